@@ -1,0 +1,10 @@
+#include "core/app/app_paths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString AppPaths::preferencesFile()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(QStringLiteral("Kestrova/Kestrova.ini"));
+}

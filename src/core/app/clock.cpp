@@ -1,0 +1,7 @@
+#include "core/app/clock.h"
+
+const Clock &Clock::system()
+{
+    static const Clock clock;
+    return clock;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class EnvironmentConfig {
+public:
+    // The version text sent as "appVersionCode"; empty until initialize().
+    static QString appVersion();
+    // Takes the build setting, or the application's own version when the build set none.
+    static void initialize();
+    static void setAppVersionForTesting(const QString &version);
+};

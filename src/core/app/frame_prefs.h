@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Preference keys of the app frame, session and sign-in.
+namespace FramePrefs {
+inline const QString isAgreePrivacy = QStringLiteral("isAgreePrivacy");
+inline const QString identity = QStringLiteral("identity");
+inline const QString needUploadData = QStringLiteral("needUploadData");
+inline const QString firstOpenDate = QStringLiteral("firstOpenDate");
+inline const QString desktopWindowWidth = QStringLiteral("desktopWindowWidth");
+inline const QString desktopWindowHeight = QStringLiteral("desktopWindowHeight");
+inline const QString isDarkMode = QStringLiteral("isDarMode");
+inline const QString userToken = QStringLiteral("userToken");
+inline const QString deviceId = QStringLiteral("deviceId");
+inline const QString deviceSessionReadyMarker = QStringLiteral("deviceSessionReadyMarker");
+inline const QString secureStorageMigratedPrefix = QStringLiteral("secureStorageMigrated.");
+inline const QString createDate = QStringLiteral("createDate");
+inline const QString userId = QStringLiteral("userId");
+} // namespace FramePrefs

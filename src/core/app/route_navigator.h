@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariant>
+
+// What services need of navigation: open a named route and await the page's result.
+class RouteNavigator {
+public:
+    virtual ~RouteNavigator() = default;
+    virtual QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) = 0;
+};

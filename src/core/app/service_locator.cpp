@@ -1,0 +1,7 @@
+#include "core/app/service_locator.h"
+
+ServiceLocator &ServiceLocator::instance()
+{
+    static ServiceLocator locator;
+    return locator;
+}

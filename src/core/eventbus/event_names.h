@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace Events {
+inline const QString switchTab = QStringLiteral("switchTab");
+inline const QString refreshHome = QStringLiteral("refresh_home");
+inline const QString refreshStatistics = QStringLiteral("refresh_statistics");
+inline const QString lessonMemberHoursUpdated = QStringLiteral("lesson_member_hours_updated");
+inline const QString onLogin = QStringLiteral("onLogin");
+inline const QString onLogout = QStringLiteral("onLogout");
+inline const QString onCancel = QStringLiteral("onCancel");
+inline const QString addStudent = QStringLiteral("addStudent");
+inline const QString updateStudent = QStringLiteral("updateStudent");
+inline const QString deleteStudent = QStringLiteral("deleteStudent");
+inline const QString refreshMember = QStringLiteral("refreshMember");
+inline const QString refreshBookingCount = QStringLiteral("refresh_booking_count");
+inline const QString abtestUpdated = QStringLiteral("abtest_updated");
+} // namespace Events

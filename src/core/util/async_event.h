@@ -1,0 +1,70 @@
+#pragma once
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+// A one-shot event coroutines can await; set() wakes every waiter on the next event-loop turn,
+// so a long chain of waiters never grows the stack.
+class AsyncEvent {
+public:
+    AsyncEvent() = default;
+    AsyncEvent(const AsyncEvent &) = delete;
+    AsyncEvent &operator=(const AsyncEvent &) = delete;
+
+    bool isSet() const { return m_set; }
+    void set();
+
+    struct Awaiter {
+        AsyncEvent &event;
+        bool await_ready() const noexcept { return event.m_set; }
+        void await_suspend(std::coroutine_handle<> handle) { event.m_waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{*this}; }
+
+private:
+    bool m_set = false;
+    std::vector<std::coroutine_handle<>> m_waiters;
+};
+
+// Runs token-style changes one after another: each entrant waits for the one before it.
+class SerialQueue {
+public:
+    class Turn {
+    public:
+        explicit Turn(std::shared_ptr<AsyncEvent> done) : m_done(std::move(done)) {}
+        Turn(Turn &&) = default;
+        Turn &operator=(Turn &&) = default;
+        ~Turn()
+        {
+            if (m_done)
+                m_done->set();
+        }
+
+    private:
+        std::shared_ptr<AsyncEvent> m_done;
+    };
+
+    // Await the previous turn; the returned Turn ends when it is destroyed, failures included.
+    struct EnterAwaiter;
+    EnterAwaiter enter();
+
+private:
+    std::shared_ptr<AsyncEvent> m_tail;
+};
+
+struct SerialQueue::EnterAwaiter {
+    std::shared_ptr<AsyncEvent> previous;
+    std::shared_ptr<AsyncEvent> mine;
+    bool await_ready() const noexcept { return !previous || previous->isSet(); }
+    void await_suspend(std::coroutine_handle<> handle) { previous->wait().await_suspend(handle); }
+    Turn await_resume() { return Turn(std::move(mine)); }
+};
+
+inline SerialQueue::EnterAwaiter SerialQueue::enter()
+{
+    auto mine = std::make_shared<AsyncEvent>();
+    auto previous = std::exchange(m_tail, mine);
+    return EnterAwaiter{std::move(previous), std::move(mine)};
+}

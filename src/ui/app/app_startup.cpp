@@ -1,0 +1,114 @@
+#include "ui/app/app_startup.h"
+
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/app/flavor.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/app/window_geometry.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/secure_store.h"
+#include "core/service/storage_service.h"
+#include "core/service/user_state_service.h"
+#include "core/util/shared_util.h"
+#include "ui/app/main_window.h"
+#include "ui/app/placeholder_page.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QSettings>
+#include <exception>
+
+namespace {
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+RouteTable buildRoutes()
+{
+    RouteTable routes;
+    routes.add(QStringLiteral("/agreementPage"),
+               [](const QVariantMap &) { return new PlaceholderPage(L()->appName()); });
+    routes.add(QStringLiteral("/homePage"),
+               [](const QVariantMap &) { return new PlaceholderPage(L()->appName()); });
+    routes.add(QStringLiteral("/NewLoginPage"),
+               [](const QVariantMap &) { return new PlaceholderPage(QStringLiteral("/NewLoginPage")); });
+    routes.setFallback(QStringLiteral("/homePage"));
+    return routes;
+}
+
+void installTexts()
+{
+    const QLocale locale = Flavor::isChina() ? QLocale(QLocale::Chinese, QLocale::China)
+                                             : localeResolution(QLocale::system());
+    QLocale::setDefault(locale);
+    updateGlobalL(lookupAppLocalizations(locale));
+}
+} // namespace
+
+void AppStartup::restoreWindowSize(MainWindow &window)
+{
+    try {
+        window.setMinimumSize(WindowGeometry::minimumSize);
+        QSettings prefs(AppPaths::preferencesFile(), QSettings::IniFormat);
+        auto stored = [&prefs](const QString &key) -> std::optional<double> {
+            bool ok = false;
+            const double value = prefs.value(key).toDouble(&ok);
+            return ok ? std::optional<double>(value) : std::nullopt;
+        };
+        window.resize(WindowGeometry::restoredSize(stored(FramePrefs::desktopWindowWidth),
+                                                   stored(FramePrefs::desktopWindowHeight)));
+    } catch (const std::exception &error) {
+        qInfo().noquote() << "[Main] restore desktop window size failed: " << error.what();
+    }
+}
+
+QString AppStartup::initialRoute(bool isAgree, bool needShowSplash)
+{
+    const QString route = !isAgree        ? QStringLiteral("/agreementPage")
+                          : needShowSplash ? QStringLiteral("/splashPage")
+                                           : QStringLiteral("/homePage");
+    qInfo().noquote() << QStringLiteral("[Main] _getInitialRoute: isAgree=") + flag(isAgree)
+                             + QStringLiteral(", needShowSplash=") + flag(needShowSplash)
+                             + QStringLiteral(" → ") + route;
+    return route;
+}
+
+QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
+                                              std::unique_ptr<SecureStore> secureStore)
+{
+    qInfo().noquote() << "[Main] appRunner start";
+    const bool isAgree = SharedUtil::instance().getBoolean(FramePrefs::isAgreePrivacy);
+    const std::optional<qint64> identity = SharedUtil::instance().getInt(FramePrefs::identity);
+    qInfo().noquote() << QStringLiteral("[Main] prefs loaded: isAgree=") + flag(isAgree)
+                             + QStringLiteral(", identity=")
+                             + (identity ? QString::number(*identity) : QStringLiteral("null"));
+
+    qInfo().noquote() << "[Main] before StorageService init";
+    auto storage = std::make_shared<StorageService>(std::move(secureStore));
+    co_await storage->init();
+    auto &locator = ServiceLocator::instance();
+    locator.put(storage);
+    qInfo().noquote() << "[Main] StorageService ready";
+
+    locator.lazyPut<UserStateService>([] {
+        return std::make_shared<UserStateService>(*locate<StorageService>(), Clock::system());
+    });
+    qInfo().noquote() << "[Main] privacy not agreed, global, or non-mobile; skipping AdUtils.init";
+    qInfo().noquote() << QStringLiteral("[Main] returning MyApp, initialRoute=")
+                             + (needShowSplash ? QStringLiteral("splash") : QStringLiteral("main"));
+
+    // The root: theme from the stored choice only, texts of the flavour's locale, routes.
+    AppTheme::apply(*qApp, storage->getBool(FramePrefs::isDarkMode));
+    installTexts();
+    window.setWindowTitle(Flavor::isChina() ? L()->appName() : QStringLiteral("Kestrova"));
+    window.setStorage(storage.get());
+
+    auto *navigator = new Navigator(buildRoutes(), window.pageStack(), &window);
+    locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+    navigator->replaceAll(initialRoute(isAgree, needShowSplash));
+    co_return navigator;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QStackedWidget;
+class StorageService;
+
+// The one application window: remembers its size, hosts the page stack.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int resizeSaveDelayMs = 500;
+
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // Starts saving the size once the store exists; sizes before that are not saved.
+    void setStorage(StorageService *storage) { m_storage = storage; }
+    QStackedWidget *pageStack() const { return m_stack; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void saveSize();
+
+    QStackedWidget *m_stack;
+    QTimer m_resizeTimer;
+    StorageService *m_storage = nullptr;
+};

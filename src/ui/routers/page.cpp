@@ -1,0 +1,14 @@
+#include "ui/routers/page.h"
+
+Page::Page(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void Page::close(const QVariant &result)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT closed(result);
+}

@@ -1,0 +1,97 @@
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace {
+bool g_dark = false;
+
+QString css(const QColor &color)
+{
+    return color.alpha() == 255 ? color.name(QColor::HexRgb)
+                                : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                      .arg(color.red())
+                                      .arg(color.green())
+                                      .arg(color.blue())
+                                      .arg(color.alpha());
+}
+} // namespace
+
+QColor AppTheme::onPrimary(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF0F172A) : QColor(Qt::white);
+}
+
+QPalette AppTheme::palette(const AppThemeColors &c, bool dark)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, c.bg);
+    p.setColor(QPalette::WindowText, c.textPrimary);
+    p.setColor(QPalette::Base, c.surface2);
+    p.setColor(QPalette::AlternateBase, c.surface);
+    p.setColor(QPalette::Text, c.textPrimary);
+    p.setColor(QPalette::PlaceholderText, c.textMute);
+    p.setColor(QPalette::Button, c.surface);
+    p.setColor(QPalette::ButtonText, c.textPrimary);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, onPrimary(dark));
+    p.setColor(QPalette::ToolTipBase, c.surface);
+    p.setColor(QPalette::ToolTipText, c.textPrimary);
+    p.setColor(QPalette::Link, c.primary);
+    p.setColor(QPalette::Mid, c.border);
+    p.setColor(QPalette::Shadow, c.shadow);
+    p.setColor(QPalette::BrightText, c.danger);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c.textMute);
+    return p;
+}
+
+QString AppTheme::styleSheet(const AppThemeColors &c, bool dark)
+{
+    return QStringLiteral(R"(
+QMainWindow, QDialog#appSurface { background: %1; }
+QWidget[surface="true"] { background: %2; }
+QLabel { color: %6; }
+QLabel[role="title"] { color: %6; font-size: 17px; font-weight: 600; }
+QLabel[role="dialogTitle"] { color: %6; font-size: 18px; font-weight: 600; }
+QLabel[role="sub"] { color: %7; }
+QLabel[role="hint"] { color: %8; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
+  background: %3; color: %6; border: 1px solid %4; border-radius: 10px; padding: 8px 10px;
+  selection-background-color: %9; selection-color: %13;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %9; }
+QPushButton {
+  background: %2; color: %6; border: 1px solid %4; border-radius: 8px; padding: 8px 16px;
+}
+QPushButton:hover { border-color: %9; }
+QPushButton:disabled { color: %8; }
+QPushButton[role="primary"] { background: %9; color: %13; border: none; }
+QPushButton[role="primary"]:disabled { background: %11; color: %8; }
+QPushButton[role="danger"] { background: %12; color: #FFFFFF; border: none; }
+QPushButton[role="text"] { background: transparent; border: none; color: %10; }
+QFrame[role="divider"] { background: %4; max-height: 1px; min-height: 1px; }
+QScrollBar:vertical { background: transparent; width: 10px; }
+QScrollBar::handle:vertical { background: %5; border-radius: 5px; min-height: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
+QToolTip { background: %2; color: %6; border: 1px solid %4; }
+)")
+        .arg(css(c.bg), css(c.surface), css(c.surface2), css(c.border), css(c.borderSoft),
+             css(c.textPrimary), css(c.textSub), css(c.textMute), css(c.primary))
+        .arg(css(c.primaryInk), css(c.primarySoft), css(c.danger), css(onPrimary(dark)));
+}
+
+void AppTheme::apply(QApplication &app, bool dark)
+{
+    g_dark = dark;
+    const AppThemeColors &colors = dark ? AppThemeColors::dark() : AppThemeColors::light();
+    if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    app.setPalette(palette(colors, dark));
+    app.setStyleSheet(styleSheet(colors, dark));
+}
+
+bool AppTheme::isDark()
+{
+    return g_dark;
+}

@@ -1,0 +1,212 @@
+#include "core/app/frame_prefs.h"
+#include "core/service/storage_service.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+using TestEnv::await;
+
+namespace {
+const QString deviceId = QStringLiteral("18c0a1b2c3d-0011223344556677");
+const QString markerKey = FramePrefs::deviceSessionReadyMarker;
+const QString migratedFlag = QStringLiteral("secureStorageMigrated.userToken");
+} // namespace
+
+class TestStorageService : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        QString file = TestEnv::freshPreferencesFile();
+        MemorySecureStore *secure = nullptr;
+        std::unique_ptr<StorageService> storage;
+
+        explicit Fixture(std::function<void(QSettings &, MemorySecureStore &)> before = {})
+        {
+            auto store = std::make_unique<MemorySecureStore>();
+            secure = store.get();
+            if (before) {
+                QSettings prefs(file, QSettings::IniFormat);
+                before(prefs, *secure);
+            }
+            storage = std::make_unique<StorageService>(std::move(store), file);
+            await(storage->init());
+        }
+        QVariant pref(const QString &key) const
+        {
+            return QSettings(file, QSettings::IniFormat).value(key);
+        }
+        bool hasPref(const QString &key) const
+        {
+            return QSettings(file, QSettings::IniFormat).contains(key);
+        }
+    };
+
+private Q_SLOTS:
+    void plainTokenAtStartMovesIntoSecureStore()
+    {
+        Fixture f([](QSettings &prefs, MemorySecureStore &secure) {
+            prefs.setValue(FramePrefs::userToken, QStringLiteral("plain"));
+            prefs.setValue(FramePrefs::deviceSessionReadyMarker, QStringLiteral("old"));
+            secure.entries.insert(FramePrefs::userToken, QStringLiteral("older secure"));
+        });
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("plain"));
+        QCOMPARE(f.secure->entries.value(FramePrefs::userToken), QStringLiteral("plain"));
+        QVERIFY(!f.hasPref(FramePrefs::userToken));
+        QVERIFY(!f.storage->containsKey(FramePrefs::userToken));
+        QVERIFY(!f.hasPref(markerKey));
+        QCOMPARE(f.pref(migratedFlag).toBool(), true);
+    }
+
+    void emptyStoresReadEmptyAndSetTheMigrationFlag()
+    {
+        Fixture f;
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QString());
+        QCOMPARE(f.storage->getString(FramePrefs::userToken, QStringLiteral("dflt")),
+                 QStringLiteral("dflt"));
+        QCOMPARE(f.pref(migratedFlag).toBool(), true);
+    }
+
+    void plainKeysKeepStoredEmptyTextAndDefaults()
+    {
+        Fixture f;
+        QVERIFY(await(f.storage->setString(QStringLiteral("name"), QString())));
+        QCOMPARE(f.storage->getString(QStringLiteral("name"), QStringLiteral("dflt")), QString());
+        QCOMPARE(f.storage->getString(QStringLiteral("absent"), QStringLiteral("dflt")),
+                 QStringLiteral("dflt"));
+        QVERIFY(await(f.storage->setBool(QStringLiteral("b"), true)));
+        QVERIFY(await(f.storage->setInt(QStringLiteral("i"), 1700000000000LL)));
+        QVERIFY(await(f.storage->setDouble(QStringLiteral("d"), 1280.5)));
+        QCOMPARE(f.storage->getBool(QStringLiteral("b")), true);
+        QCOMPARE(f.storage->getInt(QStringLiteral("i")), 1700000000000LL);
+        QCOMPARE(f.storage->getDouble(QStringLiteral("d"), 0), 1280.5);
+        QCOMPARE(f.storage->getInt(QStringLiteral("none"), 7), 7);
+        QVERIFY(await(f.storage->remove(QStringLiteral("b"))));
+        QVERIFY(!f.storage->containsKey(QStringLiteral("b")));
+    }
+
+    void readyMarkerTiesTokenToDevice()
+    {
+        Fixture f;
+        QVERIFY(await(f.storage->setReadyUserToken(deviceId, QStringLiteral("t1"))));
+        QVERIFY(f.storage->isDeviceSessionReady(deviceId, QStringLiteral("t1")));
+        QVERIFY(!f.storage->isDeviceSessionReady(deviceId, QStringLiteral("t2")));
+        QVERIFY(!f.storage->isDeviceSessionReady(QStringLiteral("other"), QStringLiteral("t1")));
+        QVERIFY(!f.storage->isDeviceSessionReady(QString(), QStringLiteral("t1")));
+        const QByteArray digest = QCryptographicHash::hash("t1", QCryptographicHash::Sha256).toHex();
+        QCOMPARE(f.pref(markerKey).toString(),
+                 QStringLiteral("1:") + deviceId + QLatin1Char(':') + QString::fromLatin1(digest));
+
+        // A plain set or remove of the token always leaves no marker.
+        QVERIFY(await(f.storage->setString(FramePrefs::userToken, QStringLiteral("t1"))));
+        QVERIFY(!f.hasPref(markerKey));
+        QVERIFY(!await(f.storage->setReadyUserToken(QString(), QStringLiteral("t3"))));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("t1"));
+        QVERIFY(await(f.storage->remove(FramePrefs::userToken)));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QString());
+        QCOMPARE(f.secure->entries.value(FramePrefs::userToken), QString());
+    }
+
+    void compareAndSet_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("after");
+        const int saved = int(UserTokenCompareAndSetResult::saved);
+        const int mismatch = int(UserTokenCompareAndSetResult::mismatch);
+        const int failed = int(UserTokenCompareAndSetResult::failed);
+        const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+        QTest::newRow("match") << a << deviceId << a << b << saved << b;
+        QTest::newRow("other token") << a << deviceId << b << b << mismatch << a;
+        QTest::newRow("empty expected") << a << deviceId << QString() << b << mismatch << a;
+        QTest::newRow("empty expected, empty stored") << QString() << deviceId << QString() << b << mismatch << QString();
+        QTest::newRow("empty device") << a << QString() << a << b << failed << a;
+        QTest::newRow("empty new token") << a << deviceId << a << QString() << failed << a;
+    }
+    void compareAndSet()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, device);
+        QFETCH(QString, expected);
+        QFETCH(QString, next);
+        QFETCH(int, result);
+        QFETCH(QString, after);
+        Fixture f;
+        await(f.storage->setString(FramePrefs::userToken, stored));
+        QCOMPARE(int(await(f.storage->compareAndSetReadyUserToken(device, expected, next))), result);
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), after);
+        QCOMPARE(f.storage->isDeviceSessionReady(deviceId, next),
+                 result == int(UserTokenCompareAndSetResult::saved));
+    }
+
+    void clearIfCurrent()
+    {
+        Fixture f;
+        await(f.storage->setReadyUserToken(deviceId, QStringLiteral("t")));
+        QVERIFY(!await(f.storage->clearUserTokenIfCurrent(QString())));
+        QVERIFY(!await(f.storage->clearUserTokenIfCurrent(QStringLiteral("other"))));
+        QVERIFY(f.storage->isDeviceSessionReady(deviceId, QStringLiteral("t")));
+        QVERIFY(await(f.storage->clearUserTokenIfCurrent(QStringLiteral("t"))));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QString());
+        QVERIFY(!f.hasPref(markerKey));
+    }
+
+    void tokenChangesRunInOrder()
+    {
+        Fixture f;
+        // Asked back to back without awaiting: the compare-and-set sees the value set before it.
+        auto first = f.storage->setString(FramePrefs::userToken, QStringLiteral("one"));
+        auto second = f.storage->compareAndSetReadyUserToken(deviceId, QStringLiteral("one"),
+                                                             QStringLiteral("two"));
+        auto third = f.storage->clearUserTokenIfCurrent(QStringLiteral("one"));
+        QVERIFY(await(std::move(first)));
+        QVERIFY(await(std::move(second)) == UserTokenCompareAndSetResult::saved);
+        QVERIFY(!await(std::move(third)));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("two"));
+    }
+
+    void failingSecureStoreAtStartKeepsTokenOffDisk()
+    {
+        Fixture f([](QSettings &prefs, MemorySecureStore &secure) {
+            secure.failReads = true;
+            secure.failWrites = true;
+            prefs.setValue(FramePrefs::userToken, QStringLiteral("plain"));
+            prefs.setValue(migratedFlag, true);
+        });
+        QVERIFY(!f.storage->isUsingSecureStore());
+        // The plain copy serves this run from memory and is gone from the file.
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("plain"));
+        QVERIFY(!f.hasPref(FramePrefs::userToken));
+        QVERIFY(!f.hasPref(migratedFlag));
+
+        f.secure->failWrites = false;
+        QVERIFY(await(f.storage->setReadyUserToken(deviceId, QStringLiteral("fresh"))));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("fresh"));
+        QVERIFY(f.storage->isDeviceSessionReady(deviceId, QStringLiteral("fresh")));
+        QVERIFY(!f.hasPref(FramePrefs::userToken));
+        QCOMPARE(f.secure->writeCount, 0); // the fallback holds for the whole run
+    }
+
+    void failingSecureWriteLaterStaysInMemory()
+    {
+        Fixture f;
+        f.secure->failWrites = true;
+        QVERIFY(await(f.storage->setString(FramePrefs::userToken, QStringLiteral("secret"))));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("secret"));
+        QVERIFY(!f.storage->isUsingSecureStore());
+        QVERIFY(!f.hasPref(FramePrefs::userToken));
+        QVERIFY(!f.hasPref(migratedFlag));
+        QFile file(f.file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("secret"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageService)
+#include "tst_storage_service.moc"

@@ -1,0 +1,98 @@
+// The loopback service itself: later tests lean on its log, scripts and faults.
+#include "test_env.h"
+#include "test_service.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+using TestEnv::await;
+
+namespace {
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+QCoro::Task<Answer> post(QNetworkAccessManager &network, QString url, QByteArray body, int timeoutMs = 0)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("token", "abc");
+    if (timeoutMs > 0)
+        request.setTransferTimeout(timeoutMs);
+    std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+    co_await reply.get();
+    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->isOpen() ? reply->readAll() : QByteArray(), reply->error()};
+}
+} // namespace
+
+class TestTestService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        service = std::make_unique<TestService>();
+        QVERIFY(service->start());
+    }
+
+    void handlersAnswerInTheEnvelopeAndTheLogKeepsTheRequest()
+    {
+        service->on(QStringLiteral("/device/sessions"), [](const TestService::Request &request) {
+            return TestService::envelope(QJsonObject{{QStringLiteral("echo"), request.json()[QStringLiteral("x")]}});
+        });
+        const Answer answer = await(post(network, service->baseUrl() + QStringLiteral("device/sessions"), R"({"x":5})"));
+        QCOMPARE(answer.status, 200);
+        const QJsonObject envelope = QJsonDocument::fromJson(answer.body).object();
+        QCOMPARE(envelope.value(QStringLiteral("code")).toInt(), 0);
+        QCOMPARE(envelope.value(QStringLiteral("data"))[QStringLiteral("echo")].toInt(), 5);
+
+        const auto logged = service->requestsTo(QStringLiteral("device/sessions"));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged.first().method, QStringLiteral("POST"));
+        QCOMPARE(logged.first().header(QStringLiteral("Token")), QStringLiteral("abc"));
+    }
+
+    void scriptedRepliesGoFirstAndOnce()
+    {
+        service->on(QStringLiteral("p"), [](const TestService::Request &) { return TestService::envelope(1); });
+        service->script(QStringLiteral("p"), TestService::raw(502, "<html>bad gateway</html>", "text/html"));
+        QCOMPARE(await(post(network, service->baseUrl() + QStringLiteral("p"), {})).status, 502);
+        QCOMPARE(await(post(network, service->baseUrl() + QStringLiteral("p"), {})).status, 200);
+        QCOMPARE(await(post(network, service->baseUrl() + QStringLiteral("unknown"), {})).status, 200);
+    }
+
+    void faults()
+    {
+        service->script(QStringLiteral("slow"), TestService::Reply{200, "{}", "application/json", 3000});
+        const Answer late = await(post(network, service->baseUrl() + QStringLiteral("slow"), {}, 200));
+        QCOMPARE(late.error, QNetworkReply::OperationCanceledError);
+
+        // Qt sends once more on a closed connection, so the switch stays on for the path.
+        service->on(QStringLiteral("drop"), [](const TestService::Request &) {
+            TestService::Reply reply;
+            reply.drop = true;
+            return reply;
+        });
+        QCOMPARE(await(post(network, service->baseUrl() + QStringLiteral("drop"), {})).error,
+                 QNetworkReply::RemoteHostClosedError);
+
+        service->script(QStringLiteral("held"), TestService::Reply{200, "{}", "application/json", 0, true});
+        auto pending = post(network, service->baseUrl() + QStringLiteral("held"), {});
+        QTRY_COMPARE(service->heldCount(), 1);
+        service->releaseHeld();
+        QCOMPARE(await(std::move(pending)).status, 200);
+    }
+
+private:
+    QNetworkAccessManager network;
+    std::unique_ptr<TestService> service;
+};
+
+QTEST_GUILESS_MAIN(TestTestService)
+#include "tst_test_service.moc"

@@ -1,0 +1,150 @@
+#include "test_service.h"
+
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+QJsonValue TestService::Request::json() const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject())
+        return document.object();
+    if (document.isArray())
+        return document.array();
+    return QJsonValue::Null;
+}
+
+TestService::TestService(QObject *parent)
+    : QAbstractHttpServer(parent)
+{
+}
+
+TestService::~TestService() = default;
+
+bool TestService::start(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port != 0;
+}
+
+QString TestService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + basePath;
+}
+
+QString TestService::normalise(const QString &path)
+{
+    QString result = path;
+    if (result.startsWith(basePath))
+        result = result.mid(basePath.size());
+    while (result.startsWith(QLatin1Char('/')))
+        result.remove(0, 1);
+    return result;
+}
+
+void TestService::on(const QString &path, Handler handler, const QString &method)
+{
+    m_handlers[normalise(path)].prepend({method.toUpper(), std::move(handler)});
+}
+
+void TestService::script(const QString &path, Reply reply)
+{
+    m_scripted[normalise(path)].enqueue(std::move(reply));
+}
+
+TestService::Reply TestService::envelope(const QJsonValue &data, int code, const QString &msg)
+{
+    const QJsonObject object{{QStringLiteral("code"), code},
+                             {QStringLiteral("msg"), msg},
+                             {QStringLiteral("data"), data}};
+    return Reply{200, QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+TestService::Reply TestService::failure(int code, const QString &msg, const QJsonValue &data)
+{
+    return envelope(data, code, msg);
+}
+
+TestService::Reply TestService::raw(int status, const QByteArray &body,
+                                    const QByteArray &contentType)
+{
+    return Reply{status, body, contentType};
+}
+
+QList<TestService::Request> TestService::requestsTo(const QString &path) const
+{
+    const QString key = normalise(path);
+    QList<Request> found;
+    for (const Request &request : m_log)
+        if (request.path == key)
+            found.append(request);
+    return found;
+}
+
+TestService::Reply TestService::replyFor(const Request &request)
+{
+    auto scripted = m_scripted.find(request.path);
+    if (scripted != m_scripted.end() && !scripted->isEmpty())
+        return scripted->dequeue();
+    for (const auto &[method, handler] : m_handlers.value(request.path))
+        if (method.isEmpty() || method == request.method)
+            return handler(request);
+    return failure(404, QStringLiteral("no such path: ") + request.path);
+}
+
+bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+{
+    Request request;
+    switch (httpRequest.method()) {
+    case QHttpServerRequest::Method::Get: request.method = QStringLiteral("GET"); break;
+    case QHttpServerRequest::Method::Post: request.method = QStringLiteral("POST"); break;
+    case QHttpServerRequest::Method::Patch: request.method = QStringLiteral("PATCH"); break;
+    case QHttpServerRequest::Method::Put: request.method = QStringLiteral("PUT"); break;
+    case QHttpServerRequest::Method::Delete: request.method = QStringLiteral("DELETE"); break;
+    default: request.method = QStringLiteral("OTHER"); break;
+    }
+    request.path = normalise(httpRequest.url().path());
+    request.query = httpRequest.query();
+    for (const auto &[name, value] : httpRequest.headers())
+        request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
+    request.body = httpRequest.body();
+    m_log.append(request);
+    Q_EMIT requestReceived(request.path);
+
+    const Reply reply = replyFor(request);
+    if (reply.drop) {
+        socket->abort();
+        return true;
+    }
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
+    if (reply.hold) {
+        m_held.append({responder, reply});
+    } else if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, this, [responder, reply] { write(*responder, reply); });
+    } else {
+        write(*responder, reply);
+    }
+    return true;
+}
+
+void TestService::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+void TestService::releaseHeld()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &entry : held)
+        write(*entry.responder, entry.reply);
+}
+
+void TestService::write(QHttpServerResponder &responder, const Reply &reply)
+{
+    responder.write(reply.body, reply.contentType,
+                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+}

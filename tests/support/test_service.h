@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QQueue>
+#include <QUrl>
+#include <QUrlQuery>
+#include <functional>
+#include <memory>
+
+class QHttpServerResponder;
+
+// A loopback stand-in for the remote service: the reply envelope, a request log, handlers
+// per path, one-off scripted replies and fault switches.
+class TestService : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static inline const QString basePath = QStringLiteral("/kestrova-api/api/");
+
+    struct Request {
+        QString method;
+        QString path; // relative to the base path, without leading slashes
+        QUrlQuery query;
+        QHash<QString, QString> headers; // names in lower case
+        QByteArray body;
+
+        QString header(const QString &name) const { return headers.value(name.toLower()); }
+        bool hasHeader(const QString &name) const { return headers.contains(name.toLower()); }
+        QJsonValue json() const;
+    };
+
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json; charset=utf-8";
+        int delayMs = 0;      // answer late (past a client time-out, say)
+        bool hold = false;    // keep until releaseHeld()
+        bool drop = false;    // close the connection without an answer
+    };
+    using Handler = std::function<Reply(const Request &)>;
+
+    explicit TestService(QObject *parent = nullptr);
+    ~TestService() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False when it cannot listen.
+    bool start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>/kestrova-api/api/"
+    QString baseUrl() const;
+
+    // Replies for a path ("device/sessions"); the method is matched when not empty.
+    void on(const QString &path, Handler handler, const QString &method = {});
+    // Answers the next request of a path once with this reply, before any handler.
+    void script(const QString &path, Reply reply);
+
+    static Reply envelope(const QJsonValue &data, int code = 0,
+                          const QString &msg = QStringLiteral("success"));
+    static Reply failure(int code, const QString &msg, const QJsonValue &data = QJsonValue::Null);
+    static Reply raw(int status, const QByteArray &body,
+                     const QByteArray &contentType = "text/plain; charset=utf-8");
+
+    QList<Request> requests() const { return m_log; }
+    QList<Request> requestsTo(const QString &path) const;
+    int countOf(const QString &path) const { return int(requestsTo(path).size()); }
+    void clearLog() { m_log.clear(); }
+    int heldCount() const { return int(m_held.size()); }
+    void releaseHeld();
+
+Q_SIGNALS:
+    void requestReceived(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Held {
+        std::shared_ptr<QHttpServerResponder> responder;
+        Reply reply;
+    };
+    static QString normalise(const QString &path);
+    Reply replyFor(const Request &request);
+    static void write(QHttpServerResponder &responder, const Reply &reply);
+
+    quint16 m_port = 0;
+    QList<Request> m_log;
+    QHash<QString, QList<QPair<QString, Handler>>> m_handlers;
+    QHash<QString, QQueue<Reply>> m_scripted;
+    QList<Held> m_held;
+};

@@ -1,0 +1,106 @@
+#include "core/app/app_paths.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/service/storage_service.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+#include "ui/app/app_startup.h"
+#include "ui/app/main_window.h"
+#include "ui/routers/navigator.h"
+#include "ui/routers/page.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTest>
+
+using TestEnv::await;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(AppPaths::preferencesFile());
+        ServiceLocator::instance().clear();
+    }
+
+    void restoresStoredSizeRaisedToTheMinimum_data()
+    {
+        QTest::addColumn<QVariant>("width");
+        QTest::addColumn<QVariant>("height");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("first start") << QVariant() << QVariant() << QSize(1280, 800);
+        QTest::newRow("800x500") << QVariant(800.0) << QVariant(500.0) << QSize(960, 640);
+        QTest::newRow("2000x1500") << QVariant(2000.0) << QVariant(1500.0) << QSize(2000, 1500);
+    }
+    void restoresStoredSizeRaisedToTheMinimum()
+    {
+        QFETCH(QVariant, width);
+        QFETCH(QVariant, height);
+        QFETCH(QSize, expected);
+        {
+            QSettings prefs(AppPaths::preferencesFile(), QSettings::IniFormat);
+            if (width.isValid()) {
+                prefs.setValue(FramePrefs::desktopWindowWidth, width);
+                prefs.setValue(FramePrefs::desktopWindowHeight, height);
+            }
+        }
+        MainWindow window;
+        AppStartup::restoreWindowSize(window);
+        QCOMPARE(window.size(), expected);
+        QCOMPARE(window.minimumSize(), QSize(960, 640));
+    }
+
+    void savesTheSizeOnceAfterResizingStops()
+    {
+        StorageService storage(std::make_unique<MemorySecureStore>());
+        await(storage.init());
+        MainWindow window;
+        window.setStorage(&storage);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int width : {1000, 1100, 1200}) {
+            window.resize(width, 700);
+            QTest::qWait(100);
+            QVERIFY(!storage.containsKey(FramePrefs::desktopWindowWidth));
+        }
+        QTRY_COMPARE(storage.getDouble(FramePrefs::desktopWindowWidth, 0), 1200.0);
+        QCOMPARE(storage.getDouble(FramePrefs::desktopWindowHeight, 0), 700.0);
+    }
+
+    void initialRoute()
+    {
+        QCOMPARE(AppStartup::initialRoute(false, true), QStringLiteral("/agreementPage"));
+        QCOMPARE(AppStartup::initialRoute(true, true), QStringLiteral("/splashPage"));
+        QCOMPARE(AppStartup::initialRoute(true, false), QStringLiteral("/homePage"));
+    }
+
+    void startupShowsAgreementFirstThenHome_data()
+    {
+        QTest::addColumn<bool>("agreed");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("first start") << false << QStringLiteral("/agreementPage");
+        QTest::newRow("agreed") << true << QStringLiteral("/homePage");
+    }
+    void startupShowsAgreementFirstThenHome()
+    {
+        QFETCH(bool, agreed);
+        QFETCH(QString, route);
+        {
+            QSettings prefs(AppPaths::preferencesFile(), QSettings::IniFormat);
+            prefs.setValue(FramePrefs::isAgreePrivacy, agreed);
+        }
+        MainWindow window;
+        Navigator *navigator = await(AppStartup::buildApp(window, std::make_unique<MemorySecureStore>()));
+        QVERIFY(navigator);
+        QCOMPARE(navigator->currentPage()->property("routeName").toString(), route);
+        QCOMPARE(window.windowTitle(), QStringLiteral("晴舟"));
+        QVERIFY(locate<StorageService>());
+        QVERIFY(locate<RouteNavigator>());
+        ServiceLocator::instance().clear();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,25 @@
+// Runs the loopback test service standalone so the app can be tried by hand.
+#include "test_service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on"),
+                                  QStringLiteral("port"), QStringLiteral("8765"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    TestService service;
+    if (!service.start(quint16(parser.value(portOption).toUInt()))) {
+        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
+    return app.exec();
+}
