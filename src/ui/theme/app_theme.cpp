@@ -70,6 +70,22 @@ QPushButton[role="primary"] { background: %9; color: %13; border: none; }
 QPushButton[role="primary"]:disabled { background: %11; color: %8; }
 QPushButton[role="danger"] { background: %12; color: #FFFFFF; border: none; }
 QPushButton[role="text"] { background: transparent; border: none; color: %10; }
+QPushButton[role="textSub"] { background: transparent; border: none; color: %7; font-size: 15px; padding: 0 16px; }
+QPushButton[role="textStrong"] { background: transparent; border: none; color: %9; font-size: 15px; font-weight: 600; padding: 0 16px; }
+QLabel[role="sheetTitle"] { color: %6; font-size: 16px; font-weight: 600; }
+QLabel[role="section"] { color: %7; font-size: 12px; font-weight: 600; letter-spacing: 0.4px; }
+QLabel[role="error"] { color: %12; font-size: 12px; }
+QPushButton[role="chip"] {
+  background: %3; color: %6; border: 1px solid %4; border-radius: 10px; padding: 10px 4px;
+  font-size: 14px; font-weight: 500;
+}
+QPushButton[role="chip"][selected="true"] {
+  background: %11; color: %9; border: 2px solid %9; font-weight: 600;
+}
+QFrame[role="fieldBox"] { background: %3; border: 1px solid %4; border-radius: 10px; }
+QFrame[role="fieldBox"][selected="true"] { border: 2px solid %9; }
+QLineEdit[role="bare"] { background: transparent; border: none; padding: 10px 0; font-size: 15px; }
+QRadioButton { color: %6; spacing: 10px; padding: 8px 0; }
 QFrame[role="divider"] { background: %4; max-height: 1px; min-height: 1px; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: %5; border-radius: 5px; min-height: 24px; }
