@@ -7,6 +7,7 @@
 #include "core/app/service_locator.h"
 #include "core/app/window_geometry.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/qt_translations.h"
 #include "core/service/secure_store.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
@@ -45,6 +46,7 @@ void installTexts()
     const QLocale locale = Flavor::isChina() ? QLocale(QLocale::Chinese, QLocale::China)
                                              : localeResolution(QLocale::system());
     QLocale::setDefault(locale);
+    installQtTranslations(*QCoreApplication::instance(), locale);
     updateGlobalL(lookupAppLocalizations(locale));
 }
 } // namespace
