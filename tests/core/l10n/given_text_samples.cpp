@@ -29,6 +29,19 @@ const std::vector<GivenTextSample> &givenTextSamples()
         {"loginCodeSentTo", READ(loginCodeSentTo(QStringLiteral("138 0013 8000"))), u"验证码已发送至 138 0013 8000", u"驗證碼已發送至 138 0013 8000", u"Code sent to 138 0013 8000", u"コードを送信 138 0013 8000", u"코드 전송 138 0013 8000"},
         {"loginServiceAgreement", READ(loginServiceAgreement()), u"《晴舟服务协议》", u"《晴舟服務協議》", u"Kestrova Service Agreement", u"Kestrova サービス契約", u"Kestrova 서비스 계약서"},
         {"agreementWelcome", READ(agreementWelcome()), u"欢迎使用晴舟", u"歡迎使用晴舟", u"Welcome to Kestrova", u"Kestrovaへようこそ", u"Kestrova에 오신 것을 환영합니다"},
+        // Timetable and schedules
+        {"scheduleLimitToast", READ(scheduleLimitToast(99)), u"最多创建20张课表", u"最多建立20張課表", u"Maximum 20 schedules allowed", u"最大 20 スケジュール数", u"최대 20 스케줄이 허용됩니다"},
+        {"scheduleDeleteTitle", READ(scheduleDeleteTitle(QStringLiteral("A"))), u"删除课表「A」？", u"刪除課表「A」？", u"Delete schedule \"A\"?", u"スケジュール「A」を削除しますか？", u"일정 \"A\"을 삭제하시겠습니까?"},
+        {"tableSettingRestCountSuffix", READ(tableSettingRestCountSuffix(3)), u" 等3段", u" 等3段", u" and 3 more", u" およびさらに 3", u" 그리고 3"},
+        {"tableTimeRange", READ(tableTimeRange(QStringLiteral("08:00"), QStringLiteral("22:00"))), u"08:00 至 22:00", u"08:00 至 22:00", u"08:00 to 22:00", u"08:00～22:00", u"08:00~22:00"},
+        {"calendarViewWorkWeek", READ(calendarViewWorkWeek()), u"工作日", u"工作日", u"Workweek", u"平日勤務", u"근무 주"},
+        // Lesson creation and repeat rules
+        {"recSummaryWeekly", READ(recSummaryWeekly(2, QStringLiteral("U"), QStringLiteral("D"))), u"每 2 U 的 D 重复", u"每 2 U 的 D 重複", u"Every 2 U on D", u"2Uごと（D）", u"2U마다 D에"},
+        {"recMonthlyWeekDesc", READ(recMonthlyWeekDesc(QStringLiteral("W"), QStringLiteral("D"))), u"W的D", u"W的D", u"W D", u"W D", u"W D"},
+        {"weekdaySat", READ(weekdaySat()), u"周六", u"週六", u"Sat", u"サット", u"일요"},
+        {"weekdaySun", READ(weekdaySun()), u"周日", u"週日", u"Sun", u"太陽", u"태양"},
+        {"recTimesUnit", READ(recTimesUnit()), u"次", u"次", u"times", u"", u""},
+        {"colorCaramel", READ(colorCaramel()), u"Caramel", u"Caramel", u"Caramel", u"キャラメル", u"캐러멜"},
     };
     return samples;
 }

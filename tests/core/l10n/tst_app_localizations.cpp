@@ -1,6 +1,7 @@
 #include "given_text_samples.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/calendar_control_texts.h"
 #include "core/l10n/qt_translations.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,16 @@ private Q_SLOTS:
         const auto ja = lookupAppLocalizations(QLocale(QLocale::Japanese));
         QCOMPARE(ja->settingCancelFinalHintSuffix(), QString());
         QCOMPARE(ja->loginAgreementAnd(), QStringLiteral(" と "));
+    }
+
+    void calendarLabelsFollowTheGlobalSetInChinese()
+    {
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QCOMPARE(CalendarControlTexts::noSelectedDateLabel(chinese), QStringLiteral("无选中的日期"));
+        updateGlobalL(lookupAppLocalizations(QLocale(QLocale::English)));
+        QCOMPARE(CalendarControlTexts::noEventsLabel(chinese), QStringLiteral("No lessons today"));
+        QCOMPARE(CalendarControlTexts::noEventsLabel(QLocale(QLocale::Japanese)), std::nullopt);
+        QCOMPARE(CalendarControlTexts::noSelectedDateLabel(QLocale(QLocale::English)), std::nullopt);
     }
 
     void qtTranslationsFollowTheLanguage()
