@@ -28,6 +28,17 @@ TABLE_NAME = {"zh": "zh", "zh_Hant": "zhHant", "en": "en", "ja": "ja", "ko": "ko
 CATEGORIES = ["zero", "one", "two", "few", "many", "other"]
 ARG_TYPES = {"int": "qint64", "text": "const QString &"}
 
+CPP_KEYWORDS = {"signed", "unsigned", "default", "delete", "new", "int", "short", "long", "char", "float",
+                "double", "bool", "class", "struct", "union", "enum", "template", "typename", "this",
+                "operator", "private", "public", "protected", "virtual", "register", "auto", "const",
+                "static", "return", "switch", "case", "break", "continue", "for", "while", "do", "if",
+                "else", "goto", "try", "catch", "throw", "true", "false", "export", "module", "import"}
+
+
+def cpp_name(name):
+    return name + "_" if name in CPP_KEYWORDS else name
+
+
 HEADER_RE = re.compile(r"^([a-z][A-Za-z0-9]*)(?:\(([^)]*)\))?((?:\s+[a-z]+(?:=[A-Za-z0-9_]+)?)*)\s*$")
 TEXT_RE = re.compile(r"^\s+([A-Za-z_]+)(?:\.([a-z]+))?:\s*(.*)$")
 PLACEHOLDER_RE = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
@@ -183,7 +194,7 @@ def generate(keys, out_dir):
     header.append("// One accessor per text key; the language comes from the subclass.\n")
     header.append("class AppTextAccessors {\npublic:\n    virtual ~AppTextAccessors() = default;\n\n")
     for key in keys:
-        params = ", ".join(f"{ARG_TYPES[t]}{'' if t == 'text' else ' '}{n}" for n, t in key.args)
+        params = ", ".join(f"{ARG_TYPES[t]}{'' if t == 'text' else ' '}{cpp_name(n)}" for n, t in key.args)
         header.append(f"    QString {key.name}({params}) const;\n")
     header.append("\nprotected:\n")
     header.append("    // The language's text of a key (a template when the key takes arguments).\n")
@@ -195,7 +206,7 @@ def generate(keys, out_dir):
 
     body = [NOTICE, '#include "core/l10n/app_text_accessors.h"\n\n#include "core/l10n/text_template.h"\n\n']
     for key in keys:
-        params = ", ".join(f"{ARG_TYPES[t]}{'' if t == 'text' else ' '}{n}" for n, t in key.args)
+        params = ", ".join(f"{ARG_TYPES[t]}{'' if t == 'text' else ' '}{cpp_name(n)}" for n, t in key.args)
         if key.fixed:
             params = ", ".join(f"{ARG_TYPES[t]}{'' if t == 'text' else ' '}/*{n}*/" for n, t in key.args)
         body.append(f"QString AppTextAccessors::{key.name}({params}) const\n{{\n")
@@ -206,7 +217,7 @@ def generate(keys, out_dir):
             continue
         values = []
         for name, kind in key.args:
-            value = name if kind == "text" else f"TextTemplate::wholeNumber({name})"
+            value = cpp_name(name) if kind == "text" else f"TextTemplate::wholeNumber({cpp_name(name)})"
             values.append(f"{{u\"{name}\", {value}}}")
         body.append(f"    return TextTemplate::fill({source}, {{{', '.join(values)}}});\n}}\n\n")
     write_if_changed(os.path.join(out_dir, "app_text_accessors.cpp"), "".join(body))
