@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/json/json_convert_class_collection.h"
+#include "core/json/json_convert_error.h"
+#include "core/json/json_read.h"
+#include "core/json/json_type_name.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <limits>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcJson)
+
+// Turns decoded reply values into typed values and registered records.
+//
+// convert<T> never raises: a value it cannot convert gives nothing and prints
+// "asT<name> reason". fromJsonAsT<T> also builds lists of registered records, and there an
+// unreadable element raises JsonConvertError so that the whole list fails.
+class JsonConvert {
+public:
+    static JsonConvertClassCollection &collection();
+
+    template <class T>
+    static std::optional<T> convert(const QJsonValue &value)
+    {
+        if (value.isNull() || value.isUndefined())
+            return std::nullopt;
+        if (auto same = already<T>(value))
+            return same;
+        try {
+            return asT<T>(value);
+        } catch (const JsonConvertError &error) {
+            printAsTFailure(jsonTypeName<T>(), error.message());
+        } catch (const std::exception &error) {
+            printAsTFailure(jsonTypeName<T>(), QString::fromStdString(error.what()));
+        }
+        return std::nullopt;
+    }
+
+    template <class T>
+    static std::optional<T> fromJsonAsT(const QJsonValue &value)
+    {
+        if (auto same = already<T>(value))
+            return same;
+        if (!value.isArray())
+            return convert<T>(value);
+        const QJsonArray array = value.toArray();
+        QList<QJsonObject> objects;
+        objects.reserve(array.size());
+        for (const QJsonValue &element : array) {
+            if (!element.isObject())
+                throw JsonConvertError(QStringLiteral("list element is not a map: ")
+                                       + JsonRead::textForm(element));
+            objects.append(element.toObject());
+        }
+        return listChildType<T>(objects);
+    }
+
+private:
+    static void printAsTFailure(const QString &typeName, const QString &reason);
+    static void printNotFound(const QString &typeName);
+    static QString unimplemented(const QString &typeName);
+    static QString notAMap(const QJsonValue &value, const QString &typeName);
+
+    // A value that already has the requested kind passes unchanged.
+    template <class T>
+    static std::optional<T> already(const QJsonValue &value)
+    {
+        if constexpr (std::is_same_v<T, QJsonValue>)
+            return value;
+        else if constexpr (std::is_same_v<T, QString>)
+            return value.isString() ? std::optional<T>(value.toString()) : std::nullopt;
+        else if constexpr (std::is_same_v<T, bool>)
+            return value.isBool() ? std::optional<T>(value.toBool()) : std::nullopt;
+        else if constexpr (std::is_same_v<T, qint64>)
+            return JsonRead::isInteger(value) ? std::optional<T>(value.toInteger()) : std::nullopt;
+        else if constexpr (std::is_same_v<T, double>)
+            return value.isDouble() ? std::optional<T>(value.toDouble()) : std::nullopt;
+        else if constexpr (std::is_same_v<T, QJsonObject>)
+            return value.isObject() ? std::optional<T>(value.toObject()) : std::nullopt;
+        else if constexpr (std::is_same_v<T, QJsonArray>)
+            return value.isArray() ? std::optional<T>(value.toArray()) : std::nullopt;
+        else
+            return std::nullopt;
+    }
+
+    template <class T>
+    static std::optional<T> asT(const QJsonValue &value)
+    {
+        const QString name = jsonTypeName<T>();
+        if constexpr (std::is_same_v<T, QString>) {
+            return JsonRead::textForm(value);
+        } else if constexpr (std::is_same_v<T, qint64>) {
+            return JsonRead::toInt(value);
+        } else if constexpr (std::is_same_v<T, int>) {
+            const auto result = JsonRead::toInt(value);
+            if (!result || *result < std::numeric_limits<int>::min()
+                || *result > std::numeric_limits<int>::max())
+                return std::nullopt;
+            return int(*result);
+        } else if constexpr (std::is_same_v<T, double>) {
+            if (const auto result = JsonRead::toDouble(value))
+                return result;
+            throw JsonConvertError(QStringLiteral("FormatException: Invalid double ")
+                                   + JsonRead::textForm(value));
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return JsonRead::toBool(value);
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            return JsonRead::toDateTime(value);
+        } else if constexpr (std::is_same_v<T, QColor>) {
+            if (const auto result = JsonRead::toColor(value))
+                return result;
+            throw JsonConvertError(QStringLiteral("not a colour value: ")
+                                   + JsonRead::textForm(value));
+        } else if constexpr (std::is_same_v<T, QJsonObject>) {
+            throw JsonConvertError(notAMap(value, name));
+        } else if constexpr (JsonRecord<T>) {
+            if (!collection().contains(name))
+                throw JsonConvertError(unimplemented(name));
+            if (!value.isObject())
+                throw JsonConvertError(notAMap(value, name));
+            return T::fromJson(value.toObject());
+        } else {
+            throw JsonConvertError(unimplemented(name));
+        }
+    }
+
+    template <class T>
+    static std::optional<T> listChildType(const QList<QJsonObject> &objects)
+    {
+        if constexpr (IsQList<T>::value) {
+            using Element = typename IsQList<T>::Element;
+            if constexpr (JsonRecord<Element>) {
+                if (collection().contains(jsonTypeName<Element>())) {
+                    T result;
+                    result.reserve(objects.size());
+                    for (const QJsonObject &object : objects)
+                        result.append(Element::fromJson(object));
+                    return result;
+                }
+            }
+        }
+        printNotFound(jsonTypeName<T>());
+        return std::nullopt;
+    }
+};

@@ -1,0 +1,159 @@
+#include "core/json/json_read.h"
+
+#include <QCborValue>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+// Dates hold ±100,000,000 days around the epoch, as the server's own clients do.
+constexpr qint64 maxDateMs = 8'640'000'000'000'000LL;
+
+std::optional<qint64> parseInteger(const QString &text)
+{
+    bool ok = false;
+    const qint64 result = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(result) : std::nullopt;
+}
+
+std::optional<double> parseReal(const QString &text)
+{
+    bool ok = false;
+    const double result = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(result) : std::nullopt;
+}
+
+std::optional<qint64> truncated(double value)
+{
+    // Beyond ±2^63 a cut toward zero has no integer to land on.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2233720368547758e18)
+        return std::nullopt;
+    return static_cast<qint64>(std::trunc(value));
+}
+
+std::optional<QDateTime> fromMs(qint64 ms)
+{
+    if (ms > maxDateMs || ms < -maxDateMs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+}
+} // namespace
+
+bool JsonRead::isInteger(const QJsonValue &value)
+{
+    return QCborValue::fromJsonValue(value).isInteger();
+}
+
+QString JsonRead::textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        if (isInteger(value))
+            return QString::number(value.toInteger());
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e21)
+            return QString::number(number, 'f', 0) + QStringLiteral(".0");
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+std::optional<qint64> JsonRead::toInt(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    if (value.isDouble())
+        return isInteger(value) ? std::optional<qint64>(value.toInteger())
+                                : truncated(value.toDouble());
+    const QString text = textForm(value);
+    if (const auto integer = parseInteger(text))
+        return integer;
+    if (const auto real = parseReal(text))
+        return truncated(*real);
+    return std::nullopt;
+}
+
+std::optional<double> JsonRead::toDouble(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    if (value.isDouble())
+        return value.toDouble();
+    return parseReal(textForm(value));
+}
+
+std::optional<bool> JsonRead::toBool(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    const QString text = textForm(value);
+    if (text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("0"))
+        return false;
+    return text == QLatin1String("true");
+}
+
+std::optional<QString> JsonRead::toText(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    return textForm(value);
+}
+
+std::optional<QDateTime> JsonRead::toDateTime(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        if (isInteger(value))
+            return fromMs(value.toInteger());
+        const double number = value.toDouble();
+        const auto ms = number == std::trunc(number) ? truncated(number) : std::nullopt;
+        return ms ? fromMs(*ms) : std::nullopt;
+    }
+    if (!value.isString())
+        return std::nullopt;
+    QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto ms = parseInteger(text))
+        return fromMs(*ms);
+    // ISO-8601 with "T" or a space between date and time; a zone makes it an instant.
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.timeSpec() == Qt::LocalTime ? parsed : parsed.toLocalTime();
+}
+
+std::optional<QColor> JsonRead::toColor(const QJsonValue &value)
+{
+    std::optional<qint64> argb;
+    if (value.isDouble()) {
+        if (isInteger(value))
+            argb = value.toInteger();
+    } else if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 parsed = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                  ? text.mid(2).toLongLong(&ok, 16)
+                                  : text.toLongLong(&ok, 10);
+        if (ok)
+            argb = parsed;
+    }
+    if (!argb)
+        return std::nullopt;
+    return QColor::fromRgba(static_cast<QRgb>(static_cast<quint64>(*argb) & 0xFFFFFFFFu));
+}

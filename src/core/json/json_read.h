@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+// The lenient readers for reply values: numbers as text, flags as "1"/"0", times as
+// milliseconds or ISO-8601 text. Each gives nothing for null or a value it cannot read
+// and never prints; JsonConvert decides what a failure means.
+namespace JsonRead {
+// Whether a JSON number holds an integer (19-digit ids stay exact).
+bool isInteger(const QJsonValue &value);
+// The value as text, the way replies are compared and parsed: 12, 12.5, true, the text itself.
+QString textForm(const QJsonValue &value);
+
+// Integer text as is; otherwise a real number cut toward zero ("12.9" -> 12, -3.5 -> -3).
+std::optional<qint64> toInt(const QJsonValue &value);
+std::optional<double> toDouble(const QJsonValue &value);
+// "1" and 1 -> true, "0" and 0 -> false, otherwise whether the text form is "true".
+std::optional<bool> toBool(const QJsonValue &value);
+std::optional<QString> toText(const QJsonValue &value);
+// Milliseconds since the epoch (number or text) or ISO-8601 text, in local time.
+// A millisecond count outside the range of dates also gives nothing.
+std::optional<QDateTime> toDateTime(const QJsonValue &value);
+// An ARGB value in its low 32 bits: decimal or "0x" text, or a JSON integer.
+std::optional<QColor> toColor(const QJsonValue &value);
+} // namespace JsonRead

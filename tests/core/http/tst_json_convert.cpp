@@ -1,0 +1,319 @@
+// Lenient reading of reply values, the record registry and the record conventions.
+#include "console_capture.h"
+#include "core/json/json_convert.h"
+#include "core/json/json_field_reader.h"
+#include "core/json/json_field_writer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <ctime>
+
+namespace {
+// A reply value written as JSON text, e.g. R"("12")" or "12.9".
+QJsonValue json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
+}
+
+struct SampleLesson {
+    static constexpr const char *typeName = "SampleLesson";
+    std::optional<qint64> id; // required
+    QString title = QStringLiteral("untitled");
+    std::optional<QDateTime> start;
+    QColor color = QColor::fromRgba(0xFF01A1EF);
+    QList<qint64> memberIds;
+    std::optional<double> hours;
+
+    static SampleLesson fromJson(const QJsonObject &json)
+    {
+        JsonFieldReader in(json);
+        SampleLesson lesson;
+        in.required(u"id", lesson.id);
+        in.field(u"title", lesson.title);
+        in.field(u"startTime", lesson.start);
+        in.field(u"color", lesson.color);
+        in.field(u"memberIds", lesson.memberIds);
+        in.field(u"hours", lesson.hours);
+        return lesson;
+    }
+    QJsonObject toJson() const
+    {
+        return JsonFieldWriter()
+            .add(u"id", id)
+            .add(u"title", title)
+            .add(u"startTime", start)
+            .add(u"color", color)
+            .add(u"memberIds", memberIds)
+            .add(u"hours", hours)
+            .object();
+    }
+};
+
+// Converts itself but was never registered.
+struct LooseRecord {
+    static constexpr const char *typeName = "LooseRecord";
+    static LooseRecord fromJson(const QJsonObject &) { return {}; }
+    QJsonObject toJson() const { return {}; }
+};
+} // namespace
+
+class TestJsonConvert : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Local time away from UTC, so a missed conversion shows.
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        JsonConvert::collection().add<SampleLesson>();
+    }
+
+    void toInt_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("has");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("text") << QByteArray(R"("12")") << true << qint64(12);
+        QTest::newRow("decimal text cut") << QByteArray(R"("12.9")") << true << qint64(12);
+        QTest::newRow("decimal cut") << QByteArray("12.9") << true << qint64(12);
+        QTest::newRow("negative toward zero") << QByteArray(R"("-3.5")") << true << qint64(-3);
+        QTest::newRow("integral decimal") << QByteArray("12.0") << true << qint64(12);
+        QTest::newRow("19-digit id") << QByteArray("1234567890123456789") << true
+                                     << qint64(1234567890123456789LL);
+        QTest::newRow("19-digit id text") << QByteArray(R"("1234567890123456789")") << true
+                                          << qint64(1234567890123456789LL);
+        QTest::newRow("not a number") << QByteArray(R"("abc")") << false << qint64(0);
+        QTest::newRow("flag") << QByteArray("true") << false << qint64(0);
+        QTest::newRow("null") << QByteArray("null") << false << qint64(0);
+    }
+    void toInt()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, has);
+        QFETCH(qint64, expected);
+        ConsoleCapture console;
+        const auto result = JsonConvert::convert<qint64>(json(input.constData()));
+        QCOMPARE(result.has_value(), has);
+        if (has)
+            QCOMPARE(*result, expected);
+        QVERIFY2(console.lines().isEmpty(), qPrintable(console.lines().join(u'\n')));
+    }
+
+    void toDouble_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("has");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("integer") << QByteArray("3") << true << 3.0;
+        QTest::newRow("text") << QByteArray(R"("1.5")") << true << 1.5;
+        QTest::newRow("not a number") << QByteArray(R"("abc")") << false << 0.0;
+    }
+    void toDouble()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, has);
+        QFETCH(double, expected);
+        ConsoleCapture console;
+        const auto result = JsonConvert::convert<double>(json(input.constData()));
+        QCOMPARE(result.has_value(), has);
+        if (has)
+            QCOMPARE(*result, expected);
+        // Only a failed real number is reported.
+        QCOMPARE(console.any(QStringLiteral("asT<double> ")), !has);
+    }
+
+    void toBool_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("text 1") << QByteArray(R"("1")") << true;
+        QTest::newRow("number 1") << QByteArray("1") << true;
+        QTest::newRow("text 0") << QByteArray(R"("0")") << false;
+        QTest::newRow("number 0") << QByteArray("0") << false;
+        QTest::newRow("text true") << QByteArray(R"("true")") << true;
+        QTest::newRow("upper case") << QByteArray(R"("TRUE")") << false;
+        QTest::newRow("yes") << QByteArray(R"("yes")") << false;
+        QTest::newRow("flag") << QByteArray("true") << true;
+    }
+    void toBool()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, expected);
+        QCOMPARE(JsonConvert::convert<bool>(json(input.constData())), std::optional<bool>(expected));
+    }
+
+    void toText_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer") << QByteArray("12") << QStringLiteral("12");
+        QTest::newRow("decimal") << QByteArray("12.5") << QStringLiteral("12.5");
+        QTest::newRow("flag") << QByteArray("false") << QStringLiteral("false");
+        QTest::newRow("text") << QByteArray(R"("晴")") << QStringLiteral("晴");
+    }
+    void toText()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, expected);
+        QCOMPARE(JsonConvert::convert<QString>(json(input.constData())),
+                 std::optional<QString>(expected));
+    }
+
+    void toDateTime_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        // Milliseconds since the epoch of the expected instant; -1: nothing.
+        QTest::addColumn<qint64>("expectedMs");
+        const qint64 may1Utc10h = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 may1Local10h = QDateTime(QDate(2024, 5, 1), QTime(10, 0)).toMSecsSinceEpoch();
+        QTest::newRow("number 0") << QByteArray("0") << qint64(0);
+        QTest::newRow("text 0") << QByteArray(R"("0")") << qint64(0);
+        QTest::newRow("ms text") << QByteArray(R"("1714557600000")") << qint64(1714557600000);
+        QTest::newRow("integral decimal ms") << QByteArray("1714557600000.0") << qint64(1714557600000);
+        QTest::newRow("ISO in UTC") << QByteArray(R"("2024-05-01T10:00:00Z")") << may1Utc10h;
+        QTest::newRow("ISO with offset") << QByteArray(R"("2024-05-01T18:00:00+08:00")") << may1Utc10h;
+        QTest::newRow("ISO without zone is local") << QByteArray(R"("2024-05-01 10:00:00")") << may1Local10h;
+        QTest::newRow("spaces") << QByteArray(R"("   ")") << qint64(-1);
+        QTest::newRow("not a date") << QByteArray(R"("tomorrow")") << qint64(-1);
+        QTest::newRow("flag") << QByteArray("true") << qint64(-1);
+        QTest::newRow("beyond the range of dates") << QByteArray("9000000000000000") << qint64(-1);
+    }
+    void toDateTime()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(qint64, expectedMs);
+        const auto result = JsonConvert::convert<QDateTime>(json(input.constData()));
+        QCOMPARE(result.has_value(), expectedMs != -1);
+        if (!result)
+            return;
+        QCOMPARE(result->toMSecsSinceEpoch(), expectedMs);
+        QCOMPARE(result->timeSpec(), Qt::LocalTime);
+    }
+
+    void toColor_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("has");
+        QTest::addColumn<quint32>("argb");
+        QTest::newRow("decimal text") << QByteArray(R"("4278297071")") << true << 0xFF01A1EFu;
+        QTest::newRow("hexadecimal text") << QByteArray(R"("0xFF01A1EF")") << true << 0xFF01A1EFu;
+        QTest::newRow("low 32 bits") << QByteArray(R"("8573264367")") << true << 0xFF01A1EFu;
+        // Accepted so that one lesson's colour form cannot empty a whole timetable.
+        QTest::newRow("number") << QByteArray("4278297071") << true << 0xFF01A1EFu;
+        QTest::newRow("not a number") << QByteArray(R"("blue")") << false << 0u;
+        QTest::newRow("decimal") << QByteArray("1.5") << false << 0u;
+    }
+    void toColor()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, has);
+        QFETCH(quint32, argb);
+        ConsoleCapture console;
+        const auto result = JsonConvert::convert<QColor>(json(input.constData()));
+        QCOMPARE(result.has_value(), has);
+        if (has)
+            QCOMPARE(result->rgba(), argb);
+        QCOMPARE(console.any(QStringLiteral("asT<Color> ")), !has);
+    }
+
+    void registeredRecordsByName()
+    {
+        const QJsonValue object = json(R"({"id":"7","title":"钢琴","memberIds":["1","2"]})");
+        const auto lesson = JsonConvert::convert<SampleLesson>(object);
+        QVERIFY(lesson);
+        QCOMPARE(lesson->id, 7);
+        QCOMPARE(lesson->title, QStringLiteral("钢琴"));
+        QCOMPARE(lesson->memberIds, (QList<qint64>{1, 2}));
+
+        ConsoleCapture console;
+        QVERIFY(!JsonConvert::fromJsonAsT<SampleLesson>(json(R"([{"id":1}])")));
+        QCOMPARE(console.lines(), QStringList{QStringLiteral("SampleLesson not found")});
+
+        const auto lessons = JsonConvert::fromJsonAsT<QList<SampleLesson>>(
+            json(R"([{"id":1,"title":"a"},{"id":"2","title":"b"}])"));
+        QVERIFY(lessons);
+        QCOMPARE(lessons->size(), 2);
+        QCOMPARE(lessons->at(0).title, QStringLiteral("a"));
+        QCOMPARE(lessons->at(1).id, 2);
+    }
+
+    void typesOutsideTheRegistry()
+    {
+        ConsoleCapture console;
+        QVERIFY(!JsonConvert::fromJsonAsT<QList<QJsonObject>>(json(R"([{"id":1}])")));
+        QCOMPARE(console.lines().value(0), QStringLiteral("List<Map<String, dynamic>> not found"));
+
+        QVERIFY(!JsonConvert::convert<QList<SampleLesson>>(json(R"({"id":1})")));
+        QCOMPARE(console.lines().value(1),
+                 QStringLiteral("asT<List<SampleLesson>> List<SampleLesson> unimplemented,you can "
+                                "try running the app again"));
+
+        QVERIFY(!JsonConvert::convert<LooseRecord>(json(R"({})")));
+        QVERIFY(console.lines().value(2).startsWith(QStringLiteral("asT<LooseRecord> LooseRecord unimplemented")));
+
+        // Plain maps and lists pass as they are.
+        QCOMPARE(JsonConvert::fromJsonAsT<QJsonArray>(json("[1,{}]"))->size(), 2);
+        QCOMPARE(JsonConvert::fromJsonAsT<QJsonObject>(json(R"({"a":1})"))->value(u"a"), 1);
+    }
+
+    // A record that cannot be read is nothing on its own and fails any list it is in.
+    void unreadableRecords_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("required field missing") << QByteArray(R"({"title":"a"})");
+        QTest::newRow("required field unreadable") << QByteArray(R"({"id":"x"})");
+        QTest::newRow("list field not a list") << QByteArray(R"({"id":1,"memberIds":"1,2"})");
+        QTest::newRow("list element unreadable") << QByteArray(R"({"id":1,"memberIds":["1","x"]})");
+        QTest::newRow("colour unreadable") << QByteArray(R"({"id":1,"color":"blue"})");
+    }
+    void unreadableRecords()
+    {
+        QFETCH(QByteArray, record);
+        ConsoleCapture console;
+        QVERIFY(!JsonConvert::convert<SampleLesson>(json(record.constData())));
+        QVERIFY(console.any(QStringLiteral("asT<SampleLesson> ")));
+
+        const QByteArray list = "[{\"id\":1}," + record + "]";
+        QVERIFY_THROWS_EXCEPTION(JsonConvertError,
+                                 JsonConvert::fromJsonAsT<QList<SampleLesson>>(json(list.constData())));
+        QVERIFY_THROWS_EXCEPTION(JsonConvertError,
+                                 JsonConvert::fromJsonAsT<QList<SampleLesson>>(json(R"([{"id":1}, 5])")));
+    }
+
+    void fieldsKeepTheirDefaultsWhenNothingConverts()
+    {
+        const auto lesson = JsonConvert::convert<SampleLesson>(
+            json(R"({"id":1,"title":null,"startTime":"soon","hours":"many","memberIds":null})"));
+        QVERIFY(lesson);
+        QCOMPARE(lesson->title, QStringLiteral("untitled"));
+        QVERIFY(!lesson->start);
+        QVERIFY(!lesson->hours);
+        QCOMPARE(lesson->color.rgba(), 0xFF01A1EFu);
+        QVERIFY(lesson->memberIds.isEmpty());
+    }
+
+    void writerForm()
+    {
+        SampleLesson lesson;
+        lesson.id = 1234567890123456789LL;
+        lesson.start = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+        const QJsonObject written = lesson.toJson();
+        // Ids stay exact through the text.
+        const QByteArray text = QJsonDocument(written).toJson(QJsonDocument::Compact);
+        QVERIFY2(text.contains("\"id\":1234567890123456789"), text.constData());
+        QCOMPARE(written.value(u"startTime").toString(), QStringLiteral("2024-05-01T10:00:00.000Z"));
+        QCOMPARE(written.value(u"color").toInteger(), qint64(0xFF01A1EF));
+        QVERIFY(written.value(u"hours").isNull());
+        QCOMPARE(written.value(u"memberIds"), QJsonValue(QJsonArray()));
+
+        const auto back = JsonConvert::convert<SampleLesson>(
+            QJsonDocument::fromJson(text).object());
+        QVERIFY(back);
+        QCOMPARE(back->id, lesson.id);
+        QCOMPARE(back->start->toMSecsSinceEpoch(), lesson.start->toMSecsSinceEpoch());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonConvert)
+#include "tst_json_convert.moc"
