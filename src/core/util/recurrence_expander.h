@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace RecurrenceExpander {
 
@@ -13,4 +14,8 @@ QList<QDateTime> occurrences(const QString &rule, const QDateTime &seriesStart,
                              const QDateTime &windowStart, const QDateTime &windowEnd,
                              const QList<QDateTime> &exclusions = {});
 
-}  // namespace RecurrenceExpander
+// Start of the last occurrence of a series that ends by COUNT or UNTIL; nothing for an endless
+// series, an invalid rule or a series without occurrences.
+std::optional<QDateTime> lastOccurrence(const QString &rule, const QDateTime &seriesStart);
+
+} // namespace RecurrenceExpander
