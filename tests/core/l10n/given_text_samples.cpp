@@ -42,6 +42,27 @@ const std::vector<GivenTextSample> &givenTextSamples()
         {"weekdaySun", READ(weekdaySun()), u"周日", u"週日", u"Sun", u"太陽", u"태양"},
         {"recTimesUnit", READ(recTimesUnit()), u"次", u"次", u"times", u"", u""},
         {"colorCaramel", READ(colorCaramel()), u"Caramel", u"Caramel", u"Caramel", u"キャラメル", u"캐러멜"},
+        // Lessons, notes, sharing, detail and hours
+        {"lessonStudentCountShort", READ(lessonStudentCountShort(4)), u"共 4 位", u"共 4 位", u"4 students", u"4", u"4 학생들"},
+        {"lessonDeleteFinishedRefundDesc", READ(lessonDeleteFinishedRefundDesc()), u"已完成签到，删除后将按以下金额退回课时。", u"已完成簽到，刪除後將按以下金額退回課時。", u" has checked in. Deleting will refund the hours below.", u" は出席済みです。削除すると、以下のレッスン時間が返却されます。", u" 님은 출석을 완료했습니다. 삭제하면 아래 수업 시간이 반환됩니다."},
+        {"noteMediaDurationError", READ(noteMediaDurationError()), u"视频需为 1–60 秒的 MP4/MOV", u"影片需為 1–60 秒的 MP4/MOV", u"Video must be a 1–60s MP4/MOV", u"動画は1〜60秒のMP4/MOVにしてください", u"영상은 1–60초 MP4/MOV여야 합니다"},
+        {"posterSigninSummary", READ(posterSigninSummary(3, 1)), u"已签到3条，未签到1条", u"已簽到3條，未簽到1條", u"Checked in 3, not checked in 1", u"3 でチェック済み、1 ではチェックされていません", u"3에서 체크됨, 1에서는 체크되지 않음"},
+        {"posterSlogan", READ(posterSlogan()), u"调课换时间，总是记不住？\n下载晴舟，排课没烦恼", u"調課換時間，總是記不住？\n下載晴舟，排課沒煩惱", u"Keep forgetting schedule changes?\nTry Kestrova — scheduling made easy.", u"スケジュール変更を忘れてしまいませんか？\nKestrovaなら、スケジュール管理が簡単になります。", u"일정 변경을 자꾸 잊으시나요?\nKestrova로 일정을 간편하게 관리하세요."},
+        {"lessonSubUnitRemaining", READ(lessonSubUnitRemaining(QStringLiteral("2"), QStringLiteral("P"))), u"本P还可 2 次", u"本P還可 2 次", u"2 left this P", u"このPの残り：2", u"이번 P 남은 횟수: 2"},
+        {"lessonHourUnitPrice", READ(lessonHourUnitPrice(35)), u"单价 0 元/课时", u"單價 0 元/課時", u"Unit price 0 ¥/hour", u"単価 0 ¥/時間", u"단가 0 ¥/시간"},
+        // Students, subscriptions, tags and payments
+        {"memberTotalCount", READ(memberTotalCount(12)), u"共 12 位", u"共 12 位", u"12 students", u"12", u"12 학생들"},
+        {"memberTagsLimitToast", READ(memberTagsLimitToast(9)), u"每位学员最多设置5个标签", u"每位學員最多設定5個標籤", u"Max 5 tags per student", u"学生一人あたり最大 5 タグ数", u"학생당 최대 5 태그 수"},
+        {"memberDeleteFailed", READ(memberDeleteFailed(QString())), u"删除失败", u"刪除失敗", u"Delete failed: ", u"削除失敗:", u"삭제 실패: "},
+        {"payHoursValue", READ(payHoursValue(QStringLiteral("-"), QStringLiteral("2.5"))), u"课时 -2.5", u"課時 -2.5", u"Lessons -2.5", u"レッスン -2.5", u"수업 -2.5"},
+        {"subLimitPerWeek", READ(subLimitPerWeek(3)), u"每周最多3次", u"每週最多3次", u"Up to 3 times per week", u"週に最大3まで", u"주당 최대 3까지"},
+        {"pendingBookingBannerPre", READ(pendingBookingBannerPre()), u"您有 ", u"您有 ", u"You have ", u"あなたは ", u"당신은 "},
+        {"unsignReasonLeave", READ(unsignReasonLeave()), u"请假", u"請假", u"On leave", u"休暇中", u"휴가 중입니다"},
+        // Statistics, assistant and exports
+        {"statCountUnit", READ(statCountUnit()), u" 次", u" 次", u" times", u" 回", u" "},
+        {"statYuanAmount", READ(statYuanAmount(QStringLiteral("8.5"))), u"8.5 元", u"8.5 元", u"8.5 yuan", u"8.5元", u"8.5 위안"},
+        {"aiMinutesBefore", READ(aiMinutesBefore(1440)), u"提前 1440 分钟", u"提前 1440 分鐘", u"1440 min before", u"1440 分前", u"1440분 전"},
+        {"excelAttendanceSummary", READ(excelAttendanceSummary(9, 5, 2, 1, 1)), u"共 9 人次｜已出勤 5｜请假 2｜旷课 1｜其他未出勤 1", u"共 9 人次｜已出勤 5｜請假 2｜曠課 1｜其他未出勤 1", u"9 attendances | Attended 5 | Leave 2 | Absent 1 | Other 1", u"9 回の出席 | 出席済み 5 | 休暇 2 | 欠席 1 | その他 1", u"출석 9건 | 출석 5 | 휴가 2 | 결석 1 | 기타 1"},
     };
     return samples;
 }

@@ -124,6 +124,30 @@ private Q_SLOTS:
         QCOMPARE(en->settingDarkModeCurrent(QString()), QStringLiteral("Current: "));
     }
 
+    void monthTitleFollowsPluralRules_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        const QString en = QStringLiteral("en");
+        QTest::newRow("en 0") << en << 0 << QStringLiteral("D · 0 lessons");
+        QTest::newRow("en 1") << en << 1 << QStringLiteral("D · 1 lesson");
+        QTest::newRow("en 2") << en << 2 << QStringLiteral("D · 2 lessons");
+        QTest::newRow("en 1200") << en << 1200 << QStringLiteral("D · 1200 lessons");
+        QTest::newRow("zh 1") << QStringLiteral("zh_CN") << 1 << QStringLiteral("D 1节课");
+        QTest::newRow("zh_Hant 2") << QStringLiteral("zh_TW") << 2 << QStringLiteral("D 2節課");
+        QTest::newRow("ja 1") << QStringLiteral("ja") << 1 << QStringLiteral("D · 1件のレッスン");
+        QTest::newRow("ko 3") << QStringLiteral("ko") << 3 << QStringLiteral("D · 수업 3개");
+    }
+    void monthTitleFollowsPluralRules()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        const auto set = lookupAppLocalizations(localeResolution(QLocale(locale)));
+        QCOMPARE(set->monthLessonListTitle(QStringLiteral("D"), count), expected);
+    }
+
     void wholeNumbersAreNeverGrouped()
     {
         const auto en = lookupAppLocalizations(QLocale(QLocale::English));
