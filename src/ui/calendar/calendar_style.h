@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/theme/app_theme_colors.h"
+
+#include <QColor>
+#include <QFont>
+
+struct CalendarContext;
+class QWidget;
+
+// The colours and fonts one paint of the calendar uses, from the theme and the overrides.
+struct CalendarStyle {
+    AppThemeColors colors;
+    bool dark = false;
+    QColor cellBorder;
+    QColor today;
+    QColor onToday;
+    QFont baseFont;
+
+    QFont font(int pixelSize, int weight = QFont::Normal, double letterSpacing = 0) const;
+
+    static CalendarStyle resolve(const QWidget *widget, const CalendarContext &context);
+};

@@ -1,0 +1,306 @@
+#include "ui/calendar/calendar_view.h"
+
+#include "core/calendar/appointment_expansion.h"
+#include "core/calendar/calendar_controller.h"
+#include "core/calendar/calendar_data_source.h"
+#include "core/calendar/calendar_dates.h"
+#include "core/calendar/calendar_texts.h"
+#include "ui/calendar/load_more_spinner.h"
+#include "ui/calendar/month_view.h"
+#include "ui/calendar/time_slot_view.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QPainter>
+
+namespace {
+enum class PaneKind { None, TimeSlot, Month };
+
+PaneKind paneKindFor(CalendarViewType view)
+{
+    switch (view) {
+    case CalendarViewType::Day:
+    case CalendarViewType::Week:
+    case CalendarViewType::WorkWeek:
+        return PaneKind::TimeSlot;
+    case CalendarViewType::Month:
+        return PaneKind::Month;
+    default:
+        return PaneKind::None;
+    }
+}
+
+PaneKind paneKindOf(const CalendarPane *pane)
+{
+    if (qobject_cast<const TimeSlotView *>(pane))
+        return PaneKind::TimeSlot;
+    if (qobject_cast<const MonthView *>(pane))
+        return PaneKind::Month;
+    return PaneKind::None;
+}
+} // namespace
+
+CalendarView::CalendarView(QWidget *parent)
+    : QWidget(parent), m_ownController(new CalendarController(this)),
+      m_spinner(new LoadMoreSpinner(this))
+{
+    setObjectName(QStringLiteral("calendarView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setController(m_ownController);
+}
+
+CalendarView::~CalendarView() = default;
+
+void CalendarView::setController(CalendarController *controller)
+{
+    if (!controller)
+        controller = m_ownController;
+    for (const auto &connection : std::as_const(m_controllerConnections))
+        disconnect(connection);
+    m_controller = controller;
+    m_controllerConnections = {
+        connect(controller, &CalendarController::viewChanged, this, [this] {
+            syncPane();
+            updateRange();
+        }),
+        connect(controller, &CalendarController::displayDateChanged, this, [this] { updateRange(); }),
+        connect(controller, &CalendarController::monthWeeksChanged, this, [this] { updateRange(); }),
+        connect(controller, &CalendarController::selectedDateChanged, this,
+                [this](const QDateTime &date) {
+                    m_context.selectedDate = date;
+                    if (m_pane)
+                        m_pane->selectionChanged();
+                }),
+    };
+    controller->setMonthWeeks(m_context.month.numberOfWeeksInView);
+    m_context.selectedDate = controller->selectedDate();
+    syncPane();
+    updateRange();
+}
+
+void CalendarView::setDataSource(CalendarDataSource *source)
+{
+    if (m_source == source)
+        return;
+    disconnect(m_sourceConnection);
+    m_source = source;
+    if (source)
+        m_sourceConnection = connect(source, &CalendarDataSource::changed, this,
+                                     &CalendarView::onSourceChanged);
+    m_spinner->stop();
+    readSource();
+    contentChanged();
+    updateRange(true);
+}
+
+void CalendarView::setTimeSlotViewSettings(const TimeSlotViewSettings &settings)
+{
+    if (m_context.timeSlot == settings)
+        return;
+    m_context.timeSlot = settings;
+    contentChanged();
+    updateRange();
+}
+
+void CalendarView::setMonthViewSettings(const MonthViewSettings &settings)
+{
+    if (m_context.month == settings)
+        return;
+    m_context.month = settings;
+    contentChanged();
+    // Paging a collapsed month moves by its one week.
+    m_controller->setMonthWeeks(settings.numberOfWeeksInView);
+}
+
+void CalendarView::setViewHeaderHeight(int height)
+{
+    m_context.viewHeaderHeight = qMax(0, height);
+    contentChanged();
+}
+
+void CalendarView::setCellBorderColor(const QColor &color)
+{
+    m_context.cellBorderColor = color;
+    update();
+    if (m_pane)
+        m_pane->update();
+}
+
+void CalendarView::setTodayHighlightColor(const QColor &color)
+{
+    m_context.todayHighlightColor = color;
+    if (m_pane)
+        m_pane->update();
+}
+
+void CalendarView::setTimeRegions(const QList<TimeRegion> &regions)
+{
+    m_context.regions = regions;
+    expand();
+    contentChanged();
+}
+
+void CalendarView::setAppointmentPainter(AppointmentPainter painter)
+{
+    m_context.appointmentPainter = std::move(painter);
+    if (m_pane)
+        m_pane->update();
+}
+
+void CalendarView::setTimeRegionPainter(TimeRegionPainter painter)
+{
+    m_context.regionPainter = std::move(painter);
+    if (m_pane)
+        m_pane->update();
+}
+
+void CalendarView::setClock(const Clock &clock)
+{
+    m_context.clock = &clock;
+    if (m_pane)
+        m_pane->update();
+}
+
+bool CalendarView::isLoading() const
+{
+    return m_spinner->isSpinning();
+}
+
+void CalendarView::syncPane()
+{
+    m_context.view = m_controller->view();
+    const PaneKind kind = paneKindFor(m_context.view);
+    if (m_pane && paneKindOf(m_pane) == kind)
+        return;
+    delete m_pane;
+    m_pane = nullptr;
+    if (kind == PaneKind::TimeSlot)
+        m_pane = new TimeSlotView(m_context, this);
+    else if (kind == PaneKind::Month)
+        m_pane = new MonthView(m_context, this);
+    setFocusProxy(m_pane);
+    if (!m_pane) {
+        update();
+        return;
+    }
+    m_pane->setObjectName(QStringLiteral("calendarPane"));
+    connect(m_pane, &CalendarPane::tapped, this, &CalendarView::onPaneTapped);
+    connect(m_pane, &CalendarPane::pageRequested, this, [this](int direction) {
+        if (direction > 0)
+            m_controller->forward();
+        else
+            m_controller->backward();
+    });
+    m_pane->setGeometry(rect());
+    m_pane->contextChanged();
+    m_pane->show();
+    m_spinner->raise();
+}
+
+void CalendarView::updateRange(bool force)
+{
+    if (!m_started)
+        return;
+    m_context.locale = CalendarTexts::locale();
+    m_context.view = m_controller->view();
+    m_context.displayDate = m_controller->displayDate().date();
+    const QList<QDate> dates = CalendarDates::visibleDates(
+        m_context.view, m_context.displayDate, m_context.timeSlot.nonWorkingDays,
+        m_controller->monthWeeks());
+    if (dates == m_context.dates && !force)
+        return;
+    m_context.dates = dates;
+    expand();
+    contentChanged();
+    Q_EMIT viewChanged(dates);
+    if (m_source && !dates.isEmpty()) {
+        // Started first: a source that answers at once stops it again within the call.
+        m_spinner->start();
+        m_source->handleLoadMore(dates.first(), dates.last());
+    }
+}
+
+void CalendarView::readSource()
+{
+    m_records = m_source ? m_source->appointments() : QList<Appointment>{};
+    expand();
+}
+
+void CalendarView::expand()
+{
+    if (m_context.dates.isEmpty()) {
+        m_context.appointments.clear();
+        m_context.placedRegions.clear();
+        return;
+    }
+    const QDate first = m_context.dates.first();
+    const QDate last = m_context.dates.last();
+    m_context.appointments = AppointmentExpansion::expand(m_records, first.startOfDay(),
+                                                          last.addDays(1).startOfDay());
+    m_context.placedRegions = TimeRegions::expand(m_context.regions, first, last);
+}
+
+void CalendarView::contentChanged()
+{
+    if (m_pane)
+        m_pane->contextChanged();
+}
+
+void CalendarView::onSourceChanged()
+{
+    readSource();
+    contentChanged();
+    m_spinner->stop();
+}
+
+void CalendarView::onPaneTapped(const CalendarTapDetails &details)
+{
+    if (details.target == CalendarTapDetails::Target::CalendarCell)
+        m_controller->setSelectedDate(details.date);
+    Q_EMIT tapped(details);
+}
+
+void CalendarView::renderView(QPainter *painter, const QSize &size)
+{
+    if (!m_started) {
+        m_started = true;
+        updateRange(true);
+    }
+    if (m_pane)
+        m_pane->paintOffscreen(*painter, size);
+    else
+        painter->fillRect(QRect(QPoint(0, 0), size), AppThemeColors::of(this).surface);
+}
+
+QImage CalendarView::toImage(const QSize &size, double devicePixelRatio)
+{
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderView(&painter, size);
+    return image;
+}
+
+void CalendarView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        updateRange(true);
+    }
+}
+
+void CalendarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pane)
+        m_pane->setGeometry(rect());
+    if (m_spinner->isVisible())
+        m_spinner->setGeometry(rect());
+}
+
+void CalendarView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppThemeColors::of(this).surface);
+}

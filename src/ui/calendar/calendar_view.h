@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/calendar/calendar_controller.h"
+#include "core/calendar/calendar_data_source.h"
+#include "core/calendar/calendar_tap_details.h"
+#include "ui/calendar/calendar_context.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class CalendarPane;
+class LoadMoreSpinner;
+
+// The timetable's calendar: day, week, work-week and month views of the appointments of a
+// data source, navigated through a CalendarController.
+class CalendarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalendarView(QWidget *parent = nullptr);
+    ~CalendarView() override;
+
+    CalendarController *controller() const { return m_controller; }
+    // Not owned. Until one is given the calendar uses a controller of its own.
+    void setController(CalendarController *controller);
+    // Not owned.
+    void setDataSource(CalendarDataSource *source);
+
+    const TimeSlotViewSettings &timeSlotViewSettings() const { return m_context.timeSlot; }
+    void setTimeSlotViewSettings(const TimeSlotViewSettings &settings);
+    const MonthViewSettings &monthViewSettings() const { return m_context.month; }
+    void setMonthViewSettings(const MonthViewSettings &settings);
+    void setViewHeaderHeight(int height);
+    // Invalid colours take the theme's border and accent colours.
+    void setCellBorderColor(const QColor &color);
+    void setTodayHighlightColor(const QColor &color);
+    void setTimeRegions(const QList<TimeRegion> &regions);
+    // Empty functions restore the default painters.
+    void setAppointmentPainter(AppointmentPainter painter);
+    void setTimeRegionPainter(TimeRegionPainter painter);
+    // Decides which day is today; must outlive the calendar.
+    void setClock(const Clock &clock);
+
+    QList<QDate> visibleDates() const { return m_context.dates; }
+    // True from a change of the visible days until the data source next notifies.
+    bool isLoading() const;
+
+    // Draws the current view at size, unscrolled and without the spinner, e.g. for sharing.
+    void renderView(QPainter *painter, const QSize &size);
+    QImage toImage(const QSize &size, double devicePixelRatio = 1.0);
+
+Q_SIGNALS:
+    void viewChanged(const QList<QDate> &visibleDates);
+    void tapped(const CalendarTapDetails &details);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void syncPane();
+    void updateRange(bool force = false);
+    void expand();
+    void readSource();
+    void contentChanged();
+    void onSourceChanged();
+    void onPaneTapped(const CalendarTapDetails &details);
+
+    CalendarContext m_context;
+    CalendarController *m_ownController;
+    QPointer<CalendarController> m_controller;
+    QPointer<CalendarDataSource> m_source;
+    QList<Appointment> m_records;
+    CalendarPane *m_pane = nullptr;
+    LoadMoreSpinner *m_spinner;
+    bool m_started = false;
+    QList<QMetaObject::Connection> m_controllerConnections;
+    QMetaObject::Connection m_sourceConnection;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/calendar/calendar_painters.h"
+
+class QPainter;
+class QRectF;
+
+// What the calendar draws when its owner supplies no painter of its own.
+namespace DefaultCalendarPainters {
+
+void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+                      AppointmentPaintForm form, const AppThemeColors &colors);
+
+void paintTimeRegion(QPainter &painter, const QRectF &rect, const TimeRegion &region,
+                     const AppThemeColors &colors);
+
+// Loop arrows marking a lesson of a series, in a square of side size at topRight.
+void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, const QColor &color);
+
+} // namespace DefaultCalendarPainters

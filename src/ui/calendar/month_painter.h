@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+class QDate;
+class QPainter;
+struct CalendarContext;
+struct CalendarStyle;
+struct MonthFrame;
+
+// Draws the month view; shared by the screen and off-screen images.
+namespace MonthPainter {
+
+// Indices into the context's appointments per visible day; a lesson crossing midnight is
+// listed on both days.
+QHash<QDate, QList<int>> appointmentsByDay(const CalendarContext &context);
+
+void paint(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
+           const CalendarStyle &style, const QHash<QDate, QList<int>> &byDay, double agendaScroll);
+
+} // namespace MonthPainter

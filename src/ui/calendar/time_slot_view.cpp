@@ -1,0 +1,182 @@
+#include "ui/calendar/time_slot_view.h"
+
+#include "ui/calendar/calendar_context.h"
+#include "ui/calendar/time_slot_painter.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+TimeSlotView::TimeSlotView(const CalendarContext &context, QWidget *parent)
+    : CalendarPane(context, parent), m_scrollBar(new QScrollBar(Qt::Vertical, this))
+{
+    m_scrollBar->setObjectName(QStringLiteral("calendarTimeScrollBar"));
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSizeF TimeSlotView::drawingSize() const
+{
+    const int bar = m_scrollBar->isVisible() ? m_scrollBar->width() : 0;
+    return QSizeF(width() - bar, height());
+}
+
+TimeSlotFrame TimeSlotView::frame() const
+{
+    return TimeSlotFrame::make(m_context, drawingSize(), m_scrollBar->value(), m_rulerWidth);
+}
+
+QList<PlacedAppointment> TimeSlotView::place(const TimeSlotFrame &frame) const
+{
+    return TimeSlotLayout::place(m_context.dates, m_context.appointments,
+                                 frame.geometry.startMinute(), frame.geometry.endMinute(),
+                                 frame.minimumPieceMinutes());
+}
+
+double TimeSlotView::rulerWidth() const
+{
+    return TimeSlotFrame::rulerWidthFor(m_context, style().font(11));
+}
+
+void TimeSlotView::contextChanged()
+{
+    m_placedMinimumMinutes = -1;
+    m_rulerWidth = rulerWidth();
+    relayout();
+}
+
+void TimeSlotView::relayout()
+{
+    const TimeSlotFrame full = TimeSlotFrame::make(m_context, QSizeF(size()), 0);
+    const int overflow = int(std::ceil(full.geometry.height() - full.bodyViewportHeight()));
+    m_scrollBar->setVisible(overflow > 0);
+    m_scrollBar->setGeometry(width() - m_scrollBar->sizeHint().width(), int(full.headerHeight),
+                             m_scrollBar->sizeHint().width(), height() - int(full.headerHeight));
+    m_scrollBar->setRange(0, qMax(0, overflow));
+    m_scrollBar->setPageStep(int(full.bodyViewportHeight()));
+    m_scrollBar->setSingleStep(qMax(1, int(full.geometry.slotHeight() / 2)));
+
+    const TimeSlotFrame current = frame();
+    if (current.minimumPieceMinutes() != m_placedMinimumMinutes) {
+        m_pieces = place(current);
+        m_placedMinimumMinutes = current.minimumPieceMinutes();
+    }
+    update();
+}
+
+void TimeSlotView::paintOffscreen(QPainter &painter, const QSize &size) const
+{
+    const TimeSlotFrame frame = TimeSlotFrame::make(m_context, QSizeF(size), 0, rulerWidth());
+    TimeSlotPainter::paint(painter, frame, m_context, style(), place(frame));
+}
+
+void TimeSlotView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    TimeSlotPainter::paint(painter, frame(), m_context, style(), m_pieces);
+}
+
+void TimeSlotView::resizeEvent(QResizeEvent *event)
+{
+    CalendarPane::resizeEvent(event);
+    relayout();
+}
+
+void TimeSlotView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_rulerWidth = rulerWidth();
+    CalendarPane::changeEvent(event);
+}
+
+void TimeSlotView::tapAt(const QPoint &position)
+{
+    const TimeSlotFrame frame = this->frame();
+    const int day = frame.dayAt(position.x());
+    if (day < 0)
+        return;
+    const QDate date = m_context.dates[day];
+    if (position.y() < frame.headerHeight) {
+        Q_EMIT tapped({CalendarTapDetails::Target::ViewHeader, date.startOfDay(), {}});
+        return;
+    }
+    const int minute = frame.slotStartAt(position.y());
+    if (minute < 0)
+        return;
+    const QDateTime slot = date.startOfDay().addSecs(qint64(minute) * 60);
+
+    // Topmost first: pieces are drawn in list order.
+    for (auto piece = m_pieces.crbegin(); piece != m_pieces.crend(); ++piece) {
+        if (piece->dayIndex == day && frame.pieceRect(*piece).contains(position)) {
+            Q_EMIT tapped({CalendarTapDetails::Target::Appointment, slot,
+                           {m_context.appointments[piece->appointment]}});
+            return;
+        }
+    }
+    const QDateTime at = date.startOfDay().addSecs(
+        qint64((position.y() - frame.headerHeight + frame.scrollY) / frame.geometry.pixelsPerMinute()
+               + frame.geometry.startMinute())
+        * 60);
+    for (const PlacedTimeRegion &placed : m_context.placedRegions) {
+        // A band that takes pointer input keeps the tap from the cell under it.
+        if (m_context.regions[placed.region].enablePointerInteraction && placed.start <= at
+            && at < placed.end)
+            return;
+    }
+    Q_EMIT tapped({CalendarTapDetails::Target::CalendarCell, slot, {}});
+}
+
+void TimeSlotView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    if (qAbs(delta.x()) > qAbs(delta.y()) || event->modifiers() & Qt::ShiftModifier) {
+        const int along = delta.x() != 0 ? delta.x() : delta.y();
+        if (const int pages = wheelPages(along))
+            Q_EMIT pageRequested(pages > 0 ? -1 : 1);
+        event->accept();
+        return;
+    }
+    if (m_scrollBar->isVisible())
+        m_scrollBar->event(event);
+    event->accept();
+}
+
+void TimeSlotView::keyPressEvent(QKeyEvent *event)
+{
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        m_scrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        m_scrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        if (control)
+            Q_EMIT pageRequested(-1);
+        else
+            m_scrollBar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        if (control)
+            Q_EMIT pageRequested(1);
+        else
+            m_scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Home:
+        m_scrollBar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        m_scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    case Qt::Key_Left:
+        Q_EMIT pageRequested(-1);
+        break;
+    case Qt::Key_Right:
+        Q_EMIT pageRequested(1);
+        break;
+    default:
+        CalendarPane::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/calendar/time_slot_layout.h"
+#include "ui/calendar/calendar_pane.h"
+#include "ui/calendar/time_slot_frame.h"
+
+class QScrollBar;
+
+// The day, week and work-week views: days side by side over a scrolling column of time slots.
+class TimeSlotView : public CalendarPane {
+    Q_OBJECT
+public:
+    TimeSlotView(const CalendarContext &context, QWidget *parent);
+
+    void contextChanged() override;
+    void paintOffscreen(QPainter &painter, const QSize &size) const override;
+
+    // The frame as the widget shows it now.
+    TimeSlotFrame frame() const;
+    QScrollBar *scrollBar() const { return m_scrollBar; }
+
+protected:
+    void tapAt(const QPoint &position) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QSizeF drawingSize() const;
+    double rulerWidth() const;
+    void relayout();
+    QList<PlacedAppointment> place(const TimeSlotFrame &frame) const;
+
+    QScrollBar *m_scrollBar;
+    QList<PlacedAppointment> m_pieces;
+    int m_placedMinimumMinutes = -1;
+    double m_rulerWidth = TimeSlotFrame::kMinimumRulerWidth;
+};

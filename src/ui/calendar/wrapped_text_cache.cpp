@@ -1,0 +1,72 @@
+#include "ui/calendar/wrapped_text_cache.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+WrappedTextCache::Block layoutBlock(const QString &text, const QFont &font, int width,
+                                    int maxLines, double lineSpacing, bool elide)
+{
+    WrappedTextCache::Block block;
+    block.lineHeight = font.pixelSize() > 0 ? font.pixelSize() * lineSpacing
+                                            : QFontMetricsF(font).height();
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            const QString own = text.mid(line.textStart(), line.textLength()).trimmed();
+            lines.append(elide ? metrics.elidedText(rest, Qt::ElideRight, width) : own);
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+
+    for (const QString &line : std::as_const(lines)) {
+        QStaticText staticText(line);
+        staticText.setTextFormat(Qt::PlainText);
+        staticText.setPerformanceHint(QStaticText::AggressiveCaching);
+        staticText.prepare(QTransform(), font);
+        block.lines.append(staticText);
+        block.widths.append(metrics.horizontalAdvance(line));
+    }
+    return block;
+}
+} // namespace
+
+const WrappedTextCache::Block &WrappedTextCache::block(const QString &text, const QFont &font,
+                                                      int width, int maxLines,
+                                                      double lineSpacing, bool elide)
+{
+    const QString key = font.key() % QLatin1Char('|') % QString::number(width) % QLatin1Char('|')
+                        % QString::number(maxLines) % QLatin1Char('|')
+                        % QString::number(lineSpacing) % (elide ? u'e' : u'c') % text;
+    if (Block *cached = m_blocks.object(key))
+        return *cached;
+    auto *block = new Block(layoutBlock(text, font, qMax(1, width), qMax(1, maxLines),
+                                        lineSpacing, elide));
+    m_blocks.insert(key, block);
+    return *block;
+}
+
+void WrappedTextCache::drawCentered(QPainter &painter, const QRectF &rect, const Block &block)
+{
+    double y = rect.top() + qMax(0.0, (rect.height() - block.height()) / 2);
+    const QFontMetricsF metrics(painter.font());
+    // Centre each line's glyphs in its own line box.
+    const double inset = (block.lineHeight - metrics.height()) / 2;
+    for (int i = 0; i < block.lines.size(); ++i) {
+        const double x = rect.left() + (rect.width() - block.widths[i]) / 2;
+        painter.drawStaticText(QPointF(x, y + inset), block.lines[i]);
+        y += block.lineHeight;
+    }
+}

@@ -1,0 +1,353 @@
+#include "fake_calendar_source.h"
+
+#include "ui/calendar/calendar_view.h"
+#include "ui/calendar/month_view.h"
+#include "ui/calendar/time_slot_view.h"
+#include "ui/theme/app_theme.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// Wednesday.
+const QDate kDay(2024, 5, 15);
+
+QDateTime at(const QDate &date, int hour, int minute = 0)
+{
+    return QDateTime(date, QTime(hour, minute));
+}
+
+struct Fixture {
+    FixedClock clock{at(kDay, 9).toMSecsSinceEpoch()};
+    FakeCalendarSource source;
+    CalendarController controller;
+    CalendarView view;
+
+    explicit Fixture(CalendarViewType type = CalendarViewType::Week)
+    {
+        TimeSlotViewSettings settings;
+        settings.startHour = 6;
+        settings.endHour = 22;
+        settings.timeIntervalMinutes = 30;
+        view.setTimeSlotViewSettings(settings);
+        view.setClock(clock);
+        controller.setView(type);
+        controller.setDisplayDate(at(kDay, 0));
+        view.setController(&controller);
+        view.setDataSource(&source);
+        view.resize(800, 700);
+    }
+
+    bool show()
+    {
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
+    TimeSlotView *slots() const { return view.findChild<TimeSlotView *>(); }
+    MonthView *month() const { return view.findChild<MonthView *>(); }
+
+    // The centre of the slot at hour:minute on date, in the time-slot pane.
+    QPoint slotPoint(const QDate &date, int hour, int minute, double across = 0.25) const
+    {
+        const TimeSlotFrame frame = slots()->frame();
+        const int day = int(view.visibleDates().indexOf(date));
+        const double x = frame.dayLeft(day) + frame.dayWidth(day) * across;
+        const double y = frame.yForMinute(hour * 60 + minute) + 5;
+        return QPointF(x, y).toPoint();
+    }
+
+    CalendarTapDetails tap(QWidget *pane, const QPoint &point)
+    {
+        QSignalSpy tapped(&view, &CalendarView::tapped);
+        QTest::mouseClick(pane, Qt::LeftButton, {}, point);
+        if (tapped.size() != 1)
+            return {CalendarTapDetails::Target::Header, {}, {}};
+        return tapped.first().first().value<CalendarTapDetails>();
+    }
+};
+
+QStringList ids(const QList<Appointment> &appointments)
+{
+    QStringList out;
+    for (const Appointment &appointment : appointments)
+        out << appointment.id;
+    return out;
+}
+} // namespace
+
+class TestCalendarView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tapOnASlotGivesItsStart_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::newRow("week, Wednesday 14:30") << 1 << kDay << 14 << 30;
+        QTest::newRow("week, Monday first slot") << 1 << QDate(2024, 5, 13) << 6 << 0;
+        QTest::newRow("week, Sunday last slot") << 1 << QDate(2024, 5, 19) << 21 << 30;
+        QTest::newRow("day, 09:00") << 0 << kDay << 9 << 0;
+        QTest::newRow("work week, Friday 18:30") << 2 << QDate(2024, 5, 17) << 18 << 30;
+    }
+
+    void tapOnASlotGivesItsStart()
+    {
+        QFETCH(int, view);
+        QFETCH(QDate, date);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        Fixture f{CalendarViewType(view)};
+        QVERIFY(f.show());
+        const CalendarTapDetails details = f.tap(f.slots(), f.slotPoint(date, hour, minute));
+        QCOMPARE(details.target, CalendarTapDetails::Target::CalendarCell);
+        QCOMPARE(details.date, at(date, hour, minute));
+        QVERIFY(details.appointments.isEmpty());
+        QCOMPARE(f.controller.selectedDate(), at(date, hour, minute));
+    }
+
+    void tapOnTheViewHeaderGivesTheDayAtMidnight()
+    {
+        for (CalendarViewType type : {CalendarViewType::Day, CalendarViewType::Week}) {
+            Fixture f{type};
+            QVERIFY(f.show());
+            const QPoint point(f.slotPoint(kDay, 6, 0).x(), 20);
+            const CalendarTapDetails details = f.tap(f.slots(), point);
+            QCOMPARE(details.target, CalendarTapDetails::Target::ViewHeader);
+            QCOMPARE(details.date, at(kDay, 0));
+            QVERIFY(!f.controller.selectedDate().isValid());
+        }
+    }
+
+    void overlappingLessonsSitSideBySide()
+    {
+        Fixture f;
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 10), 60),
+                            FakeCalendarSource::lesson(QStringLiteral("b"), at(kDay, 10, 30), 60)};
+        f.source.notify(CalendarDataSource::Change::Add, f.source.records);
+        QVERIFY(f.show());
+
+        const CalendarTapDetails left = f.tap(f.slots(), f.slotPoint(kDay, 10, 30, 0.2));
+        QCOMPARE(left.target, CalendarTapDetails::Target::Appointment);
+        QCOMPARE(left.date, at(kDay, 10, 30));
+        QCOMPARE(ids(left.appointments), QStringList{QStringLiteral("a")});
+        const CalendarTapDetails right = f.tap(f.slots(), f.slotPoint(kDay, 10, 30, 0.7));
+        QCOMPARE(ids(right.appointments), QStringList{QStringLiteral("b")});
+        // Beside both, in the day's gutter, the cell is still reachable.
+        QCOMPARE(f.tap(f.slots(), f.slotPoint(kDay, 10, 30, 0.99)).target,
+                 CalendarTapDetails::Target::CalendarCell);
+    }
+
+    void lessonCrossingMidnightShowsOnBothDays()
+    {
+        Fixture f;
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("late"), at(kDay, 21), 10 * 60)};
+        QVERIFY(f.show());
+        const CalendarTapDetails evening = f.tap(f.slots(), f.slotPoint(kDay, 21, 30));
+        QCOMPARE(ids(evening.appointments), QStringList{QStringLiteral("late")});
+        const CalendarTapDetails morning = f.tap(f.slots(), f.slotPoint(kDay.addDays(1), 6, 30));
+        QCOMPARE(ids(morning.appointments), QStringList{QStringLiteral("late")});
+        QCOMPARE(morning.date, at(kDay.addDays(1), 6, 30));
+        QCOMPARE(morning.appointments.first().start, at(kDay, 21));
+    }
+
+    void seriesOccurrencesAreDrawnWithoutExclusions()
+    {
+        Fixture f;
+        Appointment series = FakeCalendarSource::lesson(QStringLiteral("s"), at(QDate(2024, 4, 1), 16), 60);
+        series.recurrenceRule = QStringLiteral("FREQ=DAILY");
+        series.exceptionDates = {at(kDay, 16)};
+        f.source.records = {series};
+        QVERIFY(f.show());
+        const CalendarTapDetails tuesday = f.tap(f.slots(), f.slotPoint(kDay.addDays(-1), 16, 0));
+        QCOMPARE(ids(tuesday.appointments), QStringList{QStringLiteral("s")});
+        QVERIFY(tuesday.appointments.first().isOccurrence);
+        QCOMPARE(tuesday.appointments.first().start, at(kDay.addDays(-1), 16));
+        QCOMPARE(f.tap(f.slots(), f.slotPoint(kDay, 16, 0)).target,
+                 CalendarTapDetails::Target::CalendarCell);
+    }
+
+    void everyRangeChangeAsksForMoreAndSpinsUntilNotified()
+    {
+        Fixture f;
+        QSignalSpy changed(&f.view, &CalendarView::viewChanged);
+        QVERIFY(f.show());
+        using Range = QPair<QDate, QDate>;
+        QCOMPARE(f.source.loads, (QList<Range>{{QDate(2024, 5, 13), QDate(2024, 5, 19)}}));
+        QVERIFY(!f.view.isLoading());
+
+        f.source.answerAtOnce = false;
+        f.controller.setView(CalendarViewType::Month);
+        QCOMPARE(f.source.loads.last(), Range(QDate(2024, 4, 29), QDate(2024, 6, 9)));
+        QVERIFY(f.view.isLoading());
+        f.source.notify(CalendarDataSource::Change::Reset, {});
+        QVERIFY(!f.view.isLoading());
+
+        f.controller.setView(CalendarViewType::Day);
+        QCOMPARE(f.source.loads.last(), Range(kDay, kDay));
+        f.controller.forward();
+        QCOMPARE(f.source.loads.last(), Range(kDay.addDays(1), kDay.addDays(1)));
+        QCOMPARE(changed.size(), 4);
+        QCOMPARE(changed.last().first().value<QList<QDate>>(), QList<QDate>{kDay.addDays(1)});
+
+        // Moving within the shown days is no new range.
+        f.controller.setDisplayDate(at(kDay.addDays(1), 15));
+        QCOMPARE(f.source.loads.size(), 4);
+    }
+
+    void weeklyRegionShowsEveryWednesdayAndLetsTapsThrough()
+    {
+        Fixture f;
+        TimeRegion rest;
+        rest.start = at(QDate(2024, 1, 3), 12);
+        rest.end = at(QDate(2024, 1, 3), 13);
+        rest.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=WE");
+        rest.enablePointerInteraction = false;
+        f.view.setTimeRegions({rest});
+        QList<QRectF> drawn;
+        f.view.setTimeRegionPainter(
+            [&drawn](QPainter &, const QRectF &rect, const TimeRegion &, const AppThemeColors &) {
+                drawn.append(rect);
+            });
+        QVERIFY(f.show());
+
+        for (const QDate &wednesday : {kDay, kDay.addDays(7)}) {
+            drawn.clear();
+            f.slots()->repaint();
+            const TimeSlotFrame frame = f.slots()->frame();
+            const int column = int(f.view.visibleDates().indexOf(wednesday));
+            QCOMPARE(column, 2);
+            QCOMPARE(drawn.size(), 1);
+            QCOMPARE(drawn.first().left(), frame.dayLeft(column));
+            QCOMPARE(drawn.first().top(), frame.yForMinute(12 * 60));
+            QCOMPARE(drawn.first().bottom(), frame.yForMinute(13 * 60));
+            const CalendarTapDetails details = f.tap(f.slots(), f.slotPoint(wednesday, 12, 30));
+            QCOMPARE(details.target, CalendarTapDetails::Target::CalendarCell);
+            QCOMPARE(details.date, at(wednesday, 12, 30));
+            f.controller.forward();
+        }
+
+        rest.enablePointerInteraction = true;
+        f.view.setTimeRegions({rest});
+        QSignalSpy tapped(&f.view, &CalendarView::tapped);
+        QTest::mouseClick(f.slots(), Qt::LeftButton, {}, f.slotPoint(kDay.addDays(14), 12, 30));
+        QCOMPARE(tapped.size(), 0);
+    }
+
+    void monthDayTapSelectsItAndFillsTheAgenda()
+    {
+        Fixture f{CalendarViewType::Month};
+        MonthViewSettings month;
+        month.showAgenda = true;
+        f.view.setMonthViewSettings(month);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 9), 60),
+                            FakeCalendarSource::lesson(QStringLiteral("b"), at(kDay, 13), 60),
+                            FakeCalendarSource::lesson(QStringLiteral("c"), at(kDay.addDays(1), 9), 60)};
+        QStringList agenda;
+        f.view.setAppointmentPainter([&agenda](QPainter &, const QRectF &, const Appointment &a,
+                                               AppointmentPaintForm form, const AppThemeColors &) {
+            if (form == AppointmentPaintForm::MonthAgenda)
+                agenda << a.id;
+        });
+        QVERIFY(f.show());
+        const MonthFrame frame = f.month()->frame();
+        // The agenda takes 40 % of the height below the month.
+        QCOMPARE(frame.agenda.height(), 700 - frame.gridBottom());
+        QVERIFY(qAbs(frame.agenda.height() - 280) < 7);
+
+        const int cell = int(f.view.visibleDates().indexOf(kDay));
+        const CalendarTapDetails details = f.tap(f.month(), frame.cellRect(cell).center().toPoint());
+        QCOMPARE(details.target, CalendarTapDetails::Target::CalendarCell);
+        QCOMPARE(details.date, at(kDay, 0));
+        QCOMPARE(ids(details.appointments), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(f.controller.selectedDate(), at(kDay, 0));
+
+        f.month()->repaint();
+        QCOMPARE(agenda, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        const CalendarTapDetails row = f.tap(f.month(), f.month()->frame().agendaRow(1, 0).center().toPoint());
+        QCOMPARE(row.target, CalendarTapDetails::Target::Appointment);
+        QCOMPARE(ids(row.appointments), QStringList{QStringLiteral("b")});
+    }
+
+    void collapsedMonthShowsOneWeekAndPagesByWeek()
+    {
+        Fixture f{CalendarViewType::Month};
+        MonthViewSettings month;
+        month.numberOfWeeksInView = 1;
+        f.view.setMonthViewSettings(month);
+        QVERIFY(f.show());
+        QCOMPARE(f.view.visibleDates().size(), 7);
+        QCOMPARE(f.view.visibleDates().first(), QDate(2024, 5, 13));
+        f.controller.forward();
+        QCOMPARE(f.view.visibleDates().first(), QDate(2024, 5, 20));
+    }
+
+    void keysAndWheelScrollAndPage()
+    {
+        Fixture f;
+        TimeSlotViewSettings settings = f.view.timeSlotViewSettings();
+        settings.timeIntervalHeight = 60;
+        f.view.setTimeSlotViewSettings(settings);
+        QVERIFY(f.show());
+        QScrollBar *bar = f.slots()->scrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), 0);
+
+        QTest::keyClick(f.slots(), Qt::Key_PageDown);
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(f.slots(), Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        QWheelEvent down(QPointF(200, 300), f.slots()->mapToGlobal(QPointF(200, 300)), {},
+                         QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.slots(), &down);
+        QVERIFY(bar->value() > 0);
+
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        QCOMPARE(f.controller.displayDate().date(), kDay.addDays(7));
+        QTest::keyClick(f.slots(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(f.controller.displayDate().date(), kDay);
+
+        f.controller.setView(CalendarViewType::Month);
+        QWheelEvent up(QPointF(200, 200), f.month()->mapToGlobal(QPointF(200, 200)), {},
+                       QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.month(), &up);
+        QCOMPARE(f.controller.displayDate().date(), QDate(2024, 4, 15));
+    }
+
+    void rendersEveryViewOffscreenInTheTheme()
+    {
+        for (bool dark : {false, true}) {
+            for (CalendarViewType type : {CalendarViewType::Day, CalendarViewType::Week,
+                                          CalendarViewType::WorkWeek, CalendarViewType::Month}) {
+                Fixture f{type};
+                const AppThemeColors &colors = dark ? AppThemeColors::dark() : AppThemeColors::light();
+                f.view.setPalette(AppTheme::palette(colors, dark));
+                f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 10), 120,
+                                                               QColor(0xFFE11D48))};
+                f.view.setAppointmentPainter(
+                    [](QPainter &p, const QRectF &rect, const Appointment &a, AppointmentPaintForm,
+                       const AppThemeColors &) { p.fillRect(rect, a.color); });
+                // Never shown: the share page renders without a window.
+                const QImage image = f.view.toImage(QSize(700, 900), 2);
+                QCOMPARE(image.size(), QSize(1400, 1800));
+                QCOMPARE(f.view.visibleDates().contains(kDay), true);
+                QCOMPARE(QColor(image.pixel(2, 1796)).rgb(), colors.surface.rgb());
+
+                if (type == CalendarViewType::Month)
+                    continue;
+                TimeSlotFrame frame = f.slots()->frame();
+                frame.size = QSizeF(700, 900);
+                frame.geometry = TimeSlotGeometry(f.view.timeSlotViewSettings(), 900 - 56);
+                const int day = int(f.view.visibleDates().indexOf(kDay));
+                const QPointF lesson(frame.dayLeft(day) + 5, frame.yForMinute(11 * 60));
+                QCOMPARE(QColor(image.pixel((lesson * 2).toPoint())).rgb(), QColor(0xFFE11D48).rgb());
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestCalendarView)
+#include "tst_calendar_view.moc"
