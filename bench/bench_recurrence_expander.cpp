@@ -16,11 +16,12 @@ void BenchRecurrenceExpander::dailySeriesOverOneYear()
     const QDateTime seriesStart(QDate(2023, 3, 1), QTime(9, 0));
     const QDateTime windowStart(QDate(2025, 1, 1), QTime(0, 0));
     const QDateTime windowEnd = windowStart.addYears(1);
-    const QList<QDateTime> exclusions{QDateTime(QDate(2025, 5, 1), QTime(9, 0))};
+    const QList<QDateTime> exclusions { QDateTime(QDate(2025, 5, 1), QTime(9, 0)) };
     qsizetype count = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         count = RecurrenceExpander::occurrences(QStringLiteral("FREQ=DAILY;INTERVAL=1"),
-                                                seriesStart, windowStart, windowEnd, exclusions)
+            seriesStart, windowStart, windowEnd, exclusions)
                     .size();
     }
     QCOMPARE(count, 364);
@@ -42,12 +43,13 @@ void BenchRecurrenceExpander::weeklySeriesOverOneVisibleWeek()
     for (int i = 0; i < 500; ++i) {
         // Series started at different times over the past years, at different hours.
         const QDateTime start(QDate(2022, 1, 3).addDays(i * 3), QTime(8 + i % 12, (i % 4) * 15));
-        series.append({QString::fromLatin1(rules[i % 4]), start});
+        series.append({ QString::fromLatin1(rules[i % 4]), start });
     }
     const QDateTime weekStart(QDate(2025, 6, 2), QTime(0, 0));
     const QDateTime weekEnd = weekStart.addDays(7);
     qsizetype count = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         count = 0;
         for (const Series &s : series)
             count += RecurrenceExpander::occurrences(s.rule, s.start, weekStart, weekEnd).size();

@@ -64,11 +64,10 @@ std::optional<Series> prepare(const QString &text, const QDateTime &seriesStart)
     }
 
     const QList<int> monthDays = byList(series.rule.by_month_day);
-    const bool weeklySetPos = series.rule.freq == ICAL_WEEKLY_RECURRENCE
-                              && !byList(series.rule.by_set_pos).isEmpty();
+    const bool weeklySetPos
+        = series.rule.freq == ICAL_WEEKLY_RECURRENCE && !byList(series.rule.by_set_pos).isEmpty();
     const bool dailyFromMonthEnd = series.rule.freq == ICAL_DAILY_RECURRENCE
-                                   && std::any_of(monthDays.begin(), monthDays.end(),
-                                                  [](int day) { return day < 0; });
+        && std::any_of(monthDays.begin(), monthDays.end(), [](int day) { return day < 0; });
     if (!weeklySetPos && !dailyFromMonthEnd)
         return series;
 
@@ -102,7 +101,7 @@ bool matchesMonthDay(const QDate &date, const QList<int> &monthDays)
 // begin near it instead of at the start (only for series without COUNT); with a valid
 // limitWall it stops once past it.
 void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QDateTime &limitWall,
-                       const std::function<void(const QDateTime &)> &emit)
+    const std::function<void(const QDateTime &)> &emit)
 {
     const icaltimetype start = toFloating(series.startWall);
     icalrecur_iterator *iterator = icalrecur_iterator_new(series.rule, start);
@@ -187,7 +186,7 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
         }
         if (!week.isEmpty()
             && startOfWeek(week.first().date(), series.weekStart)
-                   != startOfWeek(wall.date(), series.weekStart))
+                != startOfWeek(wall.date(), series.weekStart))
             flushWeek();
         if (stopWall.isValid() && wall > stopWall)
             break;
@@ -202,8 +201,8 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
 std::optional<QDateTime> lastOfCounted(const QString &rule, const Series &series)
 {
     thread_local QHash<QString, std::optional<QDateTime>> cache;
-    const QString key = rule + QLatin1Char('@')
-                        + QString::number(series.startWall.toMSecsSinceEpoch());
+    const QString key
+        = rule + QLatin1Char('@') + QString::number(series.startWall.toMSecsSinceEpoch());
     const auto cached = cache.constFind(key);
     if (cached != cache.constEnd())
         return *cached;
@@ -242,7 +241,7 @@ struct Instant {
 Instant instantWithOffset(qint64 wallMs, int offset)
 {
     const qint64 ms = wallMs - offset * 1000LL;
-    return {ms, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime)};
+    return { ms, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime) };
 }
 
 // The local instant of a wall time. A time that a daylight-saving change skips is read with
@@ -253,13 +252,13 @@ std::pair<Instant, int> localInstant(const QDateTime &wall)
     const int before = localOffsetAt(wallMs - kDayMs);
     const int after = localOffsetAt(wallMs + kDayMs);
     if (before == after)
-        return {instantWithOffset(wallMs, before), before};
+        return { instantWithOffset(wallMs, before), before };
     // The larger offset gives the earlier instant; take it when it is valid.
-    for (int offset : {std::max(before, after), std::min(before, after)}) {
+    for (int offset : { std::max(before, after), std::min(before, after) }) {
         if (localOffsetAt(wallMs - offset * 1000LL) == offset)
-            return {instantWithOffset(wallMs, offset), offset};
+            return { instantWithOffset(wallMs, offset), offset };
     }
-    return {instantWithOffset(wallMs, before), before};
+    return { instantWithOffset(wallMs, before), before };
 }
 
 // Converts the wall times of one expansion. Within a short window free of offset changes
@@ -268,7 +267,10 @@ std::pair<Instant, int> localInstant(const QDateTime &wall)
 // repeated hour unless two changes fell between them).
 class LocalInstants {
 public:
-    explicit LocalInstants(std::optional<int> fixedOffset = {}) : m_offset(fixedOffset), m_fixed(fixedOffset.has_value()) {}
+    explicit LocalInstants(std::optional<int> fixedOffset = {})
+        : m_offset(fixedOffset)
+        , m_fixed(fixedOffset.has_value())
+    { }
 
     Instant operator()(const QDateTime &wall)
     {
@@ -300,8 +302,7 @@ qint64 minuteOf(qint64 ms)
 namespace RecurrenceExpander {
 
 QList<QDateTime> occurrences(const QString &rule, const QDateTime &seriesStart,
-                             const QDateTime &windowStart, const QDateTime &windowEnd,
-                             const QList<QDateTime> &exclusions)
+    const QDateTime &windowStart, const QDateTime &windowEnd, const QList<QDateTime> &exclusions)
 {
     if (!windowStart.isValid() || !windowEnd.isValid() || !seriesStart.isValid())
         return {};
@@ -349,8 +350,8 @@ QList<QDateTime> occurrences(const QString &rule, const QDateTime &seriesStart,
             && !excluded.contains(minuteOf(occurrence.ms)))
             found.append(std::move(occurrence));
     });
-    std::sort(found.begin(), found.end(),
-              [](const Instant &a, const Instant &b) { return a.ms < b.ms; });
+    std::sort(
+        found.begin(), found.end(), [](const Instant &a, const Instant &b) { return a.ms < b.ms; });
     QList<QDateTime> result;
     result.reserve(found.size());
     for (qsizetype i = 0; i < found.size(); ++i) {

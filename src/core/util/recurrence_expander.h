@@ -11,8 +11,8 @@ namespace RecurrenceExpander {
 // in ascending order, without the excluded starts (compared to the minute).
 // Times are local; an empty or invalid rule gives no occurrences.
 QList<QDateTime> occurrences(const QString &rule, const QDateTime &seriesStart,
-                             const QDateTime &windowStart, const QDateTime &windowEnd,
-                             const QList<QDateTime> &exclusions = {});
+    const QDateTime &windowStart, const QDateTime &windowEnd,
+    const QList<QDateTime> &exclusions = {});
 
 // Start of the last occurrence of a series that ends by COUNT or UNTIL; nothing for an endless
 // series, an invalid rule or a series without occurrences.

@@ -74,8 +74,8 @@ icaltimetype toFloating(const QDateTime &wall)
 
 QDateTime fromFloating(const icaltimetype &time)
 {
-    return wallTime(QDate(time.year, time.month, time.day),
-                    QTime(time.hour, time.minute, time.second));
+    return wallTime(
+        QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
 }
 
 } // namespace RecurrenceIcal

@@ -29,8 +29,7 @@ icaltimetype toFloating(const QDateTime &wall);
 QDateTime fromFloating(const icaltimetype &time);
 
 // The values of a BY list up to its end marker.
-template<std::size_t N>
-QList<int> byList(const short (&values)[N])
+template <std::size_t N> QList<int> byList(const short (&values)[N])
 {
     QList<int> list;
     for (std::size_t i = 0; i < N && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
@@ -38,8 +37,7 @@ QList<int> byList(const short (&values)[N])
     return list;
 }
 
-template<std::size_t N>
-void clearByList(short (&values)[N])
+template <std::size_t N> void clearByList(short (&values)[N])
 {
     values[0] = ICAL_RECURRENCE_ARRAY_MAX;
 }

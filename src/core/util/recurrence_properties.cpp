@@ -7,7 +7,7 @@
 
 namespace {
 
-const char *const kWeekdayCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+const char *const kWeekdayCodes[] = { "MO", "TU", "WE", "TH", "FR", "SA", "SU" };
 
 int icalDayToDayOfWeek(int icalDay)
 {
@@ -76,8 +76,8 @@ CalendarWeekDay calendarWeekDay(int dayOfWeek)
     return static_cast<CalendarWeekDay>(dayOfWeek % 7);
 }
 
-std::optional<RecurrenceProperties> RecurrenceProperties::fromRule(const QString &rule,
-                                                                   const QDateTime &start)
+std::optional<RecurrenceProperties> RecurrenceProperties::fromRule(
+    const QString &rule, const QDateTime &start)
 {
     const std::optional<icalrecurrencetype> parsed = RecurrenceIcal::parse(rule);
     if (!parsed)
@@ -154,8 +154,8 @@ QString RecurrenceProperties::toRule(const QDateTime &start, const QDateTime &en
     if (interval < 1)
         return {};
 
-    QStringList parts{QStringLiteral("FREQ=") + frequencyName(recurrenceType),
-                      QStringLiteral("INTERVAL=%1").arg(interval)};
+    QStringList parts { QStringLiteral("FREQ=") + frequencyName(recurrenceType),
+        QStringLiteral("INTERVAL=%1").arg(interval) };
     switch (recurrenceType) {
     case RecurrenceType::daily:
         break;

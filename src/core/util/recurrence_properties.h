@@ -31,8 +31,8 @@ struct RecurrenceProperties {
 
     // Reads a rule text; what the text leaves open (the weekday of a weekly rule, the day of a
     // monthly one) comes from the series start. Nothing when the text is no rule.
-    static std::optional<RecurrenceProperties> fromRule(const QString &rule,
-                                                        const QDateTime &start);
+    static std::optional<RecurrenceProperties> fromRule(
+        const QString &rule, const QDateTime &start);
 
     // The rule text for a series of lessons from start to end each, or an empty text when the
     // properties cannot make one (no weekdays, no end date, a lesson that does not end after

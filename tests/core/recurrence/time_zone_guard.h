@@ -7,7 +7,8 @@
 class TimeZoneGuard {
 public:
     explicit TimeZoneGuard(const char *zone)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
     }

@@ -100,8 +100,8 @@ void TestRecurrenceExpander::matchesReference()
     QFETCH(QStringList, expected);
     TimeZoneGuard guard(zone.toUtf8().constData());
 
-    const QList<QDateTime> result = RecurrenceExpander::occurrences(
-        rule, local(start), local(windowStart), local(windowEnd));
+    const QList<QDateTime> result
+        = RecurrenceExpander::occurrences(rule, local(start), local(windowStart), local(windowEnd));
     QCOMPARE(wallTimes(result), expected);
 }
 
@@ -114,23 +114,31 @@ void TestRecurrenceExpander::handChecked_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("last Friday of each month")
-        << "FREQ=MONTHLY;INTERVAL=1;BYDAY=FR;BYSETPOS=-1" << "2024-01-26T10:00"
-        << "2024-01-01T00:00" << "2024-05-01T00:00"
+        << "FREQ=MONTHLY;INTERVAL=1;BYDAY=FR;BYSETPOS=-1"
+        << "2024-01-26T10:00"
+        << "2024-01-01T00:00"
+        << "2024-05-01T00:00"
         << split("2024-01-26T10:00 2024-02-23T10:00 2024-03-29T10:00 2024-04-26T10:00");
     QTest::newRow("last lesson day of each week, far from the start")
-        << "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=-1" << "2024-01-01T10:00"
-        << "2024-06-10T00:00" << "2024-06-24T00:00"
-        << split("2024-06-14T10:00 2024-06-21T10:00");
+        << "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=-1"
+        << "2024-01-01T10:00"
+        << "2024-06-10T00:00"
+        << "2024-06-24T00:00" << split("2024-06-14T10:00 2024-06-21T10:00");
     QTest::newRow("the first week counts from the series start")
-        << "FREQ=WEEKLY;BYDAY=MO,FR;BYSETPOS=1" << "2024-01-03T10:00"
-        << "2024-01-01T00:00" << "2024-01-16T00:00"
-        << split("2024-01-05T10:00 2024-01-08T10:00 2024-01-15T10:00");
+        << "FREQ=WEEKLY;BYDAY=MO,FR;BYSETPOS=1"
+        << "2024-01-03T10:00"
+        << "2024-01-01T00:00"
+        << "2024-01-16T00:00" << split("2024-01-05T10:00 2024-01-08T10:00 2024-01-15T10:00");
     QTest::newRow("weekly BYSETPOS window ending mid-week")
-        << "FREQ=WEEKLY;BYDAY=MO,SU;BYSETPOS=-1" << "2024-01-01T10:00"
-        << "2024-01-01T00:00" << "2024-01-12T00:00" << split("2024-01-07T10:00");
+        << "FREQ=WEEKLY;BYDAY=MO,SU;BYSETPOS=-1"
+        << "2024-01-01T10:00"
+        << "2024-01-01T00:00"
+        << "2024-01-12T00:00" << split("2024-01-07T10:00");
     QTest::newRow("last day of the month, daily rule")
-        << "FREQ=DAILY;BYMONTHDAY=-1" << "2024-01-01T10:00"
-        << "2024-01-15T00:00" << "2024-03-15T00:00" << split("2024-01-31T10:00 2024-02-29T10:00");
+        << "FREQ=DAILY;BYMONTHDAY=-1"
+        << "2024-01-01T10:00"
+        << "2024-01-15T00:00"
+        << "2024-03-15T00:00" << split("2024-01-31T10:00 2024-02-29T10:00");
 }
 
 void TestRecurrenceExpander::handChecked()
@@ -142,9 +150,9 @@ void TestRecurrenceExpander::handChecked()
     QFETCH(QStringList, expected);
     TimeZoneGuard guard("Asia/Shanghai");
 
-    QCOMPARE(wallTimes(RecurrenceExpander::occurrences(rule, local(start), local(windowStart),
-                                                        local(windowEnd))),
-             expected);
+    QCOMPARE(wallTimes(RecurrenceExpander::occurrences(
+                 rule, local(start), local(windowStart), local(windowEnd))),
+        expected);
 }
 
 void TestRecurrenceExpander::daylightSavingChanges_data()
@@ -157,18 +165,27 @@ void TestRecurrenceExpander::daylightSavingChanges_data()
 
     // New York skips 02:00-03:00 on 10 March 2024 and repeats 01:00-02:00 on 3 November.
     QTest::newRow("skipped hour: read with the offset before, later days keep their time")
-        << "FREQ=DAILY;INTERVAL=1" << "2024-03-08T02:30" << "2024-03-08T00:00" << "2024-03-13T00:00"
+        << "FREQ=DAILY;INTERVAL=1"
+        << "2024-03-08T02:30"
+        << "2024-03-08T00:00"
+        << "2024-03-13T00:00"
         << split("2024-03-08T07:30Z 2024-03-09T07:30Z 2024-03-10T07:30Z 2024-03-11T06:30Z "
                  "2024-03-12T06:30Z");
     QTest::newRow("repeated hour: the first of the two")
-        << "FREQ=WEEKLY;INTERVAL=1;BYDAY=SU" << "2024-10-27T01:30" << "2024-10-27T00:00"
+        << "FREQ=WEEKLY;INTERVAL=1;BYDAY=SU"
+        << "2024-10-27T01:30"
+        << "2024-10-27T00:00"
         << "2024-11-11T00:00" << split("2024-10-27T05:30Z 2024-11-03T05:30Z 2024-11-10T06:30Z");
     QTest::newRow("a lesson keeps its clock time across the change")
-        << "FREQ=WEEKLY;INTERVAL=1;BYDAY=SA,SU" << "2024-03-02T10:00" << "2024-03-09T00:00"
+        << "FREQ=WEEKLY;INTERVAL=1;BYDAY=SA,SU"
+        << "2024-03-02T10:00"
+        << "2024-03-09T00:00"
         << "2024-03-11T00:00" << split("2024-03-09T15:00Z 2024-03-10T14:00Z");
     QTest::newRow("series in the window of a skipped hour from a far start")
-        << "FREQ=DAILY;INTERVAL=1" << "2023-01-01T02:30" << "2024-03-10T00:00" << "2024-03-12T00:00"
-        << split("2024-03-10T07:30Z 2024-03-11T06:30Z");
+        << "FREQ=DAILY;INTERVAL=1"
+        << "2023-01-01T02:30"
+        << "2024-03-10T00:00"
+        << "2024-03-12T00:00" << split("2024-03-10T07:30Z 2024-03-11T06:30Z");
 }
 
 void TestRecurrenceExpander::daylightSavingChanges()
@@ -180,8 +197,8 @@ void TestRecurrenceExpander::daylightSavingChanges()
     QFETCH(QStringList, expectedUtc);
     TimeZoneGuard guard("America/New_York");
 
-    const QList<QDateTime> result = RecurrenceExpander::occurrences(
-        rule, local(start), local(windowStart), local(windowEnd));
+    const QList<QDateTime> result
+        = RecurrenceExpander::occurrences(rule, local(start), local(windowStart), local(windowEnd));
     QCOMPARE(utcTimes(result), expectedUtc);
     for (const QDateTime &time : result)
         QCOMPARE(time.timeSpec(), Qt::LocalTime);
@@ -194,20 +211,18 @@ void TestRecurrenceExpander::windowAndExclusions()
     const QDateTime start = local(QStringLiteral("2024-01-01T10:00"));
 
     // The window takes starts from its start up to, not including, its end.
-    QCOMPARE(wallTimes(RecurrenceExpander::occurrences(rule, start,
-                                                       local(QStringLiteral("2024-01-02T10:00")),
-                                                       local(QStringLiteral("2024-01-04T10:00")))),
-             split("2024-01-02T10:00 2024-01-03T10:00"));
+    QCOMPARE(
+        wallTimes(RecurrenceExpander::occurrences(rule, start,
+            local(QStringLiteral("2024-01-02T10:00")), local(QStringLiteral("2024-01-04T10:00")))),
+        split("2024-01-02T10:00 2024-01-03T10:00"));
 
     // Exclusions match to the minute, whatever their seconds or time spec.
-    const QList<QDateTime> exclusions{local(QStringLiteral("2024-01-02T10:00:45")),
-                                      utc(QStringLiteral("2024-01-04T02:00:00")),
-                                      local(QStringLiteral("2024-01-05T10:01"))};
+    const QList<QDateTime> exclusions { local(QStringLiteral("2024-01-02T10:00:45")),
+        utc(QStringLiteral("2024-01-04T02:00:00")), local(QStringLiteral("2024-01-05T10:01")) };
     QCOMPARE(wallTimes(RecurrenceExpander::occurrences(rule, start,
-                                                       local(QStringLiteral("2024-01-01T00:00")),
-                                                       local(QStringLiteral("2024-01-06T00:00")),
-                                                       exclusions)),
-             split("2024-01-01T10:00 2024-01-03T10:00 2024-01-05T10:00"));
+                 local(QStringLiteral("2024-01-01T00:00")),
+                 local(QStringLiteral("2024-01-06T00:00")), exclusions)),
+        split("2024-01-01T10:00 2024-01-03T10:00 2024-01-05T10:00"));
 
     // A series start given in UTC repeats on the local clock and comes back local.
     const QList<QDateTime> fromUtc = RecurrenceExpander::occurrences(
@@ -231,9 +246,11 @@ void TestRecurrenceExpander::invalidInputGivesNothing_data()
     QTest::newRow("unknown key") << "FREQ=DAILY;COLOUR=RED" << start << end;
     QTest::newRow("interval 0") << "FREQ=DAILY;INTERVAL=0" << start << end;
     QTest::newRow("hourly") << "FREQ=HOURLY" << start << end;
-    QTest::newRow("no series start") << "FREQ=DAILY" << "" << end;
+    QTest::newRow("no series start") << "FREQ=DAILY"
+                                     << "" << end;
     QTest::newRow("window ends at its start") << "FREQ=DAILY" << start << "2024-01-01T00:00";
-    QTest::newRow("series after the window") << "FREQ=DAILY" << "2024-03-01T10:00" << end;
+    QTest::newRow("series after the window") << "FREQ=DAILY"
+                                             << "2024-03-01T10:00" << end;
 }
 
 void TestRecurrenceExpander::invalidInputGivesNothing()
@@ -241,9 +258,8 @@ void TestRecurrenceExpander::invalidInputGivesNothing()
     QFETCH(QString, rule);
     QFETCH(QString, start);
     QFETCH(QString, windowEnd);
-    QVERIFY(RecurrenceExpander::occurrences(rule, local(start),
-                                            local(QStringLiteral("2024-01-01T00:00")),
-                                            local(windowEnd))
+    QVERIFY(RecurrenceExpander::occurrences(
+        rule, local(start), local(QStringLiteral("2024-01-01T00:00")), local(windowEnd))
                 .isEmpty());
 }
 
@@ -253,18 +269,25 @@ void TestRecurrenceExpander::lastOccurrence_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("count") << "FREQ=DAILY;INTERVAL=1;COUNT=10" << "2024-01-01T10:00"
+    QTest::newRow("count") << "FREQ=DAILY;INTERVAL=1;COUNT=10"
+                           << "2024-01-01T10:00"
                            << "2024-01-10T10:00";
     QTest::newRow("until the end of a day")
-        << "FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE;UNTIL=20240630T155959Z" << "2024-06-01T18:00"
+        << "FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE;UNTIL=20240630T155959Z"
+        << "2024-06-01T18:00"
         << "2024-06-26T18:00";
-    QTest::newRow("count with weekly BYSETPOS")
-        << "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=-1;COUNT=3" << "2024-01-01T10:00"
-        << "2024-01-19T10:00";
+    QTest::newRow("count with weekly BYSETPOS") << "FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=-1;COUNT=3"
+                                                << "2024-01-01T10:00"
+                                                << "2024-01-19T10:00";
     QTest::newRow("until before the start") << "FREQ=DAILY;UNTIL=20231231T000000Z"
-                                            << "2024-01-01T10:00" << "";
-    QTest::newRow("endless") << "FREQ=WEEKLY;BYDAY=MO" << "2024-01-01T10:00" << "";
-    QTest::newRow("invalid") << "FREQ=WEEKLY;BYDAY=" << "2024-01-01T10:00" << "";
+                                            << "2024-01-01T10:00"
+                                            << "";
+    QTest::newRow("endless") << "FREQ=WEEKLY;BYDAY=MO"
+                             << "2024-01-01T10:00"
+                             << "";
+    QTest::newRow("invalid") << "FREQ=WEEKLY;BYDAY="
+                             << "2024-01-01T10:00"
+                             << "";
 }
 
 void TestRecurrenceExpander::lastOccurrence()

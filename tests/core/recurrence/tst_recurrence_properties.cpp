@@ -60,11 +60,13 @@ QString describe(const std::optional<RecurrenceProperties> &p)
 {
     if (!p)
         return QStringLiteral("none");
-    static const char *const types[] = {"daily", "weekly", "monthly", "yearly"};
+    static const char *const types[] = { "daily", "weekly", "monthly", "yearly" };
     QStringList days;
     for (CalendarWeekDay day : p->weekDays)
         days << weekdayCode(dayOfWeekOf(day));
-    QString text = QStringLiteral("%1/%2").arg(QLatin1String(types[int(p->recurrenceType)])).arg(p->interval);
+    QString text = QStringLiteral("%1/%2")
+                       .arg(QLatin1String(types[int(p->recurrenceType)]))
+                       .arg(p->interval);
     if (!days.isEmpty())
         text += QStringLiteral(" days ") + days.join(QLatin1Char(','));
     if (p->week != 0)
@@ -104,7 +106,7 @@ void TestRecurrenceProperties::roundTrip_data()
         << shanghai << endingAfter(props(RecurrenceType::daily, 3), 10)
         << "FREQ=DAILY;INTERVAL=3;COUNT=10";
     QTest::newRow("weekly days in choice order are written Sunday first")
-        << shanghai << weekly({D::wednesday, D::sunday, D::monday}, 2)
+        << shanghai << weekly({ D::wednesday, D::sunday, D::monday }, 2)
         << "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO,WE";
     QTest::newRow("monthly on the 15th")
         << shanghai << withDay(props(RecurrenceType::monthly), 1, 15)
@@ -122,7 +124,7 @@ void TestRecurrenceProperties::roundTrip_data()
         << "FREQ=YEARLY;INTERVAL=1;BYMONTH=2;BYMONTHDAY=29;COUNT=5";
     // The end date is the last local day of the series wherever the tutor is.
     QTest::newRow("until a date, west of UTC")
-        << QByteArray("America/New_York") << endingOn(weekly({D::monday}), QDate(2024, 1, 31))
+        << QByteArray("America/New_York") << endingOn(weekly({ D::monday }), QDate(2024, 1, 31))
         << "FREQ=WEEKLY;INTERVAL=1;BYDAY=MO;UNTIL=20240201T045959Z";
 }
 
@@ -153,25 +155,32 @@ void TestRecurrenceProperties::readsRuleTexts_data()
                                                     << "monthly/1 week 2 of MO day 31.1";
     QTest::newRow("last weekday with its position") << shanghai << "FREQ=MONTHLY;BYDAY=-1FR"
                                                     << "monthly/1 week -1 of FR day 31.1";
-    QTest::newRow("weekday without a position is the first")
-        << shanghai << "FREQ=MONTHLY;BYDAY=FR" << "monthly/1 week 1 of FR day 31.1";
+    QTest::newRow("weekday without a position is the first") << shanghai << "FREQ=MONTHLY;BYDAY=FR"
+                                                             << "monthly/1 week 1 of FR day 31.1";
     QTest::newRow("positions mean nothing in a weekly rule")
-        << shanghai << "FREQ=WEEKLY;BYDAY=2MO,WE" << "weekly/1 days MO,WE day 31.1";
+        << shanghai << "FREQ=WEEKLY;BYDAY=2MO,WE"
+        << "weekly/1 days MO,WE day 31.1";
     QTest::newRow("weekly without days repeats on the start's weekday")
-        << shanghai << "FREQ=WEEKLY;INTERVAL=3" << "weekly/3 days WE day 31.1";
-    QTest::newRow("monthly without a day repeats on the start's day")
-        << shanghai << "FREQ=MONTHLY" << "monthly/1 day 31.1";
+        << shanghai << "FREQ=WEEKLY;INTERVAL=3"
+        << "weekly/3 days WE day 31.1";
+    QTest::newRow("monthly without a day repeats on the start's day") << shanghai << "FREQ=MONTHLY"
+                                                                      << "monthly/1 day 31.1";
     QTest::newRow("UNTIL is read as a local date, east")
-        << shanghai << "FREQ=DAILY;UNTIL=20240131T160000Z" << "daily/1 day 31.1 until 2024-02-01";
+        << shanghai << "FREQ=DAILY;UNTIL=20240131T160000Z"
+        << "daily/1 day 31.1 until 2024-02-01";
     QTest::newRow("UNTIL is read as a local date, west")
         << QByteArray("America/New_York") << "FREQ=DAILY;UNTIL=20240131T160000Z"
         << "daily/1 day 31.1 until 2024-01-31";
     QTest::newRow("UNTIL as a bare date") << shanghai << "FREQ=DAILY;UNTIL=20240205"
                                           << "daily/1 day 31.1 until 2024-02-05";
-    QTest::newRow("empty") << shanghai << "" << "none";
-    QTest::newRow("key without value") << shanghai << "FREQ=WEEKLY;BYDAY=;INTERVAL=1" << "none";
-    QTest::newRow("frequency outside lessons") << shanghai << "FREQ=MINUTELY" << "none";
-    QTest::newRow("interval 0") << shanghai << "FREQ=DAILY;INTERVAL=0" << "none";
+    QTest::newRow("empty") << shanghai << ""
+                           << "none";
+    QTest::newRow("key without value") << shanghai << "FREQ=WEEKLY;BYDAY=;INTERVAL=1"
+                                       << "none";
+    QTest::newRow("frequency outside lessons") << shanghai << "FREQ=MINUTELY"
+                                               << "none";
+    QTest::newRow("interval 0") << shanghai << "FREQ=DAILY;INTERVAL=0"
+                                << "none";
 }
 
 void TestRecurrenceProperties::readsRuleTexts()
@@ -192,7 +201,8 @@ void TestRecurrenceProperties::noRuleFromIncompleteProperties_data()
     const QDateTime end = kStart.addSecs(3600);
     QTest::newRow("weekly without days") << weekly({}) << end;
     QTest::newRow("n-th week without a weekday") << monthlyByWeekday(2, 0) << end;
-    QTest::newRow("day of month out of range") << withDay(props(RecurrenceType::monthly), 1, 32) << end;
+    QTest::newRow("day of month out of range")
+        << withDay(props(RecurrenceType::monthly), 1, 32) << end;
     QTest::newRow("month out of range") << withDay(props(RecurrenceType::yearly), 13, 1) << end;
     QTest::newRow("interval 0") << props(RecurrenceType::daily, 0) << end;
     QTest::newRow("until without a date") << endingOn(props(RecurrenceType::daily), {}) << end;
