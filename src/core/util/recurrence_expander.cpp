@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace RecurrenceIcal;
@@ -44,12 +45,28 @@ QDate startOfWeek(const QDate &date, int icalWeekStart)
     return date.addDays(-offset);
 }
 
+// A day of the month that none of the rule's months has (30 February): libical would search
+// to its last year for it on every call.
+bool namesNoDate(const icalrecurrencetype &rule)
+{
+    const QList<int> months = byList(rule.by_month);
+    const QList<int> days = byList(rule.by_month_day);
+    if (months.isEmpty() || days.isEmpty() || !byList(rule.by_day).isEmpty())
+        return false;
+    return std::none_of(months.begin(), months.end(), [&](int month) {
+        const int length
+            = QDate(2000, icalrecurrencetype_month_month(short(month)), 1).daysInMonth();
+        return std::any_of(
+            days.begin(), days.end(), [&](int day) { return std::abs(day) <= length; });
+    });
+}
+
 std::optional<Series> prepare(const QString &text, const QDateTime &seriesStart)
 {
     if (!seriesStart.isValid())
         return std::nullopt;
     std::optional<icalrecurrencetype> parsed = parse(text);
-    if (!parsed)
+    if (!parsed || namesNoDate(*parsed))
         return std::nullopt;
 
     Series series;

@@ -246,6 +246,7 @@ void TestRecurrenceExpander::invalidInputGivesNothing_data()
     QTest::newRow("unknown key") << "FREQ=DAILY;COLOUR=RED" << start << end;
     QTest::newRow("interval 0") << "FREQ=DAILY;INTERVAL=0" << start << end;
     QTest::newRow("hourly") << "FREQ=HOURLY" << start << end;
+    QTest::newRow("a date no month has") << "FREQ=YEARLY;BYMONTH=2,4;BYMONTHDAY=31" << start << end;
     QTest::newRow("no series start") << "FREQ=DAILY"
                                      << "" << end;
     QTest::newRow("window ends at its start") << "FREQ=DAILY" << start << "2024-01-01T00:00";
