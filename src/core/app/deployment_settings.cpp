@@ -1,5 +1,7 @@
 #include "core/app/deployment_settings.h"
 
+#include "core/app/flavor.h"
+
 QString DeploymentSettings::chinaWebHost()
 {
     return QStringLiteral(KESTROVA_CHINA_WEB_HOST);
@@ -8,4 +10,19 @@ QString DeploymentSettings::chinaWebHost()
 QString DeploymentSettings::globalWebHost()
 {
     return QStringLiteral(KESTROVA_GLOBAL_WEB_HOST);
+}
+
+QString DeploymentSettings::webHost()
+{
+    return Flavor::isGlobal() ? globalWebHost() : chinaWebHost();
+}
+
+QUrl DeploymentSettings::userAgreementUrl()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(webHost());
+    url.setPath(Flavor::isGlobal() ? QStringLiteral("/kestrova-user-agreement.html")
+                                   : QStringLiteral("/products/qingzhou-agreement.html"));
+    return url;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // Addresses that differ per deployment; set at build time (see the CMake cache entries).
 class DeploymentSettings {
 public:
     static QString chinaWebHost();
     static QString globalWebHost();
+    // The web host of this build's flavour.
+    static QString webHost();
+    static QUrl userAgreementUrl();
 };

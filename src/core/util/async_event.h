@@ -28,6 +28,33 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
 };
 
+// A value delivered once, awaited by coroutines. Safer than awaiting a signal of an object
+// that deletes itself right after emitting it.
+template <class T>
+class AsyncResult {
+public:
+    void set(T value)
+    {
+        if (m_event.isSet())
+            return;
+        m_value = std::move(value);
+        m_event.set();
+    }
+    bool isSet() const { return m_event.isSet(); }
+
+    struct Awaiter {
+        AsyncResult &result;
+        bool await_ready() const noexcept { return result.m_event.isSet(); }
+        void await_suspend(std::coroutine_handle<> handle) { result.m_event.wait().await_suspend(handle); }
+        T await_resume() const { return result.m_value; }
+    };
+    Awaiter wait() { return Awaiter{*this}; }
+
+private:
+    AsyncEvent m_event;
+    T m_value{};
+};
+
 // Runs token-style changes one after another: each entrant waits for the one before it.
 class SerialQueue {
 public:

@@ -13,7 +13,7 @@
 #include "core/service/user_state_service.h"
 #include "core/util/shared_util.h"
 #include "ui/app/main_window.h"
-#include "ui/app/placeholder_page.h"
+#include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 
@@ -26,19 +26,6 @@ namespace {
 QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-RouteTable buildRoutes()
-{
-    RouteTable routes;
-    routes.add(QStringLiteral("/agreementPage"),
-               [](const QVariantMap &) { return new PlaceholderPage(L()->appName()); });
-    routes.add(QStringLiteral("/homePage"),
-               [](const QVariantMap &) { return new PlaceholderPage(L()->appName()); });
-    routes.add(QStringLiteral("/NewLoginPage"),
-               [](const QVariantMap &) { return new PlaceholderPage(QStringLiteral("/NewLoginPage")); });
-    routes.setFallback(QStringLiteral("/homePage"));
-    return routes;
 }
 
 void installTexts()
@@ -109,7 +96,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     window.setWindowTitle(Flavor::isChina() ? L()->appName() : QStringLiteral("Kestrova"));
     window.setStorage(storage.get());
 
-    auto *navigator = new Navigator(buildRoutes(), window.pageStack(), &window);
+    auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);
     locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
     navigator->replaceAll(initialRoute(isAgree, needShowSplash));
     co_return navigator;

@@ -1,8 +1,9 @@
 #include "ui/routers/navigator.h"
 
+#include "core/util/async_event.h"
+#include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/page.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 
@@ -15,50 +16,88 @@ Navigator::Navigator(RouteTable routes, QStackedWidget *stack, QObject *parent)
 {
 }
 
-Page *Navigator::show(const QString &route, const QVariantMap &args)
+Page *Navigator::open(const QString &route, const QVariant &args)
 {
-    Page *page = m_routes.create(route, args);
+    const RouteTable::Entry *entry = m_routes.find(route);
+    Page *page = entry ? entry->factory(args) : nullptr;
     if (!page) {
         qCWarning(lcRoutes) << "no page for route" << route;
         return nullptr;
     }
     page->setProperty("routeName", route);
+    if (entry->sidePanel)
+        new DesktopSidePanel(page, m_stack->window());
+    else
+        showInStack(page, route);
+    return page;
+}
+
+void Navigator::showInStack(Page *page, const QString &route)
+{
+    if (!route.isEmpty())
+        page->setProperty("routeName", route);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     connect(page, &Page::closed, this, [this, page] {
         m_stack->removeWidget(page);
         page->deleteLater();
-        if (auto *top = currentPage())
-            Q_EMIT currentRouteChanged(top->property("routeName").toString());
+        Q_EMIT currentRouteChanged(currentRoute());
     });
-    Q_EMIT currentRouteChanged(route);
-    return page;
+    Q_EMIT currentRouteChanged(currentRoute());
 }
 
 QCoro::Task<QVariant> Navigator::push(QString route, QVariantMap args)
 {
-    QPointer<Page> page = show(route, args);
-    if (!page)
-        co_return QVariant();
-    const QVariant result = co_await qCoro(page.data(), &Page::closed);
-    co_return result;
+    co_return co_await pushWith(std::move(route), QVariant(args));
 }
 
-void Navigator::replaceAll(const QString &route, const QVariantMap &args)
+QCoro::Task<QVariant> Navigator::pushWith(QString route, QVariant args)
+{
+    Page *page = open(route, args);
+    if (!page)
+        co_return QVariant();
+    // The page deletes itself once closed, so its result is kept apart from it.
+    auto result = std::make_shared<AsyncResult<QVariant>>();
+    connect(page, &Page::closed, this, [result](const QVariant &value) { result->set(value); });
+    co_return co_await result->wait();
+}
+
+void Navigator::pushPage(Page *page)
+{
+    showInStack(page, page->property("routeName").toString());
+}
+
+void Navigator::replaceAll(const QString &route, const QVariant &args)
+{
+    const RouteTable::Entry *entry = m_routes.find(route);
+    if (Page *page = entry ? entry->factory(args) : nullptr) {
+        page->setProperty("routeName", route);
+        replaceAllWith(page);
+    }
+}
+
+void Navigator::replaceAllWith(Page *page)
 {
     while (m_stack->count() > 0) {
         QWidget *old = m_stack->widget(0);
         m_stack->removeWidget(old);
+        old->disconnect(this);
         if (auto *oldPage = qobject_cast<Page *>(old))
             oldPage->close();
         old->deleteLater();
     }
-    show(route, args);
+    showInStack(page, page->property("routeName").toString());
 }
 
 Page *Navigator::currentPage() const
 {
     return m_stack ? qobject_cast<Page *>(m_stack->currentWidget()) : nullptr;
+}
+
+QString Navigator::currentRoute() const
+{
+    const Page *page = currentPage();
+    return page ? page->property("routeName").toString() : QString();
 }
 
 int Navigator::depth() const

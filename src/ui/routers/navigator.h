@@ -6,28 +6,34 @@
 #include <QObject>
 #include <QPointer>
 
-class QStackedWidget;
 class Page;
+class QStackedWidget;
 
-// A stack of pages inside the main window.
+// The window's pages: a stack of full pages, plus side panels over it.
 class Navigator : public QObject, public RouteNavigator {
     Q_OBJECT
 public:
     Navigator(RouteTable routes, QStackedWidget *stack, QObject *parent = nullptr);
 
-    // Shows the route's page on top and completes with its result when it closes.
+    // Opens the route's page and completes with its result when it closes.
     QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override;
-    // Replaces every page with the route's page.
-    void replaceAll(const QString &route, const QVariantMap &args = {});
+    QCoro::Task<QVariant> pushWith(QString route, QVariant args);
+    // Shows a page object on top and returns at once, without its result.
+    void pushPage(Page *page);
+    // Replaces every page with the route's page, or with a page object.
+    void replaceAll(const QString &route, const QVariant &args = {});
+    void replaceAllWith(Page *page);
 
     Page *currentPage() const;
+    QString currentRoute() const;
     int depth() const;
 
 Q_SIGNALS:
     void currentRouteChanged(const QString &route);
 
 private:
-    Page *show(const QString &route, const QVariantMap &args);
+    Page *open(const QString &route, const QVariant &args);
+    void showInStack(Page *page, const QString &route);
 
     RouteTable m_routes;
     QPointer<QStackedWidget> m_stack;

@@ -9,7 +9,11 @@ class Page : public QWidget {
 public:
     explicit Page(QWidget *parent = nullptr);
 
+    // Asks the page to close, as a click beside a side panel does; a page with unsaved
+    // input may refuse.
+    virtual bool mayClose() { return true; }
     void close(const QVariant &result = {});
+    bool isClosed() const { return m_closed; }
 
 Q_SIGNALS:
     void closed(const QVariant &result);

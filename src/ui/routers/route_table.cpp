@@ -1,16 +1,14 @@
 #include "ui/routers/route_table.h"
 
-#include "ui/routers/page.h"
-
-void RouteTable::add(const QString &name, Factory factory)
+void RouteTable::add(const QString &name, Factory factory, bool sidePanel)
 {
-    m_factories.insert(name, std::move(factory));
+    m_entries.insert(name, Entry{std::move(factory), sidePanel});
 }
 
-Page *RouteTable::create(const QString &name, const QVariantMap &args) const
+const RouteTable::Entry *RouteTable::find(const QString &name) const
 {
-    auto it = m_factories.constFind(name);
-    if (it == m_factories.constEnd())
-        it = m_factories.constFind(m_fallback);
-    return it == m_factories.constEnd() ? nullptr : (*it)(args);
+    auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        it = m_entries.constFind(m_fallback);
+    return it == m_entries.constEnd() ? nullptr : &*it;
 }

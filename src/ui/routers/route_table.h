@@ -2,23 +2,31 @@
 
 #include <QHash>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 
 class Page;
 
-// Route names to page factories; names match case-sensitively.
+// Route names to page factories; names match exactly, letter case included.
 class RouteTable {
 public:
-    using Factory = std::function<Page *(const QVariantMap &args)>;
+    // Arguments are a map for most routes; two routes take a record itself.
+    using Factory = std::function<Page *(const QVariant &args)>;
 
-    void add(const QString &name, Factory factory);
-    bool contains(const QString &name) const { return m_factories.contains(name); }
-    // The page for a name; unknown names get the fallback route's page.
-    Page *create(const QString &name, const QVariantMap &args) const;
+    struct Entry {
+        Factory factory;
+        // Shown as a panel at the right over the current screen on wide windows.
+        bool sidePanel = false;
+    };
+
+    void add(const QString &name, Factory factory, bool sidePanel = false);
+    bool contains(const QString &name) const { return m_entries.contains(name); }
+    // The entry for a name; unknown names get the fallback route's entry.
+    const Entry *find(const QString &name) const;
     void setFallback(const QString &name) { m_fallback = name; }
+    QStringList names() const { return m_entries.keys(); }
 
 private:
-    QHash<QString, Factory> m_factories;
+    QHash<QString, Entry> m_entries;
     QString m_fallback;
 };

@@ -1,0 +1,58 @@
+#include "core/util/icu_date_format.h"
+
+#include <memory>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+namespace {
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QString &localeName)
+{
+    // "zh_Hant" in our texts is ICU's "zh_Hant" too; the plain names pass unchanged.
+    return icu::Locale::createFromName(localeName.toLatin1().constData());
+}
+
+QString format(const QDateTime &dateTime, const icu::UnicodeString &pattern,
+               const icu::Locale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(pattern, locale, status);
+    if (U_FAILURE(status))
+        return {};
+    // Our times are local; let ICU format them in the same zone as Qt.
+    icu::UnicodeString out;
+    formatter.format(UDate(dateTime.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
+}
+} // namespace
+
+QString IcuDateFormat::formatSkeleton(const QDateTime &dateTime, const QString &skeleton,
+                                      const QString &localeName)
+{
+    const icu::Locale locale = icuLocale(localeName);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
+    if (U_FAILURE(status))
+        return {};
+    return format(dateTime, pattern, locale);
+}
+
+QString IcuDateFormat::formatPattern(const QDateTime &dateTime, const QString &pattern,
+                                     const QString &localeName)
+{
+    return format(dateTime, toIcu(pattern), icuLocale(localeName));
+}

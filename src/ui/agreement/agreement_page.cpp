@@ -1,0 +1,160 @@
+#include "ui/agreement/agreement_page.h"
+
+#include "core/app/clock.h"
+#include "core/app/constants.h"
+#include "core/app/deployment_settings.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/storage_service.h"
+#include "core/util/device_util.h"
+#include "core/util/shared_util.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/web/web_view_page.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+const QString serviceLink = QStringLiteral("service");
+const QString privacyLink = QStringLiteral("privacy");
+
+// The header picture, stretched over the full width.
+class HeaderArt : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_renderer.render(&painter, QRectF(rect()));
+    }
+
+private:
+    QSvgRenderer m_renderer{QStringLiteral(":/images/bg_agreement_top.svg")};
+};
+
+QString paragraphHtml(const AppThemeColors &c)
+{
+    const auto t = L();
+    auto plain = [&c](const QString &text) {
+        return QStringLiteral("<span style=\"color:%1\">%2</span>")
+            .arg(c.textPrimary.name(), text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    };
+    auto link = [&c](const QString &text, const QString &target) {
+        return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
+            .arg(target, c.primary.name(), text.toHtmlEscaped());
+    };
+    return plain(t->agreementPrivacyIntro()) + link(t->agreementServiceLink(), serviceLink)
+           + plain(t->loginAgreementAnd()) + link(t->agreementPrivacyLink(), privacyLink)
+           + plain(t->agreementPrivacyBody());
+}
+} // namespace
+
+AgreementPage::AgreementPage(QWidget *parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("agreementPage"));
+    const AppThemeColors &c = AppThemeColors::current();
+    const auto t = L();
+
+    auto *header = new HeaderArt(this);
+    header->setFixedHeight(150);
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 50, 0, 0);
+    auto *welcome = new QLabel(t->agreementWelcome(), header);
+    welcome->setObjectName(QStringLiteral("agreementWelcome"));
+    welcome->setAlignment(Qt::AlignCenter);
+    welcome->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    headerLayout->addWidget(welcome);
+
+    auto *terms = new QLabel(paragraphHtml(c));
+    terms->setObjectName(QStringLiteral("agreementTerms"));
+    terms->setTextFormat(Qt::RichText);
+    terms->setWordWrap(true);
+    terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    terms->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    terms->setOpenExternalLinks(false);
+    connect(terms, &QLabel::linkActivated, this, &AgreementPage::openLink);
+    auto *termsBox = new QWidget;
+    auto *termsLayout = new QVBoxLayout(termsBox);
+    termsLayout->setContentsMargins(20, 23, 20, 20);
+    termsLayout->addWidget(terms);
+    termsLayout->addStretch(1);
+    termsBox->setStyleSheet(QStringLiteral("background: %1;").arg(c.surface2.name()));
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("agreementScroll"));
+    scroll->setWidget(termsBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(350);
+    scroll->setMaximumWidth(720);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-radius: 16px; }")
+                              .arg(c.surface2.name()));
+
+    auto *agree = new QPushButton(t->agreementAgreeContinue(), this);
+    agree->setObjectName(QStringLiteral("agreementAgree"));
+    agree->setMinimumSize(255, 50);
+    agree->setCursor(Qt::PointingHandCursor);
+    agree->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
+                                        " border-radius: 25px; font-size: 16px; padding: 0 32px; }"));
+    auto *refuse = new QPushButton(t->agreementDisagreeExit(), this);
+    refuse->setObjectName(QStringLiteral("agreementDisagree"));
+    refuse->setProperty("role", QStringLiteral("textSub"));
+    refuse->setCursor(Qt::PointingHandCursor);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 24);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addSpacing(20);
+    layout->addWidget(scroll, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+    layout->addWidget(agree, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+    layout->addWidget(refuse, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(agree, &QPushButton::clicked, this, [this] { onClickBtn(); });
+    // Refusing stores nothing and closes the application.
+    connect(refuse, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void AgreementPage::openLink(const QString &link)
+{
+    const auto t = L();
+    if (link == serviceLink)
+        WebViewPage::open(DeploymentSettings::userAgreementUrl(), t->settingUserAgreement());
+    else if (link == privacyLink)
+        WebViewPage::open(Constants::getPrivacyAgreement(), t->settingPrivacyPolicy());
+}
+
+QCoro::Task<void> AgreementPage::onClickBtn()
+{
+    QPointer<AgreementPage> self(this);
+    SharedUtil::instance().saveBoolean(FramePrefs::isAgreePrivacy, true);
+    if (auto *storage = locate<StorageService>()) {
+        if (storage->getInt(FramePrefs::firstOpenDate) == 0)
+            storage->setInt(FramePrefs::firstOpenDate, Clock::system().nowMs());
+    }
+    co_await DeviceUtil::init();
+    if (self)
+        Q_EMIT self->accepted();
+}
+
+void AgreementPage::paintEvent(QPaintEvent *)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, c.surface);
+    gradient.setColorAt(1, c.bg);
+    painter.fillRect(rect(), gradient);
+}

@@ -1,0 +1,118 @@
+#include "ui/dialog/modal_sheet.h"
+
+#include "core/util/async_event.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+constexpr int scrimAlpha = 0x42;
+}
+
+ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
+    : QWidget(anchor->window())
+    , m_panel(panel)
+    , m_previousFocus(QApplication::focusWidget())
+    , m_dismissible(dismissible)
+{
+    setObjectName(QStringLiteral("modalSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setParent(this);
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(0, 8);
+    shadow->setColor(AppThemeColors::current().shadow);
+    m_panel->setGraphicsEffect(shadow);
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
+    placePanel();
+    show();
+    raise();
+    m_panel->setFocus();
+}
+
+QCoro::Task<std::optional<QVariant>> ModalSheet::result()
+{
+    // The sheet deletes itself once closed, so its result is kept apart from it.
+    auto result = std::make_shared<AsyncResult<std::optional<QVariant>>>();
+    connect(this, &ModalSheet::closed, this, [result](bool hasValue, const QVariant &value) {
+        result->set(hasValue ? std::optional<QVariant>(value) : std::nullopt);
+    });
+    co_return co_await result->wait();
+}
+
+void ModalSheet::finish(const QVariant &value)
+{
+    close(true, value);
+}
+
+void ModalSheet::dismiss()
+{
+    close(false, {});
+}
+
+void ModalSheet::close(bool hasValue, const QVariant &value)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus();
+    Q_EMIT closed(hasValue, value);
+    deleteLater();
+}
+
+ModalSheet *ModalSheet::current(QWidget *anyWidgetOfWindow)
+{
+    const auto sheets = anyWidgetOfWindow->window()->findChildren<ModalSheet *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it)
+        if (!(*it)->m_closed)
+            return *it;
+    return nullptr;
+}
+
+bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalSheet::placePanel()
+{
+    const QSize hint = m_panel->sizeHint().boundedTo(size() - QSize(32, 32));
+    m_panel->resize(hint);
+    m_panel->move((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+}
+
+void ModalSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, scrimAlpha));
+}
+
+void ModalSheet::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()) && m_dismissible)
+        dismiss();
+    event->accept();
+}
+
+void ModalSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_dismissible)
+            dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <optional>
+
+// A modal card over the whole window: a scrim behind it, Escape or a click on the scrim
+// dismisses it (when allowed). Never runs a nested event loop; callers await result().
+class ModalSheet : public QWidget {
+    Q_OBJECT
+public:
+    // The sheet covers the top-level window of anchor and owns panel.
+    ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible = true);
+
+    // Completes with the value given to finish(), or nothing when dismissed.
+    QCoro::Task<std::optional<QVariant>> result();
+
+    void finish(const QVariant &value);
+    void dismiss();
+
+    QWidget *panel() const { return m_panel; }
+    // The sheet currently open over a window, for tests and for stacking.
+    static ModalSheet *current(QWidget *anyWidgetOfWindow);
+
+Q_SIGNALS:
+    void closed(bool hasValue, const QVariant &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void close(bool hasValue, const QVariant &value);
+    void placePanel();
+
+    QWidget *m_panel;
+    QPointer<QWidget> m_previousFocus;
+    bool m_dismissible;
+    bool m_closed = false;
+};

@@ -1,0 +1,102 @@
+#include "ui/home/home_page.h"
+
+#include "core/app/clock.h"
+#include "core/app/service_locator.h"
+#include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/user_state_service.h"
+#include "ui/app/placeholder_page.h"
+#include "ui/home/home_navigation.h"
+
+#include <QBoxLayout>
+#include <QStackedWidget>
+
+HomePage::HomePage(const Clock &clock, QWidget *parent)
+    : Page(parent)
+    , m_clock(clock)
+    , m_tabs(new QStackedWidget(this))
+    , m_navigation(nullptr)
+    , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+{
+    setObjectName(QStringLiteral("homePage"));
+    const auto texts = L();
+    const QList<HomeNavigation::Item> items{{texts->navSchedule(), QStringLiteral("cal")},
+                                            {texts->navStatistics(), QStringLiteral("chart")},
+                                            {texts->navMember(), QStringLiteral("people")},
+                                            {texts->navMine(), QStringLiteral("user")}};
+    m_navigation = new HomeNavigation(items, this);
+    // The tabs of later screens take these places as they arrive.
+    for (const HomeNavigation::Item &item : items)
+        m_tabs->addWidget(new PlaceholderPage(item.label, m_tabs));
+
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_navigation);
+    m_layout->addWidget(m_tabs, 1);
+    applyLayout();
+
+    connect(m_navigation, &HomeNavigation::itemTapped, this, &HomePage::changePage);
+    m_events.on(Events::switchTab, [this](const QVariant &payload) { onSwitchTab(payload); });
+    connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &HomePage::onLifecycle);
+}
+
+QWidget *HomePage::tabPage(int index) const
+{
+    return m_tabs->widget(index);
+}
+
+void HomePage::changePage(int index)
+{
+    if (index == m_currentIndex)
+        return;
+    m_currentIndex = index;
+    m_tabs->setCurrentIndex(index);
+    m_navigation->setCurrentIndex(index);
+}
+
+void HomePage::onSwitchTab(const QVariant &payload)
+{
+    if (payload.typeId() != QMetaType::Int && payload.typeId() != QMetaType::LongLong)
+        return;
+    const qint64 index = payload.toLongLong();
+    if (index < 0 || index >= tabCount)
+        return;
+    m_currentIndex = int(index);
+    m_tabs->setCurrentIndex(m_currentIndex);
+    m_navigation->setCurrentIndex(m_currentIndex);
+}
+
+void HomePage::onLifecycle(AppLifecycleState state)
+{
+    const std::optional<qint64> away = m_background.onStateChanged(state, m_clock.nowMs());
+    if (!away || *away <= refreshAfterSeconds)
+        return;
+    auto *users = locate<UserStateService>();
+    if (users && users->isLogin())
+        Q_EMIT timetableRefreshDue();
+}
+
+void HomePage::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    applyLayout();
+}
+
+void HomePage::applyLayout()
+{
+    const bool wide = width() >= wideWindowWidth;
+    if (wide == m_navigation->isRail() && m_layout->count() == 2
+        && m_layout->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+        return;
+    m_navigation->setRail(wide);
+    m_layout->removeWidget(m_navigation);
+    m_layout->removeWidget(m_tabs);
+    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (wide) {
+        m_layout->addWidget(m_navigation);
+        m_layout->addWidget(m_tabs, 1);
+    } else {
+        m_layout->addWidget(m_tabs, 1);
+        m_layout->addWidget(m_navigation);
+    }
+}

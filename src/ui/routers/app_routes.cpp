@@ -1,0 +1,68 @@
+#include "ui/routers/app_routes.h"
+
+#include "core/app/clock.h"
+#include "core/app/route_navigator.h"
+#include "core/app/service_locator.h"
+#include "ui/agreement/agreement_page.h"
+#include "ui/app/placeholder_page.h"
+#include "ui/home/home_page.h"
+#include "ui/routers/navigator.h"
+#include "ui/splash/splash_logic.h"
+#include "ui/splash/splash_page.h"
+
+namespace {
+Navigator *navigator()
+{
+    return dynamic_cast<Navigator *>(locate<RouteNavigator>());
+}
+
+Page *placeholder(const QString &route)
+{
+    return new PlaceholderPage(route);
+}
+} // namespace
+
+RouteTable RouteGet::getPages()
+{
+    RouteTable routes;
+    routes.add(homePage, [](const QVariant &) { return new HomePage(Clock::system()); });
+    routes.add(splashPage, [](const QVariant &args) {
+        auto *logic = new SplashLogic;
+        auto *page = new SplashPage(logic);
+        QObject::connect(logic, &SplashLogic::closeRequested, page, [page] { page->close(); });
+        QObject::connect(logic, &SplashLogic::homeRequested, page, [] {
+            if (Navigator *nav = navigator(); nav && nav->currentRoute() != homePage)
+                nav->replaceAll(homePage);
+        });
+        logic->onInit(args);
+        return page;
+    });
+    routes.add(agreementPage, [](const QVariant &) {
+        auto *page = new AgreementPage;
+        // Accepting leaves nothing to go back to.
+        QObject::connect(page, &AgreementPage::accepted, page, [] {
+            if (Navigator *nav = navigator())
+                nav->replaceAll(homePage);
+        });
+        return page;
+    });
+    // Screens of later parts of the application stand in by name until they arrive.
+    const QStringList pending{
+        QStringLiteral("/editLessonHourPage"), QStringLiteral("/paymentRecord"),
+        QStringLiteral("/updateLessonPage"), QStringLiteral("/statisticsPage"),
+        QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
+        QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
+        QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
+        newLoginPage, QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
+        QStringLiteral("/FeedbackPage"), QStringLiteral("/FinishLessonPage"),
+        QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
+        QStringLiteral("/SubscriptionIncomePage"), QStringLiteral("/ExportLessonPage"),
+        QStringLiteral("/changeMobilePage"), QStringLiteral("/LessonNotePage"),
+        QStringLiteral("/BookingListPage")};
+    for (const QString &route : pending)
+        routes.add(route, [route](const QVariant &) { return placeholder(route); });
+    routes.add(lessonDetailPage, [](const QVariant &) { return placeholder(lessonDetailPage); },
+               /*sidePanel=*/true);
+    routes.setFallback(homePage);
+    return routes;
+}

@@ -1,0 +1,103 @@
+#include "ui/routers/desktop_side_panel.h"
+
+#include "ui/routers/page.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
+    : QWidget(window)
+    , m_page(page)
+    , m_frame(new QFrame(this))
+    , m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("desktopSidePanel"));
+    m_frame->setObjectName(QStringLiteral("sidePanelFrame"));
+    m_frame->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    auto *shadow = new QGraphicsDropShadowEffect(m_frame);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(-4, 0);
+    shadow->setColor(AppThemeColors::current().shadow);
+    m_frame->setGraphicsEffect(shadow);
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+
+    m_animation->setDuration(durationMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        layoutPanel();
+        update();
+    });
+    connect(page, &Page::closed, this, &DesktopSidePanel::animateOut);
+    layoutPanel();
+    show();
+    raise();
+    m_animation->start();
+    page->setFocus();
+}
+
+bool DesktopSidePanel::isWide() const
+{
+    return width() >= wideWindowWidth;
+}
+
+QRect DesktopSidePanel::panelGeometry() const
+{
+    return isWide() ? QRect(width() - panelWidth, 0, panelWidth, height()) : rect();
+}
+
+void DesktopSidePanel::layoutPanel()
+{
+    QRect target = panelGeometry();
+    target.translate(int((1.0 - m_progress) * target.width()), 0);
+    m_frame->setGeometry(target);
+}
+
+void DesktopSidePanel::animateOut()
+{
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(0.0);
+    m_animation->setEasingCurve(QEasingCurve::InCubic);
+    m_animation->setDuration(int(durationMs * m_progress));
+    connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_animation->start();
+}
+
+bool DesktopSidePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutPanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopSidePanel::paintEvent(QPaintEvent *)
+{
+    if (!isWide())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * m_progress)));
+}
+
+void DesktopSidePanel::mousePressEvent(QMouseEvent *event)
+{
+    if (isWide() && !panelGeometry().contains(event->position().toPoint()) && m_page
+        && m_page->mayClose())
+        m_page->close();
+    event->accept();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class Page;
+class QFrame;
+class QVariantAnimation;
+
+// Shows a page over the current screen: a 480-wide panel at the right edge over a darkened
+// window on wide windows, the whole window on narrow ones. Slides in and out in 260 ms.
+class DesktopSidePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 480;
+    static constexpr int wideWindowWidth = 900;
+    static constexpr int durationMs = 260;
+    static constexpr int scrimAlpha = 0x42;
+
+    DesktopSidePanel(Page *page, QWidget *window);
+
+    Page *page() const { return m_page; }
+    bool isWide() const;
+    QRect panelGeometry() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void layoutPanel();
+    void animateOut();
+
+    QPointer<Page> m_page;
+    QFrame *m_frame;
+    QVariantAnimation *m_animation;
+    double m_progress = 0;
+};

@@ -1,0 +1,80 @@
+#include "ui/widgets/load_state_layout.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/widgets/spinner.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+QPixmap renderSvg(const QString &path, QSize size, qreal ratio)
+{
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer(path).render(&painter, QRectF(QPointF(0, 0), size));
+    return pixmap;
+}
+} // namespace
+
+LoadStateLayout::LoadStateLayout(QWidget *successWidget, QWidget *emptyWidget, QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+    , m_success(successWidget)
+{
+    setObjectName(QStringLiteral("loadStateLayout"));
+    const auto texts = L();
+    m_error = messageView(QStringLiteral(":/images/icon_error.svg"), QSize(100, 80),
+                          texts->commonLoadFailed(), QStringLiteral("loadStateError"));
+    m_empty = emptyWidget ? emptyWidget
+                          : messageView(QStringLiteral(":/images/icon_empty.svg"), QSize(100, 100),
+                                        texts->statNoData(), QStringLiteral("loadStateEmpty"));
+    m_loading = new QWidget(this);
+    m_loading->setObjectName(QStringLiteral("loadStateLoading"));
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new Spinner(40, 5, m_loading), 0, Qt::AlignCenter);
+
+    for (QWidget *view : {m_success, m_error, m_loading, m_empty})
+        m_stack->addWidget(view);
+    m_stack->setCurrentWidget(m_success);
+}
+
+QWidget *LoadStateLayout::messageView(const QString &image, QSize imageSize, const QString &text,
+                                      const QString &name)
+{
+    auto *view = new QWidget(this);
+    view->setObjectName(name);
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch(1);
+    auto *picture = new QLabel(view);
+    picture->setPixmap(renderSvg(image, imageSize, devicePixelRatioF()));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    auto *label = new QLabel(text, view);
+    label->setObjectName(name + QStringLiteral("Text"));
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return view;
+}
+
+void LoadStateLayout::setState(LoadState state)
+{
+    m_state = state;
+    m_stack->setCurrentWidget(currentView());
+}
+
+QWidget *LoadStateLayout::currentView() const
+{
+    switch (m_state) {
+    case LoadState::State_Success: return m_success;
+    case LoadState::State_Error: return m_error;
+    case LoadState::State_Loading: return m_loading;
+    case LoadState::State_Empty: return m_empty;
+    }
+    return m_success;
+}

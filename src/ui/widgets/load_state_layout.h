@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+
+enum class LoadState { State_Success = 0, State_Error = 1, State_Loading = 2, State_Empty = 3 };
+
+// The body of a screen whose content comes from the server: content, error, spinner or
+// empty view by the state its owner sets. It never changes the state itself.
+class LoadStateLayout : public QWidget {
+    Q_OBJECT
+public:
+    LoadStateLayout(QWidget *successWidget, QWidget *emptyWidget = nullptr,
+                    QWidget *parent = nullptr);
+
+    void setState(LoadState state);
+    LoadState state() const { return m_state; }
+    QWidget *currentView() const;
+
+private:
+    QWidget *messageView(const QString &image, QSize imageSize, const QString &text,
+                         const QString &name);
+
+    QStackedLayout *m_stack;
+    QWidget *m_success;
+    QWidget *m_error;
+    QWidget *m_loading;
+    QWidget *m_empty;
+    LoadState m_state = LoadState::State_Success;
+};

@@ -1,0 +1,127 @@
+#include "core/app/app_lifecycle.h"
+#include "core/app/clock.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/service/storage_service.h"
+#include "core/service/user_state_service.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+#include "ui/home/home_navigation.h"
+#include "ui/home/home_page.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using TestEnv::await;
+
+class TestHomeShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
+                                                   TestEnv::freshPreferencesFile());
+        await(storage->init());
+        ServiceLocator::instance().put(storage);
+        ServiceLocator::instance().put(std::make_shared<UserStateService>(*storage, clock));
+        home = std::make_unique<HomePage>(clock);
+    }
+    void cleanup()
+    {
+        home.reset();
+        ServiceLocator::instance().clear();
+    }
+
+    void railFromNineHundredPixels()
+    {
+        home->resize(900, 700);
+        home->show();
+        QVERIFY(home->navigation()->isRail());
+        home->resize(899, 700);
+        QVERIFY(!home->navigation()->isRail());
+        QTRY_COMPARE(home->navigation()->geometry().bottom(), home->rect().bottom());
+    }
+
+    void tappingTabsSwitchesAndKeepsEachTabAlive()
+    {
+        home->resize(1200, 800);
+        home->show();
+        QWidget *students = home->tabPage(2);
+        auto *search = new QLineEdit(students);
+        search->setText(QStringLiteral("王"));
+        HomeNavigation *nav = home->navigation();
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->itemRect(2).center());
+        QCOMPARE(home->currentIndex(), 2);
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->itemRect(0).center());
+        QCOMPARE(home->currentIndex(), 0);
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->itemRect(2).center());
+        QCOMPARE(home->tabPage(2), students);
+        QCOMPARE(search->text(), QStringLiteral("王"));
+    }
+
+    void switchTabEvent_data()
+    {
+        QTest::addColumn<QVariant>("payload");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("statistics") << QVariant(1) << 1;
+        QTest::newRow("four") << QVariant(4) << 0;
+        QTest::newRow("negative") << QVariant(-1) << 0;
+        QTest::newRow("text") << QVariant(QStringLiteral("1")) << 0;
+        QTest::newRow("none") << QVariant() << 0;
+    }
+    void switchTabEvent()
+    {
+        QFETCH(QVariant, payload);
+        QFETCH(int, expected);
+        EventBus::bus().emit(Events::switchTab, payload);
+        QCOMPARE(home->currentIndex(), expected);
+        QCOMPARE(home->navigation()->currentIndex(), expected);
+    }
+
+    void closingRemovesOnlyItsListener()
+    {
+        int others = 0;
+        const auto id = EventBus::bus().on(Events::switchTab, [&](const QVariant &) { ++others; });
+        home.reset();
+        EventBus::bus().emit(Events::switchTab, 1);
+        QCOMPARE(others, 1);
+        EventBus::bus().off(Events::switchTab, id);
+    }
+
+    void resumeRefresh_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("awaySeconds");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("59 s") << true << 59 << false;
+        QTest::newRow("60 s") << true << 60 << true;
+        QTest::newRow("signed out") << false << 600 << false;
+    }
+    void resumeRefresh()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, awaySeconds);
+        QFETCH(bool, refresh);
+        if (signedIn)
+            await(storage->setString(FramePrefs::userToken, QStringLiteral("token")));
+        QSignalSpy due(home.get(), &HomePage::timetableRefreshDue);
+        // Focus loss counts as leaving; only the first of a row of such states counts.
+        AppLifecycle::instance().notify(AppLifecycleState::inactive);
+        clock.advance(10'000);
+        AppLifecycle::instance().notify(AppLifecycleState::hidden);
+        clock.advance(awaySeconds * 1000LL - 10'000);
+        AppLifecycle::instance().notify(AppLifecycleState::resumed);
+        QCOMPARE(due.count(), refresh ? 1 : 0);
+    }
+
+private:
+    FixedClock clock{1'800'000'000'000LL};
+    std::shared_ptr<StorageService> storage;
+    std::unique_ptr<HomePage> home;
+};
+
+QTEST_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"

@@ -1,0 +1,141 @@
+#include "core/app/link_opener.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/service/storage_service.h"
+#include "core/util/shared_util.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+#include "ui/agreement/agreement_page.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
+#include "ui/routers/page.h"
+#include "ui/widgets/load_state_layout.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using TestEnv::await;
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>());
+        await(storage->init());
+        ServiceLocator::instance().put(storage);
+        window = std::make_unique<QWidget>();
+        stack = new QStackedWidget(window.get());
+        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
+        ServiceLocator::instance().put<RouteNavigator>(
+            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        window->resize(1200, 800);
+        stack->resize(window->size());
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        ServiceLocator::instance().clear();
+        LinkOpener::setHandlerForTesting({});
+    }
+
+    void unknownRouteOpensHome()
+    {
+        navigator->replaceAll(QStringLiteral("/noSuchPage"));
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/noSuchPage"));
+        QVERIFY(navigator->currentPage()->inherits("HomePage"));
+    }
+
+    void pushCompletesWithThePageResult()
+    {
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(QStringLiteral("/setting"));
+        QCOMPARE(navigator->depth(), 2);
+        navigator->currentPage()->close(true);
+        QCOMPARE(await(std::move(pending)), QVariant(true));
+        QTRY_COMPARE(navigator->depth(), 1);
+    }
+
+    void sidePanelOnWideWindowsClosesOnTheScrim()
+    {
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), 1}});
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        QVERIFY(panel);
+        QVERIFY(panel->isWide());
+        QTRY_COMPARE(panel->findChild<QWidget *>(QStringLiteral("sidePanelFrame"))->geometry(),
+                     QRect(1200 - 480, 0, 480, 800));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(100, 400));
+        QVERIFY(!await(std::move(pending)).isValid());
+        QTRY_VERIFY(!window->findChild<DesktopSidePanel *>());
+    }
+
+    void sidePanelOnNarrowWindowsFillsIt()
+    {
+        window->resize(850, 700);
+        auto pending = navigator->push(RouteGet::lessonDetailPage);
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        QVERIFY(!panel->isWide());
+        QCOMPARE(panel->panelGeometry(), QRect(0, 0, 850, 700));
+        panel->page()->close();
+        await(std::move(pending));
+    }
+
+    void agreementAcceptStoresOnceAndGoesHome()
+    {
+        navigator->replaceAll(RouteGet::agreementPage);
+        auto *page = qobject_cast<AgreementPage *>(navigator->currentPage());
+        QVERIFY(page);
+        await(storage->setInt(FramePrefs::firstOpenDate, 123));
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("agreementAgree")), Qt::LeftButton);
+        QTRY_COMPARE(navigator->currentRoute(), RouteGet::homePage);
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(SharedUtil::instance().getBoolean(FramePrefs::isAgreePrivacy));
+        QCOMPARE(storage->getInt(FramePrefs::firstOpenDate), 123);
+    }
+
+    void agreementLinksOpenTheLegalPages()
+    {
+        QList<QUrl> opened;
+        LinkOpener::setHandlerForTesting([&](const QUrl &url) { opened << url; return true; });
+        navigator->replaceAll(RouteGet::agreementPage);
+        auto *terms = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("agreementTerms"));
+        Q_EMIT terms->linkActivated(QStringLiteral("privacy"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().path(), QStringLiteral("/products/qingzhou-privacy.html"));
+    }
+
+    void loadStateLayoutShowsOneViewAtATime()
+    {
+        auto *content = new QLabel(QStringLiteral("content"));
+        LoadStateLayout layout(content);
+        layout.setState(LoadState::State_Loading);
+        QCOMPARE(layout.currentView()->objectName(), QStringLiteral("loadStateLoading"));
+        layout.setState(LoadState::State_Error);
+        QCOMPARE(layout.findChild<QLabel *>(QStringLiteral("loadStateErrorText"))->text(),
+                 QStringLiteral("加载失败，请重试"));
+        layout.setState(LoadState::State_Empty);
+        QCOMPARE(layout.findChild<QLabel *>(QStringLiteral("loadStateEmptyText"))->text(),
+                 QStringLiteral("暂无数据"));
+        layout.setState(LoadState::State_Success);
+        QCOMPARE(layout.currentView(), content);
+
+        auto *custom = new QLabel(QStringLiteral("nothing yet"));
+        LoadStateLayout withEmpty(new QLabel, custom);
+        withEmpty.setState(LoadState::State_Empty);
+        QCOMPARE(withEmpty.currentView(), custom);
+    }
+
+private:
+    std::shared_ptr<StorageService> storage;
+    std::unique_ptr<QWidget> window;
+    QStackedWidget *stack = nullptr;
+    Navigator *navigator = nullptr;
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
