@@ -122,9 +122,9 @@ bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
     if (reply.hold) {
-        m_held.append({responder, reply});
+        m_held.append({responder, reply, socket});
     } else if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, this, [responder, reply] { write(*responder, reply); });
+        QTimer::singleShot(reply.delayMs, socket, [responder, reply] { write(*responder, reply); });
     } else {
         write(*responder, reply);
     }
@@ -140,7 +140,8 @@ void TestService::releaseHeld()
 {
     const QList<Held> held = std::exchange(m_held, {});
     for (const Held &entry : held)
-        write(*entry.responder, entry.reply);
+        if (entry.socket)
+            write(*entry.responder, entry.reply);
 }
 
 void TestService::write(QHttpServerResponder &responder, const Reply &reply)

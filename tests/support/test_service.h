@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QQueue>
 #include <QUrl>
 #include <QUrlQuery>
@@ -79,6 +81,7 @@ private:
     struct Held {
         std::shared_ptr<QHttpServerResponder> responder;
         Reply reply;
+        QPointer<QTcpSocket> socket; // gone once the client gave up
     };
     static QString normalise(const QString &path);
     Reply replyFor(const Request &request);

@@ -1,0 +1,3 @@
+#include "core/http/http_logging.h"
+
+Q_LOGGING_CATEGORY(lcHttp, "kestrova.http")

@@ -1,0 +1,203 @@
+#include "core/http/request_client.h"
+
+#include "core/http/http_logging.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+TransportError::Kind transportKind(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return TransportError::Kind::socket;
+    case QNetworkReply::SslHandshakeFailedError:
+        return TransportError::Kind::tls;
+    default:
+        return TransportError::Kind::other;
+    }
+}
+
+std::shared_ptr<ApiException> failureOf(HttpFailure failure)
+{
+    return ApiException::fromHttpFailure(failure);
+}
+
+HttpFailure kindOnly(HttpFailure::Kind kind)
+{
+    HttpFailure failure;
+    failure.kind = kind;
+    return failure;
+}
+} // namespace
+
+RequestClient &RequestClient::instance()
+{
+    // Lives until the process ends; its network manager goes with the application object.
+    static RequestClient *client = new RequestClient;
+    return *client;
+}
+
+RequestClient::RequestClient()
+    : m_network(new QNetworkAccessManager(QCoreApplication::instance()))
+    , m_base(ApiAddress::configured())
+{
+    // A redirect is a captive network or a misconfiguration, reported to the user as such.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    if (!m_base.error.isEmpty())
+        qCCritical(lcHttp).noquote() << m_base.error;
+}
+
+QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
+{
+    Exchange exchange;
+    if (m_base.address.isEmpty() || !m_network) {
+        exchange.failure = std::make_shared<ApiException>(-1, ApiException::unknownException());
+        co_return exchange;
+    }
+    QNetworkRequest request(ApiAddress::join(m_base.address, call.path, call.options.queryParameters));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    QByteArray body;
+    if (call.options.data) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json; charset=utf-8"));
+        body = QJsonDocument(*call.options.data).toJson(QJsonDocument::Compact);
+    }
+    if (!call.expectedReplayToken.isEmpty())
+        request.setAttribute(HeadInterceptor::expectedReplayTokenAttribute, call.expectedReplayToken);
+
+    if (call.options.cancelToken && call.options.cancelToken->isCancelled()) {
+        exchange.failure = failureOf(kindOnly(HttpFailure::Kind::cancelled));
+        co_return exchange;
+    }
+    if (auto refused = m_interceptor.onRequest(request)) {
+        HttpFailure failure = kindOnly(HttpFailure::Kind::cancelled);
+        failure.carried = std::make_shared<ApiException>(*refused);
+        exchange.failure = failureOf(failure);
+        co_return exchange;
+    }
+    exchange.sentToken = QString::fromUtf8(request.rawHeader("token"));
+
+    RequestTimeouts::Limits limits = m_limits;
+    if (call.options.receiveTimeoutMs)
+        limits.receiveMs = *call.options.receiveTimeoutMs;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Without data no body goes out at all, so no content type is made up for it.
+    QNetworkReply *reply = call.method == "GET" ? m_network->get(request)
+                           : call.options.data ? m_network->sendCustomRequest(request, call.method, body)
+                                       : m_network->sendCustomRequest(request, call.method);
+    const RequestTimeouts *watch = RequestTimeouts::watch(reply, limits, call.options.data.has_value(),
+                                                               call.options.cancelToken.get());
+    co_await reply;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    qCDebug(lcHttp).noquote() << QString::fromLatin1(call.method) << call.path << status
+                              << int(error) << elapsed.elapsed() << "ms";
+
+    HttpFailure failure;
+    if (watch->abortReason() && error == QNetworkReply::OperationCanceledError) {
+        failure.kind = *watch->abortReason();
+        exchange.failure = failureOf(failure);
+    } else if (status >= 200 && status < 300 && error == QNetworkReply::NoError) {
+        exchange.status = status;
+        exchange.body = reply->readAll();
+    } else if (status > 0) {
+        failure.kind = HttpFailure::Kind::badResponse;
+        failure.status = status;
+        failure.statusText = QString::fromUtf8(
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        failure.body = reply->readAll();
+        exchange.failure = failureOf(failure);
+    } else {
+        failure.kind = HttpFailure::Kind::other;
+        failure.cause = TransportError{transportKind(error), reply->errorString(), nullptr};
+        exchange.failure = failureOf(failure);
+    }
+    reply->deleteLater();
+    co_return exchange;
+}
+
+bool RequestClient::mayReplay(const Call &call, const ApiException &failure,
+                              const QString &sentToken) const
+{
+    return call.options.allowLegacyMigrationRetry && failure.code() == 4203 && !sentToken.isEmpty()
+           && m_legacyReplayHook;
+}
+
+QCoro::Task<RequestClient::ReplayAnswer>
+RequestClient::askForReplay(QString sentToken, std::shared_ptr<ApiException> failure)
+{
+    ReplayAnswer answer{std::nullopt, failure};
+    // Copied: the hook may be replaced while it runs.
+    const LegacyReplayHook hook = m_legacyReplayHook;
+    std::exception_ptr raised;
+    try {
+        const auto replay = co_await hook(sentToken);
+        if (replay && replay->oldToken == sentToken && !replay->newToken.isEmpty())
+            answer.replay = replay;
+    } catch (...) {
+        raised = std::current_exception();
+    }
+    if (raised)
+        answer.failure = ApiException::from(raised);
+    co_return answer;
+}
+
+std::shared_ptr<ApiException> RequestClient::withFailedToken(std::shared_ptr<ApiException> failure,
+                                                             const QString &sentToken)
+{
+    if (!failure->isAuthenticationFailure() || sentToken.isEmpty()
+        || dynamic_cast<const RequestAuthenticationException *>(failure.get()))
+        return failure;
+    return std::make_shared<RequestAuthenticationException>(*failure, sentToken);
+}
+
+QJsonValue RequestClient::checkedBody(const Exchange &exchange)
+{
+    if (exchange.status != 200)
+        throw ApiException(exchange.status, ApiException::unknownException());
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(exchange.body, &parseError);
+    // A body that is not JSON stays its text, as the envelope test and RawData expect.
+    QJsonValue body;
+    if (parseError.error == QJsonParseError::NoError)
+        body = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    else if (!exchange.body.isEmpty())
+        body = QString::fromUtf8(exchange.body);
+    if (!body.isObject())
+        return body;
+
+    const QJsonObject object = body.toObject();
+    const QJsonValue codeValue = object.value(QStringLiteral("code"));
+    std::optional<qint64> code;
+    if (JsonRead::isInteger(codeValue)) {
+        code = codeValue.toInteger();
+    } else if (!codeValue.isNull() && !codeValue.isUndefined()) {
+        bool ok = false;
+        const qint64 parsed = JsonRead::textForm(codeValue).toLongLong(&ok, 10);
+        if (ok)
+            code = parsed;
+    }
+    if (code && *code != 0) {
+        const QJsonValue data = object.value(QStringLiteral("data"));
+        throw ApiException(code, JsonRead::toText(object.value(QStringLiteral("msg"))),
+                           data.isUndefined() ? std::nullopt : std::optional<QJsonValue>(data));
+    }
+    return body;
+}

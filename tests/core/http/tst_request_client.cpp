@@ -1,0 +1,511 @@
+// The shared client end to end against the loopback service: addresses, headers, the reply
+// envelope, error mapping, time-outs, cancellation and the one resend after 4203.
+#include "console_capture.h"
+#include "core/app/environment_config.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/request_client.h"
+#include "core/json/json_field_reader.h"
+#include "core/json/json_field_writer.h"
+#include "core/service/storage_service.h"
+#include "core/util/device_util.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+#include "test_service.h"
+
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using TestEnv::await;
+
+namespace {
+const QString path = QStringLiteral("lesson/detail");
+
+struct Student {
+    static constexpr const char *typeName = "SampleStudent";
+    std::optional<QString> name;
+
+    static Student fromJson(const QJsonObject &json)
+    {
+        JsonFieldReader in(json);
+        Student student;
+        in.required(u"name", student.name);
+        return student;
+    }
+    QJsonObject toJson() const { return JsonFieldWriter().add(u"name", name).object(); }
+};
+
+QJsonValue json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
+}
+
+// The exception a call raised, or null when it completed (with its result in *result).
+template <class T>
+std::shared_ptr<ApiException> raisedBy(QCoro::Task<std::optional<T>> task,
+                                       std::optional<T> *result = nullptr)
+{
+    try {
+        auto value = await(std::move(task));
+        if (result)
+            *result = std::move(value);
+    } catch (...) {
+        return ApiException::from(std::current_exception());
+    }
+    return nullptr;
+}
+
+QString className(const ApiException &exception)
+{
+    if (dynamic_cast<const RequestAuthenticationException *>(&exception))
+        return QStringLiteral("RequestAuthentication");
+    if (dynamic_cast<const BadRequestException *>(&exception))
+        return QStringLiteral("BadRequest");
+    if (dynamic_cast<const UnauthorisedException *>(&exception))
+        return QStringLiteral("Unauthorised");
+    return QStringLiteral("Api");
+}
+
+// A loopback port whose backlog is full: connecting never completes.
+class SilentListener {
+public:
+    SilentListener(int backlog)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, backlog);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        qDeleteAll(m_fillers);
+        ::close(m_fd);
+    }
+    // Takes the backlog's places so that the next connection attempt hangs.
+    void fill()
+    {
+        for (int i = 0; i < 2; ++i) {
+            auto *socket = new QTcpSocket;
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
+            socket->waitForConnected(200);
+            m_fillers.append(socket);
+        }
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/kestrova-api/api/").arg(m_port); }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QList<QTcpSocket *> m_fillers;
+};
+} // namespace
+
+class TestRequestClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
+        EnvironmentConfig::setAppVersionForTesting(QStringLiteral("3.4.5"));
+        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
+                                                   TestEnv::freshPreferencesFile());
+        await(storage->init());
+        ServiceLocator::instance().put<StorageService>(storage);
+        JsonConvert::collection().add<Student>();
+        QCOMPARE(client().baseAddress(), service.baseUrl());
+    }
+
+    void init()
+    {
+        service.clearLog();
+        setToken({});
+        DeviceUtil::resetForTesting();
+        client().setLegacyReplayHook({});
+        client().setBaseAddressForTesting(service.baseUrl());
+        client().setTimeoutsForTesting({});
+        hookCalls = 0;
+    }
+
+    void addressesAndHeadersWithoutSessionOrDevice()
+    {
+        service.on(QStringLiteral("device/sessions"),
+                   [](const TestService::Request &) { return TestService::envelope(true); });
+        QVERIFY(await(client().post<bool>(QStringLiteral("/device/sessions"))).value());
+        QVERIFY(await(client().get<bool>(QStringLiteral("device/sessions"))).value());
+        QVERIFY(await(client().post<bool>(QStringLiteral("//device//sessions"))).value());
+
+        const auto requests = service.requestsTo(QStringLiteral("device/sessions"));
+        QCOMPARE(requests.size(), 3);
+        for (const auto &request : requests) {
+            QCOMPARE(request.header(QStringLiteral("appVersionCode")), QStringLiteral("3.4.5"));
+            QCOMPARE(request.header(QStringLiteral("os")), QStringLiteral("windows"));
+            QCOMPARE(request.header(QStringLiteral("X-Session-Migration-Capable")), QStringLiteral("1"));
+            for (const char *absent : {"token", "deviceId", "deviceType", "deviceNameBase64", "content-type"})
+                QVERIFY2(!request.hasHeader(QString::fromLatin1(absent)), absent);
+        }
+        QCOMPARE(requests[1].method, QStringLiteral("GET"));
+    }
+
+    void headersWithSessionAndDevice()
+    {
+        DeviceUtil::setHostNameReaderForTesting([] { return QStringLiteral("Ünï?> 王"); });
+        QVERIFY(await(DeviceUtil::init()));
+        setToken(QStringLiteral("tok-1"));
+        service.script(path, TestService::envelope(QJsonObject{}));
+        const QJsonObject body{{QStringLiteral("lessonId"), QStringLiteral("1234567890123456789")}};
+        await(client().post(path, {.data = body,
+                                   .queryParameters = {{QStringLiteral("q"), QStringLiteral("a+b c&d")}}}));
+
+        const auto request = service.requestsTo(path).value(0);
+        QCOMPARE(request.header(QStringLiteral("token")), QStringLiteral("tok-1"));
+        QCOMPARE(request.header(QStringLiteral("deviceId")), DeviceUtil::deviceId());
+        QCOMPARE(request.header(QStringLiteral("deviceType")), QStringLiteral("pc"));
+        // URL-safe alphabet with padding (standard Base64 would give "w5xuw68/PiDnjos=").
+        QCOMPARE(request.header(QStringLiteral("deviceNameBase64")), QStringLiteral("w5xuw68_PiDnjos="));
+        QCOMPARE(request.header(QStringLiteral("content-type")),
+                 QStringLiteral("application/json; charset=utf-8"));
+        QCOMPARE(request.json(), QJsonValue(body));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+                 QStringLiteral("a+b c&d"));
+    }
+
+    void patchSendsItsBody()
+    {
+        service.script(path, TestService::envelope(1));
+        QCOMPARE(await(client().patch<qint64>(path, QJsonObject{{QStringLiteral("x"), 1}})), 1);
+        const auto request = service.requestsTo(path).value(0);
+        QCOMPARE(request.method, QStringLiteral("PATCH"));
+        QCOMPARE(request.json()[QStringLiteral("x")].toInt(), 1);
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QVariant>("code"); // null: the exception has no code
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QByteArray>("data"); // the result, or the exception's data
+
+        const QVariant none;
+        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":{"a":1}})")
+                                        << true << none << QString() << QByteArray(R"({"a":1})");
+        QTest::newRow("code 0 without data") << 200 << QByteArray(R"({"code":0,"msg":"ok"})")
+                                             << true << none << QString() << QByteArray("null");
+        QTest::newRow("code as text 7") << 200 << QByteArray(R"({"code":"7","msg":"课时不足","data":[1]})")
+                                        << false << QVariant(7) << QStringLiteral("课时不足") << QByteArray("[1]");
+        QTest::newRow("no code") << 200 << QByteArray(R"({"msg":"odd","data":{"b":2}})")
+                                 << false << none << QStringLiteral("odd") << QByteArray(R"({"b":2})");
+        QTest::newRow("code not an integer") << 200 << QByteArray(R"({"code":"ok","msg":"odd"})")
+                                             << false << none << QStringLiteral("odd") << QByteArray("null");
+        QTest::newRow("201") << 201 << QByteArray(R"({"code":0,"data":1})")
+                             << false << QVariant(201) << QStringLiteral("未知错误") << QByteArray("null");
+        QTest::newRow("204") << 204 << QByteArray()
+                             << false << QVariant(204) << QStringLiteral("未知错误") << QByteArray("null");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>portal</html>")
+                                  << false << QVariant(-1) << QStringLiteral("未知错误") << QByteArray("null");
+        QTest::newRow("a list") << 200 << QByteArray("[1,2]")
+                                << false << QVariant(-1) << QStringLiteral("未知错误") << QByteArray("null");
+    }
+    void envelope()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, succeeds);
+        QFETCH(QVariant, code);
+        QFETCH(QString, msg);
+        QFETCH(QByteArray, data);
+        service.script(path, TestService::raw(status, body, "application/json"));
+        std::optional<QJsonValue> result;
+        const auto raised = raisedBy(client().post(path), &result);
+        if (succeeds) {
+            QVERIFY2(!raised, raised ? raised->what() : "");
+            QCOMPARE(result.value_or(QJsonValue::Null), json(data.constData()));
+            return;
+        }
+        QVERIFY(raised);
+        QCOMPARE(raised->code().has_value(), !code.isNull());
+        if (!code.isNull())
+            QCOMPARE(*raised->code(), code.toLongLong());
+        QCOMPARE(raised->msg().value_or(QString()), msg);
+        QCOMPARE(raised->data().value_or(QJsonValue::Null), json(data.constData()));
+    }
+
+    void requestedTypes()
+    {
+        service.script(path, TestService::raw(200, R"({"code":5,"msg":"未开通"})"));
+        const auto refused = raisedBy(client().post<RawData>(path));
+        QVERIFY(refused);
+        QCOMPARE(refused->code(), 5);
+        QCOMPARE(refused->msg(), QStringLiteral("未开通"));
+
+        service.script(path, TestService::raw(200, R"([{"experimentKey":"k"}])"));
+        const auto raw = await(client().post<RawData>(path));
+        QCOMPARE(raw->body, json(R"([{"experimentKey":"k"}])"));
+
+        service.script(path, TestService::envelope(QStringLiteral("12")));
+        QCOMPARE(await(client().post<qint64>(path)), 12);
+
+        service.script(path, TestService::envelope(QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小明")}},
+                                                              QJsonObject{{QStringLiteral("name"), QStringLiteral("小红")}}}));
+        const auto students = await(client().post<QList<Student>>(path));
+        QCOMPARE(students->size(), 2);
+        QCOMPARE(students->at(1).name, QStringLiteral("小红"));
+
+        // Unconvertible data is nothing, not a failure.
+        ConsoleCapture console;
+        service.script(path, TestService::envelope(QJsonObject{{QStringLiteral("other"), 1}}));
+        QVERIFY(!await(client().post<Student>(path)));
+        QVERIFY(console.any(QStringLiteral("type:SampleStudent")));
+        QVERIFY(console.any(QStringLiteral("asT<SampleStudent> ")));
+    }
+
+    void oneUnreadableListElementFailsTheCall_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("element without a required field") << QByteArray(R"([{"name":"a"},{}])");
+        QTest::newRow("element that is not an object") << QByteArray(R"([{"name":"a"},"b"])");
+    }
+    void oneUnreadableListElementFailsTheCall()
+    {
+        QFETCH(QByteArray, data);
+        service.script(path, TestService::envelope(json(data.constData())));
+        const auto raised = raisedBy(client().post<QList<Student>>(path));
+        QVERIFY(raised);
+        QCOMPARE(raised->code(), -1);
+        QCOMPARE(raised->msg(), QStringLiteral("未知错误"));
+    }
+
+    void errorReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("302 with an envelope") << 302 << QByteArray(R"({"code":10020,"msg":"x"})") << "BadRequest"
+                                              << 302 << QStringLiteral("当前网络把请求重定向了，请关闭 WiFi 后重试，或更换网络");
+        QTest::newRow("502 HTML") << 502 << QByteArray("<html>bad gateway</html>") << "Api" << -1 << QStringLiteral("未知错误");
+        QTest::newRow("504 without code") << 504 << QByteArray(R"({"msg":"x"})") << "Api" << 504 << QStringLiteral("Gateway Timeout");
+        QTest::newRow("401 with code 10020") << 401 << QByteArray(R"({"code":10020,"msg":"登录过期"})") << "Api"
+                                             << 10020 << QStringLiteral("登录过期");
+        QTest::newRow("401 without code") << 401 << QByteArray("{}") << "Unauthorised" << 401 << QStringLiteral("没有权限");
+        QTest::newRow("400") << 400 << QByteArray("{}") << "BadRequest" << 400 << QStringLiteral("请求语法错误");
+        QTest::newRow("413") << 413 << QByteArray("{}") << "BadRequest" << 413 << QStringLiteral("文件过大或网关限制，请压缩后重试");
+        QTest::newRow("500") << 500 << QByteArray(R"({"error":"boom"})") << "Unauthorised" << 500 << QStringLiteral("服务器内部错误");
+        QTest::newRow("503") << 503 << QByteArray("{}") << "Unauthorised" << 503 << QStringLiteral("服务器异常");
+        QTest::newRow("500 with code as text") << 500 << QByteArray(R"({"code":"4201","msg":"设备已满","data":{"maxDevices":2}})")
+                                               << "Api" << 4201 << QStringLiteral("设备已满");
+    }
+    void errorReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        service.script(path, TestService::raw(status, body, "application/json"));
+        const auto raised = raisedBy(client().post(path));
+        QVERIFY(raised);
+        QCOMPARE(className(*raised), kind);
+        QCOMPARE(raised->code(), code);
+        QCOMPARE(raised->msg(), msg);
+        if (code == 4201)
+            QCOMPARE(raised->data()->toObject().value(u"maxDevices").toInt(), 2);
+    }
+
+    void unreachableServer()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        client().setBaseAddressForTesting(QStringLiteral("http://127.0.0.1:%1/kestrova-api/api/").arg(port));
+        const auto refused = raisedBy(client().post(path));
+        QCOMPARE(className(*refused), QStringLiteral("BadRequest"));
+        QCOMPARE(refused->code(), -1);
+        QCOMPARE(refused->msg(), QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络"));
+    }
+
+    void timeoutsAndCancellationAreToldApart()
+    {
+        client().setTimeoutsForTesting({300, 300, 300});
+
+        SilentListener full(0);
+        full.fill();
+        client().setBaseAddressForTesting(full.base());
+        QCOMPARE(raisedBy(client().get(path))->msg(), QStringLiteral("连接超时"));
+
+        // Accepts the connection but never reads: a large body stalls.
+        SilentListener deaf(8);
+        client().setBaseAddressForTesting(deaf.base());
+        const QJsonObject large{{QStringLiteral("text"), QString(32 * 1024 * 1024, u'x')}};
+        QCOMPARE(raisedBy(client().post(path, {.data = large}))->msg(), QStringLiteral("请求超时"));
+
+        client().setBaseAddressForTesting(service.baseUrl());
+        client().setTimeoutsForTesting({});
+        service.script(path, TestService::Reply{200, "{}", "application/json", 0, true});
+        const auto late = raisedBy(client().post(path, {.receiveTimeoutMs = 300}));
+        QCOMPARE(className(*late), QStringLiteral("BadRequest"));
+        QCOMPARE(late->code(), -1);
+        QCOMPARE(late->msg(), QStringLiteral("响应超时"));
+
+        auto cancel = std::make_shared<CancelToken>();
+        service.script(path, TestService::Reply{200, "{}", "application/json", 0, true});
+        QTimer::singleShot(100, cancel.get(), &CancelToken::cancel);
+        const auto cancelled = raisedBy(client().post(path, {.cancelToken = cancel}));
+        QCOMPARE(cancelled->code(), -1);
+        QCOMPARE(cancelled->msg(), QStringLiteral("请求取消"));
+        service.releaseHeld();
+    }
+
+    void errorCallbackInsteadOfRaising()
+    {
+        service.script(path, TestService::failure(7, QStringLiteral("课时不足")));
+        QList<std::shared_ptr<ApiException>> received;
+        const auto result = await(client().post(path, {.onError = [&](const ApiException &e) {
+                                                           received.append(e.clone());
+                                                       }}));
+        QVERIFY(!result);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0]->code(), 7);
+    }
+
+    void authenticationFailureNamesTheFailedToken()
+    {
+        service.script(path, TestService::failure(10020, QStringLiteral("登录过期")));
+        QCOMPARE(className(*raisedBy(client().post(path))), QStringLiteral("Api"));
+
+        setToken(QStringLiteral("tok-old"));
+        service.script(path, TestService::raw(401, "{}", "application/json"));
+        std::shared_ptr<ApiException> received;
+        await(client().get(path, {.onError = [&](const ApiException &e) { received = e.clone(); }}));
+        const auto *rejected = dynamic_cast<const RequestAuthenticationException *>(received.get());
+        QVERIFY(rejected);
+        QCOMPARE(rejected->code(), 401);
+        QCOMPARE(rejected->failedToken(), QStringLiteral("tok-old"));
+    }
+
+    void resendAfter4203_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("hook"); // replay, stale, otherToken, raises, none
+        QTest::addColumn<bool>("allowRetry");
+        QTest::addColumn<int>("secondCode");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        const QString moved = QStringLiteral("需迁移");
+        QTest::newRow("resent once and succeeds") << "old" << "replay" << true << 0 << 2 << 0 << QString();
+        QTest::newRow("never a third time") << "old" << "replay" << true << 4203 << 2 << 4203 << moved;
+        QTest::newRow("no token, no resend") << "" << "replay" << true << 0 << 1 << 4203 << moved;
+        QTest::newRow("not allowed") << "old" << "replay" << false << 0 << 1 << 4203 << moved;
+        QTest::newRow("replay for another token") << "old" << "otherToken" << true << 0 << 1 << 4203 << moved;
+        QTest::newRow("no replay") << "old" << "none" << true << 0 << 1 << 4203 << moved;
+        QTest::newRow("hook fails") << "old" << "raises" << true << 0 << 1 << -1 << QStringLiteral("设备换证失败，请重试");
+        QTest::newRow("token changed meanwhile") << "old" << "stale" << true << 0 << 1 << -1
+                                                 << QStringLiteral("登录状态已发生变化，本次请求已取消");
+    }
+    void resendAfter4203()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, hook);
+        QFETCH(bool, allowRetry);
+        QFETCH(int, secondCode);
+        QFETCH(int, sent);
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        setToken(token);
+        client().setLegacyReplayHook([this, hook](QString sentToken) -> QCoro::Task<std::optional<LegacyMigrationReplay>> {
+            ++hookCalls;
+            if (hook == QLatin1String("raises"))
+                throw ApiException(-1, QStringLiteral("设备换证失败，请重试"));
+            if (hook == QLatin1String("none"))
+                co_return std::nullopt;
+            if (hook == QLatin1String("otherToken"))
+                co_return LegacyMigrationReplay{QStringLiteral("someone else"), QStringLiteral("new")};
+            co_await storage->setString(FramePrefs::userToken,
+                                        hook == QLatin1String("stale") ? QStringLiteral("signed out meanwhile")
+                                                                        : QStringLiteral("new"));
+            co_return LegacyMigrationReplay{sentToken, QStringLiteral("new")};
+        });
+        service.script(path, TestService::failure(4203, QStringLiteral("需迁移")));
+        service.script(path, secondCode ? TestService::failure(secondCode, QStringLiteral("需迁移"))
+                                        : TestService::envelope(QStringLiteral("done")));
+
+        std::optional<QString> result;
+        const auto raised = raisedBy(
+            client().get<QString>(path, {.allowLegacyMigrationRetry = allowRetry}), &result);
+        const auto requests = service.requestsTo(path);
+        QCOMPARE(requests.size(), sent);
+        if (sent == 2)
+            QCOMPARE(requests[1].header(QStringLiteral("token")), QStringLiteral("new"));
+        QCOMPARE(hookCalls, !token.isEmpty() && allowRetry ? 1 : 0);
+        if (code == 0) {
+            QVERIFY(!raised);
+            QCOMPARE(result, QStringLiteral("done"));
+        } else {
+            QVERIFY(raised);
+            QCOMPARE(raised->code(), code);
+            QCOMPARE(raised->msg(), msg);
+        }
+        // A second script left unused would answer the next test.
+        if (sent == 1)
+            await(client().get(path, {.allowLegacyMigrationRetry = false}));
+    }
+
+    void baseAddressRules_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://api.example.com/kestrova-api/api/" << true;
+        QTest::newRow("loopback v4") << "http://127.0.0.1:8765/kestrova-api/api/" << true;
+        QTest::newRow("loopback v4 range") << "http://127.8.9.10/kestrova-api/api/" << true;
+        QTest::newRow("localhost") << "http://LocalHost:1/kestrova-api/api" << true;
+        QTest::newRow("loopback v6") << "http://[::1]:8765/kestrova-api/api/" << true;
+        QTest::newRow("plain http elsewhere") << "http://192.168.1.5/kestrova-api/api/" << false;
+        QTest::newRow("plain http to a name") << "http://127.0.0.1.example.com/kestrova-api/api/" << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/kestrova-api/api/" << false;
+    }
+    void baseAddressRules()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        const auto base = ApiAddress::check(address);
+        QCOMPARE(!base.address.isEmpty(), accepted);
+        QCOMPARE(base.error.isEmpty(), accepted);
+        if (accepted)
+            QVERIFY(base.address.endsWith(u'/'));
+    }
+
+    void refusedBaseAddressSendsNothing()
+    {
+        client().setBaseAddressForTesting(QStringLiteral("http://192.168.1.5/kestrova-api/api/"));
+        setToken(QStringLiteral("secret"));
+        const auto raised = raisedBy(client().post(path));
+        QVERIFY(raised);
+        QCOMPARE(raised->code(), -1);
+    }
+
+private:
+    static RequestClient &client() { return RequestClient::instance(); }
+    void setToken(const QString &token) { QVERIFY(await(storage->setString(FramePrefs::userToken, token))); }
+
+    TestService service;
+    std::shared_ptr<StorageService> storage;
+    int hookCalls = 0;
+};
+
+QTEST_GUILESS_MAIN(TestRequestClient)
+#include "tst_request_client.moc"
