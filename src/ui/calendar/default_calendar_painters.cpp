@@ -2,6 +2,8 @@
 
 #include "ui/calendar/wrapped_text_cache.h"
 
+#include <QHash>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,18 +33,65 @@ QFont titleFont(const QPainter &painter, int pixelSize, int weight)
     return font;
 }
 
+// A smooth disc of the colour, cut into the four corners of opaque cells.
+const QImage &cornerSprite(int radius, const QColor &color, double dpr)
+{
+    static QHash<quint64, QImage> sprites;
+    const quint64 key = (quint64(color.rgba()) << 24) | (quint64(radius) << 8) | quint64(dpr * 8);
+    auto found = sprites.constFind(key);
+    if (found != sprites.cend())
+        return *found;
+    if (sprites.size() > 256)
+        sprites.clear();
+    const int side = qCeil(2 * radius * dpr);
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    painter.end();
+    return *sprites.insert(key, sprite);
+}
+
+// An antialiased rounded rectangle is a full path fill, and hundreds per frame are too slow.
+// An opaque one on whole pixels is two plain rectangles and four corners cut from a sprite.
+void fillRounded(QPainter &painter, const QRectF &box, int radius, const QColor &color)
+{
+    if (color.alpha() < 255 || radius < 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(box, radius, radius);
+        return;
+    }
+    const double d = 2 * radius;
+    painter.fillRect(QRectF(box.left() + radius, box.top(), box.width() - d, box.height()), color);
+    painter.fillRect(QRectF(box.left(), box.top() + radius, box.width(), box.height() - d), color);
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage &sprite = cornerSprite(radius, color, dpr);
+    const double half = sprite.width() / 2.0;
+    const double r = radius;
+    painter.drawImage(QRectF(box.left(), box.top(), r, r), sprite, QRectF(0, 0, half, half));
+    painter.drawImage(QRectF(box.right() - r, box.top(), r, r), sprite, QRectF(half, 0, half, half));
+    painter.drawImage(QRectF(box.left(), box.bottom() - r, r, r), sprite, QRectF(0, half, half, half));
+    painter.drawImage(QRectF(box.right() - r, box.bottom() - r, r, r), sprite,
+                      QRectF(half, half, half, half));
+}
+
 void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                const AppThemeColors &colors)
 {
-    const QRectF box = rect.adjusted(1, 1, -1, -1);
+    // Whole pixels: crisp edges, and the corners line up with the plain rectangles.
+    const QRectF box(QPointF(qRound(rect.left() + 1), qRound(rect.top() + 1)),
+                     QPointF(qRound(rect.right() - 1), qRound(rect.bottom() - 1)));
     if (box.width() < 2 || box.height() < 2)
         return;
-    const double radius = qMin(8.0, qMin(box.width(), box.height()) / 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 10));
-    painter.drawRoundedRect(box.translated(0, 1), radius, radius);
-    painter.setBrush(fillOf(appointment, colors));
-    painter.drawRoundedRect(box, radius, radius);
+    const int radius = int(qMin(8.0, qMin(box.width(), box.height()) / 2));
+    // A faint shadow line under the cell.
+    painter.fillRect(QRectF(box.left() + radius, box.bottom(), box.width() - 2 * radius, 1),
+                     QColor(0, 0, 0, 10));
+    fillRounded(painter, box, radius, fillOf(appointment, colors));
 
     const bool narrow = box.width() < 50;
     const int pixelSize = narrow ? 10 : 11;

@@ -47,15 +47,16 @@ const WrappedTextCache::Block &WrappedTextCache::block(const QString &text, cons
                                                       int width, int maxLines,
                                                       double lineSpacing, bool elide)
 {
-    const QString key = font.key() % QLatin1Char('|') % QString::number(width) % QLatin1Char('|')
-                        % QString::number(maxLines) % QLatin1Char('|')
-                        % QString::number(lineSpacing) % (elide ? u'e' : u'c') % text;
-    if (Block *cached = m_blocks.object(key))
-        return *cached;
-    auto *block = new Block(layoutBlock(text, font, qMax(1, width), qMax(1, maxLines),
-                                        lineSpacing, elide));
-    m_blocks.insert(key, block);
-    return *block;
+    const Key key{text,     font.family(), font.pixelSize(), font.weight(), width,
+                  maxLines, int(lineSpacing * 1000), elide};
+    auto found = m_blocks.constFind(key);
+    if (found != m_blocks.cend())
+        return *found;
+    // Titles change rarely; starting over when full is simpler than tracking use.
+    if (m_blocks.size() >= m_capacity)
+        m_blocks.clear();
+    return *m_blocks.insert(key, layoutBlock(text, font, qMax(1, width), qMax(1, maxLines),
+                                             lineSpacing, elide));
 }
 
 void WrappedTextCache::drawCentered(QPainter &painter, const QRectF &rect, const Block &block)

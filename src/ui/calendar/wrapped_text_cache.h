@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCache>
+#include <QHash>
 #include <QFont>
 #include <QList>
 #include <QStaticText>
@@ -20,7 +20,7 @@ public:
         double height() const { return lines.size() * lineHeight; }
     };
 
-    explicit WrappedTextCache(int capacity = 4000) : m_blocks(capacity) {}
+    explicit WrappedTextCache(int capacity = 4000) : m_capacity(capacity) {}
 
     // lineSpacing scales the font's pixel size into the line height. elide ends a cut text
     // with an ellipsis; without it the text is simply cut after maxLines.
@@ -31,5 +31,22 @@ public:
     static void drawCentered(QPainter &painter, const QRectF &rect, const Block &block);
 
 private:
-    QCache<QString, Block> m_blocks;
+    struct Key {
+        QString text;
+        QString family;
+        int pixelSize;
+        int weight;
+        int width;
+        int maxLines;
+        int spacingPermille;
+        bool elide;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &key, size_t seed)
+    {
+        return qHashMulti(seed, key.text, key.pixelSize, key.width, key.maxLines, key.weight);
+    }
+
+    int m_capacity;
+    QHash<Key, Block> m_blocks;
 };
