@@ -65,6 +65,7 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
 {
     Exchange exchange;
     if (m_base.address.isEmpty() || !m_network) {
+        qCCritical(lcHttp).noquote() << m_base.error;
         exchange.failure = std::make_shared<ApiException>(-1, ApiException::unknownException());
         co_return exchange;
     }
