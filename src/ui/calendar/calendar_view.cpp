@@ -81,11 +81,17 @@ void CalendarView::setDataSource(CalendarDataSource *source)
 {
     if (m_source == source)
         return;
-    disconnect(m_sourceConnection);
+    for (const auto &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
     m_source = source;
-    if (source)
-        m_sourceConnection = connect(source, &CalendarDataSource::changed, this,
-                                     &CalendarView::onSourceChanged);
+    if (source) {
+        m_sourceConnections = {
+            connect(source, &CalendarDataSource::changed, this, &CalendarView::onSourceChanged),
+            // A source gone mid-load will never answer.
+            connect(source, &QObject::destroyed, m_spinner, &LoadMoreSpinner::stop),
+        };
+    }
     m_spinner->stop();
     readSource();
     contentChanged();
@@ -200,7 +206,6 @@ void CalendarView::updateRange(bool force)
 {
     if (!m_started)
         return;
-    m_context.locale = CalendarTexts::locale();
     m_context.view = m_controller->view();
     m_context.displayDate = m_controller->displayDate().date();
     const QList<QDate> dates = CalendarDates::visibleDates(
@@ -241,6 +246,8 @@ void CalendarView::expand()
 
 void CalendarView::contentChanged()
 {
+    // The language may have changed since the last range.
+    m_context.locale = CalendarTexts::locale();
     if (m_pane)
         m_pane->contextChanged();
 }

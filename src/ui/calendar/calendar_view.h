@@ -76,5 +76,5 @@ private:
     LoadMoreSpinner *m_spinner;
     bool m_started = false;
     QList<QMetaObject::Connection> m_controllerConnections;
-    QMetaObject::Connection m_sourceConnection;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };

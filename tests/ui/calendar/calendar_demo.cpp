@@ -1,5 +1,5 @@
 // Shows the calendar with sample lessons, for looking at it by hand:
-//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed]
+//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading]
 #include "fake_calendar_source.h"
 
 #include "ui/calendar/calendar_view.h"
@@ -54,6 +54,7 @@ int main(int argc, char **argv)
     static const FixedClock clock(at(QDate(2024, 5, 15), 10).toMSecsSinceEpoch());
     FakeCalendarSource source;
     source.records = sampleLessons(QDate(2024, 5, 13));
+    source.answerAtOnce = !args.contains(QStringLiteral("loading"));
     CalendarController controller;
     controller.setView(CalendarViewType(args.value(1, QStringLiteral("1")).toInt()));
     controller.setDisplayDate(at(QDate(2024, 5, 15), 0));
