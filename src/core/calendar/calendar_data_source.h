@@ -22,6 +22,21 @@ public:
     // then notifies; the calendar shows its spinner until the next notification arrives.
     virtual void handleLoadMore(const QDate &firstVisibleDay, const QDate &lastVisibleDay);
 
+    // Single lessons, changed occurrences and the occurrences of series that fall on the
+    // calendar days firstDay ... lastDay, ordered by start.
+    QList<Appointment> visibleAppointments(const QDate &firstDay, const QDate &lastDay) const;
+
+    // The edits a drop makes. Each announces itself through changed(); a source whose records
+    // cannot change keeps the defaults, which change nothing.
+    virtual void removeRecord(const Appointment &record);
+    virtual void addRecord(const Appointment &record);
+    // Adds start to the exception dates of the series that occurrence belongs to.
+    virtual void excludeOccurrence(const Appointment &occurrence, const QDateTime &start);
+    // The payload of a new record copied from original's: everything original's record holds
+    // (tags, note, schedule, ...) with the id, series id, rule and times of copy. The default
+    // suits payloads that are values; a payload shared by reference must be copied here.
+    virtual QVariant clonePayload(const Appointment &original, const Appointment &copy) const;
+
     void notify(Change change, const QList<Appointment> &records);
 
 Q_SIGNALS:

@@ -1,6 +1,6 @@
 // Shows the calendar with sample lessons, for looking at it by hand:
 //   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading]
-#include "fake_calendar_source.h"
+#include "../../core/calendar/fake_calendar_source.h"
 
 #include "ui/calendar/calendar_view.h"
 #include "ui/theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "fake_calendar_source.h"
+#include "../../core/calendar/fake_calendar_source.h"
 
 #include "ui/calendar/calendar_view.h"
 #include "ui/calendar/month_view.h"
