@@ -26,3 +26,18 @@ QUrl DeploymentSettings::userAgreementUrl()
                                    : QStringLiteral("/products/qingzhou-agreement.html"));
     return url;
 }
+
+QString DeploymentSettings::mobileRsaPublicKey()
+{
+    return QStringLiteral(KESTROVA_MOBILE_RSA_PUBLIC_KEY);
+}
+
+QString DeploymentSettings::mobileRsaKeyId()
+{
+    return QStringLiteral(KESTROVA_MOBILE_RSA_KEY_ID);
+}
+
+QString DeploymentSettings::smsSignSuffix()
+{
+    return QStringLiteral(KESTROVA_SMS_SIGN_SUFFIX);
+}

@@ -11,4 +11,7 @@ public:
     // The web host of this build's flavour.
     static QString webHost();
     static QUrl userAgreementUrl();
+    static QString mobileRsaPublicKey();
+    static QString mobileRsaKeyId();
+    static QString smsSignSuffix();
 };

@@ -1,8 +1,10 @@
 #include "core/util/icu_date_format.h"
 
+#include <QTimeZone>
 #include <memory>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace {
@@ -29,7 +31,10 @@ QString format(const QDateTime &dateTime, const icu::UnicodeString &pattern,
     icu::SimpleDateFormat formatter(pattern, locale, status);
     if (U_FAILURE(status))
         return {};
-    // Our times are local; let ICU format them in the same zone as Qt.
+    // ICU fixes its default zone once per process; follow Qt's local zone on every call.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(zone.constData(), int32_t(zone.size())))));
     icu::UnicodeString out;
     formatter.format(UDate(dateTime.toMSecsSinceEpoch()), out);
     return fromIcu(out);
