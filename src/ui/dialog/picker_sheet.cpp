@@ -10,7 +10,9 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTextCharFormat>
+#include <QToolButton>
 
 namespace {
 constexpr int minuteInterval = 5;
@@ -58,6 +60,23 @@ QCalendarWidget *makeCalendar(const QDate &selected, const QDate &first, const Q
             .arg(colors.surface.name(), colors.textPrimary.name(), colors.primary.name(),
                  AppTheme::onPrimary(AppTheme::isDark()).name(),
                  colors.textMute.name()));
+    // Our own chevrons in the text colour instead of the style's arrows.
+    const auto chevron = [&colors](bool next) {
+        QPixmap pixmap(QSize(20, 20) * 2);
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.textPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPolygonF arrow = next ? QPolygonF{{8, 5}, {13, 10}, {8, 15}}
+                                     : QPolygonF{{12, 5}, {7, 10}, {12, 15}};
+        painter.drawPolyline(arrow);
+        return QIcon(pixmap);
+    };
+    if (auto *previous = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setIcon(chevron(false));
+    if (auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(chevron(true));
     return calendar;
 }
 

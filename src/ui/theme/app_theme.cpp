@@ -86,6 +86,8 @@ QFrame[role="fieldBox"] { background: %3; border: 1px solid %4; border-radius: 1
 QFrame[role="fieldBox"][selected="true"] { border: 2px solid %9; }
 QLineEdit[role="bare"] { background: transparent; border: none; padding: 10px 0; font-size: 15px; }
 QRadioButton { color: %6; spacing: 10px; padding: 8px 0; }
+QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px; border: 2px solid %8; background: transparent; }
+QRadioButton::indicator:checked { width: 8px; height: 8px; border: 4px solid %9; background: %2; }
 QFrame[role="divider"] { background: %4; max-height: 1px; min-height: 1px; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: %5; border-radius: 5px; min-height: 24px; }
