@@ -4,12 +4,33 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+constexpr int kEdgeZone = 24;
+constexpr int kHoldMs = 1000;
+constexpr int kScrollTickMs = 16;
+} // namespace
 
 CalendarPane::CalendarPane(const CalendarContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context)
+    : QWidget(parent), m_context(context), m_holdTimer(new QTimer(this)),
+      m_scrollTimer(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(kHoldMs);
+    connect(m_holdTimer, &QTimer::timeout, this, &CalendarPane::holdAtEdge);
+    m_scrollTimer->setInterval(kScrollTickMs);
+    connect(m_scrollTimer, &QTimer::timeout, this, [this] {
+        const int delta = autoScrollDelta(m_pointer);
+        if (delta == 0 || !m_ghost) {
+            m_scrollTimer->stop();
+            return;
+        }
+        scrollBy(delta);
+        moveGhost();
+    });
 }
 
 CalendarStyle CalendarPane::style() const
@@ -25,12 +46,52 @@ int CalendarPane::wheelPages(int angleDelta)
     return pages;
 }
 
+int CalendarPane::edgeDirection(const QPoint &position) const
+{
+    if (position.x() < kEdgeZone)
+        return -1;
+    if (position.x() >= width() - kEdgeZone)
+        return 1;
+    return 0;
+}
+
 void CalendarPane::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_pressed = true;
     m_pressPosition = event->position().toPoint();
+    m_pressedAppointment = appointmentAt(m_pressPosition);
+    if (m_pressedAppointment) {
+        const QDateTime grabbed = timeAt(m_pressPosition);
+        m_grabSeconds = grabbed.isValid() ? m_pressedAppointment->start.secsTo(grabbed) : 0;
+    }
+}
+
+void CalendarPane::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    m_pointer = event->position().toPoint();
+    if (!m_ghost) {
+        if (!m_pressedAppointment
+            || (m_pointer - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_ghost = DragGhost{*m_pressedAppointment, m_pressedAppointment->start};
+        Q_EMIT dragStarted(*m_pressedAppointment);
+    }
+    moveGhost();
+
+    const int direction = edgeDirection(m_pointer);
+    if (direction != m_holdDirection) {
+        m_holdDirection = direction;
+        if (direction != 0)
+            m_holdTimer->start();
+        else
+            m_holdTimer->stop();
+    }
+    if (autoScrollDelta(m_pointer) != 0 && !m_scrollTimer->isActive())
+        m_scrollTimer->start();
 }
 
 void CalendarPane::mouseReleaseEvent(QMouseEvent *event)
@@ -38,9 +99,46 @@ void CalendarPane::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_pressed)
         return QWidget::mouseReleaseEvent(event);
     m_pressed = false;
+    if (m_ghost) {
+        const DragGhost ghost = *m_ghost;
+        endDrag();
+        Q_EMIT dropped(ghost.appointment, ghost.start);
+        return;
+    }
     const QPoint position = event->position().toPoint();
     if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         tapAt(position);
+}
+
+void CalendarPane::moveGhost()
+{
+    const QDateTime at = timeAt(m_pointer);
+    if (!at.isValid())
+        return;
+    const QDateTime start = at.addSecs(-m_grabSeconds);
+    // Whole minutes: the indicator shows minutes and the drop reports what it shows.
+    m_ghost->start = QDateTime(start.date(), QTime(start.time().hour(), start.time().minute()));
+    update();
+}
+
+void CalendarPane::holdAtEdge()
+{
+    if (!m_ghost || m_holdDirection == 0)
+        return;
+    Q_EMIT pageRequested(m_holdDirection);
+    // Still there: keep paging once a second.
+    m_holdTimer->start();
+    moveGhost();
+}
+
+void CalendarPane::endDrag()
+{
+    m_ghost.reset();
+    m_pressedAppointment.reset();
+    m_holdDirection = 0;
+    m_holdTimer->stop();
+    m_scrollTimer->stop();
+    update();
 }
 
 void CalendarPane::changeEvent(QEvent *event)

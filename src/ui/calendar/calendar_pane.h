@@ -2,13 +2,18 @@
 
 #include "core/calendar/calendar_tap_details.h"
 #include "ui/calendar/calendar_style.h"
+#include "ui/calendar/drag_ghost.h"
 
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 
+class QTimer;
 struct CalendarContext;
 
 // One family of views (time slots, month, ...) drawn from the calendar's shared context.
+// Views along a time axis let the tutor drag a lesson to another time: they answer the
+// hooks below and draw ghost().
 class CalendarPane : public QWidget {
     Q_OBJECT
 public:
@@ -21,27 +26,56 @@ public:
     // Only the selected date changed.
     virtual void selectionChanged() { update(); }
 
+    // The lesson being dragged, while a drag runs.
+    const std::optional<DragGhost> &ghost() const { return m_ghost; }
+
 Q_SIGNALS:
     void tapped(const CalendarTapDetails &details);
     // Move one period forward (1) or backward (-1).
     void pageRequested(int direction);
+    void dragStarted(const Appointment &appointment);
+    // Released with the ghost at newStart (the lesson's own start when it did not move).
+    void dropped(const Appointment &appointment, const QDateTime &newStart);
 
 protected:
     // A press and release without a drag between them.
     virtual void tapAt(const QPoint &position) = 0;
+
+    // The lesson drawn under position; none where nothing can be dragged.
+    virtual std::optional<Appointment> appointmentAt(const QPoint &) const { return {}; }
+    // The time under position along the time axis, to the minute.
+    virtual QDateTime timeAt(const QPoint &) const { return {}; }
+    // -1 or 1 where holding a dragged lesson pages back or forward; 0 elsewhere.
+    virtual int edgeDirection(const QPoint &position) const;
+    // Pixels to scroll on one tick of a drag held near a scrolling edge; 0 when none.
+    virtual int autoScrollDelta(const QPoint &) const { return 0; }
+    virtual void scrollBy(int) {}
 
     CalendarStyle style() const;
     // Turns wheel steps along one axis into whole pages; returns the pages to move.
     int wheelPages(int angleDelta);
 
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
     const CalendarContext &m_context;
 
 private:
+    void moveGhost();
+    void holdAtEdge();
+    void endDrag();
+
     QPoint m_pressPosition;
     bool m_pressed = false;
     int m_wheelRemainder = 0;
+
+    std::optional<Appointment> m_pressedAppointment;
+    qint64 m_grabSeconds = 0;
+    std::optional<DragGhost> m_ghost;
+    QPoint m_pointer;
+    int m_holdDirection = 0;
+    QTimer *m_holdTimer;
+    QTimer *m_scrollTimer;
 };

@@ -1,5 +1,6 @@
 #include "ui/calendar/calendar_view.h"
 
+#include "core/calendar/appointment_drop.h"
 #include "core/calendar/appointment_expansion.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/calendar/calendar_data_source.h"
@@ -190,6 +191,8 @@ void CalendarView::syncPane()
     }
     m_pane->setObjectName(QStringLiteral("calendarPane"));
     connect(m_pane, &CalendarPane::tapped, this, &CalendarView::onPaneTapped);
+    connect(m_pane, &CalendarPane::dragStarted, this, &CalendarView::dragStarted);
+    connect(m_pane, &CalendarPane::dropped, this, &CalendarView::onPaneDropped);
     connect(m_pane, &CalendarPane::pageRequested, this, [this](int direction) {
         if (direction > 0)
             m_controller->forward();
@@ -264,6 +267,13 @@ void CalendarView::onPaneTapped(const CalendarTapDetails &details)
     if (details.target == CalendarTapDetails::Target::CalendarCell)
         m_controller->setSelectedDate(details.date);
     Q_EMIT tapped(details);
+}
+
+void CalendarView::onPaneDropped(const Appointment &appointment, const QDateTime &newStart)
+{
+    const Appointment record = m_source ? AppointmentDrop::apply(*m_source, appointment, newStart)
+                                        : appointment;
+    Q_EMIT dragEnded(record, newStart);
 }
 
 void CalendarView::renderView(QPainter *painter, const QSize &size)

@@ -52,6 +52,12 @@ public:
 Q_SIGNALS:
     void viewChanged(const QList<QDate> &visibleDates);
     void tapped(const CalendarTapDetails &details);
+    // A lesson was picked up: as drawn, so an occurrence carries its series' id.
+    void dragStarted(const Appointment &record);
+    // The lesson was dropped and the data source already holds the move; record is the
+    // moved copy (a changed occurrence without an id for a moved occurrence), or the lesson
+    // as it was when it did not move.
+    void dragEnded(const Appointment &record, const QDateTime &dropTime);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,6 +72,7 @@ private:
     void contentChanged();
     void onSourceChanged();
     void onPaneTapped(const CalendarTapDetails &details);
+    void onPaneDropped(const Appointment &appointment, const QDateTime &newStart);
 
     CalendarContext m_context;
     CalendarController *m_ownController;

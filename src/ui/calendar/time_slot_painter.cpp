@@ -5,9 +5,12 @@
 #include "ui/calendar/calendar_context.h"
 #include "ui/calendar/calendar_style.h"
 #include "ui/calendar/default_calendar_painters.h"
+#include "ui/calendar/drag_ghost.h"
+#include "ui/calendar/drag_ghost_painter.h"
 #include "ui/calendar/time_slot_frame.h"
 
 #include <QPainter>
+#include <optional>
 
 namespace TimeSlotPainter {
 
@@ -144,10 +147,37 @@ void paintHeader(QPainter &painter, const TimeSlotFrame &frame, const CalendarCo
     const double y = frame.headerHeight - 0.5;
     painter.drawLine(QPointF(0, y), QPointF(frame.size.width(), y));
 }
+void paintGhost(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
+                const CalendarStyle &style, const DragGhost &ghost)
+{
+    const int first = frame.geometry.startMinute();
+    const int last = frame.geometry.endMinute();
+    std::optional<double> top;
+    for (const DaySegment &segment : DaySegments::split(ghost.start, ghost.end())) {
+        const int day = int(context.dates.indexOf(segment.date));
+        const int from = qMax(first, segment.startMinute);
+        const int to = qMin(last, segment.endMinute);
+        if (day < 0 || to < from || from >= last)
+            continue;
+        const QRectF rect = frame.pieceRect({0, day, from, to, 0, 1});
+        DragGhostPainter::paintCell(painter, rect, ghost.appointment, context, style);
+        if (!top)
+            top = rect.top();
+    }
+    if (!top)
+        return;
+    // In the ruler, level with the ghost's top, like the time labels it is read against.
+    DragGhostPainter::paintIndicator(painter, QPointF(2, *top),
+                                     DragGhostPainter::indicatorText(ghost, context),
+                                     QRectF(0, frame.headerHeight, frame.size.width(),
+                                            frame.bodyViewportHeight()),
+                                     style);
+}
 } // namespace
 
 void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
-           const CalendarStyle &style, const QList<PlacedAppointment> &pieces)
+           const CalendarStyle &style, const QList<PlacedAppointment> &pieces,
+           const DragGhost *ghost)
 {
     const QRectF body = frame.bodyRect();
     painter.fillRect(QRectF(QPointF(0, 0), frame.size), style.colors.surface);
@@ -171,9 +201,15 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
                                                        : DefaultCalendarPainters::paintAppointment;
     for (const PlacedAppointment &piece : pieces) {
         const QRectF rect = frame.pieceRect(piece);
-        if (rect.intersects(body))
-            painterFn(painter, rect, context.appointments[piece.appointment],
-                      AppointmentPaintForm::Slot, style.colors);
+        if (!rect.intersects(body))
+            continue;
+        const Appointment &appointment = context.appointments[piece.appointment];
+        const bool dimmed = ghost && ghost->isSource(appointment);
+        if (dimmed)
+            painter.setOpacity(0.35);
+        painterFn(painter, rect, appointment, AppointmentPaintForm::Slot, style.colors);
+        if (dimmed)
+            painter.setOpacity(1);
     }
     painter.restore();
 
@@ -182,6 +218,14 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     painter.setPen(QPen(style.cellBorder, 1));
     const double x = frame.rulerWidth - 0.5;
     painter.drawLine(QPointF(x, frame.headerHeight), QPointF(x, frame.size.height()));
+
+    if (ghost) {
+        painter.save();
+        painter.setClipRect(QRectF(0, frame.headerHeight, frame.size.width(),
+                                   frame.bodyViewportHeight()));
+        paintGhost(painter, frame, context, style, *ghost);
+        painter.restore();
+    }
 }
 
 } // namespace TimeSlotPainter

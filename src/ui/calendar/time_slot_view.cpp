@@ -68,13 +68,14 @@ void TimeSlotView::relayout()
 void TimeSlotView::paintOffscreen(QPainter &painter, const QSize &size) const
 {
     const TimeSlotFrame frame = TimeSlotFrame::make(m_context, QSizeF(size), 0, rulerWidth());
-    TimeSlotPainter::paint(painter, frame, m_context, style(), place(frame));
+    TimeSlotPainter::paint(painter, frame, m_context, style(), place(frame), nullptr);
 }
 
 void TimeSlotView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    TimeSlotPainter::paint(painter, frame(), m_context, style(), m_pieces);
+    TimeSlotPainter::paint(painter, frame(), m_context, style(), m_pieces,
+                           ghost() ? &*ghost() : nullptr);
 }
 
 void TimeSlotView::resizeEvent(QResizeEvent *event)
@@ -106,13 +107,10 @@ void TimeSlotView::tapAt(const QPoint &position)
         return;
     const QDateTime slot = date.startOfDay().addSecs(qint64(minute) * 60);
 
-    // Topmost first: pieces are drawn in list order.
-    for (auto piece = m_pieces.crbegin(); piece != m_pieces.crend(); ++piece) {
-        if (piece->dayIndex == day && frame.pieceRect(*piece).contains(position)) {
-            Q_EMIT tapped({CalendarTapDetails::Target::Appointment, slot,
-                           {m_context.appointments[piece->appointment]}});
-            return;
-        }
+    if (const int piece = pieceAt(frame, position); piece >= 0) {
+        Q_EMIT tapped({CalendarTapDetails::Target::Appointment, slot,
+                       {m_context.appointments[m_pieces[piece].appointment]}});
+        return;
     }
     const QDateTime at = date.startOfDay().addSecs(
         qint64((position.y() - frame.headerHeight + frame.scrollY) / frame.geometry.pixelsPerMinute()
@@ -125,6 +123,71 @@ void TimeSlotView::tapAt(const QPoint &position)
             return;
     }
     Q_EMIT tapped({CalendarTapDetails::Target::CalendarCell, slot, {}});
+}
+
+int TimeSlotView::pieceAt(const TimeSlotFrame &frame, const QPoint &position) const
+{
+    if (position.y() < frame.headerHeight)
+        return -1;
+    // Topmost first: pieces are drawn in list order.
+    for (int i = int(m_pieces.size()) - 1; i >= 0; --i) {
+        if (frame.pieceRect(m_pieces[i]).contains(position))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<Appointment> TimeSlotView::appointmentAt(const QPoint &position) const
+{
+    const int piece = pieceAt(frame(), position);
+    if (piece < 0)
+        return std::nullopt;
+    return m_context.appointments[m_pieces[piece].appointment];
+}
+
+QDateTime TimeSlotView::timeAt(const QPoint &position) const
+{
+    const TimeSlotFrame frame = this->frame();
+    if (frame.dayCount <= 0)
+        return {};
+    // Beside the days the ghost stays on the nearest one.
+    int day = frame.dayAt(position.x());
+    if (day < 0)
+        day = position.x() < frame.rulerWidth ? 0 : frame.dayCount - 1;
+    const TimeSlotGeometry &geometry = frame.geometry;
+    const double minute = qBound<double>(
+        geometry.startMinute(),
+        geometry.startMinute()
+            + (position.y() - frame.headerHeight + frame.scrollY) / geometry.pixelsPerMinute(),
+        geometry.endMinute());
+    return m_context.dates[day].startOfDay().addSecs(qint64(minute * 60));
+}
+
+int TimeSlotView::edgeDirection(const QPoint &position) const
+{
+    // The time ruler is the left edge; the right one is as wide as the default.
+    if (position.x() < m_rulerWidth)
+        return -1;
+    return CalendarPane::edgeDirection(position) > 0 ? 1 : 0;
+}
+
+int TimeSlotView::autoScrollDelta(const QPoint &position) const
+{
+    constexpr int kZone = 48;
+    if (!m_scrollBar->isVisible())
+        return 0;
+    const int top = position.y() - int(frame().headerHeight);
+    const int bottom = height() - position.y();
+    if (top < kZone && m_scrollBar->value() > m_scrollBar->minimum())
+        return -qBound(1, (kZone - qMax(0, top)) / 4, 12);
+    if (bottom < kZone && m_scrollBar->value() < m_scrollBar->maximum())
+        return qBound(1, (kZone - qMax(0, bottom)) / 4, 12);
+    return 0;
+}
+
+void TimeSlotView::scrollBy(int pixels)
+{
+    m_scrollBar->setValue(m_scrollBar->value() + pixels);
 }
 
 void TimeSlotView::wheelEvent(QWheelEvent *event)

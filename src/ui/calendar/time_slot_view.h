@@ -21,6 +21,11 @@ public:
 
 protected:
     void tapAt(const QPoint &position) override;
+    std::optional<Appointment> appointmentAt(const QPoint &position) const override;
+    QDateTime timeAt(const QPoint &position) const override;
+    int edgeDirection(const QPoint &position) const override;
+    int autoScrollDelta(const QPoint &position) const override;
+    void scrollBy(int pixels) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -32,6 +37,8 @@ private:
     double rulerWidth() const;
     void relayout();
     QList<PlacedAppointment> place(const TimeSlotFrame &frame) const;
+    // Index into m_pieces of the topmost piece under position; -1 for none.
+    int pieceAt(const TimeSlotFrame &frame, const QPoint &position) const;
 
     QScrollBar *m_scrollBar;
     QList<PlacedAppointment> m_pieces;

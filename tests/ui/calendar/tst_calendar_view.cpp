@@ -1,4 +1,4 @@
-#include "../../core/calendar/fake_calendar_source.h"
+#include "calendar_fixture.h"
 
 #include "ui/calendar/calendar_view.h"
 #include "ui/calendar/month_view.h"
@@ -10,73 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-// Wednesday.
-const QDate kDay(2024, 5, 15);
-
-QDateTime at(const QDate &date, int hour, int minute = 0)
-{
-    return QDateTime(date, QTime(hour, minute));
-}
-
-struct Fixture {
-    FixedClock clock{at(kDay, 9).toMSecsSinceEpoch()};
-    FakeCalendarSource source;
-    CalendarController controller;
-    CalendarView view;
-
-    explicit Fixture(CalendarViewType type = CalendarViewType::Week)
-    {
-        TimeSlotViewSettings settings;
-        settings.startHour = 6;
-        settings.endHour = 22;
-        settings.timeIntervalMinutes = 30;
-        view.setTimeSlotViewSettings(settings);
-        view.setClock(clock);
-        controller.setView(type);
-        controller.setDisplayDate(at(kDay, 0));
-        view.setController(&controller);
-        view.setDataSource(&source);
-        view.resize(800, 700);
-    }
-
-    bool show()
-    {
-        view.show();
-        return QTest::qWaitForWindowExposed(&view);
-    }
-
-    TimeSlotView *slots() const { return view.findChild<TimeSlotView *>(); }
-    MonthView *month() const { return view.findChild<MonthView *>(); }
-
-    // The centre of the slot at hour:minute on date, in the time-slot pane.
-    QPoint slotPoint(const QDate &date, int hour, int minute, double across = 0.25) const
-    {
-        const TimeSlotFrame frame = slots()->frame();
-        const int day = int(view.visibleDates().indexOf(date));
-        const double x = frame.dayLeft(day) + frame.dayWidth(day) * across;
-        const double y = frame.yForMinute(hour * 60 + minute) + 5;
-        return QPointF(x, y).toPoint();
-    }
-
-    CalendarTapDetails tap(QWidget *pane, const QPoint &point)
-    {
-        QSignalSpy tapped(&view, &CalendarView::tapped);
-        QTest::mouseClick(pane, Qt::LeftButton, {}, point);
-        if (tapped.size() != 1)
-            return {CalendarTapDetails::Target::Header, {}, {}};
-        return tapped.first().first().value<CalendarTapDetails>();
-    }
-};
-
-QStringList ids(const QList<Appointment> &appointments)
-{
-    QStringList out;
-    for (const Appointment &appointment : appointments)
-        out << appointment.id;
-    return out;
-}
-} // namespace
+using namespace CalendarFixture;
 
 class TestCalendarView : public QObject {
     Q_OBJECT
