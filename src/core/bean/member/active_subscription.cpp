@@ -1,0 +1,67 @@
+#include "core/bean/member/active_subscription.h"
+
+#include "core/app/clock.h"
+#include "core/bean/member/member_subscription.h"
+#include "core/bean/member/subscription_values.h"
+
+using namespace SubscriptionValues;
+
+namespace {
+// Only the JSON flag true counts; "true" and 1 do not.
+bool isTrue(const QJsonValue &value)
+{
+    return value.isBool() && value.toBool();
+}
+} // namespace
+
+ActiveSubscription ActiveSubscription::fromJson(const QJsonObject &json)
+{
+    ActiveSubscription plan;
+    plan.active = isTrue(json.value(u"active"));
+    plan.state = toInt(json.value(u"state"));
+    plan.subscriptionId = toInt(json.value(u"subscriptionId"));
+    plan.periodType = toInt(json.value(u"periodType"));
+    plan.startDate = dateString(json.value(u"startDate"));
+    plan.endDate = dateString(json.value(u"endDate"));
+    plan.price = toDouble(json.value(u"price"));
+    plan.limitType = toInt(json.value(u"limitType"));
+    plan.limitCount = toInt(json.value(u"limitCount"));
+    plan.usedCount = toInt(json.value(u"usedCount"));
+    plan.limitReached = isTrue(json.value(u"limitReached"));
+    plan.paused = isTrue(json.value(u"paused"));
+    plan.resumeDate = dateString(json.value(u"resumeDate"));
+    // Read with their rules, so a malformed reply fails, but not kept.
+    textOrAbsent(json, u"stateLabel");
+    dateString(json.value(u"pauseStartDate"));
+    dateString(json.value(u"pauseEndDate"));
+    return plan;
+}
+
+ActiveSubscription ActiveSubscription::fromSubscription(const MemberSubscription &plan,
+                                                        const Clock &clock)
+{
+    ActiveSubscription derived;
+    derived.subscriptionId = plan.id;
+    derived.periodType = plan.periodType;
+    derived.startDate = plan.startDate;
+    derived.endDate = plan.endDate;
+    derived.price = plan.price;
+    derived.limitType = plan.limitType;
+    derived.limitCount = plan.limitCount;
+    derived.usedCount = 0;
+
+    const QDate today = clock.now().toLocalTime().date();
+    const std::optional<QDate> start = parseDay(plan.startDate);
+    const std::optional<QDate> end = parseDay(plan.endDate);
+    // Both bounds count whole local days and include the day itself.
+    if (plan.status == 0)
+        derived.state = 0;
+    else if (start && today < *start)
+        derived.state = 3;
+    else if (end && today > *end)
+        derived.state = 4;
+    else
+        derived.state = 1;
+    derived.active = derived.state == 1;
+    return derived;
+}
