@@ -1,6 +1,7 @@
 #include "core/http/request_client.h"
 
 #include "core/http/http_logging.h"
+#include "core/http/reply_failure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -9,28 +10,6 @@
 #include <QNetworkReply>
 
 namespace {
-TransportError::Kind transportKind(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return TransportError::Kind::socket;
-    case QNetworkReply::SslHandshakeFailedError:
-        return TransportError::Kind::tls;
-    default:
-        return TransportError::Kind::other;
-    }
-}
-
 std::shared_ptr<ApiException> failureOf(HttpFailure failure)
 {
     return ApiException::fromHttpFailure(failure);
@@ -111,24 +90,11 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     qCDebug(lcHttp).noquote() << QString::fromLatin1(call.method) << call.path << status
                               << int(error) << elapsed.elapsed() << "ms";
 
-    HttpFailure failure;
-    if (watch->abortReason() && error == QNetworkReply::OperationCanceledError) {
-        failure.kind = *watch->abortReason();
-        exchange.failure = failureOf(failure);
-    } else if (status >= 200 && status < 300 && error == QNetworkReply::NoError) {
+    if (const auto failure = ReplyFailure::of(*reply, *watch)) {
+        exchange.failure = failureOf(*failure);
+    } else {
         exchange.status = status;
         exchange.body = reply->readAll();
-    } else if (status > 0) {
-        failure.kind = HttpFailure::Kind::badResponse;
-        failure.status = status;
-        failure.statusText = QString::fromUtf8(
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        failure.body = reply->readAll();
-        exchange.failure = failureOf(failure);
-    } else {
-        failure.kind = HttpFailure::Kind::other;
-        failure.cause = TransportError{transportKind(error), reply->errorString(), nullptr};
-        exchange.failure = failureOf(failure);
     }
     reply->deleteLater();
     co_return exchange;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/http/http_failure.h"
+#include "core/http/request_timeouts.h"
+
+#include <QNetworkReply>
+#include <optional>
+
+// What a finished reply came to, for the clients that talk to the server: nothing for a 2xx
+// answer received whole (its body is left to read), else the failure.
+namespace ReplyFailure {
+inline TransportError::Kind transportKindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return TransportError::Kind::socket;
+    case QNetworkReply::SslHandshakeFailedError:
+        return TransportError::Kind::tls;
+    default:
+        return TransportError::Kind::other;
+    }
+}
+
+inline std::optional<HttpFailure> of(QNetworkReply &reply, const RequestTimeouts &watch)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply.error();
+    HttpFailure failure;
+    if (watch.abortReason() && error == QNetworkReply::OperationCanceledError) {
+        failure.kind = *watch.abortReason();
+    } else if (status >= 200 && status < 300 && error == QNetworkReply::NoError) {
+        return std::nullopt;
+    } else if (status > 0) {
+        failure.kind = HttpFailure::Kind::badResponse;
+        failure.status = status;
+        failure.statusText = QString::fromUtf8(
+            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        failure.body = reply.readAll();
+    } else {
+        failure.kind = HttpFailure::Kind::other;
+        failure.cause = TransportError{transportKindOf(error), reply.errorString(), nullptr};
+    }
+    return failure;
+}
+} // namespace ReplyFailure

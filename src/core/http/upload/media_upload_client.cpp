@@ -1,0 +1,140 @@
+#include "core/http/upload/media_upload_client.h"
+
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/api_address.h"
+#include "core/http/api_exception.h"
+#include "core/http/http_logging.h"
+#include "core/http/reply_failure.h"
+#include "core/json/json_read.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/storage_service.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace {
+const QString uploadPath = QStringLiteral("lesson/note/media/upload");
+
+// A value inside a quoted header parameter: line breaks and other control characters would
+// end the header or start a new one, and a quote would end the value.
+QByteArray quotedParameter(const QString &value)
+{
+    QString cleaned;
+    cleaned.reserve(value.size());
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control)
+            continue;
+        if (c == u'"')
+            cleaned += QStringLiteral("%22");
+        else
+            cleaned += c;
+    }
+    return '"' + cleaned.toUtf8() + '"';
+}
+
+QHttpPart formField(const QString &name, const QByteArray &value)
+{
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(name));
+    part.setBody(value);
+    return part;
+}
+
+// The reply of a 2xx answer: its data, or the envelope's code and message as the failure.
+QJsonObject dataOf(int status, const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw ApiException(-1, L()->noteMediaPickFailed());
+    const QJsonObject envelope = document.object();
+    const QJsonValue code = envelope.value(u"code");
+    const QJsonValue data = envelope.value(u"data");
+    // Only a numeric 0 counts here: a "0" in text is a failure, unlike the shared client.
+    const bool isZero = JsonRead::isInteger(code) && code.toInteger() == 0;
+    if (status == 200 && isZero && data.isObject())
+        return data.toObject();
+    throw ApiException(JsonRead::isInteger(code) ? code.toInteger() : -1,
+                       JsonRead::toText(envelope.value(u"msg")));
+}
+
+// Deletes on a later turn: the reply's own finished signal may still be on the stack.
+struct LaterDeleter {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+} // namespace
+
+QString MediaUploadClient::fileNameOf(const QString &filePath)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    return filePath.split(separators).constLast();
+}
+
+QCoro::Task<QJsonObject> MediaUploadClient::upload(QString filePath, QVariantMap fields,
+                                                   Progress progress) const
+{
+    return send(std::move(filePath), std::move(fields), std::move(progress), m_limits);
+}
+
+QCoro::Task<QJsonObject> MediaUploadClient::send(QString filePath, QVariantMap fields,
+                                                 Progress progress, RequestTimeouts::Limits limits)
+{
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw std::runtime_error(file->errorString().toStdString());
+
+    const ApiAddress::Base base = ApiAddress::configured();
+    if (base.address.isEmpty()) {
+        qCCritical(lcHttp).noquote() << base.error;
+        throw ApiException(-1, ApiException::unknownException());
+    }
+    const StorageService *storage = locate<StorageService>();
+    const QString token = storage ? storage->getString(FramePrefs::userToken) : QString();
+
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        multiPart->append(formField(field.key(), field.value().toString().toUtf8()));
+    QHttpPart filePart = formField(QStringLiteral("file"), {});
+    filePart.setRawHeader("Content-Disposition",
+                          "form-data; name=\"file\"; filename=" + quotedParameter(fileNameOf(filePath)));
+    filePart.setRawHeader("Content-Type", "application/octet-stream");
+    filePart.setBodyDevice(file.get());
+    file.release()->setParent(multiPart);
+    multiPart->append(filePart);
+
+    QNetworkRequest request(ApiAddress::join(base.address, uploadPath));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (!token.isEmpty())
+        request.setRawHeader("token", token.toUtf8());
+
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, multiPart));
+    multiPart->setParent(reply.get());
+    if (progress)
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), progress);
+    const RequestTimeouts *watch = RequestTimeouts::watch(reply.get(), limits, true, nullptr);
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    qCDebug(lcHttp).noquote() << QStringLiteral("POST") << uploadPath << status << int(error)
+                              << elapsed.elapsed() << "ms";
+
+    // A gateway's size limit, whatever its body says.
+    if (status == 413)
+        throw ApiException(413, L()->noteMediaGatewayLimit());
+    if (const auto failure = ReplyFailure::of(*reply, *watch))
+        ApiException::fromHttpFailure(*failure)->raise();
+    co_return dataOf(status, reply->readAll());
+}
