@@ -12,6 +12,16 @@
 #include "core/bean/lesson/update_lesson_entity.h"
 #include "core/bean/lesson/update_lesson_student_state_entity.h"
 
+#include "core/bean/member/new_member_entity.h"
+#include "core/bean/payment/consume_income_detail_entity.h"
+#include "core/bean/payment/member_sign_item_entity.h"
+#include "core/bean/payment/payment_record_entity.h"
+#include "core/bean/payment/statistics_data_entity.h"
+#include "core/bean/payment/statistics_data_except_date_times.h"
+#include "core/bean/payment/statistics_data_member_statistics.h"
+#include "core/bean/payment/statistics_response_v2_entity.h"
+#include "core/bean/payment/statistics_response_v3_entity.h"
+
 JsonConvertClassCollection::JsonConvertClassCollection()
 {
     // One add<Record>() per registered record, in the order list types are looked up.
@@ -26,4 +36,18 @@ JsonConvertClassCollection::JsonConvertClassCollection()
     add<TestLessonEntity>();
     add<UpdateLessonEntity>();
     add<UpdateLessonStudentStateEntity>();
+    add<ConsumeIncomeDetailEntity>();
+    add<MemberSignItemEntity>();
+    add<NewMemberEntity>();
+    add<PaymentRecordEntity>();
+    add<StatisticsDataEntity>();
+    add<StatisticsDataExceptDateTimes>();
+    add<StatisticsDataMemberStatistics>();
+    add<StatisticsResponseV2Entity>();
+    add<StatisticsResponseV2PaymentStatistics>();
+    add<StatisticsResponseV2MemberStatistics>();
+    add<StatisticsResponseV3Entity>();
+    add<StatisticsResponseV3MemberStatistics>();
+    add<StatisticsResponseV3PaymentStatistics>();
+    add<StatisticsResponseV3LessonMemberData>();
 }
