@@ -1,8 +1,10 @@
 // Runs the loopback test service standalone so the app can be tried by hand.
+#include "fake_device_api.h"
 #include "test_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -20,6 +22,9 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << '\n';
         return 1;
     }
+    // A demo account already signed in on a phone, so a sign-in here takes the second place.
+    FakeDeviceApi devices(service);
+    devices.addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), QDateTime::currentMSecsSinceEpoch());
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
     return app.exec();
 }

@@ -1,5 +1,9 @@
 #include "core/json/json_convert_class_collection.h"
 
+#include "core/bean/account/check_version_entity.h"
+#include "core/bean/account/login_response_entity.h"
+#include "core/bean/account/user_info_entity.h"
+
 #include "core/bean/lesson/first_load_lesson_entity.h"
 #include "core/bean/lesson/home_normal_lesson_entity.h"
 #include "core/bean/lesson/home_normal_lesson_except_datetime.h"
@@ -25,6 +29,9 @@
 JsonConvertClassCollection::JsonConvertClassCollection()
 {
     // One add<Record>() per registered record, in the order list types are looked up.
+    add<UserInfoEntity>();
+    add<LoginResponseEntity>();
+    add<CheckVersionEntity>();
     add<FirstLoadLessonEntity>();
     add<HomeNormalLessonEntity>();
     add<HomeNormalLessonExceptDatetime>();

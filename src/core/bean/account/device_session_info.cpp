@@ -1,0 +1,40 @@
+#include "core/bean/account/device_session_info.h"
+
+#include "core/json/json_read.h"
+
+namespace {
+QString textOr(const QJsonValue &value, const QString &fallback)
+{
+    return value.isNull() || value.isUndefined() ? fallback : JsonRead::textForm(value);
+}
+
+// Flags count only as the JSON value true: "true" or 1 from a server would be a bug there.
+bool isTrue(const QJsonValue &value)
+{
+    return value.isBool() && value.toBool();
+}
+} // namespace
+
+DeviceSessionInfo DeviceSessionInfo::fromJson(const QJsonObject &json)
+{
+    DeviceSessionInfo info;
+    info.sessionId = textOr(json.value(QStringLiteral("sessionId")), QString());
+    info.deviceName = textOr(json.value(QStringLiteral("deviceName")), QStringLiteral("未知设备"));
+    info.platform = textOr(json.value(QStringLiteral("platform")), QStringLiteral("unknown"));
+    info.lastActiveTime = toInt(json.value(QStringLiteral("lastActiveTime")));
+    info.current = isTrue(json.value(QStringLiteral("current")));
+    info.legacy = isTrue(json.value(QStringLiteral("legacy")));
+    return info;
+}
+
+std::optional<qint64> DeviceSessionInfo::toInt(const QJsonValue &value)
+{
+    // Whole decimals such as 3.0 count as integers too.
+    if (JsonRead::isInteger(value))
+        return value.toInteger();
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = JsonRead::textForm(value).toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}

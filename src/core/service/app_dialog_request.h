@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+enum class AppDialogType { info, confirm, danger };
+enum class AppDialogBtn { primary, warn, danger, plain };
+
+// What a confirmation dialog shows. Without cancelText it has only the confirm button;
+// without confirmText the confirm button says "got it" in the current language.
+struct AppDialogRequest {
+    QString content;
+    QString title;
+    AppDialogType type = AppDialogType::info;
+    std::optional<QString> cancelText;
+    std::optional<QString> confirmText;
+    std::optional<AppDialogBtn> confirmStyle;
+    // Whether a click beside the dialog or Escape closes it (with no answer).
+    bool barrierDismissible = true;
+};
