@@ -38,7 +38,6 @@ QList<QDate> visibleDates(CalendarViewType view, const QDate &displayDate,
     switch (view) {
     case CalendarViewType::Day:
     case CalendarViewType::TimelineDay:
-    case CalendarViewType::Schedule:
         return {displayDate};
     case CalendarViewType::Week:
     case CalendarViewType::TimelineWeek:
@@ -50,7 +49,8 @@ QList<QDate> visibleDates(CalendarViewType view, const QDate &displayDate,
         if (monthWeeks < 6)
             return daysFrom(startOfWeek(displayDate), 7 * qMax(1, monthWeeks));
         return daysFrom(startOfWeek(QDate(displayDate.year(), displayDate.month(), 1)), 42);
-    case CalendarViewType::TimelineMonth: {
+    case CalendarViewType::TimelineMonth:
+    case CalendarViewType::Schedule: {
         const QDate first(displayDate.year(), displayDate.month(), 1);
         return daysFrom(first, first.daysInMonth());
     }

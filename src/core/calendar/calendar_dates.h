@@ -12,6 +12,7 @@ QDate startOfWeek(const QDate &date);
 
 // monthWeeks: 6, or 1 for a collapsed month showing the week of displayDate.
 // nonWorkingDays (1 = Monday ... 7 = Sunday) are left out of the work-week views.
+// The schedule view starts with the month of displayDate and grows as it is scrolled.
 QList<QDate> visibleDates(CalendarViewType view, const QDate &displayDate,
                           const QList<int> &nonWorkingDays, int monthWeeks = 6);
 

@@ -30,6 +30,7 @@ struct CalendarContext {
     const Clock *clock = &Clock::system();
     AppointmentPainter appointmentPainter;
     TimeRegionPainter regionPainter;
+    MonthHeaderPainter monthHeaderPainter;
 
     QDate today() const { return clock->now().date(); }
 };

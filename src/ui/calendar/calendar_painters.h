@@ -4,6 +4,7 @@
 #include "core/calendar/time_region.h"
 #include "ui/theme/app_theme_colors.h"
 
+#include <QDate>
 #include <QRectF>
 #include <functional>
 
@@ -17,6 +18,10 @@ using AppointmentPainter = std::function<void(QPainter &painter, const QRectF &r
                                               const Appointment &appointment,
                                               AppointmentPaintForm form,
                                               const AppThemeColors &colors)>;
+
+// Draw the header of a month in the schedule view's list into rect; month is its first day.
+using MonthHeaderPainter = std::function<void(QPainter &painter, const QRectF &rect,
+                                              const QDate &month, const AppThemeColors &colors)>;
 
 // Draw one occurrence of a time region into rect (clipped to the visible hours).
 using TimeRegionPainter = std::function<void(QPainter &painter, const QRectF &rect,

@@ -3,7 +3,10 @@
 #include "ui/calendar/calendar_context.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -38,12 +41,46 @@ CalendarStyle CalendarPane::style() const
     return CalendarStyle::resolve(this, m_context);
 }
 
+bool CalendarPane::scrollByKey(QScrollBar *bar, int key)
+{
+    static const QHash<int, QAbstractSlider::SliderAction> actions{
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+    };
+    const auto action = actions.constFind(key);
+    if (action == actions.cend())
+        return false;
+    bar->triggerAction(*action);
+    return true;
+}
+
+void CalendarPane::listKeyPress(QScrollBar *bar, QKeyEvent *event)
+{
+    if (scrollByKey(bar, event->key()))
+        return;
+    if (event->key() == Qt::Key_Left)
+        Q_EMIT pageRequested(-1);
+    else if (event->key() == Qt::Key_Right)
+        Q_EMIT pageRequested(1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
 int CalendarPane::wheelPages(int angleDelta)
 {
     m_wheelRemainder += angleDelta;
     const int pages = m_wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
     m_wheelRemainder -= pages * QWheelEvent::DefaultDeltasPerStep;
     return pages;
+}
+
+int CalendarPane::fullHeight(int) const
+{
+    return height();
 }
 
 int CalendarPane::edgeDirection(const QPoint &position) const

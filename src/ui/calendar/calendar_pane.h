@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+class QScrollBar;
 class QTimer;
 struct CalendarContext;
 
@@ -26,6 +27,14 @@ public:
     // Only the selected date changed.
     virtual void selectionChanged() { update(); }
 
+    // Height that shows everything at width, for a long image of the view.
+    virtual int fullHeight(int width) const;
+
+    // A pane that shows loading in place of the spinner over the whole view.
+    virtual bool showsOwnLoading() const { return false; }
+    virtual void setLoading(bool) {}
+    virtual bool isLoading() const { return false; }
+
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }
 
@@ -34,6 +43,10 @@ Q_SIGNALS:
     // Move one period forward (1) or backward (-1).
     void pageRequested(int direction);
     void dragStarted(const Appointment &appointment);
+    // Scrolled to the end of the loaded days: the calendar appends the next ones.
+    void moreRequested();
+    // Scrolling changed which of the loaded days are on screen.
+    void visibleDatesChanged(const QList<QDate> &dates);
     // Released with the ghost at newStart (the lesson's own start when it did not move).
     void dropped(const Appointment &appointment, const QDateTime &newStart);
 
@@ -52,6 +65,10 @@ protected:
     virtual void scrollBy(int) {}
 
     CalendarStyle style() const;
+    // Up, Down, Page Up, Page Down, Home and End move bar; false for any other key.
+    static bool scrollByKey(QScrollBar *bar, int key);
+    // The scrolling keys, then Left and Right page back and forward.
+    void listKeyPress(QScrollBar *bar, QKeyEvent *event);
     // Turns wheel steps along one axis into whole pages; returns the pages to move.
     int wheelPages(int angleDelta);
 

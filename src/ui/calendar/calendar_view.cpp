@@ -8,13 +8,14 @@
 #include "core/calendar/calendar_texts.h"
 #include "ui/calendar/load_more_spinner.h"
 #include "ui/calendar/month_view.h"
+#include "ui/calendar/schedule_view.h"
 #include "ui/calendar/time_slot_view.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QPainter>
 
 namespace {
-enum class PaneKind { None, TimeSlot, Month };
+enum class PaneKind { None, TimeSlot, Month, Schedule };
 
 PaneKind paneKindFor(CalendarViewType view)
 {
@@ -25,6 +26,8 @@ PaneKind paneKindFor(CalendarViewType view)
         return PaneKind::TimeSlot;
     case CalendarViewType::Month:
         return PaneKind::Month;
+    case CalendarViewType::Schedule:
+        return PaneKind::Schedule;
     default:
         return PaneKind::None;
     }
@@ -36,6 +39,8 @@ PaneKind paneKindOf(const CalendarPane *pane)
         return PaneKind::TimeSlot;
     if (qobject_cast<const MonthView *>(pane))
         return PaneKind::Month;
+    if (qobject_cast<const ScheduleView *>(pane))
+        return PaneKind::Schedule;
     return PaneKind::None;
 }
 } // namespace
@@ -90,10 +95,10 @@ void CalendarView::setDataSource(CalendarDataSource *source)
         m_sourceConnections = {
             connect(source, &CalendarDataSource::changed, this, &CalendarView::onSourceChanged),
             // A source gone mid-load will never answer.
-            connect(source, &QObject::destroyed, m_spinner, &LoadMoreSpinner::stop),
+            connect(source, &QObject::destroyed, this, &CalendarView::stopLoading),
         };
     }
-    m_spinner->stop();
+    stopLoading();
     readSource();
     contentChanged();
     updateRange(true);
@@ -160,6 +165,13 @@ void CalendarView::setTimeRegionPainter(TimeRegionPainter painter)
         m_pane->update();
 }
 
+void CalendarView::setMonthHeaderPainter(MonthHeaderPainter painter)
+{
+    m_context.monthHeaderPainter = std::move(painter);
+    if (m_pane)
+        m_pane->update();
+}
+
 void CalendarView::setClock(const Clock &clock)
 {
     m_context.clock = &clock;
@@ -169,7 +181,22 @@ void CalendarView::setClock(const Clock &clock)
 
 bool CalendarView::isLoading() const
 {
-    return m_spinner->isSpinning();
+    return m_spinner->isSpinning() || (m_pane && m_pane->isLoading());
+}
+
+void CalendarView::startLoading()
+{
+    if (m_pane && m_pane->showsOwnLoading())
+        m_pane->setLoading(true);
+    else
+        m_spinner->start();
+}
+
+void CalendarView::stopLoading()
+{
+    m_spinner->stop();
+    if (m_pane)
+        m_pane->setLoading(false);
 }
 
 void CalendarView::syncPane()
@@ -178,12 +205,17 @@ void CalendarView::syncPane()
     const PaneKind kind = paneKindFor(m_context.view);
     if (m_pane && paneKindOf(m_pane) == kind)
         return;
+    // A load still running belongs to the pane going away.
+    const bool loading = isLoading();
+    m_spinner->stop();
     delete m_pane;
     m_pane = nullptr;
     if (kind == PaneKind::TimeSlot)
         m_pane = new TimeSlotView(m_context, this);
     else if (kind == PaneKind::Month)
         m_pane = new MonthView(m_context, this);
+    else if (kind == PaneKind::Schedule)
+        m_pane = new ScheduleView(m_context, this);
     setFocusProxy(m_pane);
     if (!m_pane) {
         update();
@@ -193,6 +225,8 @@ void CalendarView::syncPane()
     connect(m_pane, &CalendarPane::tapped, this, &CalendarView::onPaneTapped);
     connect(m_pane, &CalendarPane::dragStarted, this, &CalendarView::dragStarted);
     connect(m_pane, &CalendarPane::dropped, this, &CalendarView::onPaneDropped);
+    connect(m_pane, &CalendarPane::moreRequested, this, &CalendarView::loadNextMonth);
+    connect(m_pane, &CalendarPane::visibleDatesChanged, this, &CalendarView::viewChanged);
     connect(m_pane, &CalendarPane::pageRequested, this, [this](int direction) {
         if (direction > 0)
             m_controller->forward();
@@ -203,6 +237,8 @@ void CalendarView::syncPane()
     m_pane->contextChanged();
     m_pane->show();
     m_spinner->raise();
+    if (loading)
+        startLoading();
 }
 
 void CalendarView::updateRange(bool force)
@@ -214,17 +250,40 @@ void CalendarView::updateRange(bool force)
     const QList<QDate> dates = CalendarDates::visibleDates(
         m_context.view, m_context.displayDate, m_context.timeSlot.nonWorkingDays,
         m_controller->monthWeeks());
-    if (dates == m_context.dates && !force)
+    // The schedule's list keeps the months it grew by while it starts at the same month.
+    const bool same = m_context.view == CalendarViewType::Schedule
+                          ? m_context.dates.mid(0, dates.size()) == dates
+                          : m_context.dates == dates;
+    if (same && !force)
         return;
     m_context.dates = dates;
+    m_loadingMonth.clear();
     expand();
     contentChanged();
     Q_EMIT viewChanged(dates);
     if (m_source && !dates.isEmpty()) {
         // Started first: a source that answers at once stops it again within the call.
-        m_spinner->start();
+        startLoading();
         m_source->handleLoadMore(dates.first(), dates.last());
     }
+}
+
+void CalendarView::loadNextMonth()
+{
+    if (m_context.view != CalendarViewType::Schedule || m_context.dates.isEmpty() || isLoading())
+        return;
+    const QDate first = m_context.dates.last().addDays(1);
+    const QDate last(first.year(), first.month(), first.daysInMonth());
+    m_loadingMonth.clear();
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        m_loadingMonth.append(day);
+    if (!m_source) {
+        onSourceChanged();
+        return;
+    }
+    // The list grows when the answer comes, so the spinner stays at its end meanwhile.
+    startLoading();
+    m_source->handleLoadMore(first, last);
 }
 
 void CalendarView::readSource()
@@ -257,9 +316,12 @@ void CalendarView::contentChanged()
 
 void CalendarView::onSourceChanged()
 {
+    if (!m_loadingMonth.isEmpty() && m_context.view == CalendarViewType::Schedule)
+        m_context.dates += m_loadingMonth;
+    m_loadingMonth.clear();
     readSource();
     contentChanged();
-    m_spinner->stop();
+    stopLoading();
 }
 
 void CalendarView::onPaneTapped(const CalendarTapDetails &details)
@@ -276,12 +338,23 @@ void CalendarView::onPaneDropped(const Appointment &appointment, const QDateTime
     Q_EMIT dragEnded(record, newStart);
 }
 
-void CalendarView::renderView(QPainter *painter, const QSize &size)
+void CalendarView::start()
 {
     if (!m_started) {
         m_started = true;
         updateRange(true);
     }
+}
+
+QSize CalendarView::fullSize(int width)
+{
+    start();
+    return QSize(width, m_pane ? m_pane->fullHeight(width) : height());
+}
+
+void CalendarView::renderView(QPainter *painter, const QSize &size)
+{
+    start();
     if (m_pane)
         m_pane->paintOffscreen(*painter, size);
     else
@@ -301,10 +374,7 @@ QImage CalendarView::toImage(const QSize &size, double devicePixelRatio)
 void CalendarView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        updateRange(true);
-    }
+    start();
 }
 
 void CalendarView::resizeEvent(QResizeEvent *event)

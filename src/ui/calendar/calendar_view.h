@@ -38,6 +38,7 @@ public:
     // Empty functions restore the default painters.
     void setAppointmentPainter(AppointmentPainter painter);
     void setTimeRegionPainter(TimeRegionPainter painter);
+    void setMonthHeaderPainter(MonthHeaderPainter painter);
     // Decides which day is today; must outlive the calendar.
     void setClock(const Clock &clock);
 
@@ -45,6 +46,9 @@ public:
     // True from a change of the visible days until the data source next notifies.
     bool isLoading() const;
 
+    // The size at width that shows the whole of the current view unscrolled: every hour of
+    // the time slots, every loaded month of the schedule.
+    QSize fullSize(int width);
     // Draws the current view at size, unscrolled and without the spinner, e.g. for sharing.
     void renderView(QPainter *painter, const QSize &size);
     QImage toImage(const QSize &size, double devicePixelRatio = 1.0);
@@ -65,7 +69,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void start();
     void syncPane();
+    void startLoading();
+    void stopLoading();
+    void loadNextMonth();
     void updateRange(bool force = false);
     void expand();
     void readSource();
@@ -79,6 +87,8 @@ private:
     QPointer<CalendarController> m_controller;
     QPointer<CalendarDataSource> m_source;
     QList<Appointment> m_records;
+    // The month the schedule view is loading; its days join the list when the source answers.
+    QList<QDate> m_loadingMonth;
     CalendarPane *m_pane = nullptr;
     LoadMoreSpinner *m_spinner;
     bool m_started = false;

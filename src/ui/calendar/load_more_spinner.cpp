@@ -10,7 +10,8 @@ constexpr int kDiameter = 36;
 constexpr int kFrameMs = 16;
 } // namespace
 
-LoadMoreSpinner::LoadMoreSpinner(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
+LoadMoreSpinner::LoadMoreSpinner(QWidget *parent, Shape shape)
+    : QWidget(parent), m_shape(shape), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("calendarLoadMoreSpinner"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -24,7 +25,7 @@ LoadMoreSpinner::LoadMoreSpinner(QWidget *parent) : QWidget(parent), m_timer(new
 
 void LoadMoreSpinner::start()
 {
-    if (parentWidget())
+    if (parentWidget() && m_shape == Shape::Veil)
         setGeometry(parentWidget()->rect());
     raise();
     show();
@@ -41,9 +42,11 @@ void LoadMoreSpinner::paintEvent(QPaintEvent *)
 {
     const AppThemeColors &colors = AppThemeColors::of(this);
     QPainter painter(this);
-    QColor veil = colors.surface;
-    veil.setAlphaF(0.55);
-    painter.fillRect(rect(), veil);
+    if (m_shape == Shape::Veil) {
+        QColor veil = colors.surface;
+        veil.setAlphaF(0.55);
+        painter.fillRect(rect(), veil);
+    }
 
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF ring(width() / 2.0 - kDiameter / 2.0, height() / 2.0 - kDiameter / 2.0, kDiameter,

@@ -208,38 +208,8 @@ void TimeSlotView::wheelEvent(QWheelEvent *event)
 void TimeSlotView::keyPressEvent(QKeyEvent *event)
 {
     const bool control = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        m_scrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Down:
-        m_scrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case Qt::Key_PageUp:
-        if (control)
-            Q_EMIT pageRequested(-1);
-        else
-            m_scrollBar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case Qt::Key_PageDown:
-        if (control)
-            Q_EMIT pageRequested(1);
-        else
-            m_scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case Qt::Key_Home:
-        m_scrollBar->triggerAction(QAbstractSlider::SliderToMinimum);
-        break;
-    case Qt::Key_End:
-        m_scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
-        break;
-    case Qt::Key_Left:
-        Q_EMIT pageRequested(-1);
-        break;
-    case Qt::Key_Right:
-        Q_EMIT pageRequested(1);
-        break;
-    default:
-        CalendarPane::keyPressEvent(event);
-    }
+    if (control && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
+        Q_EMIT pageRequested(event->key() == Qt::Key_PageUp ? -1 : 1);
+    else
+        listKeyPress(m_scrollBar, event);
 }

@@ -1,5 +1,6 @@
 #include "core/calendar/day_segments.h"
 #include "core/calendar/overlap_columns.h"
+#include "core/calendar/schedule_rows.h"
 #include "core/calendar/time_slot_geometry.h"
 #include "core/calendar/time_slot_layout.h"
 
@@ -154,6 +155,38 @@ private Q_SLOTS:
         };
         QCOMPARE(TimeSlotLayout::place(day, appointments, 0, 1440, 0)[0].columnCount, 1);
         QCOMPARE(TimeSlotLayout::place(day, appointments, 0, 1440, 20)[0].columnCount, 2);
+    }
+
+    void scheduleRowsGroupDaysUnderTheirMonth()
+    {
+        QList<QDate> dates;
+        for (QDate d(2024, 5, 1); d <= QDate(2024, 7, 31); d = d.addDays(1))
+            dates.append(d);
+        auto lesson = [](const QDateTime &start, int minutes) {
+            Appointment a;
+            a.start = start;
+            a.end = start.addSecs(minutes * 60);
+            return a;
+        };
+        const QList<Appointment> lessons{
+            lesson(QDateTime(QDate(2024, 5, 15), QTime(9, 0)), 60),
+            lesson(QDateTime(QDate(2024, 5, 15), QTime(13, 0)), 60),
+            // Across the month's end: on both days, under both months.
+            lesson(QDateTime(QDate(2024, 5, 31), QTime(23, 0)), 120),
+            lesson(QDateTime(QDate(2024, 8, 1), QTime(9, 0)), 60),
+        };
+        using K = ScheduleRow::Kind;
+        const QList<ScheduleRow> expected{
+            {K::MonthHeader, QDate(2024, 5, 1), {}},
+            {K::Day, QDate(2024, 5, 15), {0, 1}},
+            {K::Day, QDate(2024, 5, 31), {2}},
+            {K::MonthHeader, QDate(2024, 6, 1), {}},
+            {K::Day, QDate(2024, 6, 1), {2}},
+            {K::MonthHeader, QDate(2024, 7, 1), {}},
+            {K::EmptyMonth, QDate(2024, 7, 1), {}},
+        };
+        QCOMPARE(ScheduleRows::build(dates, lessons), expected);
+        QVERIFY(ScheduleRows::build({}, lessons).isEmpty());
     }
 };
 

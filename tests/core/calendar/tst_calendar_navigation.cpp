@@ -40,6 +40,10 @@ private Q_SLOTS:
             << 3 << QDate(2024, 4, 10) << QList<int>{} << 6 << QDate(2024, 4, 1) << QDate(2024, 5, 12) << 42;
         QTest::newRow("collapsed month") << 3 << wednesday << QList<int>{} << 1 << QDate(2024, 5, 13)
                                          << QDate(2024, 5, 19) << 7;
+        QTest::newRow("timeline month") << 7 << QDate(2024, 2, 10) << QList<int>{} << 6
+                                        << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 29;
+        QTest::newRow("schedule starts with the month") << 8 << wednesday << QList<int>{} << 6
+                                                        << QDate(2024, 5, 1) << QDate(2024, 5, 31) << 31;
     }
 
     void visibleDates()

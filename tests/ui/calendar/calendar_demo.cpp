@@ -1,5 +1,6 @@
 // Shows the calendar with sample lessons, for looking at it by hand:
-//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading]
+//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first]
+// first: open at the first of the month.
 #include "../../core/calendar/fake_calendar_source.h"
 
 #include "ui/calendar/calendar_view.h"
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
     source.answerAtOnce = !args.contains(QStringLiteral("loading"));
     CalendarController controller;
     controller.setView(CalendarViewType(args.value(1, QStringLiteral("1")).toInt()));
-    controller.setDisplayDate(at(QDate(2024, 5, 15), 0));
+    controller.setDisplayDate(at(QDate(2024, 5, args.contains(QStringLiteral("first")) ? 1 : 15), 0));
     controller.setSelectedDate(controller.view() == CalendarViewType::Month
                                    ? at(QDate(2024, 5, 14), 0)
                                    : at(QDate(2024, 5, 17), 13));

@@ -1,0 +1,65 @@
+#include "ui/calendar/schedule_month_header.h"
+
+#include <QDate>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace ScheduleMonthHeader {
+
+namespace {
+// Rendered once per month and size: an SVG is too slow to draw on every scroll step.
+const QImage &picture(int month, const QSize &pixels)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = QString::number(month) % QLatin1Char('@') % QString::number(pixels.width())
+                        % QLatin1Char('x') % QString::number(pixels.height());
+    auto found = cache.constFind(key);
+    if (found != cache.cend())
+        return *found;
+    if (cache.size() > 48)
+        cache.clear();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/calendar/month_%1.svg").arg(month, 2, 10, QLatin1Char('0')));
+    // Cover: fill the whole header and cut what sticks out.
+    renderer.setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.end();
+    return *cache.insert(key, image);
+}
+} // namespace
+
+QString title(const QDate &month)
+{
+    static const char16_t *const names[] = {u"一月", u"二月", u"三月", u"四月",   u"五月",   u"六月",
+                                            u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
+    return QString::fromUtf16(names[month.month() - 1]) % QLatin1Char(' ')
+           % QString::number(month.year());
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QDate &month, const AppThemeColors &)
+{
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (rect.size() * dpr).toSize();
+    if (pixels.isEmpty())
+        return;
+    painter.drawImage(rect, picture(month.month(), pixels));
+
+    QFont font = painter.font();
+    font.setPixelSize(18);
+    font.setWeight(QFont::DemiBold);
+    painter.save();
+    painter.setFont(font);
+    const QRectF text(rect.left() + 55, rect.top() + 20, rect.width() - 55, QFontMetricsF(font).height());
+    // A soft shadow keeps the white legible over the lighter parts of a picture.
+    painter.setPen(QColor(0, 0, 0, 90));
+    painter.drawText(text.translated(0, 1), Qt::AlignLeft | Qt::AlignTop, title(month));
+    painter.setPen(Qt::white);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, title(month));
+    painter.restore();
+}
+
+} // namespace ScheduleMonthHeader
