@@ -48,7 +48,7 @@ inline std::optional<HttpFailure> of(QNetworkReply &reply, const RequestTimeouts
         failure.body = reply.readAll();
     } else {
         failure.kind = HttpFailure::Kind::other;
-        failure.cause = TransportError{transportKindOf(error), reply.errorString(), nullptr};
+        failure.cause = TransportError { transportKindOf(error), reply.errorString(), nullptr };
     }
     return failure;
 }

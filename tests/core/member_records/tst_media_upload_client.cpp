@@ -57,8 +57,8 @@ QHash<QString, FormPart> formParts(const TestService::Request &request)
                 parsed.contentType = header.mid(13).trimmed();
         }
         const qsizetype nameAt = parsed.disposition.indexOf("name=\"");
-        const QByteArray name = parsed.disposition.mid(nameAt + 6,
-                                                       parsed.disposition.indexOf('"', nameAt + 6) - nameAt - 6);
+        const QByteArray name = parsed.disposition.mid(
+            nameAt + 6, parsed.disposition.indexOf('"', nameAt + 6) - nameAt - 6);
         parts.insert(QString::fromUtf8(name), parsed);
         from = next + 2;
     }
@@ -86,8 +86,8 @@ private Q_SLOTS:
     {
         QVERIFY(service.start());
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
+        storage = std::make_shared<StorageService>(
+            std::make_unique<MemorySecureStore>(), TestEnv::freshPreferencesFile());
         await(storage->init());
         ServiceLocator::instance().put<StorageService>(storage);
         QVERIFY(folder.isValid());
@@ -103,20 +103,22 @@ private Q_SLOTS:
     void sendsTheFormWithTheTokenAlone()
     {
         setToken(QStringLiteral("session-token"));
-        const QJsonObject stored{{QStringLiteral("id"), QStringLiteral("m1")},
-                                 {QStringLiteral("mediaUrl"), QStringLiteral("https://cdn/clip.mp4")},
-                                 {QStringLiteral("auditStatus"), 0}};
+        const QJsonObject stored { { QStringLiteral("id"), QStringLiteral("m1") },
+            { QStringLiteral("mediaUrl"), QStringLiteral("https://cdn/clip.mp4") },
+            { QStringLiteral("auditStatus"), 0 } };
         service.script(uploadPath, TestService::envelope(stored));
         QList<std::pair<qint64, qint64>> progress;
         QJsonObject result;
-        const auto raised = raisedBy(
-            MediaUploadClient().upload(clip,
-                                       {{QStringLiteral("lessonId"), QStringLiteral("L-7")},
-                                        {QStringLiteral("section"), QStringLiteral("homework")},
-                                        {QStringLiteral("mediaType"), 1},
-                                        {QStringLiteral("clientRequestId"), QStringLiteral("c-1")}},
-                                       [&](qint64 sent, qint64 total) { progress.append({sent, total}); }),
-            &result);
+        const auto raised
+            = raisedBy(MediaUploadClient().upload(clip,
+                           { { QStringLiteral("lessonId"), QStringLiteral("L-7") },
+                               { QStringLiteral("section"), QStringLiteral("homework") },
+                               { QStringLiteral("mediaType"), 1 },
+                               { QStringLiteral("clientRequestId"), QStringLiteral("c-1") } },
+                           [&](qint64 sent, qint64 total) {
+                               progress.append({ sent, total });
+                           }),
+                &result);
         QVERIFY2(!raised, raised ? raised->what() : "");
         QCOMPARE(result, stored);
 
@@ -124,8 +126,8 @@ private Q_SLOTS:
         const TestService::Request request = service.requestsTo(uploadPath).first();
         QCOMPARE(request.method, QStringLiteral("POST"));
         QCOMPARE(request.header(QStringLiteral("token")), QStringLiteral("session-token"));
-        for (const char *shared : {"appVersionCode", "os", "deviceId", "deviceType",
-                                   "deviceNameBase64", "X-Session-Migration-Capable"})
+        for (const char *shared : { "appVersionCode", "os", "deviceId", "deviceType",
+                 "deviceNameBase64", "X-Session-Migration-Capable" })
             QVERIFY2(!request.hasHeader(QLatin1String(shared)), shared);
 
         const auto parts = formParts(request);
@@ -140,8 +142,8 @@ private Q_SLOTS:
 
         // Sent bytes grow to the whole body.
         QVERIFY(!progress.isEmpty());
-        const auto last = std::find_if(progress.crbegin(), progress.crend(),
-                                       [](const auto &step) { return step.second > 0; });
+        const auto last = std::find_if(
+            progress.crbegin(), progress.crend(), [](const auto &step) { return step.second > 0; });
         QVERIFY(last != progress.crend());
         QCOMPARE(last->first, last->second);
         QCOMPARE(last->second, qint64(request.body.size()));
@@ -152,28 +154,30 @@ private Q_SLOTS:
 
     void noTokenNoHeader()
     {
-        service.script(uploadPath, TestService::envelope(QJsonObject{}));
+        service.script(uploadPath, TestService::envelope(QJsonObject {}));
         QVERIFY(!raisedBy(MediaUploadClient().upload(clip, {})));
         QVERIFY(!service.requestsTo(uploadPath).first().hasHeader(QStringLiteral("token")));
     }
 
     void fileNames_data()
     {
-        QTest::addColumn<QString>("stored");       // the name in the test folder
-        QTest::addColumn<QByteArray>("filename");   // as it appears in the part header
-        QTest::newRow("windows path") << QStringLiteral("C:\\notes\\clip.mp4") << QByteArray("\"clip.mp4\"");
+        QTest::addColumn<QString>("stored"); // the name in the test folder
+        QTest::addColumn<QByteArray>("filename"); // as it appears in the part header
+        QTest::newRow("windows path")
+            << QStringLiteral("C:\\notes\\clip.mp4") << QByteArray("\"clip.mp4\"");
         QTest::newRow("sub folder") << QStringLiteral("sub/clip.mp4") << QByteArray("\"clip.mp4\"");
-        QTest::newRow("chinese") << QStringLiteral("课堂.jpg") << QStringLiteral("\"课堂.jpg\"").toUtf8();
+        QTest::newRow("chinese") << QStringLiteral("课堂.jpg")
+                                 << QStringLiteral("\"课堂.jpg\"").toUtf8();
         // Would end the header or forge another one.
-        QTest::newRow("quote and line break") << QStringLiteral("a\"b\r\nX-Evil: 1.jpg")
-                                              << QByteArray("\"a%22bX-Evil: 1.jpg\"");
+        QTest::newRow("quote and line break")
+            << QStringLiteral("a\"b\r\nX-Evil: 1.jpg") << QByteArray("\"a%22bX-Evil: 1.jpg\"");
     }
     void fileNames()
     {
         QFETCH(QString, stored);
         QFETCH(QByteArray, filename);
         const QString path = writeFile(stored, "data");
-        service.script(uploadPath, TestService::envelope(QJsonObject{}));
+        service.script(uploadPath, TestService::envelope(QJsonObject {}));
         QVERIFY(!raisedBy(MediaUploadClient().upload(path, {})));
         const auto parts = formParts(service.requestsTo(uploadPath).first());
         const FormPart file = parts.value(QStringLiteral("file"));
@@ -189,16 +193,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("msg"); // null: no message
         const QString pickFailed = QStringLiteral("无法读取所选文件");
         const QString gateway = QStringLiteral("文件过大或网关限制，请压缩后重试");
-        QTest::newRow("code 0 as text") << 200 << QByteArray(R"({"code":"0","msg":"ok","data":{}})") << qint64(-1) << "ok";
-        QTest::newRow("code 0 without data") << 200 << QByteArray(R"({"code":0,"msg":"无数据","data":null})") << qint64(0) << "无数据";
-        QTest::newRow("other code") << 200 << QByteArray(R"({"code":7,"msg":"课时不足"})") << qint64(7) << "课时不足";
+        QTest::newRow("code 0 as text")
+            << 200 << QByteArray(R"({"code":"0","msg":"ok","data":{}})") << qint64(-1) << "ok";
+        QTest::newRow("code 0 without data")
+            << 200 << QByteArray(R"({"code":0,"msg":"无数据","data":null})") << qint64(0)
+            << "无数据";
+        QTest::newRow("other code")
+            << 200 << QByteArray(R"({"code":7,"msg":"课时不足"})") << qint64(7) << "课时不足";
         QTest::newRow("no message") << 200 << QByteArray(R"({"code":9})") << qint64(9) << QString();
         QTest::newRow("html") << 200 << QByteArray("<html>busy</html>") << qint64(-1) << pickFailed;
         QTest::newRow("a list") << 200 << QByteArray("[1,2]") << qint64(-1) << pickFailed;
-        QTest::newRow("201 is not 200") << 201 << QByteArray(R"({"code":0,"msg":"created","data":{}})") << qint64(0) << "created";
-        QTest::newRow("413 html") << 413 << QByteArray("<html>Request Entity Too Large</html>") << qint64(413) << gateway;
-        QTest::newRow("413 with a code") << 413 << QByteArray(R"({"code":7,"msg":"x"})") << qint64(413) << gateway;
-        QTest::newRow("500 with a code") << 500 << QByteArray(R"({"code":10020,"msg":"登录过期"})") << qint64(10020) << "登录过期";
+        QTest::newRow("201 is not 200")
+            << 201 << QByteArray(R"({"code":0,"msg":"created","data":{}})") << qint64(0)
+            << "created";
+        QTest::newRow("413 html") << 413 << QByteArray("<html>Request Entity Too Large</html>")
+                                  << qint64(413) << gateway;
+        QTest::newRow("413 with a code")
+            << 413 << QByteArray(R"({"code":7,"msg":"x"})") << qint64(413) << gateway;
+        QTest::newRow("500 with a code") << 500 << QByteArray(R"({"code":10020,"msg":"登录过期"})")
+                                         << qint64(10020) << "登录过期";
     }
     void failures()
     {
@@ -224,8 +237,8 @@ private Q_SLOTS:
     void receiveTimeout()
     {
         MediaUploadClient client;
-        client.setTimeoutsForTesting({1000, 1000, 300});
-        TestService::Reply held = TestService::envelope(QJsonObject{});
+        client.setTimeoutsForTesting({ 1000, 1000, 300 });
+        TestService::Reply held = TestService::envelope(QJsonObject {});
         held.hold = true;
         service.script(uploadPath, held);
         const auto raised = raisedBy(client.upload(clip, {}));
@@ -240,22 +253,27 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        qputenv("KESTROVA_API_BASE", QStringLiteral("http://127.0.0.1:%1/kestrova-api/api/").arg(port).toUtf8());
+        qputenv("KESTROVA_API_BASE",
+            QStringLiteral("http://127.0.0.1:%1/kestrova-api/api/").arg(port).toUtf8());
         const auto raised = raisedBy(MediaUploadClient().upload(clip, {}));
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
         QCOMPARE(raised->code(), -1);
-        QCOMPARE(raised->msg(), QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络"));
+        QCOMPARE(raised->msg(),
+            QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络"));
     }
 
     void unreadableFileSendsNothing()
     {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 await(MediaUploadClient().upload(folder.filePath(QStringLiteral("gone.mp4")), {})));
+            await(MediaUploadClient().upload(folder.filePath(QStringLiteral("gone.mp4")), {})));
         QCOMPARE(service.countOf(uploadPath), 0);
     }
 
 private:
-    void setToken(const QString &token) { QVERIFY(await(storage->setString(FramePrefs::userToken, token))); }
+    void setToken(const QString &token)
+    {
+        QVERIFY(await(storage->setString(FramePrefs::userToken, token)));
+    }
 
     QString writeFile(const QString &relative, const QByteArray &content)
     {

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(member.total, 12.5);
         QCOMPARE(member.process, 2.0);
         QCOMPARE(member.tagIndex, QStringLiteral("W"));
-        QCOMPARE(member.tagIds, (QStringList{QStringLiteral("3"), QStringLiteral("t9")}));
+        QCOMPARE(member.tagIds, (QStringList { QStringLiteral("3"), QStringLiteral("t9") }));
         QVERIFY(!member.showIndexHeader);
         QCOMPARE(member.amount, 0.0);
     }
@@ -70,11 +70,13 @@ private Q_SLOTS:
         // Read from text, written back as the same ARGB value in a number.
         QCOMPARE(body.value(u"color").toInteger(), qint64(0xFF01A1EF));
         QCOMPARE(body.value(u"amount").toDouble(), 300.0);
-        QCOMPARE(body.value(u"tags").toArray(), (QJsonArray{QStringLiteral("3"), QStringLiteral("t9")}));
+        QCOMPARE(body.value(u"tags").toArray(),
+            (QJsonArray { QStringLiteral("3"), QStringLiteral("t9") }));
 
         const QJsonObject bare = Member(QStringLiteral("新同学")).toMap();
         QCOMPARE(bare.keys().size(), 14);
-        for (const char *key : {"id", "userId", "addTime", "address", "mobile", "status", "state"})
+        for (const char *key :
+            { "id", "userId", "addTime", "address", "mobile", "status", "state" })
             QVERIFY2(bare.value(QLatin1String(key)).isNull(), key);
         QCOMPARE(bare.value(u"tagIndex").toString(), QStringLiteral("★"));
         QCOMPARE(bare.value(u"tags").toArray(), QJsonArray());
@@ -88,12 +90,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("total");
         QTest::addColumn<int>("tagCount");
         QTest::newRow("whole hours") << QByteArray("total") << QJsonValue(10) << 10.0 << 2;
-        QTest::newRow("hours with a decimal") << QByteArray("total") << QJsonValue(10.0) << 10.0 << 2;
-        QTest::newRow("hours null") << QByteArray("total") << QJsonValue(QJsonValue::Null) << 0.0 << 2;
-        QTest::newRow("hours absent") << QByteArray("total") << QJsonValue(QJsonValue::Undefined) << 0.0 << 2;
-        QTest::newRow("no tags") << QByteArray("tags") << QJsonValue(QJsonValue::Undefined) << 12.5 << 0;
-        QTest::newRow("tags null") << QByteArray("tags") << QJsonValue(QJsonValue::Null) << 12.5 << 0;
-        QTest::newRow("optional id null") << QByteArray("id") << QJsonValue(QJsonValue::Null) << 12.5 << 2;
+        QTest::newRow("hours with a decimal")
+            << QByteArray("total") << QJsonValue(10.0) << 10.0 << 2;
+        QTest::newRow("hours null")
+            << QByteArray("total") << QJsonValue(QJsonValue::Null) << 0.0 << 2;
+        QTest::newRow("hours absent")
+            << QByteArray("total") << QJsonValue(QJsonValue::Undefined) << 0.0 << 2;
+        QTest::newRow("no tags") << QByteArray("tags") << QJsonValue(QJsonValue::Undefined) << 12.5
+                                 << 0;
+        QTest::newRow("tags null")
+            << QByteArray("tags") << QJsonValue(QJsonValue::Null) << 12.5 << 0;
+        QTest::newRow("optional id null")
+            << QByteArray("id") << QJsonValue(QJsonValue::Null) << 12.5 << 2;
     }
     void lenientWhereItMustBe()
     {
@@ -113,7 +121,8 @@ private Q_SLOTS:
         QTest::newRow("no tagIndex") << QByteArray("tagIndex") << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("no name") << QByteArray("name") << QJsonValue(QJsonValue::Null);
         QTest::newRow("color as a number") << QByteArray("color") << QJsonValue(qint64(4278297071));
-        QTest::newRow("color not an integer") << QByteArray("color") << QJsonValue(QStringLiteral("blue"));
+        QTest::newRow("color not an integer")
+            << QByteArray("color") << QJsonValue(QStringLiteral("blue"));
         QTest::newRow("hours as text") << QByteArray("process") << QJsonValue(QStringLiteral("2"));
         QTest::newRow("user id with a fraction") << QByteArray("user_id") << QJsonValue(7.5);
         QTest::newRow("state as text") << QByteArray("state") << QJsonValue(QStringLiteral("1"));
@@ -124,7 +133,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, key);
         QFETCH(QJsonValue, value);
-        QVERIFY_THROWS_EXCEPTION(JsonConvertError, Member::fromMap(studentWith(key.constData(), value)));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonConvertError, Member::fromMap(studentWith(key.constData(), value)));
     }
 
     void equalityByIdOnly()
@@ -142,11 +152,11 @@ private Q_SLOTS:
     {
         Member member(QStringLiteral("甲"));
         member.id = QStringLiteral("9");
-        const QVariant event = QVariant::fromValue(StudentEvent{member});
+        const QVariant event = QVariant::fromValue(StudentEvent { member });
         QCOMPARE(event.value<StudentEvent>().member.name, QStringLiteral("甲"));
-        QCOMPARE(QVariant::fromValue(RefreshMember{member}).value<RefreshMember>().member.id,
-                 QStringLiteral("9"));
-        const QList<MemberHourUpdate> updates{{QStringLiteral("9"), 20, 3.5}};
+        QCOMPARE(QVariant::fromValue(RefreshMember { member }).value<RefreshMember>().member.id,
+            QStringLiteral("9"));
+        const QList<MemberHourUpdate> updates { { QStringLiteral("9"), 20, 3.5 } };
         const auto back = QVariant::fromValue(updates).value<QList<MemberHourUpdate>>();
         QCOMPARE(back.size(), 1);
         QCOMPARE(back.first().process, 3.5);
@@ -158,12 +168,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("colorKey");
         QTest::addColumn<int>("sortOrder");
-        QTest::newRow("plain") << QByteArray(R"({"id":"a","label":"周末班","colorKey":"red","sortOrder":3})")
-                               << "a" << "red" << 3;
-        QTest::newRow("order as text") << QByteArray(R"({"id":5,"sortOrder":"12"})") << "5" << "blue" << 12;
-        QTest::newRow("order empty text") << QByteArray(R"({"sortOrder":""})") << "" << "blue" << 0;
-        QTest::newRow("order with a fraction") << QByteArray(R"({"sortOrder":3.5})") << "" << "blue" << 0;
-        QTest::newRow("nulls") << QByteArray(R"({"id":null,"colorKey":null,"sortOrder":null})") << "" << "blue" << 0;
+        QTest::newRow("plain") << QByteArray(
+            R"({"id":"a","label":"周末班","colorKey":"red","sortOrder":3})")
+                               << "a"
+                               << "red" << 3;
+        QTest::newRow("order as text") << QByteArray(R"({"id":5,"sortOrder":"12"})") << "5"
+                                       << "blue" << 12;
+        QTest::newRow("order empty text") << QByteArray(R"({"sortOrder":""})") << ""
+                                          << "blue" << 0;
+        QTest::newRow("order with a fraction") << QByteArray(R"({"sortOrder":3.5})") << ""
+                                               << "blue" << 0;
+        QTest::newRow("nulls") << QByteArray(R"({"id":null,"colorKey":null,"sortOrder":null})")
+                               << ""
+                               << "blue" << 0;
     }
     void tagReadsLeniently()
     {
@@ -188,7 +205,7 @@ private Q_SLOTS:
         tag.colorKey = QStringLiteral("purple");
         QCOMPARE(tag.bgColor().rgba(), 0xFFF5F0FEu);
         QCOMPARE(tag.inkColor().rgba(), 0xFF7C3AEDu);
-        for (const char *unknown : {"Blue", "orange", ""}) {
+        for (const char *unknown : { "Blue", "orange", "" }) {
             tag.colorKey = QLatin1String(unknown);
             QCOMPARE(tag.inkColor().rgba(), 0xFF2563EBu);
         }

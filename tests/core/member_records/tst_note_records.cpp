@@ -13,8 +13,10 @@ QJsonObject object(const QByteArray &text)
 }
 
 // One line each: moc takes "//" in a raw string that spans lines for a comment.
-const QByteArray fullTag = R"({"id":"t1","label":"试听","icon":null,"color":"#16A34A","textColor":"#000000","isDefault":true,"order":2})";
-const QByteArray fullMedia = R"({"id":9001,"mediaUrl":"https://cdn.example/a.mp4","durationSeconds":"42","auditStatus":0,"clientRequestId":null})";
+const QByteArray fullTag
+    = R"({"id":"t1","label":"试听","icon":null,"color":"#16A34A","textColor":"#000000","isDefault":true,"order":2})";
+const QByteArray fullMedia
+    = R"({"id":9001,"mediaUrl":"https://cdn.example/a.mp4","durationSeconds":"42","auditStatus":0,"clientRequestId":null})";
 } // namespace
 
 class TestNoteRecords : public QObject {
@@ -88,8 +90,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mark");
         QTest::newRow("chinese") << QStringLiteral("请假") << QStringLiteral("请");
         QTest::newRow("flag") << QStringLiteral("🇨🇳中国") << QStringLiteral("🇨🇳");
-        QTest::newRow("family") << QStringLiteral("👨‍👩‍👧家") << QStringLiteral("👨‍👩‍👧");
-        QTest::newRow("combining accent") << QStringLiteral("e\u0301t") << QStringLiteral("e\u0301");
+        QTest::newRow("family") << QStringLiteral("👨‍👩‍👧家")
+                                << QStringLiteral("👨‍👩‍👧");
+        QTest::newRow("combining accent")
+            << QStringLiteral("e\u0301t") << QStringLiteral("e\u0301");
     }
     void displayChar()
     {
@@ -110,12 +114,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("mediaType");
         QTest::addColumn<QString>("section");
         QTest::addColumn<bool>("signFailed");
-        QTest::newRow("video as text") << QByteArray(R"({"mediaType":"1","section":"homework"})") << qint64(1) << "homework" << false;
-        QTest::newRow("video as 1.0") << QByteArray(R"({"mediaType":1.0})") << qint64(1) << "content" << false;
-        QTest::newRow("fraction") << QByteArray(R"({"mediaType":1.5,"section":null})") << qint64(0) << "content" << false;
-        QTest::newRow("unreadable") << QByteArray(R"({"mediaType":"video"})") << qint64(0) << "content" << false;
-        QTest::newRow("sign failed") << QByteArray(R"({"urlSignFailed":true})") << qint64(0) << "content" << true;
-        QTest::newRow("sign failed as text") << QByteArray(R"({"urlSignFailed":"true"})") << qint64(0) << "content" << false;
+        QTest::newRow("video as text") << QByteArray(R"({"mediaType":"1","section":"homework"})")
+                                       << qint64(1) << "homework" << false;
+        QTest::newRow("video as 1.0")
+            << QByteArray(R"({"mediaType":1.0})") << qint64(1) << "content" << false;
+        QTest::newRow("fraction") << QByteArray(R"({"mediaType":1.5,"section":null})") << qint64(0)
+                                  << "content" << false;
+        QTest::newRow("unreadable")
+            << QByteArray(R"({"mediaType":"video"})") << qint64(0) << "content" << false;
+        QTest::newRow("sign failed")
+            << QByteArray(R"({"urlSignFailed":true})") << qint64(0) << "content" << true;
+        QTest::newRow("sign failed as text")
+            << QByteArray(R"({"urlSignFailed":"true"})") << qint64(0) << "content" << false;
     }
     void mediaItem()
     {

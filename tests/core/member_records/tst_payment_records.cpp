@@ -20,7 +20,8 @@ QJsonValue json(const QByteArray &text)
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
 
-const QByteArray periodReply = R"({"memberStatistics":[{"member_id":"7","process":3,"total":"10","color":"4278297071","num":1.5,"name":"王小明","id":"r1","lesson_id":"L1"}],"paymentStatistics":{"totalAmount":"1200.5","returnCount":1,"incomeAmount":1500,"consumeIncomeAmount":null,"incomeCount":"3","returnAmount":299.5}})";
+const QByteArray periodReply
+    = R"({"memberStatistics":[{"member_id":"7","process":3,"total":"10","color":"4278297071","num":1.5,"name":"王小明","id":"r1","lesson_id":"L1"}],"paymentStatistics":{"totalAmount":"1200.5","returnCount":1,"incomeAmount":1500,"consumeIncomeAmount":null,"incomeCount":"3","returnAmount":299.5}})";
 } // namespace
 
 class TestPaymentRecords : public QObject {
@@ -28,13 +29,12 @@ class TestPaymentRecords : public QObject {
 private Q_SLOTS:
     void everyRecordIsRegistered()
     {
-        for (const char *name :
-             {"ConsumeIncomeDetailEntity", "MemberSignItemEntity", "PaymentRecordEntity",
-              "StatisticsDataEntity", "StatisticsDataExceptDateTimes", "StatisticsDataMemberStatistics",
-              "StatisticsResponseV2Entity", "StatisticsResponseV2PaymentStatistics",
-              "StatisticsResponseV2MemberStatistics", "StatisticsResponseV3Entity",
-              "StatisticsResponseV3MemberStatistics", "StatisticsResponseV3PaymentStatistics",
-              "StatisticsResponseV3LessonMemberData"})
+        for (const char *name : { "ConsumeIncomeDetailEntity", "MemberSignItemEntity",
+                 "PaymentRecordEntity", "StatisticsDataEntity", "StatisticsDataExceptDateTimes",
+                 "StatisticsDataMemberStatistics", "StatisticsResponseV2Entity",
+                 "StatisticsResponseV2PaymentStatistics", "StatisticsResponseV2MemberStatistics",
+                 "StatisticsResponseV3Entity", "StatisticsResponseV3MemberStatistics",
+                 "StatisticsResponseV3PaymentStatistics", "StatisticsResponseV3LessonMemberData" })
             QVERIFY2(JsonConvert::collection().contains(QLatin1String(name)), name);
     }
 
@@ -78,7 +78,8 @@ private Q_SLOTS:
 
         const QJsonObject written = period->toJson();
         QVERIFY(written.value(u"lessonMemberData").isNull());
-        const QJsonObject writtenRow = written.value(u"memberStatistics").toArray().first().toObject();
+        const QJsonObject writtenRow
+            = written.value(u"memberStatistics").toArray().first().toObject();
         QCOMPARE(writtenRow.value(u"member_id").toString(), QStringLiteral("7"));
         QVERIFY(writtenRow.value(u"state").isNull());
         QCOMPARE(writtenRow.keys().size(), 9);
@@ -99,17 +100,17 @@ private Q_SLOTS:
         QVERIFY(!older->paymentStatistics);
 
         const auto money = JsonConvert::convert<StatisticsResponseV2PaymentStatistics>(json("{}"));
-        QCOMPARE(money->toJson(), (QJsonObject{{QStringLiteral("totalAmount"), 0.0},
-                                               {QStringLiteral("incomeAmount"), 0.0},
-                                               {QStringLiteral("returnAmount"), 0.0},
-                                               {QStringLiteral("incomeCount"), 0},
-                                               {QStringLiteral("returnCount"), 0}}));
+        QCOMPARE(money->toJson(),
+            (QJsonObject { { QStringLiteral("totalAmount"), 0.0 },
+                { QStringLiteral("incomeAmount"), 0.0 }, { QStringLiteral("returnAmount"), 0.0 },
+                { QStringLiteral("incomeCount"), 0 }, { QStringLiteral("returnCount"), 0 } }));
     }
 
     void attendanceRowsKeepTheReasonAsSent()
     {
-        const auto rows = JsonConvert::fromJsonAsT<QList<StatisticsResponseV3LessonMemberData>>(
-            json(R"([{"memberName":"甲","state":1,"reason":null,"lessonId":"42"},{"memberName":"乙","state":0,"reason":3}])"));
+        const auto rows = JsonConvert::fromJsonAsT<
+            QList<StatisticsResponseV3LessonMemberData>>(json(
+            R"([{"memberName":"甲","state":1,"reason":null,"lessonId":"42"},{"memberName":"乙","state":0,"reason":3}])"));
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->at(0).lessonId, 42);
@@ -119,8 +120,8 @@ private Q_SLOTS:
 
     void consumedIncomeAndSignRows()
     {
-        const auto income = JsonConvert::fromJsonAsT<QList<ConsumeIncomeDetailEntity>>(
-            json(R"([{"memberId":"42","startTime":1714557600000,"amount":"88.5"},{"memberId":42.9}])"));
+        const auto income = JsonConvert::fromJsonAsT<QList<ConsumeIncomeDetailEntity>>(json(
+            R"([{"memberId":"42","startTime":1714557600000,"amount":"88.5"},{"memberId":42.9}])"));
         QCOMPARE(income->at(0).memberId, 42);
         QCOMPARE(income->at(0).startTime, 1714557600000LL);
         QCOMPARE(income->at(0).amount, 88.5);
@@ -147,21 +148,24 @@ private Q_SLOTS:
         // Alone the record becomes nothing; in a list it fails the list.
         QVERIFY(!JsonConvert::convert<StatisticsResponseV3Entity>(json(reply)));
         QVERIFY_THROWS_EXCEPTION(JsonConvertError,
-                                 JsonConvert::fromJsonAsT<QList<StatisticsResponseV2Entity>>(json("[" + reply + "]")));
+            JsonConvert::fromJsonAsT<QList<StatisticsResponseV2Entity>>(json("[" + reply + "]")));
     }
 
     void oldestRecordsStayUnset()
     {
-        const auto row = JsonConvert::convert<StatisticsDataMemberStatistics>(json(R"({"process":2,"state":"0"})"));
+        const auto row = JsonConvert::convert<StatisticsDataMemberStatistics>(
+            json(R"({"process":2,"state":"0"})"));
         QCOMPARE(row->process, QStringLiteral("2"));
         QCOMPARE(row->state, false);
         QVERIFY(!row->name);
         QVERIFY(row->toJson().value(u"name").isNull());
         const auto except = JsonConvert::convert<StatisticsDataExceptDateTimes>(
             json(R"({"lessonId":"L1","datetimes":["2024-05-01",1714557600000]})"));
-        QCOMPARE(except->datetimes, (QStringList{QStringLiteral("2024-05-01"), QStringLiteral("1714557600000")}));
+        QCOMPARE(except->datetimes,
+            (QStringList { QStringLiteral("2024-05-01"), QStringLiteral("1714557600000") }));
 
-        const auto older = JsonConvert::convert<StatisticsDataEntity>(json(R"({"done":3,"exceptDateTimes":[{"lessonId":"L1"}]})"));
+        const auto older = JsonConvert::convert<StatisticsDataEntity>(
+            json(R"({"done":3,"exceptDateTimes":[{"lessonId":"L1"}]})"));
         QVERIFY(older);
         QCOMPARE(older->done, QStringLiteral("3"));
         QVERIFY(!older->memberStatistics);

@@ -45,7 +45,8 @@ private Q_SLOTS:
         const qint64 may1Local = QDateTime(QDate(2024, 5, 1), QTime(0, 30)).toMSecsSinceEpoch();
         const auto s = MemberSubscription::fromJson(object(QByteArrayLiteral(R"({
             "id": "31", "memberId": 7.9, "memberName": "王小明", "periodType": "2",
-            "startDate": )") + QByteArray::number(may1Local) + R"(,
+            "startDate": )")
+            + QByteArray::number(may1Local) + R"(,
             "endDate": "2024-07-31 23:59:59", "price": "12.5", "limitType": 2,
             "limitCount": "3.9", "status": true, "createTime": "x", "remark": null, "usedTotal": 4})"));
         QCOMPARE(s.id, 31);
@@ -60,8 +61,8 @@ private Q_SLOTS:
         QVERIFY(!s.createTime);
         QCOMPARE(s.usedTotal, 4);
 
-        const auto other = MemberSubscription::fromJson(
-            object(R"({"startDate":"2024-5-1","price":"twelve","limitCount":3.9,"endDate":false})"));
+        const auto other = MemberSubscription::fromJson(object(
+            R"({"startDate":"2024-5-1","price":"twelve","limitCount":3.9,"endDate":false})"));
         QCOMPARE(other.startDate, QStringLiteral("2024-5-1")); // shorter text stays as it is
         QVERIFY(!other.price);
         QCOMPARE(other.limitCount, 3);
@@ -96,8 +97,8 @@ private Q_SLOTS:
 
         QVERIFY(!ActiveSubscription::fromJson(object(R"({"active":"true"})")).active);
         QVERIFY(!ActiveSubscription::fromJson(object(R"({"active":1})")).active);
-        QVERIFY_THROWS_EXCEPTION(JsonConvertError,
-                                 ActiveSubscription::fromJson(object(R"({"stateLabel":1})")));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonConvertError, ActiveSubscription::fromJson(object(R"({"stateLabel":1})")));
     }
 
     void derivedForToday_data()
@@ -107,15 +108,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("state");
         const QVariant none;
-        QTest::newRow("inside") << none << "2024-05-01" << "2024-05-31" << 1;
-        QTest::newRow("on the start day") << QVariant(1) << "2024-05-10" << "2024-05-31" << 1;
-        QTest::newRow("on the end day") << QVariant(1) << "2024-05-01" << "2024-05-10" << 1;
-        QTest::newRow("not started") << none << "2024-05-11" << "2024-05-31" << 3;
-        QTest::newRow("expired") << none << "2024-04-01" << "2024-05-09" << 4;
-        QTest::newRow("switched off") << QVariant(0) << "2024-05-01" << "2024-05-31" << 0;
-        QTest::newRow("switched off, expired") << QVariant(0) << "2024-04-01" << "2024-04-30" << 0;
-        QTest::newRow("no dates") << none << "" << "" << 1;
-        QTest::newRow("short date is no bound") << QVariant(2) << "2024-5-11" << "" << 1;
+        QTest::newRow("inside") << none << "2024-05-01"
+                                << "2024-05-31" << 1;
+        QTest::newRow("on the start day") << QVariant(1) << "2024-05-10"
+                                          << "2024-05-31" << 1;
+        QTest::newRow("on the end day") << QVariant(1) << "2024-05-01"
+                                        << "2024-05-10" << 1;
+        QTest::newRow("not started") << none << "2024-05-11"
+                                     << "2024-05-31" << 3;
+        QTest::newRow("expired") << none << "2024-04-01"
+                                 << "2024-05-09" << 4;
+        QTest::newRow("switched off") << QVariant(0) << "2024-05-01"
+                                      << "2024-05-31" << 0;
+        QTest::newRow("switched off, expired") << QVariant(0) << "2024-04-01"
+                                               << "2024-04-30" << 0;
+        QTest::newRow("no dates") << none << ""
+                                  << "" << 1;
+        QTest::newRow("short date is no bound") << QVariant(2) << "2024-5-11"
+                                                << "" << 1;
     }
     void derivedForToday()
     {
@@ -125,8 +135,9 @@ private Q_SLOTS:
         QFETCH(int, state);
         // Just after midnight on 10 May local time, still 9 May in UTC.
         const FixedClock clock(QDateTime(QDate(2024, 5, 10), QTime(0, 30)).toMSecsSinceEpoch());
-        MemberSubscription s = plan(status.isValid() ? std::optional<qint64>(status.toInt()) : std::nullopt,
-                                    nullptr, nullptr);
+        MemberSubscription s
+            = plan(status.isValid() ? std::optional<qint64>(status.toInt()) : std::nullopt, nullptr,
+                nullptr);
         if (!start.isEmpty())
             s.startDate = start;
         if (!end.isEmpty())

@@ -37,8 +37,8 @@ ActiveSubscription ActiveSubscription::fromJson(const QJsonObject &json)
     return plan;
 }
 
-ActiveSubscription ActiveSubscription::fromSubscription(const MemberSubscription &plan,
-                                                        const Clock &clock)
+ActiveSubscription ActiveSubscription::fromSubscription(
+    const MemberSubscription &plan, const Clock &clock)
 {
     ActiveSubscription derived;
     derived.subscriptionId = plan.id;

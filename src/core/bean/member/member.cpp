@@ -96,19 +96,19 @@ QJsonObject Member::toMap() const
         return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
     };
     return {
-        {QStringLiteral("id"), orNull(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("userId"), orNull(userId)},
-        {QStringLiteral("color"), qint64(color.rgba())},
-        {QStringLiteral("addTime"), orNull(addTime)},
-        {QStringLiteral("address"), orNull(address)},
-        {QStringLiteral("mobile"), orNull(mobile)},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("process"), process},
-        {QStringLiteral("status"), orNull(status)},
-        {QStringLiteral("tagIndex"), tagIndex},
-        {QStringLiteral("state"), orNull(state)},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("tags"), QJsonArray::fromStringList(tagIds)},
+        { QStringLiteral("id"), orNull(id) },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("userId"), orNull(userId) },
+        { QStringLiteral("color"), qint64(color.rgba()) },
+        { QStringLiteral("addTime"), orNull(addTime) },
+        { QStringLiteral("address"), orNull(address) },
+        { QStringLiteral("mobile"), orNull(mobile) },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("process"), process },
+        { QStringLiteral("status"), orNull(status) },
+        { QStringLiteral("tagIndex"), tagIndex },
+        { QStringLiteral("state"), orNull(state) },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("tags"), QJsonArray::fromStringList(tagIds) },
     };
 }

@@ -14,7 +14,9 @@ public:
     static constexpr QRgb defaultColor = 0xFF01A1EF;
 
     Member() = default;
-    explicit Member(QString name) : name(std::move(name)) {}
+    explicit Member(QString name)
+        : name(std::move(name))
+    { }
 
     static Member fromMap(const QJsonObject &json);
     // The body of the add and update requests; absent values are written as null.

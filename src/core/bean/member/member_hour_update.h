@@ -7,7 +7,7 @@
 // "lesson_member_hours_updated".
 struct MemberHourUpdate {
     QString memberId;
-    double total = 0;   // bought, after the change
+    double total = 0; // bought, after the change
     double process = 0; // consumed, after the change
 };
 

@@ -24,10 +24,8 @@ MemberTag MemberTag::fromJson(const QJsonObject &json)
 
 QJsonObject MemberTag::toJson() const
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("colorKey"), colorKey},
-            {QStringLiteral("sortOrder"), sortOrder}};
+    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), label },
+        { QStringLiteral("colorKey"), colorKey }, { QStringLiteral("sortOrder"), sortOrder } };
 }
 
 MemberTagColor MemberTag::memberTagColorOf(const QString &key)

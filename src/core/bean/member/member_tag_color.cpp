@@ -4,10 +4,10 @@ const QList<MemberTagColor> &memberTagColors()
 {
     static const QList<MemberTagColor> palette = [] {
         const auto entry = [](const char *key, QRgb background, QRgb ink) {
-            return MemberTagColor{QString::fromLatin1(key), QColor::fromRgba(background),
-                                  QColor::fromRgba(ink)};
+            return MemberTagColor { QString::fromLatin1(key), QColor::fromRgba(background),
+                QColor::fromRgba(ink) };
         };
-        return QList<MemberTagColor>{
+        return QList<MemberTagColor> {
             entry("blue", 0xFFEFF4FE, 0xFF2563EB),
             entry("green", 0xFFECFDF3, 0xFF16A34A),
             entry("amber", 0xFFFEF6E7, 0xFFC77B22),

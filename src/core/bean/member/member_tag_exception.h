@@ -8,9 +8,9 @@
 class MemberTagException : public std::exception {
 public:
     explicit MemberTagException(QString message)
-        : m_message(std::move(message)), m_what(m_message.toUtf8())
-    {
-    }
+        : m_message(std::move(message))
+        , m_what(m_message.toUtf8())
+    { }
     QString message() const { return m_message; }
     const char *what() const noexcept override { return m_what.constData(); }
 

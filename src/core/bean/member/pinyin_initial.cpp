@@ -15,13 +15,19 @@ Q_LOGGING_CATEGORY(lcPinyin, "kestrova.pinyin")
 // on some ICU versions.
 const QHash<QString, QString> &surnameReadings()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("曾"), QStringLiteral("zeng")}, {QStringLiteral("单"), QStringLiteral("shan")},
-        {QStringLiteral("仇"), QStringLiteral("qiu")},  {QStringLiteral("翟"), QStringLiteral("zhai")},
-        {QStringLiteral("朴"), QStringLiteral("piao")}, {QStringLiteral("覃"), QStringLiteral("qin")},
-        {QStringLiteral("缪"), QStringLiteral("miao")}, {QStringLiteral("解"), QStringLiteral("xie")},
-        {QStringLiteral("区"), QStringLiteral("ou")},   {QStringLiteral("查"), QStringLiteral("zha")},
-        {QStringLiteral("盖"), QStringLiteral("ge")},   {QStringLiteral("秘"), QStringLiteral("bi")},
+    static const QHash<QString, QString> table {
+        { QStringLiteral("曾"), QStringLiteral("zeng") },
+        { QStringLiteral("单"), QStringLiteral("shan") },
+        { QStringLiteral("仇"), QStringLiteral("qiu") },
+        { QStringLiteral("翟"), QStringLiteral("zhai") },
+        { QStringLiteral("朴"), QStringLiteral("piao") },
+        { QStringLiteral("覃"), QStringLiteral("qin") },
+        { QStringLiteral("缪"), QStringLiteral("miao") },
+        { QStringLiteral("解"), QStringLiteral("xie") },
+        { QStringLiteral("区"), QStringLiteral("ou") },
+        { QStringLiteral("查"), QStringLiteral("zha") },
+        { QStringLiteral("盖"), QStringLiteral("ge") },
+        { QStringLiteral("秘"), QStringLiteral("bi") },
     };
     return table;
 }

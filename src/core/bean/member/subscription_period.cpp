@@ -6,11 +6,17 @@ QString SubscriptionPeriod::label(std::optional<qint64> periodType)
 {
     const auto texts = L();
     switch (periodType.value_or(0)) {
-    case 1: return texts->subPeriodMonth();
-    case 2: return texts->subPeriodQuarter();
-    case 3: return texts->subPeriodHalfYear();
-    case 4: return texts->subPeriodYear();
-    case 9: return texts->recCustomOption();
-    default: return texts->subPeriodDefault();
+    case 1:
+        return texts->subPeriodMonth();
+    case 2:
+        return texts->subPeriodQuarter();
+    case 3:
+        return texts->subPeriodHalfYear();
+    case 4:
+        return texts->subPeriodYear();
+    case 9:
+        return texts->recCustomOption();
+    default:
+        return texts->subPeriodDefault();
     }
 }

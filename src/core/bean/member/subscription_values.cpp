@@ -58,14 +58,14 @@ std::optional<QString> SubscriptionValues::dateString(const QJsonValue &value)
     if (value.isDouble()) {
         const double ms = std::trunc(value.toDouble());
         if (!std::isfinite(ms) || std::fabs(ms) > maxDateMs)
-            throw JsonConvertError(QStringLiteral("not a time in milliseconds: ")
-                                   + JsonRead::textForm(value));
+            throw JsonConvertError(
+                QStringLiteral("not a time in milliseconds: ") + JsonRead::textForm(value));
         const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(ms)).toLocalTime().date();
         const QString year = QString::number(std::abs(day.year())).rightJustified(4, u'0');
         return (day.year() < 0 ? QStringLiteral("-") : QString()) + year
-               + QStringLiteral("-%1-%2")
-                     .arg(day.month(), 2, 10, QLatin1Char('0'))
-                     .arg(day.day(), 2, 10, QLatin1Char('0'));
+            + QStringLiteral("-%1-%2")
+                  .arg(day.month(), 2, 10, QLatin1Char('0'))
+                  .arg(day.day(), 2, 10, QLatin1Char('0'));
     }
     return JsonRead::textForm(value);
 }
@@ -84,7 +84,7 @@ std::optional<QString> SubscriptionValues::textOrAbsent(const QJsonObject &json,
     if (isAbsent(value))
         return std::nullopt;
     if (!value.isString())
-        throw JsonConvertError(key.toString() + QStringLiteral(": not text: ")
-                               + JsonRead::textForm(value));
+        throw JsonConvertError(
+            key.toString() + QStringLiteral(": not text: ") + JsonRead::textForm(value));
     return value.toString();
 }

@@ -13,8 +13,9 @@ public:
     static LessonNoteMediaItem fromJson(const QJsonObject &json);
 
     std::optional<QString> id;
-    QString section = QStringLiteral("content"); // "content", "homework", "next_plan", "private_memo"
-    qint64 mediaType = 0;                         // 0 photo, 1 video
+    QString section
+        = QStringLiteral("content"); // "content", "homework", "next_plan", "private_memo"
+    qint64 mediaType = 0; // 0 photo, 1 video
     std::optional<QString> mediaUrl;
     std::optional<QString> localPath; // the file being uploaded from this machine
     qint64 durationSeconds = 0;

@@ -15,8 +15,8 @@ void take(const QJsonObject &json, QStringView key, Accept accepts, Take assign)
     if (value.isNull() || value.isUndefined())
         return;
     if (!std::invoke(accepts, value))
-        throw JsonConvertError(key.toString() + QStringLiteral(": unexpected value ")
-                               + JsonRead::textForm(value));
+        throw JsonConvertError(
+            key.toString() + QStringLiteral(": unexpected value ") + JsonRead::textForm(value));
     assign(value);
 }
 
@@ -34,8 +34,10 @@ LessonTag LessonTag::fromJson(const QJsonObject &json)
     take(json, u"icon", isText, [&](const QJsonValue &v) { tag.icon = v.toString(); });
     take(json, u"color", isText, [&](const QJsonValue &v) { tag.color = v.toString(); });
     take(json, u"textColor", isText, [&](const QJsonValue &v) { tag.textColor = v.toString(); });
-    take(json, u"isDefault", &QJsonValue::isBool, [&](const QJsonValue &v) { tag.isDefault = v.toBool(); });
-    take(json, u"order", &JsonRead::isInteger, [&](const QJsonValue &v) { tag.order = v.toInteger(); });
+    take(json, u"isDefault", &QJsonValue::isBool,
+        [&](const QJsonValue &v) { tag.isDefault = v.toBool(); });
+    take(json, u"order", &JsonRead::isInteger,
+        [&](const QJsonValue &v) { tag.order = v.toInteger(); });
     return tag;
 }
 
@@ -44,13 +46,10 @@ QJsonObject LessonTag::toJson() const
     const auto orNull = [](const std::optional<QString> &text) {
         return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
     };
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("label"), orNull(label)},
-            {QStringLiteral("icon"), orNull(icon)},
-            {QStringLiteral("color"), color},
-            {QStringLiteral("textColor"), textColor},
-            {QStringLiteral("isDefault"), isDefault},
-            {QStringLiteral("order"), order}};
+    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), orNull(label) },
+        { QStringLiteral("icon"), orNull(icon) }, { QStringLiteral("color"), color },
+        { QStringLiteral("textColor"), textColor }, { QStringLiteral("isDefault"), isDefault },
+        { QStringLiteral("order"), order } };
 }
 
 std::optional<QColor> LessonTag::hexToColor(const QString &text)

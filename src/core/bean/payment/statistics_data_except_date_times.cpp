@@ -14,8 +14,5 @@ StatisticsDataExceptDateTimes StatisticsDataExceptDateTimes::fromJson(const QJso
 
 QJsonObject StatisticsDataExceptDateTimes::toJson() const
 {
-    return JsonFieldWriter()
-        .add(u"lessonId", lessonId)
-        .add(u"datetimes", datetimes)
-        .object();
+    return JsonFieldWriter().add(u"lessonId", lessonId).add(u"datetimes", datetimes).object();
 }

@@ -3,7 +3,8 @@
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
-StatisticsResponseV2MemberStatistics StatisticsResponseV2MemberStatistics::fromJson(const QJsonObject &json)
+StatisticsResponseV2MemberStatistics StatisticsResponseV2MemberStatistics::fromJson(
+    const QJsonObject &json)
 {
     JsonFieldReader in(json);
     StatisticsResponseV2MemberStatistics record;

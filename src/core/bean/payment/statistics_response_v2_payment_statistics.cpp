@@ -3,7 +3,8 @@
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
-StatisticsResponseV2PaymentStatistics StatisticsResponseV2PaymentStatistics::fromJson(const QJsonObject &json)
+StatisticsResponseV2PaymentStatistics StatisticsResponseV2PaymentStatistics::fromJson(
+    const QJsonObject &json)
 {
     JsonFieldReader in(json);
     StatisticsResponseV2PaymentStatistics record;

@@ -3,7 +3,8 @@
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
-StatisticsResponseV3MemberStatistics StatisticsResponseV3MemberStatistics::fromJson(const QJsonObject &json)
+StatisticsResponseV3MemberStatistics StatisticsResponseV3MemberStatistics::fromJson(
+    const QJsonObject &json)
 {
     JsonFieldReader in(json);
     StatisticsResponseV3MemberStatistics record;

@@ -3,7 +3,8 @@
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
-StatisticsResponseV3PaymentStatistics StatisticsResponseV3PaymentStatistics::fromJson(const QJsonObject &json)
+StatisticsResponseV3PaymentStatistics StatisticsResponseV3PaymentStatistics::fromJson(
+    const QJsonObject &json)
 {
     JsonFieldReader in(json);
     StatisticsResponseV3PaymentStatistics record;

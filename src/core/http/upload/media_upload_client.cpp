@@ -63,7 +63,7 @@ QJsonObject dataOf(int status, const QByteArray &body)
     if (status == 200 && isZero && data.isObject())
         return data.toObject();
     throw ApiException(JsonRead::isInteger(code) ? code.toInteger() : -1,
-                       JsonRead::toText(envelope.value(u"msg")));
+        JsonRead::toText(envelope.value(u"msg")));
 }
 
 // Deletes on a later turn: the reply's own finished signal may still be on the stack.
@@ -78,14 +78,14 @@ QString MediaUploadClient::fileNameOf(const QString &filePath)
     return filePath.split(separators).constLast();
 }
 
-QCoro::Task<QJsonObject> MediaUploadClient::upload(QString filePath, QVariantMap fields,
-                                                   Progress progress) const
+QCoro::Task<QJsonObject> MediaUploadClient::upload(
+    QString filePath, QVariantMap fields, Progress progress) const
 {
     return send(std::move(filePath), std::move(fields), std::move(progress), m_limits);
 }
 
-QCoro::Task<QJsonObject> MediaUploadClient::send(QString filePath, QVariantMap fields,
-                                                 Progress progress, RequestTimeouts::Limits limits)
+QCoro::Task<QJsonObject> MediaUploadClient::send(
+    QString filePath, QVariantMap fields, Progress progress, RequestTimeouts::Limits limits)
 {
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly))
@@ -104,15 +104,15 @@ QCoro::Task<QJsonObject> MediaUploadClient::send(QString filePath, QVariantMap f
         multiPart->append(formField(field.key(), field.value().toString().toUtf8()));
     QHttpPart filePart = formField(QStringLiteral("file"), {});
     filePart.setRawHeader("Content-Disposition",
-                          "form-data; name=\"file\"; filename=" + quotedParameter(fileNameOf(filePath)));
+        "form-data; name=\"file\"; filename=" + quotedParameter(fileNameOf(filePath)));
     filePart.setRawHeader("Content-Type", "application/octet-stream");
     filePart.setBodyDevice(file.get());
     file.release()->setParent(multiPart);
     multiPart->append(filePart);
 
     QNetworkRequest request(ApiAddress::join(base.address, uploadPath));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!token.isEmpty())
         request.setRawHeader("token", token.toUtf8());
 

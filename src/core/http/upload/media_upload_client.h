@@ -15,12 +15,13 @@ class MediaUploadClient {
 public:
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
-    static constexpr RequestTimeouts::Limits defaultLimits{15000, 120000, 120000};
+    static constexpr RequestTimeouts::Limits defaultLimits { 15000, 120000, 120000 };
 
     // Completes with the reply's data (the stored media item). Every failure is an
     // ApiException, except a file that cannot be opened: that fails before anything is sent,
     // with the file system's own message in a std::runtime_error.
-    QCoro::Task<QJsonObject> upload(QString filePath, QVariantMap fields, Progress progress = {}) const;
+    QCoro::Task<QJsonObject> upload(
+        QString filePath, QVariantMap fields, Progress progress = {}) const;
 
     // The last piece of a path cut at every "/" and "\".
     static QString fileNameOf(const QString &filePath);
@@ -28,8 +29,8 @@ public:
     void setTimeoutsForTesting(RequestTimeouts::Limits limits) { m_limits = limits; }
 
 private:
-    static QCoro::Task<QJsonObject> send(QString filePath, QVariantMap fields, Progress progress,
-                                         RequestTimeouts::Limits limits);
+    static QCoro::Task<QJsonObject> send(
+        QString filePath, QVariantMap fields, Progress progress, RequestTimeouts::Limits limits);
 
     RequestTimeouts::Limits m_limits = defaultLimits;
 };
