@@ -32,13 +32,16 @@ public:
     static Format DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN(AppFlavor flavor = Flavor::current());
     static Format DATEFORMAT_YYYY_MM_DD_SS_SIMPLE_CN(AppFlavor flavor = Flavor::current());
 
-    static QString formatLessonTime(const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
-    static QString formatLessonTime2(const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
-    static QString formatLessonDate(const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
-    static QString formatLessonDateComma(const QDateTime &dateTime,
-                                         AppFlavor flavor = Flavor::current());
-    static QString formatLessonMonthDay(const QDateTime &dateTime,
-                                        AppFlavor flavor = Flavor::current());
+    static QString formatLessonTime(
+        const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
+    static QString formatLessonTime2(
+        const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
+    static QString formatLessonDate(
+        const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
+    static QString formatLessonDateComma(
+        const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
+    static QString formatLessonMonthDay(
+        const QDateTime &dateTime, AppFlavor flavor = Flavor::current());
     static QString formatLocaleDate(const QDateTime &dateTime);
     static QString formatLocaleMonthDay(const QDateTime &dateTime);
     static QString formatLocaleDateWithWeekday(const QDateTime &dateTime);

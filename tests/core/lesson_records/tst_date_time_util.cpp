@@ -48,39 +48,42 @@ private Q_SLOTS:
         // The day period is separated by a narrow no-break space in English.
         const QString pm = QStringLiteral("\u202FPM");
 
-        QTest::newRow("HH_MM") << getter(&D::DATEFORMAT_HH_MM_CN) << en
-                               << QStringLiteral("14:05") << QStringLiteral("14:05");
+        QTest::newRow("HH_MM") << getter(&D::DATEFORMAT_HH_MM_CN) << en << QStringLiteral("14:05")
+                               << QStringLiteral("14:05");
         QTest::newRow("A_HH_MM") << getter(&D::DATEFORMAT_A_HH_MM_CN) << en
                                  << QStringLiteral("下午 02:05") << (QStringLiteral("2:05") + pm);
-        QTest::newRow("YYYY_MM_DD_EEE") << getter(&D::DATEFORMAT_YYYY_MM_DD_EEE_CN) << en
-                                        << QStringLiteral("2024年05月01日 周三")
-                                        << QStringLiteral("Wed, May 1, 2024");
-        QTest::newRow("SIMPLE is 24-hour") << getter(&D::DATEFORMAT_YYYY_MM_DD_SIMPLE_CN) << en
-                                           << QStringLiteral("2024-05-01 14:05")
-                                           << QStringLiteral("5/1/2024 14:05");
+        QTest::newRow("YYYY_MM_DD_EEE")
+            << getter(&D::DATEFORMAT_YYYY_MM_DD_EEE_CN) << en
+            << QStringLiteral("2024年05月01日 周三") << QStringLiteral("Wed, May 1, 2024");
+        QTest::newRow("SIMPLE is 24-hour")
+            << getter(&D::DATEFORMAT_YYYY_MM_DD_SIMPLE_CN) << en
+            << QStringLiteral("2024-05-01 14:05") << QStringLiteral("5/1/2024 14:05");
         QTest::newRow("YYYY_MM") << getter(&D::DATEFORMAT_YYYY_MM_CN) << en
                                  << QStringLiteral("2024年05月") << QStringLiteral("May 2024");
-        QTest::newRow("YYYY_MM_DD") << getter(&D::DATEFORMAT_YYYY_MM_DD_CN) << en
-                                    << QStringLiteral("2024年05月01日")
-                                    << QStringLiteral("May 1, 2024");
-        QTest::newRow("YYYY_MM_DD_") << getter(&D::DATEFORMAT_YYYY_MM_DD_CN_) << en
-                                     << QStringLiteral("2024-05-01") << QStringLiteral("2024-05-01");
-        QTest::newRow("YYYY_MM_DD_A_HH_MM") << getter(&D::DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN) << en
-                                            << QStringLiteral("2024-05-01 下午 02:05")
-                                            << (QStringLiteral("5/1/2024 2:05") + pm);
-        QTest::newRow("SS_SIMPLE") << getter(&D::DATEFORMAT_YYYY_MM_DD_SS_SIMPLE_CN) << en
-                                   << QStringLiteral("2024-05-01 14:05:00")
-                                   << QStringLiteral("2024-05-01 14:05:00");
-        QTest::newRow("lesson time") << Formatter(&D::formatLessonTime) << en
-                                     << QStringLiteral("下午 2:05") << (QStringLiteral("2:05") + pm);
-        QTest::newRow("lesson time 2") << Formatter(&D::formatLessonTime2) << en
-                                       << QStringLiteral("下午 02:05") << (QStringLiteral("2:05") + pm);
-        QTest::newRow("lesson date") << Formatter(&D::formatLessonDate) << en
-                                     << QStringLiteral("2024年5月1日 · 周三")
-                                     << QStringLiteral("Wed, May 1, 2024");
-        QTest::newRow("lesson date comma") << Formatter(&D::formatLessonDateComma) << en
-                                           << QStringLiteral("2024年05月01日, 周三")
-                                           << QStringLiteral("Wed, May 1, 2024");
+        QTest::newRow("YYYY_MM_DD")
+            << getter(&D::DATEFORMAT_YYYY_MM_DD_CN) << en << QStringLiteral("2024年05月01日")
+            << QStringLiteral("May 1, 2024");
+        QTest::newRow("YYYY_MM_DD_")
+            << getter(&D::DATEFORMAT_YYYY_MM_DD_CN_) << en << QStringLiteral("2024-05-01")
+            << QStringLiteral("2024-05-01");
+        QTest::newRow("YYYY_MM_DD_A_HH_MM")
+            << getter(&D::DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN) << en
+            << QStringLiteral("2024-05-01 下午 02:05") << (QStringLiteral("5/1/2024 2:05") + pm);
+        QTest::newRow("SS_SIMPLE")
+            << getter(&D::DATEFORMAT_YYYY_MM_DD_SS_SIMPLE_CN) << en
+            << QStringLiteral("2024-05-01 14:05:00") << QStringLiteral("2024-05-01 14:05:00");
+        QTest::newRow("lesson time")
+            << Formatter(&D::formatLessonTime) << en << QStringLiteral("下午 2:05")
+            << (QStringLiteral("2:05") + pm);
+        QTest::newRow("lesson time 2")
+            << Formatter(&D::formatLessonTime2) << en << QStringLiteral("下午 02:05")
+            << (QStringLiteral("2:05") + pm);
+        QTest::newRow("lesson date")
+            << Formatter(&D::formatLessonDate) << en << QStringLiteral("2024年5月1日 · 周三")
+            << QStringLiteral("Wed, May 1, 2024");
+        QTest::newRow("lesson date comma")
+            << Formatter(&D::formatLessonDateComma) << en << QStringLiteral("2024年05月01日, 周三")
+            << QStringLiteral("Wed, May 1, 2024");
         QTest::newRow("lesson month day") << Formatter(&D::formatLessonMonthDay) << en
                                           << QStringLiteral("5月1日") << QStringLiteral("May 1");
         QTest::newRow("global skeletons in Chinese texts")
@@ -88,15 +91,17 @@ private Q_SLOTS:
             << QStringLiteral("2024年05月01日 周三") << QStringLiteral("2024年5月1日周三");
         // The locale formats follow the texts in the china flavour too.
         const auto localeOnly = [](QString (*format)(const QDateTime &)) {
-            return Formatter([format](const QDateTime &dateTime, AppFlavor) { return format(dateTime); });
+            return Formatter(
+                [format](const QDateTime &dateTime, AppFlavor) { return format(dateTime); });
         };
-        QTest::newRow("locale date") << localeOnly(&D::formatLocaleDate) << en
-                                     << QStringLiteral("May 1, 2024") << QStringLiteral("May 1, 2024");
+        QTest::newRow("locale date")
+            << localeOnly(&D::formatLocaleDate) << en << QStringLiteral("May 1, 2024")
+            << QStringLiteral("May 1, 2024");
         QTest::newRow("locale month day") << localeOnly(&D::formatLocaleMonthDay) << zh
                                           << QStringLiteral("5月1日") << QStringLiteral("5月1日");
-        QTest::newRow("locale date with weekday") << localeOnly(&D::formatLocaleDateWithWeekday) << en
-                                                  << QStringLiteral("Wed, May 1, 2024")
-                                                  << QStringLiteral("Wed, May 1, 2024");
+        QTest::newRow("locale date with weekday")
+            << localeOnly(&D::formatLocaleDateWithWeekday) << en
+            << QStringLiteral("Wed, May 1, 2024") << QStringLiteral("Wed, May 1, 2024");
     }
     void formats()
     {
@@ -113,10 +118,10 @@ private Q_SLOTS:
     {
         const QDateTime utc(QDate(2024, 5, 1), QTime(6, 5), Qt::UTC);
         QCOMPARE(DateTimeUtil::DATEFORMAT_YYYY_MM_DD_SIMPLE_CN(AppFlavor::china).format(utc),
-                 QStringLiteral("2024-05-01 06:05"));
+            QStringLiteral("2024-05-01 06:05"));
         QCOMPARE(DateTimeUtil::DATEFORMAT_YYYY_MM_DD_SIMPLE_CN(AppFlavor::china)
                      .format(utc.toLocalTime()),
-                 QStringLiteral("2024-05-01 14:05"));
+            QStringLiteral("2024-05-01 14:05"));
     }
 
     void endOfDay()

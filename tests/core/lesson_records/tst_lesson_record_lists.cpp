@@ -25,9 +25,8 @@ LessonRecordEntity record(std::optional<int> state)
 LessonExportData exportData(double hours, QList<LessonRecordEntity> records = {})
 {
     return LessonExportData(QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
-                            QDateTime(QDate(2024, 3, 31), QTime(0, 0)), QStringLiteral("小明"),
-                            std::move(records), hours, QDateTime(QDate(2024, 5, 1), QTime(14, 5)),
-                            ExportTypeEnum::COUNT, 20);
+        QDateTime(QDate(2024, 3, 31), QTime(0, 0)), QStringLiteral("小明"), std::move(records),
+        hours, QDateTime(QDate(2024, 5, 1), QTime(14, 5)), ExportTypeEnum::COUNT, 20);
 }
 
 const QDateTime may1At1405(QDate(2024, 5, 1), QTime(14, 5));
@@ -63,10 +62,11 @@ private Q_SLOTS:
         QCOMPARE(written.value(u"startTime").toString(), QStringLiteral("2024-05-01T14:05:00.000"));
         QVERIFY(written.value(u"reason").isNull());
 
-        QCOMPARE(entity->getLessonRecordTimeStr(), QStringLiteral("2024年5月1日周三 · 14:05 ～ 15:05"));
+        QCOMPARE(
+            entity->getLessonRecordTimeStr(), QStringLiteral("2024年5月1日周三 · 14:05 ～ 15:05"));
         updateGlobalL(lookupAppLocalizations(QLocale(QStringLiteral("en"))));
         QCOMPARE(entity->getLessonRecordTimeStr(),
-                 QStringLiteral("Wed, May 1, 2024 · 2:05\u202FPM ～ 15:05"));
+            QStringLiteral("Wed, May 1, 2024 · 2:05\u202FPM ～ 15:05"));
 
         LessonRecordEntity noEnd = *entity;
         noEnd.endTime.reset();
@@ -85,19 +85,22 @@ private Q_SLOTS:
         const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
         QTest::newRow("only id and start")
             << (R"({"id":42,"startTime":)" + QByteArray::number(ms) + "}") << QStringLiteral("42")
-            << (QStringLiteral("42_") + QString::number(ms)) << may1At1405 << may1At1405 << may1At1405;
-        QTest::newRow("lesson id before id")
-            << QByteArray(R"({"lessonId":"7","id":42,"occurrenceKey":"k1","startTime":"2024-05-01T06:05:00Z",
-                              "endTime":"2024-05-01T07:05:00Z","selectedDateTime":null})")
-            << QStringLiteral("7") << QStringLiteral("k1") << may1At1405 << may1At1405.addSecs(3600)
+            << (QStringLiteral("42_") + QString::number(ms)) << may1At1405 << may1At1405
             << may1At1405;
+        QTest::newRow("lesson id before id") << QByteArray(
+            R"({"lessonId":"7","id":42,"occurrenceKey":"k1","startTime":"2024-05-01T06:05:00Z",
+                              "endTime":"2024-05-01T07:05:00Z","selectedDateTime":null})")
+                                             << QStringLiteral("7") << QStringLiteral("k1")
+                                             << may1At1405 << may1At1405.addSecs(3600)
+                                             << may1At1405;
         QTest::newRow("eight digits are milliseconds")
-            << QByteArray(R"({"lessonId":null,"id":"9","startTime":"20240501"})") << QStringLiteral("9")
-            << QStringLiteral("9_20240501") << QDateTime::fromMSecsSinceEpoch(20240501)
-            << QDateTime::fromMSecsSinceEpoch(20240501) << QDateTime::fromMSecsSinceEpoch(20240501);
+            << QByteArray(R"({"lessonId":null,"id":"9","startTime":"20240501"})")
+            << QStringLiteral("9") << QStringLiteral("9_20240501")
+            << QDateTime::fromMSecsSinceEpoch(20240501) << QDateTime::fromMSecsSinceEpoch(20240501)
+            << QDateTime::fromMSecsSinceEpoch(20240501);
         QTest::newRow("no start, unreadable end")
-            << QByteArray(R"({"endTime":"later"})") << QString() << QStringLiteral("_0") << epoch << epoch
-            << epoch;
+            << QByteArray(R"({"endTime":"later"})") << QString() << QStringLiteral("_0") << epoch
+            << epoch << epoch;
     }
     void upcomingLessons()
     {
@@ -144,10 +147,13 @@ private Q_SLOTS:
         QTest::newRow("12.26") << 12.26 << QStringLiteral("共消耗了12.3课时");
         QTest::newRow("whole") << 3.0 << QStringLiteral("共消耗了3.0课时");
         QTest::newRow("half up") << 12.25 << QStringLiteral("共消耗了12.3课时");
-        QTest::newRow("half that is 0.1499... in binary") << 0.15 << QStringLiteral("共消耗了0.2课时");
-        QTest::newRow("half that is 2.3499... in binary") << 2.35 << QStringLiteral("共消耗了2.4课时");
+        QTest::newRow("half that is 0.1499... in binary")
+            << 0.15 << QStringLiteral("共消耗了0.2课时");
+        QTest::newRow("half that is 2.3499... in binary")
+            << 2.35 << QStringLiteral("共消耗了2.4课时");
         QTest::newRow("below a half") << 0.04 << QStringLiteral("共消耗了0.0课时");
-        QTest::newRow("negative half away from zero") << -0.25 << QStringLiteral("共消耗了-0.3课时");
+        QTest::newRow("negative half away from zero")
+            << -0.25 << QStringLiteral("共消耗了-0.3课时");
     }
     void totalHours()
     {
@@ -158,8 +164,8 @@ private Q_SLOTS:
 
     void exportTexts()
     {
-        const LessonExportData data = exportData(
-            1, {record(1), record(std::nullopt), record(0), record(2), record(1)});
+        const LessonExportData data
+            = exportData(1, { record(1), record(std::nullopt), record(0), record(2), record(1) });
         QCOMPARE(data.getCompletedLessonsCount(), 2);
         QCOMPARE(data.getIncompleteLessonsCount(), 3);
         QCOMPARE(data.getCountString(), QStringLiteral("最近20节"));

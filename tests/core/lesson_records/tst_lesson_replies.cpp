@@ -24,11 +24,11 @@ QJsonValue json(const QByteArray &text)
 // Reply JSON with LESSON(id) standing for a readable lesson.
 QJsonValue withLessons(QByteArray text)
 {
-    static const QByteArray lesson =
-        R"({"id":"%1","startTime":1714543500000,"endTime":1714547100000,"color":"4278297071"})";
+    static const QByteArray lesson
+        = R"({"id":"%1","startTime":1714543500000,"endTime":1714547100000,"color":"4278297071"})";
     for (int i = 1; i <= 9; ++i)
         text.replace(QByteArray("LESSON(" + QByteArray::number(i) + ")"),
-                     QByteArray(lesson).replace("%1", QByteArray::number(i)));
+            QByteArray(lesson).replace("%1", QByteArray::number(i)));
     return json(text);
 }
 
@@ -46,8 +46,8 @@ class TestLessonReplies : public QObject {
 private Q_SLOTS:
     void firstLoad()
     {
-        const auto empty = JsonConvert::convert<FirstLoadLessonEntity>(
-            json(R"({"loopLessonList":null,"normalLessonList":[],"exceptDatetimeGroupByLessonIds":null})"));
+        const auto empty = JsonConvert::convert<FirstLoadLessonEntity>(json(
+            R"({"loopLessonList":null,"normalLessonList":[],"exceptDatetimeGroupByLessonIds":null})"));
         QVERIFY(empty);
         QVERIFY(!empty->loopLessonList);
         QCOMPARE(empty->normalLessonList, QList<NewLessonEntity>());
@@ -63,12 +63,13 @@ private Q_SLOTS:
                 "exceptDatetimeGroupByLessonIds":[{"lessonId":1,"datetimes":[1715148300000,"1715753100000"]},
                                                   {"datetimes":[]}]})"));
         QVERIFY(full);
-        QCOMPARE(ids(full->loopLessonList), QStringList{QStringLiteral("1")});
-        QCOMPARE(ids(full->normalLessonList), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(ids(full->loopLessonList), QStringList { QStringLiteral("1") });
+        QCOMPARE(ids(full->normalLessonList),
+            (QStringList { QStringLiteral("2"), QStringLiteral("3") }));
         const auto &excepts = *full->exceptDatetimeGroupByLessonIds;
         QCOMPARE(excepts.at(0).lessonId, QStringLiteral("1"));
         QCOMPARE(excepts.at(0).datetimes,
-                 (QList<QString>{QStringLiteral("1715148300000"), QStringLiteral("1715753100000")}));
+            (QList<QString> { QStringLiteral("1715148300000"), QStringLiteral("1715753100000") }));
         // An entry without its series is kept without one; the timetable leaves it out.
         QVERIFY(!excepts.at(1).lessonId);
     }
@@ -79,10 +80,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("series without start")
             << QByteArray(R"({"loopLessonList":[LESSON(1),{"id":"2","endTime":1714547100000}]})");
-        QTest::newRow("lesson colour unreadable")
-            << QByteArray(R"({"normalLessonList":[LESSON(1),{"startTime":0,"endTime":0,"color":"navy"}]})");
+        QTest::newRow("lesson colour unreadable") << QByteArray(
+            R"({"normalLessonList":[LESSON(1),{"startTime":0,"endTime":0,"color":"navy"}]})");
         QTest::newRow("list not a list") << QByteArray(R"({"normalLessonList":{"id":1}})");
-        QTest::newRow("exclusion not a text") << QByteArray(R"({"exceptDatetimeGroupByLessonIds":[{"lessonId":"1","datetimes":[null]}]})");
+        QTest::newRow("exclusion not a text") << QByteArray(
+            R"({"exceptDatetimeGroupByLessonIds":[{"lessonId":"1","datetimes":[null]}]})");
     }
     void oneUnreadableLessonFailsTheReply()
     {
@@ -98,10 +100,11 @@ private Q_SLOTS:
             R"({"lessons":[LESSON(4),{"id":"5","startTime":"2024-05-01T06:05:00Z","endTime":"1714547100000","color":4278297071}],
                 "exceptDatetime":[{"lessonId":"4","datetimes":[]}]})"));
         QVERIFY(range);
-        QCOMPARE(ids(range->lessons), (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+        QCOMPARE(ids(range->lessons), (QStringList { QStringLiteral("4"), QStringLiteral("5") }));
         QCOMPARE(range->lessons->at(1).startTime, range->lessons->at(0).startTime);
         QCOMPARE(range->exceptDatetime->at(0).datetimes, QList<QString>());
-        QCOMPARE(range->toJson().value(u"lessons").toArray().at(0).toObject().value(u"id"), QStringLiteral("4"));
+        QCOMPARE(range->toJson().value(u"lessons").toArray().at(0).toObject().value(u"id"),
+            QStringLiteral("4"));
     }
 
     void lessonDetail()
@@ -127,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(update);
         QCOMPARE(update->result, true);
         QVERIFY(!update->lessonEntity && !update->lessonStateEntities);
-        QCOMPARE(JsonConvert::convert<UpdateLessonEntity>(json(R"({"result":"yes"})"))->result, false);
+        QCOMPARE(
+            JsonConvert::convert<UpdateLessonEntity>(json(R"({"result":"yes"})"))->result, false);
 
         const auto state = JsonConvert::convert<UpdateLessonStudentStateEntity>(
             json(R"({"state":"1","process":"12.5"})"));
@@ -141,11 +145,12 @@ private Q_SLOTS:
         const QJsonObject row = json(R"({"note":{"a":1},"color":"1","type":"2","user_id":7,
             "recurrence_end_data":0,"lessonHour":"1.5","startTime":"2024-05-01","memberId":null})")
                                     .toObject();
-        const auto lessons = JsonConvert::fromJsonAsT<QList<HomeNormalLessonLessons>>(QJsonArray{row});
+        const auto lessons
+            = JsonConvert::fromJsonAsT<QList<HomeNormalLessonLessons>>(QJsonArray { row });
         QVERIFY(lessons);
         const HomeNormalLessonLessons &lesson = lessons->at(0);
         QCOMPARE(lesson.userId, QStringLiteral("7"));
-        QCOMPARE(lesson.note, QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}));
+        QCOMPARE(lesson.note, QJsonValue(QJsonObject { { QStringLiteral("a"), 1 } }));
         QCOMPARE(lesson.recurrenceEndData, QJsonValue(0));
         QCOMPARE(lesson.type, 2);
         QVERIFY(!lesson.memberId);
@@ -154,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(written.value(u"user_id"), QStringLiteral("7"));
         QCOMPARE(written.value(u"recurrence_end_data"), QJsonValue(0));
 
-        const auto test = JsonConvert::convert<TestLessonEntity>(json(R"({"id":3,"states":"x","color":"1"})"));
+        const auto test
+            = JsonConvert::convert<TestLessonEntity>(json(R"({"id":3,"states":"x","color":"1"})"));
         QCOMPARE(test->id, QStringLiteral("3"));
         QCOMPARE(test->states, QJsonValue(QStringLiteral("x")));
         QCOMPARE(test->toJson().size(), 14);
@@ -228,8 +234,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, member);
         QFETCH(QByteArray, item);
         const auto state = JsonConvert::convert<LessonMemberStateEntity>(json(member));
-        const QJsonObject written =
-            QJsonDocument::fromJson(QJsonDocument(state->toFinishParamsJson()).toJson()).object();
+        const QJsonObject written
+            = QJsonDocument::fromJson(QJsonDocument(state->toFinishParamsJson()).toJson()).object();
         QCOMPARE(written, json(item).toObject());
     }
 

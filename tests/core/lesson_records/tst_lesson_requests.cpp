@@ -46,9 +46,9 @@ private Q_SLOTS:
                     "endTime":"2024-05-08T08:00:00Z","color":4278297071,"states":4}],
                 "exceptDatetimeGroupByLessonIds":[{"lessonId":"900","datetimes":[1715148300000]}]})"));
         });
-        const QJsonObject body{{QStringLiteral("scheduleId"), QStringLiteral("3")}};
-        const auto reply = await(RequestClient::instance().post<FirstLoadLessonEntity>(
-            firstLoadPath, {.data = body}));
+        const QJsonObject body { { QStringLiteral("scheduleId"), QStringLiteral("3") } };
+        const auto reply = await(
+            RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath, { .data = body }));
         QVERIFY(reply);
         QCOMPARE(service.requestsTo(firstLoadPath).value(0).json(), QJsonValue(body));
 
@@ -66,14 +66,14 @@ private Q_SLOTS:
         QCOMPARE(changed.states, 4);
 
         QCOMPARE(reply->exceptDatetimeGroupByLessonIds->at(0).datetimes,
-                 QList<QString>{QStringLiteral("1715148300000")});
+            QList<QString> { QStringLiteral("1715148300000") });
     }
 
     // A lesson without times makes the whole reply unreadable: the call gives nothing.
     void firstLoadWithAnUnreadableLessonGivesNothing()
     {
-        service.script(firstLoadPath, TestService::envelope(json(
-                                          R"({"normalLessonList":[{"id":"1","endTime":0}]})")));
+        service.script(firstLoadPath,
+            TestService::envelope(json(R"({"normalLessonList":[{"id":"1","endTime":0}]})")));
         QVERIFY(!await(RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath)));
     }
 
@@ -82,7 +82,8 @@ private Q_SLOTS:
         service.script(recordsPath, TestService::envelope(json(R"([
             {"id":1,"title":"钢琴","color":"4278297071","startTime":1714543500000,"endTime":1714547100000,"state":1},
             {"id":2,"color":4278297071,"state":"0","reduceHour":"1.5"}])")));
-        const auto records = await(RequestClient::instance().get<QList<LessonRecordEntity>>(recordsPath));
+        const auto records
+            = await(RequestClient::instance().get<QList<LessonRecordEntity>>(recordsPath));
         QVERIFY(records);
         QCOMPARE(records->size(), 2);
         QCOMPARE(records->at(0).id, QStringLiteral("1"));
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(records->at(1).reduceHour, 1.5);
 
         // One record whose colour cannot be read fails the whole call.
-        service.script(recordsPath, TestService::envelope(json(R"([{"id":1},{"id":2,"color":"red"}])")));
+        service.script(
+            recordsPath, TestService::envelope(json(R"([{"id":1},{"id":2,"color":"red"}])")));
         try {
             await(RequestClient::instance().get<QList<LessonRecordEntity>>(recordsPath));
             QFAIL("the call should fail");
@@ -102,10 +104,12 @@ private Q_SLOTS:
     void memberStateList()
     {
         const QString path = QStringLiteral("lessonState/getLessonMemberStateV3");
-        service.script(path, TestService::envelope(json(
-                                 R"([{"id":"s1","name":"小明","state":1},{"id":"s2","state":"0"}])")));
-        const auto states = await(RequestClient::instance().post<QList<LessonMemberStateEntity>>(
-            path, {.data = QJsonObject{{QStringLiteral("lessonId"), QStringLiteral("900")}}}));
+        service.script(path,
+            TestService::envelope(
+                json(R"([{"id":"s1","name":"小明","state":1},{"id":"s2","state":"0"}])")));
+        const auto states
+            = await(RequestClient::instance().post<QList<LessonMemberStateEntity>>(path,
+                { .data = QJsonObject { { QStringLiteral("lessonId"), QStringLiteral("900") } } }));
         QVERIFY(states);
         QCOMPARE(states->size(), 2);
         QVERIFY(states->at(0).state);

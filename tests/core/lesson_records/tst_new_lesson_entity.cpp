@@ -21,8 +21,10 @@ QJsonObject object(const QByteArray &text)
 // A reply lesson from 14:05 to 15:05 on 1 May 2024 (local), with extra keys merged in.
 QJsonObject reply(const QByteArray &extra = "{}")
 {
-    QJsonObject json{{QStringLiteral("startTime"), QDateTime(QDate(2024, 5, 1), QTime(14, 5)).toMSecsSinceEpoch()},
-                     {QStringLiteral("endTime"), QDateTime(QDate(2024, 5, 1), QTime(15, 5)).toMSecsSinceEpoch()}};
+    QJsonObject json { { QStringLiteral("startTime"),
+                           QDateTime(QDate(2024, 5, 1), QTime(14, 5)).toMSecsSinceEpoch() },
+        { QStringLiteral("endTime"),
+            QDateTime(QDate(2024, 5, 1), QTime(15, 5)).toMSecsSinceEpoch() } };
     const QJsonObject more = object(extra);
     for (auto it = more.begin(); it != more.end(); ++it)
         json.insert(it.key(), it.value());
@@ -48,7 +50,7 @@ NewLessonEntity series()
     lesson.memberIds = QStringLiteral("12,15");
     lesson.title = QStringLiteral("钢琴");
     lesson.tags = QStringLiteral("考级:4280000000:4294967295:★");
-    lesson.exceptionDates = QList<QDateTime>{QDateTime(QDate(2024, 5, 8), QTime(14, 5))};
+    lesson.exceptionDates = QList<QDateTime> { QDateTime(QDate(2024, 5, 8), QTime(14, 5)) };
     lesson.reminderMinutes = 30;
     lesson.states = 1;
     lesson.lessonHour = 1.5;
@@ -91,13 +93,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("no start") << QByteArray(R"({"endTime":1714547100000})");
-        QTest::newRow("unreadable end") << QByteArray(R"({"startTime":1714543500000,"endTime":"soon"})");
+        QTest::newRow("unreadable end")
+            << QByteArray(R"({"startTime":1714543500000,"endTime":"soon"})");
         QTest::newRow("colour not a number")
             << QByteArray(R"({"startTime":1714543500000,"endTime":1714547100000,"color":"blue"})");
-        QTest::newRow("exceptions not a list")
-            << QByteArray(R"({"startTime":1714543500000,"endTime":1714547100000,"exceptionDates":"x"})");
-        QTest::newRow("exception not a date")
-            << QByteArray(R"({"startTime":1714543500000,"endTime":1714547100000,"exceptionDates":[0,"x"]})");
+        QTest::newRow("exceptions not a list") << QByteArray(
+            R"({"startTime":1714543500000,"endTime":1714547100000,"exceptionDates":"x"})");
+        QTest::newRow("exception not a date") << QByteArray(
+            R"({"startTime":1714543500000,"endTime":1714547100000,"exceptionDates":[0,"x"]})");
     }
     void lessonsThatCannotBeRead()
     {
@@ -138,13 +141,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<AppointmentType>("kind");
-        QTest::newRow("series id") << QByteArray(R"({"recurrenceId":"900","recurrenceRule":"FREQ=DAILY"})")
-                                   << AppointmentType::ChangedOccurrence;
-        QTest::newRow("empty series id with rule") << QByteArray(R"({"recurrenceId":"","recurrenceRule":"FREQ=DAILY"})")
-                                                   << AppointmentType::Pattern;
-        QTest::newRow("null series id with rule") << QByteArray(R"({"recurrenceId":null,"recurrenceRule":"FREQ=DAILY"})")
-                                                  << AppointmentType::Pattern;
-        QTest::newRow("empty rule") << QByteArray(R"({"recurrenceRule":""})") << AppointmentType::Normal;
+        QTest::newRow("series id")
+            << QByteArray(R"({"recurrenceId":"900","recurrenceRule":"FREQ=DAILY"})")
+            << AppointmentType::ChangedOccurrence;
+        QTest::newRow("empty series id with rule")
+            << QByteArray(R"({"recurrenceId":"","recurrenceRule":"FREQ=DAILY"})")
+            << AppointmentType::Pattern;
+        QTest::newRow("null series id with rule")
+            << QByteArray(R"({"recurrenceId":null,"recurrenceRule":"FREQ=DAILY"})")
+            << AppointmentType::Pattern;
+        QTest::newRow("empty rule")
+            << QByteArray(R"({"recurrenceRule":""})") << AppointmentType::Normal;
         QTest::newRow("nothing") << QByteArray("{}") << AppointmentType::Normal;
     }
     void kinds()
@@ -163,16 +170,18 @@ private Q_SLOTS:
         const QJsonObject json = series().toJson();
         QCOMPARE(json.size(), 17);
         QCOMPARE(json.value(u"startTime").toString(), QStringLiteral("2024-05-01T14:05:00.000"));
-        QCOMPARE(json.value(u"recurrenceEndData").toString(), QStringLiteral("2024-06-30T00:00:00.000"));
+        QCOMPARE(
+            json.value(u"recurrenceEndData").toString(), QStringLiteral("2024-06-30T00:00:00.000"));
         QCOMPARE(json.value(u"color").toInteger(), qint64(0xFF2563EB));
-        QCOMPARE(json.value(u"exceptionDates"), QJsonValue(QJsonArray{QStringLiteral("2024-05-08T14:05:00.000")}));
+        QCOMPARE(json.value(u"exceptionDates"),
+            QJsonValue(QJsonArray { QStringLiteral("2024-05-08T14:05:00.000") }));
         QCOMPARE(json.value(u"reminderMinutes").toInt(), 30);
         QVERIFY(!json.contains(u"scheduleId"));
         QVERIFY(!json.contains(u"recurrenceEndDate"));
 
         const QJsonObject empty = NewLessonEntity().toJson();
         QCOMPARE(empty.size(), 17);
-        for (const char *key : {"startTime", "id", "recurrenceEndData", "exceptionDates", "tags"})
+        for (const char *key : { "startTime", "id", "recurrenceEndData", "exceptionDates", "tags" })
             QVERIFY2(empty.value(QLatin1String(key)).isNull(), key);
 
         // What the record writes, it reads back.
@@ -188,27 +197,25 @@ private Q_SLOTS:
         NewLessonEntity lesson = series();
         const qint64 start = lesson.startTime.toMSecsSinceEpoch();
         const QJsonObject v1 = lesson.convertJson();
-        const QJsonObject expected{
-            {QStringLiteral("startTime"), start},
-            {QStringLiteral("endTime"), start + 3600000},
-            {QStringLiteral("recurrenceId"), QJsonValue()},
-            {QStringLiteral("note"), QStringLiteral("带琴谱")},
-            {QStringLiteral("color"), qint64(0xFF2563EB)},
-            {QStringLiteral("memberIds"), QStringLiteral("12,15")},
-            {QStringLiteral("title"), QStringLiteral("钢琴")},
-            {QStringLiteral("states"), 1},
-            {QStringLiteral("lessonHour"), 1.5},
-            {QStringLiteral("type"), int(AppointmentType::Pattern)},
-            {QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY;BYDAY=WE")},
-            {QStringLiteral("recurrenceEndDate"), lesson.recurrenceEndData->toMSecsSinceEpoch()},
-            {QStringLiteral("scheduleId"), QStringLiteral("3")}};
+        const QJsonObject expected { { QStringLiteral("startTime"), start },
+            { QStringLiteral("endTime"), start + 3600000 },
+            { QStringLiteral("recurrenceId"), QJsonValue() },
+            { QStringLiteral("note"), QStringLiteral("带琴谱") },
+            { QStringLiteral("color"), qint64(0xFF2563EB) },
+            { QStringLiteral("memberIds"), QStringLiteral("12,15") },
+            { QStringLiteral("title"), QStringLiteral("钢琴") }, { QStringLiteral("states"), 1 },
+            { QStringLiteral("lessonHour"), 1.5 },
+            { QStringLiteral("type"), int(AppointmentType::Pattern) },
+            { QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY;BYDAY=WE") },
+            { QStringLiteral("recurrenceEndDate"), lesson.recurrenceEndData->toMSecsSinceEpoch() },
+            { QStringLiteral("scheduleId"), QStringLiteral("3") } };
         QCOMPARE(QJsonDocument::fromJson(QJsonDocument(v1).toJson()).object(), expected);
 
         QJsonObject expectedV2 = expected;
-        expectedV2.insert(u"memberIds", QJsonArray{QStringLiteral("12"), QStringLiteral("15")});
+        expectedV2.insert(u"memberIds", QJsonArray { QStringLiteral("12"), QStringLiteral("15") });
         expectedV2.insert(u"reminderMinutes", 30);
         QCOMPARE(QJsonDocument::fromJson(QJsonDocument(lesson.convertJsonV2()).toJson()).object(),
-                 expectedV2);
+            expectedV2);
 
         // Absent values still go out, as null.
         lesson.recurrenceEndData.reset();
@@ -221,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(lesson.convertJsonV2().value(u"memberIds").isNull());
         QVERIFY(lesson.convertJsonV2().value(u"reminderMinutes").isNull());
         lesson.memberIds = QString();
-        QCOMPARE(lesson.convertJsonV2().value(u"memberIds"), QJsonValue(QJsonArray{QString()}));
+        QCOMPARE(lesson.convertJsonV2().value(u"memberIds"), QJsonValue(QJsonArray { QString() }));
     }
 
     void changedOccurrence()
@@ -241,15 +248,16 @@ private Q_SLOTS:
         QCOMPARE(keepStart.userId, source.userId);
         QCOMPARE(keepStart.recurrenceEndData, source.recurrenceEndData);
         QCOMPARE(keepStart.scheduleId, source.scheduleId);
-        QVERIFY(!keepStart.id && !keepStart.recurrenceRule && !keepStart.memberIds && !keepStart.tags
-                && !keepStart.exceptionDates && !keepStart.reminderMinutes);
+        QVERIFY(!keepStart.id && !keepStart.recurrenceRule && !keepStart.memberIds
+            && !keepStart.tags && !keepStart.exceptionDates && !keepStart.reminderMinutes);
         QVERIFY(keepStart.isChangedOccurrenceLesson());
 
         const QDateTime start(QDate(2024, 5, 8), QTime(15, 0));
-        const NewLessonEntity deleted = source.createChangedOccurrenceLesson(
-            end, start,
-            {.pTitle = QStringLiteral("小提琴"), .pColor = QColor::fromRgba(0xFF000000),
-             .pLessonHour = 2.0, .pStates = 4});
+        const NewLessonEntity deleted = source.createChangedOccurrenceLesson(end, start,
+            { .pTitle = QStringLiteral("小提琴"),
+                .pColor = QColor::fromRgba(0xFF000000),
+                .pLessonHour = 2.0,
+                .pStates = 4 });
         QCOMPARE(deleted.startTime, start);
         QCOMPARE(deleted.title, QStringLiteral("小提琴"));
         QCOMPARE(deleted.color.rgba(), 0xFF000000u);
@@ -276,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(a != otherId);
         QVERIFY(a != otherEnd);
         QVERIFY(a != unsaved);
-        QCOMPARE(QSet<NewLessonEntity>({a, b, otherId, otherEnd, unsaved}).size(), 4);
+        QCOMPARE(QSet<NewLessonEntity>({ a, b, otherId, otherEnd, unsaved }).size(), 4);
     }
 
     void stateTexts_data()

@@ -26,21 +26,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("sortOrder");
         QTest::addColumn<qint64>("argb"); // -1: no colour
         QTest::newRow("number id, null name, flag default")
-            << QByteArray(R"({"id":7,"name":null,"isDefault":true})") << QStringLiteral("7") << QString()
+            << QByteArray(R"({"id":7,"name":null,"isDefault":true})") << QStringLiteral("7")
+            << QString() << true << 0 << qint64(-1);
+        QTest::newRow("default as text") << QByteArray(R"({"isDefault":"1","sortOrder":3})")
+                                         << QString() << QString() << true << 3 << qint64(-1);
+        QTest::newRow("default as number")
+            << QByteArray(R"({"isDefault":1,"name":"周末"})") << QString() << QStringLiteral("周末")
             << true << 0 << qint64(-1);
-        QTest::newRow("default as text") << QByteArray(R"({"isDefault":"1","sortOrder":3})") << QString()
-                                         << QString() << true << 3 << qint64(-1);
-        QTest::newRow("default as number") << QByteArray(R"({"isDefault":1,"name":"周末"})") << QString()
-                                           << QStringLiteral("周末") << true << 0 << qint64(-1);
         QTest::newRow("other default values")
-            << QByteArray(R"({"isDefault":"true","sortOrder":"12"})") << QString() << QString() << false
-            << 12 << qint64(-1);
-        QTest::newRow("colour as decimal text") << QByteArray(R"({"color":"4280640491"})") << QString()
-                                                << QString() << false << 0 << qint64(0xFF2563EB);
-        QTest::newRow("colour as number") << QByteArray(R"({"color":4280640491})") << QString() << QString()
-                                          << false << 0 << qint64(0xFF2563EB);
-        QTest::newRow("colour as hex text") << QByteArray("{\"color\":\"#2563EB\",\"createDate\":\"x\"}")
-                                            << QString() << QString() << false << 0 << qint64(-1);
+            << QByteArray(R"({"isDefault":"true","sortOrder":"12"})") << QString() << QString()
+            << false << 12 << qint64(-1);
+        QTest::newRow("colour as decimal text")
+            << QByteArray(R"({"color":"4280640491"})") << QString() << QString() << false << 0
+            << qint64(0xFF2563EB);
+        QTest::newRow("colour as number") << QByteArray(R"({"color":4280640491})") << QString()
+                                          << QString() << false << 0 << qint64(0xFF2563EB);
+        QTest::newRow("colour as hex text")
+            << QByteArray("{\"color\":\"#2563EB\",\"createDate\":\"x\"}") << QString() << QString()
+            << false << 0 << qint64(-1);
     }
     void schedules()
     {
@@ -75,14 +78,15 @@ private Q_SLOTS:
 
     void scheduleWritten()
     {
-        const ScheduleEntity schedule = ScheduleEntity::fromJson(
-            object(R"({"id":"7","userId":9,"name":"默认","color":"4280640491","isDefault":"1","sortOrder":2})"));
+        const ScheduleEntity schedule = ScheduleEntity::fromJson(object(
+            R"({"id":"7","userId":9,"name":"默认","color":"4280640491","isDefault":"1","sortOrder":2})"));
         const QJsonObject expected = object(
             R"({"id":"7","userId":"9","name":"默认","color":4280640491,"isDefault":1,"sortOrder":2})");
         QCOMPARE(schedule.toJson(), expected);
-        const ScheduleEntity local{.name = QStringLiteral("默认课程表"), .isDefault = true};
+        const ScheduleEntity local { .name = QStringLiteral("默认课程表"), .isDefault = true };
         QCOMPARE(local.toJson(),
-                 object(R"({"id":null,"userId":null,"name":"默认课程表","color":null,"isDefault":1,"sortOrder":0})"));
+            object(
+                R"({"id":null,"userId":null,"name":"默认课程表","color":null,"isDefault":1,"sortOrder":0})"));
     }
 
     void restTimes_data()
@@ -94,14 +98,18 @@ private Q_SLOTS:
         QTest::newRow("text weekday, decimal start, no end")
             << QByteArray(R"({"weekday":"3","startMinute":720.0})") << 3 << QStringLiteral("周三")
             << QStringLiteral("12:00-13:00");
-        QTest::newRow("late start, no end") << QByteArray(R"({"weekday":7,"startMinute":1410})") << 7
-                                            << QStringLiteral("周日") << QStringLiteral("23:30-24:00");
-        QTest::newRow("all unreadable") << QByteArray(R"({"weekday":"Mon","startMinute":"noon","endMinute":"x"})")
-                                        << 1 << QStringLiteral("周一") << QStringLiteral("00:00-01:00");
-        QTest::newRow("full day") << QByteArray(R"({"id":5,"weekday":5,"startMinute":"90","endMinute":1440})")
+        QTest::newRow("late start, no end")
+            << QByteArray(R"({"weekday":7,"startMinute":1410})") << 7 << QStringLiteral("周日")
+            << QStringLiteral("23:30-24:00");
+        QTest::newRow("all unreadable")
+            << QByteArray(R"({"weekday":"Mon","startMinute":"noon","endMinute":"x"})") << 1
+            << QStringLiteral("周一") << QStringLiteral("00:00-01:00");
+        QTest::newRow("full day") << QByteArray(
+            R"({"id":5,"weekday":5,"startMinute":"90","endMinute":1440})")
                                   << 5 << QStringLiteral("周五") << QStringLiteral("01:30-24:00");
-        QTest::newRow("weekday out of range") << QByteArray(R"({"weekday":8,"startMinute":0,"endMinute":5})")
-                                              << 8 << QString() << QStringLiteral("00:00-00:05");
+        QTest::newRow("weekday out of range")
+            << QByteArray(R"({"weekday":8,"startMinute":0,"endMinute":5})") << 8 << QString()
+            << QStringLiteral("00:00-00:05");
     }
     void restTimes()
     {
@@ -117,7 +125,7 @@ private Q_SLOTS:
 
     void restTimeWritten()
     {
-        TeacherRestTimeEntity rest{.weekday = 2, .startMinute = 600, .endMinute = 660};
+        TeacherRestTimeEntity rest { .weekday = 2, .startMinute = 600, .endMinute = 660 };
         QCOMPARE(rest.toJson(), object(R"({"weekday":2,"startMinute":600,"endMinute":660})"));
         rest.id = QStringLiteral("5");
         QCOMPARE(rest.toJson().value(u"id"), QStringLiteral("5"));
@@ -126,7 +134,8 @@ private Q_SLOTS:
 
     void bookingSettings()
     {
-        const auto bare = TeacherBookingSettingEntity::fromJson(object(R"({"bookingEnabled":"no"})"));
+        const auto bare
+            = TeacherBookingSettingEntity::fromJson(object(R"({"bookingEnabled":"no"})"));
         QVERIFY(!bare.id);
         QCOMPARE(bare.bookingEnabled, 1);
         QCOMPARE(bare.bookingMinAdvanceMinutes, 0);
@@ -137,8 +146,8 @@ private Q_SLOTS:
         const auto read = TeacherBookingSettingEntity::fromJson(object(
             R"({"id":3,"bookingEnabled":"0","bookingMinAdvanceMinutes":120.7,"scheduleStartMinute":"480",
                 "scheduleEndMinute":1200})"));
-        QCOMPARE(read.toJson(),
-                 object(R"({"id":"3","bookingEnabled":0,"bookingMinAdvanceMinutes":120,
+        QCOMPARE(
+            read.toJson(), object(R"({"id":"3","bookingEnabled":0,"bookingMinAdvanceMinutes":120,
                             "scheduleStartMinute":480,"scheduleEndMinute":1200})"));
     }
 
@@ -157,7 +166,9 @@ private Q_SLOTS:
     {
         QFETCH(int, minutes);
         QFETCH(QString, label);
-        QCOMPARE(TeacherBookingSettingEntity{.bookingMinAdvanceMinutes = minutes}.minAdvanceLabel(), label);
+        QCOMPARE(
+            TeacherBookingSettingEntity { .bookingMinAdvanceMinutes = minutes }.minAdvanceLabel(),
+            label);
     }
 };
 

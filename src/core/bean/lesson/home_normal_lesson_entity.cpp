@@ -14,5 +14,8 @@ HomeNormalLessonEntity HomeNormalLessonEntity::fromJson(const QJsonObject &json)
 
 QJsonObject HomeNormalLessonEntity::toJson() const
 {
-    return JsonFieldWriter().add(u"exceptDatetime", exceptDatetime).add(u"lessons", lessons).object();
+    return JsonFieldWriter()
+        .add(u"exceptDatetime", exceptDatetime)
+        .add(u"lessons", lessons)
+        .object();
 }

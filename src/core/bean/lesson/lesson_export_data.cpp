@@ -10,8 +10,8 @@ namespace {
 QString inSkeleton(const QDateTime &dateTime, const char *skeleton)
 {
     using Format = DateTimeUtil::Format;
-    return Format{Format::Kind::Skeletons, {QString::fromLatin1(skeleton)},
-                  DateTimeUtil::textLocaleName()}
+    return Format { Format::Kind::Skeletons, { QString::fromLatin1(skeleton) },
+        DateTimeUtil::textLocaleName() }
         .format(dateTime);
 }
 
@@ -26,14 +26,17 @@ QString oneDecimal(double value)
 } // namespace
 
 LessonExportData::LessonExportData(QDateTime startDate, QDateTime endDate, QString memberName,
-                                   QList<LessonRecordEntity> records, double totalLessonHours,
-                                   QDateTime exportTime, ExportTypeEnum exportType, int count)
-    : startDate(std::move(startDate)), endDate(std::move(endDate)),
-      memberName(std::move(memberName)), records(std::move(records)),
-      totalLessonHours(totalLessonHours), exportTime(std::move(exportTime)),
-      exportType(exportType), count(count)
-{
-}
+    QList<LessonRecordEntity> records, double totalLessonHours, QDateTime exportTime,
+    ExportTypeEnum exportType, int count)
+    : startDate(std::move(startDate))
+    , endDate(std::move(endDate))
+    , memberName(std::move(memberName))
+    , records(std::move(records))
+    , totalLessonHours(totalLessonHours)
+    , exportTime(std::move(exportTime))
+    , exportType(exportType)
+    , count(count)
+{ }
 
 QString LessonExportData::getExportTimeString() const
 {
@@ -48,7 +51,7 @@ QString LessonExportData::getTotalLessonHoursString() const
 int LessonExportData::getCompletedLessonsCount() const
 {
     return int(std::count_if(records.cbegin(), records.cend(),
-                             [](const LessonRecordEntity &record) { return record.state == 1; }));
+        [](const LessonRecordEntity &record) { return record.state == 1; }));
 }
 
 int LessonExportData::getIncompleteLessonsCount() const

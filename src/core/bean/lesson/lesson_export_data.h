@@ -11,8 +11,8 @@
 class LessonExportData {
 public:
     LessonExportData(QDateTime startDate, QDateTime endDate, QString memberName,
-                     QList<LessonRecordEntity> records, double totalLessonHours,
-                     QDateTime exportTime, ExportTypeEnum exportType, int count);
+        QList<LessonRecordEntity> records, double totalLessonHours, QDateTime exportTime,
+        ExportTypeEnum exportType, int count);
 
     QDateTime startDate;
     QDateTime endDate;

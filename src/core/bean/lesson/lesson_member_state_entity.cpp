@@ -65,6 +65,6 @@ bool LessonMemberStateEntity::operator==(const LessonMemberStateEntity &other) c
 
 size_t qHash(const LessonMemberStateEntity &member, size_t seed)
 {
-    return qHashMulti(seed, member.id.value_or(QString()), member.name.value_or(QString()),
-                      member.state);
+    return qHashMulti(
+        seed, member.id.value_or(QString()), member.name.value_or(QString()), member.state);
 }

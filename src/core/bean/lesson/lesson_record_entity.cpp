@@ -42,9 +42,9 @@ QString LessonRecordEntity::getLessonRecordTimeStr() const
     const QString locale = DateTimeUtil::textLocaleName();
     using Format = DateTimeUtil::Format;
     const auto skeleton = [&locale](const char *name) {
-        return Format{Format::Kind::Skeletons, {QString::fromLatin1(name)}, locale};
+        return Format { Format::Kind::Skeletons, { QString::fromLatin1(name) }, locale };
     };
     return skeleton("yMMMEd").format(*startTime) + QStringLiteral(" · ")
-           + skeleton("jm").format(*startTime) + QStringLiteral(" ～ ")
-           + skeleton("Hm").format(*endTime);
+        + skeleton("jm").format(*startTime) + QStringLiteral(" ～ ")
+        + skeleton("Hm").format(*endTime);
 }

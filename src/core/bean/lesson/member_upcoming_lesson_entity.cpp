@@ -15,8 +15,8 @@ int intOr(const QJsonValue &value, int fallback)
 }
 } // namespace
 
-QDateTime MemberUpcomingLessonEntity::parseDateTime(const QJsonValue &value,
-                                                    const std::optional<QDateTime> &fallback)
+QDateTime MemberUpcomingLessonEntity::parseDateTime(
+    const QJsonValue &value, const std::optional<QDateTime> &fallback)
 {
     // An integer is always milliseconds, even eight digits that look like a calendar date.
     if (const auto ms = LenientInt::parse(value)) {
@@ -40,9 +40,9 @@ MemberUpcomingLessonEntity MemberUpcomingLessonEntity::fromMap(const QJsonObject
     lesson.lessonId = isGiven(id) ? JsonRead::textForm(id) : QString();
 
     const QJsonValue key = map.value(u"occurrenceKey");
-    lesson.occurrenceKey = isGiven(key) ? JsonRead::textForm(key)
-                                        : lesson.lessonId + u'_'
-                                              + QString::number(lesson.startTime.toMSecsSinceEpoch());
+    lesson.occurrenceKey = isGiven(key)
+        ? JsonRead::textForm(key)
+        : lesson.lessonId + u'_' + QString::number(lesson.startTime.toMSecsSinceEpoch());
     lesson.selectedDateTime = parseDateTime(map.value(u"selectedDateTime"), lesson.startTime);
     lesson.title = JsonRead::toText(map.value(u"title")).value_or(QString());
     lesson.endTime = parseDateTime(map.value(u"endTime"), lesson.startTime);

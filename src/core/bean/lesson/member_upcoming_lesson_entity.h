@@ -28,6 +28,6 @@ public:
 private:
     // Milliseconds since the epoch or ISO-8601 text, in local time; else the fallback, else
     // the epoch.
-    static QDateTime parseDateTime(const QJsonValue &value,
-                                   const std::optional<QDateTime> &fallback = std::nullopt);
+    static QDateTime parseDateTime(
+        const QJsonValue &value, const std::optional<QDateTime> &fallback = std::nullopt);
 };

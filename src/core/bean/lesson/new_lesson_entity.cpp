@@ -87,8 +87,8 @@ QJsonObject NewLessonEntity::bodyJson() const
                            .object();
     body.insert(u"startTime", millis(startTime));
     body.insert(u"endTime", millis(endTime));
-    body.insert(u"recurrenceEndDate",
-                recurrenceEndData ? millis(*recurrenceEndData) : QJsonValue());
+    body.insert(
+        u"recurrenceEndDate", recurrenceEndData ? millis(*recurrenceEndData) : QJsonValue());
     return body;
 }
 
@@ -100,8 +100,8 @@ QJsonObject NewLessonEntity::convertJson() const
 QJsonObject NewLessonEntity::convertJsonV2() const
 {
     QJsonObject body = bodyJson();
-    body.insert(u"memberIds", memberIds ? QJsonValue(QJsonArray::fromStringList(memberIds->split(u',')))
-                                        : QJsonValue());
+    body.insert(u"memberIds",
+        memberIds ? QJsonValue(QJsonArray::fromStringList(memberIds->split(u','))) : QJsonValue());
     body.insert(u"reminderMinutes", JsonFieldWriter::toJsonValue(reminderMinutes));
     return body;
 }
@@ -123,14 +123,14 @@ std::chrono::milliseconds NewLessonEntity::getDuration() const
 QString NewLessonEntity::getTimeStr() const
 {
     return DateTimeUtil::DATEFORMAT_YYYY_MM_DD_EEE_CN().format(startTime) + QStringLiteral(" · ")
-           + DateTimeUtil::DATEFORMAT_A_HH_MM_CN().format(startTime) + QStringLiteral(" ～ ")
-           + DateTimeUtil::DATEFORMAT_HH_MM_CN().format(endTime);
+        + DateTimeUtil::DATEFORMAT_A_HH_MM_CN().format(startTime) + QStringLiteral(" ～ ")
+        + DateTimeUtil::DATEFORMAT_HH_MM_CN().format(endTime);
 }
 
 QString NewLessonEntity::getSimpleTimeStr() const
 {
-    return DateTimeUtil::DATEFORMAT_YYYY_MM_DD_SIMPLE_CN().format(startTime) + QStringLiteral(" ～ ")
-           + DateTimeUtil::DATEFORMAT_HH_MM_CN().format(endTime);
+    return DateTimeUtil::DATEFORMAT_YYYY_MM_DD_SIMPLE_CN().format(startTime)
+        + QStringLiteral(" ～ ") + DateTimeUtil::DATEFORMAT_HH_MM_CN().format(endTime);
 }
 
 QString NewLessonEntity::getStateStr() const
@@ -157,9 +157,8 @@ std::optional<QString> NewLessonEntity::getMemberIds() const
     return memberIds;
 }
 
-NewLessonEntity NewLessonEntity::createChangedOccurrenceLesson(
-    const QDateTime &newEndTime, const std::optional<QDateTime> &newStartTime,
-    const OccurrenceChanges &changes) const
+NewLessonEntity NewLessonEntity::createChangedOccurrenceLesson(const QDateTime &newEndTime,
+    const std::optional<QDateTime> &newStartTime, const OccurrenceChanges &changes) const
 {
     NewLessonEntity occurrence;
     occurrence.startTime = newStartTime.value_or(startTime);

@@ -76,8 +76,7 @@ public:
 
     // One occurrence of this series at new times; a null start keeps the series' start.
     NewLessonEntity createChangedOccurrenceLesson(const QDateTime &newEndTime,
-                                                  const std::optional<QDateTime> &newStartTime,
-                                                  const OccurrenceChanges &changes = {}) const;
+        const std::optional<QDateTime> &newStartTime, const OccurrenceChanges &changes = {}) const;
 
     // The same lesson: equal id, start and end.
     bool operator==(const NewLessonEntity &other) const;

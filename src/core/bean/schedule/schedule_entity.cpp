@@ -31,8 +31,8 @@ int sortOrderOf(const QJsonValue &value)
         if (ok)
             return parsed;
     }
-    throw JsonConvertError(QStringLiteral("sortOrder is not an integer: ")
-                           + JsonRead::textForm(value));
+    throw JsonConvertError(
+        QStringLiteral("sortOrder is not an integer: ") + JsonRead::textForm(value));
 }
 } // namespace
 
@@ -52,11 +52,11 @@ ScheduleEntity ScheduleEntity::fromJson(const QJsonObject &json)
 QJsonObject ScheduleEntity::toJson() const
 {
     return {
-        {QStringLiteral("id"), id ? QJsonValue(*id) : QJsonValue()},
-        {QStringLiteral("userId"), userId ? QJsonValue(*userId) : QJsonValue()},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("color"), color ? QJsonValue(qint64(color->rgba())) : QJsonValue()},
-        {QStringLiteral("isDefault"), isDefault ? 1 : 0},
-        {QStringLiteral("sortOrder"), sortOrder},
+        { QStringLiteral("id"), id ? QJsonValue(*id) : QJsonValue() },
+        { QStringLiteral("userId"), userId ? QJsonValue(*userId) : QJsonValue() },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("color"), color ? QJsonValue(qint64(color->rgba())) : QJsonValue() },
+        { QStringLiteral("isDefault"), isDefault ? 1 : 0 },
+        { QStringLiteral("sortOrder"), sortOrder },
     };
 }

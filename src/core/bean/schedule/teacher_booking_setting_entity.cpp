@@ -16,8 +16,8 @@ TeacherBookingSettingEntity TeacherBookingSettingEntity::fromJson(const QJsonObj
     TeacherBookingSettingEntity setting;
     setting.id = JsonRead::toText(json.value(u"id"));
     setting.bookingEnabled = intOr(json, u"bookingEnabled", setting.bookingEnabled);
-    setting.bookingMinAdvanceMinutes =
-        intOr(json, u"bookingMinAdvanceMinutes", setting.bookingMinAdvanceMinutes);
+    setting.bookingMinAdvanceMinutes
+        = intOr(json, u"bookingMinAdvanceMinutes", setting.bookingMinAdvanceMinutes);
     setting.scheduleStartMinute = intOr(json, u"scheduleStartMinute", setting.scheduleStartMinute);
     setting.scheduleEndMinute = intOr(json, u"scheduleEndMinute", setting.scheduleEndMinute);
     return setting;
@@ -25,10 +25,10 @@ TeacherBookingSettingEntity TeacherBookingSettingEntity::fromJson(const QJsonObj
 
 QJsonObject TeacherBookingSettingEntity::toJson() const
 {
-    QJsonObject json{{QStringLiteral("bookingEnabled"), bookingEnabled},
-                     {QStringLiteral("bookingMinAdvanceMinutes"), bookingMinAdvanceMinutes},
-                     {QStringLiteral("scheduleStartMinute"), scheduleStartMinute},
-                     {QStringLiteral("scheduleEndMinute"), scheduleEndMinute}};
+    QJsonObject json { { QStringLiteral("bookingEnabled"), bookingEnabled },
+        { QStringLiteral("bookingMinAdvanceMinutes"), bookingMinAdvanceMinutes },
+        { QStringLiteral("scheduleStartMinute"), scheduleStartMinute },
+        { QStringLiteral("scheduleEndMinute"), scheduleEndMinute } };
     if (id)
         json.insert(u"id", *id);
     return json;

@@ -11,7 +11,8 @@ TeacherRestTimeEntity TeacherRestTimeEntity::fromJson(const QJsonObject &json)
     TeacherRestTimeEntity rest;
     rest.id = JsonRead::toText(json.value(u"id"));
     rest.weekday = int(LenientInt::parse(json.value(u"weekday")).value_or(rest.weekday));
-    rest.startMinute = int(LenientInt::parse(json.value(u"startMinute")).value_or(rest.startMinute));
+    rest.startMinute
+        = int(LenientInt::parse(json.value(u"startMinute")).value_or(rest.startMinute));
     // A fixed default end would put the end before any start after one o'clock.
     const int oneHourLater = std::min(rest.startMinute + 60, 24 * 60);
     rest.endMinute = int(LenientInt::parse(json.value(u"endMinute")).value_or(oneHourLater));
@@ -20,9 +21,9 @@ TeacherRestTimeEntity TeacherRestTimeEntity::fromJson(const QJsonObject &json)
 
 QJsonObject TeacherRestTimeEntity::toJson() const
 {
-    QJsonObject json{{QStringLiteral("weekday"), weekday},
-                     {QStringLiteral("startMinute"), startMinute},
-                     {QStringLiteral("endMinute"), endMinute}};
+    QJsonObject json { { QStringLiteral("weekday"), weekday },
+        { QStringLiteral("startMinute"), startMinute },
+        { QStringLiteral("endMinute"), endMinute } };
     if (id)
         json.insert(u"id", *id);
     return json;
@@ -61,5 +62,5 @@ QString TeacherRestTimeEntity::formatMinute(int minutes)
     const int hours = minutes / 60;
     const int rest = ((minutes % 60) + 60) % 60;
     return QString::number(hours).rightJustified(2, u'0') + u':'
-           + QString::number(rest).rightJustified(2, u'0');
+        + QString::number(rest).rightJustified(2, u'0');
 }
