@@ -71,7 +71,7 @@ QJsonObject NewLessonEntity::toJson() const
         .object();
 }
 
-QJsonObject NewLessonEntity::bodyJson() const
+QJsonObject NewLessonEntity::convertJson() const
 {
     QJsonObject body = JsonFieldWriter()
                            .add(u"recurrenceId", recurrenceId)
@@ -92,14 +92,9 @@ QJsonObject NewLessonEntity::bodyJson() const
     return body;
 }
 
-QJsonObject NewLessonEntity::convertJson() const
-{
-    return bodyJson();
-}
-
 QJsonObject NewLessonEntity::convertJsonV2() const
 {
-    QJsonObject body = bodyJson();
+    QJsonObject body = convertJson();
     body.insert(u"memberIds",
         memberIds ? QJsonValue(QJsonArray::fromStringList(memberIds->split(u','))) : QJsonValue());
     body.insert(u"reminderMinutes", JsonFieldWriter::toJsonValue(reminderMinutes));

@@ -80,9 +80,6 @@ public:
 
     // The same lesson: equal id, start and end.
     bool operator==(const NewLessonEntity &other) const;
-
-private:
-    QJsonObject bodyJson() const;
 };
 
 size_t qHash(const NewLessonEntity &lesson, size_t seed = 0);
