@@ -29,6 +29,9 @@ CalendarPane::CalendarPane(const CalendarContext &context, QWidget *parent)
         const int delta = autoScrollDelta(m_pointer);
         if (delta == 0 || !m_ghost) {
             m_scrollTimer->stop();
+            // Scrolled to the end with the pointer at the edge: now holding turns the page.
+            if (m_ghost)
+                followPointer();
             return;
         }
         scrollBy(delta);
@@ -117,8 +120,12 @@ void CalendarPane::mouseMoveEvent(QMouseEvent *event)
         m_ghost = DragGhost{*m_pressedAppointment, m_pressedAppointment->start};
         Q_EMIT dragStarted(*m_pressedAppointment);
     }
-    moveGhost();
+    followPointer();
+}
 
+void CalendarPane::followPointer()
+{
+    moveGhost();
     const int direction = edgeDirection(m_pointer);
     if (direction != m_holdDirection) {
         m_holdDirection = direction;

@@ -37,6 +37,8 @@ public:
 
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }
+    // Where the pointer dragging it is.
+    QPoint dragPointer() const { return m_pointer; }
 
 Q_SIGNALS:
     void tapped(const CalendarTapDetails &details);
@@ -81,6 +83,7 @@ protected:
 
 private:
     void moveGhost();
+    void followPointer();
     void holdAtEdge();
     void endDrag();
 

@@ -10,12 +10,13 @@
 #include "ui/calendar/month_view.h"
 #include "ui/calendar/schedule_view.h"
 #include "ui/calendar/time_slot_view.h"
+#include "ui/calendar/timeline_view.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QPainter>
 
 namespace {
-enum class PaneKind { None, TimeSlot, Month, Schedule };
+enum class PaneKind { None, TimeSlot, Month, Timeline, Schedule };
 
 PaneKind paneKindFor(CalendarViewType view)
 {
@@ -26,11 +27,15 @@ PaneKind paneKindFor(CalendarViewType view)
         return PaneKind::TimeSlot;
     case CalendarViewType::Month:
         return PaneKind::Month;
+    case CalendarViewType::TimelineDay:
+    case CalendarViewType::TimelineWeek:
+    case CalendarViewType::TimelineWorkWeek:
+    case CalendarViewType::TimelineMonth:
+        return PaneKind::Timeline;
     case CalendarViewType::Schedule:
         return PaneKind::Schedule;
-    default:
-        return PaneKind::None;
     }
+    return PaneKind::None;
 }
 
 PaneKind paneKindOf(const CalendarPane *pane)
@@ -41,6 +46,8 @@ PaneKind paneKindOf(const CalendarPane *pane)
         return PaneKind::Month;
     if (qobject_cast<const ScheduleView *>(pane))
         return PaneKind::Schedule;
+    if (qobject_cast<const TimelineView *>(pane))
+        return PaneKind::Timeline;
     return PaneKind::None;
 }
 } // namespace
@@ -216,6 +223,8 @@ void CalendarView::syncPane()
         m_pane = new MonthView(m_context, this);
     else if (kind == PaneKind::Schedule)
         m_pane = new ScheduleView(m_context, this);
+    else if (kind == PaneKind::Timeline)
+        m_pane = new TimelineView(m_context, this);
     setFocusProxy(m_pane);
     if (!m_pane) {
         update();

@@ -3,6 +3,7 @@
 #include "core/calendar/schedule_rows.h"
 #include "core/calendar/time_slot_geometry.h"
 #include "core/calendar/time_slot_layout.h"
+#include "core/calendar/timeline_layout.h"
 
 #include <QTest>
 
@@ -187,6 +188,47 @@ private Q_SLOTS:
         };
         QCOMPARE(ScheduleRows::build(dates, lessons), expected);
         QVERIFY(ScheduleRows::build({}, lessons).isEmpty());
+    }
+
+    void timelineBarsFollowTheVisibleHoursAndDays()
+    {
+        const QDate monday(2024, 5, 13);
+        QList<QDate> week;
+        for (int i = 0; i < 7; ++i)
+            week.append(monday.addDays(i));
+        auto lesson = [](const QDate &day, int hour, int minutes) {
+            Appointment a;
+            a.start = QDateTime(day, QTime(hour, 0));
+            a.end = a.start.addSecs(minutes * 60);
+            return a;
+        };
+        const QDate wednesday = monday.addDays(2);
+        const QList<Appointment> lessons{
+            lesson(wednesday, 10, 60),
+            lesson(wednesday, 10, 90),    // overlaps: a lane of its own
+            lesson(wednesday, 21, 10 * 60), // to 07:00 Thursday, cut at 22:00 and from 06:00
+            lesson(wednesday, 3, 60),     // before the hours shown
+            lesson(monday.addDays(7), 9, 60),
+        };
+        // 06:00-22:00 is 960 minutes a day on the axis.
+        const QList<TimelineBar> hours = TimelineLayout::placeInHours(week, lessons, 360, 1320);
+        QCOMPARE(hours, (QList<TimelineBar>{{0, 2160, 2220, 1},
+                                            {1, 2160, 2250, 0},
+                                            {2, 2820, 2880, 0},
+                                            {2, 2880, 2940, 0}}));
+        QCOMPARE(TimelineLayout::laneCount(hours), 2);
+        // Short bars drawn wider than they last still keep apart.
+        const QList<Appointment> touching{lesson(wednesday, 10, 5), lesson(wednesday, 10, 5)};
+        QCOMPARE(TimelineLayout::laneCount(TimelineLayout::placeInHours(week, touching, 360, 1320, 30)), 2);
+
+        QList<QDate> may;
+        for (QDate d(2024, 5, 1); d.month() == 5; d = d.addDays(1))
+            may.append(d);
+        const QList<Appointment> monthLessons{lesson(QDate(2024, 5, 31), 23, 120),
+                                              lesson(QDate(2024, 5, 31), 9, 60),
+                                              lesson(QDate(2024, 4, 30), 23, 120)};
+        QCOMPARE(TimelineLayout::placeInDays(may, monthLessons),
+                 (QList<TimelineBar>{{0, 30, 31, 0}, {1, 30, 31, 1}, {2, 0, 1, 0}}));
     }
 };
 
