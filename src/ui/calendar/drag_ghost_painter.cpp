@@ -15,6 +15,20 @@ QString indicatorText(const DragGhost &ghost, const CalendarContext &context)
     return CalendarTexts::format(ghost.start, QStringLiteral("HH:mm a"), context.locale);
 }
 
+void paintLesson(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+                 const CalendarContext &context, const CalendarStyle &style,
+                 const DragGhost *ghost)
+{
+    const auto &painterFn = context.appointmentPainter ? context.appointmentPainter
+                                                       : DefaultCalendarPainters::paintAppointment;
+    const bool dimmed = ghost && ghost->isSource(appointment);
+    if (dimmed)
+        painter.setOpacity(0.35);
+    painterFn(painter, rect, appointment, AppointmentPaintForm::Slot, style.colors);
+    if (dimmed)
+        painter.setOpacity(1);
+}
+
 void paintCell(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                const CalendarContext &context, const CalendarStyle &style)
 {

@@ -15,6 +15,11 @@ namespace DragGhostPainter {
 // The text of the time indicator.
 QString indicatorText(const DragGhost &ghost, const CalendarContext &context);
 
+// A lesson's cell in a time-slot or timeline view, dimmed while a ghost of it is out.
+void paintLesson(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+                 const CalendarContext &context, const CalendarStyle &style,
+                 const DragGhost *ghost);
+
 // One piece of the ghost, see-through over the cells below.
 void paintCell(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                const CalendarContext &context, const CalendarStyle &style);

@@ -197,19 +197,12 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     paintGrid(painter, frame, style);
     paintSelection(painter, frame, context, style);
 
-    const auto &painterFn = context.appointmentPainter ? context.appointmentPainter
-                                                       : DefaultCalendarPainters::paintAppointment;
     for (const PlacedAppointment &piece : pieces) {
         const QRectF rect = frame.pieceRect(piece);
         if (!rect.intersects(body))
             continue;
-        const Appointment &appointment = context.appointments[piece.appointment];
-        const bool dimmed = ghost && ghost->isSource(appointment);
-        if (dimmed)
-            painter.setOpacity(0.35);
-        painterFn(painter, rect, appointment, AppointmentPaintForm::Slot, style.colors);
-        if (dimmed)
-            painter.setOpacity(1);
+        DragGhostPainter::paintLesson(painter, rect, context.appointments[piece.appointment],
+                                      context, style, ghost);
     }
     painter.restore();
 

@@ -156,19 +156,12 @@ void paint(QPainter &painter, const TimelineFrame &frame, const CalendarContext 
     painter.save();
     painter.setClipRect(body);
     paintBody(painter, frame, context, style);
-    const auto &painterFn = context.appointmentPainter ? context.appointmentPainter
-                                                       : DefaultCalendarPainters::paintAppointment;
     for (const TimelineBar &bar : bars) {
         const QRectF rect = frame.barRect(bar);
         if (!rect.intersects(body))
             continue;
-        const Appointment &appointment = context.appointments[bar.appointment];
-        const bool dimmed = ghost && ghost->isSource(appointment);
-        if (dimmed)
-            painter.setOpacity(0.35);
-        painterFn(painter, rect, appointment, AppointmentPaintForm::Slot, style.colors);
-        if (dimmed)
-            painter.setOpacity(1);
+        DragGhostPainter::paintLesson(painter, rect, context.appointments[bar.appointment],
+                                      context, style, ghost);
     }
     if (ghost)
         paintGhost(painter, frame, context, style, *ghost, ghostLane);
