@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -78,6 +79,32 @@ private Q_SLOTS:
             m_source.notify(CalendarDataSource::Change::Reset, {});
             pane->repaint();
         }
+    }
+
+    // Every pointer move of a drag: the week with a ghost and its time indicator.
+    void repaintWeekWhileDragging()
+    {
+        auto *pane = m_view.findChild<TimeSlotView *>();
+        const TimeSlotFrame frame = pane->frame();
+        // Down Wednesday's first column until a lesson answers the tap.
+        QPoint from;
+        for (int y = int(frame.headerHeight) + 4; y < pane->height() && from.isNull(); y += 4) {
+            QSignalSpy tapped(&m_view, &CalendarView::tapped);
+            QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(int(frame.dayLeft(2)) + 4, y));
+            if (!tapped.isEmpty()
+                && tapped.first().first().value<CalendarTapDetails>().target
+                       == CalendarTapDetails::Target::Appointment)
+                from = QPoint(int(frame.dayLeft(2)) + 4, y);
+        }
+        QVERIFY(!from.isNull());
+        QTest::mousePress(pane, Qt::LeftButton, {}, from);
+        QTest::mouseMove(pane, from + QPoint(frame.dayWidth(2), 40));
+        QVERIFY(pane->ghost().has_value());
+        QBENCHMARK {
+            pane->repaint();
+        }
+        QTest::mouseMove(pane, from);
+        QTest::mouseRelease(pane, Qt::LeftButton, {}, from);
     }
 
     void renderWeekOffscreen()
