@@ -1,11 +1,10 @@
 #include "ui/routers/app_routes.h"
 
-#include "core/app/clock.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
-#include "ui/home/home_page.h"
+#include "ui/session/session_bootstrap_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/splash/splash_logic.h"
 #include "ui/splash/splash_page.h"
@@ -25,7 +24,7 @@ Page *placeholder(const QString &route)
 RouteTable RouteGet::getPages()
 {
     RouteTable routes;
-    routes.add(homePage, [](const QVariant &) { return new HomePage(Clock::system()); });
+    routes.add(homePage, [](const QVariant &) { return new SessionBootstrapPage; });
     routes.add(splashPage, [](const QVariant &args) {
         auto *logic = new SplashLogic;
         auto *page = new SplashPage(logic);

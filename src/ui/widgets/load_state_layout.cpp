@@ -2,24 +2,11 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/svg_icon.h"
 
 #include <QLabel>
 #include <QStackedLayout>
-#include <QSvgRenderer>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-QPixmap renderSvg(const QString &path, QSize size, qreal ratio)
-{
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(path).render(&painter, QRectF(QPointF(0, 0), size));
-    return pixmap;
-}
-} // namespace
 
 LoadStateLayout::LoadStateLayout(QWidget *successWidget, QWidget *emptyWidget, QWidget *parent)
     : QWidget(parent)
@@ -51,7 +38,7 @@ QWidget *LoadStateLayout::messageView(const QString &image, QSize imageSize, con
     auto *layout = new QVBoxLayout(view);
     layout->addStretch(1);
     auto *picture = new QLabel(view);
-    picture->setPixmap(renderSvg(image, imageSize, devicePixelRatioF()));
+    picture->setPixmap(SvgIcon::pixmap(image, imageSize, devicePixelRatioF()));
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     auto *label = new QLabel(text, view);

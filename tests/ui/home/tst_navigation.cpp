@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         navigator->replaceAll(QStringLiteral("/noSuchPage"));
         QCOMPARE(navigator->currentRoute(), QStringLiteral("/noSuchPage"));
-        QVERIFY(navigator->currentPage()->inherits("HomePage"));
+        QVERIFY(navigator->currentPage()->inherits("SessionBootstrapPage"));
     }
 
     void pushCompletesWithThePageResult()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/routers/page.h"
+
+class QLabel;
+class QStackedLayout;
+class SessionBootstrapLogic;
+
+// Behind "/homePage": settles the device session, then shows the home shell in its place;
+// a failure shows its message with a retry button.
+class SessionBootstrapPage : public Page {
+    Q_OBJECT
+public:
+    explicit SessionBootstrapPage(QWidget *parent = nullptr);
+
+    SessionBootstrapLogic *logic() const { return m_logic; }
+    // The home shell once entered, else nothing.
+    Page *home() const { return m_home; }
+
+private:
+    void refresh();
+
+    SessionBootstrapLogic *m_logic;
+    QStackedLayout *m_stack;
+    QWidget *m_loading;
+    QWidget *m_error;
+    QLabel *m_errorText;
+    Page *m_home = nullptr;
+};
