@@ -59,7 +59,8 @@ const QImage &cornerSprite(int radius, const QColor &color, double dpr)
 // An opaque one on whole pixels is two plain rectangles and four corners cut from a sprite.
 void fillRounded(QPainter &painter, const QRectF &box, int radius, const QColor &color)
 {
-    if (color.alpha() < 255 || radius < 1) {
+    // See-through (a drag's ghost or its dimmed source), the overlapping pieces would show.
+    if (color.alpha() < 255 || radius < 1 || painter.opacity() < 1) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawRoundedRect(box, radius, radius);

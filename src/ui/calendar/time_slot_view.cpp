@@ -4,6 +4,7 @@
 #include "ui/calendar/time_slot_painter.h"
 
 #include <QKeyEvent>
+#include <cmath>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -69,6 +70,12 @@ void TimeSlotView::paintOffscreen(QPainter &painter, const QSize &size) const
 {
     const TimeSlotFrame frame = TimeSlotFrame::make(m_context, QSizeF(size), 0, rulerWidth());
     TimeSlotPainter::paint(painter, frame, m_context, style(), place(frame), nullptr);
+}
+
+int TimeSlotView::fullHeight(int) const
+{
+    return m_context.viewHeaderHeight
+           + int(std::ceil(TimeSlotGeometry(m_context.timeSlot, 0).height()));
 }
 
 void TimeSlotView::paintEvent(QPaintEvent *)

@@ -14,6 +14,8 @@ public:
 
     void contextChanged() override;
     void paintOffscreen(QPainter &painter, const QSize &size) const override;
+    // Every hour at the set slot height, or at a readable one where slots fill the view.
+    int fullHeight(int width) const override;
 
     // The frame as the widget shows it now.
     TimeSlotFrame frame() const;

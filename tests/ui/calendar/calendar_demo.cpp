@@ -1,12 +1,16 @@
 // Shows the calendar with sample lessons, for looking at it by hand:
-//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first]
-// first: open at the first of the month.
+//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first] [drag]
+// first: open at the first of the month. drag: hold Monday's 09:00 lesson over Wednesday
+// afternoon (day and week views).
 #include "../../core/calendar/fake_calendar_source.h"
 
 #include "ui/calendar/calendar_view.h"
+#include "ui/calendar/time_slot_view.h"
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 QDateTime at(const QDate &date, int hour, int minute = 0)
@@ -88,5 +92,24 @@ int main(int argc, char **argv)
     view.setDataSource(&source);
     view.resize(1280, 800);
     view.show();
+    if (args.contains(QStringLiteral("drag"))) {
+        QTimer::singleShot(500, &view, [&view] {
+            auto *pane = view.findChild<TimeSlotView *>();
+            if (!pane)
+                return;
+            const TimeSlotFrame frame = pane->frame();
+            const QPointF from(frame.dayLeft(0) + 10, frame.yForMinute(9 * 60 + 10));
+            const QPointF to(frame.dayLeft(2) + 10, frame.yForMinute(13 * 60 + 30));
+            QMouseEvent press(QEvent::MouseButtonPress, from, pane->mapToGlobal(from), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(pane, &press);
+            for (int step = 1; step <= 4; ++step) {
+                const QPointF at = from + (to - from) * step / 4;
+                QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton,
+                                 Qt::LeftButton, {});
+                QApplication::sendEvent(pane, &move);
+            }
+        });
+    }
     return app.exec();
 }

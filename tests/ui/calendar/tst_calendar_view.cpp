@@ -281,6 +281,32 @@ private Q_SLOTS:
             }
         }
     }
+
+    // The share image: the whole day in one tall picture, never shown on screen.
+    void longRenderShowsEveryHour()
+    {
+        Fixture f;
+        TimeSlotViewSettings settings = f.view.timeSlotViewSettings();
+        settings.startHour = 0;
+        settings.endHour = 24;
+        f.view.setTimeSlotViewSettings(settings);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("early"), at(kDay, 0, 30), 60,
+                                                       QColor(0xFF16A34A)),
+                            FakeCalendarSource::lesson(QStringLiteral("late"), at(kDay, 23), 60,
+                                                       QColor(0xFFE11D48))};
+        f.view.setAppointmentPainter([](QPainter &p, const QRectF &rect, const Appointment &a,
+                                        AppointmentPaintForm, const AppThemeColors &) {
+            p.fillRect(rect, a.color);
+        });
+        const QSize size = f.view.fullSize(700);
+        // 48 half-hour slots at 40 pixels under the 56-pixel header.
+        QCOMPARE(size, QSize(700, 56 + 48 * 40));
+        const QImage image = f.view.toImage(size);
+        const int column = int(f.view.visibleDates().indexOf(kDay));
+        const double x = 56 + (700 - 56) * (column + 0.3) / 7;
+        QCOMPARE(QColor(image.pixel(int(x), 56 + 40 + 20)), QColor(0xFF16A34A));
+        QCOMPARE(QColor(image.pixel(int(x), size.height() - 20)), QColor(0xFFE11D48));
+    }
 };
 
 QTEST_MAIN(TestCalendarView)
