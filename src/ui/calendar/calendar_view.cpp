@@ -16,39 +16,42 @@
 #include <QPainter>
 
 namespace {
-enum class PaneKind { None, TimeSlot, Month, Timeline, Schedule };
-
-PaneKind paneKindFor(CalendarViewType view)
+CalendarPane *makePane(CalendarViewType view, const CalendarContext &context, QWidget *parent)
 {
     switch (view) {
     case CalendarViewType::Day:
     case CalendarViewType::Week:
     case CalendarViewType::WorkWeek:
-        return PaneKind::TimeSlot;
+        return new TimeSlotView(context, parent);
     case CalendarViewType::Month:
-        return PaneKind::Month;
+        return new MonthView(context, parent);
     case CalendarViewType::TimelineDay:
     case CalendarViewType::TimelineWeek:
     case CalendarViewType::TimelineWorkWeek:
     case CalendarViewType::TimelineMonth:
-        return PaneKind::Timeline;
+        return new TimelineView(context, parent);
     case CalendarViewType::Schedule:
-        return PaneKind::Schedule;
+        return new ScheduleView(context, parent);
     }
-    return PaneKind::None;
+    return nullptr;
 }
 
-PaneKind paneKindOf(const CalendarPane *pane)
+// Views drawn by the same pane switch without a new one.
+int paneFamily(CalendarViewType view)
 {
-    if (qobject_cast<const TimeSlotView *>(pane))
-        return PaneKind::TimeSlot;
-    if (qobject_cast<const MonthView *>(pane))
-        return PaneKind::Month;
-    if (qobject_cast<const ScheduleView *>(pane))
-        return PaneKind::Schedule;
-    if (qobject_cast<const TimelineView *>(pane))
-        return PaneKind::Timeline;
-    return PaneKind::None;
+    switch (view) {
+    case CalendarViewType::Day:
+    case CalendarViewType::Week:
+    case CalendarViewType::WorkWeek:
+        return 0;
+    case CalendarViewType::TimelineDay:
+    case CalendarViewType::TimelineWeek:
+    case CalendarViewType::TimelineWorkWeek:
+    case CalendarViewType::TimelineMonth:
+        return 1;
+    default:
+        return 2 + int(view);
+    }
 }
 } // namespace
 
@@ -208,28 +211,17 @@ void CalendarView::stopLoading()
 
 void CalendarView::syncPane()
 {
+    const CalendarViewType previous = m_context.view;
     m_context.view = m_controller->view();
-    const PaneKind kind = paneKindFor(m_context.view);
-    if (m_pane && paneKindOf(m_pane) == kind)
+    if (m_pane && paneFamily(previous) == paneFamily(m_context.view))
         return;
     // A load still running belongs to the pane going away.
     const bool loading = isLoading();
     m_spinner->stop();
     delete m_pane;
     m_pane = nullptr;
-    if (kind == PaneKind::TimeSlot)
-        m_pane = new TimeSlotView(m_context, this);
-    else if (kind == PaneKind::Month)
-        m_pane = new MonthView(m_context, this);
-    else if (kind == PaneKind::Schedule)
-        m_pane = new ScheduleView(m_context, this);
-    else if (kind == PaneKind::Timeline)
-        m_pane = new TimelineView(m_context, this);
+    m_pane = makePane(m_context.view, m_context, this);
     setFocusProxy(m_pane);
-    if (!m_pane) {
-        update();
-        return;
-    }
     m_pane->setObjectName(QStringLiteral("calendarPane"));
     connect(m_pane, &CalendarPane::tapped, this, &CalendarView::onPaneTapped);
     connect(m_pane, &CalendarPane::dragStarted, this, &CalendarView::dragStarted);

@@ -86,6 +86,12 @@ private Q_SLOTS:
             QCOMPARE(drawn[1].top() - drawn[0].top(), lane);
             QCOMPARE(QColor(image.pixel(drawn[0].center().toPoint())), QColor(0xFF2563EB));
         }
+
+        // The time-slot family takes over from here and hands back.
+        f.controller.setView(CalendarViewType::Week);
+        QVERIFY(f.slots() && !timeline(f));
+        f.controller.setView(*calendarViewFromNumber(stored));
+        QVERIFY(timeline(f) && !f.slots());
     }
 
     void dragAlongTheTimelineMovesTheLesson()
