@@ -5,7 +5,7 @@
 #include <cmath>
 
 TimelineFrame TimelineFrame::make(const CalendarContext &context, const QSizeF &size,
-                                  double scrollX, double scrollY)
+                                  double scrollX, double scrollY, double minimumSlotWidth)
 {
     TimelineFrame frame;
     frame.size = size;
@@ -21,7 +21,8 @@ TimelineFrame TimelineFrame::make(const CalendarContext &context, const QSizeF &
     } else {
         // Fill the width when the hours fit; otherwise keep slots readable and scroll.
         const int slots = qMax(1, frame.dayCount * frame.geometry.slotCount());
-        const double slotWidth = qMax(kMinimumSlotWidth, std::floor(size.width() / slots));
+        const double slotWidth =
+            qMax(qMax(kMinimumSlotWidth, minimumSlotWidth), std::floor(size.width() / slots));
         frame.unitWidth = slotWidth / frame.geometry.intervalMinutes();
     }
     return frame;

@@ -31,8 +31,9 @@ struct TimelineFrame {
     double scrollX = 0;
     double scrollY = 0;
 
+    // minimumSlotWidth: wide enough for the slots' time labels.
     static TimelineFrame make(const CalendarContext &context, const QSizeF &size, double scrollX,
-                              double scrollY);
+                              double scrollY, double minimumSlotWidth = kMinimumSlotWidth);
 
     double unitsPerDay() const;
     double contentWidth() const { return dayCount * unitsPerDay() * unitWidth; }

@@ -1,6 +1,7 @@
 #include "ui/calendar/timeline_view.h"
 
 #include "ui/calendar/calendar_context.h"
+#include "ui/calendar/time_slot_frame.h"
 #include "ui/calendar/timeline_painter.h"
 
 #include <QKeyEvent>
@@ -28,8 +29,19 @@ TimelineFrame TimelineView::frame() const
 {
     const int right = m_vertical->isVisible() ? m_vertical->width() : 0;
     const int bottom = m_horizontal->isVisible() ? m_horizontal->height() : 0;
-    return TimelineFrame::make(m_context, QSizeF(width() - right, height() - bottom),
-                               m_horizontal->value(), m_vertical->value());
+    return frameAt(QSizeF(width() - right, height() - bottom), m_horizontal->value(),
+                   m_vertical->value());
+}
+
+TimelineFrame TimelineView::frameAt(const QSizeF &size, double scrollX, double scrollY) const
+{
+    return TimelineFrame::make(m_context, size, scrollX, scrollY, m_minimumSlotWidth);
+}
+
+double TimelineView::slotWidthForLabels() const
+{
+    // The ruler's width fits the longest label with room to spare; so does a slot.
+    return TimeSlotFrame::rulerWidthFor(m_context, style().font(11));
 }
 
 QList<TimelineBar> TimelineView::place(const TimelineFrame &frame) const
@@ -49,12 +61,13 @@ void TimelineView::contextChanged()
         m_horizontal->setValue(0);
         m_vertical->setValue(0);
     }
+    m_minimumSlotWidth = slotWidthForLabels();
     relayout();
 }
 
 void TimelineView::relayout()
 {
-    const TimelineFrame full = TimelineFrame::make(m_context, QSizeF(size()), 0, 0);
+    const TimelineFrame full = frameAt(QSizeF(size()), 0, 0);
     m_bars = place(full);
     const int lanes = TimelineLayout::laneCount(m_bars);
     const int barSize = m_horizontal->sizeHint().height();
@@ -78,13 +91,13 @@ void TimelineView::relayout()
 
 int TimelineView::fullHeight(int width) const
 {
-    const TimelineFrame frame = TimelineFrame::make(m_context, QSizeF(width, 0), 0, 0);
+    const TimelineFrame frame = frameAt(QSizeF(width, 0), 0, 0);
     return int(std::ceil(frame.headerHeight + frame.lanesHeight(TimelineLayout::laneCount(place(frame)))));
 }
 
 void TimelineView::paintOffscreen(QPainter &painter, const QSize &size) const
 {
-    const TimelineFrame frame = TimelineFrame::make(m_context, QSizeF(size), 0, 0);
+    const TimelineFrame frame = frameAt(QSizeF(size), 0, 0);
     TimelinePainter::paint(painter, frame, m_context, style(), place(frame), nullptr, 0);
 }
 

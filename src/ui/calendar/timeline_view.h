@@ -34,6 +34,8 @@ protected:
 
 private:
     QList<TimelineBar> place(const TimelineFrame &frame) const;
+    TimelineFrame frameAt(const QSizeF &size, double scrollX, double scrollY) const;
+    double slotWidthForLabels() const;
     void relayout();
     int barAt(const TimelineFrame &frame, const QPoint &position) const;
     int laneAt(const TimelineFrame &frame, double y) const;
@@ -42,4 +44,5 @@ private:
     QScrollBar *m_vertical;
     QList<TimelineBar> m_bars;
     QList<QDate> m_laidOutDates;
+    double m_minimumSlotWidth = TimelineFrame::kMinimumSlotWidth;
 };
