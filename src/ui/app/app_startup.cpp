@@ -13,9 +13,12 @@
 #include "core/service/user_state_service.h"
 #include "core/util/shared_util.h"
 #include "ui/app/main_window.h"
+#include "ui/device/device_limit_dialog.h"
+#include "ui/dialog/app_dialog.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -98,6 +101,9 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
 
     auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);
     locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+    ToastOverlay::install(&window);
+    AppDialog::install();
+    DeviceLimitDialog::install();
     navigator->replaceAll(initialRoute(isAgree, needShowSplash));
     co_return navigator;
 }

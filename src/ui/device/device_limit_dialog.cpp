@@ -1,0 +1,207 @@
+#include "ui/device/device_limit_dialog.h"
+
+#include "core/app/service_locator.h"
+#include "core/service/device_limit_prompt.h"
+#include "ui/device/device_platform.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int contentWidth = 420;
+constexpr int listMaxHeight = 320;
+constexpr int padding = 24;
+
+enum class Glyph { computer, phone, signOut };
+
+class GlyphIcon : public QWidget {
+public:
+    GlyphIcon(Glyph glyph, QColor color, QWidget *parent)
+        : QWidget(parent), m_glyph(glyph), m_color(std::move(color))
+    {
+        setFixedSize(24, 24);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        switch (m_glyph) {
+        case Glyph::computer:
+            p.drawRoundedRect(QRectF(3, 4.5, 18, 12), 1.5, 1.5);
+            p.drawLine(QPointF(12, 16.5), QPointF(12, 19.5));
+            p.drawLine(QPointF(8, 19.5), QPointF(16, 19.5));
+            break;
+        case Glyph::phone:
+            p.drawRoundedRect(QRectF(7, 3, 10, 18), 2, 2);
+            p.drawLine(QPointF(11, 18), QPointF(13, 18));
+            break;
+        case Glyph::signOut:
+            p.drawLine(QPointF(10, 4), QPointF(5, 4));
+            p.drawLine(QPointF(5, 4), QPointF(5, 20));
+            p.drawLine(QPointF(5, 20), QPointF(10, 20));
+            p.drawLine(QPointF(10, 12), QPointF(20, 12));
+            p.drawLine(QPointF(16, 8), QPointF(20, 12));
+            p.drawLine(QPointF(16, 16), QPointF(20, 12));
+            break;
+        }
+    }
+
+private:
+    Glyph m_glyph;
+    QColor m_color;
+};
+
+// One session; a click anywhere on it chooses it.
+class SessionRow : public QWidget {
+public:
+    SessionRow(const DeviceSessionInfo &session, std::function<void()> onClick, QWidget *parent)
+        : QWidget(parent), m_onClick(std::move(onClick))
+    {
+        const AppThemeColors &c = AppThemeColors::current();
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 12, 0, 12);
+        row->setSpacing(12);
+        row->addWidget(new GlyphIcon(DevicePlatform::isComputer(session.platform) ? Glyph::computer
+                                                                                  : Glyph::phone,
+                                     c.primary, this));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(session.deviceName, this);
+        name->setObjectName(QStringLiteral("deviceName"));
+        name->setTextFormat(Qt::PlainText);
+        name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
+        texts->addWidget(name);
+        auto *subtitle = new QLabel(DeviceLimitDialog::subtitle(session), this);
+        subtitle->setObjectName(QStringLiteral("deviceSubtitle"));
+        subtitle->setTextFormat(Qt::PlainText);
+        subtitle->setProperty("role", QStringLiteral("sub"));
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        row->addWidget(new GlyphIcon(Glyph::signOut, c.textSub, this));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+class Prompt : public DeviceLimitPrompt {
+public:
+    QCoro::Task<std::optional<QString>> chooseSessionToReplace(DeviceLoginLimit limit) override
+    {
+        QWidget *window = AppDialog::hostWindow();
+        if (!window)
+            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        return DeviceLimitDialog::choose(window, std::move(limit));
+    }
+};
+} // namespace
+
+DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("deviceLimitDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#deviceLimitDialog { background: %1; border-radius: 16px; }")
+                      .arg(AppThemeColors::current().surface.name(QColor::HexArgb)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, 12);
+    layout->setSpacing(12);
+
+    auto *title = new QLabel(QStringLiteral("登录设备已达上限"), this);
+    title->setObjectName(QStringLiteral("deviceLimitTitle"));
+    title->setProperty("role", QStringLiteral("dialogTitle"));
+    layout->addWidget(title);
+
+    auto *hint = new QLabel(QStringLiteral("用户最多同时登录 %1 台设备，请选择一台退出：")
+                                .arg(limit.maxDevices),
+                            this);
+    hint->setObjectName(QStringLiteral("deviceLimitHint"));
+    hint->setWordWrap(true);
+    hint->setProperty("role", QStringLiteral("sub"));
+    hint->setFixedWidth(contentWidth);
+    layout->addWidget(hint);
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("deviceLimitList"));
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int index = 0; index < limit.sessions.size(); ++index) {
+        if (index > 0) {
+            auto *divider = new QFrame(list);
+            divider->setProperty("role", QStringLiteral("divider"));
+            rows->addWidget(divider);
+        }
+        const QString sessionId = limit.sessions.at(index).sessionId;
+        auto *row = new SessionRow(limit.sessions.at(index),
+                                   [this, sessionId] { Q_EMIT chosen(sessionId); }, list);
+        row->setObjectName(QStringLiteral("deviceLimitRow%1").arg(index));
+        rows->addWidget(row);
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("deviceLimitScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    scroll->setFixedWidth(contentWidth);
+    scroll->setFixedHeight(qMin(listMaxHeight, list->sizeHint().height()));
+    layout->addWidget(scroll);
+
+    auto *decline = new QPushButton(QStringLiteral("暂不登录"), this);
+    decline->setObjectName(QStringLiteral("deviceLimitDecline"));
+    decline->setProperty("role", QStringLiteral("text"));
+    connect(decline, &QPushButton::clicked, this, &DeviceLimitDialog::declined);
+    layout->addWidget(decline, 0, Qt::AlignRight);
+}
+
+QCoro::Task<std::optional<QString>> DeviceLimitDialog::choose(QWidget *context, DeviceLoginLimit limit)
+{
+    auto *dialog = new DeviceLimitDialog(limit);
+    auto *sheet = new ModalSheet(context, dialog, false);
+    connect(dialog, &DeviceLimitDialog::chosen, sheet, [sheet](const QString &id) { sheet->finish(id); });
+    connect(dialog, &DeviceLimitDialog::declined, sheet, &ModalSheet::dismiss);
+    const std::optional<QVariant> value = co_await sheet->result();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toString();
+}
+
+void DeviceLimitDialog::install()
+{
+    ServiceLocator::instance().put<DeviceLimitPrompt>(std::make_shared<Prompt>());
+}
+
+QString DeviceLimitDialog::subtitle(const DeviceSessionInfo &session)
+{
+    QString text = DevicePlatform::label(session.platform);
+    if (session.lastActiveTime) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(*session.lastActiveTime).toLocalTime();
+        text += QStringLiteral(" · 最近使用 ") + local.toString(QStringLiteral("M月d日 H:mm"));
+    }
+    return text;
+}

@@ -1,0 +1,170 @@
+#include "ui/widgets/toast_overlay.h"
+
+#include "core/app/service_locator.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/spinner.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+// Toasts and the loading card are drawn inverted, so they stand out on either theme.
+QString inkedCardStyle(const QString &name)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    QColor fill = c.textPrimary;
+    fill.setAlpha(230);
+    return QStringLiteral("#%1 { background: %2; border-radius: 12px; }"
+                          " #%1 QLabel { color: %3; font-size: 14px; background: transparent; }")
+        .arg(name, css(fill), css(c.surface));
+}
+} // namespace
+
+ToastOverlay::ToastOverlay(QWidget *window)
+    : QWidget(window)
+    , m_card(new QWidget(this))
+    , m_text(new QLabel(m_card))
+    , m_toast(new QWidget(window))
+    , m_toastIcon(new QLabel(m_toast))
+    , m_toastText(new QLabel(m_toast))
+{
+    setObjectName(QStringLiteral("loadingOverlay"));
+    m_card->setObjectName(QStringLiteral("loadingCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(inkedCardStyle(m_card->objectName()));
+    auto *cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(24, 20, 24, 18);
+    cardLayout->setSpacing(12);
+    auto *spinner = new Spinner(32, 4, m_card);
+    spinner->setColor(AppThemeColors::current().surface);
+    cardLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_text->setObjectName(QStringLiteral("loadingText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignCenter);
+    cardLayout->addWidget(m_text);
+
+    m_toast->setObjectName(QStringLiteral("toast"));
+    m_toast->setAttribute(Qt::WA_StyledBackground);
+    m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_toast->setStyleSheet(inkedCardStyle(m_toast->objectName()));
+    auto *toastLayout = new QHBoxLayout(m_toast);
+    toastLayout->setContentsMargins(16, 10, 16, 10);
+    toastLayout->setSpacing(8);
+    m_toastIcon->setObjectName(QStringLiteral("toastIcon"));
+    toastLayout->addWidget(m_toastIcon);
+    m_toastText->setObjectName(QStringLiteral("toastText"));
+    m_toastText->setTextFormat(Qt::PlainText);
+    m_toastText->setWordWrap(true);
+    toastLayout->addWidget(m_toastText);
+    m_toast->hide();
+
+    m_toastTimer.setSingleShot(true);
+    m_toastTimer.setInterval(toastDurationMs);
+    connect(&m_toastTimer, &QTimer::timeout, m_toast, &QWidget::hide);
+
+    window->installEventFilter(this);
+    hide();
+}
+
+ToastOverlay *ToastOverlay::install(QWidget *window)
+{
+    auto *overlay = new ToastOverlay(window);
+    LoadingOverlay *registered = overlay;
+    ServiceLocator::instance().put<LoadingOverlay>(
+        std::shared_ptr<LoadingOverlay>(registered, [](LoadingOverlay *) {}));
+    connect(overlay, &QObject::destroyed, [registered] {
+        if (locate<LoadingOverlay>() == registered)
+            ServiceLocator::instance().remove<LoadingOverlay>();
+    });
+    return overlay;
+}
+
+void ToastOverlay::showLoading(const QString &text)
+{
+    m_text->setText(text);
+    setGeometry(parentWidget()->rect());
+    m_card->adjustSize();
+    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+    show();
+    raise();
+    setFocus();
+}
+
+void ToastOverlay::dismiss()
+{
+    hide();
+}
+
+void ToastOverlay::showError(const QString &text)
+{
+    toast(Kind::error, text);
+}
+
+void ToastOverlay::showSuccess(const QString &text)
+{
+    toast(Kind::success, text);
+}
+
+void ToastOverlay::showToast(const QString &text)
+{
+    toast(Kind::plain, text);
+}
+
+QString ToastOverlay::loadingText() const
+{
+    return isVisible() ? m_text->text() : QString();
+}
+
+QString ToastOverlay::toastText() const
+{
+    return m_toast->isVisible() ? m_toastText->text() : QString();
+}
+
+void ToastOverlay::toast(Kind kind, const QString &text)
+{
+    m_toastIcon->setVisible(kind != Kind::plain);
+    m_toastIcon->setText(kind == Kind::success ? QStringLiteral("✓") : QStringLiteral("!"));
+    m_toast->setProperty("kind", kind == Kind::success ? QStringLiteral("success")
+                                 : kind == Kind::error ? QStringLiteral("error")
+                                                       : QStringLiteral("plain"));
+    m_toastText->setText(text);
+    placeToast();
+    m_toast->show();
+    m_toast->raise();
+    m_toastTimer.start();
+}
+
+void ToastOverlay::placeToast()
+{
+    const QWidget *window = parentWidget();
+    m_toastText->setMaximumWidth(qMax(120, window->width() * 2 / 3));
+    m_toast->adjustSize();
+    m_toast->move((window->width() - m_toast->width()) / 2,
+                  window->height() * 4 / 5 - m_toast->height() / 2);
+}
+
+bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        if (isVisible())
+            showLoading(m_text->text());
+        if (m_toast->isVisible())
+            placeToast();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastOverlay::mousePressEvent(QMouseEvent *event)
+{
+    // Input is blocked while loading; the page stays visible under the card.
+    event->accept();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// A shown application window over the device-session fixture: the real overlay, dialogs
+// and a navigator whose sign-in route is a stand-in page.
+#include "core/app/clock.h"
+#include "core/app/route_navigator.h"
+#include "core/service/app_dialog_presenter.h"
+#include "core/service/user_state_service.h"
+#include "session_fixture.h"
+#include "ui/app/main_window.h"
+#include "ui/app/placeholder_page.h"
+#include "ui/device/device_limit_dialog.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+struct UiSessionFixture : SessionFixture {
+    MainWindow window;
+    ToastOverlay *overlayWidget = nullptr;
+    Navigator *navigator = nullptr;
+
+    UiSessionFixture()
+    {
+        AppTheme::apply(*qApp, false);
+        window.resize(1100, 720);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the window is not shown");
+        overlayWidget = ToastOverlay::install(&window);
+        AppDialog::install();
+        DeviceLimitDialog::install();
+        RouteTable routes;
+        routes.add(QStringLiteral("/NewLoginPage"),
+                   [](const QVariant &) { return new PlaceholderPage(QStringLiteral("登录")); });
+        navigator = new Navigator(routes, window.pageStack(), &window);
+        auto &locator = ServiceLocator::instance();
+        locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        locator.put(std::make_shared<UserStateService>(*storage, Clock::system()));
+    }
+    ~UiSessionFixture()
+    {
+        auto &locator = ServiceLocator::instance();
+        locator.remove<RouteNavigator>();
+        locator.remove<UserStateService>();
+        locator.remove<AppDialogPresenter>();
+    }
+
+    ModalSheet *sheet() { return ModalSheet::current(&window); }
+    template <class T = QPushButton>
+    T *inSheet(const QString &name)
+    {
+        return sheet() ? sheet()->findChild<T *>(name) : nullptr;
+    }
+    QString labelInSheet(const QString &name)
+    {
+        auto *label = inSheet<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+};
