@@ -56,6 +56,16 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("deviceType")).toString(), QStringLiteral("pc"));
     }
 
+    void identifierThatCannotBeSavedStopsTheSignIn()
+    {
+        DeviceUtil::resetForTesting();
+        ServiceLocator::instance().remove<StorageService>();
+        const auto failure = raisedBy(DeviceSessionService::login(loginPath, signInBody()));
+        ServiceLocator::instance().put<StorageService>(f->storage);
+        QCOMPARE(failure ? failure->msg().value() : QString(), QStringLiteral("设备标识保存失败，请重试"));
+        QCOMPARE(f->service->countOf(loginPath), 0);
+    }
+
     void deviceLimitReplacesTheChosenSession()
     {
         f->api->addSession(QStringLiteral("办公室电脑"), QStringLiteral("windows"), 1714550400000);
