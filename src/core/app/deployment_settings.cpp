@@ -41,3 +41,8 @@ QString DeploymentSettings::smsSignSuffix()
 {
     return QStringLiteral(KESTROVA_SMS_SIGN_SUFFIX);
 }
+
+QUrl DeploymentSettings::downloadPageUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_DOWNLOAD_PAGE_URL));
+}

@@ -11,6 +11,8 @@ public:
     // The web host of this build's flavour.
     static QString webHost();
     static QUrl userAgreementUrl();
+    // Where an update is fetched when the server's offer names no usable address.
+    static QUrl downloadPageUrl();
     static QString mobileRsaPublicKey();
     static QString mobileRsaKeyId();
     static QString smsSignSuffix();

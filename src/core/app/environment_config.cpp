@@ -8,6 +8,12 @@ QString &storedVersion()
     static QString version;
     return version;
 }
+
+QString &storedBuildNumber()
+{
+    static QString buildNumber = QStringLiteral(KESTROVA_BUILD_NUMBER_SETTING);
+    return buildNumber;
+}
 } // namespace
 
 QString EnvironmentConfig::appVersion()
@@ -28,4 +34,14 @@ void EnvironmentConfig::initialize()
 void EnvironmentConfig::setAppVersionForTesting(const QString &version)
 {
     storedVersion() = version;
+}
+
+QString EnvironmentConfig::buildNumber()
+{
+    return storedBuildNumber();
+}
+
+void EnvironmentConfig::setBuildNumberForTesting(const QString &buildNumber)
+{
+    storedBuildNumber() = buildNumber;
 }
