@@ -28,7 +28,9 @@ QCoro::Task<bool> UserStateService::login()
 {
     bool outcome = false;
     if (auto *navigator = locate<RouteNavigator>()) {
-        const QVariant result = co_await navigator->push(QStringLiteral("/NewLoginPage"));
+        // Named first: g++ 12 miscompiles temporaries inside a co_await expression.
+        QString route = QStringLiteral("/NewLoginPage");
+        const QVariant result = co_await navigator->push(std::move(route));
         outcome = result.typeId() == QMetaType::Bool && result.toBool();
     }
     qInfo().noquote() << QStringLiteral("登录结果 =  ") + (outcome ? QStringLiteral("true")

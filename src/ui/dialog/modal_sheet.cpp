@@ -35,6 +35,14 @@ ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     m_panel->setFocus();
 }
 
+ModalSheet::~ModalSheet()
+{
+    if (!m_closed) {
+        m_closed = true;
+        Q_EMIT closed(false, {});
+    }
+}
+
 QCoro::Task<std::optional<QVariant>> ModalSheet::result()
 {
     // The sheet deletes itself once closed, so its result is kept apart from it.

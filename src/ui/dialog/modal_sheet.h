@@ -13,6 +13,8 @@ class ModalSheet : public QWidget {
 public:
     // The sheet covers the top-level window of anchor and owns panel.
     ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible = true);
+    // A sheet destroyed with its window completes with no value, so no caller waits forever.
+    ~ModalSheet() override;
 
     // Completes with the value given to finish(), or nothing when dismissed.
     QCoro::Task<std::optional<QVariant>> result();

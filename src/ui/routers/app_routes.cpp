@@ -1,5 +1,7 @@
 #include "ui/routers/app_routes.h"
 
+#include "core/ad/ad_manager.h"
+#include "core/ad/ad_utils.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
@@ -26,8 +28,11 @@ RouteTable RouteGet::getPages()
     RouteTable routes;
     routes.add(homePage, [](const QVariant &) { return new SessionBootstrapPage; });
     routes.add(splashPage, [](const QVariant &args) {
-        auto *logic = new SplashLogic;
+        auto *logic = new SplashLogic([] { return AdManager::instance().showSplashAd(); });
         auto *page = new SplashPage(logic);
+        // Connected first: the launch step is recorded before the page moves on.
+        for (auto done : {&SplashLogic::closeRequested, &SplashLogic::homeRequested})
+            QObject::connect(logic, done, page, [] { AdUtils::setSplashAdShowDateTime(); });
         QObject::connect(logic, &SplashLogic::closeRequested, page, [page] { page->close(); });
         QObject::connect(logic, &SplashLogic::homeRequested, page, [] {
             if (Navigator *nav = navigator(); nav && nav->currentRoute() != homePage)

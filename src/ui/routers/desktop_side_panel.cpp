@@ -48,6 +48,13 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     page->setFocus();
 }
 
+DesktopSidePanel::~DesktopSidePanel()
+{
+    // The page closes as it is destroyed with us; there is nothing left to animate then.
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+}
+
 bool DesktopSidePanel::isWide() const
 {
     return width() >= wideWindowWidth;

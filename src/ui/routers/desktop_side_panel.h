@@ -18,6 +18,7 @@ public:
     static constexpr int scrimAlpha = 0x42;
 
     DesktopSidePanel(Page *page, QWidget *window);
+    ~DesktopSidePanel() override;
 
     Page *page() const { return m_page; }
     bool isWide() const;

@@ -39,6 +39,8 @@ void Navigator::showInStack(Page *page, const QString &route)
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     connect(page, &Page::closed, this, [this, page] {
+        if (page->isBeingDestroyed())
+            return;
         m_stack->removeWidget(page);
         page->deleteLater();
         Q_EMIT currentRouteChanged(currentRoute());
@@ -48,7 +50,9 @@ void Navigator::showInStack(Page *page, const QString &route)
 
 QCoro::Task<QVariant> Navigator::push(QString route, QVariantMap args)
 {
-    co_return co_await pushWith(std::move(route), QVariant(args));
+    // Temporaries inside a co_await expression are miscompiled by g++ 12: name them first.
+    QVariant arguments(args);
+    co_return co_await pushWith(std::move(route), std::move(arguments));
 }
 
 QCoro::Task<QVariant> Navigator::pushWith(QString route, QVariant args)
@@ -58,7 +62,7 @@ QCoro::Task<QVariant> Navigator::pushWith(QString route, QVariant args)
         co_return QVariant();
     // The page deletes itself once closed, so its result is kept apart from it.
     auto result = std::make_shared<AsyncResult<QVariant>>();
-    connect(page, &Page::closed, this, [result](const QVariant &value) { result->set(value); });
+    connect(page, &Page::closed, page, [result](const QVariant &value) { result->set(value); });
     co_return co_await result->wait();
 }
 

@@ -5,6 +5,12 @@ Page::Page(QWidget *parent)
 {
 }
 
+Page::~Page()
+{
+    m_destroying = true;
+    close();
+}
+
 void Page::close(const QVariant &result)
 {
     if (m_closed)

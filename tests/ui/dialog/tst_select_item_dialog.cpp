@@ -55,6 +55,15 @@ private Q_SLOTS:
         QVERIFY(!ModalSheet::current(&window));
     }
 
+    void closingTheWindowCompletesWithNothing()
+    {
+        auto other = std::make_unique<QWidget>();
+        other->show();
+        auto pending = showSelectItemDialog(other.get(), QList<Option>{Option(QStringLiteral("a"))}, 0);
+        other.reset();
+        QVERIFY(!await(std::move(pending)));
+    }
+
 private:
     QWidget window;
 };

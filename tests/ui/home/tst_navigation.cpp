@@ -60,6 +60,15 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->depth(), 1);
     }
 
+    void pagesGoneWithTheirWindowCompleteWithNothing()
+    {
+        auto pending = navigator->push(QStringLiteral("/setting"));
+        auto panel = navigator->push(RouteGet::lessonDetailPage);
+        window.reset();
+        QVERIFY(!await(std::move(pending)).isValid());
+        QVERIFY(!await(std::move(panel)).isValid());
+    }
+
     void sidePanelOnWideWindowsClosesOnTheScrim()
     {
         navigator->replaceAll(RouteGet::homePage);
