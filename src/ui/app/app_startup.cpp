@@ -8,6 +8,7 @@
 #include "core/app/window_geometry.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/qt_translations.h"
+#include "core/service/ab_test_service.h"
 #include "core/service/secure_store.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
@@ -86,8 +87,14 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     locator.put(storage);
     qInfo().noquote() << "[Main] StorageService ready";
 
+    locator.put(std::make_shared<AbTestService>(*storage));
     locator.lazyPut<UserStateService>([] {
-        return std::make_shared<UserStateService>(*locate<StorageService>(), Clock::system());
+        auto users = std::make_shared<UserStateService>(*locate<StorageService>(), Clock::system());
+        users->setAfterLoginHook([] {
+            if (AbTestService *abTest = AbTestService::to())
+                abTest->fetchFromServer();
+        });
+        return users;
     });
     qInfo().noquote() << "[Main] privacy not agreed, global, or non-mobile; skipping AdUtils.init";
     qInfo().noquote() << QStringLiteral("[Main] returning MyApp, initialRoute=")

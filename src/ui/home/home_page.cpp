@@ -1,12 +1,16 @@
 #include "ui/home/home_page.h"
 
 #include "core/app/clock.h"
+#include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/ab_test_service.h"
+#include "core/service/app_config.h"
 #include "core/service/user_state_service.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/home/home_navigation.h"
+#include "ui/version/upgrade_utils.h"
 
 #include <QBoxLayout>
 #include <QStackedWidget>
@@ -19,6 +23,12 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
     setObjectName(QStringLiteral("homePage"));
+    // Server-driven settings load beside the home screen; nothing waits for them.
+    AppConfig::initConfig();
+    if (AbTestService *abTest = AbTestService::to())
+        abTest->fetchFromServer();
+    if (Flavor::isChina())
+        UpgradeUtils::checkVersion(/*showDialog=*/true);
     const auto texts = L();
     const QList<HomeNavigation::Item> items{{texts->navSchedule(), QStringLiteral("cal")},
                                             {texts->navStatistics(), QStringLiteral("chart")},

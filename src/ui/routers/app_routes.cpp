@@ -33,11 +33,13 @@ RouteTable RouteGet::getPages()
         // Connected first: the launch step is recorded before the page moves on.
         for (auto done : {&SplashLogic::closeRequested, &SplashLogic::homeRequested})
             QObject::connect(logic, done, page, [] { AdUtils::setSplashAdShowDateTime(); });
-        QObject::connect(logic, &SplashLogic::closeRequested, page, [page] { page->close(); });
+        // Queued: an ad that answers at once asks to leave while this page is still being opened.
+        QObject::connect(logic, &SplashLogic::closeRequested, page, [page] { page->close(); },
+                         Qt::QueuedConnection);
         QObject::connect(logic, &SplashLogic::homeRequested, page, [] {
             if (Navigator *nav = navigator(); nav && nav->currentRoute() != homePage)
                 nav->replaceAll(homePage);
-        });
+        }, Qt::QueuedConnection);
         logic->onInit(args);
         return page;
     });

@@ -1,0 +1,74 @@
+#include "ui/debug/debug_snack_bar.h"
+
+#include "ui/theme/app_theme_colors.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int margin = 16;
+}
+
+DebugSnackBar::DebugSnackBar(QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(this))
+    , m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("debugSnackBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(2);
+    m_title->setObjectName(QStringLiteral("debugSnackTitle"));
+    m_message->setObjectName(QStringLiteral("debugSnackMessage"));
+    m_message->setWordWrap(true);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(durationMs);
+    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+    parent->installEventFilter(this);
+    hide();
+}
+
+void DebugSnackBar::showMessage(const QString &title, const QString &message)
+{
+    // An inverted card, as snack bars are, in the theme's own colours.
+    const AppThemeColors &c = AppThemeColors::of(parentWidget());
+    setStyleSheet(QStringLiteral("#debugSnackBar { background: %1; border-radius: 10px; }"
+                                 "QLabel { color: %2; }"
+                                 "#debugSnackTitle { font-weight: 600; }")
+                      .arg(c.textPrimary.name(), c.surface.name()));
+    m_title->setText(title);
+    m_message->setText(message);
+    place();
+    show();
+    raise();
+    m_timer.start();
+}
+
+QString DebugSnackBar::title() const
+{
+    return isVisible() ? m_title->text() : QString();
+}
+
+QString DebugSnackBar::message() const
+{
+    return isVisible() ? m_message->text() : QString();
+}
+
+bool DebugSnackBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DebugSnackBar::place()
+{
+    const QWidget *host = parentWidget();
+    const int width = host->width() - 2 * margin;
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setGeometry(margin, host->height() - height - margin, width, height);
+}
