@@ -1,9 +1,9 @@
 #include "core/ad/ad_placement_registry.h"
 
+#include "core/ad/ad_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/json/json_read.h"
 #include "core/service/storage_service.h"
-#include "core/ad/ad_prefs.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
