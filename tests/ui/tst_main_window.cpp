@@ -7,9 +7,12 @@
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
 #include "ui/routers/navigator.h"
+#include "ui/home/home_navigation.h"
+#include "ui/home/home_page.h"
 #include "ui/routers/page.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -74,6 +77,33 @@ private Q_SLOTS:
         QCOMPARE(AppStartup::initialRoute(false, true), QStringLiteral("/agreementPage"));
         QCOMPARE(AppStartup::initialRoute(true, true), QStringLiteral("/splashPage"));
         QCOMPARE(AppStartup::initialRoute(true, false), QStringLiteral("/homePage"));
+    }
+
+    void firstStartThroughAgreementToTheHomeShell()
+    {
+        MainWindow window;
+        AppStartup::restoreWindowSize(window);
+        Navigator *navigator = await(AppStartup::buildApp(window, std::make_unique<MemorySecureStore>()));
+        window.show();
+        QCOMPARE(navigator->currentRoute(), QStringLiteral("/agreementPage"));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("agreementAgree")), Qt::LeftButton);
+        HomePage *home = nullptr;
+        QTRY_VERIFY((home = window.findChild<HomePage *>()) && home->isVisible());
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).value(FramePrefs::isAgreePrivacy).toBool());
+
+        // Four tabs; the rail gives way to a bottom bar below 900 pixels.
+        HomeNavigation *nav = home->navigation();
+        QTRY_VERIFY(nav->isRail());
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->itemRect(3).center());
+        QCOMPARE(home->currentIndex(), 3);
+        window.resize(960, 700);
+        QTRY_VERIFY(nav->isRail());
+        window.setMinimumSize(0, 0);
+        window.resize(899, 700);
+        QTRY_VERIFY(!nav->isRail());
+        QCOMPARE(home->currentIndex(), 3);
+        ServiceLocator::instance().clear();
     }
 
     void startupShowsAgreementFirstThenHome_data()

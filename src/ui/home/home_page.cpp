@@ -8,11 +8,11 @@
 #include "core/service/ab_test_service.h"
 #include "core/service/app_config.h"
 #include "core/service/user_state_service.h"
-#include "ui/app/placeholder_page.h"
 #include "ui/home/home_navigation.h"
 #include "ui/version/upgrade_utils.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QStackedWidget>
 
 HomePage::HomePage(const Clock &clock, QWidget *parent)
@@ -36,8 +36,12 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
     // The tabs of later screens take these places as they arrive.
-    for (const HomeNavigation::Item &item : items)
-        m_tabs->addWidget(new PlaceholderPage(item.label, m_tabs));
+    for (const HomeNavigation::Item &item : items) {
+        auto *tab = new QLabel(item.label, m_tabs);
+        tab->setProperty("role", QStringLiteral("title"));
+        tab->setAlignment(Qt::AlignCenter);
+        m_tabs->addWidget(tab);
+    }
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

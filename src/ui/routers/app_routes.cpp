@@ -17,9 +17,9 @@ Navigator *navigator()
     return dynamic_cast<Navigator *>(locate<RouteNavigator>());
 }
 
-Page *placeholder(const QString &route)
+Page *placeholder(const QString &route, const QVariant &args)
 {
-    return new PlaceholderPage(route);
+    return new PlaceholderPage(route, args);
 }
 } // namespace
 
@@ -66,8 +66,8 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/changeMobilePage"), QStringLiteral("/LessonNotePage"),
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
-        routes.add(route, [route](const QVariant &) { return placeholder(route); });
-    routes.add(lessonDetailPage, [](const QVariant &) { return placeholder(lessonDetailPage); },
+        routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
+    routes.add(lessonDetailPage, [](const QVariant &args) { return placeholder(lessonDetailPage, args); },
                /*sidePanel=*/true);
     routes.setFallback(homePage);
     return routes;

@@ -1,15 +1,45 @@
 #include "ui/web/web_view_page.h"
 
 #include "core/app/link_opener.h"
+#include "core/app/route_navigator.h"
+#include "core/app/service_locator.h"
+#include "ui/routers/navigator.h"
+#include "ui/widgets/app_bar.h"
 
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcWeb, "kestrova.web")
 
-bool WebViewPage::open(const QUrl &url, const QString &title)
+WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
+    : Page(parent)
+    , m_url(std::move(url))
 {
-    const bool opened = LinkOpener::open(url);
-    if (!opened)
-        qCWarning(lcWeb) << "could not open" << title << url.toString();
-    return opened;
+    setObjectName(QStringLiteral("webViewPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new AppBar(title, this);
+    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    layout->addWidget(bar);
+    auto *address = new QLabel(m_url.toString(), this);
+    address->setObjectName(QStringLiteral("webViewAddress"));
+    address->setProperty("role", QStringLiteral("sub"));
+    address->setTextFormat(Qt::PlainText);
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    address->setAlignment(Qt::AlignCenter);
+    address->setWordWrap(true);
+    layout->addStretch(1);
+    layout->addWidget(address);
+    layout->addStretch(1);
+    if (!LinkOpener::open(m_url))
+        qCWarning(lcWeb) << "could not open" << m_url.toString();
+}
+
+void WebViewPage::open(const QUrl &url, const QString &title)
+{
+    if (auto *navigator = dynamic_cast<Navigator *>(locate<RouteNavigator>()))
+        navigator->pushPage(new WebViewPage(url, title));
+    else
+        LinkOpener::open(url);
 }

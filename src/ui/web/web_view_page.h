@@ -1,11 +1,19 @@
 #pragma once
 
-#include <QString>
+#include "ui/routers/page.h"
+
 #include <QUrl>
 
-// The legal and product pages. No web engine ships with the application, so the page opens
-// in the system browser; the title is what the browser tab will show.
-class WebViewPage {
+// A legal or product page. No web engine ships with the application: the page shows its
+// title and address and opens the address in the system browser.
+class WebViewPage : public Page {
+    Q_OBJECT
 public:
-    static bool open(const QUrl &url, const QString &title);
+    WebViewPage(QUrl url, const QString &title, QWidget *parent = nullptr);
+
+    // Pushed over the current screen; returns at once.
+    static void open(const QUrl &url, const QString &title);
+
+private:
+    QUrl m_url;
 };

@@ -53,8 +53,12 @@ private Q_SLOTS:
     void pushCompletesWithThePageResult()
     {
         navigator->replaceAll(RouteGet::homePage);
-        auto pending = navigator->push(QStringLiteral("/setting"));
+        auto pending = navigator->push(QStringLiteral("/statisticsLessonHourList"),
+                                       {{QStringLiteral("startDatetime"), 1700000000000LL}});
         QCOMPARE(navigator->depth(), 2);
+        // A screen still to come shows its name and arguments.
+        QVERIFY(navigator->currentPage()->findChild<QLabel *>(QStringLiteral("placeholderArguments"))
+                    ->text().contains(QStringLiteral("1700000000000")));
         navigator->currentPage()->close(true);
         QCOMPARE(await(std::move(pending)), QVariant(true));
         QTRY_COMPARE(navigator->depth(), 1);
@@ -116,6 +120,22 @@ private Q_SLOTS:
         Q_EMIT terms->linkActivated(QStringLiteral("privacy"));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().path(), QStringLiteral("/products/qingzhou-privacy.html"));
+        // The page stands over the agreement with its title; back returns to it.
+        QCOMPARE(navigator->currentPage()->objectName(), QStringLiteral("webViewPage"));
+        QCOMPARE(navigator->currentPage()->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(),
+                 QStringLiteral("隐私政策"));
+        QTest::mouseClick(navigator->currentPage()->findChild<QPushButton *>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QTRY_COMPARE(navigator->currentRoute(), RouteGet::agreementPage);
+    }
+
+    void splashGoesHomeOrClosesOnHotLaunch()
+    {
+        navigator->replaceAll(RouteGet::splashPage);
+        QTRY_COMPARE(navigator->currentRoute(), RouteGet::homePage);
+
+        auto hot = navigator->push(RouteGet::splashPage, {{QStringLiteral("hotLaunch"), true}});
+        QVERIFY(!await(std::move(hot)).isValid());
+        QCOMPARE(navigator->currentRoute(), RouteGet::homePage);
     }
 
     void loadStateLayoutShowsOneViewAtATime()

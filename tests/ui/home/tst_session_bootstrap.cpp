@@ -96,6 +96,19 @@ private Q_SLOTS:
         QVERIFY(DeviceSessionReadyService::instance().isReadyForToken(fixture->token()));
     }
 
+    void closedDuringTheMigrationShowsNothing()
+    {
+        fixture->api->addLegacyToken(QStringLiteral("legacy"));
+        fixture->setToken(QStringLiteral("legacy"));
+        fixture->api->holdNextReply(QStringLiteral("device/migrateLegacy"));
+        startPage();
+        QTRY_COMPARE(fixture->service->heldCount(), 1);
+        page.reset();
+        fixture->service->releaseHeld();
+        QTest::qWait(100);
+        QVERIFY(!SessionReadyGate::isReady());
+    }
+
     void otherFailuresShowTheirMessage()
     {
         fixture->setToken(QStringLiteral("legacy"));

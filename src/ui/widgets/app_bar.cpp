@@ -1,0 +1,72 @@
+#include "ui/widgets/app_bar.h"
+
+#include "ui/theme/app_theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+constexpr int barHeight = 52;
+
+QIcon backIcon(const QColor &color)
+{
+    QPixmap pixmap(QSize(20, 20) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF{{12.5, 4}, {6.5, 10}, {12.5, 16}});
+    return QIcon(pixmap);
+}
+} // namespace
+
+AppBar::AppBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_back(new QPushButton(this))
+    , m_title(new QLabel(title, this))
+    , m_actions(new QWidget(this))
+{
+    setObjectName(QStringLiteral("appBar"));
+    setFixedHeight(barHeight);
+    m_back->setObjectName(QStringLiteral("appBarBack"));
+    m_back->setProperty("role", QStringLiteral("text"));
+    m_back->setIcon(backIcon(AppThemeColors::current().textPrimary));
+    m_back->setIconSize(QSize(20, 20));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFixedSize(44, 44);
+    m_title->setObjectName(QStringLiteral("appBarTitle"));
+    m_title->setProperty("role", QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    m_actions->setMinimumWidth(44);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 12, 4);
+    layout->addWidget(m_back);
+    layout->addWidget(m_title, 1);
+    layout->addWidget(m_actions);
+    connect(m_back, &QPushButton::clicked, this, &AppBar::backRequested);
+}
+
+void AppBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void AppBar::addAction(QWidget *action)
+{
+    m_actions->layout()->addWidget(action);
+}
+
+void AppBar::paintEvent(QPaintEvent *)
+{
+    const AppThemeColors &colors = AppThemeColors::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.surface);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
+}
