@@ -1,5 +1,9 @@
 #include "test_env.h"
 
+#include "core/app/service_locator.h"
+#include "core/service/storage_service.h"
+#include "memory_secure_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -11,4 +15,14 @@ QString TestEnv::freshPreferencesFile()
     return QDir(dir).filePath(QStringLiteral("prefs-")
                               + QUuid::createUuid().toString(QUuid::WithoutBraces)
                               + QStringLiteral(".ini"));
+}
+
+std::shared_ptr<StorageService> TestEnv::putFreshStorage(const QString &preferencesFile)
+{
+    auto storage = std::make_shared<StorageService>(
+        std::make_unique<MemorySecureStore>(),
+        preferencesFile.isEmpty() ? freshPreferencesFile() : preferencesFile);
+    await(storage->init());
+    ServiceLocator::instance().put<StorageService>(storage);
+    return storage;
 }

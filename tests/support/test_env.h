@@ -5,11 +5,17 @@
 #include <QSettings>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
+
+class StorageService;
 
 namespace TestEnv {
 // A fresh preference file path inside the test's own folder.
 QString freshPreferencesFile();
+// A ready store over a fresh preference file and an in-memory secure store, registered in the
+// service locator.
+std::shared_ptr<StorageService> putFreshStorage(const QString &preferencesFile = {});
 
 namespace detail {
 // QCoro::waitFor never returns when the task throws; this one hands the exception on.

@@ -250,9 +250,7 @@ private:
     void restart()
     {
         ServiceLocator::instance().clear();
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(), prefsFile);
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        storage = TestEnv::putFreshStorage(prefsFile);
         abTest = ServiceLocator::instance().put(std::make_shared<AbTestService>(*storage));
     }
 

@@ -50,10 +50,7 @@ private Q_SLOTS:
 
     void init()
     {
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        storage = TestEnv::putFreshStorage();
         overlay = ServiceLocator::instance().put<LoadingOverlay>(std::make_shared<RecordingOverlay>());
         EnvironmentConfig::setBuildNumberForTesting(QStringLiteral("120"));
         service.clearLog();

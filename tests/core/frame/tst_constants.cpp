@@ -15,10 +15,7 @@ class TestConstants : public QObject {
 private Q_SLOTS:
     void init()
     {
-        auto storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                        TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        TestEnv::putFreshStorage();
     }
     void cleanup() { ServiceLocator::instance().clear(); }
 

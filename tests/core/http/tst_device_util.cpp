@@ -19,9 +19,7 @@ private Q_SLOTS:
     {
         DeviceUtil::resetForTesting();
         prefsFile = TestEnv::freshPreferencesFile();
-        auto storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(), prefsFile);
-        await(storage->init());
-        ServiceLocator::instance().put<StorageService>(storage);
+        auto storage = TestEnv::putFreshStorage(prefsFile);
     }
     void cleanup() { ServiceLocator::instance().remove<StorageService>(); }
 

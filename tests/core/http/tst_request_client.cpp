@@ -118,10 +118,7 @@ private Q_SLOTS:
         QVERIFY(service.start());
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
         EnvironmentConfig::setAppVersionForTesting(QStringLiteral("3.4.5"));
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put<StorageService>(storage);
+        storage = TestEnv::putFreshStorage();
         JsonConvert::collection().add<Student>();
         QCOMPARE(client().baseAddress(), service.baseUrl());
     }

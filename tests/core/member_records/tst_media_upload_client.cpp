@@ -86,10 +86,7 @@ private Q_SLOTS:
     {
         QVERIFY(service.start());
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
-        storage = std::make_shared<StorageService>(
-            std::make_unique<MemorySecureStore>(), TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put<StorageService>(storage);
+        storage = TestEnv::putFreshStorage();
         QVERIFY(folder.isValid());
         clip = writeFile(QStringLiteral("clip.mp4"), QByteArray(300 * 1024, 'v'));
     }

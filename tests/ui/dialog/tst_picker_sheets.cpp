@@ -49,10 +49,7 @@ class TestPickerSheets : public QObject {
 private Q_SLOTS:
     void init()
     {
-        auto storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                        TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        TestEnv::putFreshStorage();
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
         window->show();

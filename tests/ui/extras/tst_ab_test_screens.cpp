@@ -52,10 +52,7 @@ private Q_SLOTS:
 
     void init()
     {
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        storage = TestEnv::putFreshStorage();
         abTest = ServiceLocator::instance().put(std::make_shared<AbTestService>(*storage));
         AdPlacementRegistry::resetForTesting();
         api->data().variants = {};

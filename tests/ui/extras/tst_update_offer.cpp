@@ -55,10 +55,7 @@ private Q_SLOTS:
 
     void init()
     {
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        storage = TestEnv::putFreshStorage();
         ServiceLocator::instance().put(std::make_shared<AbTestService>(*storage));
         EnvironmentConfig::setBuildNumberForTesting(QStringLiteral("120"));
         window = std::make_unique<QWidget>();

@@ -22,10 +22,7 @@ class TestHomeShell : public QObject {
 private Q_SLOTS:
     void init()
     {
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        storage = TestEnv::putFreshStorage();
         ServiceLocator::instance().put(std::make_shared<UserStateService>(*storage, clock));
         home = std::make_unique<HomePage>(clock);
     }

@@ -24,9 +24,7 @@ class TestNavigation : public QObject {
 private Q_SLOTS:
     void init()
     {
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>());
-        await(storage->init());
-        ServiceLocator::instance().put(storage);
+        storage = TestEnv::putFreshStorage();
         window = std::make_unique<QWidget>();
         stack = new QStackedWidget(window.get());
         navigator = new Navigator(RouteGet::getPages(), stack, window.get());
