@@ -15,6 +15,7 @@ FakeDeviceApi::FakeDeviceApi(TestService &service)
 {
     const QString post = QStringLiteral("POST");
     install(QStringLiteral("login"), post, [this](const auto &r) { return login(r); });
+    install(QStringLiteral("googleLogin"), post, [this](const auto &r) { return googleLogin(r); });
     install(QStringLiteral("device/replaceLogin"), post, [this](const auto &r) { return replaceLogin(r); });
     install(QStringLiteral("device/migrateLegacy"), post, [this](const auto &r) { return migrateLegacy(r); });
     install(QStringLiteral("device/sessions"), QStringLiteral("GET"), [this](const auto &r) { return listSessions(r); });
@@ -89,10 +90,30 @@ std::optional<TestService::Reply> FakeDeviceApi::rejection(const TestService::Re
 
 TestService::Reply FakeDeviceApi::login(const TestService::Request &request)
 {
+    if (m_loginCheck) {
+        if (auto refused = m_loginCheck(request))
+            return *refused;
+    }
     Session device;
     device.deviceId = field(request, QStringLiteral("deviceId"));
     device.deviceName = field(request, QStringLiteral("deviceName"));
     device.platform = field(request, QStringLiteral("os"));
+    if (device.deviceId.isEmpty())
+        return TestService::failure(1, QStringLiteral("缺少设备标识"));
+    return signIn(device);
+}
+
+TestService::Reply FakeDeviceApi::googleLogin(const TestService::Request &request)
+{
+    if (field(request, QStringLiteral("idToken")).isEmpty())
+        return TestService::failure(1, QStringLiteral("Google 凭证无效"));
+    // The body carries the device fields only when the identifier was just made.
+    Session device;
+    device.deviceId = field(request, QStringLiteral("deviceId"));
+    if (device.deviceId.isEmpty())
+        device.deviceId = request.header(QStringLiteral("deviceId"));
+    device.deviceName = field(request, QStringLiteral("deviceName"));
+    device.platform = QStringLiteral("windows");
     if (device.deviceId.isEmpty())
         return TestService::failure(1, QStringLiteral("缺少设备标识"));
     return signIn(device);

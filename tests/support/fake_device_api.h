@@ -9,8 +9,9 @@
 #include <QString>
 #include <optional>
 
-// One account's device sessions on the test service: sign-in bound to a device, the device
-// limit with pending tokens, legacy tokens (answered 4203) and revoked tokens (10020).
+// One account's device sessions on the test service: sign-in bound to a device (by SMS code
+// or Google), the device limit with pending tokens, legacy tokens (answered 4203) and
+// revoked tokens (10020).
 class FakeDeviceApi {
 public:
     struct Session {
@@ -29,6 +30,9 @@ public:
     explicit FakeDeviceApi(TestService &service);
 
     void setMaxDevices(int maxDevices) { m_maxDevices = maxDevices; }
+    // Asked before "/login" signs a device in; a reply given refuses the sign-in with it.
+    using LoginCheck = std::function<std::optional<TestService::Reply>(const TestService::Request &)>;
+    void setLoginCheck(LoginCheck check) { m_loginCheck = std::move(check); }
     // A signed-in device of the account; gives its token.
     QString addSession(const QString &deviceName, const QString &platform, qint64 lastActiveTime,
                        const QString &deviceId = {});
@@ -51,6 +55,7 @@ private:
     void install(const QString &path, const QString &method, Handler handler);
 
     TestService::Reply login(const TestService::Request &request);
+    TestService::Reply googleLogin(const TestService::Request &request);
     TestService::Reply replaceLogin(const TestService::Request &request);
     TestService::Reply migrateLegacy(const TestService::Request &request);
     TestService::Reply listSessions(const TestService::Request &request) const;
@@ -65,6 +70,7 @@ private:
     QJsonObject sessionJson(const Session &session, const QString &callerToken) const;
 
     TestService &m_service;
+    LoginCheck m_loginCheck;
     int m_maxDevices = 2;
     int m_nextId = 1;
     QList<Session> m_sessions;

@@ -1,6 +1,7 @@
 // Runs the loopback test service standalone so the app can be tried by hand.
 #include "fake_config_api.h"
 #include "fake_device_api.h"
+#include "fake_sms_api.h"
 #include "test_service.h"
 
 #include <QCommandLineParser>
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
     // A demo account already signed in on a phone, so a sign-in here takes the second place.
     FakeDeviceApi devices(service);
     devices.addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), QDateTime::currentMSecsSinceEpoch());
+    // Any number signs in to the demo account; its SMS code is printed below.
+    FakeSmsApi sms(service, devices);
     // No experiments, an empty configuration and no newer build.
     FakeConfigApi config(service);
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;

@@ -46,3 +46,13 @@ QUrl DeploymentSettings::downloadPageUrl()
 {
     return QUrl(QStringLiteral(KESTROVA_DOWNLOAD_PAGE_URL));
 }
+
+QString DeploymentSettings::googleServerClientId()
+{
+    return QStringLiteral(KESTROVA_GOOGLE_SERVER_CLIENT_ID);
+}
+
+QString DeploymentSettings::supportContactNumber()
+{
+    return QStringLiteral(KESTROVA_SUPPORT_CONTACT_NUMBER);
+}

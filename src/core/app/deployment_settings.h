@@ -16,4 +16,6 @@ public:
     static QString mobileRsaPublicKey();
     static QString mobileRsaKeyId();
     static QString smsSignSuffix();
+    static QString googleServerClientId();
+    static QString supportContactNumber();
 };

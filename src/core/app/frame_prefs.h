@@ -17,4 +17,7 @@ inline const QString deviceSessionReadyMarker = QStringLiteral("deviceSessionRea
 inline const QString secureStorageMigratedPrefix = QStringLiteral("secureStorageMigrated.");
 inline const QString createDate = QStringLiteral("createDate");
 inline const QString userId = QStringLiteral("userId");
+inline const QString userName = QStringLiteral("userName");
+// Whether the SMS help dialog follows every resend countdown; nothing here writes it.
+inline const QString showSmsAlert = QStringLiteral("showSmsAlert");
 } // namespace FramePrefs

@@ -6,6 +6,7 @@
 #include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/login/new_login_page.h"
 #include "ui/session/session_bootstrap_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/splash/splash_logic.h"
@@ -59,7 +60,7 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
-        newLoginPage, QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
+        QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
         QStringLiteral("/FeedbackPage"), QStringLiteral("/FinishLessonPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage"), QStringLiteral("/ExportLessonPage"),
@@ -67,6 +68,7 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
+    routes.add(newLoginPage, [](const QVariant &) { return new NewLoginPage; });
     routes.add(lessonDetailPage, [](const QVariant &args) { return placeholder(lessonDetailPage, args); },
                /*sidePanel=*/true);
     routes.setFallback(homePage);

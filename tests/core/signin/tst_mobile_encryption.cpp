@@ -1,11 +1,9 @@
 #include "core/service/mobile_encryption_service.h"
+#include "fake_sms_api.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 namespace {
 QString readKey(const char *name)
@@ -17,27 +15,7 @@ QString readKey(const char *name)
 // Decrypts with the local service's private key under the same OAEP parameters.
 QByteArray decrypt(const QString &base64)
 {
-    QFile file(QStringLiteral(KESTROVA_TEST_KEYS_DIR "/mobile_test_private.pem"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray pem = file.readAll();
-    BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
-    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new(key, nullptr);
-    EVP_PKEY_decrypt_init(context);
-    EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING);
-    EVP_PKEY_CTX_set_rsa_oaep_md(context, EVP_sha256());
-    EVP_PKEY_CTX_set_rsa_mgf1_md(context, EVP_sha256());
-    const QByteArray cipher = QByteArray::fromBase64(base64.toLatin1());
-    size_t length = 512;
-    QByteArray plain(512, '\0');
-    const int ok = EVP_PKEY_decrypt(context, reinterpret_cast<unsigned char *>(plain.data()), &length,
-                                    reinterpret_cast<const unsigned char *>(cipher.constData()),
-                                    size_t(cipher.size()));
-    EVP_PKEY_CTX_free(context);
-    EVP_PKEY_free(key);
-    return ok > 0 ? plain.left(qsizetype(length)) : QByteArray();
+    return FakeSmsApi::decryptMobile(base64);
 }
 
 QString errorOf(MobileEncryptionService &service, const QString &mobile)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+// Ends the session on this machine after the server let it go: push alias, token, the
+// user's assistant history, user id and name, then "onLogout" for every listener.
+class LocalSignOutService {
+public:
+    // Raises ApiException(-1) when the token cannot be cleared; nothing after that step
+    // has run then.
+    static QCoro::Task<void> clearLocalSession();
+};

@@ -1,0 +1,54 @@
+#include "ui/login/input_code_page.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/login/await_page.h"
+#include "ui/login/input_code_logic.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/verify_code_input.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+InputCodePage::InputCodePage(const QString &mobile, QWidget *parent)
+    : LoginStepPage(QStringLiteral("inputCodePage"), L()->loginInputCode(),
+                    L()->loginCodeSentTo(InputCodeLogic::displayMobileOf(mobile)), parent)
+    , m_logic(new InputCodeLogic(mobile, this))
+    , m_input(new VerifyCodeInput(this))
+    , m_resend(new QPushButton(this))
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    findChild<QLabel *>(QStringLiteral("inputCodePageSubtitle"))->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    m_input->setObjectName(QStringLiteral("inputCodeCells"));
+    m_resend->setObjectName(QStringLiteral("inputCodeResend"));
+    m_resend->setCursor(Qt::PointingHandCursor);
+    m_resend->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                           " color: %1; font-size: 14px; padding: 8px 0; }"
+                                           " QPushButton:disabled { color: %2; }")
+                                .arg(c.textPrimary.name(), c.textMute.name()));
+
+    column()->addSpacing(36);
+    column()->addWidget(m_input);
+    column()->addSpacing(20);
+    column()->addWidget(m_resend, 0, Qt::AlignLeft);
+    column()->addStretch(1);
+
+    connect(m_input, &VerifyCodeInput::completed, m_logic, [this](const QString &code) { m_logic->login(code); });
+    connect(m_resend, &QPushButton::clicked, m_logic, [this] { m_logic->getVerifyCode(); });
+    connect(m_logic, &InputCodeLogic::changed, this, &InputCodePage::refresh);
+    connect(m_logic, &InputCodeLogic::closeRequested, this, [this](const QVariant &result) { close(result); });
+    refresh();
+    // The first code is on its way as soon as the page is there.
+    m_logic->getVerifyCode();
+}
+
+QCoro::Task<QVariant> InputCodePage::open(QString mobile)
+{
+    co_return co_await AwaitPage::push(new InputCodePage(mobile));
+}
+
+void InputCodePage::refresh()
+{
+    m_resend->setText(m_logic->resendLabel());
+    m_resend->setEnabled(m_logic->canResend());
+}

@@ -1,0 +1,316 @@
+// SMS sign-in through the real pages against the test service: the agreement gate, the
+// number page, the code page with its countdown, and what a sign-in leaves behind.
+#include "core/app/deployment_settings.h"
+#include "core/app/link_opener.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "signin_fixture.h"
+#include "ui/login/input_code_logic.h"
+#include "ui/login/input_code_page.h"
+#include "ui/widgets/verify_code_input.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+const QString sendCodePath = QStringLiteral("verifyCode/sendCode");
+const QString loginPath = QStringLiteral("login");
+const QString mobile = QStringLiteral("13812345678");
+}
+
+class TestSignInFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> f;
+    std::optional<QCoro::Task<bool>> signIn;
+    int logins = 0;
+    EventBus::ListenerId listener = 0;
+
+    // Starts UserStateService::login(); its result is read with signInResult().
+    void startSignIn()
+    {
+        signIn.emplace(locate<UserStateService>()->login());
+        QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
+    }
+    bool signInResult() { return TestEnv::await(std::move(*signIn)); }
+
+    QString pageName() const
+    {
+        return f->navigator->currentPage() ? f->navigator->currentPage()->objectName() : QString();
+    }
+    void openNumberPage()
+    {
+        f->onPage<QCheckBox>(QStringLiteral("loginAgreeCheck"))->setChecked(true);
+        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("loginMobileButton")), Qt::LeftButton);
+        QTRY_COMPARE(pageName(), QStringLiteral("inputMobilePage"));
+    }
+    // From the sign-in page to the code page, with the first code sent.
+    void openCodePage()
+    {
+        openNumberPage();
+        QTest::keyClicks(f->onPage<QLineEdit>(QStringLiteral("inputMobileField")), mobile);
+        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("inputMobileGetCode")), Qt::LeftButton);
+        QTRY_COMPARE(pageName(), QStringLiteral("inputCodePage"));
+    }
+    QPushButton *resend() const { return f->onPage<QPushButton>(QStringLiteral("inputCodeResend")); }
+    InputCodeLogic *codeLogic() const
+    {
+        auto *page = qobject_cast<InputCodePage *>(f->navigator->currentPage());
+        return page ? page->logic() : nullptr;
+    }
+    void typeCode(const QString &code)
+    {
+        auto *cells = f->onPage<VerifyCodeInput>(QStringLiteral("inputCodeCells"));
+        QVERIFY(cells);
+        cells->field()->setFocus();
+        QTest::keyClicks(cells->field(), code);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<SignInFixture>();
+        logins = 0;
+        listener = EventBus::bus().on(Events::onLogin, [this](const QVariant &) { ++logins; });
+        InputCodeLogic::setTickIntervalForTesting(1000);
+    }
+    void cleanup()
+    {
+        EventBus::bus().off(Events::onLogin, listener);
+        LinkOpener::setHandlerForTesting({});
+        LinkOpener::setCanOpenForTesting({});
+        signIn.reset();
+        f.reset();
+    }
+
+    void agreementGateGuardsTheMobileMethod()
+    {
+        startSignIn();
+        QVERIFY(!f->onPage(QStringLiteral("loginGoogleButton")));
+        auto *box = f->onPage<QCheckBox>(QStringLiteral("loginAgreeCheck"));
+        auto *mobileButton = f->onPage<QPushButton>(QStringLiteral("loginMobileButton"));
+
+        QTest::mouseClick(mobileButton, Qt::LeftButton);
+        QTRY_VERIFY(f->inSheet(QStringLiteral("loginDisagree")));
+        QTest::mouseClick(f->inSheet(QStringLiteral("loginDisagree")), Qt::LeftButton);
+        QTRY_VERIFY(!f->sheet());
+        QCOMPARE(f->route(), RouteGet::newLoginPage);
+        QVERIFY(!box->isChecked());
+
+        QTest::mouseClick(mobileButton, Qt::LeftButton);
+        QTRY_VERIFY(f->inSheet(QStringLiteral("loginAgree")));
+        QTest::mouseClick(f->inSheet(QStringLiteral("loginAgree")), Qt::LeftButton);
+        QTRY_COMPARE(pageName(), QStringLiteral("inputMobilePage"));
+        QVERIFY(box->isChecked());
+
+        // Backing out of the number page backs out of signing in.
+        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QCOMPARE(signInResult(), false);
+        QCOMPARE(f->route(), RouteGet::homePage);
+        QCOMPARE(f->service->countOf(sendCodePath), 0);
+    }
+
+    void numberPageWantsExactlyElevenCharacters()
+    {
+        startSignIn();
+        openNumberPage();
+        auto *field = f->onPage<QLineEdit>(QStringLiteral("inputMobileField"));
+        auto *getCode = f->onPage<QPushButton>(QStringLiteral("inputMobileGetCode"));
+        QVERIFY(!getCode->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("1381234567"));
+        QVERIFY(!getCode->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("8"));
+        QVERIFY(getCode->isEnabled());
+        QCOMPARE(f->onPage<QLabel>(QStringLiteral("inputMobileCounter"))->text(), QStringLiteral("11/11"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!getCode->isEnabled());
+
+        // The clear icon empties the field; a pasted long text keeps its first 11 characters.
+        QTest::mouseClick(field->findChild<QToolButton *>(), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QApplication::clipboard()->setText(QStringLiteral("138123456789999"));
+        field->paste();
+        QCOMPARE(field->text(), QStringLiteral("13812345678"));
+        QVERIFY(getCode->isEnabled());
+    }
+
+    void smsSignInSignsInAndClosesEachPageOnce()
+    {
+        int afterLogin = 0;
+        locate<UserStateService>()->setAfterLoginHook([&afterLogin] { ++afterLogin; });
+        QHash<QString, int> closes;
+        QObject scope; // ends the counting with this test
+        connect(f->navigator, &Navigator::currentRouteChanged, &scope, [&] {
+            Page *page = f->navigator->currentPage();
+            if (page && !page->property("counted").toBool()) {
+                page->setProperty("counted", true);
+                const QString name = page->objectName();
+                connect(page, &Page::closed, &scope, [&closes, name] { ++closes[name]; });
+            }
+        });
+        startSignIn();
+        openCodePage();
+
+        // The first code is asked for at once, without a tap.
+        QTRY_COMPARE(f->service->countOf(sendCodePath), 1);
+        QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
+        QCOMPARE(f->onPage<QLabel>(QStringLiteral("inputCodePageSubtitle"))->text(),
+                 QStringLiteral("验证码已发送至 138 1234 5678"));
+        QVERIFY(!resend()->isEnabled());
+        const QString requestId = f->sms->sent().constLast().requestId;
+
+        typeCode(f->sms->lastCode());
+        QCOMPARE(signInResult(), true);
+        const QJsonObject body = f->service->requestsTo(loginPath).constLast().json().toObject();
+        QCOMPARE(body.value(QStringLiteral("msgId")).toString(), requestId);
+        QCOMPARE(body.value(QStringLiteral("deviceId")).toString(), DeviceUtil::deviceId());
+        QCOMPARE(body.value(QStringLiteral("deviceType")).toString(), QStringLiteral("pc"));
+        QCOMPARE(body.value(QStringLiteral("os")).toString(), QStringLiteral("windows"));
+        QVERIFY(!body.contains(QStringLiteral("mobile")));
+
+        QVERIFY(!f->token().isEmpty());
+        QCOMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
+        QCOMPARE(f->toast(), QStringLiteral("登录成功!"));
+        QCOMPARE(logins, 1);
+        QCOMPARE(afterLogin, 1);
+        QCOMPARE(f->route(), RouteGet::homePage);
+        QCOMPARE(closes.value(QStringLiteral("inputCodePage")), 1);
+        QCOMPARE(closes.value(QStringLiteral("inputMobilePage")), 1);
+        QCOMPARE(closes.value(QStringLiteral("newLoginPage")), 1);
+    }
+
+    void countdownEndsAndResendStartsAFreshOne()
+    {
+        InputCodeLogic::setTickIntervalForTesting(15);
+        startSignIn();
+        openCodePage();
+        InputCodeLogic *logic = codeLogic();
+        QStringList labels;
+        QObject scope;
+        connect(logic, &InputCodeLogic::changed, &scope, [&] { labels << logic->resendLabel(); });
+        QTRY_VERIFY_WITH_TIMEOUT(labels.contains(QStringLiteral("0S后可重新发送")) && resend()->isEnabled(), 5000);
+        labels.removeDuplicates();
+        // 59 ... 0, then the plain label again on the 61st tick.
+        QCOMPARE(labels.size(), 61);
+        QCOMPARE(labels.at(1), QStringLiteral("59S后可重新发送"));
+        QCOMPARE(labels.at(59), QStringLiteral("1S后可重新发送"));
+        QCOMPARE(labels.at(60), QStringLiteral("0S后可重新发送"));
+        QCOMPARE(resend()->text(), QStringLiteral("重新获取验证码"));
+
+        labels.clear();
+        QTest::mouseClick(resend(), Qt::LeftButton);
+        QTRY_COMPARE(f->service->countOf(sendCodePath), 2);
+        QTRY_VERIFY(labels.contains(QStringLiteral("59S后可重新发送")));
+        QCOMPARE(logic->msgId(), f->sms->sent().constLast().requestId);
+    }
+
+    void failedCodeRequestLeavesResendEnabled_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("server code") << 200 << QByteArray(R"({"code":1,"msg":"发送过于频繁"})")
+                                     << QStringLiteral("发送过于频繁");
+        QTest::newRow("no code, a message") << 200 << QByteArray(R"({"msg":"号码不可用"})")
+                                            << QStringLiteral("号码不可用");
+        QTest::newRow("no code, no message") << 200 << QByteArray(R"({"data":{}})")
+                                             << QStringLiteral("验证码发送失败");
+        QTest::newRow("http 500") << 500 << QByteArray("oops") << QString();
+    }
+    void failedCodeRequestLeavesResendEnabled()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, toast);
+        f->service->script(sendCodePath, TestService::raw(status, reply, "application/json"));
+        startSignIn();
+        openCodePage();
+        QTRY_COMPARE(f->service->countOf(sendCodePath), 1);
+        QTRY_VERIFY(!f->toast().isEmpty());
+        if (!toast.isEmpty())
+            QCOMPARE(f->toast(), toast);
+        QVERIFY(f->toast() != QStringLiteral("验证码已发送!"));
+        QVERIFY(resend()->isEnabled());
+        QVERIFY(!codeLogic()->isCounting());
+
+        // Without a code request that succeeded, the sign-in sends an empty request id.
+        typeCode(QStringLiteral("123456"));
+        QTRY_COMPARE(f->service->countOf(loginPath), 1);
+        const QJsonObject body = f->service->requestsTo(loginPath).constLast().json().toObject();
+        QCOMPARE(body.value(QStringLiteral("msgId")), QJsonValue(QString()));
+    }
+
+    void wrongCodeKeepsThePageAndTheDigits()
+    {
+        f->sms->setNextCode(QStringLiteral("246810"));
+        startSignIn();
+        openCodePage();
+        QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
+        typeCode(QStringLiteral("111111"));
+        QTRY_COMPARE(f->toast(), QStringLiteral("验证码错误或已过期"));
+        QCOMPARE(pageName(), QStringLiteral("inputCodePage"));
+        QCOMPARE(f->onPage<VerifyCodeInput>(QStringLiteral("inputCodeCells"))->code(), QStringLiteral("111111"));
+        QVERIFY(f->token().isEmpty());
+        QCOMPARE(logins, 0);
+    }
+
+    void signInThatEndsAfterThePageClosedStillCounts()
+    {
+        startSignIn();
+        openCodePage();
+        QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
+        f->api->holdNextReply(loginPath);
+        typeCode(f->sms->lastCode());
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        f->overlayWidget->dismiss();
+        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QCOMPARE(signInResult(), false);
+
+        f->service->releaseHeld();
+        QTRY_COMPARE(logins, 1);
+        QVERIFY(!f->token().isEmpty());
+        QCOMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
+        QVERIFY(f->toast() != QStringLiteral("登录成功!"));
+    }
+
+    void smsHelpDialogAfterTheCountdown_data()
+    {
+        QTest::addColumn<bool>("switchMethod");
+        QTest::newRow("switch method") << true;
+        QTest::newRow("contact support") << false;
+    }
+    void smsHelpDialogAfterTheCountdown()
+    {
+        QFETCH(bool, switchMethod);
+        TestEnv::await(f->storage->setBool(FramePrefs::showSmsAlert, true));
+        QList<QUrl> opened;
+        LinkOpener::setHandlerForTesting([&opened](const QUrl &url) { opened << url; return true; });
+        LinkOpener::setCanOpenForTesting([](const QUrl &url) { return url.scheme() == QLatin1String("tel"); });
+        InputCodeLogic::setTickIntervalForTesting(5);
+        startSignIn();
+        openCodePage();
+        QTRY_VERIFY_WITH_TIMEOUT(f->inSheet(QStringLiteral("appDialogConfirm")), 5000);
+        QCOMPARE(f->inSheet<QLabel>(QStringLiteral("appDialogTitle"))->text(), QStringLiteral("温馨提示"));
+        QCOMPARE(f->inSheet(QStringLiteral("appDialogConfirm"))->text(), QStringLiteral("切换其他方式"));
+        QCOMPARE(f->inSheet(QStringLiteral("appDialogCancel"))->text(), QStringLiteral("联系客服解决"));
+
+        if (switchMethod) {
+            QTest::mouseClick(f->inSheet(QStringLiteral("appDialogConfirm")), Qt::LeftButton);
+            // The sign-in page stays for another method.
+            QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
+            QVERIFY(!signIn->isReady());
+            QVERIFY(opened.isEmpty());
+        } else {
+            QTest::mouseClick(f->inSheet(QStringLiteral("appDialogCancel")), Qt::LeftButton);
+            QTRY_COMPARE(opened.size(), 1);
+            QCOMPARE(opened.first(), QUrl(QStringLiteral("tel:") + DeploymentSettings::supportContactNumber()));
+            QCOMPARE(QApplication::clipboard()->text(), DeploymentSettings::supportContactNumber());
+            QCOMPARE(pageName(), QStringLiteral("inputCodePage"));
+        }
+    }
+};
+
+QTEST_MAIN(TestSignInFlow)
+#include "tst_sign_in_flow.moc"
