@@ -2,6 +2,7 @@
 
 #include "core/app/service_locator.h"
 #include "core/service/device_limit_prompt.h"
+#include "ui/device/device_glyph.h"
 #include "ui/device/device_platform.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,49 +21,6 @@ namespace {
 constexpr int contentWidth = 420;
 constexpr int listMaxHeight = 320;
 constexpr int padding = 24;
-
-enum class Glyph { computer, phone, signOut };
-
-class GlyphIcon : public QWidget {
-public:
-    GlyphIcon(Glyph glyph, QColor color, QWidget *parent)
-        : QWidget(parent), m_glyph(glyph), m_color(std::move(color))
-    {
-        setFixedSize(24, 24);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        switch (m_glyph) {
-        case Glyph::computer:
-            p.drawRoundedRect(QRectF(3, 4.5, 18, 12), 1.5, 1.5);
-            p.drawLine(QPointF(12, 16.5), QPointF(12, 19.5));
-            p.drawLine(QPointF(8, 19.5), QPointF(16, 19.5));
-            break;
-        case Glyph::phone:
-            p.drawRoundedRect(QRectF(7, 3, 10, 18), 2, 2);
-            p.drawLine(QPointF(11, 18), QPointF(13, 18));
-            break;
-        case Glyph::signOut:
-            p.drawLine(QPointF(10, 4), QPointF(5, 4));
-            p.drawLine(QPointF(5, 4), QPointF(5, 20));
-            p.drawLine(QPointF(5, 20), QPointF(10, 20));
-            p.drawLine(QPointF(10, 12), QPointF(20, 12));
-            p.drawLine(QPointF(16, 8), QPointF(20, 12));
-            p.drawLine(QPointF(16, 16), QPointF(20, 12));
-            break;
-        }
-    }
-
-private:
-    Glyph m_glyph;
-    QColor m_color;
-};
 
 // One session; a click anywhere on it chooses it.
 class SessionRow : public QWidget {
@@ -76,9 +33,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 12, 0, 12);
         row->setSpacing(12);
-        row->addWidget(new GlyphIcon(DevicePlatform::isComputer(session.platform) ? Glyph::computer
-                                                                                  : Glyph::phone,
-                                     c.primary, this));
+        row->addWidget(new DeviceGlyph(DeviceGlyph::forPlatform(session.platform), c.primary, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(session.deviceName, this);
@@ -92,7 +47,7 @@ public:
         subtitle->setProperty("role", QStringLiteral("sub"));
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
-        row->addWidget(new GlyphIcon(Glyph::signOut, c.textSub, this));
+        row->addWidget(new DeviceGlyph(DeviceGlyph::Shape::signOut, c.textSub, this));
     }
 
 protected:

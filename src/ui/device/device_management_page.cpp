@@ -1,0 +1,228 @@
+#include "ui/device/device_management_page.h"
+
+#include "core/app/service_locator.h"
+#include "ui/device/device_glyph.h"
+#include "ui/device/device_management_logic.h"
+#include "ui/device/device_session_card.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int edge = 16;
+
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+QWidget *summaryCard(const DeviceSessionOverview &overview, QWidget *parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("deviceSummary"));
+    card->setStyleSheet(QStringLiteral("#deviceSummary { background: %1; border-radius: 14px; }")
+                            .arg(css(c.primarySoft)));
+    const auto registered = std::count_if(overview.sessions.cbegin(), overview.sessions.cend(),
+                                          [](const DeviceSessionInfo &s) { return !s.legacy; });
+    const bool anyLegacy = std::any_of(overview.sessions.cbegin(), overview.sessions.cend(),
+                                       [](const DeviceSessionInfo &s) { return s.legacy; });
+    auto *limit = new QLabel(QStringLiteral("用户最多同时登录 %1 台设备").arg(overview.maxDevices), card);
+    limit->setObjectName(QStringLiteral("deviceSummaryLimit"));
+    limit->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(css(c.textPrimary)));
+    auto *count = new QLabel(QStringLiteral("当前已登记 %1 台").arg(registered)
+                                 + (anyLegacy ? QStringLiteral("；历史会话暂不占额度") : QString()),
+                             card);
+    count->setObjectName(QStringLiteral("deviceSummaryCount"));
+    count->setWordWrap(true);
+    count->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(c.textSub)));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(limit);
+    texts->addWidget(count);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(14);
+    row->addWidget(new DeviceGlyph(DeviceGlyph::Shape::devices, c.primary, card, 28), 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+QWidget *emptyCard(QWidget *parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *card = new QLabel(QStringLiteral("暂无登录设备"), parent);
+    card->setObjectName(QStringLiteral("deviceEmpty"));
+    card->setAlignment(Qt::AlignCenter);
+    card->setMinimumHeight(88);
+    card->setStyleSheet(QStringLiteral("#deviceEmpty { background: %1; border-radius: 14px; color: %2; }")
+                            .arg(css(c.surface), css(c.textSub)));
+    return card;
+}
+
+QPushButton *logoutAllButton(QWidget *parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *button = new QPushButton(QStringLiteral("退出全部设备"), parent);
+    button->setObjectName(QStringLiteral("deviceLogoutAll"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(46);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
+                                         " border: 1px solid %1; border-radius: 12px;"
+                                         " font-size: 15px; font-weight: 600; }")
+                              .arg(css(c.danger)));
+    button->setIcon(DeviceGlyph::icon(DeviceGlyph::Shape::power, c.danger, 18));
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+} // namespace
+
+DeviceManagementPage::DeviceManagementPage(QWidget *parent)
+    : Page(parent)
+    , m_logic(new DeviceManagementLogic(this))
+    , m_states(new QStackedLayout)
+    , m_loading(new QWidget(this))
+    , m_error(new QWidget(this))
+    , m_errorText(new QLabel(m_error))
+    , m_scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("deviceManagementPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppThemeColors &c = AppThemeColors::current();
+    setStyleSheet(QStringLiteral("#deviceManagementPage { background: %1; }").arg(css(c.bg)));
+
+    auto *bar = new AppBar(QStringLiteral("登录设备"), this);
+    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    // Pulling the list down has no mouse equivalent here: a reload button and F5.
+    auto *reload = new QPushButton(bar);
+    reload->setObjectName(QStringLiteral("deviceReload"));
+    reload->setProperty("role", QStringLiteral("text"));
+    reload->setIcon(DeviceGlyph::icon(DeviceGlyph::Shape::refresh, c.textPrimary, 20));
+    reload->setIconSize(QSize(20, 20));
+    reload->setFixedSize(44, 44);
+    reload->setCursor(Qt::PointingHandCursor);
+    bar->addAction(reload);
+    auto *shortcut = new QShortcut(QKeySequence::Refresh, this);
+    connect(reload, &QPushButton::clicked, m_logic, [this] { m_logic->load(); });
+    connect(shortcut, &QShortcut::activated, m_logic, [this] { m_logic->load(); });
+
+    m_loading->setObjectName(QStringLiteral("deviceLoading"));
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new Spinner(36, 4, m_loading), 0, Qt::AlignCenter);
+
+    m_error->setObjectName(QStringLiteral("deviceError"));
+    auto *errorLayout = new QVBoxLayout(m_error);
+    errorLayout->addStretch(1);
+    m_errorText->setObjectName(QStringLiteral("deviceErrorText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.textSub)));
+    errorLayout->addWidget(m_errorText);
+    errorLayout->addSpacing(16);
+    auto *retry = new QPushButton(QStringLiteral("重新加载"), m_error);
+    retry->setObjectName(QStringLiteral("deviceRetry"));
+    retry->setProperty("role", QStringLiteral("primary"));
+    retry->setMinimumWidth(120);
+    retry->setCursor(Qt::PointingHandCursor);
+    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+    connect(retry, &QPushButton::clicked, m_logic, [this] { m_logic->load(); });
+
+    m_scroll->setObjectName(QStringLiteral("deviceList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    m_states->addWidget(m_loading);
+    m_states->addWidget(m_error);
+    m_states->addWidget(m_scroll);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(m_states, 1);
+
+    connect(m_logic, &DeviceManagementLogic::changed, this, &DeviceManagementPage::refresh);
+    connect(m_logic, &DeviceManagementLogic::homeRequested, this, &DeviceManagementPage::closeToHome);
+    m_logic->load();
+}
+
+void DeviceManagementPage::refresh()
+{
+    if (!m_logic->overview()) {
+        if (m_logic->isLoading() || !m_logic->errorMessage()) {
+            m_states->setCurrentWidget(m_loading);
+        } else {
+            m_errorText->setText(*m_logic->errorMessage());
+            m_states->setCurrentWidget(m_error);
+        }
+        return;
+    }
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(buildList());
+    m_states->setCurrentWidget(m_scroll);
+    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+}
+
+QWidget *DeviceManagementPage::buildList()
+{
+    const DeviceSessionOverview &overview = *m_logic->overview();
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QWidget(content);
+    column->setMaximumWidth(contentMaxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *items = new QVBoxLayout(column);
+    items->setContentsMargins(edge, edge, edge, edge);
+    items->setSpacing(12);
+    items->addWidget(summaryCard(overview, column));
+    items->addSpacing(4);
+    auto *heading = new QLabel(QStringLiteral("当前登录"), column);
+    heading->setObjectName(QStringLiteral("deviceHeading"));
+    heading->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;")
+                               .arg(css(AppThemeColors::current().textSub)));
+    items->addWidget(heading);
+    if (overview.sessions.isEmpty())
+        items->addWidget(emptyCard(column));
+    for (const DeviceSessionInfo &session : overview.sessions) {
+        auto *card = new DeviceSessionCard(session, m_logic->isRemoving(session.sessionId), column);
+        connect(card, &DeviceSessionCard::removeRequested, m_logic,
+                [logic = m_logic, session] { logic->remove(session); });
+        items->addWidget(card);
+    }
+    items->addSpacing(12);
+    auto *logoutAll = logoutAllButton(column);
+    connect(logoutAll, &QPushButton::clicked, m_logic, [logic = m_logic] { logic->logoutAll(); });
+    items->addWidget(logoutAll);
+    items->addStretch(1);
+
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    return content;
+}
+
+void DeviceManagementPage::closeToHome()
+{
+    auto *navigator = dynamic_cast<Navigator *>(locate<RouteNavigator>());
+    while (navigator && navigator->depth() > 1) {
+        Page *top = navigator->currentPage();
+        if (!top || top->isClosed())
+            break;
+        top->close();
+    }
+}

@@ -1,0 +1,144 @@
+#include "ui/device/device_session_card.h"
+
+#include "ui/device/device_glyph.h"
+#include "ui/device/device_platform.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/spinner.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+QLabel *badge(const QString &text, const QColor &ink, const QColor &fill, const QString &name,
+              QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px;"
+                                        " padding: 1px 6px; font-size: 11px; font-weight: 600; }")
+                             .arg(css(ink), css(fill)));
+    return label;
+}
+
+// The device name cut with an ellipsis to whatever room the row leaves it.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+        setText(text);
+    }
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+private:
+    QString m_full;
+};
+} // namespace
+
+DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool removing, QWidget *parent)
+    : QFrame(parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    setObjectName(QStringLiteral("deviceSessionCard"));
+    setProperty("sessionId", session.sessionId);
+    setStyleSheet(QStringLiteral("#deviceSessionCard { background: %1; border: 1px solid %2;"
+                                 " border-radius: 14px; }")
+                      .arg(css(c.surface), css(c.border)));
+
+    auto *tile = new QFrame(this);
+    tile->setObjectName(QStringLiteral("deviceTile"));
+    tile->setFixedSize(44, 44);
+    tile->setStyleSheet(QStringLiteral("#deviceTile { background: %1; border: none; border-radius: 12px; }")
+                            .arg(css(c.surface2)));
+    auto *tileLayout = new QHBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(new DeviceGlyph(DeviceGlyph::forPlatform(session.platform), c.primary, tile),
+                          0, Qt::AlignCenter);
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    auto *name = new ElidedLabel(session.deviceName, this);
+    name->setObjectName(QStringLiteral("deviceName"));
+    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(css(c.textPrimary)));
+    nameRow->addWidget(name, 1);
+    if (session.current)
+        nameRow->addWidget(badge(QStringLiteral("当前设备"), c.primary, c.primarySoft,
+                                 QStringLiteral("currentBadge"), this));
+    if (session.legacy) {
+        QColor soft = c.warn;
+        soft.setAlphaF(0.12f);
+        nameRow->addWidget(badge(QStringLiteral("历史会话"), c.warn, soft, QStringLiteral("legacyBadge"), this));
+    }
+    auto *sub = new QLabel(subtitle(session), this);
+    sub->setObjectName(QStringLiteral("deviceSubtitle"));
+    sub->setTextFormat(Qt::PlainText);
+    sub->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(c.textSub)));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addLayout(nameRow);
+    texts->addWidget(sub);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 10, 12);
+    row->setSpacing(12);
+    row->addWidget(tile);
+    row->addLayout(texts, 1);
+    if (!session.current) {
+        if (removing) {
+            auto *spinner = new Spinner(18, 2, this);
+            spinner->setObjectName(QStringLiteral("deviceRemoving"));
+            spinner->setColor(c.danger);
+            auto *holder = new QWidget(this);
+            holder->setFixedWidth(56);
+            auto *holderLayout = new QHBoxLayout(holder);
+            holderLayout->setContentsMargins(0, 0, 0, 0);
+            holderLayout->addWidget(spinner, 0, Qt::AlignCenter);
+            row->addWidget(holder);
+        } else {
+            auto *remove = new QPushButton(QStringLiteral("退出"), this);
+            remove->setObjectName(QStringLiteral("deviceRemove"));
+            remove->setCursor(Qt::PointingHandCursor);
+            remove->setFixedWidth(56);
+            remove->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                                 " color: %1; font-size: 14px; padding: 6px 0; }")
+                                      .arg(css(c.danger)));
+            connect(remove, &QPushButton::clicked, this, &DeviceSessionCard::removeRequested);
+            row->addWidget(remove);
+        }
+    }
+}
+
+QString DeviceSessionCard::platformLabel(const QString &platform)
+{
+    if (platform.toLower() == QLatin1String("legacy"))
+        return QStringLiteral("旧版本客户端");
+    return DevicePlatform::label(platform);
+}
+
+QString DeviceSessionCard::subtitle(const DeviceSessionInfo &session)
+{
+    QString text = platformLabel(session.platform);
+    if (session.lastActiveTime) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(*session.lastActiveTime).toLocalTime();
+        text += QStringLiteral(" · 最近使用 ") + local.toString(QStringLiteral("yyyy-M-d H:mm"));
+    }
+    return text;
+}
