@@ -212,7 +212,10 @@ QWidget *DeviceManagementPage::buildList()
 
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred, and only as wide as the column allows.
+    outer->addStretch(1);
+    outer->addWidget(column, 100);
+    outer->addStretch(1);
     return content;
 }
 

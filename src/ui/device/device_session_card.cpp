@@ -34,17 +34,20 @@ public:
     ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
     {
         setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setToolTip(text);
         setText(text);
     }
-    QString fullText() const { return m_full; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
         setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+    // As wide as the whole name when there is room, down to nothing when there is not.
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height());
     }
     QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
 
@@ -78,7 +81,7 @@ DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool remo
     auto *name = new ElidedLabel(session.deviceName, this);
     name->setObjectName(QStringLiteral("deviceName"));
     name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(css(c.textPrimary)));
-    nameRow->addWidget(name, 1);
+    nameRow->addWidget(name);
     if (session.current)
         nameRow->addWidget(badge(QStringLiteral("当前设备"), c.primary, c.primarySoft,
                                  QStringLiteral("currentBadge"), this));
@@ -87,6 +90,7 @@ DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool remo
         soft.setAlphaF(0.12f);
         nameRow->addWidget(badge(QStringLiteral("历史会话"), c.warn, soft, QStringLiteral("legacyBadge"), this));
     }
+    nameRow->addStretch(1);
     auto *sub = new QLabel(subtitle(session), this);
     sub->setObjectName(QStringLiteral("deviceSubtitle"));
     sub->setTextFormat(Qt::PlainText);

@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -43,5 +44,10 @@ LoginStepPage::LoginStepPage(const QString &name, const QString &title, const QS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(column, 1, Qt::AlignHCenter);
+    // Centred, and only as wide as the column allows.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    layout->addLayout(centre, 1);
 }

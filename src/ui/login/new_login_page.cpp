@@ -151,13 +151,13 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     m_agree->setObjectName(QStringLiteral("loginAgreeCheck"));
     m_agree->setCursor(Qt::PointingHandCursor);
     auto *agreement = new QLabel(
-        LoginLinks::sentenceHtml(t->loginAgreePrefix(), c.textSub, c.primaryInk), column);
+        LoginLinks::sentenceHtml(t->loginAgreePrefix(), c.textPrimary, c.primaryInk), column);
     agreement->setObjectName(QStringLiteral("loginAgreementText"));
     agreement->setTextFormat(Qt::RichText);
     agreement->setWordWrap(true);
-    agreement->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    agreement->setStyleSheet(QStringLiteral("font-size: 13px;"));
     connect(agreement, &QLabel::linkActivated, this, &LoginLinks::open);
-    agreementRow->addWidget(m_agree, 0, Qt::AlignTop);
+    agreementRow->addWidget(m_agree, 0, Qt::AlignVCenter);
     agreementRow->addWidget(agreement, 1);
     columnLayout->addLayout(agreementRow);
     columnLayout->addStretch(1);
@@ -170,7 +170,12 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(column, 1, Qt::AlignHCenter);
+    // Centred, and only as wide as the column allows.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    layout->addLayout(centre, 1);
 }
 
 NewLoginPage::~NewLoginPage()

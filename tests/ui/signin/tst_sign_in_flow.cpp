@@ -7,6 +7,8 @@
 #include "signin_fixture.h"
 #include "ui/login/input_code_logic.h"
 #include "ui/login/input_code_page.h"
+#include "ui/login/new_login_page.h"
+#include "core/service/google_sign_in_provider.h"
 #include "ui/widgets/verify_code_input.h"
 
 #include <QCheckBox>
@@ -15,6 +17,18 @@
 #include <QToolButton>
 
 namespace {
+// Answers every sign-in with one account, or with nothing (cancelled).
+class ScriptedGoogle : public GoogleSignInProvider {
+public:
+    QCoro::Task<std::optional<GoogleAccount>> signIn(QStringList scopes, QString clientId) override
+    {
+        asked << scopes.join(QLatin1Char(',')) + QLatin1Char('|') + clientId;
+        co_return std::as_const(account);
+    }
+    std::optional<GoogleAccount> account;
+    QStringList asked;
+};
+
 const QString sendCodePath = QStringLiteral("verifyCode/sendCode");
 const QString loginPath = QStringLiteral("login");
 const QString mobile = QStringLiteral("13812345678");
@@ -81,6 +95,7 @@ private Q_SLOTS:
         EventBus::bus().off(Events::onLogin, listener);
         LinkOpener::setHandlerForTesting({});
         LinkOpener::setCanOpenForTesting({});
+        ServiceLocator::instance().remove<GoogleSignInProvider>();
         signIn.reset();
         f.reset();
     }
@@ -110,6 +125,22 @@ private Q_SLOTS:
         QCOMPARE(signInResult(), false);
         QCOMPARE(f->route(), RouteGet::homePage);
         QCOMPARE(f->service->countOf(sendCodePath), 0);
+    }
+
+    void agreementLinksOpenTheLegalPages()
+    {
+        QList<QUrl> opened;
+        LinkOpener::setHandlerForTesting([&opened](const QUrl &url) { opened << url; return true; });
+        startSignIn();
+        auto *box = f->onPage<QCheckBox>(QStringLiteral("loginAgreeCheck"));
+        box->setChecked(true);
+        Q_EMIT f->onPage<QLabel>(QStringLiteral("loginAgreementText"))->linkActivated(QStringLiteral("privacy"));
+        QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
+        QCOMPARE(f->onPage<QLabel>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("隐私政策"));
+        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
+        QVERIFY(box->isChecked());
+        QCOMPARE(opened.size(), 1);
     }
 
     void numberPageWantsExactlyElevenCharacters()
@@ -273,6 +304,73 @@ private Q_SLOTS:
         QVERIFY(!f->token().isEmpty());
         QCOMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
         QVERIFY(f->toast() != QStringLiteral("登录成功!"));
+    }
+
+    void eachFlavourShowsItsOwnMethod()
+    {
+        NewLoginPage china(AppFlavor::china);
+        QVERIFY(china.findChild<QPushButton *>(QStringLiteral("loginMobileButton")));
+        QVERIFY(!china.findChild<QPushButton *>(QStringLiteral("loginGoogleButton")));
+        NewLoginPage global(AppFlavor::global);
+        QVERIFY(!global.findChild<QPushButton *>(QStringLiteral("loginMobileButton")));
+        QCOMPARE(global.findChild<QPushButton *>(QStringLiteral("loginGoogleButton"))->text(),
+                 QStringLiteral("Sign in with Google"));
+    }
+
+    void googleSignIn_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("atDeviceLimit");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << false << false << true;
+        QTest::newRow("cancelled at Google") << true << false << false;
+        QTest::newRow("device limit declined") << false << true << false;
+    }
+    void googleSignIn()
+    {
+        QFETCH(bool, cancelled);
+        QFETCH(bool, atDeviceLimit);
+        QFETCH(bool, signedIn);
+        auto google = std::make_shared<ScriptedGoogle>();
+        if (!cancelled)
+            google->account = GoogleAccount{QStringLiteral("g-1"), QStringLiteral("Ada"), QStringLiteral("ada@example.com"),
+                                            QStringLiteral("https://example.com/ada.png"), QStringLiteral("id-token")};
+        ServiceLocator::instance().put<GoogleSignInProvider>(google);
+        if (atDeviceLimit) {
+            f->api->setMaxDevices(1);
+            f->api->addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), 0);
+        }
+        auto *page = new NewLoginPage(AppFlavor::global);
+        QVariant result = QStringLiteral("open");
+        QObject scope;
+        connect(page, &Page::closed, &scope, [&result](const QVariant &value) { result = value; });
+        f->navigator->pushPage(page);
+
+        // No agreement gate in this flavour: the box stays unticked.
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("loginGoogleButton")), Qt::LeftButton);
+        QTRY_COMPARE(google->asked.size(), 1);
+        QVERIFY(google->asked.first().startsWith(QStringLiteral("email,profile|")));
+        if (atDeviceLimit) {
+            QTRY_VERIFY(f->inSheet(QStringLiteral("deviceLimitDecline")));
+            QTest::mouseClick(f->inSheet(QStringLiteral("deviceLimitDecline")), Qt::LeftButton);
+            QTRY_VERIFY(!f->sheet());
+        }
+        if (signedIn) {
+            QTRY_COMPARE(result, QVariant(true));
+            const QJsonObject body = f->service->requestsTo(QStringLiteral("googleLogin")).constLast().json().toObject();
+            QCOMPARE(body.value(QStringLiteral("googleId")).toString(), QStringLiteral("g-1"));
+            QCOMPARE(body.value(QStringLiteral("avatar")).toString(), QStringLiteral("https://example.com/ada.png"));
+            QCOMPARE(body.value(QStringLiteral("idToken")).toString(), QStringLiteral("id-token"));
+            QCOMPARE(f->toast(), QStringLiteral("登录成功!"));
+            QCOMPARE(logins, 1);
+            QTRY_COMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(result, QVariant(QStringLiteral("open")));
+            QCOMPARE(f->toast(), QString());
+            QCOMPARE(logins, 0);
+            QCOMPARE(f->service->countOf(QStringLiteral("googleLogin")), atDeviceLimit ? 1 : 0);
+        }
     }
 
     void smsHelpDialogAfterTheCountdown_data()
