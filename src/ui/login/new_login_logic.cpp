@@ -117,9 +117,9 @@ QCoro::Task<void> NewLoginLogic::googleLogin()
     PageRequest::Options options;
     options.showLoading = false;
     co_await PageRequest::request(std::move(action), std::move(options));
-    if (!*attempt || (*attempt)->cancelled)
+    if (*attempt && (*attempt)->cancelled)
         co_return;
-    if (!(*attempt)->response) {
+    if (!*attempt || !(*attempt)->response) {
         if (auto *overlay = LoadingOverlay::find())
             overlay->showError(L()->loginFailed());
         co_return;

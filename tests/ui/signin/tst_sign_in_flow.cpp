@@ -321,16 +321,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<bool>("atDeviceLimit");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("signed in") << false << false << true;
-        QTest::newRow("cancelled at Google") << true << false << false;
-        QTest::newRow("device limit declined") << false << true << false;
+        QTest::newRow("signed in") << false << false << false << true;
+        QTest::newRow("cancelled at Google") << true << false << false << false;
+        QTest::newRow("device limit declined") << false << true << false << false;
+        QTest::newRow("refused by the server") << false << false << true << false;
     }
     void googleSignIn()
     {
         QFETCH(bool, cancelled);
         QFETCH(bool, atDeviceLimit);
+        QFETCH(bool, refused);
         QFETCH(bool, signedIn);
+        if (refused)
+            f->service->script(QStringLiteral("googleLogin"), TestService::failure(1, QStringLiteral("账号已停用")));
         auto google = std::make_shared<ScriptedGoogle>();
         if (!cancelled)
             google->account = GoogleAccount{QStringLiteral("g-1"), QStringLiteral("Ada"), QStringLiteral("ada@example.com"),
@@ -367,9 +372,10 @@ private Q_SLOTS:
         } else {
             QTest::qWait(100);
             QCOMPARE(result, QVariant(QStringLiteral("open")));
-            QCOMPARE(f->toast(), QString());
+            // The server's message first, then the sign-in's own.
+            QCOMPARE(f->toast(), refused ? QStringLiteral("登录失败") : QString());
             QCOMPARE(logins, 0);
-            QCOMPARE(f->service->countOf(QStringLiteral("googleLogin")), atDeviceLimit ? 1 : 0);
+            QCOMPARE(f->service->countOf(QStringLiteral("googleLogin")), cancelled ? 0 : 1);
         }
     }
 
