@@ -221,7 +221,7 @@ QWidget *DeviceManagementPage::buildList()
 
 void DeviceManagementPage::closeToHome()
 {
-    auto *navigator = dynamic_cast<Navigator *>(locate<RouteNavigator>());
+    auto *navigator = Navigator::instance();
     while (navigator && navigator->depth() > 1) {
         Page *top = navigator->currentPage();
         if (!top || top->isClosed())

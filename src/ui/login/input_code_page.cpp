@@ -1,7 +1,7 @@
 #include "ui/login/input_code_page.h"
 
 #include "core/l10n/app_localizations.h"
-#include "ui/login/await_page.h"
+#include "ui/routers/navigator.h"
 #include "ui/login/input_code_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/verify_code_input.h"
@@ -44,7 +44,11 @@ InputCodePage::InputCodePage(const QString &mobile, QWidget *parent)
 
 QCoro::Task<QVariant> InputCodePage::open(QString mobile)
 {
-    co_return co_await AwaitPage::push(new InputCodePage(mobile));
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return QVariant();
+    auto *page = new InputCodePage(mobile);
+    co_return co_await navigator->pushPageForResult(page);
 }
 
 void InputCodePage::refresh()

@@ -1,7 +1,7 @@
 #include "ui/login/input_mobile_page.h"
 
 #include "core/l10n/app_localizations.h"
-#include "ui/login/await_page.h"
+#include "ui/routers/navigator.h"
 #include "ui/login/input_code_page.h"
 #include "ui/theme/app_theme_colors.h"
 
@@ -78,7 +78,11 @@ InputMobilePage::InputMobilePage(QWidget *parent)
 
 QCoro::Task<QVariant> InputMobilePage::open()
 {
-    co_return co_await AwaitPage::push(new InputMobilePage);
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return QVariant();
+    auto *page = new InputMobilePage();
+    co_return co_await navigator->pushPageForResult(page);
 }
 
 void InputMobilePage::showEvent(QShowEvent *event)

@@ -2,22 +2,15 @@
 
 #include "core/ad/ad_manager.h"
 #include "core/ad/ad_utils.h"
-#include "core/app/route_navigator.h"
-#include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/login/new_login_page.h"
-#include "ui/session/session_bootstrap_page.h"
 #include "ui/routers/navigator.h"
+#include "ui/session/session_bootstrap_page.h"
 #include "ui/splash/splash_logic.h"
 #include "ui/splash/splash_page.h"
 
 namespace {
-Navigator *navigator()
-{
-    return dynamic_cast<Navigator *>(locate<RouteNavigator>());
-}
-
 Page *placeholder(const QString &route, const QVariant &args)
 {
     return new PlaceholderPage(route, args);
@@ -38,7 +31,7 @@ RouteTable RouteGet::getPages()
         QObject::connect(logic, &SplashLogic::closeRequested, page, [page] { page->close(); },
                          Qt::QueuedConnection);
         QObject::connect(logic, &SplashLogic::homeRequested, page, [] {
-            if (Navigator *nav = navigator(); nav && nav->currentRoute() != homePage)
+            if (Navigator *nav = Navigator::instance(); nav && nav->currentRoute() != homePage)
                 nav->replaceAll(homePage);
         }, Qt::QueuedConnection);
         logic->onInit(args);
@@ -48,7 +41,7 @@ RouteTable RouteGet::getPages()
         auto *page = new AgreementPage;
         // Accepting leaves nothing to go back to.
         QObject::connect(page, &AgreementPage::accepted, page, [] {
-            if (Navigator *nav = navigator())
+            if (Navigator *nav = Navigator::instance())
                 nav->replaceAll(homePage);
         });
         return page;

@@ -1,5 +1,6 @@
 #include "ui/routers/navigator.h"
 
+#include "core/app/service_locator.h"
 #include "core/util/async_event.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/page.h"
@@ -14,6 +15,11 @@ Navigator::Navigator(RouteTable routes, QStackedWidget *stack, QObject *parent)
     , m_routes(std::move(routes))
     , m_stack(stack)
 {
+}
+
+Navigator *Navigator::instance()
+{
+    return dynamic_cast<Navigator *>(locate<RouteNavigator>());
 }
 
 Page *Navigator::open(const QString &route, const QVariant &args)
@@ -60,6 +66,17 @@ QCoro::Task<QVariant> Navigator::pushWith(QString route, QVariant args)
     Page *page = open(route, args);
     if (!page)
         co_return QVariant();
+    co_return co_await resultOf(page);
+}
+
+QCoro::Task<QVariant> Navigator::pushPageForResult(Page *page)
+{
+    pushPage(page);
+    co_return co_await resultOf(page);
+}
+
+QCoro::Task<QVariant> Navigator::resultOf(Page *page)
+{
     // The page deletes itself once closed, so its result is kept apart from it.
     auto result = std::make_shared<AsyncResult<QVariant>>();
     connect(page, &Page::closed, page, [result](const QVariant &value) { result->set(value); });

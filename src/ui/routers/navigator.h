@@ -14,12 +14,16 @@ class Navigator : public QObject, public RouteNavigator {
     Q_OBJECT
 public:
     Navigator(RouteTable routes, QStackedWidget *stack, QObject *parent = nullptr);
+    // The window's navigator, as registered in the service locator; none in some tests.
+    static Navigator *instance();
 
     // Opens the route's page and completes with its result when it closes.
     QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override;
     QCoro::Task<QVariant> pushWith(QString route, QVariant args);
     // Shows a page object on top and returns at once, without its result.
     void pushPage(Page *page);
+    // Shows a page object on top and completes with its result when it closes.
+    QCoro::Task<QVariant> pushPageForResult(Page *page);
     // Replaces every page with the route's page, or with a page object.
     void replaceAll(const QString &route, const QVariant &args = {});
     void replaceAllWith(Page *page);
@@ -32,6 +36,7 @@ Q_SIGNALS:
     void currentRouteChanged(const QString &route);
 
 private:
+    static QCoro::Task<QVariant> resultOf(Page *page);
     Page *open(const QString &route, const QVariant &args);
     void showInStack(Page *page, const QString &route);
 

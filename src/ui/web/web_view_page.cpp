@@ -1,8 +1,6 @@
 #include "ui/web/web_view_page.h"
 
 #include "core/app/link_opener.h"
-#include "core/app/route_navigator.h"
-#include "core/app/service_locator.h"
 #include "ui/routers/navigator.h"
 #include "ui/widgets/app_bar.h"
 
@@ -38,7 +36,7 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
 
 void WebViewPage::open(const QUrl &url, const QString &title)
 {
-    if (auto *navigator = dynamic_cast<Navigator *>(locate<RouteNavigator>()))
+    if (Navigator *navigator = Navigator::instance())
         navigator->pushPage(new WebViewPage(url, title));
     else
         LinkOpener::open(url);
