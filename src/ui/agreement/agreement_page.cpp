@@ -1,8 +1,6 @@
 #include "ui/agreement/agreement_page.h"
 
 #include "core/app/clock.h"
-#include "core/app/constants.h"
-#include "core/app/deployment_settings.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
@@ -10,7 +8,7 @@
 #include "core/util/device_util.h"
 #include "core/util/shared_util.h"
 #include "ui/theme/app_theme_colors.h"
-#include "ui/web/web_view_page.h"
+#include "ui/web/legal_links.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,9 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString serviceLink = QStringLiteral("service");
-const QString privacyLink = QStringLiteral("privacy");
-
 // The header picture, stretched over the full width.
 class HeaderArt : public QWidget {
 public:
@@ -44,17 +39,11 @@ private:
 QString paragraphHtml(const AppThemeColors &c)
 {
     const auto t = L();
-    auto plain = [&c](const QString &text) {
-        return QStringLiteral("<span style=\"color:%1\">%2</span>")
-            .arg(c.textPrimary.name(), text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
-    };
-    auto link = [&c](const QString &text, const QString &target) {
-        return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-            .arg(target, c.primary.name(), text.toHtmlEscaped());
-    };
-    return plain(t->agreementPrivacyIntro()) + link(t->agreementServiceLink(), serviceLink)
-           + plain(t->loginAgreementAnd()) + link(t->agreementPrivacyLink(), privacyLink)
-           + plain(t->agreementPrivacyBody());
+    return LegalLinks::plainHtml(t->agreementPrivacyIntro(), c.textPrimary)
+           + LegalLinks::linkHtml(t->agreementServiceLink(), LegalLinks::service, c.primary)
+           + LegalLinks::plainHtml(t->loginAgreementAnd(), c.textPrimary)
+           + LegalLinks::linkHtml(t->agreementPrivacyLink(), LegalLinks::privacy, c.primary)
+           + LegalLinks::plainHtml(t->agreementPrivacyBody(), c.textPrimary);
 }
 } // namespace
 
@@ -82,7 +71,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     terms->setStyleSheet(QStringLiteral("font-size: 14px;"));
     terms->setOpenExternalLinks(false);
-    connect(terms, &QLabel::linkActivated, this, &AgreementPage::openLink);
+    connect(terms, &QLabel::linkActivated, this, &LegalLinks::open);
     auto *termsBox = new QWidget;
     auto *termsLayout = new QVBoxLayout(termsBox);
     termsLayout->setContentsMargins(20, 23, 20, 20);
@@ -125,15 +114,6 @@ AgreementPage::AgreementPage(QWidget *parent)
     connect(agree, &QPushButton::clicked, this, [this] { onClickBtn(); });
     // Refusing stores nothing and closes the application.
     connect(refuse, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-void AgreementPage::openLink(const QString &link)
-{
-    const auto t = L();
-    if (link == serviceLink)
-        WebViewPage::open(DeploymentSettings::userAgreementUrl(), t->settingUserAgreement());
-    else if (link == privacyLink)
-        WebViewPage::open(Constants::getPrivacyAgreement(), t->settingPrivacyPolicy());
 }
 
 QCoro::Task<void> AgreementPage::onClickBtn()

@@ -18,7 +18,4 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    void openLink(const QString &link);
 };

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/login/login_links.h"
+#include "ui/web/legal_links.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QHBoxLayout>
@@ -47,13 +47,13 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     layout->addWidget(title);
 
     auto *content = new QLabel(
-        LoginLinks::sentenceHtml(t->loginAgreementDialogContent(), c.textPrimary, c.primaryInk), this);
+        LegalLinks::sentenceHtml(t->loginAgreementDialogContent(), c.textPrimary, c.primaryInk), this);
     content->setObjectName(QStringLiteral("loginAgreementContent"));
     content->setTextFormat(Qt::RichText);
     content->setWordWrap(true);
     content->setAlignment(Qt::AlignCenter);
     content->setStyleSheet(QStringLiteral("font-size: 14px;"));
-    connect(content, &QLabel::linkActivated, this, &LoginLinks::open);
+    connect(content, &QLabel::linkActivated, this, &LegalLinks::open);
     layout->addWidget(content);
 
     auto *buttons = new QHBoxLayout;

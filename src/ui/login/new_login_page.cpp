@@ -2,7 +2,7 @@
 
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
-#include "ui/login/login_links.h"
+#include "ui/web/legal_links.h"
 #include "ui/login/new_login_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
@@ -151,12 +151,12 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     m_agree->setObjectName(QStringLiteral("loginAgreeCheck"));
     m_agree->setCursor(Qt::PointingHandCursor);
     auto *agreement = new QLabel(
-        LoginLinks::sentenceHtml(t->loginAgreePrefix(), c.textPrimary, c.primaryInk), column);
+        LegalLinks::sentenceHtml(t->loginAgreePrefix(), c.textPrimary, c.primaryInk), column);
     agreement->setObjectName(QStringLiteral("loginAgreementText"));
     agreement->setTextFormat(Qt::RichText);
     agreement->setWordWrap(true);
     agreement->setStyleSheet(QStringLiteral("font-size: 13px;"));
-    connect(agreement, &QLabel::linkActivated, this, &LoginLinks::open);
+    connect(agreement, &QLabel::linkActivated, this, &LegalLinks::open);
     agreementRow->addWidget(m_agree, 0, Qt::AlignVCenter);
     agreementRow->addWidget(agreement, 1);
     columnLayout->addLayout(agreementRow);
