@@ -132,8 +132,9 @@ private Q_SLOTS:
         migration().installGlobalFallback();
         f->api->holdNextReply(migratePath);
         auto request = listSessions();
-        auto direct = migration().migrateLegacy();
+        // The held migration was started by the request's 4203, so the request waits on it.
         QTRY_COMPARE(f->service->heldCount(), 1);
+        auto direct = migration().migrateLegacy();
         f->setToken({});
         f->service->releaseHeld();
 
