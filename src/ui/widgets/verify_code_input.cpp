@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_colors.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -20,10 +21,11 @@ VerifyCodeInput::VerifyCodeInput(QWidget *parent)
     m_field->setObjectName(QStringLiteral("verifyCodeField"));
     m_field->setFrame(false);
     m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
-                                          " color: transparent; font-size: 1px;"
-                                          " selection-background-color: transparent;"
-                                          " selection-color: transparent; }"));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // Fully see-through, caret included; it still takes the keyboard, selection and paste.
+    auto *invisible = new QGraphicsOpacityEffect(m_field);
+    invisible->setOpacity(0.0);
+    m_field->setGraphicsEffect(invisible);
     m_field->setText(QString());
     connect(m_field, &QLineEdit::textChanged, this, &VerifyCodeInput::handleChanged);
 
