@@ -17,7 +17,7 @@ std::optional<icalrecurrencetype> parse(const QString &rule);
 bool hasUntil(const icalrecurrencetype &rule);
 
 // Wall times (a local date and clock time, free of daylight-saving gaps) are carried as
-// QDateTime in UTC spec so that they order and add like plain numbers.
+// QDateTime in UTC so that they order and add like plain numbers.
 QDateTime wallTime(const QDate &date, const QTime &time);
 QDateTime wallTimeOf(const QDateTime &local);
 

@@ -216,7 +216,7 @@ void TestRecurrenceExpander::windowAndExclusions()
             local(QStringLiteral("2024-01-02T10:00")), local(QStringLiteral("2024-01-04T10:00")))),
         split("2024-01-02T10:00 2024-01-03T10:00"));
 
-    // Exclusions match to the minute, whatever their seconds or time spec.
+    // Exclusions match to the minute, whatever their seconds or time zone kind.
     const QList<QDateTime> exclusions { local(QStringLiteral("2024-01-02T10:00:45")),
         utc(QStringLiteral("2024-01-04T02:00:00")), local(QStringLiteral("2024-01-05T10:01")) };
     QCOMPARE(wallTimes(RecurrenceExpander::occurrences(rule, start,
