@@ -1,5 +1,6 @@
 #include "core/app/environment_config.h"
 #include "core/service/keychain_secure_store.h"
+#include "ui/app/app_scroll_behavior.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
 
+    AppScrollBehavior::install(app);
     EnvironmentConfig::initialize();
     MainWindow window;
     AppStartup::restoreWindowSize(window);

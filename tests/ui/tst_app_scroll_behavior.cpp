@@ -1,0 +1,28 @@
+#include "ui/app/app_scroll_behavior.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScroller>
+#include <QTest>
+
+class TestAppScrollBehavior : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listsAndScrollAreasDragWithTheMouseTextFieldsSelect()
+    {
+        AppScrollBehavior::install(*qobject_cast<QApplication *>(qApp));
+        QWidget window;
+        auto *area = new QScrollArea(&window);
+        auto *list = new QListWidget(&window);
+        auto *text = new QPlainTextEdit(&window);
+        window.show();
+        QVERIFY(QScroller::hasScroller(area->viewport()));
+        QVERIFY(QScroller::hasScroller(list->viewport()));
+        QVERIFY(!QScroller::hasScroller(text->viewport()));
+    }
+};
+
+QTEST_MAIN(TestAppScrollBehavior)
+#include "tst_app_scroll_behavior.moc"
