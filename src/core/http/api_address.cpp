@@ -10,7 +10,8 @@ QString flavourBase()
 {
     const QString host = Flavor::isGlobal() ? QStringLiteral(KESTROVA_API_HOST_GLOBAL)
                                             : QStringLiteral(KESTROVA_API_HOST_CHINA);
-    return QStringLiteral("https://") + host + QStringLiteral("/kestrova-api/api/");
+    // Formatted rather than concatenated: g++ 12 at -O2 misreads the string builder here.
+    return QStringLiteral("https://%1/kestrova-api/api/").arg(host);
 }
 
 bool isLoopback(const QString &host)
