@@ -2,8 +2,8 @@
 
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/centred_column.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,24 +30,8 @@ LoginStepPage::LoginStepPage(const QString &name, const QString &title, const QS
     muted->setTextFormat(Qt::PlainText);
     muted->setProperty("role", QStringLiteral("sub"));
 
-    auto *column = new QWidget(this);
-    column->setMaximumWidth(columnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(24, 32, 24, 24);
-    m_column->setSpacing(0);
+    m_column = CentredColumn::install(this, bar, columnWidth, {24, 32, 24, 24});
     m_column->addWidget(heading);
     m_column->addSpacing(8);
     m_column->addWidget(muted);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    // Centred, and only as wide as the column allows.
-    auto *centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    layout->addLayout(centre, 1);
 }

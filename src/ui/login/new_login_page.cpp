@@ -3,6 +3,7 @@
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/web/legal_links.h"
+#include "ui/widgets/centred_column.h"
 #include "ui/login/new_login_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
@@ -113,12 +114,8 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     auto *bar = new ClearAppBar(QString(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
 
-    auto *column = new QWidget(this);
-    column->setMaximumWidth(columnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(24, 40, 24, 24);
-    columnLayout->setSpacing(0);
+    QVBoxLayout *columnLayout = CentredColumn::install(this, bar, columnWidth, {24, 40, 24, 24});
+    QWidget *column = columnLayout->parentWidget();
     columnLayout->addWidget(new ProductIcon(column), 0, Qt::AlignHCenter);
     columnLayout->addSpacing(56);
 
@@ -165,17 +162,6 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     connect(m_agree, &QCheckBox::toggled, m_logic, &NewLoginLogic::setIsAgree);
     connect(m_logic, &NewLoginLogic::isAgreeChanged, m_agree, &QCheckBox::setChecked);
     connect(m_logic, &NewLoginLogic::closeRequested, this, [this](const QVariant &result) { close(result); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    // Centred, and only as wide as the column allows.
-    auto *centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    layout->addLayout(centre, 1);
 }
 
 NewLoginPage::~NewLoginPage()
