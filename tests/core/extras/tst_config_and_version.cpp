@@ -7,6 +7,7 @@
 #include "core/http/request_client.h"
 #include "core/service/app_config.h"
 #include "core/service/loading_overlay.h"
+#include "recording_overlay.h"
 #include "core/service/storage_service.h"
 #include "core/service/version_check.h"
 #include "fake_config_api.h"
@@ -20,18 +21,6 @@
 using TestEnv::await;
 
 namespace {
-// Records the toasts a failed request shows.
-class RecordingOverlay : public LoadingOverlay {
-public:
-    QStringList errors;
-    int loadings = 0;
-    void showLoading(const QString &) override { ++loadings; }
-    void dismiss() override {}
-    void showError(const QString &text) override { errors << text; }
-    void showSuccess(const QString &) override {}
-    void showToast(const QString &) override {}
-};
-
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
@@ -81,8 +70,8 @@ private Q_SLOTS:
         QCOMPARE(storage->containsKey(QStringLiteral("quickAppHook")), stored.isValid());
         if (stored.isValid())
             QCOMPARE(storage->getBool(QStringLiteral("quickAppHook")), stored.toBool());
-        QCOMPARE(recorder()->errors.size(), toasts);
-        QCOMPARE(recorder()->loadings, 0);
+        QCOMPARE(recorder()->errors().size(), toasts);
+        QCOMPARE(recorder()->loadings(), 0);
         for (auto it = api->data().config.constBegin(); it != api->data().config.constEnd(); ++it)
             QVERIFY(console.any(QStringLiteral("key = ") + it.key() + QStringLiteral(", config = ")));
     }
@@ -102,7 +91,7 @@ private Q_SLOTS:
     {
         service.script(AppConfig::path, TestService::failure(500, QStringLiteral("配置服务不可用")));
         await(AppConfig::initConfig());
-        QCOMPARE(recorder()->errors, QStringList{QStringLiteral("配置服务不可用")});
+        QCOMPARE(recorder()->errors(), QStringList{QStringLiteral("配置服务不可用")});
         QVERIFY(!storage->containsKey(QStringLiteral("quickAppHook")));
     }
 
@@ -144,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(offer.has_value(), offered);
         if (offer)
             QCOMPARE(VersionCheck::isForced(*offer), forced);
-        QCOMPARE(recorder()->errors.size(), 0);
+        QCOMPARE(recorder()->errors().size(), 0);
     }
 
     void unreadableBuildNumberOffersNothing()
@@ -160,7 +149,7 @@ private Q_SLOTS:
     {
         service.script(VersionCheck::path, TestService::raw(502, "bad gateway"));
         QCOMPARE(await(VersionCheck::checkVersion()), std::nullopt);
-        QCOMPARE(recorder()->errors.size(), 1);
+        QCOMPARE(recorder()->errors().size(), 1);
     }
 
     void downloadAddress_data()

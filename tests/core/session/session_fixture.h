@@ -12,22 +12,12 @@
 #include "core/util/device_util.h"
 #include "fake_device_api.h"
 #include "memory_secure_store.h"
+#include "recording_overlay.h"
 #include "test_env.h"
 #include "test_service.h"
 
 #include <QStringList>
 #include <memory>
-
-// What the session services showed of the loading overlay, in order.
-class RecordingOverlay : public LoadingOverlay {
-public:
-    void showLoading(const QString &text) override { events << QStringLiteral("loading:") + text; }
-    void dismiss() override { events << QStringLiteral("dismiss"); }
-    void showError(const QString &text) override { events << QStringLiteral("error:") + text; }
-    void showSuccess(const QString &text) override { events << QStringLiteral("success:") + text; }
-    void showToast(const QString &text) override { events << QStringLiteral("toast:") + text; }
-    QStringList events;
-};
 
 // Stands in for the device-limit dialog: records the limits shown and gives a set answer.
 class ScriptedDeviceLimitPrompt : public DeviceLimitPrompt {
