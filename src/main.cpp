@@ -11,7 +11,6 @@ namespace {
 QCoro::Task<void> start(MainWindow &window)
 {
     co_await AppStartup::buildApp(window, std::make_unique<KeychainSecureStore>());
-    window.show();
 }
 } // namespace
 
@@ -23,8 +22,12 @@ int main(int argc, char *argv[])
 
     AppScrollBehavior::install(app);
     EnvironmentConfig::initialize();
+    AppStartup::prepareLook(app);
     MainWindow window;
     AppStartup::restoreWindowSize(window);
+    // The secure store may wait on a keychain prompt: the window shows that it is starting.
+    window.showStarting();
+    window.show();
     auto started = start(window);
     return app.exec();
 }

@@ -19,6 +19,7 @@
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
@@ -32,15 +33,20 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void installTexts()
-{
-    const QLocale locale = Flavor::isChina() ? QLocale(QLocale::Chinese, QLocale::China)
-                                             : localeResolution(QLocale::system());
-    QLocale::setDefault(locale);
-    installQtTranslations(*QCoreApplication::instance(), locale);
-    updateGlobalL(lookupAppLocalizations(locale));
-}
+bool g_lookPrepared = false;
 } // namespace
+
+void AppStartup::prepareLook(QApplication &app, AppFlavor flavor, const QLocale &system)
+{
+    // A widget takes the default locale when it is made and keeps it, so this comes first.
+    const QLocale locale = appLocale(flavor, system);
+    QLocale::setDefault(locale);
+    installQtTranslations(app, locale);
+    updateGlobalL(lookupAppLocalizations(locale));
+    AppTypography::install(app, L()->localeName());
+    AppTheme::apply(app, SharedUtil::instance().getBoolean(FramePrefs::isDarkMode));
+    g_lookPrepared = true;
+}
 
 void AppStartup::restoreWindowSize(MainWindow &window)
 {
@@ -101,8 +107,9 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
                              + (needShowSplash ? QStringLiteral("splash") : QStringLiteral("main"));
 
     // The root: theme from the stored choice only, texts of the flavour's locale, routes.
+    if (!g_lookPrepared)
+        prepareLook(*qApp);
     AppTheme::apply(*qApp, storage->getBool(FramePrefs::isDarkMode));
-    installTexts();
     window.setWindowTitle(Flavor::isChina() ? L()->appName() : QStringLiteral("Kestrova"));
     window.setStorage(storage.get());
 

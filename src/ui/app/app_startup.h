@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/app/flavor.h"
+
 #include <QCoro/QCoroTask>
+#include <QLocale>
 #include <QString>
 #include <memory>
 
 class MainWindow;
+class QApplication;
 class Navigator;
 class SecureStore;
 
@@ -13,6 +17,10 @@ class AppStartup {
 public:
     // Nothing sets it after start; the launch screen forwards to home at once anyway.
     static constexpr bool needShowSplash = false;
+
+    // Locale, Qt's translations, texts, the font and the stored theme: before any widget exists.
+    static void prepareLook(QApplication &app, AppFlavor flavor = Flavor::current(),
+                            const QLocale &system = QLocale::system());
 
     // Minimum size, then the stored size raised to the minimum. Failures are only printed.
     static void restoreWindowSize(MainWindow &window);

@@ -4,7 +4,10 @@
 #include "core/app/window_geometry.h"
 #include "core/service/storage_service.h"
 
+#include "ui/widgets/spinner.h"
+
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -16,6 +19,21 @@ MainWindow::MainWindow(QWidget *parent)
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(resizeSaveDelayMs);
     connect(&m_resizeTimer, &QTimer::timeout, this, &MainWindow::saveSize);
+}
+
+void MainWindow::showStarting()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("startingPage"));
+    auto *layout = new QVBoxLayout(page);
+    auto *spinner = new Spinner(32, 4, page);
+    spinner->setObjectName(QStringLiteral("startingSpinner"));
+    spinner->hide();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    // A quick start shows no spinner at all.
+    QTimer::singleShot(150, spinner, &QWidget::show);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

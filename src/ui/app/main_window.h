@@ -17,6 +17,8 @@ public:
     // Starts saving the size once the store exists; sizes before that are not saved.
     void setStorage(StorageService *storage) { m_storage = storage; }
     QStackedWidget *pageStack() const { return m_stack; }
+    // A plain page with a spinner after a short pause, until the first route replaces it.
+    void showStarting();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -5,6 +5,7 @@
 
 namespace {
 bool g_dark = false;
+bool g_applied = false;
 
 QString css(const QColor &color)
 {
@@ -101,6 +102,10 @@ QToolTip { background: %2; color: %6; border: 1px solid %4; }
 
 void AppTheme::apply(QApplication &app, bool dark)
 {
+    // A new style sheet re-polishes every widget: skip it when nothing changes.
+    if (g_applied && g_dark == dark)
+        return;
+    g_applied = true;
     g_dark = dark;
     const AppThemeColors &colors = dark ? AppThemeColors::dark() : AppThemeColors::light();
     if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
