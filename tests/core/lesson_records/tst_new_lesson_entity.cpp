@@ -2,6 +2,7 @@
 #include "../http/console_capture.h"
 #include "core/app/flavor.h"
 #include "core/bean/lesson/new_lesson_entity.h"
+#include "core/bean/lesson/scope.h"
 #include "core/json/json_convert.h"
 
 #include <QJsonArray>
@@ -325,6 +326,26 @@ private Q_SLOTS:
         QVERIFY(!lesson.getMemberIds());
         lesson.memberIds = QStringLiteral("12,15");
         QCOMPARE(lesson.getMemberIds(), QStringLiteral("12,15"));
+    }
+
+    // The number is what the server receives as "scope".
+    void scopeNumbersAndTexts_data()
+    {
+        QTest::addColumn<Scope>("scope");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("current") << Scope::current << 0 << QStringLiteral("Scope.current");
+        QTest::newRow("current_after") << Scope::current_after << 1 << QStringLiteral("Scope.current_after");
+        QTest::newRow("series") << Scope::series << 2 << QStringLiteral("Scope.series");
+        QTest::newRow("single") << Scope::single << 3 << QStringLiteral("Scope.single");
+    }
+    void scopeNumbersAndTexts()
+    {
+        QFETCH(Scope, scope);
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        QCOMPARE(scopeNumber(scope), number);
+        QCOMPARE(scopeText(scope), text);
     }
 };
 
