@@ -3,6 +3,7 @@
 #include "ui/device/device_glyph.h"
 #include "ui/device/device_platform.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/spinner.h"
 
 #include <QDateTime>
@@ -27,33 +28,6 @@ QLabel *badge(const QString &text, const QColor &ink, const QColor &fill, const 
                              .arg(css(ink), css(fill)));
     return label;
 }
-
-// The device name cut with an ellipsis to whatever room the row leaves it.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(text);
-        setText(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-    // As wide as the whole name when there is room, down to nothing when there is not.
-    QSize sizeHint() const override
-    {
-        return QSize(fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height());
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-private:
-    QString m_full;
-};
 } // namespace
 
 DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool removing, QWidget *parent)

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/bean/schedule/schedule_entity.h"
+#include "core/bean/schedule/teacher_rest_time_entity.h"
+#include "core/calendar/calendar_view_type.h"
+#include "core/calendar/time_region.h"
+#include "core/calendar/time_slot_view_settings.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QVariant>
+#include <optional>
+
+class CalendarController;
+class Clock;
+class StorageService;
+
+// The timetable's controller: the calendar view and its time-slot settings, the schedules,
+// the rest-time bands and the counts the timetable and its drawer show. It lives as long as
+// the home shell and asks its screen to redraw parts by the ids below.
+class LessonTableLogic : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString scheduleListId = QStringLiteral("scheduleListId");
+    static inline const QString sfCalendarId = QStringLiteral("sfCalendarId");
+    static inline const QString floatingActionButtonId = QStringLiteral("floatingActionButtonId");
+    static inline const QString aiScheduleEntryId = QStringLiteral("aiScheduleEntryId");
+    static inline const QString titleDateTimeTextId = QStringLiteral("titleDateTimeTextId");
+
+    static inline const QString studentCountPath = QStringLiteral("member/getMembersV2");
+    static inline const QString bookingCountPath = QStringLiteral("lesson/booking/count");
+    static constexpr int scheduleLimit = 20;
+
+    explicit LessonTableLogic(const Clock &clock, QObject *parent = nullptr);
+    ~LessonTableLogic() override;
+
+    // The registered controller, or nullptr.
+    static LessonTableLogic *to();
+
+    // The position of a view in the drawer's view menu; nothing for a view it does not offer.
+    static std::optional<int> viewMenuIndex(CalendarViewType view);
+    // The views of the old view preference, by their stored names.
+    static std::optional<CalendarViewType> drawerItemView(const QString &name);
+    // The schedule shown while no list from the server is at hand.
+    static ScheduleEntity localDefaultSchedule();
+    // A weekly band for a rest time, in the week of Monday 1 January 2024.
+    static TimeRegion restTimeRegion(const TeacherRestTimeEntity &restTime);
+
+    // --- state ---
+    CalendarController *calendarController() const { return m_calendarController; }
+    QDateTime currentDate() const { return m_currentDate; }
+    QString headerDateText() const { return m_headerDateText; }
+    CalendarViewType currentView() const { return m_currentView; }
+    // The selected position of the view menu.
+    int viewMenuPosition() const { return m_viewMenuPosition; }
+    const TimeSlotViewSettings &timeSlotViewSettings() const { return m_timeSlotViewSettings; }
+    double dividerOpacity() const { return m_dividerOpacity; }
+    bool monthShowsAgenda() const { return m_monthShowsAgenda; }
+    bool isMonthCalendarCollapsed() const { return m_isMonthCalendarCollapsed; }
+    bool showAddButton() const { return m_showAddButton; }
+    const QList<ScheduleEntity> &scheduleList() const { return m_scheduleList; }
+    const std::optional<ScheduleEntity> &currentSchedule() const { return m_currentSchedule; }
+    int studentCount() const { return m_studentCount; }
+    int pendingBookingCount() const { return m_pendingBookingCount; }
+
+    // The title: a date as year and abbreviated month in the language of the texts.
+    static QString titleText(const QDateTime &date);
+
+    // --- set-up ---
+    // Reads the view and time-slot preferences; a broken one resets them to the defaults.
+    void initLessonTableSetting();
+    void switchLessonTableView(CalendarViewType view);
+    // Applies the settings page's result map.
+    void applyLessonTableSetting(const QVariantMap &result);
+
+    // --- schedules ---
+    QCoro::Task<bool> ensureLoginForCreateSchedule();
+    // False, with the limit toast, once the list is full.
+    bool guardCreateSchedule();
+
+    // --- counts and bands ---
+    QCoro::Task<void> loadStudentCount();
+    QCoro::Task<void> loadPendingBookingCount();
+    void decrementBookingCount();
+
+    // The grid lines' colour at the chosen opacity.
+    QColor lessonTableDividerColor() const;
+    void toggleMonthCalendarCollapse(bool collapsed);
+
+Q_SIGNALS:
+    // The screen rebuilds the part with this id.
+    void refreshRequested(const QString &id);
+    void pendingBookingCountChanged(int count);
+
+private:
+    struct TableSetting;
+    std::optional<TableSetting> readTableSetting(StorageService &storage);
+    void resetTableSetting(StorageService &storage);
+    void setView(CalendarViewType view);
+    void setPendingBookingCount(int count);
+    void showLocalDefaultSchedule();
+    bool isSignedIn() const;
+    QString userToken() const;
+
+    const Clock &m_clock;
+    CalendarController *m_calendarController;
+    QDateTime m_currentDate;
+    QString m_headerDateText;
+    CalendarViewType m_currentView = CalendarViewType::Week;
+    int m_viewMenuPosition = 1;
+    TimeSlotViewSettings m_timeSlotViewSettings;
+    double m_dividerOpacity = 1.0;
+    bool m_monthShowsAgenda = false;
+    bool m_isMonthCalendarCollapsed = false;
+    bool m_showAddButton = false;
+    QList<ScheduleEntity> m_scheduleList;
+    std::optional<ScheduleEntity> m_currentSchedule;
+    int m_studentCount = 0;
+    int m_pendingBookingCount = 0;
+};

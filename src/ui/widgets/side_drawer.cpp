@@ -1,0 +1,120 @@
+#include "ui/widgets/side_drawer.h"
+
+#include "ui/theme/app_theme_colors.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int minimumGap = 56;
+}
+
+SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
+    : QWidget(host)
+    , m_content(content)
+    , m_previousFocus(QApplication::focusWidget())
+    , m_animation(new QVariantAnimation(this))
+    , m_width(width)
+{
+    setObjectName(QStringLiteral("sideDrawer"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_content->setParent(this);
+    auto *shadow = new QGraphicsDropShadowEffect(m_content);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(4, 0);
+    shadow->setColor(AppThemeColors::current().shadow);
+    m_content->setGraphicsEffect(shadow);
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+
+    m_animation->setDuration(durationMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        layoutContent();
+        update();
+    });
+    layoutContent();
+    show();
+    raise();
+    m_animation->start();
+    setFocus();
+}
+
+SideDrawer *SideDrawer::current(QWidget *anyWidgetOfWindow)
+{
+    const auto drawers = anyWidgetOfWindow->window()->findChildren<SideDrawer *>();
+    for (SideDrawer *drawer : drawers)
+        if (!drawer->m_closing)
+            return drawer;
+    return nullptr;
+}
+
+QRect SideDrawer::contentGeometry() const
+{
+    const int width = qMin(m_width, qMax(0, this->width() - minimumGap));
+    return QRect(0, 0, width, height());
+}
+
+void SideDrawer::layoutContent()
+{
+    QRect target = contentGeometry();
+    target.translate(-int((1.0 - m_progress) * target.width()), 0);
+    m_content->setGeometry(target);
+}
+
+void SideDrawer::closeDrawer()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_previousFocus)
+        m_previousFocus->setFocus();
+    Q_EMIT closed();
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(0.0);
+    m_animation->setEasingCurve(QEasingCurve::InCubic);
+    m_animation->setDuration(qMax(1, int(durationMs * m_progress)));
+    connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    m_animation->start();
+}
+
+bool SideDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SideDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * m_progress)));
+}
+
+void SideDrawer::mousePressEvent(QMouseEvent *event)
+{
+    if (!contentGeometry().contains(event->position().toPoint()))
+        closeDrawer();
+    event->accept();
+}
+
+void SideDrawer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeDrawer();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
