@@ -1,0 +1,144 @@
+#include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace LessonDetailGlyph {
+
+void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qreal strokeWidth)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(square.topLeft());
+    p.scale(square.width() / 24.0, square.height() / 24.0);
+    p.setPen(QPen(ink, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (shape) {
+    case Shape::close:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case Shape::bin:
+        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+        p.drawPolyline(QPolygonF{ { 9, 6.5 }, { 9.5, 3.5 }, { 14.5, 3.5 }, { 15, 6.5 } });
+        p.drawPolyline(QPolygonF{ { 6, 6.5 }, { 7, 20.5 }, { 17, 20.5 }, { 18, 6.5 } });
+        p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+        p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+        break;
+    case Shape::pencil:
+        p.drawPolygon(QPolygonF{ { 4, 20 }, { 4.8, 15.6 }, { 15.6, 4.8 }, { 19.2, 8.4 },
+                                 { 8.4, 19.2 } });
+        p.drawLine(QPointF(13.2, 7.2), QPointF(16.8, 10.8));
+        break;
+    case Shape::tag: {
+        p.drawPolygon(QPolygonF{ { 3.5, 4.5 }, { 11.5, 3.5 }, { 20.5, 12.5 }, { 12.5, 20.5 },
+                                 { 3.5, 11.5 } });
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
+        break;
+    }
+    case Shape::palette: {
+        QPainterPath path;
+        path.moveTo(12, 3.5);
+        path.cubicTo(7, 3.5, 3.5, 7.2, 3.5, 12);
+        path.cubicTo(3.5, 16.8, 7.3, 20.5, 12, 20.5);
+        path.cubicTo(13.4, 20.5, 13.8, 19.4, 13.2, 18.4);
+        path.cubicTo(12.5, 17.2, 13.3, 15.8, 14.7, 15.8);
+        path.lineTo(16.5, 15.8);
+        path.cubicTo(18.8, 15.8, 20.5, 14.1, 20.5, 11.8);
+        path.cubicTo(20.5, 7.2, 16.7, 3.5, 12, 3.5);
+        p.drawPath(path);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        for (const QPointF &dot : { QPointF(8, 10.5), QPointF(10.5, 7.3), QPointF(14.5, 7.6),
+                                    QPointF(8.3, 14.6) })
+            p.drawEllipse(dot, 1.3, 1.3);
+        break;
+    }
+    case Shape::people:
+        p.drawEllipse(QPointF(9, 8), 3.2, 3.2);
+        p.drawArc(QRectF(3, 13.5, 12, 11), 0, 180 * 16);
+        p.drawArc(QRectF(13.6, 5, 5.6, 6), -90 * 16, 220 * 16);
+        p.drawArc(QRectF(15.5, 13.5, 6, 11), 0, 100 * 16);
+        p.drawLine(QPointF(3, 19), QPointF(15, 19));
+        break;
+    case Shape::note:
+        p.drawPolygon(QPolygonF{ { 6, 3.5 }, { 14, 3.5 }, { 19, 8.5 }, { 19, 20.5 }, { 6, 20.5 } });
+        p.drawPolyline(QPolygonF{ { 14, 3.5 }, { 14, 8.5 }, { 19, 8.5 } });
+        p.drawLine(QPointF(9, 12.5), QPointF(16, 12.5));
+        p.drawLine(QPointF(9, 16.5), QPointF(14, 16.5));
+        break;
+    case Shape::repeat:
+        p.drawPolyline(QPolygonF{ { 4.5, 11 }, { 4.5, 8.5 }, { 18.5, 8.5 } });
+        p.drawPolyline(QPolygonF{ { 15.5, 5.5 }, { 18.5, 8.5 }, { 15.5, 11.5 } });
+        p.drawPolyline(QPolygonF{ { 19.5, 13 }, { 19.5, 15.5 }, { 5.5, 15.5 } });
+        p.drawPolyline(QPolygonF{ { 8.5, 12.5 }, { 5.5, 15.5 }, { 8.5, 18.5 } });
+        break;
+    case Shape::checkCircle:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawPolyline(QPolygonF{ { 8, 12.3 }, { 10.8, 15 }, { 16, 9.5 } });
+        break;
+    case Shape::crossCircle:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawLine(QPointF(6, 18), QPointF(18, 6));
+        break;
+    case Shape::clock:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawPolyline(QPolygonF{ { 12, 7.5 }, { 12, 12 }, { 15, 14 } });
+        break;
+    case Shape::closeMark:
+        p.drawLine(QPointF(7.5, 7.5), QPointF(16.5, 16.5));
+        p.drawLine(QPointF(16.5, 7.5), QPointF(7.5, 16.5));
+        break;
+    case Shape::plus:
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Shape::check:
+        p.drawPolyline(QPolygonF{ { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
+        break;
+    case Shape::chevronRight:
+        p.drawPolyline(QPolygonF{ { 9.5, 6 }, { 15.5, 12 }, { 9.5, 18 } });
+        break;
+    }
+    p.restore();
+}
+
+QIcon icon(Shape shape, const QColor &ink, int size)
+{
+    QIcon result;
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, shape, QRectF(0, 0, size, size), ink);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
+View::View(Shape shape, QColor ink, int size, QWidget *parent)
+    : QWidget(parent)
+    , m_shape(shape)
+    , m_ink(std::move(ink))
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void View::setInk(const QColor &ink)
+{
+    m_ink = ink;
+    update();
+}
+
+void View::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, m_shape, QRectF(rect()), m_ink);
+}
+
+} // namespace LessonDetailGlyph

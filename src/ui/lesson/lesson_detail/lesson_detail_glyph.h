@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+#include <QWidget>
+
+class QPainter;
+
+// The line icons of the lesson detail, on a 24-unit grid.
+namespace LessonDetailGlyph {
+enum class Shape {
+    close, bin, pencil, tag, palette, people, note, repeat, checkCircle, crossCircle, clock,
+    closeMark, plus, check, chevronRight
+};
+
+void paint(QPainter &painter, Shape shape, const QRectF &square, const QColor &ink,
+           qreal strokeWidth = 1.8);
+QIcon icon(Shape shape, const QColor &ink, int size);
+
+// One icon as a fixed-size widget that lets clicks through.
+class View : public QWidget {
+public:
+    View(Shape shape, QColor ink, int size, QWidget *parent = nullptr);
+    void setInk(const QColor &ink);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Shape m_shape;
+    QColor m_ink;
+};
+} // namespace LessonDetailGlyph

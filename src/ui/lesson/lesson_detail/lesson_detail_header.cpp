@@ -1,0 +1,104 @@
+#include "ui/lesson/lesson_detail/lesson_detail_header.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+QLabel *textLabel(const QString &text, const QString &name, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QWidget *statusBadge(bool finished, QWidget *parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const QColor ink = finished ? c.success : c.warn;
+    QColor fill = ink;
+    fill.setAlphaF(0.16f);
+    auto *badge = new QFrame(parent);
+    badge->setObjectName(QStringLiteral("lessonStatusBadge"));
+    badge->setStyleSheet(QStringLiteral("#lessonStatusBadge { background: %1; border-radius: 12px; }")
+                             .arg(fill.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(badge);
+    row->setContentsMargins(8, 4, 10, 4);
+    row->setSpacing(4);
+    row->addWidget(new LessonDetailGlyph::View(finished ? LessonDetailGlyph::Shape::checkCircle
+                                                        : LessonDetailGlyph::Shape::clock,
+                                               ink, 16, badge));
+    const auto texts = L();
+    auto *label = textLabel(finished ? texts->lessonStateComplete() : texts->lessonIncomplete(),
+                            QStringLiteral("lessonStatusText"),
+                            QStringLiteral("color: %1; font-size: 13px; font-weight: 600;")
+                                .arg(ink.name()),
+                            badge);
+    label->setWordWrap(false);
+    row->addWidget(label);
+    return badge;
+}
+} // namespace
+
+LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
+    : QWidget(parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    setObjectName(QStringLiteral("lessonDetailHeader"));
+
+    auto *square = new QFrame(this);
+    square->setObjectName(QStringLiteral("lessonColorSquare"));
+    square->setFixedSize(14, 14);
+    square->setStyleSheet(QStringLiteral("#lessonColorSquare { background: %1; border-radius: 4px; }")
+                              .arg(content.color.name(QColor::HexArgb)));
+    auto *title = textLabel(content.title, QStringLiteral("lessonTitle"),
+                            QStringLiteral("color: %1;").arg(c.textPrimary.name()), this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    // The square sits centred on the title's first line.
+    auto *squareColumn = new QVBoxLayout;
+    squareColumn->setContentsMargins(
+        0, std::max(0, (title->fontMetrics().height() - square->height()) / 2), 0, 0);
+    squareColumn->addWidget(square);
+    squareColumn->addStretch(1);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addLayout(squareColumn);
+    titleRow->addWidget(title, 1);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 8);
+    column->setSpacing(8);
+    column->addLayout(titleRow);
+    column->addWidget(textLabel(content.timeText, QStringLiteral("lessonTime"),
+                                QStringLiteral("color: %1; font-size: 14px;").arg(c.textSub.name()),
+                                this));
+    if (!content.repeatSummary.isEmpty()) {
+        auto *repeatRow = new QHBoxLayout;
+        repeatRow->setSpacing(6);
+        repeatRow->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::repeat,
+                                                         c.textSub, 16, this),
+                             0, Qt::AlignTop);
+        repeatRow->addWidget(textLabel(content.repeatSummary, QStringLiteral("lessonRepeat"),
+                                       QStringLiteral("color: %1; font-size: 13px;")
+                                           .arg(c.textSub.name()),
+                                       this),
+                             1);
+        column->addLayout(repeatRow);
+    }
+    auto *badgeRow = new QHBoxLayout;
+    badgeRow->addWidget(statusBadge(content.finished, this));
+    badgeRow->addStretch(1);
+    column->addSpacing(2);
+    column->addLayout(badgeRow);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// The top of the lesson detail: colour square and title, time, repeat summary and status.
+class LessonDetailHeader : public QWidget {
+    Q_OBJECT
+public:
+    struct Content {
+        QColor color;
+        QString title;
+        QString timeText;
+        // Empty: no repeat row.
+        QString repeatSummary;
+        bool finished = false;
+    };
+
+    explicit LessonDetailHeader(const Content &content, QWidget *parent = nullptr);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// One student of the lesson: the name on a tint of the student's colour, then a close mark
+// while the lesson is unfinished or the attendance once it is finished.
+class LessonStudentChip : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mark { remove, signedIn, notSignedIn };
+
+    LessonStudentChip(const QString &name, const QColor &color, Mark mark,
+                      QWidget *parent = nullptr);
+
+    // The colour with its HSL lightness scaled by 0.6.
+    static QColor darken(const QColor &color);
+
+    Mark mark() const { return m_mark; }
+    QString name() const { return m_name; }
+    QColor ink() const { return m_ink; }
+
+Q_SIGNALS:
+    void tapped();
+    void removeRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_name;
+    QColor m_color;
+    QColor m_ink;
+    Mark m_mark;
+};
