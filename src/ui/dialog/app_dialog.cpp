@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/app_dialog_presenter.h"
 #include "core/util/async_event.h"
+#include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme_colors.h"
 
@@ -22,7 +23,6 @@
 namespace {
 constexpr int cardMaxWidth = 308;
 constexpr int sideMargin = 36;
-constexpr int badgeSize = 48;
 
 struct TestSeam {
     QQueue<std::optional<bool>> answers;
@@ -35,76 +35,10 @@ TestSeam &seam()
     return instance;
 }
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 QString css(const QColor &color)
 {
     return color.name(QColor::HexArgb);
 }
-
-// The round badge naming the dialog's kind.
-class Badge : public QWidget {
-public:
-    Badge(AppDialogType type, QWidget *parent) : QWidget(parent), m_type(type)
-    {
-        setObjectName(QStringLiteral("appDialogBadge"));
-        setFixedSize(badgeSize, badgeSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppThemeColors &c = AppThemeColors::current();
-        const QColor ink = m_type == AppDialogType::info      ? c.primary
-                           : m_type == AppDialogType::confirm ? c.warn
-                                                              : c.danger;
-        const QColor fill = m_type == AppDialogType::info ? c.primarySoft : withAlpha(ink, 0.16);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(rect());
-        // A 24-unit icon in the middle.
-        p.translate(width() / 2.0 - 12, height() / 2.0 - 12);
-        QPen pen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        switch (m_type) {
-        case AppDialogType::info:
-            p.drawEllipse(QRectF(3, 3, 18, 18));
-            p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
-            p.drawPoint(QPointF(12, 7.8));
-            break;
-        case AppDialogType::confirm: {
-            QPainterPath triangle;
-            triangle.moveTo(12, 3.5);
-            triangle.lineTo(21.5, 20);
-            triangle.lineTo(2.5, 20);
-            triangle.closeSubpath();
-            p.drawPath(triangle);
-            p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
-            p.drawPoint(QPointF(12, 17));
-            break;
-        }
-        case AppDialogType::danger:
-            p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
-            p.drawLine(QPointF(9.5, 6.5), QPointF(10, 4));
-            p.drawLine(QPointF(10, 4), QPointF(14, 4));
-            p.drawLine(QPointF(14, 4), QPointF(14.5, 6.5));
-            p.drawRoundedRect(QRectF(6, 6.5, 12, 14), 2, 2);
-            p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
-            p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
-            break;
-        }
-    }
-
-private:
-    AppDialogType m_type;
-};
 
 QPushButton *makeButton(const QString &text, AppDialogBtn look, QWidget *parent)
 {
@@ -155,7 +89,7 @@ public:
         auto *upper = new QVBoxLayout;
         upper->setContentsMargins(22, 24, 22, 16);
         upper->setSpacing(0);
-        upper->addWidget(new Badge(request.type, this), 0, Qt::AlignLeft);
+        upper->addWidget(new DialogBadge(request.type, this), 0, Qt::AlignLeft);
         upper->addSpacing(16);
         auto *title = new QLabel(request.title, this);
         title->setObjectName(QStringLiteral("appDialogTitle"));

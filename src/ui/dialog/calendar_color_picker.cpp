@@ -1,0 +1,267 @@
+#include "ui/dialog/calendar_color_picker.h"
+
+#include "core/app/constants.h"
+#include "core/l10n/app_localizations.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/dialog/next_answer_seam.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/line_glyph.h"
+
+#include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int sheetWidth = 420;
+constexpr int gap = 12;
+constexpr int columns = 4;
+constexpr int headerHeight = 56;
+constexpr int cancelHeight = 50;
+constexpr int sideMargin = 20;
+constexpr double maxWindowShare = 0.6;
+
+NextAnswerSeam<int, int> &seam()
+{
+    static NextAnswerSeam<int, int> instance;
+    return instance;
+}
+
+// One palette colour with its name in white; the marked one has an outline, a check and a
+// glow of its own colour.
+class ColorTile : public QAbstractButton {
+public:
+    ColorTile(const QColor &color, const QString &name, bool marked, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_color(color)
+        , m_marked(marked)
+    {
+        setText(name);
+        setToolTip(name);
+        setProperty("marked", marked);
+        setCursor(Qt::PointingHandCursor);
+        if (marked) {
+            auto *glow = new QGraphicsDropShadowEffect(this);
+            QColor shadow = color;
+            shadow.setAlphaF(0.4f);
+            glow->setColor(shadow);
+            glow->setBlurRadius(14);
+            glow->setOffset(0, 4);
+            setGraphicsEffect(glow);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppThemeColors &c = AppThemeColors::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
+        p.setBrush(m_color);
+        if (m_marked)
+            p.setPen(QPen(c.textPrimary, 2.5));
+        else if (hasFocus() || underMouse())
+            p.setPen(QPen(c.primary, 1.5));
+        else
+            p.setPen(Qt::NoPen);
+        p.drawRoundedRect(tile, 10, 10);
+
+        QFont label(font());
+        label.setPixelSize(10);
+        label.setWeight(m_marked ? QFont::Bold : QFont::Medium);
+        p.setFont(label);
+        p.setPen(Qt::white);
+        const QFontMetrics metrics(label);
+        const QString name = metrics.elidedText(text(), Qt::ElideRight, width() - 8);
+        if (m_marked) {
+            const int check = 16;
+            const int block = check + 2 + metrics.height();
+            const int top = (height() - block) / 2;
+            LineGlyph::paint(p, LineGlyph::Shape::check,
+                             QRectF((width() - check) / 2.0, top, check, check), Qt::white, 3);
+            p.setFont(label);
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, top + check + 2, width(), metrics.height()), Qt::AlignCenter, name);
+        } else {
+            p.drawText(rect(), Qt::AlignCenter, name);
+        }
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    QColor m_color;
+    bool m_marked;
+};
+
+// The tiles, four to a row and 0.6 times as high as wide, laid out for the width given.
+class TileGrid : public QWidget {
+public:
+    explicit TileGrid(QWidget *parent) : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int count = int(findChildren<ColorTile *>(QString(), Qt::FindDirectChildrenOnly).size());
+        const int rows = (count + columns - 1) / columns;
+        return rows * tileHeight(width) + qMax(0, rows - 1) * gap + 2 * margin;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = sheetWidth - 2 * sideMargin;
+        return QSize(width, heightForWidth(width));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const auto tiles = findChildren<ColorTile *>(QString(), Qt::FindDirectChildrenOnly);
+        const int w = tileWidth(width());
+        const int h = tileHeight(width());
+        for (int index = 0; index < tiles.size(); ++index)
+            tiles.at(index)->setGeometry((index % columns) * (w + gap), margin + (index / columns) * (h + gap),
+                                         w, h);
+    }
+
+private:
+    // Room above and below for the marked tile's glow.
+    static constexpr int margin = 6;
+    static int tileWidth(int width) { return qMax(1, (width - (columns - 1) * gap) / columns); }
+    static int tileHeight(int width) { return qRound(tileWidth(width) * 0.6); }
+};
+} // namespace
+
+CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position, QWidget *parent)
+    : DialogCard(QStringLiteral("colorPicker"), sheetWidth, parent)
+    , m_grid(new TileGrid(this))
+    , m_scroll(new QScrollArea(this))
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const auto texts = L();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 16);
+    layout->setSpacing(0);
+
+    auto *handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("colorPickerHandle"));
+    handle->setFixedSize(36, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(c.border.name()));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("colorPickerHeader"));
+    header->setFixedHeight(headerHeight);
+    auto *icon = new QLabel(header);
+    QPixmap picture(QSize(22, 22) * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        LineGlyph::paint(painter, LineGlyph::Shape::palette, QRectF(0, 0, 22, 22), c.primary);
+    }
+    icon->setPixmap(picture);
+    auto *title = new QLabel(texts->colorPickerTitle(), header);
+    title->setObjectName(QStringLiteral("colorPickerTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setProperty("role", QStringLiteral("sheetTitle"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(icon);
+    headerRow->addWidget(title, 1);
+    layout->addWidget(header);
+    auto *line = new QFrame(this);
+    line->setProperty("role", QStringLiteral("divider"));
+    layout->addWidget(line);
+
+    const QList<QColor> palette = Constants::paletteColors();
+    for (int index = 0; index < palette.size(); ++index) {
+        auto *tile = new ColorTile(palette.at(index), names.value(index), index == position, m_grid);
+        tile->setObjectName(QStringLiteral("colorPickerTile%1").arg(index));
+        connect(tile, &QAbstractButton::clicked, this, [this, index] { Q_EMIT picked(index); });
+    }
+    m_scroll->setObjectName(QStringLiteral("colorPickerTiles"));
+    m_scroll->setWidget(m_grid);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *tiles = new QHBoxLayout;
+    tiles->setContentsMargins(sideMargin, 12, sideMargin - 6, 12);
+    tiles->addWidget(m_scroll);
+    layout->addLayout(tiles, 1);
+
+    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.textSub, c.border,
+                                      cancelHeight, this);
+    cancel->setObjectName(QStringLiteral("colorPickerCancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    bottom->addWidget(cancel);
+    layout->addLayout(bottom);
+    connect(cancel, &QPushButton::clicked, this, &CalendarColorPicker::cancelled);
+}
+
+QSize CalendarColorPicker::sizeHint() const
+{
+    const int width = DialogCard::sizeHint().width();
+    // Handle, header, its line, the tiles' margins and the cancel button stay; the tiles scroll.
+    const int fixed = 8 + 4 + headerHeight + 1 + 24 + cancelHeight + 16;
+    int height = fixed + m_grid->heightForWidth(width - 2 * sideMargin + 6);
+    if (parentWidget())
+        height = qMin(height, int(parentWidget()->height() * maxWindowShare));
+    return QSize(width, height);
+}
+
+int CalendarColorPicker::positionOf(const QColor &color)
+{
+    return int(qMax<qsizetype>(0, Constants::paletteColors().indexOf(color)));
+}
+
+void CalendarColorPicker::setNextAnswerForTesting(std::optional<int> answer)
+{
+    seam().push(answer);
+}
+
+QList<int> CalendarColorPicker::shownForTesting()
+{
+    return seam().shown();
+}
+
+void CalendarColorPicker::resetForTesting()
+{
+    seam().reset();
+}
+
+QCoro::Task<std::optional<int>> showCalendarColorPicker(QWidget *context, QStringList names,
+                                                        int position)
+{
+    const int marked = qBound(0, position, int(Constants::paletteColors().size()) - 1);
+    if (seam().hasAnswer())
+        co_return seam().take(marked);
+    auto *picker = new CalendarColorPicker(names, marked);
+    auto *sheet = new ModalSheet(context, picker);
+    QObject::connect(picker, &CalendarColorPicker::picked, sheet,
+                     [sheet](int index) { sheet->finish(index); });
+    QObject::connect(picker, &CalendarColorPicker::cancelled, sheet, &ModalSheet::dismiss);
+    const std::optional<QVariant> value = co_await sheet->result();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toInt();
+}

@@ -1,0 +1,149 @@
+#include "ui/dialog/choice_row.h"
+
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/line_glyph.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int padding = 14;
+constexpr int markGap = 12;
+constexpr int warningSize = 18;
+
+void setLook(QLabel *label, int pixels, QFont::Weight weight, const QColor &color)
+{
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px;"
+                                        " font-weight: %3;")
+                             .arg(color.name())
+                             .arg(pixels)
+                             .arg(weight == QFont::Normal ? 400 : weight == QFont::Medium ? 500
+                                  : weight == QFont::DemiBold                            ? 600
+                                                                                         : 700));
+}
+
+QLabel *textLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    // Clicks on the texts choose the row.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+} // namespace
+
+ChoiceRow::ChoiceRow(const QString &label, const QString &description, const Style &style,
+                     QWidget *parent)
+    : QAbstractButton(parent)
+    , m_style(style)
+    , m_label(textLabel(label, this))
+    , m_description(textLabel(description, this))
+{
+    setCheckable(true);
+    setAutoExclusive(true);
+    setCursor(Qt::PointingHandCursor);
+    setText(label);
+    setAccessibleName(label);
+    setAccessibleDescription(description);
+
+    m_label->setObjectName(QStringLiteral("choiceLabel"));
+    m_description->setObjectName(QStringLiteral("choiceDescription"));
+    m_description->setVisible(!description.isEmpty());
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(m_label);
+    texts->addWidget(m_description);
+
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(padding + style.mark + markGap, 12, padding, 12);
+    m_row->setSpacing(8);
+    m_row->addLayout(texts, 1);
+    if (style.warning)
+        m_row->addSpacing(warningSize);
+    recolour();
+}
+
+void ChoiceRow::setDescription(const QString &description)
+{
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
+}
+
+QString ChoiceRow::description() const
+{
+    return m_description->text();
+}
+
+void ChoiceRow::addTrailing(QWidget *widget)
+{
+    widget->setParent(this);
+    m_row->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+void ChoiceRow::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    recolour();
+}
+
+void ChoiceRow::nextCheckState()
+{
+    QAbstractButton::nextCheckState();
+    recolour();
+}
+
+void ChoiceRow::recolour()
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const bool accent = m_style.look == Look::tinted && isChecked();
+    setLook(m_label, m_style.labelSize, m_style.labelWeight, accent ? c.primary : c.textPrimary);
+    setLook(m_description, m_style.descriptionSize, QFont::Normal,
+            m_style.look == Look::plain ? c.textSub : c.textMute);
+}
+
+void ChoiceRow::paintEvent(QPaintEvent *)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool chosen = isChecked();
+    if (m_style.look == Look::card) {
+        p.setPen(QPen(chosen || hasFocus() ? c.primary : c.border, 1));
+        p.setBrush(chosen ? c.primarySoft : c.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    } else if ((m_style.look == Look::tinted && chosen) || underMouse() || hasFocus()) {
+        // Inset and rounded, so the tint never covers the corners of the surrounding box.
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_style.look == Look::tinted && chosen ? c.primarySoft : c.surface2);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 3, -4, -3), 10, 10);
+    }
+
+    // The round mark: a thick accent ring when chosen, a thin muted one otherwise.
+    const qreal ring = chosen ? 5 : 1.5;
+    const QRectF mark(padding + ring / 2, (height() - m_style.mark) / 2.0 + ring / 2,
+                      m_style.mark - ring, m_style.mark - ring);
+    p.setPen(QPen(chosen ? c.primary : c.textMute, ring));
+    p.setBrush(c.surface);
+    p.drawEllipse(mark);
+
+    if (m_style.warning)
+        LineGlyph::paint(p, LineGlyph::Shape::warning,
+                         QRectF(width() - padding - warningSize, (height() - warningSize) / 2.0,
+                                warningSize, warningSize),
+                         c.warn);
+}
+
+void ChoiceRow::enterEvent(QEnterEvent *event)
+{
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ChoiceRow::leaveEvent(QEvent *event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}

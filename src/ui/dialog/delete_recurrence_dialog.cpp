@@ -1,0 +1,132 @@
+#include "ui/dialog/delete_recurrence_dialog.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/dialog/choice_row.h"
+#include "ui/dialog/dialog_badge.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/dialog/next_answer_seam.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int cardWidth = 360;
+constexpr int buttonHeight = 44;
+
+NextAnswerSeam<Scope, DeleteRecurrenceDialog::Texts> &seam()
+{
+    static NextAnswerSeam<Scope, DeleteRecurrenceDialog::Texts> instance;
+    return instance;
+}
+} // namespace
+
+DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *parent)
+    : DialogCard(QStringLiteral("deleteRecurrenceDialog"), cardWidth, parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const auto texts = L();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 24, 20, 20);
+    layout->setSpacing(0);
+
+    layout->addWidget(new DialogBadge(AppDialogType::danger, this), 0, Qt::AlignHCenter);
+    layout->addSpacing(14);
+    auto *title = new QLabel(texts->lessonDeleteRecurrenceTitle(), this);
+    title->setObjectName(QStringLiteral("deleteRecurrenceTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignCenter);
+    title->setProperty("role", QStringLiteral("sheetTitle"));
+    layout->addWidget(title);
+    layout->addSpacing(6);
+    auto *message = new QLabel(this);
+    message->setObjectName(QStringLiteral("deleteRecurrenceMessage"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    // A line height of one and a half needs rich text; the caller's text is escaped.
+    message->setTextFormat(Qt::RichText);
+    message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
+                         .arg(given.message.toHtmlEscaped()));
+    message->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(c.textSub.name()));
+    layout->addWidget(message);
+    layout->addSpacing(16);
+
+    ChoiceRow::Style style;
+    style.look = ChoiceRow::Look::card;
+    style.labelSize = 14;
+    style.labelWeight = QFont::DemiBold;
+    style.descriptionSize = 12;
+    auto *options = new QWidget(this);
+    auto *rows = new QVBoxLayout(options);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    const struct {
+        Scope scope;
+        QString name, label, description;
+    } choices[] = {
+        {Scope::single, QStringLiteral("deleteRecurrenceSingle"), texts->recurrenceScopeSingle(),
+         given.singleDescription},
+        {Scope::current_after, QStringLiteral("deleteRecurrenceAfter"), texts->recurrenceScopeAfter(),
+         given.afterDescription},
+        {Scope::series, QStringLiteral("deleteRecurrenceAll"), texts->lessonDeleteScopeAll(),
+         texts->lessonDeleteScopeAllDesc()},
+    };
+    for (const auto &choice : choices) {
+        style.warning = choice.scope == Scope::series;
+        auto *row = new ChoiceRow(choice.label, choice.description, style, options);
+        row->setObjectName(choice.name);
+        row->setChecked(choice.scope == m_selected);
+        const Scope scope = choice.scope;
+        connect(row, &QAbstractButton::clicked, this, [this, scope] { m_selected = scope; });
+        rows->addWidget(row);
+    }
+    layout->addWidget(options);
+    layout->addSpacing(20);
+
+    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
+                                      buttonHeight, this);
+    cancel->setObjectName(QStringLiteral("deleteRecurrenceCancel"));
+    auto *confirm = DialogCard::button(texts->commonConfirmDelete(), c.danger, Qt::white, QColor(),
+                                       buttonHeight, this);
+    confirm->setObjectName(QStringLiteral("deleteRecurrenceConfirm"));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 1);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &DeleteRecurrenceDialog::cancelled);
+    connect(confirm, &QPushButton::clicked, this, [this] { Q_EMIT confirmed(m_selected); });
+}
+
+QCoro::Task<std::optional<Scope>> DeleteRecurrenceDialog::show(QWidget *context, Texts texts)
+{
+    if (seam().hasAnswer())
+        co_return seam().take(texts);
+    auto *dialog = new DeleteRecurrenceDialog(texts);
+    auto *sheet = new ModalSheet(context, dialog);
+    connect(dialog, &DeleteRecurrenceDialog::confirmed, sheet,
+            [sheet](Scope scope) { sheet->finish(QVariant::fromValue(scope)); });
+    connect(dialog, &DeleteRecurrenceDialog::cancelled, sheet, &ModalSheet::dismiss);
+    const std::optional<QVariant> value = co_await sheet->result();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->value<Scope>();
+}
+
+void DeleteRecurrenceDialog::setNextAnswerForTesting(std::optional<Scope> answer)
+{
+    seam().push(answer);
+}
+
+QList<DeleteRecurrenceDialog::Texts> DeleteRecurrenceDialog::shownForTesting()
+{
+    return seam().shown();
+}
+
+void DeleteRecurrenceDialog::resetForTesting()
+{
+    seam().reset();
+}

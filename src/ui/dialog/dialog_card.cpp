@@ -1,0 +1,60 @@
+#include "ui/dialog/dialog_card.h"
+
+#include "ui/theme/app_theme_colors.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+constexpr int sideMargin = 24;
+constexpr int radius = 20;
+
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+} // namespace
+
+DialogCard::DialogCard(const QString &name, int maxWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_maxWidth(maxWidth)
+{
+    setObjectName(name);
+}
+
+QSize DialogCard::sizeHint() const
+{
+    int width = m_maxWidth;
+    if (parentWidget())
+        width = qBound(1, parentWidget()->width() - 2 * sideMargin, m_maxWidth);
+    return QSize(width, layout() ? layout()->heightForWidth(width) : 0);
+}
+
+QPushButton *DialogCard::button(const QString &text, const QColor &fill, const QColor &ink,
+                                const QColor &outline, int height, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(height);
+    const QString border = outline.isValid() ? QStringLiteral("1px solid ") + css(outline)
+                                             : QStringLiteral("none");
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3;"
+                                         " border-radius: 12px; padding: 0 8px;"
+                                         " font-size: 15px; font-weight: 600; }"
+                                         "QPushButton:hover { border: 1px solid %4; }"
+                                         "QPushButton:focus { border: 2px solid %4; }")
+                              .arg(css(fill), css(ink), border,
+                                   css(AppThemeColors::current().primary)));
+    return button;
+}
+
+void DialogCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(path, AppThemeColors::current().surface);
+}

@@ -1,0 +1,297 @@
+#include "ui/dialog/lesson_conflict_dialog.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/dialog/dialog_badge.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/dialog/next_answer_seam.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/line_glyph.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int cardWidth = 340;
+constexpr int listMaxHeight = 220;
+constexpr int rowHeight = 60;
+constexpr int dividerIndent = 16;
+constexpr int buttonHeight = 44;
+
+NextAnswerSeam<LessonConflictResult, QList<NewLessonEntity>> &seam()
+{
+    static NextAnswerSeam<LessonConflictResult, QList<NewLessonEntity>> instance;
+    return instance;
+}
+
+QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight)
+{
+    QFont font(base);
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// One overlapping lesson: its colour bar, title, time and a chevron; a click opens it.
+class LessonRow : public QAbstractButton {
+public:
+    LessonRow(const NewLessonEntity &lesson, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_color(lesson.color)
+        , m_title(lesson.title.value_or(QString()).isEmpty() ? L()->calendarUntitledLesson()
+                                                             : *lesson.title)
+        , m_time(lesson.getSimpleTimeStr())
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(rowHeight);
+        setToolTip(m_title);
+        setAccessibleName(m_title);
+    }
+
+    QString title() const { return m_title; }
+    // As wide as the list makes it; the title elides.
+    QSize sizeHint() const override { return QSize(160, rowHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppThemeColors &c = AppThemeColors::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus())
+            p.fillRect(rect().adjusted(1, 0, -1, 0), c.surface2);
+        const int left = 16;
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawRoundedRect(QRectF(left, (height() - 32) / 2.0, 3, 32), 1.5, 1.5);
+
+        const int textLeft = left + 3 + 12;
+        const int chevron = 16;
+        const int textWidth = width() - textLeft - chevron - 16 - 8;
+        const QFont titleFont = pixelFont(font(), 14, QFont::DemiBold);
+        const QFont timeFont = pixelFont(font(), 12, QFont::Normal);
+        const QFontMetrics titleMetrics(titleFont);
+        const QFontMetrics timeMetrics(timeFont);
+        const int gap = 4;
+        const int block = titleMetrics.height() + gap + timeMetrics.height();
+        const int top = (height() - block) / 2;
+        p.setFont(titleFont);
+        p.setPen(c.textPrimary);
+        p.drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+        p.setFont(timeFont);
+        p.setPen(c.textMute);
+        p.drawText(QRect(textLeft, top + titleMetrics.height() + gap, textWidth, timeMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   timeMetrics.elidedText(m_time, Qt::ElideRight, textWidth));
+        LineGlyph::paint(p, LineGlyph::Shape::chevronRight,
+                         QRectF(width() - 16 - chevron, (height() - chevron) / 2.0, chevron, chevron),
+                         c.textMute);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    QColor m_color;
+    QString m_title;
+    QString m_time;
+};
+
+// A thin line between rows, indented at both ends.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(dividerIndent, 0, -dividerIndent, 0),
+                   AppThemeColors::current().borderSoft);
+    }
+};
+
+// The don't-ask-again row: a small square box and its label; a click anywhere toggles it.
+class TickRow : public QAbstractButton {
+public:
+    TickRow(const QString &text, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(pixelFont(font(), 13, QFont::Normal));
+        return QSize(16 + 8 + metrics.horizontalAdvance(text()) + 4, qMax(28, metrics.height() + 8));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppThemeColors &c = AppThemeColors::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0.6, (height() - 16) / 2.0 + 0.6, 14.8, 14.8);
+        if (isChecked()) {
+            p.setPen(QPen(c.warn, 1.2));
+            p.setBrush(c.warn);
+            p.drawRoundedRect(box, 4, 4);
+            LineGlyph::paint(p, LineGlyph::Shape::check, box.adjusted(1.5, 1.5, -1.5, -1.5),
+                             Qt::white, 3);
+        } else {
+            p.setPen(QPen(hasFocus() ? c.primary : c.border, 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box, 4, 4);
+        }
+        p.setFont(pixelFont(font(), 13, QFont::Normal));
+        p.setPen(c.textSub);
+        p.drawText(rect().adjusted(16 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+QLabel *centredLabel(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+} // namespace
+
+LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons,
+                                           LessonConflictAction onTapLesson, QWidget *parent)
+    : DialogCard(QStringLiteral("lessonConflictDialog"), cardWidth, parent)
+    , m_onTapLesson(std::move(onTapLesson))
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const auto texts = L();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 24, 20, 20);
+    layout->setSpacing(0);
+
+    layout->addWidget(new DialogBadge(AppDialogType::confirm, this), 0, Qt::AlignHCenter);
+    layout->addSpacing(14);
+    auto *title = centredLabel(texts->lessonConflictTitle(), QStringLiteral("lessonConflictTitle"), this);
+    title->setProperty("role", QStringLiteral("title"));
+    layout->addWidget(title);
+    layout->addSpacing(8);
+    auto *message = centredLabel(texts->lessonConflictMessage(),
+                                 QStringLiteral("lessonConflictMessage"), this);
+    // A line height of one and a half needs rich text; the text is escaped.
+    message->setTextFormat(Qt::RichText);
+    message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
+                         .arg(texts->lessonConflictMessage().toHtmlEscaped()));
+    message->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(c.textSub.name()));
+    layout->addWidget(message);
+    layout->addSpacing(14);
+    layout->addWidget(buildList(lessons));
+    layout->addSpacing(12);
+
+    auto *tick = new TickRow(texts->commonDontAskAgain(), this);
+    tick->setObjectName(QStringLiteral("lessonConflictDontAskAgain"));
+    connect(tick, &QAbstractButton::toggled, this, [this](bool on) { m_dontAskAgain = on; });
+    layout->addWidget(tick, 0, Qt::AlignLeft);
+    layout->addSpacing(16);
+
+    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
+                                      buttonHeight, this);
+    cancel->setObjectName(QStringLiteral("lessonConflictCancel"));
+    auto *proceed = DialogCard::button(texts->lessonConflictProceed(), c.warn, Qt::white, QColor(),
+                                       buttonHeight, this);
+    proceed->setObjectName(QStringLiteral("lessonConflictProceed"));
+    proceed->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(proceed, 1);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &LessonConflictDialog::cancelled);
+    connect(proceed, &QPushButton::clicked, this, [this] {
+        Q_EMIT proceeded(LessonConflictResult{true, m_dontAskAgain});
+    });
+}
+
+QWidget *LessonConflictDialog::buildList(const QList<NewLessonEntity> &lessons)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("lessonConflictRows"));
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (qsizetype index = 0; index < lessons.size(); ++index) {
+        if (index > 0)
+            rows->addWidget(new Divider(content));
+        auto *row = new LessonRow(lessons.at(index), content);
+        row->setObjectName(QStringLiteral("lessonConflictRow%1").arg(index));
+        const NewLessonEntity lesson = lessons.at(index);
+        connect(row, &QAbstractButton::clicked, this, [this, lesson] {
+            if (m_onTapLesson)
+                m_onTapLesson(lesson);
+        });
+        rows->addWidget(row);
+    }
+
+    auto *list = new QScrollArea(this);
+    list->setObjectName(QStringLiteral("lessonConflictList"));
+    list->setWidget(content);
+    list->setWidgetResizable(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("#lessonConflictList { background: %1; border: 1px solid %2;"
+                                       " border-radius: 12px; }"
+                                       "#lessonConflictRows { background: transparent; }")
+                            .arg(c.surface.name(), c.border.name()));
+    list->viewport()->setAutoFillBackground(false);
+    const int contentHeight = int(lessons.size()) * rowHeight + int(qMax<qsizetype>(0, lessons.size() - 1));
+    list->setFixedHeight(qMin(contentHeight + 2, listMaxHeight));
+    return list;
+}
+
+void LessonConflictDialog::setNextAnswerForTesting(std::optional<LessonConflictResult> answer)
+{
+    seam().push(answer);
+}
+
+QList<QList<NewLessonEntity>> LessonConflictDialog::shownForTesting()
+{
+    return seam().shown();
+}
+
+void LessonConflictDialog::resetForTesting()
+{
+    seam().reset();
+}
+
+QCoro::Task<std::optional<LessonConflictResult>> showLessonConflictDialog(
+    QWidget *context, QList<NewLessonEntity> lessons, LessonConflictAction onTapLesson)
+{
+    if (seam().hasAnswer())
+        co_return seam().take(lessons);
+    auto *dialog = new LessonConflictDialog(lessons, std::move(onTapLesson));
+    auto *sheet = new ModalSheet(context, dialog);
+    QObject::connect(dialog, &LessonConflictDialog::cancelled, sheet, &ModalSheet::dismiss);
+    QObject::connect(dialog, &LessonConflictDialog::proceeded, sheet,
+                     [sheet](LessonConflictResult result) { sheet->finish(QVariant::fromValue(result)); });
+    const std::optional<QVariant> value = co_await sheet->result();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->value<LessonConflictResult>();
+}

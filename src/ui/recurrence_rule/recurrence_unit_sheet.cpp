@@ -1,0 +1,106 @@
+#include "ui/recurrence_rule/recurrence_unit_sheet.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/dialog/next_answer_seam.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int sheetWidth = 320;
+
+NextAnswerSeam<RecurrenceType, RecurrenceType> &seam()
+{
+    static NextAnswerSeam<RecurrenceType, RecurrenceType> instance;
+    return instance;
+}
+
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+} // namespace
+
+RecurrenceUnitSheet::RecurrenceUnitSheet(RecurrenceType current, QWidget *parent)
+    : DialogCard(QStringLiteral("recurrenceUnitSheet"), sheetWidth, parent)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const auto t = L();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 10, 8, 10);
+    layout->setSpacing(0);
+    const struct {
+        RecurrenceType type;
+        QString name, label;
+    } units[] = {
+        {RecurrenceType::daily, QStringLiteral("recurrenceUnitDay"), t->recUnitDay()},
+        {RecurrenceType::weekly, QStringLiteral("recurrenceUnitWeek"), t->recUnitWeek()},
+        {RecurrenceType::monthly, QStringLiteral("recurrenceUnitMonth"), t->recUnitMonth()},
+    };
+    for (const auto &unit : units) {
+        auto *button = new QPushButton(unit.label, this);
+        button->setObjectName(unit.name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(48);
+        const bool chosen = unit.type == current;
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                             " border-radius: 10px; color: %1; font-size: 16px;"
+                                             " font-weight: %2; }"
+                                             "QPushButton:hover, QPushButton:focus { background: %3; }")
+                                  .arg(css(chosen ? c.primary : c.textPrimary),
+                                       chosen ? QStringLiteral("600") : QStringLiteral("400"),
+                                       css(c.surface2)));
+        const RecurrenceType type = unit.type;
+        connect(button, &QPushButton::clicked, this, [this, type] { Q_EMIT picked(type); });
+        layout->addWidget(button);
+    }
+    auto *line = new QFrame(this);
+    line->setProperty("role", QStringLiteral("divider"));
+    layout->addSpacing(6);
+    layout->addWidget(line);
+    layout->addSpacing(6);
+    auto *cancel = new QPushButton(t->actionCancel(), this);
+    cancel->setObjectName(QStringLiteral("recurrenceUnitCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFixedHeight(48);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                         " border-radius: 10px; color: %1; font-size: 16px; }"
+                                         "QPushButton:hover, QPushButton:focus { background: %2; }")
+                              .arg(css(c.textSub), css(c.surface2)));
+    connect(cancel, &QPushButton::clicked, this, &RecurrenceUnitSheet::cancelled);
+    layout->addWidget(cancel);
+}
+
+QCoro::Task<std::optional<RecurrenceType>> RecurrenceUnitSheet::pick(QWidget *context,
+                                                                     RecurrenceType current)
+{
+    if (seam().hasAnswer())
+        co_return seam().take(current);
+    auto *sheet = new ModalSheet(context, new RecurrenceUnitSheet(current));
+    auto *unitSheet = static_cast<RecurrenceUnitSheet *>(sheet->panel());
+    connect(unitSheet, &RecurrenceUnitSheet::picked, sheet,
+            [sheet](RecurrenceType type) { sheet->finish(QVariant::fromValue(type)); });
+    connect(unitSheet, &RecurrenceUnitSheet::cancelled, sheet, &ModalSheet::dismiss);
+    const std::optional<QVariant> value = co_await sheet->result();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->value<RecurrenceType>();
+}
+
+void RecurrenceUnitSheet::setNextAnswerForTesting(std::optional<RecurrenceType> answer)
+{
+    seam().push(answer);
+}
+
+QList<RecurrenceType> RecurrenceUnitSheet::shownForTesting()
+{
+    return seam().shown();
+}
+
+void RecurrenceUnitSheet::resetForTesting()
+{
+    seam().reset();
+}
