@@ -128,7 +128,7 @@ void AdPlacementRegistry::updateFromServer(const QJsonObject &weights)
                 continue;
             if (!JsonRead::isInteger(weight))
                 throw std::runtime_error(
-                    QString(QStringLiteral("weight is not an integer: ") + JsonRead::textForm(weight))
+                    QString(QStringLiteral("weight is not an integer: ") + JsonRead::describe(weight))
                         .toStdString());
             entry = entry.withWeight(int(weight.toInteger()));
         }

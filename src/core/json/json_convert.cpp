@@ -15,6 +15,11 @@ void JsonConvert::printAsTFailure(const QString &typeName, const QString &reason
     qCInfo(lcJson).noquote() << QStringLiteral("asT<") + typeName + QStringLiteral("> ") + reason;
 }
 
+void JsonConvert::printLeftOut(const QString &typeName, const QString &reason)
+{
+    qCInfo(lcJson).noquote() << typeName + QStringLiteral(" left out of its list: ") + reason;
+}
+
 void JsonConvert::printNotFound(const QString &typeName)
 {
     qCInfo(lcJson).noquote() << typeName + QStringLiteral(" not found");
@@ -28,5 +33,5 @@ QString JsonConvert::unimplemented(const QString &typeName)
 QString JsonConvert::notAMap(const QJsonValue &value, const QString &typeName)
 {
     return QStringLiteral("a value that is not a map cannot become ") + typeName + QStringLiteral(": ")
-           + JsonRead::textForm(value);
+           + JsonRead::describe(value);
 }

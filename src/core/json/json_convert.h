@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLoggingCategory>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -17,7 +18,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcJson)
 //
 // convert<T> never raises: a value it cannot convert gives nothing and prints
 // "asT<name> reason". fromJsonAsT<T> also builds lists of registered records, and there an
-// unreadable element raises JsonConvertError so that the whole list fails.
+// unreadable element raises JsonConvertError so that the whole list fails, except one that
+// raises JsonElementLeftOut: that one is left out with a console line.
 class JsonConvert {
 public:
     static JsonConvertClassCollection &collection();
@@ -25,12 +27,26 @@ public:
     template <class T>
     static std::optional<T> convert(const QJsonValue &value)
     {
+        try {
+            return convertElement<T>(value);
+        } catch (const JsonElementLeftOut &error) {
+            printAsTFailure(jsonTypeName<T>(), error.message());
+        }
+        return std::nullopt;
+    }
+
+    // As convert, but a JsonElementLeftOut passes to the list that reads the element.
+    template <class T>
+    static std::optional<T> convertElement(const QJsonValue &value)
+    {
         if (value.isNull() || value.isUndefined())
             return std::nullopt;
         if (auto same = already<T>(value))
             return same;
         try {
             return asT<T>(value);
+        } catch (const JsonElementLeftOut &) {
+            throw;
         } catch (const JsonConvertError &error) {
             printAsTFailure(jsonTypeName<T>(), error.message());
         } catch (const std::exception &error) {
@@ -52,11 +68,14 @@ public:
         for (const QJsonValue &element : array) {
             if (!element.isObject())
                 throw JsonConvertError(QStringLiteral("list element is not a map: ")
-                                       + JsonRead::textForm(element));
+                                       + JsonRead::describe(element));
             objects.append(element.toObject());
         }
         return listChildType<T>(objects);
     }
+
+    // The one console line of an element left out of its list.
+    static void printLeftOut(const QString &typeName, const QString &reason);
 
 private:
     static void printAsTFailure(const QString &typeName, const QString &reason);
@@ -77,7 +96,9 @@ private:
         else if constexpr (std::is_same_v<T, qint64>)
             return JsonRead::isInteger(value) ? std::optional<T>(value.toInteger()) : std::nullopt;
         else if constexpr (std::is_same_v<T, double>)
-            return value.isDouble() ? std::optional<T>(value.toDouble()) : std::nullopt;
+            return value.isDouble() && std::isfinite(value.toDouble())
+                       ? std::optional<T>(value.toDouble())
+                       : std::nullopt;
         else if constexpr (std::is_same_v<T, QJsonObject>)
             return value.isObject() ? std::optional<T>(value.toObject()) : std::nullopt;
         else if constexpr (std::is_same_v<T, QJsonArray>)
@@ -104,7 +125,7 @@ private:
             if (const auto result = JsonRead::toDouble(value))
                 return result;
             throw JsonConvertError(QStringLiteral("FormatException: Invalid double ")
-                                   + JsonRead::textForm(value));
+                                   + JsonRead::describe(value));
         } else if constexpr (std::is_same_v<T, bool>) {
             return JsonRead::toBool(value);
         } else if constexpr (std::is_same_v<T, QDateTime>) {
@@ -113,7 +134,7 @@ private:
             if (const auto result = JsonRead::toColor(value))
                 return result;
             throw JsonConvertError(QStringLiteral("not a colour value: ")
-                                   + JsonRead::textForm(value));
+                                   + JsonRead::describe(value));
         } else if constexpr (std::is_same_v<T, QJsonObject>) {
             throw JsonConvertError(notAMap(value, name));
         } else if constexpr (JsonRecord<T>) {
@@ -136,8 +157,13 @@ private:
                 if (collection().contains(jsonTypeName<Element>())) {
                     T result;
                     result.reserve(objects.size());
-                    for (const QJsonObject &object : objects)
-                        result.append(Element::fromJson(object));
+                    for (const QJsonObject &object : objects) {
+                        try {
+                            result.append(Element::fromJson(object));
+                        } catch (const JsonElementLeftOut &error) {
+                            printLeftOut(jsonTypeName<Element>(), error.message());
+                        }
+                    }
                     return result;
                 }
             }

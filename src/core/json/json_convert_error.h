@@ -16,3 +16,10 @@ public:
 private:
     QString m_message;
 };
+
+// An element a list leaves out, with one console line, instead of failing whole: a record
+// that cannot stand at all (a lesson without readable times) among readable ones.
+class JsonElementLeftOut : public JsonConvertError {
+public:
+    using JsonConvertError::JsonConvertError;
+};

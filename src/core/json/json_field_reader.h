@@ -10,8 +10,9 @@
 //   in.field(u"title", record.title);        // keeps the default when nothing converts
 //   in.field(u"remark", record.remark);      // std::optional: stays absent
 //   in.required(u"startTime", record.start); // std::optional: raises when nothing converts
-// Lists must be arrays (or missing/null) and fail whole on one unreadable element; a colour
-// that is present but unreadable fails the record.
+// Lists must be arrays (or missing/null) and fail whole on one unreadable element (one that
+// raises JsonElementLeftOut is left out instead); a colour that is present but unreadable
+// fails the record.
 class JsonFieldReader {
 public:
     explicit JsonFieldReader(const QJsonObject &json) : m_json(json) {}
@@ -53,7 +54,7 @@ public:
             if (auto colour = JsonRead::toColor(value))
                 return colour;
             throw JsonConvertError(key.toString() + QStringLiteral(": not a colour value: ")
-                                   + JsonRead::textForm(value));
+                                   + JsonRead::describe(value));
         } else {
             return JsonConvert::convert<T>(value);
         }
@@ -67,15 +68,21 @@ private:
             return std::nullopt;
         if (!value.isArray())
             throw JsonConvertError(key.toString() + QStringLiteral(": not a list: ")
-                                   + JsonRead::textForm(value));
+                                   + JsonRead::describe(value));
         QList<E> result;
         const QJsonArray array = value.toArray();
         result.reserve(array.size());
         for (const QJsonValue &element : array) {
-            auto converted = JsonConvert::convert<E>(element);
+            std::optional<E> converted;
+            try {
+                converted = JsonConvert::convertElement<E>(element);
+            } catch (const JsonElementLeftOut &error) {
+                JsonConvert::printLeftOut(jsonTypeName<E>(), error.message());
+                continue;
+            }
             if (!converted)
                 throw JsonConvertError(key.toString() + QStringLiteral(": unreadable element: ")
-                                       + JsonRead::textForm(element));
+                                       + JsonRead::describe(element));
             result.append(std::move(*converted));
         }
         return result;

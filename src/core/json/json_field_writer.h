@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/json_read.h"
 #include "core/json/json_record.h"
 
 #include <QColor>
@@ -10,7 +11,8 @@
 #include <QStringView>
 
 // What a record's toJson uses: one add() per field, absent values written as null,
-// date-times as ISO-8601 text, colours as their 32-bit ARGB integer.
+// date-times as ISO-8601 text (null outside the range the readers accept), colours as their
+// 32-bit ARGB integer.
 class JsonFieldWriter {
 public:
     template <class T>
@@ -33,7 +35,8 @@ public:
                 array.append(toJsonValue(element));
             return array;
         } else if constexpr (std::is_same_v<T, QDateTime>) {
-            return value.toString(Qt::ISODateWithMs);
+            return JsonRead::isWritableDateTime(value) ? QJsonValue(value.toString(Qt::ISODateWithMs))
+                                                       : QJsonValue(QJsonValue::Null);
         } else if constexpr (std::is_same_v<T, QColor>) {
             return qint64(value.rgba());
         } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, qint64>) {

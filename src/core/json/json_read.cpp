@@ -8,9 +8,6 @@
 #include <cmath>
 
 namespace {
-// Dates hold ±100,000,000 days around the epoch, as the server's own clients do.
-constexpr qint64 maxDateMs = 8'640'000'000'000'000LL;
-
 std::optional<qint64> parseInteger(const QString &text)
 {
     bool ok = false;
@@ -22,7 +19,7 @@ std::optional<double> parseReal(const QString &text)
 {
     bool ok = false;
     const double result = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(result) : std::nullopt;
+    return ok && std::isfinite(result) ? std::optional<double>(result) : std::nullopt;
 }
 
 std::optional<qint64> truncated(double value)
@@ -33,11 +30,18 @@ std::optional<qint64> truncated(double value)
     return static_cast<qint64>(std::trunc(value));
 }
 
+std::optional<QDateTime> writable(const QDateTime &value)
+{
+    return JsonRead::isWritableDateTime(value) ? std::optional<QDateTime>(value) : std::nullopt;
+}
+
 std::optional<QDateTime> fromMs(qint64 ms)
 {
-    if (ms > maxDateMs || ms < -maxDateMs)
+    // Far beyond year 9999 either way; keeps the conversion clear of overflow.
+    constexpr qint64 limitMs = 400'000'000'000'000LL;
+    if (ms > limitMs || ms < -limitMs)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+    return writable(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
 }
 } // namespace
 
@@ -72,6 +76,26 @@ QString JsonRead::textForm(const QJsonValue &value)
     return QStringLiteral("null");
 }
 
+QString JsonRead::describe(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return QStringLiteral("text of %1 characters").arg(value.toString().size());
+    case QJsonValue::Double:
+        return QStringLiteral("number of %1 characters").arg(textForm(value).size());
+    case QJsonValue::Bool:
+        return QStringLiteral("flag");
+    case QJsonValue::Object:
+        return QStringLiteral("map of %1 keys").arg(value.toObject().size());
+    case QJsonValue::Array:
+        return QStringLiteral("list of %1 elements").arg(value.toArray().size());
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
 std::optional<qint64> JsonRead::toInt(const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())
@@ -91,8 +115,10 @@ std::optional<double> JsonRead::toDouble(const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
-    if (value.isDouble())
-        return value.toDouble();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
     return parseReal(textForm(value));
 }
 
@@ -135,7 +161,15 @@ std::optional<QDateTime> JsonRead::toDateTime(const QJsonValue &value)
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
-    return parsed.timeSpec() == Qt::LocalTime ? parsed : parsed.toLocalTime();
+    return writable(parsed.timeSpec() == Qt::LocalTime ? parsed : parsed.toLocalTime());
+}
+
+bool JsonRead::isWritableDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return false;
+    const int year = value.toLocalTime().date().year();
+    return year >= 1 && year <= 9999;
 }
 
 std::optional<QColor> JsonRead::toColor(const QJsonValue &value)

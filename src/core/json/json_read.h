@@ -14,16 +14,23 @@ namespace JsonRead {
 bool isInteger(const QJsonValue &value);
 // The value as text, the way replies are compared and parsed: 12, 12.5, true, the text itself.
 QString textForm(const QJsonValue &value);
+// What a log line may say about a value it could not use: its JSON type and length, never
+// its text (a refused value may be a session token).
+QString describe(const QJsonValue &value);
 
 // Integer text as is; otherwise a real number cut toward zero ("12.9" -> 12, -3.5 -> -3).
 std::optional<qint64> toInt(const QJsonValue &value);
+// A finite number, or its text; NaN and infinities ("NaN", "inf") give nothing.
 std::optional<double> toDouble(const QJsonValue &value);
 // "1" and 1 -> true, "0" and 0 -> false, otherwise whether the text form is "true".
 std::optional<bool> toBool(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);
 // Milliseconds since the epoch (number or text) or ISO-8601 text, in local time.
-// A millisecond count outside the range of dates also gives nothing.
+// A time outside the writable range (below) gives nothing.
 std::optional<QDateTime> toDateTime(const QJsonValue &value);
+// Whether a time can be written as ISO-8601 text and read back: a valid time whose local
+// year is 1 to 9999. Reading and writing both keep to it.
+bool isWritableDateTime(const QDateTime &value);
 // An ARGB value in its low 32 bits: decimal or "0x" text, or a JSON integer.
 std::optional<QColor> toColor(const QJsonValue &value);
 } // namespace JsonRead

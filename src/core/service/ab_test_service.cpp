@@ -34,7 +34,7 @@ std::optional<QString> textField(const QJsonObject &element, const QString &name
         return std::nullopt;
     if (!value.isString())
         throw std::runtime_error(
-            QString(name + QStringLiteral(" is not a text: ") + JsonRead::textForm(value))
+            QString(name + QStringLiteral(" is not a text: ") + JsonRead::describe(value))
                 .toStdString());
     return value.toString();
 }

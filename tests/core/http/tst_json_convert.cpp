@@ -108,6 +108,11 @@ private Q_SLOTS:
         QTest::newRow("integer") << QByteArray("3") << true << 3.0;
         QTest::newRow("text") << QByteArray(R"("1.5")") << true << 1.5;
         QTest::newRow("not a number") << QByteArray(R"("abc")") << false << 0.0;
+        QTest::newRow("NaN text") << QByteArray(R"("NaN")") << false << 0.0;
+        QTest::newRow("nan text") << QByteArray(R"("nan")") << false << 0.0;
+        QTest::newRow("inf text") << QByteArray(R"("inf")") << false << 0.0;
+        QTest::newRow("negative inf text") << QByteArray(R"("-inf")") << false << 0.0;
+        QTest::newRow("overflowing text") << QByteArray(R"("1e400")") << false << 0.0;
     }
     void toDouble()
     {
@@ -151,6 +156,10 @@ private Q_SLOTS:
         QTest::newRow("decimal") << QByteArray("12.5") << QStringLiteral("12.5");
         QTest::newRow("flag") << QByteArray("false") << QStringLiteral("false");
         QTest::newRow("text") << QByteArray(R"("晴")") << QStringLiteral("晴");
+        QTest::newRow("largest 64-bit id") << QByteArray("9223372036854775807")
+                                           << QStringLiteral("9223372036854775807");
+        QTest::newRow("smallest 64-bit id") << QByteArray("-9223372036854775808")
+                                            << QStringLiteral("-9223372036854775808");
     }
     void toText()
     {
@@ -178,6 +187,15 @@ private Q_SLOTS:
         QTest::newRow("not a date") << QByteArray(R"("tomorrow")") << qint64(-1);
         QTest::newRow("flag") << QByteArray("true") << qint64(-1);
         QTest::newRow("beyond the range of dates") << QByteArray("9000000000000000") << qint64(-1);
+        // Only what can be written back as ISO-8601 text (local years 1 to 9999) is read.
+        const qint64 lastWritable = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)).toMSecsSinceEpoch();
+        const qint64 firstWritable = QDateTime(QDate(1, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+        QTest::newRow("last writable") << QByteArray::number(lastWritable) << lastWritable;
+        QTest::newRow("after the last writable") << QByteArray::number(lastWritable + 1) << qint64(-1);
+        QTest::newRow("first writable") << QByteArray::number(firstWritable) << firstWritable;
+        QTest::newRow("before the first writable") << QByteArray::number(firstWritable - 1) << qint64(-1);
+        QTest::newRow("ISO of year 10000 here") << QByteArray(R"("9999-12-31T20:00:00Z")") << qint64(-1);
+        QTest::newRow("1e20 ms") << QByteArray("1e20") << qint64(-1);
     }
     void toDateTime()
     {
@@ -312,6 +330,54 @@ private Q_SLOTS:
         QVERIFY(back);
         QCOMPARE(back->id, lesson.id);
         QCOMPARE(back->start->toMSecsSinceEpoch(), lesson.start->toMSecsSinceEpoch());
+    }
+
+    // Whatever is read can be written and read back; a time outside that range is written
+    // as null, never as a text no reader takes.
+    void datesReadAreWrittenBack_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("first day") << QDateTime(QDate(1, 1, 1), QTime(0, 0)) << true;
+        QTest::newRow("last moment") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)) << true;
+        QTest::newRow("year 10000") << QDateTime(QDate(10000, 1, 1), QTime(0, 0)) << false;
+        QTest::newRow("before year 1") << QDateTime(QDate(-1, 12, 31), QTime(0, 0)) << false;
+    }
+    void datesReadAreWrittenBack()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(bool, written);
+        SampleLesson lesson;
+        lesson.id = 1;
+        lesson.start = start;
+        const QJsonValue text = lesson.toJson().value(u"startTime");
+        QCOMPARE(text.isString(), written);
+        if (!written) {
+            QVERIFY(text.isNull());
+            return;
+        }
+        const auto back = JsonConvert::convert<QDateTime>(text);
+        QVERIFY(back);
+        QCOMPARE(*back, start);
+    }
+
+    // A value that fails conversion may be a secret: the console names its kind and size.
+    void failuresNeverPrintTheValue()
+    {
+        const QString secret = QStringLiteral("s3cr3t-t0ken");
+        ConsoleCapture console;
+        QVERIFY(!JsonConvert::convert<SampleLesson>(QJsonValue(secret)));
+        QVERIFY(!JsonConvert::convert<double>(QJsonValue(secret)));
+        QVERIFY(!JsonConvert::convert<QColor>(QJsonValue(secret)));
+        QVERIFY(!JsonConvert::convert<SampleLesson>(
+            QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("color"), secret } }));
+        QVERIFY_THROWS_EXCEPTION(JsonConvertError,
+            JsonConvert::fromJsonAsT<QList<SampleLesson>>(QJsonArray { secret }));
+        QCOMPARE(console.lines().size(), 4);
+        for (const QString &line : console.lines()) {
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("text of 12 characters")), qPrintable(line));
+        }
     }
 };
 

@@ -74,12 +74,40 @@ private Q_SLOTS:
         QVERIFY(!excepts.at(1).lessonId);
     }
 
-    // One unreadable lesson fails the reply it is in, whichever list holds it.
-    void oneUnreadableLessonFailsTheReply_data()
+    // A lesson whose times cannot be read is left out of its list with one console line;
+    // the rest of the reply stands.
+    void lessonWithoutTimesIsLeftOut_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("series without start")
-            << QByteArray(R"({"loopLessonList":[LESSON(1),{"id":"2","endTime":1714547100000}]})");
+            << QByteArray(R"({"loopLessonList":[LESSON(1),{"id":"2","endTime":1714547100000},LESSON(3)]})");
+        QTest::newRow("start beyond any date") << QByteArray(
+            R"({"loopLessonList":[LESSON(1),{"id":"2","startTime":1e20,"endTime":0},LESSON(3)]})");
+        QTest::newRow("end not a time") << QByteArray(
+            R"({"loopLessonList":[LESSON(1),{"id":"2","startTime":0,"endTime":"soon"},LESSON(3)]})");
+    }
+    void lessonWithoutTimesIsLeftOut()
+    {
+        QFETCH(QByteArray, reply);
+        ConsoleCapture console;
+        const auto read = JsonConvert::convert<FirstLoadLessonEntity>(withLessons(reply));
+        QVERIFY(read);
+        QCOMPARE(ids(read->loopLessonList), (QStringList { QStringLiteral("1"), QStringLiteral("3") }));
+        QCOMPARE(console.lines().size(), 1);
+        QVERIFY2(console.any(QStringLiteral("NewLessonEntity left out of its list: ")),
+            qPrintable(console.lines().join(u'\n')));
+
+        // A reply whose data is the list itself.
+        const QJsonValue list = withLessons(reply).toObject().value(u"loopLessonList");
+        const auto lessons = JsonConvert::fromJsonAsT<QList<NewLessonEntity>>(list);
+        QVERIFY(lessons);
+        QCOMPARE(ids(lessons), (QStringList { QStringLiteral("1"), QStringLiteral("3") }));
+    }
+
+    // Any other unreadable lesson fails the reply it is in, whichever list holds it.
+    void oneUnreadableLessonFailsTheReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
         QTest::newRow("lesson colour unreadable") << QByteArray(
             R"({"normalLessonList":[LESSON(1),{"startTime":0,"endTime":0,"color":"navy"}]})");
         QTest::newRow("list not a list") << QByteArray(R"({"normalLessonList":{"id":1}})");

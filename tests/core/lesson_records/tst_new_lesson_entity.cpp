@@ -135,6 +135,9 @@ private Q_SLOTS:
         QCOMPARE(bare->color.rgba(), NewLessonEntity::defaultColor);
         QCOMPARE(bare->lessonHour, 1.0);
         QCOMPARE(bare->type, 1);
+        // Hours that are no number at all keep the default.
+        QCOMPARE(read(reply(R"({"lessonHour":"NaN"})"))->lessonHour, 1.0);
+        QCOMPARE(read(reply(R"({"lessonHour":"-inf"})"))->lessonHour, 1.0);
         QVERIFY(!bare->memberIds && !bare->exceptionDates && !bare->reminderMinutes);
     }
 

@@ -8,6 +8,6 @@ VerifyCodeResult VerifyCodeResult::fromMap(const QJsonObject &map)
     const QJsonValue requestId = map.value(QStringLiteral("requestId"));
     if (!requestId.isString())
         throw JsonConvertError(QStringLiteral("requestId is not a text: ")
-                               + JsonRead::textForm(requestId));
+                               + JsonRead::describe(requestId));
     return VerifyCodeResult{requestId.toString()};
 }

@@ -25,9 +25,15 @@ NewLessonEntity NewLessonEntity::fromJson(const QJsonObject &json)
     NewLessonEntity lesson;
     std::optional<QDateTime> start;
     std::optional<QDateTime> end;
-    // A lesson without its times would fail wherever it is used; refuse it here instead.
-    in.required(u"startTime", start);
-    in.required(u"endTime", end);
+    // A lesson without its times would fail wherever it is used; refuse it here instead,
+    // and leave it out of a list rather than lose the whole list.
+    in.field(u"startTime", start);
+    in.field(u"endTime", end);
+    if (!start || !end) {
+        const QStringView key = start ? u"endTime" : u"startTime";
+        throw JsonElementLeftOut(key.toString() + QStringLiteral(" missing or unreadable, ")
+                                 + JsonRead::describe(json.value(key)));
+    }
     lesson.startTime = *start;
     lesson.endTime = *end;
     in.field(u"id", lesson.id);

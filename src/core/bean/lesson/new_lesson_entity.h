@@ -50,7 +50,7 @@ public:
     std::optional<QString> scheduleId;
     std::optional<int> reminderMinutes;
 
-    // Raises JsonConvertError when the start or end cannot be read.
+    // Raises JsonElementLeftOut when the start or end cannot be read.
     static NewLessonEntity fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
     // The body parts of the series and occurrence changes ("newLesson", "lesson").

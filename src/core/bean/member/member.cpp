@@ -8,7 +8,7 @@
 namespace {
 QString describe(QStringView key, const QJsonValue &value)
 {
-    return key.toString() + QStringLiteral(": unexpected value ") + JsonRead::textForm(value);
+    return key.toString() + QStringLiteral(": unexpected value, ") + JsonRead::describe(value);
 }
 
 bool isAbsent(const QJsonValue &value)

@@ -38,15 +38,9 @@ std::optional<qint64> SubscriptionValues::toInt(const QJsonValue &value)
 
 std::optional<double> SubscriptionValues::toDouble(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = QLocale::c().toDouble(value.toString().trimmed(), &ok);
-        if (ok)
-            return parsed;
-    }
-    return std::nullopt;
+    if (!value.isDouble() && !value.isString())
+        return std::nullopt;
+    return JsonRead::toDouble(value);
 }
 
 std::optional<QString> SubscriptionValues::dateString(const QJsonValue &value)
@@ -59,7 +53,7 @@ std::optional<QString> SubscriptionValues::dateString(const QJsonValue &value)
         const double ms = std::trunc(value.toDouble());
         if (!std::isfinite(ms) || std::fabs(ms) > maxDateMs)
             throw JsonConvertError(
-                QStringLiteral("not a time in milliseconds: ") + JsonRead::textForm(value));
+                QStringLiteral("not a time in milliseconds: ") + JsonRead::describe(value));
         const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(ms)).toLocalTime().date();
         const QString year = QString::number(std::abs(day.year())).rightJustified(4, u'0');
         return (day.year() < 0 ? QStringLiteral("-") : QString()) + year
@@ -85,6 +79,6 @@ std::optional<QString> SubscriptionValues::textOrAbsent(const QJsonObject &json,
         return std::nullopt;
     if (!value.isString())
         throw JsonConvertError(
-            key.toString() + QStringLiteral(": not text: ") + JsonRead::textForm(value));
+            key.toString() + QStringLiteral(": not text: ") + JsonRead::describe(value));
     return value.toString();
 }

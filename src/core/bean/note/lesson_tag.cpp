@@ -16,7 +16,7 @@ void take(const QJsonObject &json, QStringView key, Accept accepts, Take assign)
         return;
     if (!std::invoke(accepts, value))
         throw JsonConvertError(
-            key.toString() + QStringLiteral(": unexpected value ") + JsonRead::textForm(value));
+            key.toString() + QStringLiteral(": unexpected value, ") + JsonRead::describe(value));
     assign(value);
 }
 

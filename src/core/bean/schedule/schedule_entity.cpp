@@ -32,7 +32,7 @@ int sortOrderOf(const QJsonValue &value)
             return parsed;
     }
     throw JsonConvertError(
-        QStringLiteral("sortOrder is not an integer: ") + JsonRead::textForm(value));
+        QStringLiteral("sortOrder is not an integer: ") + JsonRead::describe(value));
 }
 } // namespace
 
