@@ -8,3 +8,9 @@ QString AppPaths::preferencesFile()
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(base).filePath(QStringLiteral("Kestrova/Kestrova.ini"));
 }
+
+QString AppPaths::avatarCacheDir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QDir(base).filePath(QStringLiteral("Kestrova/avatars"));
+}

@@ -56,3 +56,8 @@ QString DeploymentSettings::supportContactNumber()
 {
     return QStringLiteral(KESTROVA_SUPPORT_CONTACT_NUMBER);
 }
+
+QUrl DeploymentSettings::reviewPageUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_REVIEW_PAGE_URL));
+}

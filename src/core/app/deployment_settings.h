@@ -18,4 +18,6 @@ public:
     static QString smsSignSuffix();
     static QString googleServerClientId();
     static QString supportContactNumber();
+    // The application store's page for writing a review of the app.
+    static QUrl reviewPageUrl();
 };

@@ -96,6 +96,33 @@ private Q_SLOTS:
         QCOMPARE(DeviceLoginLimit::fromJson(object(R"({"sessions":[]})")).pendingToken, QString());
     }
 
+    void accountCreateDateReadsDigitsOrLocalDateTime_data()
+    {
+        QTest::addColumn<QJsonValue>("createDate");
+        QTest::addColumn<std::optional<qint64>>("ms");
+        const qint64 localMorning = QDateTime(QDate(2025, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
+        QTest::newRow("number") << QJsonValue(qint64(1700000000000)) << std::optional<qint64>(1700000000000);
+        QTest::newRow("digits") << QJsonValue(QStringLiteral("1700000000000")) << std::optional<qint64>(1700000000000);
+        QTest::newRow("local text") << QJsonValue(QStringLiteral("2025-01-01 08:00:00")) << std::optional<qint64>(localMorning);
+        QTest::newRow("iso text") << QJsonValue(QStringLiteral("2025-01-01T08:00:00")) << std::optional<qint64>(localMorning);
+        QTest::newRow("utc text") << QJsonValue(QStringLiteral("2025-01-01T08:00:00Z"))
+                                  << std::optional<qint64>(QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch());
+        QTest::newRow("garbage") << QJsonValue(QStringLiteral("soon")) << std::optional<qint64>();
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << std::optional<qint64>();
+    }
+    void accountCreateDateReadsDigitsOrLocalDateTime()
+    {
+        QFETCH(QJsonValue, createDate);
+        QFETCH(std::optional<qint64>, ms);
+        QJsonObject json{{QStringLiteral("id"), QStringLiteral("u1")}, {QStringLiteral("username"), QStringLiteral("王老师")}};
+        if (!createDate.isUndefined())
+            json.insert(QStringLiteral("createDate"), createDate);
+        // Accounts without createDate still convert.
+        const auto user = JsonConvert::convert<UserInfoEntity>(json);
+        QVERIFY(user);
+        QCOMPARE(user->createDateMs(), ms);
+    }
+
     void registeredRecordsConvertLeniently()
     {
         const auto user = JsonConvert::convert<UserInfoEntity>(

@@ -19,6 +19,8 @@ const qint64 lastUsed = QDateTime(QDate(2026, 3, 5), QTime(9, 7)).toMSecsSinceEp
 // Remembers the user id it found when asked, then fails: the sign-out must go on.
 class FailingPush : public PushNotificationService {
 public:
+    QCoro::Task<void> bindCurrentUser() override { co_return; }
+    QCoro::Task<bool> requestAndroidNotificationPermissionForReminder() override { co_return true; }
     QCoro::Task<void> unbindCurrentUser() override
     {
         seenUserId << locate<StorageService>()->getString(FramePrefs::userId);
