@@ -1,6 +1,8 @@
 // Runs the loopback test service standalone so the app can be tried by hand.
+#include "fake_account_api.h"
 #include "fake_config_api.h"
 #include "fake_device_api.h"
+#include "fake_practice_api.h"
 #include "fake_sms_api.h"
 #include "test_service.h"
 
@@ -31,6 +33,10 @@ int main(int argc, char *argv[])
     FakeSmsApi sms(service, devices);
     // No experiments, an empty configuration and no newer build.
     FakeConfigApi config(service);
+    // The demo account's profile and avatar, its students, pending bookings and this month.
+    FakeAccountApi account(service, devices);
+    FakePracticeApi practice(service, devices);
+    practice.data() = FakePracticeApi::demo();
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "core/service/app_config.h"
 #include "core/service/user_state_service.h"
 #include "ui/home/home_navigation.h"
+#include "ui/mine/new_mine_page.h"
 #include "ui/version/upgrade_utils.h"
 
 #include <QBoxLayout>
@@ -36,12 +37,13 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
     // The tabs of later screens take these places as they arrive.
-    for (const HomeNavigation::Item &item : items) {
+    for (const HomeNavigation::Item &item : items.first(tabCount - 1)) {
         auto *tab = new QLabel(item.label, m_tabs);
         tab->setProperty("role", QStringLiteral("title"));
         tab->setAlignment(Qt::AlignCenter);
         m_tabs->addWidget(tab);
     }
+    m_tabs->addWidget(new NewMinePage(m_clock, m_tabs));
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -10,6 +10,9 @@
 #include "test_env.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/home_page.h"
+#include "ui/mine/mine_stat_tiles.h"
+#include "ui/mine/new_mine_page.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -40,6 +43,19 @@ private Q_SLOTS:
         home->resize(899, 700);
         QVERIFY(!home->navigation()->isRail());
         QTRY_COMPARE(home->navigation()->geometry().bottom(), home->rect().bottom());
+    }
+
+    void theMineTabsStudentTileOpensTheStudentsTab()
+    {
+        home->resize(1200, 800);
+        home->show();
+        auto *mine = qobject_cast<NewMinePage *>(home->tabPage(3));
+        QVERIFY(mine);
+        QTest::mouseClick(home->navigation(), Qt::LeftButton, {}, home->navigation()->itemRect(3).center());
+        QCOMPARE(home->currentIndex(), 3);
+        TapArea *students = mine->statTiles()->tile(0);
+        QTest::mouseClick(students, Qt::LeftButton, {}, students->rect().center());
+        QCOMPARE(home->currentIndex(), 2);
     }
 
     void tappingTabsSwitchesAndKeepsEachTabAlive()

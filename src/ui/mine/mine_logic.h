@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/eventbus/event_subscriptions.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <utility>
+
+class Clock;
+class StorageService;
+class UserStateService;
+struct UserInfoEntity;
+
+// The mine tab's state: the signed-in account as the tab shows it, three figures of this
+// month and the pending booking requests, following the sign-in state; and the tab's menu
+// actions. The user information and mobile-number pages share the registered instance.
+class MineLogic : public QObject {
+    Q_OBJECT
+public:
+    // What the page redraws, by refresh id.
+    static inline const QString profileId = QStringLiteral("profile");
+    static inline const QString statsId = QStringLiteral("stats");
+    static inline const QString bookingId = QStringLiteral("booking");
+
+    explicit MineLogic(const Clock &clock, QObject *parent = nullptr);
+    ~MineLogic() override;
+
+    bool loggedIn() const { return m_loggedIn; }
+    QString nickname() const { return m_nickname; }
+    QString mobileNumber() const { return m_mobileNumber; }
+    QString avatarUrl() const { return m_avatarUrl; }
+    bool wechatUnbound() const { return m_wechatUnbound; }
+    int studentCount() const { return m_studentCount; }
+    double monthHours() const { return m_monthHours; }
+    double monthIncome() const { return m_monthIncome; }
+    int pendingBookingCount() const { return m_pendingBookingCount; }
+    const Clock &clock() const { return m_clock; }
+
+    void onInit();
+    // Removes the four listeners onInit added, and only those.
+    void onClose();
+    // The account's user id, or empty when no account came back (the tab is then signed out).
+    QCoro::Task<QString> getUserInfo();
+    void refreshUserInfo(const UserInfoEntity &user);
+    void onNoLogin();
+    QCoro::Task<void> login();
+    QCoro::Task<void> loadQuickStats();
+    QCoro::Task<void> loadPendingBookingCount();
+    // No ad platform exists: the banner slot stays empty.
+    QCoro::Task<void> loadBannerAd();
+    // "recruit" (after a sign-in when needed), "feedback", "aboutUs", "like", "bindWechat",
+    // "share"; other keys do nothing.
+    QCoro::Task<void> handleMenuClick(QString key);
+    void toSettingPage();
+
+    // [first of the month 00:00, first of the next month 00:00), local time.
+    static std::pair<QDateTime, QDateTime> monthRange(const QDateTime &now);
+
+Q_SIGNALS:
+    void refreshRequested(const QString &id);
+    // Pages the tab pushes as objects.
+    void recruitHomeRequested();
+    void aboutUsRequested();
+
+private:
+    QCoro::Task<void> loadStudentCount();
+    QCoro::Task<void> loadMonthlyStats();
+    QCoro::Task<void> reloadAfterSignIn();
+    void openRoute(const QString &route);
+    static void toast(const QString &text);
+
+    const Clock &m_clock;
+    StorageService *m_storage;
+    UserStateService *m_users;
+    EventSubscriptions m_events;
+
+    bool m_loggedIn = false;
+    QString m_nickname;
+    QString m_mobileNumber;
+    QString m_avatarUrl;
+    bool m_wechatUnbound = false;
+    int m_studentCount = 0;
+    double m_monthHours = 0.0;
+    double m_monthIncome = 0.0;
+    int m_pendingBookingCount = 0;
+};

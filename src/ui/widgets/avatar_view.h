@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A round avatar: the image at an address (through the avatar cache), a small ring while it
+// loads, and the name's first character on the accent colour without one.
+class AvatarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AvatarView(int diameter, QWidget *parent = nullptr);
+
+    // An empty address shows the initial at once; a failed load falls back to it.
+    void setSource(const QString &address, const QString &initial);
+
+    bool isLoading() const { return m_loading; }
+    bool hasImage() const { return !m_image.isNull(); }
+    QString initial() const { return m_initial; }
+
+    // The first user-perceived character of a name, or "?" for an empty one.
+    static QString initialOf(const QString &name);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void startLoad(const QString &address);
+    QCoro::Task<void> fetch(QString address, quint64 generation);
+
+    int m_diameter;
+    QString m_address;
+    QString m_initial;
+    QImage m_image;
+    bool m_loading = false;
+    quint64 m_generation = 0;
+    QVariantAnimation *m_spin;
+    int m_angle = 0;
+};
