@@ -1,6 +1,9 @@
 #include "ui/theme/app_theme.h"
 
+#include "ui/theme/app_typography.h"
+
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace {
@@ -47,57 +50,236 @@ QPalette AppTheme::palette(const AppThemeColors &c, bool dark)
     return p;
 }
 
+QColor AppTheme::focusRing(bool dark)
+{
+    return dark ? AppThemeColors::dark().primary : AppThemeColors::light().primary;
+}
+
+QColor AppTheme::focusRingOnPrimary()
+{
+    return QColor::fromRgba(0xFF0F172A);
+}
+
+QColor AppTheme::disabledText(bool dark)
+{
+    return dark ? AppThemeColors::dark().textMute : QColor::fromRgba(0xFF5F6F84);
+}
+
+QColor AppTheme::primaryHover(bool dark)
+{
+    return dark ? AppThemeColors::dark().primaryInk : AppThemeColors::light().primaryInk;
+}
+
+QColor AppTheme::standardBlue()
+{
+    return QColor::fromRgba(0xFF2196F3);
+}
+
+QString AppTheme::lookName(Look look)
+{
+    switch (look) {
+    case Look::primaryButton: return QStringLiteral("primary");
+    case Look::pillButton: return QStringLiteral("pill");
+    case Look::softPillButton: return QStringLiteral("softPill");
+    case Look::bluePillButton: return QStringLiteral("bluePill");
+    case Look::dangerButton: return QStringLiteral("danger");
+    case Look::textButton: return QStringLiteral("text");
+    case Look::subtleTextButton: return QStringLiteral("textSub");
+    case Look::strongTextButton: return QStringLiteral("textStrong");
+    case Look::linkButton: return QStringLiteral("link");
+    case Look::plainTextButton: return QStringLiteral("plainText");
+    case Look::brandButton: return QStringLiteral("brand");
+    case Look::dangerTextButton: return QStringLiteral("dangerText");
+    case Look::dangerOutlineButton: return QStringLiteral("dangerOutline");
+    case Look::page: return QStringLiteral("page");
+    case Look::alertPrimaryButton: return QStringLiteral("alertPrimary");
+    case Look::alertWarnButton: return QStringLiteral("alertWarn");
+    case Look::alertDangerButton: return QStringLiteral("alertDanger");
+    case Look::alertPlainButton: return QStringLiteral("alertPlain");
+    case Look::chip: return QStringLiteral("chip");
+    case Look::card: return QStringLiteral("card");
+    case Look::dialogCard: return QStringLiteral("dialogCard");
+    case Look::tintedCard: return QStringLiteral("tintedCard");
+    case Look::insetCard: return QStringLiteral("insetCard");
+    case Look::inkedCard: return QStringLiteral("inkedCard");
+    case Look::tile: return QStringLiteral("tile");
+    case Look::badge: return QStringLiteral("badge");
+    case Look::warnBadge: return QStringLiteral("warnBadge");
+    case Look::successBadge: return QStringLiteral("successBadge");
+    case Look::fieldBox: return QStringLiteral("fieldBox");
+    case Look::divider: return QStringLiteral("divider");
+    case Look::clearScroll: return QStringLiteral("clearScroll");
+    }
+    return {};
+}
+
+void AppTheme::setLook(QWidget *widget, Look look)
+{
+    widget->setProperty("role", lookName(look));
+    if (look == Look::page || look == Look::card || look == Look::dialogCard || look == Look::tintedCard
+        || look == Look::insetCard || look == Look::inkedCard || look == Look::tile)
+        widget->setAttribute(Qt::WA_StyledBackground);
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
 QString AppTheme::styleSheet(const AppThemeColors &c, bool dark)
 {
-    return QStringLiteral(R"(
-QMainWindow, QDialog#appSurface { background: %1; }
-QWidget[surface="true"] { background: %2; }
-QLabel { color: %6; }
-QLabel[role="title"] { color: %6; font-size: 17px; font-weight: 600; }
-QLabel[role="dialogTitle"] { color: %6; font-size: 18px; font-weight: 600; }
-QLabel[role="sub"] { color: %7; }
-QLabel[role="hint"] { color: %8; }
+    // Sizes and weights of text come from the text roles only; nothing below sets a font.
+    QString sheet = QStringLiteral(R"(
+QMainWindow, QDialog#appSurface { background: {bg}; }
+QWidget[surface="true"] { background: {surface}; }
+QLabel { color: {textPrimary}; }
+*[tone="primary"] { color: {textPrimary}; }
+*[tone="sub"] { color: {textSub}; }
+*[tone="mute"] { color: {textMute}; }
+*[tone="accent"] { color: {primary}; }
+*[tone="accentInk"] { color: {primaryInk}; }
+*[tone="danger"] { color: {danger}; }
+*[tone="onPrimary"] { color: {onPrimary}; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
-  background: %3; color: %6; border: 1px solid %4; border-radius: 10px; padding: 8px 10px;
-  selection-background-color: %9; selection-color: %13;
+  background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 8px 10px;
+  selection-background-color: {primary}; selection-color: {onPrimary};
 }
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %9; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid {primary}; }
 QPushButton {
-  background: %2; color: %6; border: 1px solid %4; border-radius: 8px; padding: 8px 16px;
+  background: {surface}; color: {textPrimary}; border: 1px solid {border}; border-radius: 8px; padding: 8px 16px;
 }
-QPushButton:hover { border-color: %9; }
-QPushButton:disabled { color: %8; }
-QPushButton[role="primary"] { background: %9; color: %13; border: none; }
-QPushButton[role="primary"]:disabled { background: %11; color: %8; }
-QPushButton[role="danger"] { background: %12; color: #FFFFFF; border: none; }
-QPushButton[role="text"] { background: transparent; border: none; color: %10; }
-QPushButton[role="textSub"] { background: transparent; border: none; color: %7; font-size: 15px; padding: 0 16px; }
-QPushButton[role="textStrong"] { background: transparent; border: none; color: %9; font-size: 15px; font-weight: 600; padding: 0 16px; }
-QLabel[role="sheetTitle"] { color: %6; font-size: 16px; font-weight: 600; }
-QLabel[role="section"] { color: %7; font-size: 12px; font-weight: 600; letter-spacing: 0.4px; }
-QLabel[role="error"] { color: %12; font-size: 12px; }
+QPushButton:hover { border-color: {primary}; background: {surface2}; }
+QPushButton:focus { border: 2px solid {ring}; padding: 7px 15px; }
+QPushButton:disabled { color: {disabled}; }
+QPushButton[role="primary"], QPushButton[role="pill"] { background: {primary}; color: {onPrimary}; border: none; }
+QPushButton[role="pill"] { color: #FFFFFF; border-radius: 24px; padding: 0 24px; }
+QPushButton[role="softPill"] { background: {surface2}; color: {textSub}; border: none; border-radius: 24px; padding: 0 24px; }
+QPushButton[role="softPill"]:hover { background: {border}; }
+QPushButton[role="softPill"]:focus { border: 2px solid {ring}; }
+QPushButton[role="bluePill"] { background: {standardBlue}; color: #FFFFFF; border: none; border-radius: 25px; padding: 0 32px; }
+QPushButton[role="bluePill"]:hover { background: {standardBlueHover}; }
+QPushButton[role="bluePill"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="pill"]:disabled { background: {primaryFaded}; color: #FFFFFF; }
+QPushButton[role="brand"] { background: #FFFFFF; color: #1F1F1F; border: 1px solid #DADCE0; border-radius: 24px; min-height: 48px; }
+QPushButton[role="brand"]:hover { background: #F8FAFF; }
+QPushButton[role="brand"]:focus { border: 2px solid {ring}; }
+QPushButton[role="primary"]:hover, QPushButton[role="pill"]:hover { background: {primaryHover}; }
+QPushButton[role="primary"]:focus, QPushButton[role="pill"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="primary"]:disabled { background: {primarySoft}; color: {disabled}; }
+QPushButton[role="danger"] { background: {danger}; color: #FFFFFF; border: none; }
+QPushButton[role="danger"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="text"], QPushButton[role="textSub"], QPushButton[role="textStrong"], QPushButton[role="link"],
+QPushButton[role="dangerText"], QPushButton[role="plainText"] {
+  background: transparent; border: 2px solid transparent; border-radius: 8px;
+}
+QPushButton[role="dangerText"] { color: {danger}; padding: 4px 8px; }
+QPushButton[role="plainText"] { color: {textPrimary}; padding: 6px 8px; }
+QPushButton[role="plainText"]:disabled { color: {textMute}; }
+QPushButton[role="plainText"]:hover { background: {surface2}; }
+QPushButton[role="plainText"]:focus { border-color: {ring}; }
+QPushButton[role="text"] { color: {primaryInk}; padding: 6px 12px; }
+QPushButton[role="textSub"] { color: {textSub}; padding: 0 14px; }
+QPushButton[role="textStrong"] { color: {primary}; padding: 0 14px; }
+QPushButton[role="link"] { color: {primaryInk}; padding: 2px 4px; }
+QPushButton[role="text"]:hover, QPushButton[role="textSub"]:hover, QPushButton[role="textStrong"]:hover,
+QPushButton[role="link"]:hover, QPushButton[role="dangerText"]:hover { background: {primarySoft}; }
+QPushButton[role="text"]:focus, QPushButton[role="textSub"]:focus, QPushButton[role="textStrong"]:focus,
+QPushButton[role="link"]:focus, QPushButton[role="dangerText"]:focus { border-color: {ring}; }
+QPushButton[role="text"]:disabled, QPushButton[role="textSub"]:disabled, QPushButton[role="textStrong"]:disabled,
+QPushButton[role="link"]:disabled { color: {disabled}; }
+QPushButton[role="dangerOutline"] { background: transparent; color: {danger}; border: 1px solid {danger}; border-radius: 12px; }
+QPushButton[role="dangerOutline"]:hover { background: {surface2}; }
+QPushButton[role="dangerOutline"]:focus { border: 2px solid {ring}; }
+QPushButton[role="alertPrimary"], QPushButton[role="alertWarn"], QPushButton[role="alertDanger"],
+QPushButton[role="alertPlain"] { border-radius: 12px; padding: 13px 8px; border: 1px solid {border}; background: {surface2}; }
+QPushButton[role="alertPrimary"] { background: {primary}; color: #FFFFFF; border: none; }
+QPushButton[role="alertWarn"] { background: {warn}; color: #FFFFFF; border: none; }
+QPushButton[role="alertDanger"] { color: {danger}; }
+QPushButton[role="alertPlain"] { color: {textSub}; }
+QPushButton[role="alertDanger"]:hover, QPushButton[role="alertPlain"]:hover { border-color: {primary}; }
+QPushButton[role="alertPrimary"]:focus, QPushButton[role="alertWarn"]:focus { border: 2px solid {ringOnPrimary}; padding: 11px 6px; }
+QPushButton[role="alertDanger"]:focus, QPushButton[role="alertPlain"]:focus { border: 2px solid {ring}; padding: 12px 7px; }
 QPushButton[role="chip"] {
-  background: %3; color: %6; border: 1px solid %4; border-radius: 10px; padding: 10px 4px;
-  font-size: 14px; font-weight: 500;
+  background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 10px 4px;
 }
-QPushButton[role="chip"][selected="true"] {
-  background: %11; color: %9; border: 2px solid %9; font-weight: 600;
-}
-QFrame[role="fieldBox"] { background: %3; border: 1px solid %4; border-radius: 10px; }
-QFrame[role="fieldBox"][selected="true"] { border: 2px solid %9; }
-QLineEdit[role="bare"] { background: transparent; border: none; padding: 10px 0; font-size: 15px; }
-QRadioButton { color: %6; spacing: 10px; padding: 8px 0; }
-QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px; border: 2px solid %8; background: transparent; }
-QRadioButton::indicator:checked { width: 8px; height: 8px; border: 4px solid %9; background: %2; }
-QFrame[role="divider"] { background: %4; max-height: 1px; min-height: 1px; }
+QPushButton[role="chip"]:hover { border-color: {primary}; }
+QPushButton[role="chip"]:focus { border: 2px solid {ring}; padding: 9px 3px; }
+QPushButton[role="chip"][selected="true"] { background: {primarySoft}; color: {primary}; border: 2px solid {primary}; padding: 9px 3px; }
+QWidget[role="page"] { background: {bg}; }
+QWidget[role="card"] { background: {surface}; border: 1px solid {border}; border-radius: 14px; }
+QWidget[role="tile"] { background: {surface2}; border: none; border-radius: 12px; }
+QLabel[role="badge"] { color: {primary}; background: {primarySoft}; border-radius: 6px; padding: 1px 6px; }
+QLabel[role="warnBadge"] { color: {warn}; background: {warnSoft}; border-radius: 6px; padding: 1px 6px; }
+QLabel[role="successBadge"] { color: {success}; background: {successSoft}; border-radius: 6px; padding: 1px 6px; }
+QWidget[role="card"][selected="true"] { border: 2px solid {primary}; }
+QPushButton[role="chip"][compact="true"] { padding: 3px 12px; }
+QWidget[role="dialogCard"] { background: {surface}; border: none; border-radius: 16px; }
+QWidget[role="insetCard"] { background: {surface2}; border: none; border-radius: 16px; }
+QWidget[role="insetCard"] QLabel { background: transparent; }
+QWidget[role="inkedCard"] { background: {inked}; border-radius: 12px; }
+QWidget[role="inkedCard"] QLabel { color: {surface}; background: transparent; }
+QScrollArea[role="clearScroll"] QScrollBar:vertical { margin: 14px 4px 14px 0; }
+QWidget[role="tintedCard"] { background: {primarySoft}; border: none; border-radius: 14px; }
+QWidget[role="card"] QLabel, QWidget[role="dialogCard"] QLabel, QWidget[role="tintedCard"] QLabel { background: transparent; border: none; }
+QFrame[role="fieldBox"] { background: {surface2}; border: 1px solid {border}; border-radius: 10px; }
+QFrame[role="fieldBox"][selected="true"] { border: 2px solid {primary}; }
+QLineEdit[role="bare"] { background: transparent; border: none; padding: 10px 0; }
+QRadioButton, QCheckBox { color: {textPrimary}; spacing: 10px; }
+QRadioButton { padding: 8px 0; }
+QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px; border: 2px solid {textSub}; background: transparent; }
+QRadioButton::indicator:checked { width: 8px; height: 8px; border: 4px solid {primary}; background: {surface}; }
+QRadioButton::indicator:hover, QCheckBox::indicator:hover { border-color: {primary}; }
+QRadioButton:focus, QCheckBox:focus { outline: none; }
+QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px; border: 2px solid {textSub}; background: {surface}; }
+QCheckBox::indicator:focus { border-color: {ring}; }
+QCheckBox::indicator:checked { border: 2px solid {primary}; background: {primary}; image: url({check}); }
+QCheckBox::indicator:checked:focus { border-color: {ringOnPrimary}; }
+QFrame[role="divider"] { background: {border}; max-height: 1px; min-height: 1px; border: none; }
+QScrollArea[role="clearScroll"], QScrollArea[role="clearScroll"] > QWidget > QWidget { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; }
-QScrollBar::handle:vertical { background: %5; border-radius: 5px; min-height: 24px; }
+QScrollBar::handle:vertical { background: {borderSoft}; border-radius: 5px; min-height: 24px; }
+QScrollBar::handle:vertical:hover { background: {border}; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
-QToolTip { background: %2; color: %6; border: 1px solid %4; }
-)")
-        .arg(css(c.bg), css(c.surface), css(c.surface2), css(c.border), css(c.borderSoft),
-             css(c.textPrimary), css(c.textSub), css(c.textMute), css(c.primary))
-        .arg(css(c.primaryInk), css(c.primarySoft), css(c.danger), css(onPrimary(dark)));
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; }
+QCalendarWidget QToolButton { color: {textPrimary}; background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 4px 8px; }
+QCalendarWidget QToolButton:hover { background: {surface2}; }
+QCalendarWidget QToolButton:focus { border-color: {ring}; }
+QCalendarWidget QAbstractItemView { background: {surface}; color: {textPrimary}; selection-background-color: {primary}; selection-color: {onPrimary}; outline: 0; }
+QCalendarWidget QAbstractItemView:disabled { color: {textMute}; }
+QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {border}; }
+)");
+    const std::pair<const char *, QColor> names[] = {
+        {"{bg}", c.bg},
+        {"{surface2}", c.surface2},
+        {"{surface}", c.surface},
+        {"{borderSoft}", c.borderSoft},
+        {"{border}", c.border},
+        {"{textPrimary}", c.textPrimary},
+        {"{textSub}", c.textSub},
+        {"{textMute}", c.textMute},
+        {"{primaryInk}", c.primaryInk},
+        {"{primarySoft}", c.primarySoft},
+        {"{primaryHover}", primaryHover(dark)},
+        {"{primaryFaded}", QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 89)},
+        {"{primary}", c.primary},
+        {"{inked}", QColor(c.textPrimary.red(), c.textPrimary.green(), c.textPrimary.blue(), 230)},
+        {"{standardBlueHover}", standardBlue().darker(112)},
+        {"{standardBlue}", standardBlue()},
+        {"{danger}", c.danger},
+        {"{warnSoft}", QColor(c.warn.red(), c.warn.green(), c.warn.blue(), 31)},
+        {"{warn}", c.warn},
+        {"{successSoft}", QColor(c.success.red(), c.success.green(), c.success.blue(), 31)},
+        {"{success}", c.success},
+        {"{onPrimary}", onPrimary(dark)},
+        {"{ringOnPrimary}", focusRingOnPrimary()},
+        {"{ring}", focusRing(dark)},
+        {"{disabled}", disabledText(dark)},
+    };
+    for (const auto &[name, color] : names)
+        sheet.replace(QLatin1String(name), css(color));
+    sheet.replace(QLatin1String("{check}"), dark ? QStringLiteral(":/images/check_dark.svg")
+                                                  : QStringLiteral(":/images/check_light.svg"));
+    return sheet + AppTypography::roleRules();
 }
 
 void AppTheme::apply(QApplication &app, bool dark)

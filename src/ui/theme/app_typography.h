@@ -1,14 +1,54 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
 class QApplication;
+class QWidget;
 
-// The application's type: one family stack for the text language, set once at start.
+// The text roles of every screen: a widget picks one and never writes a size or a weight.
+enum class TextRole {
+    headline,      // 22 bold: page headings
+    wheel,         // 20 medium: picker wheels
+    dialogTitle,   // 18 semibold
+    alertTitle,    // 18 bold: the confirmation dialog
+    codeDigit,     // 18: verification-code cells
+    barTitle,      // 17 semibold: app bars
+    cardTitle,     // 17 bold: titles of small cards
+    sheetTitle,    // 16 semibold: sheets, large buttons
+    bodyLarge,     // 16
+    bodyStrong,    // 15 semibold: names, buttons of dialogs
+    bodyMedium,    // 15 medium
+    body,          // 15: fields, plain text buttons
+    labelStrong,   // 14 semibold
+    label,         // 14 medium: chips
+    bodySmall,     // 14: paragraphs, toasts, the application's default
+    captionStrong, // 13 semibold: headings inside cards
+    caption,       // 13: secondary lines
+    section,       // 12 semibold, spaced: section labels
+    smallStrong,   // 12 semibold: selected rail labels
+    smallMedium,   // 12 medium: rail labels
+    small,         // 12: notes, field errors
+    badge,         // 11 semibold
+    tinyStrong,    // 11 semibold, spaced: selected bar labels
+    tiny,          // 11 medium, spaced: bar labels, weekday names
+    micro,         // 10: agenda times
+};
+
+// The colour of a text, by the theme's semantic names.
+enum class TextTone { primary, sub, mute, accent, accentInk, danger, onPrimary };
+
+struct TextStyle {
+    int pixelSize;
+    QFont::Weight weight;
+    double letterSpacing = 0;
+};
+
+// The application's type: one family stack for the text language, set once at start, and the
+// text roles.
 class AppTypography {
 public:
-    // Body text when a widget picks nothing else.
     static constexpr int defaultPixelSize = 14;
 
     // The family stack for a text language ("zh", "zh_Hant", "en", "ja", "ko"). Each Noto CJK
@@ -18,4 +58,19 @@ public:
 
     // Makes the stack the application's font. Called once, before any widget exists.
     static void install(QApplication &app, const QString &textLanguage);
+
+    static TextStyle style(TextRole role);
+    // The role's font in the application's family, for painting.
+    static QFont font(TextRole role);
+    static QFont font(TextRole role, const QFont &base);
+
+    // Gives a widget a role and, optionally, a tone; the theme's style sheet does the rest.
+    static void setRole(QWidget *widget, TextRole role);
+    static void setRole(QWidget *widget, TextRole role, TextTone tone);
+    static void setTone(QWidget *widget, TextTone tone);
+
+    // The style-sheet rules of the roles (no colours) and their property names.
+    static QString roleRules();
+    static QString roleName(TextRole role);
+    static QString toneName(TextTone tone);
 };
