@@ -7,10 +7,13 @@
 #include "core/service/storage_service.h"
 #include "core/util/device_util.h"
 #include "core/util/shared_util.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/web/legal_links.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -20,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// The header picture, stretched over the full width.
+// The header picture, stretched over the full width, in the theme's brightness.
 class HeaderArt : public QWidget {
 public:
     using QWidget::QWidget;
@@ -33,7 +36,8 @@ protected:
     }
 
 private:
-    QSvgRenderer m_renderer{QStringLiteral(":/images/bg_agreement_top.svg")};
+    QSvgRenderer m_renderer{AppTheme::isDark() ? QStringLiteral(":/images/bg_agreement_top_dark.svg")
+                                               : QStringLiteral(":/images/bg_agreement_top.svg")};
 };
 
 QString paragraphHtml(const AppThemeColors &c)
@@ -61,7 +65,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     auto *welcome = new QLabel(t->agreementWelcome(), header);
     welcome->setObjectName(QStringLiteral("agreementWelcome"));
     welcome->setAlignment(Qt::AlignCenter);
-    welcome->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    AppTypography::setRole(welcome, TextRole::headline);
     headerLayout->addWidget(welcome);
 
     auto *terms = new QLabel(paragraphHtml(c));
@@ -69,7 +73,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     terms->setTextFormat(Qt::RichText);
     terms->setWordWrap(true);
     terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    terms->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    AppTypography::setRole(terms, TextRole::bodySmall);
     terms->setOpenExternalLinks(false);
     connect(terms, &QLabel::linkActivated, this, &LegalLinks::open);
     auto *termsBox = new QWidget;
@@ -77,26 +81,36 @@ AgreementPage::AgreementPage(QWidget *parent)
     termsLayout->setContentsMargins(20, 23, 20, 20);
     termsLayout->addWidget(terms);
     termsLayout->addStretch(1);
-    termsBox->setStyleSheet(QStringLiteral("background: %1;").arg(c.surface2.name()));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("agreementScroll"));
     scroll->setWidget(termsBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(350);
-    scroll->setMaximumWidth(720);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-radius: 16px; }")
-                              .arg(c.surface2.name()));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AppTheme::setLook(scroll, Look::clearScroll);
+    // The rounded card holds the scrolling text, so every corner has the same radius.
+    auto *card = new QWidget(this);
+    card->setObjectName(QStringLiteral("agreementCard"));
+    AppTheme::setLook(card, Look::insetCard);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(scroll);
+    // 350 high where the window allows; a short window shrinks the card, never the gaps.
+    card->setMaximumSize(720, 350);
+    card->setMinimumHeight(160);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto *agree = new QPushButton(t->agreementAgreeContinue(), this);
     agree->setObjectName(QStringLiteral("agreementAgree"));
     agree->setMinimumSize(255, 50);
     agree->setCursor(Qt::PointingHandCursor);
-    agree->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
-                                        " border-radius: 25px; font-size: 16px; padding: 0 32px; }"));
+    agree->setFixedHeight(50);
+    AppTheme::setLook(agree, Look::bluePillButton);
+    AppTypography::setRole(agree, TextRole::bodyLarge);
     auto *refuse = new QPushButton(t->agreementDisagreeExit(), this);
     refuse->setObjectName(QStringLiteral("agreementDisagree"));
-    refuse->setProperty("role", QStringLiteral("textSub"));
+    AppTheme::setLook(refuse, Look::subtleTextButton);
+    AppTypography::setRole(refuse, TextRole::body);
     refuse->setCursor(Qt::PointingHandCursor);
 
     auto *layout = new QVBoxLayout(this);
@@ -104,12 +118,17 @@ AgreementPage::AgreementPage(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(header);
     layout->addSpacing(20);
-    layout->addWidget(scroll, 0, Qt::AlignHCenter);
+    auto *cardRow = new QHBoxLayout;
+    cardRow->setContentsMargins(10, 0, 10, 0);
+    cardRow->addStretch(0);
+    cardRow->addWidget(card, 1);
+    cardRow->addStretch(0);
+    layout->addLayout(cardRow, 1);
     layout->addSpacing(20);
     layout->addWidget(agree, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     layout->addWidget(refuse, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    layout->addStretch(0);
 
     connect(agree, &QPushButton::clicked, this, [this] { onClickBtn(); });
     // Refusing stores nothing and closes the application.

@@ -1,5 +1,6 @@
 #include "ui/app/placeholder_page.h"
 
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 
 #include <QJsonDocument>
@@ -32,12 +33,12 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QVariant &arguments
 
     auto *label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("placeholderTitle"));
-    label->setProperty("role", QStringLiteral("title"));
+    AppTypography::setRole(label, TextRole::barTitle);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     auto *details = new QLabel(describe(arguments), this);
     details->setObjectName(QStringLiteral("placeholderArguments"));
-    details->setProperty("role", QStringLiteral("sub"));
+    AppTypography::setRole(details, TextRole::bodySmall, TextTone::sub);
     details->setTextFormat(Qt::PlainText);
     details->setAlignment(Qt::AlignCenter);
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -2,7 +2,9 @@
 
 #include "ui/debug/ab_test_config_logic.h"
 #include "ui/debug/debug_snack_bar.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -15,33 +17,22 @@
 #include <QVBoxLayout>
 
 namespace {
-QString rgba(QColor color, int alpha = 255)
-{
-    color.setAlpha(alpha);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
-QLabel *label(const QString &text, const QString &role, QWidget *parent)
+QLabel *label(const QString &text, TextRole role, TextTone tone, QWidget *parent)
 {
     auto *result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
-    if (!role.isEmpty())
-        result->setProperty("role", role);
+    AppTypography::setRole(result, role, tone);
     return result;
 }
 
 // A small rounded tag: text in one colour on a faint wash of it.
-QLabel *tag(const QString &text, const QColor &colour, const QString &objectName, QWidget *parent)
+QLabel *tag(const QString &text, Look look, const QString &objectName, QWidget *parent)
 {
-    auto *result = label(text, {}, parent);
+    auto *result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
     result->setObjectName(objectName);
-    result->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; "
-                                         "padding: 2px 8px; font-size: 12px; font-weight: 600;")
-                              .arg(rgba(colour), rgba(colour, 36)));
+    AppTheme::setLook(result, look);
+    AppTypography::setRole(result, TextRole::smallStrong);
     return result;
 }
 
@@ -49,21 +40,20 @@ QPushButton *chip(const QString &text, bool selected, const QString &objectName,
 {
     auto *result = new QPushButton(text, parent);
     result->setObjectName(objectName);
-    result->setProperty("role", QStringLiteral("chip"));
+    AppTheme::setLook(result, Look::chip);
+    AppTypography::setRole(result, TextRole::label);
     result->setProperty("selected", selected);
     result->setCursor(Qt::PointingHandCursor);
     result->setMinimumWidth(result->sizeHint().width() + 24);
     return result;
 }
 
-QFrame *card(const QString &objectName, bool highlighted, const AppThemeColors &c)
+QFrame *card(const QString &objectName, bool highlighted)
 {
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: %3 solid %4; border-radius: 12px; }")
-                             .arg(objectName, rgba(c.surface),
-                                  highlighted ? QStringLiteral("2px") : QStringLiteral("1px"),
-                                  rgba(highlighted ? c.primary : c.border)));
+    AppTheme::setLook(frame, Look::card);
+    frame->setProperty("selected", highlighted);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(8);
@@ -95,14 +85,15 @@ AbTestConfigPage::AbTestConfigPage(QWidget *parent)
     barLayout->setContentsMargins(8, 8, 8, 8);
     auto *back = new QPushButton(QStringLiteral("‹"), bar);
     back->setObjectName(QStringLiteral("abTestBack"));
-    back->setProperty("role", QStringLiteral("textSub"));
-    back->setStyleSheet(QStringLiteral("font-size: 24px;"));
-    auto *title = label(QStringLiteral("AB 实验配置"), QStringLiteral("title"), bar);
+    AppTheme::setLook(back, Look::subtleTextButton);
+    AppTypography::setRole(back, TextRole::headline);
+    auto *title = label(QStringLiteral("AB 实验配置"), TextRole::barTitle, TextTone::primary, bar);
     title->setObjectName(QStringLiteral("abTestTitle"));
     title->setAlignment(Qt::AlignCenter);
     auto *reset = new QPushButton(QStringLiteral("重置全部"), bar);
     reset->setObjectName(QStringLiteral("abTestResetAll"));
-    reset->setProperty("role", QStringLiteral("textStrong"));
+    AppTheme::setLook(reset, Look::strongTextButton);
+    AppTypography::setRole(reset, TextRole::bodyStrong);
     // Keeps the title centred between two equally wide sides.
     back->setFixedWidth(reset->sizeHint().width());
     barLayout->addWidget(back);
@@ -135,7 +126,7 @@ void AbTestConfigPage::redraw()
     list->addWidget(forcedPlatformCard());
     for (const auto &experiment : AbTestConfigLogic::experiments())
         list->addWidget(experimentCard(experiment.key, experiment.title, experiment.variants));
-    auto *section = label(QStringLiteral("Payload 型实验（只读）"), QStringLiteral("section"), content);
+    auto *section = label(QStringLiteral("Payload 型实验（只读）"), TextRole::section, TextTone::sub, content);
     section->setObjectName(QStringLiteral("payloadSection"));
     list->addWidget(section);
     for (const auto &experiment : AbTestConfigLogic::payloadExperiments())
@@ -147,17 +138,16 @@ void AbTestConfigPage::redraw()
 
 QFrame *AbTestConfigPage::forcedPlatformCard()
 {
-    const AppThemeColors &c = AppThemeColors::of(this);
     const bool forced = m_logic->forcedPlatform().has_value();
-    QFrame *frame = card(QStringLiteral("forcedPlatformCard"), forced, c);
+    QFrame *frame = card(QStringLiteral("forcedPlatformCard"), forced);
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
     QHBoxLayout *head = row(layout);
-    head->addWidget(label(QStringLiteral("强制广告平台"), QStringLiteral("sheetTitle"), frame));
+    head->addWidget(label(QStringLiteral("强制广告平台"), TextRole::sheetTitle, TextTone::primary, frame));
     if (forced)
-        head->addWidget(tag(QStringLiteral("已覆盖"), c.primary, QStringLiteral("platformOverrideBadge"), frame));
+        head->addWidget(tag(QStringLiteral("已覆盖"), Look::badge, QStringLiteral("platformOverrideBadge"), frame));
     head->addStretch(1);
     auto *description = label(QStringLiteral("所有广告位（开屏/Banner/原生/插屏/激励）强制走指定平台，忽略权重"),
-                              QStringLiteral("sub"), frame);
+                              TextRole::bodySmall, TextTone::sub, frame);
     description->setWordWrap(true);
     layout->addWidget(description);
     QHBoxLayout *chips = row(layout);
@@ -181,20 +171,19 @@ QWidget *AbTestConfigPage::platformChip(const QString &label, std::optional<AdPl
 QFrame *AbTestConfigPage::experimentCard(const QString &key, const QString &title,
                                          const QStringList &variants)
 {
-    const AppThemeColors &c = AppThemeColors::of(this);
     const std::optional<QString> pinned = m_logic->overrideOf(key);
-    QFrame *frame = card(QStringLiteral("expCard_") + key, pinned.has_value(), c);
+    QFrame *frame = card(QStringLiteral("expCard_") + key, pinned.has_value());
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
     QHBoxLayout *head = row(layout);
-    auto *heading = label(title, QStringLiteral("sheetTitle"), frame);
+    auto *heading = label(title, TextRole::sheetTitle, TextTone::primary, frame);
     heading->setWordWrap(true);
     head->addWidget(heading, 1);
     if (pinned)
-        head->addWidget(tag(QStringLiteral("已覆盖"), c.primary, QStringLiteral("overrideBadge_") + key, frame));
+        head->addWidget(tag(QStringLiteral("已覆盖"), Look::badge, QStringLiteral("overrideBadge_") + key, frame));
     const QString variant = m_logic->variantInForce(key);
-    head->addWidget(tag(variant, variant == QLatin1String("control") ? c.warn : c.success,
+    head->addWidget(tag(variant, variant == QLatin1String("control") ? Look::warnBadge : Look::successBadge,
                         QStringLiteral("variantTag_") + key, frame));
-    layout->addWidget(label(key, QStringLiteral("hint"), frame));
+    layout->addWidget(label(key, TextRole::bodySmall, TextTone::mute, frame));
     QHBoxLayout *chips = row(layout);
     for (const QString &name : variants) {
         QPushButton *button = chip(name, pinned == name, QStringLiteral("variantChip_%1_%2").arg(key, name), frame);
@@ -211,17 +200,17 @@ QFrame *AbTestConfigPage::experimentCard(const QString &key, const QString &titl
 QFrame *AbTestConfigPage::payloadCard(const QString &key, const QString &title,
                                       const QString &description)
 {
-    const AppThemeColors &c = AppThemeColors::of(this);
     const std::optional<QString> payload = AbTestConfigLogic::prettyJson(AbTestConfigLogic::readPayload(key));
-    QFrame *frame = card(QStringLiteral("payloadCard_") + key, false, c);
+    QFrame *frame = card(QStringLiteral("payloadCard_") + key, false);
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
     QHBoxLayout *head = row(layout);
-    head->addWidget(label(title, QStringLiteral("sheetTitle"), frame));
+    head->addWidget(label(title, TextRole::sheetTitle, TextTone::primary, frame));
     head->addStretch(1);
     if (payload) {
         QPushButton *copy = chip(QStringLiteral("复制"), false, QStringLiteral("copyChip_") + key, frame);
         // Beside a title, a compact chip keeps the card's head as tall as the others.
-        copy->setStyleSheet(QStringLiteral("padding: 3px 12px; font-size: 13px;"));
+        copy->setProperty("compact", true);
+        AppTypography::setRole(copy, TextRole::caption);
         const QString text = *payload;
         connect(copy, &QPushButton::clicked, this, [this, text] {
             QGuiApplication::clipboard()->setText(text);
@@ -229,17 +218,17 @@ QFrame *AbTestConfigPage::payloadCard(const QString &key, const QString &title,
         });
         head->addWidget(copy);
     }
-    layout->addWidget(label(key, QStringLiteral("hint"), frame));
-    auto *about = label(description, QStringLiteral("sub"), frame);
+    layout->addWidget(label(key, TextRole::bodySmall, TextTone::mute, frame));
+    auto *about = label(description, TextRole::bodySmall, TextTone::sub, frame);
     about->setWordWrap(true);
     layout->addWidget(about);
 
     auto *box = label(payload.value_or(QStringLiteral("（暂无 payload，等待服务端下发或登录后拉取）")),
-                      payload ? QString() : QStringLiteral("hint"), frame);
+                      TextRole::bodySmall, payload ? TextTone::primary : TextTone::mute, frame);
     box->setObjectName(QStringLiteral("payloadBox_") + key);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 10px;")
-                           .arg(rgba(c.surface2)));
+    AppTheme::setLook(box, Look::tile);
+    box->setContentsMargins(10, 10, 10, 10);
     if (payload)
         box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(box);

@@ -1,6 +1,8 @@
 #include "ui/debug/debug_snack_bar.h"
 
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,6 +23,7 @@ DebugSnackBar::DebugSnackBar(QWidget *parent)
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(2);
     m_title->setObjectName(QStringLiteral("debugSnackTitle"));
+    AppTypography::setRole(m_title, TextRole::labelStrong);
     m_message->setObjectName(QStringLiteral("debugSnackMessage"));
     m_message->setWordWrap(true);
     layout->addWidget(m_title);
@@ -35,11 +38,7 @@ DebugSnackBar::DebugSnackBar(QWidget *parent)
 void DebugSnackBar::showMessage(const QString &title, const QString &message)
 {
     // An inverted card, as snack bars are, in the theme's own colours.
-    const AppThemeColors &c = AppThemeColors::of(parentWidget());
-    setStyleSheet(QStringLiteral("#debugSnackBar { background: %1; border-radius: 10px; }"
-                                 "QLabel { color: %2; }"
-                                 "#debugSnackTitle { font-weight: 600; }")
-                      .arg(c.textPrimary.name(), c.surface.name()));
+    AppTheme::setLook(this, Look::inkedCard);
     m_title->setText(title);
     m_message->setText(message);
     place();

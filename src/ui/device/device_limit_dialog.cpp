@@ -6,7 +6,9 @@
 #include "ui/device/device_platform.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -39,12 +41,12 @@ public:
         auto *name = new QLabel(session.deviceName, this);
         name->setObjectName(QStringLiteral("deviceName"));
         name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
+        AppTypography::setRole(name, TextRole::bodyMedium);
         texts->addWidget(name);
         auto *subtitle = new QLabel(DeviceLimitDialog::subtitle(session), this);
         subtitle->setObjectName(QStringLiteral("deviceSubtitle"));
         subtitle->setTextFormat(Qt::PlainText);
-        subtitle->setProperty("role", QStringLiteral("sub"));
+        AppTypography::setRole(subtitle, TextRole::caption, TextTone::sub);
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         row->addWidget(new DeviceGlyph(DeviceGlyph::Shape::signOut, c.textSub, this));
@@ -77,16 +79,14 @@ DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *par
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("deviceLimitDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#deviceLimitDialog { background: %1; border-radius: 16px; }")
-                      .arg(AppThemeColors::current().surface.name(QColor::HexArgb)));
+    AppTheme::setLook(this, Look::dialogCard);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, 12);
     layout->setSpacing(12);
 
     auto *title = new QLabel(QStringLiteral("登录设备已达上限"), this);
     title->setObjectName(QStringLiteral("deviceLimitTitle"));
-    title->setProperty("role", QStringLiteral("dialogTitle"));
+    AppTypography::setRole(title, TextRole::dialogTitle);
     layout->addWidget(title);
 
     auto *hint = new QLabel(QStringLiteral("用户最多同时登录 %1 台设备，请选择一台退出：")
@@ -94,7 +94,7 @@ DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *par
                             this);
     hint->setObjectName(QStringLiteral("deviceLimitHint"));
     hint->setWordWrap(true);
-    hint->setProperty("role", QStringLiteral("sub"));
+    AppTypography::setRole(hint, TextRole::bodySmall, TextTone::sub);
     hint->setFixedWidth(contentWidth);
     layout->addWidget(hint);
 
@@ -106,7 +106,7 @@ DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *par
     for (int index = 0; index < limit.sessions.size(); ++index) {
         if (index > 0) {
             auto *divider = new QFrame(list);
-            divider->setProperty("role", QStringLiteral("divider"));
+            AppTheme::setLook(divider, Look::divider);
             rows->addWidget(divider);
         }
         const QString sessionId = limit.sessions.at(index).sessionId;
@@ -129,7 +129,8 @@ DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *par
 
     auto *decline = new QPushButton(QStringLiteral("暂不登录"), this);
     decline->setObjectName(QStringLiteral("deviceLimitDecline"));
-    decline->setProperty("role", QStringLiteral("text"));
+    AppTheme::setLook(decline, Look::textButton);
+    AppTypography::setRole(decline, TextRole::body);
     connect(decline, &QPushButton::clicked, this, &DeviceLimitDialog::declined);
     layout->addWidget(decline, 0, Qt::AlignRight);
 }

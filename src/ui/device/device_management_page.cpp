@@ -5,7 +5,9 @@
 #include "ui/device/device_management_logic.h"
 #include "ui/device/device_session_card.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/spinner.h"
 
@@ -22,31 +24,25 @@
 namespace {
 constexpr int edge = 16;
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-
 QWidget *summaryCard(const DeviceSessionOverview &overview, QWidget *parent)
 {
     const AppThemeColors &c = AppThemeColors::current();
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("deviceSummary"));
-    card->setStyleSheet(QStringLiteral("#deviceSummary { background: %1; border-radius: 14px; }")
-                            .arg(css(c.primarySoft)));
+    AppTheme::setLook(card, Look::tintedCard);
     const auto registered = std::count_if(overview.sessions.cbegin(), overview.sessions.cend(),
                                           [](const DeviceSessionInfo &s) { return !s.legacy; });
     const bool anyLegacy = std::any_of(overview.sessions.cbegin(), overview.sessions.cend(),
                                        [](const DeviceSessionInfo &s) { return s.legacy; });
     auto *limit = new QLabel(QStringLiteral("用户最多同时登录 %1 台设备").arg(overview.maxDevices), card);
     limit->setObjectName(QStringLiteral("deviceSummaryLimit"));
-    limit->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(css(c.textPrimary)));
+    AppTypography::setRole(limit, TextRole::bodyStrong);
     auto *count = new QLabel(QStringLiteral("当前已登记 %1 台").arg(registered)
                                  + (anyLegacy ? QStringLiteral("；历史会话暂不占额度") : QString()),
                              card);
     count->setObjectName(QStringLiteral("deviceSummaryCount"));
     count->setWordWrap(true);
-    count->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(c.textSub)));
+    AppTypography::setRole(count, TextRole::caption, TextTone::sub);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(limit);
@@ -61,13 +57,12 @@ QWidget *summaryCard(const DeviceSessionOverview &overview, QWidget *parent)
 
 QWidget *emptyCard(QWidget *parent)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     auto *card = new QLabel(QStringLiteral("暂无登录设备"), parent);
     card->setObjectName(QStringLiteral("deviceEmpty"));
     card->setAlignment(Qt::AlignCenter);
     card->setMinimumHeight(88);
-    card->setStyleSheet(QStringLiteral("#deviceEmpty { background: %1; border-radius: 14px; color: %2; }")
-                            .arg(css(c.surface), css(c.textSub)));
+    AppTheme::setLook(card, Look::card);
+    AppTypography::setTone(card, TextTone::sub);
     return card;
 }
 
@@ -78,10 +73,8 @@ QPushButton *logoutAllButton(QWidget *parent)
     button->setObjectName(QStringLiteral("deviceLogoutAll"));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(46);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                         " border: 1px solid %1; border-radius: 12px;"
-                                         " font-size: 15px; font-weight: 600; }")
-                              .arg(css(c.danger)));
+    AppTheme::setLook(button, Look::dangerOutlineButton);
+    AppTypography::setRole(button, TextRole::bodyStrong);
     button->setIcon(DeviceGlyph::icon(DeviceGlyph::Shape::power, c.danger, 18));
     button->setIconSize(QSize(18, 18));
     return button;
@@ -98,16 +91,15 @@ DeviceManagementPage::DeviceManagementPage(QWidget *parent)
     , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("deviceManagementPage"));
-    setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setLook(this, Look::page);
     const AppThemeColors &c = AppThemeColors::current();
-    setStyleSheet(QStringLiteral("#deviceManagementPage { background: %1; }").arg(css(c.bg)));
 
     auto *bar = new AppBar(QStringLiteral("登录设备"), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     // Pulling the list down has no mouse equivalent here: a reload button and F5.
     auto *reload = new QPushButton(bar);
     reload->setObjectName(QStringLiteral("deviceReload"));
-    reload->setProperty("role", QStringLiteral("text"));
+    AppTheme::setLook(reload, Look::textButton);
     reload->setIcon(DeviceGlyph::icon(DeviceGlyph::Shape::refresh, c.textPrimary, 20));
     reload->setIconSize(QSize(20, 20));
     reload->setFixedSize(44, 44);
@@ -128,12 +120,12 @@ DeviceManagementPage::DeviceManagementPage(QWidget *parent)
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.textSub)));
+    AppTypography::setRole(m_errorText, TextRole::bodySmall, TextTone::sub);
     errorLayout->addWidget(m_errorText);
     errorLayout->addSpacing(16);
     auto *retry = new QPushButton(QStringLiteral("重新加载"), m_error);
     retry->setObjectName(QStringLiteral("deviceRetry"));
-    retry->setProperty("role", QStringLiteral("primary"));
+    AppTheme::setLook(retry, Look::primaryButton);
     retry->setMinimumWidth(120);
     retry->setCursor(Qt::PointingHandCursor);
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -193,8 +185,7 @@ QWidget *DeviceManagementPage::buildList()
     items->addSpacing(4);
     auto *heading = new QLabel(QStringLiteral("当前登录"), column);
     heading->setObjectName(QStringLiteral("deviceHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;")
-                               .arg(css(AppThemeColors::current().textSub)));
+    AppTypography::setRole(heading, TextRole::captionStrong, TextTone::sub);
     items->addWidget(heading);
     if (overview.sessions.isEmpty())
         items->addWidget(emptyCard(column));

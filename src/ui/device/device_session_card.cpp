@@ -2,7 +2,9 @@
 
 #include "ui/device/device_glyph.h"
 #include "ui/device/device_platform.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/spinner.h"
 
@@ -13,19 +15,12 @@
 #include <QVBoxLayout>
 
 namespace {
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-
-QLabel *badge(const QString &text, const QColor &ink, const QColor &fill, const QString &name,
-              QWidget *parent)
+QLabel *badge(const QString &text, Look look, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px;"
-                                        " padding: 1px 6px; font-size: 11px; font-weight: 600; }")
-                             .arg(css(ink), css(fill)));
+    AppTheme::setLook(label, look);
+    AppTypography::setRole(label, TextRole::badge);
     return label;
 }
 } // namespace
@@ -36,15 +31,12 @@ DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool remo
     const AppThemeColors &c = AppThemeColors::current();
     setObjectName(QStringLiteral("deviceSessionCard"));
     setProperty("sessionId", session.sessionId);
-    setStyleSheet(QStringLiteral("#deviceSessionCard { background: %1; border: 1px solid %2;"
-                                 " border-radius: 14px; }")
-                      .arg(css(c.surface), css(c.border)));
+    AppTheme::setLook(this, Look::card);
 
     auto *tile = new QFrame(this);
     tile->setObjectName(QStringLiteral("deviceTile"));
     tile->setFixedSize(44, 44);
-    tile->setStyleSheet(QStringLiteral("#deviceTile { background: %1; border: none; border-radius: 12px; }")
-                            .arg(css(c.surface2)));
+    AppTheme::setLook(tile, Look::tile);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     tileLayout->addWidget(new DeviceGlyph(DeviceGlyph::forPlatform(session.platform), c.primary, tile),
@@ -54,21 +46,17 @@ DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool remo
     nameRow->setSpacing(6);
     auto *name = new ElidedLabel(session.deviceName, this);
     name->setObjectName(QStringLiteral("deviceName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1;").arg(css(c.textPrimary)));
+    AppTypography::setRole(name, TextRole::bodyStrong);
     nameRow->addWidget(name);
     if (session.current)
-        nameRow->addWidget(badge(QStringLiteral("当前设备"), c.primary, c.primarySoft,
-                                 QStringLiteral("currentBadge"), this));
-    if (session.legacy) {
-        QColor soft = c.warn;
-        soft.setAlphaF(0.12f);
-        nameRow->addWidget(badge(QStringLiteral("历史会话"), c.warn, soft, QStringLiteral("legacyBadge"), this));
-    }
+        nameRow->addWidget(badge(QStringLiteral("当前设备"), Look::badge, QStringLiteral("currentBadge"), this));
+    if (session.legacy)
+        nameRow->addWidget(badge(QStringLiteral("历史会话"), Look::warnBadge, QStringLiteral("legacyBadge"), this));
     nameRow->addStretch(1);
     auto *sub = new QLabel(subtitle(session), this);
     sub->setObjectName(QStringLiteral("deviceSubtitle"));
     sub->setTextFormat(Qt::PlainText);
-    sub->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(css(c.textSub)));
+    AppTypography::setRole(sub, TextRole::caption, TextTone::sub);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addLayout(nameRow);
@@ -95,9 +83,8 @@ DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool remo
             remove->setObjectName(QStringLiteral("deviceRemove"));
             remove->setCursor(Qt::PointingHandCursor);
             remove->setFixedWidth(56);
-            remove->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                                 " color: %1; font-size: 14px; padding: 6px 0; }")
-                                      .arg(css(c.danger)));
+            AppTheme::setLook(remove, Look::dangerTextButton);
+            AppTypography::setRole(remove, TextRole::bodySmall);
             connect(remove, &QPushButton::clicked, this, &DeviceSessionCard::removeRequested);
             row->addWidget(remove);
         }

@@ -6,7 +6,9 @@
 #include "core/util/async_event.h"
 #include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -35,35 +37,17 @@ TestSeam &seam()
     return instance;
 }
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-
 QPushButton *makeButton(const QString &text, AppDialogBtn look, QWidget *parent)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    QString fill, ink, outline = QStringLiteral("none");
     switch (look) {
-    case AppDialogBtn::primary: fill = css(c.primary); ink = QStringLiteral("#FFFFFF"); break;
-    case AppDialogBtn::warn: fill = css(c.warn); ink = QStringLiteral("#FFFFFF"); break;
-    case AppDialogBtn::danger:
-        fill = css(c.surface2);
-        ink = css(c.danger);
-        outline = QStringLiteral("1px solid ") + css(c.border);
-        break;
-    case AppDialogBtn::plain:
-        fill = css(c.surface2);
-        ink = css(c.textSub);
-        outline = QStringLiteral("1px solid ") + css(c.border);
-        break;
+    case AppDialogBtn::primary: AppTheme::setLook(button, Look::alertPrimaryButton); break;
+    case AppDialogBtn::warn: AppTheme::setLook(button, Look::alertWarnButton); break;
+    case AppDialogBtn::danger: AppTheme::setLook(button, Look::alertDangerButton); break;
+    case AppDialogBtn::plain: AppTheme::setLook(button, Look::alertPlainButton); break;
     }
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3;"
-                                         " border-radius: 12px; padding: 13px 8px;"
-                                         " font-size: 15px; font-weight: 600; }")
-                              .arg(fill, ink, outline));
+    AppTypography::setRole(button, TextRole::bodyStrong);
     if (look == AppDialogBtn::primary || look == AppDialogBtn::warn) {
         auto *shadow = new QGraphicsDropShadowEffect(button);
         // The light theme's primary and warn at a quarter strength, in both themes.
@@ -95,16 +79,14 @@ public:
         title->setObjectName(QStringLiteral("appDialogTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
-        title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
-                                 .arg(css(AppThemeColors::current().textPrimary)));
+        AppTypography::setRole(title, TextRole::alertTitle);
         upper->addWidget(title);
         upper->addSpacing(8);
         auto *content = new QLabel(request.content, this);
         content->setObjectName(QStringLiteral("appDialogContent"));
         content->setTextFormat(Qt::PlainText);
         content->setWordWrap(true);
-        content->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;")
-                                   .arg(css(AppThemeColors::current().textSub)));
+        AppTypography::setRole(content, TextRole::caption, TextTone::sub);
         upper->addWidget(content);
         outer->addLayout(upper);
 

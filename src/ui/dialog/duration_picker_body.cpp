@@ -2,6 +2,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/duration_picker_logic.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ constexpr int chipsPerRow = 4;
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setProperty("role", QStringLiteral("section"));
+    AppTypography::setRole(label, TextRole::section, TextTone::sub);
     return label;
 }
 } // namespace
@@ -42,7 +44,8 @@ DurationPickerBody::DurationPickerBody(DurationPickerLogic *logic, QWidget *pare
     for (int position = 0; position < presets.size(); ++position) {
         auto *chip = new QPushButton(presets.at(position).label, this);
         chip->setObjectName(QStringLiteral("durationChip%1").arg(presets.at(position).minutes));
-        chip->setProperty("role", QStringLiteral("chip"));
+        AppTheme::setLook(chip, Look::chip);
+        AppTypography::setRole(chip, TextRole::label);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumWidth(0);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -63,7 +66,7 @@ DurationPickerBody::DurationPickerBody(DurationPickerLogic *logic, QWidget *pare
     layout->addSpacing(10);
 
     m_fieldBox->setObjectName(QStringLiteral("durationFieldBox"));
-    m_fieldBox->setProperty("role", QStringLiteral("fieldBox"));
+    AppTheme::setLook(m_fieldBox, Look::fieldBox);
     auto *fieldRow = new QHBoxLayout(m_fieldBox);
     fieldRow->setContentsMargins(14, 0, 14, 0);
     m_field->setObjectName(QStringLiteral("durationCustomField"));
@@ -72,15 +75,16 @@ DurationPickerBody::DurationPickerBody(DurationPickerLogic *logic, QWidget *pare
     m_field->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));
     m_field->setProperty("role", QStringLiteral("bare"));
+    AppTypography::setRole(m_field, TextRole::body);
     m_field->setText(logic->customText());
     auto *unit = new QLabel(L()->commonMinuteUnit(), m_fieldBox);
-    unit->setProperty("role", QStringLiteral("hint"));
+    AppTypography::setTone(unit, TextTone::mute);
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(unit);
     layout->addWidget(m_fieldBox);
 
     m_error->setObjectName(QStringLiteral("durationError"));
-    m_error->setProperty("role", QStringLiteral("error"));
+    AppTypography::setRole(m_error, TextRole::small, TextTone::danger);
     m_error->setTextFormat(Qt::PlainText);
     layout->addSpacing(6);
     layout->addWidget(m_error);

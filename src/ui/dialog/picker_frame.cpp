@@ -1,7 +1,9 @@
 #include "ui/dialog/picker_frame.h"
 
 #include "core/l10n/app_localizations.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,16 +25,18 @@ PickerFrame::PickerFrame(const QString &title, QWidget *body, int width, QWidget
 {
     setObjectName(QStringLiteral("pickerFrame"));
     m_cancel->setObjectName(QStringLiteral("pickerCancel"));
-    m_cancel->setProperty("role", QStringLiteral("textSub"));
+    AppTheme::setLook(m_cancel, Look::subtleTextButton);
+    AppTypography::setRole(m_cancel, TextRole::body);
     m_done->setObjectName(QStringLiteral("pickerDone"));
-    m_done->setProperty("role", QStringLiteral("textStrong"));
+    AppTheme::setLook(m_done, Look::strongTextButton);
+    AppTypography::setRole(m_done, TextRole::bodyStrong);
     m_done->setDefault(true);
 
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("pickerTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setProperty("role", QStringLiteral("sheetTitle"));
+    AppTypography::setRole(titleLabel, TextRole::sheetTitle);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +49,7 @@ PickerFrame::PickerFrame(const QString &title, QWidget *body, int width, QWidget
     headerBox->setLayout(header);
 
     auto *divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
+    AppTheme::setLook(divider, Look::divider);
     divider->setFixedHeight(1);
 
     auto *layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/picker_frame.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/wheel_picker.h"
 
 #include <QCalendarWidget>
@@ -50,16 +51,8 @@ QCalendarWidget *makeCalendar(const QDate &selected, const QDate &first, const Q
     today.setForeground(colors.primary);
     today.setFontWeight(QFont::DemiBold);
     calendar->setDateTextFormat(QDate::currentDate(), today);
-    calendar->setStyleSheet(
-        QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
-                       "QCalendarWidget QToolButton { color: %2; font-size: 15px; font-weight: 600;"
-                       " background: transparent; border: none; padding: 4px 8px; }"
-                       "QCalendarWidget QAbstractItemView { background: %1; color: %2;"
-                       " selection-background-color: %3; selection-color: %4; outline: 0; }"
-                       "QCalendarWidget QAbstractItemView:disabled { color: %5; }")
-            .arg(colors.surface.name(), colors.textPrimary.name(), colors.primary.name(),
-                 AppTheme::onPrimary(AppTheme::isDark()).name(),
-                 colors.textMute.name()));
+    for (QToolButton *button : calendar->findChildren<QToolButton *>())
+        AppTypography::setRole(button, TextRole::bodyStrong);
     // Our own chevrons in the text colour instead of the style's arrows.
     const auto chevron = [&colors](bool next) {
         QPixmap pixmap(QSize(20, 20) * 2);

@@ -2,6 +2,7 @@
 
 #include "ui/home/nav_icon.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,12 +83,9 @@ void HomeNavigation::paintEvent(QPaintEvent *)
             painter.drawRoundedRect(icon.adjusted(-14, -4, 14, 4), 16, 16);
         }
         NavIcon::paint(painter, icon, m_items.at(index).iconKind, color, active);
-        QFont font = this->font();
-        font.setPixelSize(m_rail ? 12 : 11);
-        font.setWeight(active ? QFont::DemiBold : QFont::Medium);
-        if (!m_rail)
-            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
-        painter.setFont(font);
+        const TextRole role = m_rail ? (active ? TextRole::smallStrong : TextRole::smallMedium)
+                                     : (active ? TextRole::tinyStrong : TextRole::tiny);
+        painter.setFont(AppTypography::font(role, font()));
         painter.setPen(color);
         const QRect label(box.left(), int(icon.bottom()) + 6, box.width(), 18);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, m_items.at(index).label);

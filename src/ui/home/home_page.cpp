@@ -10,6 +10,7 @@
 #include "core/service/user_state_service.h"
 #include "ui/home/home_navigation.h"
 #include "ui/mine/new_mine_page.h"
+#include "ui/theme/app_typography.h"
 #include "ui/version/upgrade_utils.h"
 
 #include <QBoxLayout>
@@ -39,7 +40,7 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
     // The tabs of later screens take these places as they arrive.
     for (const HomeNavigation::Item &item : items.first(tabCount - 1)) {
         auto *tab = new QLabel(item.label, m_tabs);
-        tab->setProperty("role", QStringLiteral("title"));
+        AppTypography::setRole(tab, TextRole::barTitle);
         tab->setAlignment(Qt::AlignCenter);
         m_tabs->addWidget(tab);
     }

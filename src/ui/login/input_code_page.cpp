@@ -3,7 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/routers/navigator.h"
 #include "ui/login/input_code_logic.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/verify_code_input.h"
 
 #include <QLabel>
@@ -17,15 +19,13 @@ InputCodePage::InputCodePage(const QString &mobile, QWidget *parent)
     , m_input(new VerifyCodeInput(this))
     , m_resend(new QPushButton(this))
 {
-    const AppThemeColors &c = AppThemeColors::current();
-    findChild<QLabel *>(QStringLiteral("inputCodePageSubtitle"))->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    AppTypography::setRole(findChild<QLabel *>(QStringLiteral("inputCodePageSubtitle")), TextRole::small,
+                           TextTone::mute);
     m_input->setObjectName(QStringLiteral("inputCodeCells"));
     m_resend->setObjectName(QStringLiteral("inputCodeResend"));
     m_resend->setCursor(Qt::PointingHandCursor);
-    m_resend->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                           " color: %1; font-size: 14px; padding: 8px 0; }"
-                                           " QPushButton:disabled { color: %2; }")
-                                .arg(c.textPrimary.name(), c.textMute.name()));
+    AppTheme::setLook(m_resend, Look::plainTextButton);
+    AppTypography::setRole(m_resend, TextRole::bodySmall);
 
     column()->addSpacing(36);
     column()->addWidget(m_input);

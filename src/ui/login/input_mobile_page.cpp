@@ -3,7 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/routers/navigator.h"
 #include "ui/login/input_code_page.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,33 +15,26 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-} // namespace
-
 InputMobilePage::InputMobilePage(QWidget *parent)
     : LoginStepPage(QStringLiteral("inputMobilePage"), L()->loginMobile(), L()->loginMobileSubtitle(), parent)
     , m_mobile(new QLineEdit(this))
     , m_counter(new QLabel(this))
     , m_getCode(new QPushButton(this))
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
 
     // "+86 " is only shown; the number is what follows it.
     auto *field = new QFrame(this);
-    field->setProperty("role", QStringLiteral("fieldBox"));
+    AppTheme::setLook(field, Look::fieldBox);
     auto *fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(14, 0, 8, 0);
     fieldRow->setSpacing(6);
     auto *prefix = new QLabel(QStringLiteral("+86 "), field);
     prefix->setObjectName(QStringLiteral("inputMobilePrefix"));
-    prefix->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    AppTypography::setRole(prefix, TextRole::bodyStrong);
     m_mobile->setObjectName(QStringLiteral("inputMobileField"));
     m_mobile->setProperty("role", QStringLiteral("bare"));
+    AppTypography::setRole(m_mobile, TextRole::body);
     m_mobile->setPlaceholderText(t->loginMobileHint());
     m_mobile->setMaxLength(mobileLength);
     m_mobile->setClearButtonEnabled(true);
@@ -47,20 +42,15 @@ InputMobilePage::InputMobilePage(QWidget *parent)
     fieldRow->addWidget(prefix);
     fieldRow->addWidget(m_mobile, 1);
     m_counter->setObjectName(QStringLiteral("inputMobileCounter"));
-    m_counter->setProperty("role", QStringLiteral("hint"));
+    AppTypography::setRole(m_counter, TextRole::small, TextTone::mute);
     m_counter->setAlignment(Qt::AlignRight);
 
     m_getCode->setObjectName(QStringLiteral("inputMobileGetCode"));
     m_getCode->setText(t->loginGetCode());
     m_getCode->setCursor(Qt::PointingHandCursor);
     m_getCode->setFixedHeight(48);
-    QColor faded = c.primary;
-    faded.setAlphaF(0.35f);
-    m_getCode->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 24px;"
-                       " font-size: 16px; font-weight: 600; }"
-                       " QPushButton:disabled { background: %2; color: #FFFFFF; }")
-            .arg(css(c.primary), css(faded)));
+    AppTheme::setLook(m_getCode, Look::pillButton);
+    AppTypography::setRole(m_getCode, TextRole::sheetTitle);
 
     column()->addSpacing(32);
     column()->addWidget(field);

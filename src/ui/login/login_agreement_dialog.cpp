@@ -2,6 +2,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 #include "ui/web/legal_links.h"
 #include "ui/theme/app_theme_colors.h"
 
@@ -13,15 +15,13 @@
 namespace {
 constexpr int cardWidth = 320;
 
-QPushButton *roundedButton(const QString &text, const QString &fill, const QString &ink,
-                           QWidget *parent)
+QPushButton *roundedButton(const QString &text, Look look, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(42);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                         " border-radius: 21px; font-size: 15px; font-weight: 600; }")
-                              .arg(fill, ink));
+    button->setFixedHeight(48);
+    AppTheme::setLook(button, look);
+    AppTypography::setRole(button, TextRole::bodyStrong);
     return button;
 }
 } // namespace
@@ -32,10 +32,8 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
     setObjectName(QStringLiteral("loginAgreementDialog"));
-    setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setLook(this, Look::dialogCard);
     setFixedWidth(cardWidth);
-    setStyleSheet(QStringLiteral("#loginAgreementDialog { background: %1; border-radius: 16px; }")
-                      .arg(c.surface.name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
@@ -43,7 +41,7 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     auto *title = new QLabel(t->loginAgreementDialogTitle(), this);
     title->setObjectName(QStringLiteral("loginAgreementTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    AppTypography::setRole(title, TextRole::cardTitle);
     layout->addWidget(title);
 
     auto *content = new QLabel(
@@ -52,17 +50,15 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     content->setTextFormat(Qt::RichText);
     content->setWordWrap(true);
     content->setAlignment(Qt::AlignCenter);
-    content->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    AppTypography::setRole(content, TextRole::bodySmall);
     connect(content, &QLabel::linkActivated, this, &LegalLinks::open);
     layout->addWidget(content);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *disagree = roundedButton(t->loginDisagree(), c.surface2.name(QColor::HexArgb),
-                                   c.textSub.name(QColor::HexArgb), this);
+    auto *disagree = roundedButton(t->loginDisagree(), Look::softPillButton, this);
     disagree->setObjectName(QStringLiteral("loginDisagree"));
-    auto *agree = roundedButton(t->loginAgree(), c.primary.name(QColor::HexArgb),
-                                QStringLiteral("#FFFFFF"), this);
+    auto *agree = roundedButton(t->loginAgree(), Look::pillButton, this);
     agree->setObjectName(QStringLiteral("loginAgree"));
     buttons->addWidget(disagree, 1);
     buttons->addWidget(agree, 1);

@@ -1,6 +1,7 @@
 #include "ui/login/login_step_page.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/centred_column.h"
 
@@ -17,18 +18,17 @@ LoginStepPage::LoginStepPage(const QString &name, const QString &title, const QS
 {
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; }")
-                      .arg(name, AppThemeColors::current().surface.name()));
+    setProperty("surface", true);
 
     auto *bar = new AppBar(QString(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     auto *heading = new QLabel(title, this);
     heading->setObjectName(name + QStringLiteral("Title"));
-    heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    AppTypography::setRole(heading, TextRole::headline);
     auto *muted = new QLabel(subtitle, this);
     muted->setObjectName(name + QStringLiteral("Subtitle"));
     muted->setTextFormat(Qt::PlainText);
-    muted->setProperty("role", QStringLiteral("sub"));
+    AppTypography::setRole(muted, TextRole::bodySmall, TextTone::mute);
 
     m_column = CentredColumn::install(this, bar, columnWidth, {24, 32, 24, 24});
     m_column->addWidget(heading);

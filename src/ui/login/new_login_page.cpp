@@ -2,6 +2,8 @@
 
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 #include "ui/web/legal_links.h"
 #include "ui/widgets/centred_column.h"
 #include "ui/login/new_login_logic.h"
@@ -19,11 +21,6 @@
 namespace {
 constexpr int columnWidth = 420;
 constexpr int iconSize = 100;
-
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
 
 // The product icon, drawn from our own artwork.
 class ProductIcon : public QWidget {
@@ -80,22 +77,20 @@ QIcon phoneIcon()
 QIcon googleLetterIcon()
 {
     return drawnIcon([](QPainter &p) {
-        QFont font = p.font();
-        font.setPixelSize(17);
-        font.setBold(true);
-        p.setFont(font);
+        p.setFont(AppTypography::font(TextRole::cardTitle));
         p.setPen(QColor::fromRgb(0x42, 0x85, 0xF4));
         p.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("G"));
     });
 }
 
-QPushButton *fullWidthButton(const QString &text, const QString &style, QWidget *parent)
+QPushButton *fullWidthButton(const QString &text, Look look, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(style);
+    AppTheme::setLook(button, look);
+    AppTypography::setRole(button, look == Look::pillButton ? TextRole::sheetTitle : TextRole::bodyLarge);
     return button;
 }
 } // namespace
@@ -120,22 +115,13 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     columnLayout->addSpacing(56);
 
     if (flavor == AppFlavor::china) {
-        auto *mobile = fullWidthButton(
-            t->loginMobile(),
-            QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 24px;"
-                           " font-size: 16px; font-weight: 600; }")
-                .arg(css(c.primary)),
-            column);
+        auto *mobile = fullWidthButton(t->loginMobile(), Look::pillButton, column);
         mobile->setObjectName(QStringLiteral("loginMobileButton"));
         mobile->setIcon(phoneIcon());
         connect(mobile, &QPushButton::clicked, m_logic, [this] { m_logic->mobileLogin(); });
         columnLayout->addWidget(mobile);
     } else {
-        auto *google = fullWidthButton(
-            QStringLiteral("Sign in with Google"),
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #1F1F1F; border: 1px solid #DADCE0;"
-                           " border-radius: 24px; font-size: 16px; font-weight: 500; }"),
-            column);
+        auto *google = fullWidthButton(QStringLiteral("Sign in with Google"), Look::brandButton, column);
         google->setObjectName(QStringLiteral("loginGoogleButton"));
         google->setIcon(googleLetterIcon());
         connect(google, &QPushButton::clicked, m_logic, [this] { m_logic->googleLogin(); });
@@ -152,7 +138,7 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     agreement->setObjectName(QStringLiteral("loginAgreementText"));
     agreement->setTextFormat(Qt::RichText);
     agreement->setWordWrap(true);
-    agreement->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    AppTypography::setRole(agreement, TextRole::caption);
     connect(agreement, &QLabel::linkActivated, this, &LegalLinks::open);
     agreementRow->addWidget(m_agree, 0, Qt::AlignVCenter);
     agreementRow->addWidget(agreement, 1);

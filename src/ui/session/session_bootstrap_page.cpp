@@ -3,7 +3,9 @@
 #include "core/app/clock.h"
 #include "ui/home/home_page.h"
 #include "ui/session/session_bootstrap_logic.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/svg_icon.h"
 
@@ -28,7 +30,7 @@ SessionBootstrapPage::SessionBootstrapPage(QWidget *parent)
     loadingLayout->addWidget(new Spinner(40, 4, m_loading), 0, Qt::AlignHCenter);
     loadingLayout->addSpacing(16);
     auto *starting = new QLabel(QStringLiteral("正在启动..."), m_loading);
-    starting->setProperty("role", QStringLiteral("sub"));
+    AppTypography::setRole(starting, TextRole::bodySmall, TextTone::sub);
     loadingLayout->addWidget(starting, 0, Qt::AlignHCenter);
     loadingLayout->addStretch(1);
 
@@ -49,7 +51,7 @@ SessionBootstrapPage::SessionBootstrapPage(QWidget *parent)
     errorLayout->addSpacing(20);
     auto *retry = new QPushButton(QStringLiteral("重试"), m_error);
     retry->setObjectName(QStringLiteral("session-bootstrap-retry"));
-    retry->setProperty("role", QStringLiteral("primary"));
+    AppTheme::setLook(retry, Look::primaryButton);
     retry->setMinimumWidth(120);
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);

@@ -1,7 +1,9 @@
 #include "ui/version/upgrade_dialog.h"
 
 #include "core/l10n/app_localizations.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +17,12 @@ namespace {
 constexpr int cardWidth = 360;
 constexpr int notesMaxHeight = 280;
 
-QPushButton *button(const QString &text, const QString &objectName, const QString &role, QWidget *parent)
+QPushButton *button(const QString &text, const QString &objectName, Look look, TextRole role, QWidget *parent)
 {
     auto *result = new QPushButton(text, parent);
     result->setObjectName(objectName);
-    result->setProperty("role", role);
+    AppTheme::setLook(result, look);
+    AppTypography::setRole(result, role);
     result->setCursor(Qt::PointingHandCursor);
     return result;
 }
@@ -36,7 +39,7 @@ UpgradeDialog::UpgradeDialog(const QString &message, bool forced, QWidget *paren
 
     auto *title = new QLabel(texts->upgradeTitle(), this);
     title->setObjectName(QStringLiteral("upgradeTitle"));
-    title->setProperty("role", QStringLiteral("dialogTitle"));
+    AppTypography::setRole(title, TextRole::dialogTitle);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
@@ -45,14 +48,13 @@ UpgradeDialog::UpgradeDialog(const QString &message, bool forced, QWidget *paren
     notes->setObjectName(QStringLiteral("upgradeMessage"));
     notes->setTextFormat(Qt::PlainText);
     notes->setWordWrap(true);
-    notes->setProperty("role", QStringLiteral("sub"));
+    AppTypography::setRole(notes, TextRole::bodySmall, TextTone::sub);
     notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    notes->setStyleSheet(QStringLiteral("font-size: 14px;"));
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(notes);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    AppTheme::setLook(scroll, Look::clearScroll);
     scroll->setMaximumHeight(notesMaxHeight);
     scroll->setMinimumHeight(qMin(notesMaxHeight, notes->heightForWidth(cardWidth - 48) + 4));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,16 +64,15 @@ UpgradeDialog::UpgradeDialog(const QString &message, bool forced, QWidget *paren
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     if (!forced) {
-        QPushButton *later = button(texts->upgradeLater(), QStringLiteral("upgradeLater"), QStringLiteral("textSub"), this);
-        QPushButton *ignore = button(texts->upgradeIgnore(), QStringLiteral("upgradeIgnore"), QStringLiteral("textSub"), this);
+        QPushButton *later = button(texts->upgradeLater(), QStringLiteral("upgradeLater"), Look::subtleTextButton, TextRole::body, this);
+        QPushButton *ignore = button(texts->upgradeIgnore(), QStringLiteral("upgradeIgnore"), Look::subtleTextButton, TextRole::body, this);
         connect(later, &QPushButton::clicked, this, &UpgradeDialog::laterClicked);
         connect(ignore, &QPushButton::clicked, this, &UpgradeDialog::ignoreClicked);
         buttons->addWidget(later);
         buttons->addWidget(ignore);
     }
-    QPushButton *now = button(texts->upgradeNow(), QStringLiteral("upgradeNow"), QStringLiteral("primary"), this);
+    QPushButton *now = button(texts->upgradeNow(), QStringLiteral("upgradeNow"), Look::primaryButton, TextRole::bodyStrong, this);
     now->setMinimumWidth(forced ? cardWidth - 48 : 110);
-    now->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; padding: 9px 16px;"));
     connect(now, &QPushButton::clicked, this, &UpgradeDialog::updateClicked);
     buttons->addStretch(1);
     buttons->addWidget(now);

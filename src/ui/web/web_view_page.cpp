@@ -2,6 +2,7 @@
 
 #include "core/app/link_opener.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     layout->addWidget(bar);
     auto *address = new QLabel(m_url.toString(), this);
     address->setObjectName(QStringLiteral("webViewAddress"));
-    address->setProperty("role", QStringLiteral("sub"));
+    AppTypography::setRole(address, TextRole::bodySmall, TextTone::sub);
     address->setTextFormat(Qt::PlainText);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address->setAlignment(Qt::AlignCenter);

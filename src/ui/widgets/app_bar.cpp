@@ -1,6 +1,8 @@
 #include "ui/widgets/app_bar.h"
 
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +34,13 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     setObjectName(QStringLiteral("appBar"));
     setFixedHeight(barHeight);
     m_back->setObjectName(QStringLiteral("appBarBack"));
-    m_back->setProperty("role", QStringLiteral("text"));
+    AppTheme::setLook(m_back, Look::textButton);
     m_back->setIcon(backIcon(AppThemeColors::current().textPrimary));
     m_back->setIconSize(QSize(20, 20));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(44, 44);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
+    AppTypography::setRole(m_title, TextRole::barTitle);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     auto *actions = new QHBoxLayout(m_actions);

@@ -1,4 +1,5 @@
 #include "ui/widgets/spinner.h"
+#include "ui/theme/app_theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -7,7 +8,7 @@ Spinner::Spinner(int diameter, int strokeWidth, QWidget *parent)
     : QWidget(parent)
     , m_diameter(diameter)
     , m_strokeWidth(strokeWidth)
-    , m_color(QColor::fromRgba(0xFF2196F3))
+    , m_color(AppTheme::standardBlue())
     , m_animation(new QVariantAnimation(this))
 {
     setFixedSize(diameter, diameter);

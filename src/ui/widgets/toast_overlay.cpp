@@ -1,6 +1,7 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include "core/app/service_locator.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/spinner.h"
 
@@ -12,21 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
-
-// Toasts and the loading card are drawn inverted, so they stand out on either theme.
-QString inkedCardStyle(const QString &name)
-{
-    const AppThemeColors &c = AppThemeColors::current();
-    QColor fill = c.textPrimary;
-    fill.setAlpha(230);
-    return QStringLiteral("#%1 { background: %2; border-radius: 12px; }"
-                          " #%1 QLabel { color: %3; font-size: 14px; background: transparent; }")
-        .arg(name, css(fill), css(c.surface));
-}
 } // namespace
 
 ToastOverlay::ToastOverlay(QWidget *window)
@@ -39,8 +25,7 @@ ToastOverlay::ToastOverlay(QWidget *window)
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     m_card->setObjectName(QStringLiteral("loadingCard"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(inkedCardStyle(m_card->objectName()));
+    AppTheme::setLook(m_card, Look::inkedCard);
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(24, 20, 24, 18);
     cardLayout->setSpacing(12);
@@ -53,9 +38,8 @@ ToastOverlay::ToastOverlay(QWidget *window)
     cardLayout->addWidget(m_text);
 
     m_toast->setObjectName(QStringLiteral("toast"));
-    m_toast->setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setLook(m_toast, Look::inkedCard);
     m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_toast->setStyleSheet(inkedCardStyle(m_toast->objectName()));
     auto *toastLayout = new QHBoxLayout(m_toast);
     toastLayout->setContentsMargins(16, 10, 16, 10);
     toastLayout->setSpacing(8);

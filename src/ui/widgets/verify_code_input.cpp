@@ -1,16 +1,13 @@
 #include "ui/widgets/verify_code_input.h"
 
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
-
-namespace {
-// The bar keeps its own fixed blue in both themes.
-const QColor cursorBlue = QColor::fromRgba(0xFF2196F3);
-} // namespace
 
 VerifyCodeInput::VerifyCodeInput(QWidget *parent)
     : QWidget(parent)
@@ -21,7 +18,7 @@ VerifyCodeInput::VerifyCodeInput(QWidget *parent)
     m_field->setObjectName(QStringLiteral("verifyCodeField"));
     m_field->setFrame(false);
     m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    m_field->setProperty("role", QStringLiteral("bare"));
     // Fully see-through, caret included; it still takes the keyboard, selection and paste.
     auto *invisible = new QGraphicsOpacityEffect(m_field);
     invisible->setOpacity(0.0);
@@ -92,9 +89,7 @@ void VerifyCodeInput::paintEvent(QPaintEvent *)
 {
     const AppThemeColors &colors = AppThemeColors::of(this);
     QPainter painter(this);
-    QFont font = this->font();
-    font.setPixelSize(18);
-    painter.setFont(font);
+    painter.setFont(AppTypography::font(TextRole::codeDigit, font()));
     for (int index = 0; index < codeLength; ++index) {
         const QRect cell = cellRect(index);
         const bool current = index == currentCell();
@@ -105,6 +100,6 @@ void VerifyCodeInput::paintEvent(QPaintEvent *)
                          current ? colors.primary : colors.border);
         if (current && !m_cursorHidden)
             painter.fillRect(QRect(cell.center().x() - 1, cell.center().y() - 12, 2, 25),
-                             cursorBlue);
+                             AppTheme::standardBlue());
     }
 }

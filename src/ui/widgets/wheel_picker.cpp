@@ -1,6 +1,7 @@
 #include "ui/widgets/wheel_picker.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -53,10 +54,7 @@ void WheelPicker::paintEvent(QPaintEvent *)
     painter.setBrush(colors.surface2);
     painter.drawRoundedRect(QRectF(4, middleTop, width() - 8, rowHeight), 8, 8);
 
-    QFont font = this->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::Medium);
-    painter.setFont(font);
+    painter.setFont(AppTypography::font(TextRole::wheel, font()));
     const int around = visibleRows / 2 + 1;
     for (int offset = -around; offset <= around; ++offset) {
         const int index = m_index + offset;

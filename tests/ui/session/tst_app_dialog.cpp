@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(fillOf(button("appDialogConfirm")), colour(confirmFill));
         QCOMPARE(fillOf(button("appDialogCancel")), colour(cancelFill));
         if (type == AppDialogType::danger)
-            QVERIFY(button("appDialogConfirm")->styleSheet().contains(c.danger.name(QColor::HexArgb)));
+            QCOMPARE(button("appDialogConfirm")->palette().color(QPalette::ButtonText), c.danger);
         QTest::keyClick(sheet(), Qt::Key_Escape);
         QVERIFY(!await(std::move(pending)));
     }
