@@ -94,24 +94,37 @@ void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appoint
                      QColor(0, 0, 0, 10));
     fillRounded(painter, box, radius, fillOf(appointment, colors));
 
-    const bool narrow = box.width() < 50;
-    const int pixelSize = narrow ? 10 : 11;
-    const int maxLines = qBound(1, int(box.height() / (kLineSpacing * pixelSize)), 99);
-    const QRectF textBox = box.adjusted(narrow ? 1 : 4, 2, narrow ? -1 : -4, -2);
-    const QFont font = titleFont(painter, pixelSize, QFont::DemiBold);
-    const auto &block = textCache().block(appointment.subject, font, int(textBox.width()),
-                                          maxLines, kLineSpacing, !narrow);
+    const SlotText text = slotText(rect);
+    const bool narrow = rect.width() < 50;
+    const QFont font = titleFont(painter, text.pixelSize, QFont::DemiBold);
+    const auto &block = textCache().block(appointment.subject, font, int(text.box.width()),
+                                          text.maxLines, kLineSpacing, !narrow);
     painter.save();
-    painter.setClipRect(box);
+    painter.setClipRect(rect);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    WrappedTextCache::drawCentered(painter, textBox, block);
+    WrappedTextCache::drawCentered(painter, text.box, block);
     painter.restore();
 
     if (appointment.belongsToSeries() && box.width() >= 24 && box.height() >= 14)
         paintRepeatMark(painter, box.topRight() + QPointF(-3, 3), 9, QColor(255, 255, 255, 217));
 }
 
+} // namespace
+
+SlotText slotText(const QRectF &rect)
+{
+    const bool narrow = rect.width() < 50;
+    const int pixelSize = narrow ? 10 : 11;
+    // As many lines as the cell's height holds at 1.1 x the size; the text uses the cell's
+    // full height, so each of those lines is whole. 1.1 x 10 is not exactly 11 in binary:
+    // without the allowance a 44 high cell would hold three lines instead of four.
+    const int maxLines = qBound(1, int(rect.height() / (kLineSpacing * pixelSize) + 1e-6), 99);
+    const double side = narrow ? 2 : 5;
+    return {pixelSize, maxLines, QRectF(rect.left() + side, rect.top(), rect.width() - 2 * side, rect.height())};
+}
+
+namespace {
 void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                     const AppThemeColors &colors)
 {

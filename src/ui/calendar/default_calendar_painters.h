@@ -2,8 +2,9 @@
 
 #include "ui/calendar/calendar_painters.h"
 
+#include <QRectF>
+
 class QPainter;
-class QRectF;
 
 // What the calendar draws when its owner supplies no painter of its own.
 namespace DefaultCalendarPainters {
@@ -13,6 +14,14 @@ void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &
 
 void paintTimeRegion(QPainter &painter, const QRectF &rect, const TimeRegion &region,
                      const AppThemeColors &colors);
+
+// Where a lesson cell's title goes: its size, the most lines it may take and their box.
+struct SlotText {
+    int pixelSize;
+    int maxLines;
+    QRectF box;
+};
+SlotText slotText(const QRectF &rect);
 
 // Loop arrows marking a lesson of a series, in a square of side size at topRight.
 void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, const QColor &color);

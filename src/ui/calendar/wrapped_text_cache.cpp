@@ -5,6 +5,15 @@
 #include <QTextLayout>
 
 namespace {
+// The longest start of text that fits width, without an ellipsis.
+QString cutToWidth(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    int length = int(text.size());
+    while (length > 0 && metrics.horizontalAdvance(text.left(length)) > width)
+        --length;
+    return text.left(length);
+}
+
 WrappedTextCache::Block layoutBlock(const QString &text, const QFont &font, int width,
                                     int maxLines, double lineSpacing, bool elide)
 {
@@ -12,22 +21,31 @@ WrappedTextCache::Block layoutBlock(const QString &text, const QFont &font, int 
     block.lineHeight = font.pixelSize() > 0 ? font.pixelSize() * lineSpacing
                                             : QFontMetricsF(font).height();
     const QFontMetricsF metrics(font);
+    // A line wider than the box holds one word too long for it: it ends early rather than
+    // breaking the word in two.
+    const auto fitted = [&](const QString &line) {
+        if (metrics.horizontalAdvance(line) <= width)
+            return line;
+        return elide ? metrics.elidedText(line, Qt::ElideRight, width) : cutToWidth(line, metrics, width);
+    };
     QStringList lines;
 
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Latin text breaks between words only; Chinese and Japanese break between characters.
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        const QString own = text.mid(line.textStart(), line.textLength()).trimmed();
         if (lines.size() == maxLines - 1) {
             const QString rest = text.mid(line.textStart()).simplified();
-            const QString own = text.mid(line.textStart(), line.textLength()).trimmed();
-            lines.append(elide ? metrics.elidedText(rest, Qt::ElideRight, width) : own);
+            const bool more = line.textStart() + line.textLength() < text.size();
+            lines.append(elide && more ? metrics.elidedText(rest, Qt::ElideRight, width) : fitted(own));
             break;
         }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(fitted(own));
     }
     layout.endLayout();
 
