@@ -1,0 +1,90 @@
+#include "ui/calendar/default_calendar_painters.h"
+#include "ui/calendar/wrapped_text_cache.h"
+#include "ui/theme/app_typography.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QTest>
+
+class TestCalendarText : public QObject {
+    Q_OBJECT
+
+    static QFont font(int pixelSize)
+    {
+        QFont result = QApplication::font();
+        result.setPixelSize(pixelSize);
+        result.setWeight(QFont::DemiBold);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTypography::install(*qobject_cast<QApplication *>(QCoreApplication::instance()), QStringLiteral("zh"));
+    }
+
+    // English wraps between words, Chinese between characters; a word longer than the cell
+    // is shortened with an ellipsis (cut without one in a narrow cell), never split in two.
+    void titlesWrapByLanguage_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<bool>("elide");
+        QTest::addColumn<QStringList>("expected");
+        const QString e = QStringLiteral("…");
+        QTest::newRow("words") << QStringLiteral("Piano Theory") << 60 << 4 << true
+                               << QStringList{QStringLiteral("Piano"), QStringLiteral("Theory")};
+        QTest::newRow("one long word") << QStringLiteral("Chemistry") << 36 << 4 << true << QStringList{QStringLiteral("Che") + e};
+        QTest::newRow("long word, narrow cell") << QStringLiteral("Chemistry") << 30 << 4 << false << QStringList{QStringLiteral("Che")};
+        QTest::newRow("long word then more") << QStringLiteral("Chemistry 101") << 36 << 4 << true
+                                            << QStringList{QStringLiteral("Che") + e, QStringLiteral("101")};
+        QTest::newRow("chinese") << QStringLiteral("高等数学辅导") << 36 << 4 << true
+                                 << QStringList{QStringLiteral("高等数"), QStringLiteral("学辅导")};
+        QTest::newRow("last line elided") << QStringLiteral("高等数学辅导课程") << 36 << 2 << true
+                                          << QStringList{QStringLiteral("高等数"), QStringLiteral("学辅") + e};
+    }
+    void titlesWrapByLanguage()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        QFETCH(int, maxLines);
+        QFETCH(bool, elide);
+        QFETCH(QStringList, expected);
+        WrappedTextCache cache;
+        const auto &block = cache.block(title, font(11), width, maxLines, 1.1, elide);
+        QStringList lines;
+        for (const QStaticText &line : block.lines)
+            lines << line.text();
+        QCOMPARE(lines, expected);
+        for (double lineWidth : block.widths)
+            QVERIFY(lineWidth <= width);
+    }
+
+    // The Part's line count at 1.1 x the size fills the cell's height; the lines it draws fit
+    // inside the cell, so none is cut through its glyphs.
+    void linesFitTheCell_data()
+    {
+        QTest::addColumn<QSizeF>("cell");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("40 x 44") << QSizeF(40, 44) << 4;
+        QTest::newRow("120 x 30") << QSizeF(120, 30) << 2;
+        QTest::newRow("120 x 8") << QSizeF(120, 8) << 1;
+    }
+    void linesFitTheCell()
+    {
+        QFETCH(QSizeF, cell);
+        QFETCH(int, lines);
+        const QRectF rect(QPointF(10, 10), cell);
+        const DefaultCalendarPainters::SlotText text = DefaultCalendarPainters::slotText(rect);
+        QCOMPARE(text.maxLines, lines);
+        QVERIFY(rect.contains(text.box) || lines == 1);
+        QVERIFY(text.maxLines == 1 || text.maxLines * 1.1 * text.pixelSize <= text.box.height() + 1e-9);
+        // Glyphs sit inside their line: the font's ink never reaches past a neighbour's.
+        const QFontMetricsF metrics(font(text.pixelSize));
+        QVERIFY(metrics.tightBoundingRect(QStringLiteral("高g")).height() <= 1.1 * text.pixelSize + 1);
+    }
+};
+
+QTEST_MAIN(TestCalendarText)
+#include "tst_calendar_text.moc"
