@@ -149,8 +149,11 @@ QCoro::Task<void> InputCodeLogic::login(QString code)
     };
     PageRequest::Options options;
     co_await PageRequest::request(std::move(action), std::move(options));
-    if (!*attempt || (*attempt)->cancelled || !(*attempt)->response)
+    if (!*attempt || (*attempt)->cancelled || !(*attempt)->response) {
+        if (self)
+            Q_EMIT self->loginFailed();
         co_return;
+    }
 
     // The token is stored: from here the machine is signed in, even if this page has been
     // closed meanwhile, so the account's creation time and "onLogin" must follow.

@@ -35,6 +35,8 @@ public:
 Q_SIGNALS:
     void changed();
     void closeRequested(const QVariant &result);
+    // The code was not accepted; the page puts the keyboard back on the cells.
+    void loginFailed();
 
 private:
     void startTimer();

@@ -36,6 +36,7 @@ InputCodePage::InputCodePage(const QString &mobile, QWidget *parent)
     connect(m_input, &VerifyCodeInput::completed, m_logic, [this](const QString &code) { m_logic->login(code); });
     connect(m_resend, &QPushButton::clicked, m_logic, [this] { m_logic->getVerifyCode(); });
     connect(m_logic, &InputCodeLogic::changed, this, &InputCodePage::refresh);
+    connect(m_logic, &InputCodeLogic::loginFailed, m_input, &VerifyCodeInput::focusCode);
     connect(m_logic, &InputCodeLogic::closeRequested, this, [this](const QVariant &result) { close(result); });
     refresh();
     // The first code is on its way as soon as the page is there.

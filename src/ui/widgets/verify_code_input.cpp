@@ -41,6 +41,12 @@ void VerifyCodeInput::showEvent(QShowEvent *event)
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
 }
 
+void VerifyCodeInput::focusCode()
+{
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->end(false);
+}
+
 void VerifyCodeInput::handleChanged(const QString &text)
 {
     // Digits first, then the cut, so a pasted "12-34-56" gives 123456.

@@ -23,6 +23,8 @@ public:
     int currentCell() const { return m_code.size() < codeLength ? int(m_code.size()) : -1; }
     bool isCursorVisible() const { return currentCell() >= 0 && !m_cursorHidden; }
     QRect cellRect(int index) const;
+    // Gives the keyboard to the cells, so typing and Backspace work at once.
+    void focusCode();
     QSize sizeHint() const override { return QSize(6 * cellWidth + 5 * 16, cellHeight); }
 
 Q_SIGNALS:
