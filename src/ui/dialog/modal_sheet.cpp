@@ -96,9 +96,17 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
 
 void ModalSheet::placePanel()
 {
-    const QSize hint = m_panel->sizeHint().boundedTo(size() - QSize(32, 32));
-    m_panel->resize(hint);
-    m_panel->move((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+    const QSize room = size() - QSize(32, 32);
+    QSize wanted = m_panel->sizeHint().boundedTo(room);
+    // A wrapping text makes the height depend on the width the panel really gets.
+    if (m_panel->hasHeightForWidth()) {
+        const int panelWidth = qBound(m_panel->minimumWidth(), wanted.width(), m_panel->maximumWidth());
+        wanted.setHeight(qMin(room.height(), m_panel->heightForWidth(panelWidth)));
+    }
+    m_panel->resize(wanted);
+    // Centred on the size it took: a fixed width or a minimum overrides the hint.
+    const QSize real = m_panel->size();
+    m_panel->move((width() - real.width()) / 2, (height() - real.height()) / 2);
 }
 
 void ModalSheet::paintEvent(QPaintEvent *)

@@ -3,12 +3,14 @@
 #include "test_env.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using TestEnv::await;
 
@@ -35,6 +37,8 @@ class TestAppDialog : public QObject {
     }
 
 private Q_SLOTS:
+    // The buttons' looks live in the theme's style sheet.
+    void initTestCase() { AppTheme::apply(*qApp, false); }
     void init()
     {
         window.resize(900, 640);
@@ -140,6 +144,23 @@ private Q_SLOTS:
         updateGlobalL(nullptr);
         QTest::keyClick(sheet(), Qt::Key_Escape);
         QVERIFY(!await(std::move(english)));
+    }
+
+    // A panel whose fixed width is narrower than its hint sits in the middle on its real size.
+    void sheetCentresThePanelOnItsRealSize()
+    {
+        auto *panel = new QWidget;
+        panel->setFixedWidth(320);
+        auto *text = new QLabel(QString(80, QChar(0x5B57)), panel);
+        text->setWordWrap(true);
+        (new QVBoxLayout(panel))->addWidget(text);
+        auto *sheet = new ModalSheet(&window, panel);
+        const QRect placed = panel->geometry();
+        QCOMPARE(placed.width(), 320);
+        QVERIFY(qAbs(placed.center().x() - sheet->rect().center().x()) <= 1);
+        QVERIFY(qAbs(placed.center().y() - sheet->rect().center().y()) <= 1);
+        QVERIFY(placed.height() >= text->heightForWidth(320 - 18));
+        sheet->dismiss();
     }
 
     void queuedAnswersOpenNoDialog()
