@@ -2,6 +2,7 @@
 #include "core/service/keychain_secure_store.h"
 #include "ui/app/app_scroll_behavior.h"
 #include "ui/app/app_startup.h"
+#include "ui/app/keyboard_activation.h"
 #include "ui/app/main_window.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
 
     AppScrollBehavior::install(app);
+    KeyboardActivation::install(app);
     EnvironmentConfig::initialize();
     AppStartup::prepareLook(app);
     MainWindow window;

@@ -5,6 +5,7 @@
 #include "memory_secure_store.h"
 #include "test_env.h"
 #include "ui/app/app_startup.h"
+#include "ui/app/keyboard_activation.h"
 #include "ui/app/main_window.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/picker_sheet.h"
@@ -16,6 +17,10 @@
 #include <QCalendarWidget>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QRawFont>
 #include <QSettings>
 #include <QStackedWidget>
@@ -85,6 +90,32 @@ private Q_SLOTS:
         const QRawFont raw = QRawFont::fromFont(line.font());
         for (QChar ch : line.text())
             QVERIFY2(raw.supportsCharacter(ch), qPrintable(QString(ch)));
+    }
+
+    void enterPressesTheFocusedButtonOnly()
+    {
+        KeyboardActivation::install(app());
+        QWidget window;
+        auto *first = new QPushButton(QStringLiteral("一"), &window);
+        auto *second = new QPushButton(QStringLiteral("二"), &window);
+        auto *field = new QLineEdit(&window);
+        (new QVBoxLayout(&window))->addWidget(first);
+        window.layout()->addWidget(second);
+        window.layout()->addWidget(field);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QSignalSpy firstClicks(first, &QPushButton::clicked);
+        QSignalSpy secondClicks(second, &QPushButton::clicked);
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Return);
+        QTRY_COMPARE(secondClicks.count(), 1);
+        QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(secondClicks.count(), 2);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::qWait(150);
+        QCOMPARE(firstClicks.count(), 0);
+        QCOMPARE(secondClicks.count(), 2);
     }
 
     // A keychain prompt may keep the secure store waiting: the window is already on screen and

@@ -75,6 +75,8 @@ AgreementPage::AgreementPage(QWidget *parent)
     terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     AppTypography::setRole(terms, TextRole::bodySmall);
     terms->setOpenExternalLinks(false);
+    // The links are reached with Tab and opened with Enter, like buttons.
+    terms->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(terms, &QLabel::linkActivated, this, &LegalLinks::open);
     auto *termsBox = new QWidget;
     auto *termsLayout = new QVBoxLayout(termsBox);

@@ -1,9 +1,11 @@
 #include "ui/home/home_navigation.h"
 
 #include "ui/home/nav_icon.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +22,9 @@ HomeNavigation::HomeNavigation(QList<Item> items, QWidget *parent)
 {
     setObjectName(QStringLiteral("homeNavigation"));
     setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+    // Reached with Tab; a click switches the tab without taking the focus from the page.
+    setFocusPolicy(Qt::TabFocus);
     setRail(true);
 }
 
@@ -82,6 +87,16 @@ void HomeNavigation::paintEvent(QPaintEvent *)
             painter.setBrush(colors.primarySoft);
             painter.drawRoundedRect(icon.adjusted(-14, -4, 14, 4), 16, 16);
         }
+        if (index == m_hovered && !active) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colors.surface2);
+            painter.drawRoundedRect(QRectF(box).adjusted(6, 2, -6, -2), 12, 12);
+        }
+        if (index == focusedItem()) {
+            painter.setPen(QPen(AppTheme::focusRing(&colors == &AppThemeColors::dark()), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(box).adjusted(5, 1, -5, -1), 12, 12);
+        }
         NavIcon::paint(painter, icon, m_items.at(index).iconKind, color, active);
         const TextRole role = m_rail ? (active ? TextRole::smallStrong : TextRole::smallMedium)
                                      : (active ? TextRole::tinyStrong : TextRole::tiny);
@@ -92,12 +107,87 @@ void HomeNavigation::paintEvent(QPaintEvent *)
     }
 }
 
+int HomeNavigation::itemAt(const QPoint &point) const
+{
+    for (int index = 0; index < m_items.size(); ++index)
+        if (itemRect(index).contains(point))
+            return index;
+    return -1;
+}
+
+void HomeNavigation::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hovered = itemAt(event->position().toPoint());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+}
+
+void HomeNavigation::leaveEvent(QEvent *)
+{
+    m_hovered = -1;
+    update();
+}
+
 void HomeNavigation::mouseReleaseEvent(QMouseEvent *event)
 {
-    for (int index = 0; index < m_items.size(); ++index) {
-        if (itemRect(index).contains(event->position().toPoint())) {
-            Q_EMIT itemTapped(index);
-            return;
+    const int index = itemAt(event->position().toPoint());
+    if (index >= 0)
+        Q_EMIT itemTapped(index);
+}
+
+void HomeNavigation::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(m_items.size());
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        m_focused = std::max(0, m_focused - 1);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        m_focused = std::min(count - 1, m_focused + 1);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT itemTapped(m_focused);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    update();
+}
+
+void HomeNavigation::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters at the first item, Shift+Tab at the last.
+    if (event->reason() == Qt::TabFocusReason)
+        m_focused = 0;
+    else if (event->reason() == Qt::BacktabFocusReason)
+        m_focused = int(m_items.size()) - 1;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void HomeNavigation::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+// Tab walks through the items before it leaves the switcher.
+bool HomeNavigation::focusNextPrevChild(bool next)
+{
+    if (hasFocus()) {
+        const int target = m_focused + (next ? 1 : -1);
+        if (target >= 0 && target < m_items.size()) {
+            m_focused = target;
+            update();
+            return true;
         }
     }
+    return QWidget::focusNextPrevChild(next);
 }

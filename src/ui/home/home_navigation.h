@@ -21,16 +21,29 @@ public:
     int currentIndex() const { return m_current; }
     QRect itemRect(int index) const;
     QSize sizeHint() const override;
+    // The item the keyboard is on while the switcher has the focus, else -1.
+    int focusedItem() const { return hasFocus() ? m_focused : -1; }
+    int hoveredItem() const { return m_hovered; }
 
 Q_SIGNALS:
     void itemTapped(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    int itemAt(const QPoint &point) const;
+
     QList<Item> m_items;
     int m_current = 0;
+    int m_focused = 0;
+    int m_hovered = -1;
     bool m_rail = true;
 };

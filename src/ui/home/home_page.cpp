@@ -116,4 +116,6 @@ void HomePage::applyLayout()
         m_layout->addWidget(m_tabs, 1);
         m_layout->addWidget(m_navigation);
     }
+    // The new arrangement takes effect now, so no frame shows the rail where the bar was.
+    m_layout->activate();
 }

@@ -51,6 +51,8 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     content->setWordWrap(true);
     content->setAlignment(Qt::AlignCenter);
     AppTypography::setRole(content, TextRole::bodySmall);
+    // The links are reached with Tab and opened with Enter, like buttons.
+    content->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(content, &QLabel::linkActivated, this, &LegalLinks::open);
     layout->addWidget(content);
 

@@ -139,6 +139,8 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     agreement->setTextFormat(Qt::RichText);
     agreement->setWordWrap(true);
     AppTypography::setRole(agreement, TextRole::caption);
+    // The links are reached with Tab and opened with Enter, like buttons.
+    agreement->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(agreement, &QLabel::linkActivated, this, &LegalLinks::open);
     agreementRow->addWidget(m_agree, 0, Qt::AlignVCenter);
     agreementRow->addWidget(agreement, 1);

@@ -42,6 +42,8 @@ void Navigator::showInStack(Page *page, const QString &route)
 {
     if (!route.isEmpty())
         page->setProperty("routeName", route);
+    // Laid out at its final size before its first frame, not one event later.
+    page->setGeometry(m_stack->contentsRect());
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     connect(page, &Page::closed, this, [this, page] {

@@ -5,8 +5,10 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcWeb, "kestrova.web")
@@ -21,18 +23,35 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     auto *bar = new AppBar(title, this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     layout->addWidget(bar);
+    if (!LinkOpener::open(m_url))
+        qCWarning(lcWeb) << "could not open" << m_url.toString();
     auto *address = new QLabel(m_url.toString(), this);
     address->setObjectName(QStringLiteral("webViewAddress"));
     AppTypography::setRole(address, TextRole::bodySmall, TextTone::sub);
     address->setTextFormat(Qt::PlainText);
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    address->setCursor(Qt::IBeamCursor);
     address->setAlignment(Qt::AlignCenter);
     address->setWordWrap(true);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(32, 0, 32, 0);
+    column->setSpacing(12);
+    column->addWidget(address);
     layout->addStretch(1);
-    layout->addWidget(address);
+    layout->addLayout(column);
     layout->addStretch(1);
-    if (!LinkOpener::open(m_url))
-        qCWarning(lcWeb) << "could not open" << m_url.toString();
+    // Escape reaches the page once it holds the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, this, [this] { setFocus(); });
+}
+
+void WebViewPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Page::keyPressEvent(event);
 }
 
 void WebViewPage::open(const QUrl &url, const QString &title)

@@ -58,6 +58,41 @@ private Q_SLOTS:
         QCOMPARE(home->currentIndex(), 2);
     }
 
+    // The first frame already shows the rail at the left, full height: the switch from the
+    // bar happens within the resize, not one event later.
+    void firstFrameIsLaidOut()
+    {
+        home->resize(1280, 800);
+        home->show();
+        QVERIFY(home->navigation()->isRail());
+        QCOMPARE(home->navigation()->geometry(), QRect(0, 0, 72, 800));
+    }
+
+    void railTakesTheKeyboard()
+    {
+        home->resize(1200, 800);
+        home->show();
+        QApplication::setActiveWindow(home.get());
+        HomeNavigation *nav = home->navigation();
+        QVERIFY(nav->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!(nav->focusPolicy() & Qt::ClickFocus)); // a click leaves the focus where it was
+        nav->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(nav->hasFocus());
+        QCOMPARE(nav->focusedItem(), 0);
+        QTest::keyClick(nav, Qt::Key_Tab);
+        QCOMPARE(nav->focusedItem(), 1);
+        QTest::keyClick(nav, Qt::Key_Down);
+        QCOMPARE(nav->focusedItem(), 2);
+        QCOMPARE(home->currentIndex(), 0); // moving is not choosing
+        QTest::keyClick(nav, Qt::Key_Space);
+        QCOMPARE(home->currentIndex(), 2);
+        QTest::keyClick(nav, Qt::Key_Up);
+        QTest::keyClick(nav, Qt::Key_Return);
+        QCOMPARE(home->currentIndex(), 1);
+        QTest::mouseMove(nav, nav->itemRect(3).center());
+        QTRY_COMPARE(nav->hoveredItem(), 3);
+    }
+
     void tappingTabsSwitchesAndKeepsEachTabAlive()
     {
         home->resize(1200, 800);

@@ -127,6 +127,20 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(sendCodePath), 0);
     }
 
+    // Without a browser the address stays on the page to be copied; Escape closes it.
+    void legalPageKeepsTheAddressAndClosesWithEscape()
+    {
+        LinkOpener::setHandlerForTesting([](const QUrl &) { return false; });
+        startSignIn();
+        Q_EMIT f->onPage<QLabel>(QStringLiteral("loginAgreementText"))->linkActivated(QStringLiteral("service"));
+        QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
+        auto *address = f->onPage<QLabel>(QStringLiteral("webViewAddress"));
+        QVERIFY(address->isVisible());
+        QVERIFY(address->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QTest::keyClick(f->navigator->currentPage(), Qt::Key_Escape);
+        QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
+    }
+
     void agreementLinksOpenTheLegalPages()
     {
         QList<QUrl> opened;
@@ -280,9 +294,15 @@ private Q_SLOTS:
         openCodePage();
         QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
         typeCode(QStringLiteral("111111"));
+        auto *cells = f->onPage<VerifyCodeInput>(QStringLiteral("inputCodeCells"));
+        QVERIFY(!cells->field()->hasFocus()); // a complete code lets go of the keyboard
         QTRY_COMPARE(f->toast(), QStringLiteral("验证码错误或已过期"));
         QCOMPARE(pageName(), QStringLiteral("inputCodePage"));
-        QCOMPARE(f->onPage<VerifyCodeInput>(QStringLiteral("inputCodeCells"))->code(), QStringLiteral("111111"));
+        QCOMPARE(cells->code(), QStringLiteral("111111"));
+        // The failure hands the keyboard back: Backspace and typing work at once.
+        QTRY_VERIFY(cells->field()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(cells->code(), QStringLiteral("11111"));
         QVERIFY(f->token().isEmpty());
         QCOMPARE(logins, 0);
     }

@@ -1,0 +1,25 @@
+#include "ui/app/keyboard_activation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+
+void KeyboardActivation::install(QApplication &app)
+{
+    app.installEventFilter(new KeyboardActivation(&app));
+}
+
+bool KeyboardActivation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
+        || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled())
+        return false;
+    button->animateClick();
+    return true;
+}
