@@ -2,8 +2,31 @@
 #include "ui/theme/app_theme_colors.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
+
+namespace {
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor &color)
+{
+    auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
 
 class TestAppTheme : public QObject {
     Q_OBJECT
@@ -29,6 +52,75 @@ private Q_SLOTS:
         QCOMPARE(light.lerp(dark, 0), light);
         QCOMPARE(light.lerp(dark, 1), dark);
         QCOMPARE(light.lerp(dark, 0.5).shadow.alpha(), (0x12 + 0x66 + 1) / 2);
+    }
+
+    // Colours no Part gives are held to the WCAG contrast ratios: 4.5:1 for text, 3:1 for
+    // large text and for rings and outlines that must be seen.
+    void openColoursReachTheirContrast_data()
+    {
+        QTest::addColumn<QColor>("fore");
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<double>("minimum");
+        for (const bool dark : {false, true}) {
+            const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
+            const char *mode = dark ? "dark " : "light ";
+            auto row = [mode](const char *name, QColor fore, QColor back, double minimum) {
+                QTest::newRow(QByteArray(mode).append(name).constData()) << fore << back << minimum;
+            };
+            for (const QColor &back : {c.bg, c.surface, c.surface2}) {
+                row("focus ring", AppTheme::focusRing(dark), back, 3);
+                row("disabled text", AppTheme::disabledText(dark), back, 4.5);
+            }
+            row("focus ring on primary", AppTheme::focusRingOnPrimary(), c.primary, 3);
+            row("focus ring on the standard blue", AppTheme::focusRingOnPrimary(), AppTheme::standardBlue(), 3);
+            row("focus ring in the rail", AppTheme::focusRing(dark), c.surface, 3);
+            row("hovered primary button", AppTheme::onPrimary(dark), AppTheme::primaryHover(dark), 4.5);
+            row("hovered text button", c.primaryInk, c.primarySoft, 4.5);
+            row("hovered secondary button", c.textSub, c.primarySoft, 4.5);
+            row("hovered outline button", c.textPrimary, c.surface2, 4.5);
+            row("checkbox mark", AppTheme::onPrimary(dark), c.primary, 3);
+            row("checkbox outline", c.textSub, c.surface, 3);
+            row("toast", c.surface, c.textPrimary, 4.5);
+        }
+    }
+    void openColoursReachTheirContrast()
+    {
+        QFETCH(QColor, fore);
+        QFETCH(QColor, back);
+        QFETCH(double, minimum);
+        const double ratio = contrastRatio(fore, back);
+        QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 on %2: %3").arg(fore.name(), back.name()).arg(ratio)));
+    }
+
+    void contrastFormula()
+    {
+        QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white) * 100), 2100);
+        QCOMPARE(contrastRatio(Qt::white, Qt::white), 1.0);
+        // The familiar mid grey that just passes for text on white.
+        QVERIFY(qAbs(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white) - 4.54) < 0.01);
+    }
+
+    // The agreement's header picture has a dark look too: its 22 px bold title stays legible.
+    void headerPictureKeepsTheTitleLegible_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void headerPictureKeepsTheTitleLegible()
+    {
+        QFETCH(bool, dark);
+        const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
+        QImage image(400, 150, QImage::Format_ARGB32);
+        image.fill(c.surface);
+        QPainter painter(&image);
+        QSvgRenderer(dark ? QStringLiteral(":/images/bg_agreement_top_dark.svg")
+                          : QStringLiteral(":/images/bg_agreement_top.svg"))
+            .render(&painter, QRectF(image.rect()));
+        painter.end();
+        // Where the title sits: centred, 50 below the top.
+        for (const QPoint at : {QPoint(200, 55), QPoint(120, 75), QPoint(280, 80)})
+            QVERIFY2(contrastRatio(c.textPrimary, image.pixelColor(at)) >= 3, qPrintable(image.pixelColor(at).name()));
     }
 
     void applyFollowsTheChoiceAndWidgetsFindTheirSet()

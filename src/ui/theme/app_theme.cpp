@@ -164,7 +164,7 @@ QPushButton[role="brand"]:hover { background: #F8FAFF; }
 QPushButton[role="brand"]:focus { border: 2px solid {ring}; }
 QPushButton[role="primary"]:hover, QPushButton[role="pill"]:hover { background: {primaryHover}; }
 QPushButton[role="primary"]:focus, QPushButton[role="pill"]:focus { border: 2px solid {ringOnPrimary}; }
-QPushButton[role="primary"]:disabled { background: {primarySoft}; color: {disabled}; }
+QPushButton[role="primary"]:disabled { background: {surface2}; color: {disabled}; }
 QPushButton[role="danger"] { background: {danger}; color: #FFFFFF; border: none; }
 QPushButton[role="danger"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="text"], QPushButton[role="textSub"], QPushButton[role="textStrong"], QPushButton[role="link"],
@@ -187,7 +187,7 @@ QPushButton[role="link"]:focus, QPushButton[role="dangerText"]:focus { border-co
 QPushButton[role="text"]:disabled, QPushButton[role="textSub"]:disabled, QPushButton[role="textStrong"]:disabled,
 QPushButton[role="link"]:disabled { color: {disabled}; }
 QPushButton[role="dangerOutline"] { background: transparent; color: {danger}; border: 1px solid {danger}; border-radius: 12px; }
-QPushButton[role="dangerOutline"]:hover { background: {surface2}; }
+QPushButton[role="dangerOutline"]:hover { border: 2px solid {danger}; }
 QPushButton[role="dangerOutline"]:focus { border: 2px solid {ring}; }
 QPushButton[role="alertPrimary"], QPushButton[role="alertWarn"], QPushButton[role="alertDanger"],
 QPushButton[role="alertPlain"] { border-radius: 12px; padding: 13px 8px; border: 1px solid {border}; background: {surface2}; }
