@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QAbstractButton>
@@ -180,7 +181,7 @@ CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position,
     auto *title = new QLabel(texts->colorPickerTitle(), header);
     title->setObjectName(QStringLiteral("colorPickerTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setProperty("role", QStringLiteral("sheetTitle"));
+    AppTypography::setRole(title, TextRole::sheetTitle);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(sideMargin, 0, sideMargin, 0);
     headerRow->setSpacing(10);

@@ -6,6 +6,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
-    title->setProperty("role", QStringLiteral("sheetTitle"));
+    AppTypography::setRole(title, TextRole::sheetTitle);
     layout->addWidget(title);
     layout->addSpacing(6);
     auto *message = new QLabel(this);

@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QAbstractButton>
@@ -188,7 +189,7 @@ LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons
     layout->addWidget(new DialogBadge(AppDialogType::confirm, this), 0, Qt::AlignHCenter);
     layout->addSpacing(14);
     auto *title = centredLabel(texts->lessonConflictTitle(), QStringLiteral("lessonConflictTitle"), this);
-    title->setProperty("role", QStringLiteral("title"));
+    AppTypography::setRole(title, TextRole::barTitle);
     layout->addWidget(title);
     layout->addSpacing(8);
     auto *message = centredLabel(texts->lessonConflictMessage(),

@@ -122,7 +122,7 @@ QCoro::Task<std::optional<QTime>> showTimePickerSheet(QWidget *context, QTime in
     auto *layout = new QHBoxLayout(body);
     layout->setContentsMargins(24, 8, 24, 8);
     auto *colon = new QLabel(QStringLiteral(":"), body);
-    colon->setProperty("role", QStringLiteral("sheetTitle"));
+    AppTypography::setRole(colon, TextRole::sheetTitle);
     layout->addWidget(hours, 1);
     layout->addWidget(colon);
     layout->addWidget(minutes, 1);

@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ SelectUpdateScopeDialog::SelectUpdateScopeDialog(bool showScopeChoices, QWidget 
     title->setObjectName(QStringLiteral("updateScopeTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    title->setProperty("role", QStringLiteral("dialogTitle"));
+    AppTypography::setRole(title, TextRole::dialogTitle);
     layout->addWidget(title);
     layout->addSpacing(16);
 

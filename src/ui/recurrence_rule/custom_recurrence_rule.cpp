@@ -5,6 +5,7 @@
 #include "ui/recurrence_rule/custom_recurrence_rule_logic.h"
 #include "ui/recurrence_rule/recurrence_unit_sheet.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QHBoxLayout>
@@ -113,7 +114,7 @@ QWidget *CustomRecurrenceRule::buildWeekdays()
     m_selectedDays = new QLabel(headerRow);
     m_selectedDays->setObjectName(QStringLiteral("ruleSelectedDays"));
     m_selectedDays->setTextFormat(Qt::PlainText);
-    m_selectedDays->setProperty("role", QStringLiteral("section"));
+    AppTypography::setRole(m_selectedDays, TextRole::section, TextTone::sub);
     m_selectedDays->setIndent(4);
     m_selectedDays->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(on);

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/line_glyph.h"
 
@@ -97,7 +98,7 @@ QLabel *RecurrencePage::sectionLabel(const QString &text, const QString &name, Q
     auto *label = new QLabel(text, parent ? parent : this);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setProperty("role", QStringLiteral("section"));
+    AppTypography::setRole(label, TextRole::section, TextTone::sub);
     label->setIndent(4);
     return label;
 }
