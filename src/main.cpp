@@ -1,5 +1,6 @@
 #include "core/app/environment_config.h"
 #include "core/service/keychain_secure_store.h"
+#include "core/util/local_zone.h"
 #include "ui/app/app_scroll_behavior.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/keyboard_activation.h"
@@ -17,6 +18,7 @@ QCoro::Task<void> start(MainWindow &window)
 
 int main(int argc, char *argv[])
 {
+    LocalZone::pinProcessZone();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Kestrova"));

@@ -2,12 +2,16 @@
 
 #include "recurrence_ical.h"
 
+#include "core/util/local_zone.h"
+
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 using namespace RecurrenceIcal;
 
@@ -212,25 +216,6 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
     flushWeek();
 }
 
-// The wall time of the last occurrence of a counted series (none when it has none), found
-// once per rule and start. The series can then run as one bounded by UNTIL, which may skip
-// ahead to the window instead of counting from its start on every repaint.
-std::optional<QDateTime> lastOfCounted(const QString &rule, const Series &series)
-{
-    thread_local QHash<QString, std::optional<QDateTime>> cache;
-    const QString key
-        = rule + QLatin1Char('@') + QString::number(series.startWall.toMSecsSinceEpoch());
-    const auto cached = cache.constFind(key);
-    if (cached != cache.constEnd())
-        return *cached;
-    std::optional<QDateTime> last;
-    forEachOccurrence(series, {}, {}, [&](const QDateTime &wall) { last = wall; });
-    if (cache.size() >= 4096)
-        cache.clear();
-    cache.insert(key, last);
-    return last;
-}
-
 void boundBy(Series &series, const QDateTime &lastWall)
 {
     if (series.filtered) {
@@ -242,40 +227,312 @@ void boundBy(Series &series, const QDateTime &lastWall)
     }
 }
 
-// The local clock's offset from UTC at an instant, in seconds. Each local conversion may read
-// the zone file's status, so this takes one where offsetFromUtc() would take two.
-int localOffsetAt(qint64 ms)
+qint64 floorDiv(qint64 value, qint64 divisor)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-    return int((wallTime(local.date(), local.time()).toMSecsSinceEpoch() - ms) / 1000);
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-struct Instant {
-    qint64 ms;
-    QDateTime local;
+// A daily, weekly or monthly rule simple enough to compute its dates directly, without
+// walking from the series start: no BYSETPOS (except one position of one weekday in a
+// monthly rule, which names the n-th weekday), no BY parts finer than a day or coarser than
+// a month.
+struct PlainRule {
+    enum class Kind { Daily, Weekly, Monthly };
+    Kind kind = Kind::Daily;
+    int interval = 1;
+    QDate startDate;
+    // Daily: the weekdays allowed (bit per Qt weekday), all when 0.
+    int weekdayMask = 0;
+    // Weekly: days after the week start, ascending; the first day of the series' week.
+    QList<int> weekOffsets;
+    QDate firstWeek;
+    // Monthly: days of the month (negative from its end), or weekdays (Qt) with a position
+    // in the month (0 for every one of them).
+    QList<int> monthDays;
+    QList<std::pair<int, int>> weekdays;
 };
 
-Instant instantWithOffset(qint64 wallMs, int offset)
+bool isEmpty(const short *values)
 {
-    const qint64 ms = wallMs - offset * 1000LL;
-    return { ms, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime) };
+    return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+std::optional<PlainRule> plainForm(const Series &series)
+{
+    const icalrecurrencetype &rule = series.rule;
+    if (series.filtered || (rule.rscale && *rule.rscale) || !isEmpty(rule.by_second)
+        || !isEmpty(rule.by_minute) || !isEmpty(rule.by_hour) || !isEmpty(rule.by_year_day)
+        || !isEmpty(rule.by_week_no) || !isEmpty(rule.by_month))
+        return std::nullopt;
+    PlainRule plain;
+    plain.interval = rule.interval;
+    plain.startDate = series.startWall.date();
+    const QList<int> days = byList(rule.by_day);
+    const QList<int> monthDays = byList(rule.by_month_day);
+    const QList<int> setPositions = byList(rule.by_set_pos);
+    switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+        if (!monthDays.isEmpty() || !setPositions.isEmpty())
+            return std::nullopt;
+        plain.kind = PlainRule::Kind::Daily;
+        for (int day : days)
+            plain.weekdayMask |= 1 << qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day)));
+        return plain;
+    case ICAL_WEEKLY_RECURRENCE: {
+        if (!monthDays.isEmpty() || !setPositions.isEmpty())
+            return std::nullopt;
+        plain.kind = PlainRule::Kind::Weekly;
+        const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY
+                                                                 : int(rule.week_start);
+        QList<int> weekdays;
+        for (int day : days)
+            weekdays << qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day)));
+        if (weekdays.isEmpty())
+            weekdays << plain.startDate.dayOfWeek();
+        for (int weekday : weekdays) {
+            const int offset = (weekday - qtDayOfWeek(weekStart) + 7) % 7;
+            if (!plain.weekOffsets.contains(offset))
+                plain.weekOffsets << offset;
+        }
+        std::sort(plain.weekOffsets.begin(), plain.weekOffsets.end());
+        plain.firstWeek = startOfWeek(plain.startDate, weekStart);
+        return plain;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        plain.kind = PlainRule::Kind::Monthly;
+        if (!setPositions.isEmpty()) {
+            // One weekday at one position: the n-th such weekday of the month.
+            if (setPositions.size() != 1 || days.size() != 1 || !monthDays.isEmpty()
+                || icalrecurrencetype_day_position(short(days.first())) != 0
+                || setPositions.first() == 0 || std::abs(setPositions.first()) > 5)
+                return std::nullopt;
+            plain.weekdays << std::pair { setPositions.first(),
+                qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(days.first()))) };
+            return plain;
+        }
+        if (!days.isEmpty() && !monthDays.isEmpty())
+            return std::nullopt;
+        for (int day : days) {
+            const int position = icalrecurrencetype_day_position(short(day));
+            if (std::abs(position) > 5)
+                return std::nullopt;
+            plain.weekdays << std::pair { position,
+                qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day))) };
+        }
+        for (int day : monthDays) {
+            if (day == 0 || std::abs(day) > 31)
+                return std::nullopt;
+            plain.monthDays << day;
+        }
+        if (days.isEmpty() && monthDays.isEmpty())
+            plain.monthDays << plain.startDate.day();
+        return plain;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The days of one month a monthly rule names, ascending.
+QList<int> daysOfMonth(const PlainRule &plain, int year, int month)
+{
+    const QDate first(year, month, 1);
+    const int length = first.daysInMonth();
+    QList<int> result;
+    for (int day : plain.monthDays) {
+        const int resolved = day > 0 ? day : length + day + 1;
+        if (resolved >= 1 && resolved <= length)
+            result << resolved;
+    }
+    for (const auto &[position, weekday] : plain.weekdays) {
+        const int firstDay = 1 + (weekday - first.dayOfWeek() + 7) % 7;
+        const int lastDay = firstDay + 7 * ((length - firstDay) / 7);
+        if (position == 0) {
+            for (int day = firstDay; day <= length; day += 7)
+                result << day;
+        } else {
+            const int day = position > 0 ? firstDay + 7 * (position - 1) : lastDay + 7 * (position + 1);
+            if (day >= 1 && day <= length)
+                result << day;
+        }
+    }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+// Calls emit with the rule's dates from `from` to `to` (both included) in order, jumping
+// straight to the period that holds `from`, until emit returns false.
+template <class Emit>
+void forEachPlainDate(const PlainRule &plain, const QDate &from, const QDate &to, Emit emit)
+{
+    const QDate begin = std::max(from, plain.startDate);
+    if (begin > to)
+        return;
+    switch (plain.kind) {
+    case PlainRule::Kind::Daily: {
+        const qint64 steps = (plain.startDate.daysTo(begin) + plain.interval - 1) / plain.interval;
+        for (QDate date = plain.startDate.addDays(steps * plain.interval); date <= to;
+             date = date.addDays(plain.interval)) {
+            if ((!plain.weekdayMask || (plain.weekdayMask & (1 << date.dayOfWeek())))
+                && !emit(date))
+                return;
+        }
+        return;
+    }
+    case PlainRule::Kind::Weekly: {
+        const qint64 period = 7LL * plain.interval;
+        const qint64 first = floorDiv(plain.firstWeek.daysTo(begin), period);
+        for (QDate week = plain.firstWeek.addDays(first * period); week <= to;
+             week = week.addDays(period)) {
+            for (int offset : plain.weekOffsets) {
+                const QDate date = week.addDays(offset);
+                if (date > to)
+                    return;
+                if (date >= begin && !emit(date))
+                    return;
+            }
+        }
+        return;
+    }
+    case PlainRule::Kind::Monthly: {
+        const auto monthIndex = [](const QDate &date) {
+            return qint64(date.year()) * 12 + date.month() - 1;
+        };
+        const qint64 startMonth = monthIndex(plain.startDate);
+        qint64 month
+            = startMonth + floorDiv(monthIndex(begin) - startMonth, plain.interval) * plain.interval;
+        for (;; month += plain.interval) {
+            const int year = int(floorDiv(month, 12));
+            const int monthOfYear = int(month - qint64(year) * 12) + 1;
+            if (QDate(year, monthOfYear, 1) > to)
+                return;
+            for (int day : daysOfMonth(plain, year, monthOfYear)) {
+                const QDate date(year, monthOfYear, day);
+                if (date > to)
+                    return;
+                if (date >= begin && !emit(date))
+                    return;
+            }
+        }
+    }
+    }
+}
+
+// A series read once and kept for every later window: its rule, bounded by the last
+// occurrence when it counts them, and its plain form where it has one.
+struct PreparedSeries {
+    Series series;
+    std::optional<PlainRule> plain;
+    // The wall time after which nothing occurs, for a bounded series.
+    std::optional<QDateTime> lastWall;
+    bool counted = false;
+    bool empty = false;
+};
+
+// The wall time of the last occurrence of a counted series (none when it has none). The
+// series can then run as one bounded by UNTIL, which may skip ahead to a window.
+std::optional<QDateTime> lastOfCounted(const Series &series)
+{
+    std::optional<QDateTime> last;
+    forEachOccurrence(series, {}, {}, [&](const QDateTime &wall) { last = wall; });
+    return last;
+}
+
+// The same for a plain rule, counted on its own dates.
+std::optional<QDateTime> lastOfCountedPlain(const PlainRule &plain, const Series &series)
+{
+    const QTime time = series.startWall.time().addMSecs(-series.msec);
+    const std::optional<QDateTime> until
+        = hasUntil(series.rule) ? std::optional(fromFloating(series.rule.until)) : std::nullopt;
+    std::optional<QDateTime> last;
+    int counted = 0;
+    forEachPlainDate(plain, plain.startDate, until ? until->date() : QDate(9999, 12, 31),
+        [&](const QDate &date) {
+            const QDateTime wall = wallTime(date, time);
+            if (until && wall > *until)
+                return false;
+            last = wall;
+            return ++counted < series.rule.count;
+        });
+    return last;
+}
+
+std::shared_ptr<const PreparedSeries> prepared(const QString &rule, const QDateTime &seriesStart)
+{
+    struct Key {
+        QString rule;
+        qint64 startWallMs;
+        bool operator==(const Key &other) const
+        {
+            return startWallMs == other.startWallMs && rule == other.rule;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key &key) const
+        {
+            return qHashMulti(0, key.rule, key.startWallMs);
+        }
+    };
+    struct Cache {
+        quint64 generation = 0;
+        std::unordered_map<Key, std::shared_ptr<const PreparedSeries>, KeyHash> entries;
+    };
+    thread_local Cache cache;
+
+    // Values that depend on the zone (a UTC start or UNTIL on the local clock) go with it.
+    const quint64 generation = LocalZone::Offsets::current().generation();
+    if (cache.generation != generation) {
+        cache.entries.clear();
+        cache.generation = generation;
+    }
+    if (!seriesStart.isValid())
+        return nullptr;
+    Key key { rule, wallTimeOf(seriesStart).toMSecsSinceEpoch() };
+    const auto found = cache.entries.find(key);
+    if (found != cache.entries.end())
+        return found->second;
+
+    std::shared_ptr<PreparedSeries> entry;
+    if (std::optional<Series> series = prepare(rule, seriesStart)) {
+        entry = std::make_shared<PreparedSeries>();
+        entry->series = std::move(*series);
+        entry->plain = plainForm(entry->series);
+        entry->counted = entry->series.counted();
+        if (entry->counted) {
+            const std::optional<QDateTime> last = entry->plain
+                ? lastOfCountedPlain(*entry->plain, entry->series)
+                : lastOfCounted(entry->series);
+            if (last)
+                boundBy(entry->series, *last);
+            else
+                entry->empty = true;
+        }
+        const Series &s = entry->series;
+        if (s.untilWall)
+            entry->lastWall = s.untilWall;
+        else if (hasUntil(s.rule))
+            entry->lastWall = fromFloating(s.rule.until);
+    }
+    if (cache.entries.size() >= 4096)
+        cache.entries.clear();
+    cache.entries.emplace(std::move(key), entry);
+    return entry;
 }
 
 // The local instant of a wall time. A time that a daylight-saving change skips is read with
 // the offset before the change (02:30 becomes 03:30); a time it repeats is the first one.
-std::pair<Instant, int> localInstant(const QDateTime &wall)
+std::pair<qint64, int> localInstant(LocalZone::Offsets &offsets, qint64 wallMs)
 {
-    const qint64 wallMs = wall.toMSecsSinceEpoch();
-    const int before = localOffsetAt(wallMs - kDayMs);
-    const int after = localOffsetAt(wallMs + kDayMs);
+    const int before = offsets.at(wallMs - kDayMs);
+    const int after = offsets.at(wallMs + kDayMs);
     if (before == after)
-        return { instantWithOffset(wallMs, before), before };
+        return { wallMs - before * 1000LL, before };
     // The larger offset gives the earlier instant; take it when it is valid.
     for (int offset : { std::max(before, after), std::min(before, after) }) {
-        if (localOffsetAt(wallMs - offset * 1000LL) == offset)
-            return { instantWithOffset(wallMs, offset), offset };
+        if (offsets.at(wallMs - offset * 1000LL) == offset)
+            return { wallMs - offset * 1000LL, offset };
     }
-    return { instantWithOffset(wallMs, before), before };
+    return { wallMs - before * 1000LL, before };
 }
 
 // Converts the wall times of one expansion. Within a short window free of offset changes
@@ -284,27 +541,25 @@ std::pair<Instant, int> localInstant(const QDateTime &wall)
 // repeated hour unless two changes fell between them).
 class LocalInstants {
 public:
-    explicit LocalInstants(std::optional<int> fixedOffset = {})
-        : m_offset(fixedOffset)
+    LocalInstants(LocalZone::Offsets &offsets, std::optional<int> fixedOffset)
+        : m_offsets(offsets)
+        , m_offset(fixedOffset)
         , m_fixed(fixedOffset.has_value())
     { }
 
-    Instant operator()(const QDateTime &wall)
+    qint64 operator()(qint64 wallMs)
     {
-        const qint64 wallMs = wall.toMSecsSinceEpoch();
         if (m_fixed)
-            return instantWithOffset(wallMs, *m_offset);
-        if (m_offset) {
-            Instant guess = instantWithOffset(wallMs, *m_offset);
-            if (guess.local.time() == wall.time() && guess.local.date() == wall.date())
-                return guess;
-        }
-        auto [exact, offset] = localInstant(wall);
+            return wallMs - *m_offset * 1000LL;
+        if (m_offset && m_offsets.at(wallMs - *m_offset * 1000LL) == *m_offset)
+            return wallMs - *m_offset * 1000LL;
+        const auto [ms, offset] = localInstant(m_offsets, wallMs);
         m_offset = offset;
-        return exact;
+        return ms;
     }
 
 private:
+    LocalZone::Offsets &m_offsets;
     std::optional<int> m_offset;
     bool m_fixed;
 };
@@ -312,6 +567,12 @@ private:
 qint64 minuteOf(qint64 ms)
 {
     return ms >= 0 ? ms / 60000 : (ms - 59999) / 60000;
+}
+
+qint64 wallMsOf(const QDate &date, const QTime &time)
+{
+    constexpr qint64 epochDay = 2440588; // 1970-01-01
+    return (date.toJulianDay() - epochDay) * kDayMs + time.msecsSinceStartOfDay();
 }
 
 } // namespace
@@ -328,15 +589,19 @@ QList<QDateTime> occurrences(const QString &rule, const QDateTime &seriesStart,
     const qint64 endMs = windowEnd.toMSecsSinceEpoch();
     if (endMs <= startMs || endMs <= seriesStart.toMSecsSinceEpoch())
         return {};
-    std::optional<Series> series = prepare(rule, seriesStart);
-    if (!series)
+    const std::shared_ptr<const PreparedSeries> entry = prepared(rule, seriesStart);
+    if (!entry || entry->empty)
         return {};
-    if (series->counted()) {
-        const std::optional<QDateTime> last = lastOfCounted(rule, *series);
-        if (!last)
-            return {};
-        boundBy(*series, *last);
-    }
+    const Series &series = entry->series;
+
+    LocalZone::Offsets &offsets = LocalZone::Offsets::current();
+    const QDateTime startWall = wallTimeOf(windowStart);
+    // A day's margin on both sides covers any offset between wall time and instant.
+    const QDateTime fromWall = startWall.addDays(-1);
+    // An ended series costs this check only.
+    if (entry->lastWall && *entry->lastWall < fromWall)
+        return {};
+    const QDateTime endWall = wallTimeOf(windowEnd);
 
     QSet<qint64> excluded;
     for (const QDateTime &exclusion : exclusions) {
@@ -344,53 +609,66 @@ QList<QDateTime> occurrences(const QString &rule, const QDateTime &seriesStart,
             excluded.insert(minuteOf(exclusion.toMSecsSinceEpoch()));
     }
 
-    const QDateTime startWall = wallTimeOf(windowStart);
-    const QDateTime endWall = wallTimeOf(windowEnd);
     // A window of a week or less whose offset is the same a day before and a day after holds
     // no offset change (no zone changes twice within nine days).
     std::optional<int> fixedOffset;
     if (endMs - startMs <= 7 * kDayMs) {
-        const int before = localOffsetAt(startMs - kDayMs);
-        if (before == localOffsetAt(endMs + kDayMs))
+        const int before = offsets.at(startMs - kDayMs);
+        if (before == offsets.at(endMs + kDayMs))
             fixedOffset = before;
     }
-    LocalInstants toLocal(fixedOffset);
+    LocalInstants toLocal(offsets, fixedOffset);
 
-    QList<Instant> found;
-    // A day's margin on both sides covers any offset between wall time and instant.
-    const QDateTime fromWall = startWall.addDays(-1);
-    forEachOccurrence(*series, startWall, endWall.addDays(1), [&](const QDateTime &wall) {
-        if (wall < fromWall)
+    QList<qint64> found;
+    const qint64 fromWallMs = fromWall.toMSecsSinceEpoch();
+    const auto take = [&](qint64 wallMs) {
+        if (wallMs < fromWallMs)
             return;
-        Instant occurrence = toLocal(wall.addMSecs(series->msec));
-        if (occurrence.ms >= startMs && occurrence.ms < endMs
-            && !excluded.contains(minuteOf(occurrence.ms)))
-            found.append(std::move(occurrence));
-    });
-    std::sort(
-        found.begin(), found.end(), [](const Instant &a, const Instant &b) { return a.ms < b.ms; });
+        const qint64 ms = toLocal(wallMs + series.msec);
+        if (ms >= startMs && ms < endMs && !excluded.contains(minuteOf(ms)))
+            found.append(ms);
+    };
+    const QDateTime limitWall = endWall.addDays(1);
+    if (entry->plain) {
+        QDateTime lastWall = limitWall;
+        if (entry->lastWall && *entry->lastWall < lastWall)
+            lastWall = *entry->lastWall;
+        const qint64 lastWallMs = lastWall.toMSecsSinceEpoch();
+        const QTime time = series.startWall.time().addMSecs(-series.msec);
+        forEachPlainDate(*entry->plain, fromWall.date(), lastWall.date(), [&](const QDate &date) {
+            const qint64 wallMs = wallMsOf(date, time);
+            if (wallMs > lastWallMs)
+                return false;
+            take(wallMs);
+            return true;
+        });
+    } else {
+        forEachOccurrence(series, startWall, limitWall,
+            [&](const QDateTime &wall) { take(wall.toMSecsSinceEpoch()); });
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     QList<QDateTime> result;
     result.reserve(found.size());
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        if (i == 0 || found[i].ms != found[i - 1].ms)
-            result.append(found[i].local);
-    }
+    for (qint64 ms : std::as_const(found))
+        result.append(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
     return result;
 }
 
 std::optional<QDateTime> lastOccurrence(const QString &rule, const QDateTime &seriesStart)
 {
-    const std::optional<Series> series = prepare(rule, seriesStart);
-    if (!series || !series->bounded())
+    const std::shared_ptr<const PreparedSeries> entry = prepared(rule, seriesStart);
+    if (!entry || entry->empty || !entry->series.bounded())
         return std::nullopt;
-    std::optional<QDateTime> last;
-    if (series->counted())
-        last = lastOfCounted(rule, *series);
-    else
-        forEachOccurrence(*series, {}, {}, [&](const QDateTime &wall) { last = wall; });
+    std::optional<QDateTime> last = entry->counted ? entry->lastWall : std::nullopt;
+    if (!entry->counted)
+        forEachOccurrence(entry->series, {}, {}, [&](const QDateTime &wall) { last = wall; });
     if (!last)
         return std::nullopt;
-    return localInstant(last->addMSecs(series->msec)).first.local;
+    const qint64 ms = localInstant(LocalZone::Offsets::current(),
+        last->addMSecs(entry->series.msec).toMSecsSinceEpoch())
+                          .first;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
 }
 
 } // namespace RecurrenceExpander
