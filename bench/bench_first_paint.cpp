@@ -2,7 +2,8 @@
 // signed out, on the agreement page and on the home page, against a minimal Qt Widgets window
 // with one Chinese label in the theme's font made and shown the same way. Each run is a fresh
 // process of this program (so each pays for finding and loading its fonts); the parent
-// alternates the kinds and compares medians.
+// alternates the kinds and compares medians. A run counts the processor time its process used,
+// which waiting for a busy machine does not inflate.
 #include "bench_ratio.h"
 #include "core/app/environment_config.h"
 #include "core/app/frame_prefs.h"
@@ -12,6 +13,7 @@
 #include "ui/app/app_scroll_behavior.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
+#include "ui/theme/app_typography.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -21,17 +23,24 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <ctime>
 #include <map>
 
 namespace {
 
-QElapsedTimer sinceStart;
+double processMs()
+{
+    timespec used {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
 
-// Ends the process once the window has been painted, printing the time it took.
+// Ends the process once the page of that name (or the window, for an empty name) has first
+// been painted, printing the time it took.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget *window)
-        : m_window(window)
+    explicit FirstPaint(QString page)
+        : m_page(std::move(page))
     {
         qApp->installEventFilter(this);
     }
@@ -39,12 +48,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window) {
+        if (event->type() == QEvent::Paint && !m_seen && shows(watched)) {
             m_seen = true;
             // After this paint and the flush that follows it.
             QTimer::singleShot(0, qApp, [] {
-                std::printf("%.3f\n", double(sinceStart.nsecsElapsed()) / 1e6);
+                std::printf("%.3f\n", processMs());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -53,18 +61,26 @@ protected:
     }
 
 private:
-    QWidget *m_window;
+    bool shows(QObject *watched) const
+    {
+        for (QObject *object = watched; object; object = object->parent()) {
+            if (m_page.isEmpty() ? object->isWidgetType() : object->objectName() == m_page)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_page;
     bool m_seen = false;
 };
 
 QCoro::Task<void> startApp(MainWindow &window)
 {
     co_await AppStartup::buildApp(window, std::make_unique<MemorySecureStore>());
-    window.show();
 }
 
-// The app as main() starts it, with an in-memory keychain.
-int runApp(int argc, char *argv[])
+// The app as main() starts it, with an in-memory keychain, until the page is painted.
+int runApp(int argc, char *argv[], const QString &page)
 {
     LocalZone::pinProcessZone();
     QApplication app(argc, argv);
@@ -72,9 +88,12 @@ int runApp(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     AppScrollBehavior::install(app);
     EnvironmentConfig::initialize();
+    AppStartup::prepareLook(app);
     MainWindow window;
     AppStartup::restoreWindowSize(window);
-    FirstPaint watch(&window);
+    FirstPaint watch(page);
+    window.showStarting();
+    window.show();
     auto started = startApp(window);
     return app.exec();
 }
@@ -83,14 +102,11 @@ int runMinimal(int argc, char *argv[])
 {
     LocalZone::pinProcessZone();
     QApplication app(argc, argv);
+    AppTypography::install(app, QStringLiteral("zh"));
     QWidget window;
-    auto *label = new QLabel(QStringLiteral("欢迎使用"), &window);
-    QFont font = label->font();
-    font.setFamilies({ QStringLiteral("Noto Sans CJK SC") });
-    label->setFont(font);
-    (new QVBoxLayout(&window))->addWidget(label);
+    (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("欢迎使用"), &window));
     window.resize(1280, 800);
-    FirstPaint watch(&window);
+    FirstPaint watch({});
     window.show();
     return app.exec();
 }
@@ -119,11 +135,12 @@ double timeChild(const QString &kind, const QString &configHome)
 
 int main(int argc, char *argv[])
 {
-    sinceStart.start();
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
         if (qstrcmp(argv[2], "minimal") == 0)
             return runMinimal(argc, argv);
-        return runApp(argc, argv);
+        return runApp(argc, argv,
+            qstrcmp(argv[2], "home") == 0 ? QStringLiteral("homePage")
+                                          : QStringLiteral("agreementPage"));
     }
 
     QCoreApplication app(argc, argv);

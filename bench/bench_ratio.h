@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 // Times the project's way against a baseline doing the same work in the same process. The two
-// alternate round by round so that both see the same machine load; each side's figure is the
-// median of its rounds, and the ratio is project / baseline. The last line is the one a script
+// alternate round by round, each timed by the processor time of the thread (which waiting for
+// a busy machine does not inflate); each side's figure is the median of its rounds, and the
+// ratio is project / baseline. The last line is the one a script
 // reads: "ratio <name> <measured> <target>".
 namespace BenchRatio {
 
@@ -19,12 +20,18 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+inline double threadMs()
+{
+    timespec used {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
 inline double timeMs(const std::function<void()> &work)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double before = threadMs();
     work();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return threadMs() - before;
 }
 
 inline void report(const char *name, double projectMs, double baselineMs, double target,

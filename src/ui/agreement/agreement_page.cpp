@@ -68,7 +68,8 @@ AgreementPage::AgreementPage(QWidget *parent)
     AppTypography::setRole(welcome, TextRole::headline);
     headerLayout->addWidget(welcome);
 
-    auto *terms = new QLabel(paragraphHtml(c));
+    // The text comes last, once every setting that would lay it out again is in place.
+    auto *terms = new QLabel;
     terms->setObjectName(QStringLiteral("agreementTerms"));
     terms->setTextFormat(Qt::RichText);
     terms->setWordWrap(true);
@@ -101,6 +102,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     card->setMaximumSize(720, 350);
     card->setMinimumHeight(160);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    terms->setText(paragraphHtml(c));
 
     auto *agree = new QPushButton(t->agreementAgreeContinue(), this);
     agree->setObjectName(QStringLiteral("agreementAgree"));
