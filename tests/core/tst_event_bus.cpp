@@ -48,7 +48,13 @@ private Q_SLOTS:
         EventBus::bus().off(name);
         EventBus::bus().emit(name);
         QCOMPARE(calls, 0);
-        EventBus::bus().emit(QStringLiteral("never registered")); // not an error
+        QCOMPARE(EventBus::bus().listenerCount(name), 0);
+
+        // A name nobody listens to reaches nobody, and registers nothing.
+        EventBus::bus().on(name, [&](const QVariant &) { ++calls; });
+        EventBus::bus().emit(QStringLiteral("never registered"));
+        QCOMPARE(calls, 0);
+        QCOMPARE(EventBus::bus().listenerCount(QStringLiteral("never registered")), 0);
     }
 
     void ownerRemovesExactlyItsOwnListeners()
@@ -74,6 +80,8 @@ private Q_SLOTS:
         });
         EventBus::bus().emit(name);
         QCOMPARE(late, 0);
+        EventBus::bus().emit(name);
+        QCOMPARE(late, 1);
     }
 
 private:

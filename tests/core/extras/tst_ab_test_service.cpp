@@ -120,6 +120,25 @@ private Q_SLOTS:
         QVERIFY(abTest->hasResolvedVariant(ai));
     }
 
+    // Lock over memory over stored over "control", memory and store disagreeing.
+    void resolutionOrder()
+    {
+        const QString stored = QStringLiteral("abtest_v_ai_schedule_entry");
+        const QString lock = QStringLiteral("abtest_lock_ai_schedule_entry");
+        QCOMPARE(abTest->getVariant(ai), QStringLiteral("control"));
+
+        await(storage->setString(stored, QStringLiteral("variant_stored")));
+        QCOMPARE(abTest->getVariant(ai), QStringLiteral("variant_stored"));
+
+        api->data().variants = {FakeConfigApi::assignment(ai, QStringLiteral("variant_memory"))};
+        await(abTest->fetchFromServer());
+        await(storage->setString(stored, QStringLiteral("variant_stored")));
+        QCOMPARE(abTest->getVariant(ai), QStringLiteral("variant_memory"));
+
+        await(storage->setString(lock, QStringLiteral("1")));
+        QCOMPARE(abTest->getVariant(ai), QStringLiteral("variant_stored"));
+    }
+
     void emptyPayloadKeepsTheStoredOne()
     {
         await(storage->setString(QStringLiteral("abtest_v_ad_platform_weight_payload"), QStringLiteral("{\"old\":1}")));
@@ -171,11 +190,11 @@ private Q_SLOTS:
         QTest::newRow("a variant that is no text stops at that element")
             << QByteArray(R"([{"experimentKey":"ai_schedule_entry","variantName":"variant_a"},
                              {"experimentKey":"ad_frequency_policy","variantName":2}])")
-            << QStringLiteral("[ABTest] fetchFromServer error: variantName is not a text: 2") << false
+            << QStringLiteral("[ABTest] fetchFromServer error: variantName is not a text: number of 1 characters") << false
             << QStringLiteral("variant_a") << true;
         QTest::newRow("a payload that is no text: variant in memory, not stored")
             << QByteArray(R"([{"experimentKey":"ai_schedule_entry","variantName":"variant_a","payload":{"a":1}}])")
-            << QStringLiteral("[ABTest] fetchFromServer error: payload is not a text: {\"a\":1}") << false
+            << QStringLiteral("[ABTest] fetchFromServer error: payload is not a text: map of 1 keys") << false
             << QStringLiteral("variant_a") << false;
     }
 

@@ -14,10 +14,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zh");
         QTest::addColumn<QString>("en");
         // 2026-12-16 is a Wednesday.
-        QTest::newRow("daily") << 1 << QStringLiteral("每天") << QString();
-        QTest::newRow("weekly") << 2 << QStringLiteral("每周三") << QStringLiteral("Wed");
-        QTest::newRow("monthly") << 3 << QStringLiteral("每月16日") << QStringLiteral("16");
-        QTest::newRow("yearly") << 4 << QStringLiteral("每年12月16日") << QStringLiteral("Dec 16");
+        QTest::newRow("daily") << 1 << QStringLiteral("每天") << QStringLiteral("Every day");
+        QTest::newRow("weekly") << 2 << QStringLiteral("每周三") << QStringLiteral("Every Wed");
+        QTest::newRow("monthly") << 3 << QStringLiteral("每月16日") << QStringLiteral("Monthly on day 16");
+        QTest::newRow("yearly") << 4 << QStringLiteral("每年12月16日") << QStringLiteral("Yearly on Dec 16");
         QTest::newRow("custom 0") << 0 << QStringLiteral("自定义") << QStringLiteral("Custom");
         QTest::newRow("custom 5") << 5 << QStringLiteral("自定义") << QStringLiteral("Custom");
     }
@@ -29,7 +29,7 @@ private Q_SLOTS:
         const RecurrenceRuleBean bean(value, QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
         QCOMPARE(bean.getValueStr(), zh);
         updateGlobalL(lookupAppLocalizations(QLocale(QLocale::English)));
-        QVERIFY(bean.getValueStr().contains(en));
+        QCOMPARE(bean.getValueStr(), en);
     }
 
     void monthlyOnTheThirtyFirst()

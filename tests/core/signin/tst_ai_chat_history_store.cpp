@@ -45,7 +45,16 @@ private Q_SLOTS:
 
     void withoutAStoreNothingHappens()
     {
+        // A store that exists but is not the registered one is left alone.
+        StorageService unregistered(std::make_unique<MemorySecureStore>(), TestEnv::freshPreferencesFile());
+        TestEnv::await(unregistered.init());
+        const QString key = AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("123");
+        TestEnv::await(unregistered.setString(FramePrefs::userId, QStringLiteral("123")));
+        TestEnv::await(unregistered.setString(key, QStringLiteral("[]")));
+        QVERIFY(!ServiceLocator::instance().find<StorageService>());
+
         TestEnv::await(AiScheduleChatHistoryStore(Clock::system()).clearCurrentUser());
+        QVERIFY(unregistered.containsKey(key));
     }
 };
 
