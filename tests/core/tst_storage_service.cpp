@@ -160,6 +160,8 @@ private Q_SLOTS:
     void tokenChangesRunInOrder()
     {
         Fixture f;
+        // The store answers the earlier writes later: only the queue keeps the order.
+        f.secure->writeDelaysMs << 200 << 0 << 0;
         // Asked back to back without awaiting: the compare-and-set sees the value set before it.
         auto first = f.storage->setString(FramePrefs::userToken, QStringLiteral("one"));
         auto second = f.storage->compareAndSetReadyUserToken(deviceId, QStringLiteral("one"),
@@ -169,6 +171,44 @@ private Q_SLOTS:
         QVERIFY(await(std::move(second)) == UserTokenCompareAndSetResult::saved);
         QVERIFY(!await(std::move(third)));
         QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("two"));
+
+        // Two plain changes complete in the order they were asked.
+        f.secure->writeDelaysMs << 200 << 0;
+        auto older = f.storage->setString(FramePrefs::userToken, QStringLiteral("older"));
+        auto newer = f.storage->setString(FramePrefs::userToken, QStringLiteral("newer"));
+        QVERIFY(await(std::move(older)));
+        QVERIFY(await(std::move(newer)));
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("newer"));
+        QCOMPARE(f.secure->entries.value(FramePrefs::userToken), QStringLiteral("newer"));
+    }
+
+    void preferenceFileIsTheOwnersOnly()
+    {
+        Fixture f;
+        QVERIFY(await(f.storage->setString(QStringLiteral("someKey"), QStringLiteral("v"))));
+        QCOMPARE(QFile(f.file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
+
+        // A file left readable by others is made private at start.
+        QVERIFY(QFile(f.file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        StorageService reopened(std::make_unique<MemorySecureStore>(), f.file);
+        await(reopened.init());
+        QCOMPARE(QFile(f.file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Text that cannot travel in a header is never stored as the token.
+    void malformedTokensAreRefused()
+    {
+        Fixture f;
+        QVERIFY(await(f.storage->setString(FramePrefs::userToken, QStringLiteral("good"))));
+        for (const QString &bad : { QStringLiteral("tok en"), QStringLiteral("a\r\nb"), QStringLiteral("ü") }) {
+            QVERIFY(!await(f.storage->setString(FramePrefs::userToken, bad)));
+            QVERIFY(!await(f.storage->setReadyUserToken(deviceId, bad)));
+            QVERIFY(await(f.storage->compareAndSetReadyUserToken(deviceId, QStringLiteral("good"), bad))
+                    == UserTokenCompareAndSetResult::failed);
+        }
+        QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("good"));
     }
 
     void failingSecureStoreAtStartKeepsTokenOffDisk()

@@ -1,5 +1,7 @@
 #include "memory_secure_store.h"
 
+#include <QCoro/QCoroTimer>
+
 QCoro::Task<SecureStore::ReadResult> MemorySecureStore::read(QString key)
 {
     if (failReads)
@@ -12,6 +14,10 @@ QCoro::Task<SecureStore::ReadResult> MemorySecureStore::read(QString key)
 QCoro::Task<SecureStore::WriteResult> MemorySecureStore::write(QString key, QString value)
 {
     ++writeCount;
+    if (!writeDelaysMs.isEmpty()) {
+        const std::chrono::milliseconds delay(writeDelaysMs.dequeue());
+        co_await QCoro::sleepFor(delay);
+    }
     if (failWrites)
         co_return WriteResult{false, QStringLiteral("no secret service")};
     entries.insert(key, value);

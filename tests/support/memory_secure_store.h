@@ -3,8 +3,10 @@
 #include "core/service/secure_store.h"
 
 #include <QHash>
+#include <QQueue>
 
-// An in-memory secure store whose reads and writes can be made to fail.
+// An in-memory secure store whose reads and writes can be made to fail, and whose writes
+// can be made to answer late (the next delay of the list for each write).
 class MemorySecureStore : public SecureStore {
 public:
     QCoro::Task<ReadResult> read(QString key) override;
@@ -14,4 +16,5 @@ public:
     bool failReads = false;
     bool failWrites = false;
     int writeCount = 0;
+    QQueue<int> writeDelaysMs;
 };

@@ -120,6 +120,10 @@ bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
         socket->abort();
         return true;
     }
+    if (reply.delivery != Reply::Delivery::whole) {
+        deliver(socket, reply);
+        return true;
+    }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
     if (reply.hold) {
         m_held.append({responder, reply, socket});
@@ -148,4 +152,33 @@ void TestService::write(QHttpServerResponder &responder, const Reply &reply)
 {
     responder.write(reply.body, reply.contentType,
                     static_cast<QHttpServerResponder::StatusCode>(reply.status));
+}
+
+void TestService::deliver(QTcpSocket *socket, const Reply &reply)
+{
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: "
+                  + reply.contentType + "\r\nContent-Length: "
+                  + QByteArray::number(reply.body.size()) + "\r\n\r\n");
+    switch (reply.delivery) {
+    case Reply::Delivery::whole:
+    case Reply::Delivery::headThenStall:
+        break;
+    case Reply::Delivery::cutMidBody:
+        socket->write(reply.body.left(reply.body.size() / 2));
+        socket->disconnectFromHost();
+        break;
+    case Reply::Delivery::trickle: {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = reply.body] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(reply.intervalMs);
+        break;
+    }
+    }
 }

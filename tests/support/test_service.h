@@ -40,6 +40,11 @@ public:
         int delayMs = 0;      // answer late (past a client time-out, say)
         bool hold = false;    // keep until releaseHeld()
         bool drop = false;    // close the connection without an answer
+        // How the answer goes out: whole; its head and then nothing; its body a byte per
+        // intervalMs; or half its body, then the connection closes.
+        enum class Delivery { whole, headThenStall, trickle, cutMidBody };
+        Delivery delivery = Delivery::whole;
+        int intervalMs = 1000;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -86,6 +91,8 @@ private:
     static QString normalise(const QString &path);
     Reply replyFor(const Request &request);
     static void write(QHttpServerResponder &responder, const Reply &reply);
+    // The faulty deliveries, written on the socket by hand.
+    static void deliver(QTcpSocket *socket, const Reply &reply);
 
     quint16 m_port = 0;
     QList<Request> m_log;

@@ -108,7 +108,8 @@ std::shared_ptr<ApiException> fromErrorReply(const HttpFailure &failure)
         return make<ApiException>(-1, L()->errorUnknown());
     const QJsonObject body = document.object();
     const auto envelope = ApiResponse<QJsonValue>::fromJson(body);
-    if (envelope.code) {
+    // A code of 0 under an error status says nothing about the failure: the status tells.
+    if (envelope.code && *envelope.code != 0) {
         const QJsonValue data = body.value(QStringLiteral("data"));
         return std::make_shared<ApiException>(*envelope.code, envelope.msg,
                                               data.isUndefined() ? std::nullopt

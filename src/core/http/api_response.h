@@ -12,11 +12,24 @@ struct ApiResponse {
     std::optional<QString> msg;
     std::optional<T> data;
 
+    // The one reading of a reply's "code", wherever it is tested: an integer, or text that
+    // is a decimal integer ("0"); anything else (0.5, "0.0", "ok") is no code at all.
+    static std::optional<qint64> readCode(const QJsonValue &value)
+    {
+        if (JsonRead::isInteger(value))
+            return value.toInteger();
+        if (!value.isString())
+            return std::nullopt;
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(parsed) : std::nullopt;
+    }
+
     // A list in "data" with an unreadable element raises JsonConvertError.
     static ApiResponse fromJson(const QJsonObject &json)
     {
         ApiResponse response;
-        response.code = JsonConvert::convert<qint64>(json.value(QStringLiteral("code")));
+        response.code = readCode(json.value(QStringLiteral("code")));
         response.msg = JsonConvert::convert<QString>(json.value(QStringLiteral("msg")));
         qCInfo(lcHttp).noquote() << QStringLiteral("type:") + jsonTypeName<T>();
         const QJsonValue data = json.value(QStringLiteral("data"));

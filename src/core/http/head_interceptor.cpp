@@ -3,6 +3,7 @@
 #include "core/app/environment_config.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
+#include "core/http/session_token.h"
 #include "core/service/storage_service.h"
 #include "core/util/device_util.h"
 
@@ -15,8 +16,8 @@ std::optional<ApiException> HeadInterceptor::onRequest(QNetworkRequest &request)
     if (!expected.isEmpty() && expected != token)
         return ApiException(-1, QStringLiteral("登录状态已发生变化，本次请求已取消"));
 
-    if (!token.isEmpty())
-        request.setRawHeader("token", token.toUtf8());
+    if (SessionToken::isWellFormed(token))
+        request.setRawHeader("token", token.toLatin1());
     request.setRawHeader("appVersionCode", EnvironmentConfig::appVersion().toUtf8());
     request.setRawHeader("os", "windows");
     request.setRawHeader("X-Session-Migration-Capable", "1");

@@ -40,13 +40,14 @@ inline std::optional<HttpFailure> of(QNetworkReply &reply, const RequestTimeouts
         failure.kind = *watch.abortReason();
     } else if (status >= 200 && status < 300 && error == QNetworkReply::NoError) {
         return std::nullopt;
-    } else if (status > 0) {
+    } else if (status > 0 && transportKindOf(error) == TransportError::Kind::other) {
         failure.kind = HttpFailure::Kind::badResponse;
         failure.status = status;
         failure.statusText = QString::fromUtf8(
             reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         failure.body = reply.readAll();
     } else {
+        // No reply at all, or one whose connection broke before its body was whole.
         failure.kind = HttpFailure::Kind::other;
         failure.cause = TransportError { transportKindOf(error), reply.errorString(), nullptr };
     }

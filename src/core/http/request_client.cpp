@@ -151,16 +151,8 @@ QJsonValue RequestClient::checkedBody(const Exchange &exchange)
         return body;
 
     const QJsonObject object = body.toObject();
-    const QJsonValue codeValue = object.value(QStringLiteral("code"));
-    std::optional<qint64> code;
-    if (JsonRead::isInteger(codeValue)) {
-        code = codeValue.toInteger();
-    } else if (!codeValue.isNull() && !codeValue.isUndefined()) {
-        bool ok = false;
-        const qint64 parsed = JsonRead::textForm(codeValue).toLongLong(&ok, 10);
-        if (ok)
-            code = parsed;
-    }
+    const std::optional<qint64> code
+        = ApiResponse<QJsonValue>::readCode(object.value(QStringLiteral("code")));
     if (code && *code != 0) {
         const QJsonValue data = object.value(QStringLiteral("data"));
         throw ApiException(code, JsonRead::toText(object.value(QStringLiteral("msg"))),

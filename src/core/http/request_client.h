@@ -80,6 +80,7 @@ public:
 
     // Installed by the session code; asked once per request answered with 4203.
     void setLegacyReplayHook(LegacyReplayHook hook) { m_legacyReplayHook = std::move(hook); }
+    bool hasLegacyReplayHook() const { return bool(m_legacyReplayHook); }
 
     QString baseAddress() const { return m_base.address; }
     // Tests reach servers that refuse, never answer or never read; the same checks apply.

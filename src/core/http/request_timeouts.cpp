@@ -44,6 +44,12 @@ RequestTimeouts::RequestTimeouts(QNetworkReply *reply, Limits limits, bool hasBo
     connect(reply, &QNetworkReply::metaDataChanged, this, answering);
     connect(reply, &QNetworkReply::downloadProgress, this, answering);
     connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { stop(HttpFailure::Kind::receiveTimeout); });
+    connect(reply, &QNetworkReply::finished, &m_deadline, &QTimer::stop);
+    if (limits.wholeCallLimit)
+        m_deadline.start(
+            std::chrono::milliseconds(qint64(limits.connectMs) + limits.sendMs + limits.receiveMs));
     enter(Phase::connect);
 }
 
@@ -69,6 +75,7 @@ void RequestTimeouts::stop(HttpFailure::Kind reason)
         return;
     m_reason = reason;
     m_timer.stop();
+    m_deadline.stop();
     // Aborting finishes the reply, which resumes its awaiting coroutine; do it on a fresh
     // turn so that coroutine never runs inside this object's own slot.
     QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);

@@ -13,6 +13,8 @@ class QNetworkReply;
 // Qt reports its own time-out and a cancel alike, as OperationCanceledError. This watch
 // aborts a reply itself and remembers why: no sign of a connection within the connect
 // limit, the body stalling for the send limit, or the answer stalling for the receive limit.
+// Besides, a call may last no longer than the three limits together (wholeCallLimit): an
+// answer that trickles in a byte at a time ends there, as a receive time-out.
 class RequestTimeouts : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
         int connectMs = 15000;
         int sendMs = 15000;
         int receiveMs = 15000;
+        // A media upload may go on for as long as its bytes keep moving.
+        bool wholeCallLimit = true;
     };
 
     // Lives as long as the reply (it is the reply's child). A request with a body is
@@ -42,5 +46,6 @@ private:
     Limits m_limits;
     Phase m_phase = Phase::connect;
     QTimer m_timer;
+    QTimer m_deadline;
     std::optional<HttpFailure::Kind> m_reason;
 };

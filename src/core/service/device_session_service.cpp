@@ -1,6 +1,7 @@
 #include "core/service/device_session_service.h"
 
 #include "core/http/request_client.h"
+#include "core/http/session_token.h"
 #include "core/service/device_limit_prompt.h"
 #include "core/service/device_session_ready_service.h"
 #include "core/service/loading_overlay.h"
@@ -106,7 +107,7 @@ void DeviceSessionService::showSwitchingOverlay()
 QCoro::Task<void> DeviceSessionService::saveLoginSession(LoginResponseEntity response)
 {
     const QString token = response.token.value_or(QString());
-    if (token.isEmpty())
+    if (!SessionToken::isWellFormed(token))
         throw ApiException(-1, QStringLiteral("登录凭证为空，请重试"));
     if (!co_await DeviceSessionReadyService::instance().saveReadyToken(token))
         throw ApiException(-1, QStringLiteral("登录凭证保存失败，请重试"));

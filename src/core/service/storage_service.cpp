@@ -2,8 +2,12 @@
 
 #include "core/app/app_paths.h"
 #include "core/app/frame_prefs.h"
+#include "core/http/session_token.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -47,8 +51,26 @@ QCoro::Task<void> StorageService::init()
         qCWarning(lcStorage) << "init called twice; the store is already open";
         co_return;
     }
+    keepPreferencesPrivate();
     m_prefs = std::make_unique<QSettings>(m_preferencesFile, QSettings::IniFormat);
     co_await initSecureKeys();
+}
+
+// The file is made readable by its owner only before anything is written to it; QSettings
+// keeps those permissions when it replaces the file.
+void StorageService::keepPreferencesPrivate() const
+{
+    const QFileInfo info(m_preferencesFile);
+    QDir().mkpath(info.absolutePath());
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile file(m_preferencesFile);
+    if (!info.exists()) {
+        if (!file.open(QIODevice::WriteOnly, ownerOnly))
+            qCWarning(lcStorage).noquote() << "cannot create the preference file:" << file.errorString();
+        return;
+    }
+    if (!file.setPermissions(ownerOnly))
+        qCWarning(lcStorage).noquote() << "cannot make the preference file private:" << file.errorString();
 }
 
 QCoro::Task<void> StorageService::initSecureKeys()
@@ -153,6 +175,8 @@ QCoro::Task<bool> StorageService::setString(QString key, QString value)
 QCoro::Task<bool> StorageService::writeToken(QString value)
 {
     auto turn = co_await m_tokenChanges.enter();
+    if (!value.isEmpty() && !SessionToken::isWellFormed(value))
+        co_return false;
     invalidateDeviceSessionReadyMarker();
     co_return co_await setSecureString(FramePrefs::userToken, std::move(value));
 }
@@ -206,7 +230,7 @@ QCoro::Task<bool> StorageService::remove(QString key)
 QCoro::Task<bool> StorageService::setReadyUserToken(QString deviceId, QString token)
 {
     auto turn = co_await m_tokenChanges.enter();
-    if (deviceId.isEmpty() || token.isEmpty())
+    if (deviceId.isEmpty() || !SessionToken::isWellFormed(token))
         co_return false;
     invalidateDeviceSessionReadyMarker();
     if (!co_await setSecureString(FramePrefs::userToken, token))
@@ -222,7 +246,7 @@ StorageService::compareAndSetReadyUserToken(QString deviceId, QString expectedTo
     auto turn = co_await m_tokenChanges.enter();
     if (expectedToken.isEmpty() || expectedToken != getString(FramePrefs::userToken))
         co_return UserTokenCompareAndSetResult::mismatch;
-    if (newToken.isEmpty() || deviceId.isEmpty())
+    if (!SessionToken::isWellFormed(newToken) || deviceId.isEmpty())
         co_return UserTokenCompareAndSetResult::failed;
     invalidateDeviceSessionReadyMarker();
     if (!co_await setSecureString(FramePrefs::userToken, newToken))

@@ -50,6 +50,7 @@ private:
     static QString migrationFlagKey(const QString &key);
 
     QCoro::Task<void> initSecureKeys();
+    void keepPreferencesPrivate() const;
     QCoro::Task<bool> setSecureString(QString key, QString value);
     void enterFallback(const QString &key, const QString &error);
     QCoro::Task<bool> writeToken(QString value);

@@ -13,6 +13,7 @@
 #include "test_env.h"
 #include "test_service.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTest>
@@ -214,6 +215,13 @@ private Q_SLOTS:
                                   << false << QVariant(-1) << QStringLiteral("未知错误") << QByteArray("null");
         QTest::newRow("a list") << 200 << QByteArray("[1,2]")
                                 << false << QVariant(-1) << QStringLiteral("未知错误") << QByteArray("null");
+        // Both readers of the code agree: an integer, or a decimal integer text.
+        QTest::newRow("code 0.0") << 200 << QByteArray(R"({"code":0.0,"data":3})")
+                                  << true << none << QString() << QByteArray("3");
+        QTest::newRow("code 0.5") << 200 << QByteArray(R"({"code":0.5,"msg":"half","data":3})")
+                                  << false << none << QStringLiteral("half") << QByteArray("3");
+        QTest::newRow("code as text 0.0") << 200 << QByteArray(R"({"code":"0.0","msg":"odd"})")
+                                          << false << none << QStringLiteral("odd") << QByteArray("null");
     }
     void envelope()
     {
@@ -302,6 +310,8 @@ private Q_SLOTS:
         QTest::newRow("413") << 413 << QByteArray("{}") << "BadRequest" << 413 << QStringLiteral("文件过大或网关限制，请压缩后重试");
         QTest::newRow("500") << 500 << QByteArray(R"({"error":"boom"})") << "Unauthorised" << 500 << QStringLiteral("服务器内部错误");
         QTest::newRow("503") << 503 << QByteArray("{}") << "Unauthorised" << 503 << QStringLiteral("服务器异常");
+        QTest::newRow("500 with code 0") << 500 << QByteArray(R"({"code":0,"msg":"ok"})") << "Unauthorised"
+                                         << 500 << QStringLiteral("服务器内部错误");
         QTest::newRow("500 with code as text") << 500 << QByteArray(R"({"code":"4201","msg":"设备已满","data":{"maxDevices":2}})")
                                                << "Api" << 4201 << QStringLiteral("设备已满");
     }
@@ -365,6 +375,75 @@ private Q_SLOTS:
         QCOMPARE(cancelled->code(), -1);
         QCOMPARE(cancelled->msg(), QStringLiteral("请求取消"));
         service.releaseHeld();
+    }
+
+    // A reply that breaks off, stalls after its head or trickles in ends within the call's
+    // limits, and each says what happened.
+    void brokenStalledAndTricklingAnswers_data()
+    {
+        using Delivery = TestService::Reply::Delivery;
+        QTest::addColumn<int>("delivery");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("connection broken mid-body") << int(Delivery::cutMidBody)
+            << QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络");
+        QTest::newRow("head, then nothing") << int(Delivery::headThenStall) << QStringLiteral("响应超时");
+        QTest::newRow("a byte at a time") << int(Delivery::trickle) << QStringLiteral("响应超时");
+    }
+    void brokenStalledAndTricklingAnswers()
+    {
+        QFETCH(int, delivery);
+        QFETCH(QString, msg);
+        client().setTimeoutsForTesting({300, 300, 300});
+        TestService::Reply reply = TestService::envelope(QStringLiteral("a long enough answer"));
+        reply.delivery = TestService::Reply::Delivery(delivery);
+        // Each byte comes well inside the receive limit; only the limit of the whole call ends it.
+        reply.intervalMs = 100;
+        service.script(path, reply);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto raised = raisedBy(client().post(path));
+        QVERIFY(raised);
+        QCOMPARE(className(*raised), QStringLiteral("BadRequest"));
+        QCOMPARE(raised->code(), -1);
+        QCOMPARE(raised->msg(), msg);
+        QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    // PATCH waits for its answer far longer than the other calls.
+    void patchWaitsLongForItsAnswer()
+    {
+        client().setTimeoutsForTesting({300, 300, 300});
+        TestService::Reply late = TestService::envelope(1);
+        late.delayMs = 700;
+        service.script(path, late);
+        QCOMPARE(raisedBy(client().post(path))->msg(), QStringLiteral("响应超时"));
+        service.script(path, late);
+        QCOMPARE(await(client().patch<qint64>(path, QJsonObject{})), 1);
+        // A longer limit given to a call is kept as well (the assistant's calls).
+        service.script(path, late);
+        QCOMPARE(await(client().post<qint64>(path, {.receiveTimeoutMs = RequestClient::longReceiveTimeoutMs})), 1);
+    }
+
+    // Only a well-formed token is stored, and a token goes into a header only when well-formed.
+    void tokensThatAreNotWellFormed_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("space") << QStringLiteral("tok en");
+        QTest::newRow("CR-LF") << QStringLiteral("tok\r\nX-Injected: 1");
+        QTest::newRow("NUL") << QString::fromUtf16(u"tok\0en", 6);
+        QTest::newRow("not ASCII") << QStringLiteral("tök");
+    }
+    void tokensThatAreNotWellFormed()
+    {
+        QFETCH(QString, token);
+        setToken(QStringLiteral("tok-good"));
+        QVERIFY(!await(storage->setString(FramePrefs::userToken, token)));
+        QCOMPARE(storage->getString(FramePrefs::userToken), QStringLiteral("tok-good"));
+        service.script(path, TestService::envelope(1));
+        await(client().post(path));
+        const auto request = service.requestsTo(path).value(0);
+        QCOMPARE(request.header(QStringLiteral("token")), QStringLiteral("tok-good"));
+        QVERIFY(!request.hasHeader(QStringLiteral("X-Injected")));
     }
 
     void errorCallbackInsteadOfRaising()

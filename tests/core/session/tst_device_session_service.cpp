@@ -1,4 +1,5 @@
 // Device-bound sign-in and the account's device sessions against the loopback service.
+#include "../http/console_capture.h"
 #include "core/service/device_session_ready_service.h"
 #include "core/service/device_session_service.h"
 #include "session_fixture.h"
@@ -121,6 +122,17 @@ private Q_SLOTS:
                                             << -1 << "登录失败，请重试" << false;
         QTest::newRow("reply without token") << QByteArray(R"({"code":0,"msg":"ok","data":{"expire":1}})") << QByteArray()
                                              << -1 << "登录凭证为空，请重试" << false;
+        // Only visible ASCII text is a token; anything else would be sent in a header.
+        const QList<QPair<const char *, QByteArray>> badTokens {
+            { "token a number", "12345" }, { "token a map", "{\"a\":1}" }, { "token a list", "[\"t\"]" },
+            { "token true", "true" }, { "token with a space", "\"tok en\"" },
+            { "token with CR-LF", "\"tok\\r\\nX-Injected: 1\"" }, { "token with NUL", "\"tok\\u0000en\"" },
+            { "token not ASCII", "\"t\u00f6k\"" }, { "token empty", "\"\"" } };
+        for (const auto &[name, token] : badTokens)
+            QTest::newRow(name) << QByteArray("{\"code\":0,\"msg\":\"ok\",\"data\":{\"token\":" + token + "}}")
+                                << QByteArray() << -1 << "登录凭证为空，请重试" << false;
+        QTest::newRow("reply data a bare text") << QByteArray("{\"code\":0,\"msg\":\"ok\",\"data\":\"s3cr3t-t0ken\"}")
+                                                << QByteArray() << -1 << "登录失败，请重试" << false;
         QTest::newRow("other failure passes on") << QByteArray(R"({"code":7,"msg":"验证码错误","data":null})") << QByteArray()
                                                  << 7 << "验证码错误" << false;
         QTest::newRow("4201 without a map passes on") << QByteArray(R"({"code":4201,"msg":"达上限","data":"full"})") << QByteArray()
@@ -146,9 +158,14 @@ private Q_SLOTS:
             f->service->script(QStringLiteral("device/replaceLogin"), TestService::raw(200, replaceReply, "application/json"));
         f->prompt->answer = QStringLiteral("s");
 
+        ConsoleCapture console;
         const auto failure = raisedBy(DeviceSessionService::login(loginPath, signInBody()));
 
         QVERIFY(failure);
+        // A refused reply value is described, never printed.
+        for (const QString &line : console.lines())
+            for (const char *secret : { "s3cr3t", "tok en", "tök", "X-Injected" })
+                QVERIFY2(!line.contains(QString::fromUtf8(secret)), qPrintable(line));
         QTEST(int(failure->code().value()), "code");
         QTEST(failure->msg().value(), "msg");
         QTEST(!f->prompt->shown.isEmpty(), "dialogShown");

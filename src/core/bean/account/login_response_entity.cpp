@@ -1,5 +1,6 @@
 #include "core/bean/account/login_response_entity.h"
 
+#include "core/http/session_token.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
@@ -7,7 +8,10 @@ LoginResponseEntity LoginResponseEntity::fromJson(const QJsonObject &json)
 {
     JsonFieldReader in(json);
     LoginResponseEntity response;
-    in.field(u"token", response.token);
+    // Only a well-formed token is one; any other value reads as none, so nothing is stored.
+    const QJsonValue token = json.value(u"token");
+    if (token.isString() && SessionToken::isWellFormed(token.toString()))
+        response.token = token.toString();
     in.field(u"expire", response.expire);
     in.field(u"createDate", response.createDate);
     return response;

@@ -15,7 +15,7 @@ class MediaUploadClient {
 public:
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
-    static constexpr RequestTimeouts::Limits defaultLimits { 15000, 120000, 120000 };
+    static constexpr RequestTimeouts::Limits defaultLimits { 15000, 120000, 120000, false };
 
     // Completes with the reply's data (the stored media item). Every failure is an
     // ApiException, except a file that cannot be opened: that fails before anything is sent,
