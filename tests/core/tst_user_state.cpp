@@ -42,7 +42,7 @@ private Q_SLOTS:
     void isLoginFollowsTheToken()
     {
         QVERIFY(!users->isLogin());
-        await(storage->setString(FramePrefs::userToken, QStringLiteral(" ")));
+        await(storage->setString(FramePrefs::userToken, QStringLiteral("t")));
         QVERIFY(users->isLogin());
     }
 

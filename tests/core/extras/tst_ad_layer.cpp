@@ -319,7 +319,7 @@ private Q_SLOTS:
             << QStringLiteral("[AdManager] syncAbConfigFromAbTest success: {\"interstitial\":{\"tobid\":90},\"splash\":{\"adscope\":1}}");
         QTest::newRow("a weight that is no integer")
             << QStringLiteral("{\"interstitial\":{\"tobid\":\"90\"}}") << 10
-            << QStringLiteral("[AdManager] syncAbConfigFromAbTest error: weight is not an integer: 90");
+            << QStringLiteral("[AdManager] syncAbConfigFromAbTest error: weight is not an integer: text of 2 characters");
         QTest::newRow("not JSON") << QStringLiteral("{x") << 10 << QStringLiteral("[AdManager] syncAbConfigFromAbTest error: ");
     }
 

@@ -69,12 +69,14 @@ private Q_SLOTS:
             QList<QString> { QStringLiteral("1715148300000") });
     }
 
-    // A lesson without times makes the whole reply unreadable: the call gives nothing.
-    void firstLoadWithAnUnreadableLessonGivesNothing()
+    // A lesson without readable times is left out; the rest of the reply still arrives.
+    void firstLoadLeavesOutAnUnreadableLesson()
     {
         service.script(firstLoadPath,
             TestService::envelope(json(R"({"normalLessonList":[{"id":"1","endTime":0}]})")));
-        QVERIFY(!await(RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath)));
+        const auto reply = await(RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath));
+        QVERIFY(reply);
+        QVERIFY(!reply->normalLessonList || reply->normalLessonList->isEmpty());
     }
 
     void lessonRecordLists()
