@@ -13,13 +13,13 @@
 namespace {
 constexpr int tileHeight = 44;
 
-struct TileSpec {
+struct ViewTileEntry {
     CalendarViewType view;
     DrawerGlyph::Shape glyph;
     QString label;
 };
 
-QList<TileSpec> tileSpecs()
+QList<ViewTileEntry> viewTileEntries()
 {
     const auto texts = L();
     using Shape = DrawerGlyph::Shape;
@@ -33,10 +33,10 @@ QList<TileSpec> tileSpecs()
 
 class ViewTile : public QAbstractButton {
 public:
-    ViewTile(const TileSpec &spec, QWidget *parent) : QAbstractButton(parent), m_glyph(spec.glyph)
+    ViewTile(const ViewTileEntry &entry, QWidget *parent) : QAbstractButton(parent), m_glyph(entry.glyph)
     {
-        setText(spec.label);
-        setToolTip(spec.label);
+        setText(entry.label);
+        setToolTip(entry.label);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -102,13 +102,13 @@ DrawerViewGrid::DrawerViewGrid(QWidget *parent) : QWidget(parent)
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
-    const QList<TileSpec> specs = tileSpecs();
-    for (int position = 0; position < specs.size(); ++position) {
-        auto *tile = new ViewTile(specs.at(position), this);
+    const QList<ViewTileEntry> entries = viewTileEntries();
+    for (int position = 0; position < entries.size(); ++position) {
+        auto *tile = new ViewTile(entries.at(position), this);
         tile->setObjectName(QStringLiteral("viewTile%1").arg(position));
         grid->addWidget(tile, position / 2, position % 2);
         m_tiles << tile;
-        const CalendarViewType view = specs.at(position).view;
+        const CalendarViewType view = entries.at(position).view;
         connect(tile, &QAbstractButton::clicked, this, [this, view, position] {
             // A click never unchecks the tile; the owner decides what is current.
             m_tiles.at(position)->setChecked(position == m_selected);
