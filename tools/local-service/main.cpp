@@ -2,6 +2,7 @@
 #include "fake_account_api.h"
 #include "fake_config_api.h"
 #include "fake_device_api.h"
+#include "fake_lesson_api.h"
 #include "fake_practice_api.h"
 #include "fake_sms_api.h"
 #include "test_service.h"
@@ -10,6 +11,37 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTextStream>
+
+namespace {
+// Lessons around the current week, so the timetable shows something on any day.
+void addDemoTimetable(FakeLessonApi &timetable)
+{
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    auto at = [&monday](int dayOffset, int hour, int minute = 0) {
+        return QDateTime(monday.addDays(dayOffset), QTime(hour, minute));
+    };
+    const QString main = timetable.defaultScheduleId();
+    timetable.addLesson(main, FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴")));
+    timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
+    timetable.addLesson(main, FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈静 书法")));
+    // A weekly series begun two weeks ago; this week's Tuesday moved to Thursday evening.
+    const QString speaking = timetable.addLesson(main, FakeLessonApi::series(
+        at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")));
+    timetable.exclude(speaking, at(1, 18));
+    timetable.addLesson(main, FakeLessonApi::changedOccurrence(speaking, at(3, 19), 60, QStringLiteral("英语口语")));
+
+    const QString weekend = timetable.addSchedule(QStringLiteral("周末班"), 0xFF10B981);
+    timetable.addLesson(weekend, FakeLessonApi::series(
+        at(-2, 10), 120, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=SA"), QStringLiteral("周末美术")));
+    timetable.addLesson(weekend, FakeLessonApi::single(at(6, 14), 60, QStringLiteral("周日试听")));
+
+    timetable.restTimes().append({{QStringLiteral("id"), QStringLiteral("rest-demo")},
+                                  {QStringLiteral("weekday"), 3},
+                                  {QStringLiteral("startMinute"), 12 * 60},
+                                  {QStringLiteral("endMinute"), 13 * 60}});
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -37,6 +69,8 @@ int main(int argc, char *argv[])
     FakeAccountApi account(service, devices);
     FakePracticeApi practice(service, devices);
     practice.data() = FakePracticeApi::demo();
+    FakeLessonApi timetable(service, devices);
+    addDemoTimetable(timetable);
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
     return app.exec();
 }

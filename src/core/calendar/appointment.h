@@ -18,6 +18,9 @@ struct Appointment {
     QString recurrenceRule;
     QString recurrenceId;
     QList<QDateTime> exceptionDates;
+    // The data source's own text about its record, carried along with copies; the calendar
+    // never reads it.
+    QString notes;
     // Lets the data source find its own record again; the calendar never looks inside.
     QVariant payload;
     bool isOccurrence = false;

@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/qt_translations.h"
 #include "core/service/ab_test_service.h"
+#include "core/service/new_lesson_date_source.h"
 #include "core/service/secure_store.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
@@ -94,6 +95,9 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     qInfo().noquote() << "[Main] StorageService ready";
 
     locator.put(std::make_shared<AbTestService>(*storage));
+    qInfo().noquote() << "[Main] before NewLessonDateSource init";
+    locator.put(std::make_shared<NewLessonDateSource>());
+    qInfo().noquote() << "[Main] NewLessonDateSource ready";
     locator.lazyPut<UserStateService>([] {
         auto users = std::make_shared<UserStateService>(*locate<StorageService>(), Clock::system());
         users->setAfterLoginHook([] {

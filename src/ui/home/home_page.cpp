@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/ab_test_service.h"
 #include "core/service/app_config.h"
+#include "core/service/new_lesson_date_source.h"
 #include "core/service/user_state_service.h"
 #include "ui/home/home_navigation.h"
 #include "ui/mine/new_mine_page.h"
@@ -55,6 +56,10 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
     connect(m_navigation, &HomeNavigation::itemTapped, this, &HomePage::changePage);
     m_events.on(Events::switchTab, [this](const QVariant &payload) { onSwitchTab(payload); });
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &HomePage::onLifecycle);
+    connect(this, &HomePage::timetableRefreshDue, this, [] {
+        if (NewLessonDateSource *lessons = NewLessonDateSource::to())
+            lessons->refresh();
+    });
 }
 
 QWidget *HomePage::tabPage(int index) const

@@ -25,7 +25,8 @@ public:
     HomeNavigation *navigation() const { return m_navigation; }
 
 Q_SIGNALS:
-    // The user came back after more than a minute away while signed in.
+    // The user came back after more than a minute away while signed in; the lesson cache
+    // reloads.
     void timetableRefreshDue();
 
 protected:

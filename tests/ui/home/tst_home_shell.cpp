@@ -4,6 +4,7 @@
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/service/new_lesson_date_source.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
 #include "memory_secure_store.h"
@@ -155,6 +156,11 @@ private Q_SLOTS:
         QFETCH(bool, refresh);
         if (signedIn)
             await(storage->setString(FramePrefs::userToken, QStringLiteral("token")));
+        auto *lessons = ServiceLocator::instance().put(std::make_shared<NewLessonDateSource>());
+        auto cached = std::make_shared<NewLessonEntity>();
+        cached->startTime = clock.now();
+        cached->endTime = clock.now().addSecs(3600);
+        lessons->addLesson(cached);
         QSignalSpy due(home.get(), &HomePage::timetableRefreshDue);
         // Focus loss counts as leaving; only the first of a row of such states counts.
         AppLifecycle::instance().notify(AppLifecycleState::inactive);
@@ -163,6 +169,8 @@ private Q_SLOTS:
         clock.advance(awaySeconds * 1000LL - 10'000);
         AppLifecycle::instance().notify(AppLifecycleState::resumed);
         QCOMPARE(due.count(), refresh ? 1 : 0);
+        // The refresh empties the cache before it loads again.
+        QCOMPARE(lessons->lessons().isEmpty(), refresh);
     }
 
 private:

@@ -1,0 +1,343 @@
+#include "core/service/new_lesson_date_source.h"
+
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/bean/lesson/first_load_lesson_entity.h"
+#include "core/bean/lesson/home_normal_lesson_entity.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/eventbus/events.h"
+#include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/storage_service.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+void print(const QString &line)
+{
+    qInfo().noquote() << QStringLiteral("[NewLessonDateSource] ") + line;
+}
+
+// The excluded starts of an entry: decimal millisecond texts, unreadable ones left out.
+QList<QDateTime> exclusionTimes(const HomeNormalLessonExceptDatetime &entry)
+{
+    QList<QDateTime> times;
+    for (const QString &text : entry.datetimes.value_or(QList<QString>{})) {
+        bool ok = false;
+        const qint64 ms = text.trimmed().toLongLong(&ok);
+        if (ok)
+            times.append(QDateTime::fromMSecsSinceEpoch(ms));
+    }
+    return times;
+}
+
+bool containsEqual(const QList<LessonRef> &lessons, const NewLessonEntity &lesson)
+{
+    return std::any_of(lessons.cbegin(), lessons.cend(),
+                       [&lesson](const LessonRef &cached) { return *cached == lesson; });
+}
+} // namespace
+
+NewLessonDateSource::NewLessonDateSource(QObject *parent)
+    : CalendarDataSource(parent)
+{
+}
+
+NewLessonDateSource *NewLessonDateSource::to()
+{
+    return locate<NewLessonDateSource>();
+}
+
+LessonRef NewLessonDateSource::lessonOf(const Appointment &appointment)
+{
+    return appointment.payload.value<LessonRef>();
+}
+
+bool NewLessonDateSource::isSignedIn() const
+{
+    const StorageService *storage = locate<StorageService>();
+    return storage && !storage->getString(FramePrefs::userToken).isEmpty();
+}
+
+void NewLessonDateSource::handleLoadMore(const QDate &firstDay, const QDate &lastDay)
+{
+    m_startDateTime = firstDay.startOfDay();
+    m_endDateTime = QDateTime(lastDay, QTime(23, 59, 59));
+    if (!isSignedIn()) {
+        notify(Change::Reset, {});
+        return;
+    }
+    loadInBackground(m_startDateTime, m_endDateTime);
+}
+
+QCoro::Task<void> NewLessonDateSource::loadInBackground(QDateTime start, QDateTime end)
+{
+    try {
+        co_await loadLesson(start, end);
+    } catch (const ApiException &) {
+        // The range load has printed it and ended the spinner.
+    } catch (const std::exception &error) {
+        print(QStringLiteral("load failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<void> NewLessonDateSource::loadLesson(QDateTime start, QDateTime end)
+{
+    QPointer<NewLessonDateSource> self(this);
+    const quint64 generation = m_generation;
+    if (const std::shared_ptr<FirstLoad> running = m_loading) {
+        co_await running->done.wait();
+        if (!self)
+            co_return;
+        if (running->error)
+            std::rethrow_exception(running->error);
+        // A failed first load is retried by the next request, not by everyone who waited.
+        if (running->failed || generation != m_generation) {
+            notify(Change::Add, {});
+            co_return;
+        }
+    }
+    if (isLoaded(start, end)) {
+        notify(Change::Add, {});
+        co_return;
+    }
+    addLoadedRange(start, end);
+    if (m_needFirstLoad) {
+        const std::shared_ptr<FirstLoad> load = co_await runFirstLoad();
+        if (!self)
+            co_return;
+        if (generation != m_generation) {
+            notify(Change::Add, {});
+            co_return;
+        }
+        if (load->failed)
+            removeLoadedRange(start, end);
+        co_return;
+    }
+    co_await loadNormalLesson(start, end);
+}
+
+QCoro::Task<void> NewLessonDateSource::loadData()
+{
+    // Nothing was asked for yet; the calendar's first request makes the first load.
+    if (!m_startDateTime.isValid())
+        co_return;
+    co_await runFirstLoad();
+}
+
+QCoro::Task<void> NewLessonDateSource::refresh()
+{
+    clearData();
+    co_await loadData();
+}
+
+void NewLessonDateSource::clearData()
+{
+    ++m_generation;
+    m_needFirstLoad = true;
+    const bool hadLessons = !m_lessons.isEmpty();
+    m_lessons.clear();
+    m_recurrenceLessonMap.clear();
+    m_loadedRanges.clear();
+    if (hadLessons)
+        notify(Change::Reset, {});
+}
+
+QCoro::Task<void> NewLessonDateSource::loadLessonForStatistics(QDateTime start, QDateTime end)
+{
+    if (m_needFirstLoad)
+        co_return;
+    co_await loadLesson(start, end);
+}
+
+bool NewLessonDateSource::isLoaded(const QDateTime &start, const QDateTime &end) const
+{
+    return std::any_of(m_loadedRanges.cbegin(), m_loadedRanges.cend(), [&](const Range &range) {
+        return range.first <= start && range.second >= end;
+    });
+}
+
+void NewLessonDateSource::addLoadedRange(const QDateTime &start, const QDateTime &end)
+{
+    const Range range(start, end);
+    if (!m_loadedRanges.contains(range))
+        m_loadedRanges.append(range);
+}
+
+void NewLessonDateSource::removeLoadedRange(const QDateTime &start, const QDateTime &end)
+{
+    m_loadedRanges.removeOne(Range(start, end));
+}
+
+QCoro::Task<std::shared_ptr<NewLessonDateSource::FirstLoad>> NewLessonDateSource::runFirstLoad()
+{
+    QPointer<NewLessonDateSource> self(this);
+    while (const std::shared_ptr<FirstLoad> running = m_loading) {
+        co_await running->done.wait();
+        if (!self || running->error || running->generation == m_generation) {
+            if (running->error)
+                std::rethrow_exception(running->error);
+            co_return running;
+        }
+        // It began before a clear: its reply was dropped, so load again.
+    }
+
+    auto load = std::make_shared<FirstLoad>();
+    load->generation = m_generation;
+    m_loading = load;
+    m_firstLoadLessonStartDateTime = m_startDateTime;
+    bool merged = false;
+    try {
+        merged = co_await firstLoadLessonNew(load->generation);
+    } catch (...) {
+        load->error = std::current_exception();
+    }
+    load->failed = !merged;
+    if (self) {
+        if (m_loading == load)
+            m_loading.reset();
+        // After a failure the next request tries again, series included.
+        if (merged)
+            m_needFirstLoad = false;
+    }
+    load->done.set();
+    if (load->error)
+        std::rethrow_exception(load->error);
+    co_return load;
+}
+
+QJsonObject NewLessonDateSource::rangeBody(const QDateTime &start, const QDateTime &end) const
+{
+    QJsonObject body{{QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+                     {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}};
+    if (m_scheduleId && !m_scheduleId->isEmpty())
+        body.insert(QStringLiteral("scheduleId"), *m_scheduleId);
+    return body;
+}
+
+QCoro::Task<bool> NewLessonDateSource::firstLoadLessonNew(quint64 generation)
+{
+    QPointer<NewLessonDateSource> self(this);
+    auto failed = std::make_shared<bool>(false);
+    RequestClient::PostOptions options{
+        .data = rangeBody(m_startDateTime, m_endDateTime),
+        .onError = [self, failed, generation](const ApiException &failure) {
+            *failed = true;
+            if (!self || self->m_generation != generation)
+                return;
+            const QString msg = failure.msg().value_or(QString());
+            if (LoadingOverlay *overlay = LoadingOverlay::find())
+                overlay->showError(msg.isEmpty() ? L()->commonLoadFailed() : msg);
+        }};
+    auto request =
+        RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath, std::move(options));
+    const std::optional<FirstLoadLessonEntity> reply = co_await std::move(request);
+    if (!self || m_generation != generation)
+        co_return false;
+    mergeFirstLoad(reply.value_or(FirstLoadLessonEntity{}));
+    notifyLessons(Change::Reset, m_lessons);
+    EventBus::bus().emit(Events::refreshHome, QVariant::fromValue(LessonEvent{}));
+    co_return !*failed;
+}
+
+void NewLessonDateSource::mergeFirstLoad(const FirstLoadLessonEntity &reply)
+{
+    QList<LessonRef> fresh;
+    // A lesson cached already (a load without a clear) stays the one object everyone holds.
+    auto cachedOrNew = [&](const NewLessonEntity &lesson) {
+        for (const QList<LessonRef> *list : {&m_lessons, &fresh})
+            for (const LessonRef &cached : *list)
+                if (*cached == lesson)
+                    return cached;
+        fresh.append(std::make_shared<NewLessonEntity>(lesson));
+        return fresh.last();
+    };
+    for (const NewLessonEntity &series : reply.loopLessonList.value_or(QList<NewLessonEntity>{})) {
+        const LessonRef cached = cachedOrNew(series);
+        if (cached->id)
+            m_recurrenceLessonMap.insert(*cached->id, cached);
+    }
+    for (const HomeNormalLessonExceptDatetime &entry :
+         reply.exceptDatetimeGroupByLessonIds.value_or(QList<HomeNormalLessonExceptDatetime>{})) {
+        if (const LessonRef series = m_recurrenceLessonMap.value(entry.lessonId.value_or(QString())))
+            series->exceptionDates = exclusionTimes(entry);
+    }
+    for (const NewLessonEntity &lesson : reply.normalLessonList.value_or(QList<NewLessonEntity>{}))
+        cachedOrNew(lesson);
+    m_lessons.append(fresh);
+}
+
+QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTime end)
+{
+    QPointer<NewLessonDateSource> self(this);
+    const quint64 generation = m_generation;
+    QJsonObject body = rangeBody(start, end);
+    // The series window only grows backwards: later dates need no series, earlier ones
+    // those of the span newly uncovered.
+    const QDateTime oldWindowStart = m_firstLoadLessonStartDateTime;
+    const bool widens = oldWindowStart.isValid() && start < oldWindowStart;
+    body.insert(QStringLiteral("isLoadRecurrenceLesson"), widens ? 1 : 0);
+    if (widens) {
+        body.insert(QStringLiteral("recurrenceStartDateTime"), start.toMSecsSinceEpoch());
+        body.insert(QStringLiteral("recurrenceEndDateTime"), oldWindowStart.toMSecsSinceEpoch());
+        m_firstLoadLessonStartDateTime = start;
+    }
+
+    RequestClient::PostOptions options{.data = std::move(body)};
+    auto request =
+        RequestClient::instance().post<HomeNormalLessonEntity>(rangeLoadPath, std::move(options));
+    std::optional<HomeNormalLessonEntity> reply;
+    try {
+        reply = co_await std::move(request);
+    } catch (const ApiException &failure) {
+        if (self && m_generation == generation) {
+            print(QStringLiteral("loadNormalLesson error: ") + QString::fromUtf8(failure.what()));
+            // Not loaded after all: the next request for these days asks again.
+            removeLoadedRange(start, end);
+            if (widens && m_firstLoadLessonStartDateTime == start)
+                m_firstLoadLessonStartDateTime = oldWindowStart;
+            notify(Change::Add, {});
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    if (m_generation != generation || !reply || (!reply->lessons && !reply->exceptDatetime)) {
+        notify(Change::Add, {});
+        co_return;
+    }
+
+    QList<LessonRef> added;
+    for (const NewLessonEntity &lesson : reply->lessons.value_or(QList<NewLessonEntity>{})) {
+        if (containsEqual(m_lessons, lesson) || containsEqual(added, lesson))
+            continue;
+        auto cached = std::make_shared<NewLessonEntity>(lesson);
+        if (cached->isPatternLesson() && cached->id)
+            m_recurrenceLessonMap.insert(*cached->id, cached);
+        added.append(cached);
+    }
+    m_lessons.append(added);
+
+    QList<LessonRef> reset;
+    for (const HomeNormalLessonExceptDatetime &entry :
+         reply->exceptDatetime.value_or(QList<HomeNormalLessonExceptDatetime>{})) {
+        const LessonRef series = m_recurrenceLessonMap.value(entry.lessonId.value_or(QString()));
+        if (!series || !entry.datetimes || entry.datetimes->isEmpty())
+            continue;
+        if (!series->exceptionDates)
+            series->exceptionDates.emplace();
+        series->exceptionDates->append(exclusionTimes(entry));
+        if (!reset.contains(series))
+            reset.append(series);
+    }
+
+    if (!added.isEmpty())
+        notifyLessons(Change::Add, added);
+    if (!reset.isEmpty())
+        notifyLessons(Change::Reset, reset);
+    if (added.isEmpty() && reset.isEmpty())
+        notify(Change::Add, {});
+}

@@ -1,0 +1,331 @@
+// The lesson cache filling itself by date range over the loopback service.
+#include "../http/console_capture.h"
+#include "core/l10n/app_localizations.h"
+#include "lesson_cache_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using TestEnv::await;
+
+namespace {
+const QDate monday(2025, 5, 5);
+
+QJsonObject json(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QJsonObject lessonJson(const QString &id, const QDateTime &start, const QString &title,
+                       const QString &rule = {})
+{
+    QJsonObject lesson = FakeLessonApi::single(start, 60, title);
+    lesson.insert(QStringLiteral("id"), id);
+    if (!rule.isEmpty())
+        lesson.insert(QStringLiteral("recurrenceRule"), rule);
+    return lesson;
+}
+
+TestService::Reply held(const QJsonObject &data)
+{
+    TestService::Reply reply = TestService::envelope(data);
+    reply.hold = true;
+    return reply;
+}
+} // namespace
+
+class TestLessonCacheLoading : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { f = std::make_unique<LessonCacheFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void rangesAskOnlyForWhatIsMissing()
+    {
+        struct Step {
+            QDate first, last;
+            QByteArray body; // empty: nothing is asked
+        };
+        const QList<Step> steps{
+            // The first range after a clear brings the series too.
+            {monday, monday.addDays(6), ""},
+            {monday.addDays(7), monday.addDays(13), R"({"isLoadRecurrenceLesson":0})"},
+            {monday.addDays(-7), monday.addDays(-1), R"({"isLoadRecurrenceLesson":1})"},
+            {monday.addDays(-14), monday.addDays(-8), R"({"isLoadRecurrenceLesson":1})"},
+            {monday.addDays(1), monday.addDays(5), {}},
+            // Covered only by two adjacent ranges: asked again.
+            {monday.addDays(4), monday.addDays(9), R"({"isLoadRecurrenceLesson":0})"},
+        };
+        QDate windowStart = monday;
+        for (const Step &step : steps) {
+            const qsizetype before = f->loads().size();
+            QVERIFY(f->show(step.first, step.last));
+            const QList<TestService::Request> sent = f->loads().mid(before);
+            if (step.body.isNull()) {
+                QVERIFY(sent.isEmpty());
+                QCOMPARE(f->changes.last().action, QStringLiteral("add"));
+                QVERIFY(f->changes.last().lessons.isEmpty());
+                continue;
+            }
+            QCOMPARE(sent.size(), 1);
+            QJsonObject expected = json(step.body);
+            expected.insert(QStringLiteral("startTime"), msOf(step.first));
+            expected.insert(QStringLiteral("endTime"), msOf(step.last, QTime(23, 59, 59)));
+            if (step.first < windowStart) {
+                expected.insert(QStringLiteral("recurrenceStartDateTime"), msOf(step.first));
+                expected.insert(QStringLiteral("recurrenceEndDateTime"), msOf(windowStart));
+                windowStart = step.first;
+            }
+            QCOMPARE(sent.first().path, step.body.isEmpty() ? NewLessonDateSource::firstLoadPath
+                                                            : NewLessonDateSource::rangeLoadPath);
+            QCOMPARE(sent.first().json().toObject(), expected);
+        }
+        QCOMPARE(f->cache->firstLoadLessonStartDateTime(), monday.addDays(-14).startOfDay());
+    }
+
+    void everyLoadReadsTheChosenSchedule()
+    {
+        const QString evening = f->api->addSchedule(QStringLiteral("晚班"));
+        f->api->addLesson(f->api->defaultScheduleId(),
+                          FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("默认")));
+        f->api->addLesson(evening, FakeLessonApi::single(QDateTime(monday, QTime(19, 0)), 60, QStringLiteral("晚一")));
+        f->api->addLesson(evening, FakeLessonApi::single(QDateTime(monday.addDays(8), QTime(19, 0)), 60, QStringLiteral("晚二")));
+        f->cache->setScheduleId(evening);
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        QVERIFY(f->show(monday.addDays(7), monday.addDays(13)));
+        for (const TestService::Request &request : f->loads())
+            QCOMPARE(request.json().toObject().value(u"scheduleId").toString(), evening);
+        QCOMPARE(f->titles(), (QStringList{QStringLiteral("晚一"), QStringLiteral("晚二")}));
+    }
+
+    void firstLoadMergesSeriesExclusionsAndLessons()
+    {
+        const QString id = f->api->defaultScheduleId();
+        const QString series = f->api->addLesson(id, FakeLessonApi::series(
+            QDateTime(QDate(2025, 4, 1), QTime(18, 0)), 60, QStringLiteral("FREQ=WEEKLY;BYDAY=TU"), QStringLiteral("口语")));
+        f->api->exclude(series, QDateTime(monday.addDays(1), QTime(18, 0)));
+        f->api->addLesson(id, FakeLessonApi::changedOccurrence(series, QDateTime(monday.addDays(3), QTime(18, 0)), 60, QStringLiteral("口语（改）")));
+        f->api->addLesson(id, FakeLessonApi::single(QDateTime(monday, QTime(10, 0)), 90, QStringLiteral("钢琴")));
+        // Ended before the first range: it comes when the calendar scrolls back to March.
+        const QString ended = f->api->addLesson(id, FakeLessonApi::series(
+            QDateTime(QDate(2025, 3, 3), QTime(8, 0)), 60, QStringLiteral("FREQ=DAILY"), QStringLiteral("晨读"), QDate(2025, 3, 20)));
+
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        QCOMPARE(f->refreshHome, 1);
+        QCOMPARE(f->changes.last().action, QStringLiteral("reset"));
+        QCOMPARE(f->changes.last().lessons, f->cache->lessons());
+        QCOMPARE(f->titles(), (QStringList{QStringLiteral("口语"), QStringLiteral("口语（改）"), QStringLiteral("钢琴")}));
+        const LessonRef weekly = f->cache->getRecurrenceLessonById(series);
+        QVERIFY(weekly);
+        QCOMPARE(weekly, f->cache->lessons().first());
+        QCOMPARE(*weekly->exceptionDates, QList<QDateTime>{QDateTime(monday.addDays(1), QTime(18, 0))});
+        QVERIFY(!f->cache->needFirstLoad());
+
+        // The calendar sees the week without the excluded Tuesday.
+        QStringList shown;
+        for (const Appointment &a : f->cache->visibleAppointments(monday, monday.addDays(6)))
+            shown << a.subject + a.start.toString(QStringLiteral(" ddd HH:mm"));
+        QCOMPARE(shown, (QStringList{QStringLiteral("钢琴 Mon 10:00"), QStringLiteral("口语（改） Thu 18:00")}));
+
+        QVERIFY(f->show(QDate(2025, 3, 17), QDate(2025, 3, 23)));
+        QVERIFY(f->cache->getRecurrenceLessonById(ended));
+        QCOMPARE(f->changes.last().action, QStringLiteral("add"));
+        QCOMPARE(f->changes.last().lessons.size(), 1);
+    }
+
+    void rangeRepliesAddOnlyWhatIsNew()
+    {
+        const QString id = f->api->defaultScheduleId();
+        const QString series = f->api->addLesson(id, FakeLessonApi::series(
+            QDateTime(QDate(2025, 4, 1), QTime(18, 0)), 60, QStringLiteral("FREQ=WEEKLY;BYDAY=TU"), QStringLiteral("口语")));
+        f->api->addLesson(id, lessonJson(QStringLiteral("L1"), QDateTime(monday, QTime(10, 0)), QStringLiteral("钢琴")));
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        const LessonRef piano = f->cache->lessons().last();
+
+        const QDateTime excluded(monday.addDays(8), QTime(18, 0));
+        f->service->script(NewLessonDateSource::rangeLoadPath, TestService::envelope(json(R"({
+            "lessons": [
+                )" + QJsonDocument(lessonJson(QStringLiteral("L1"), QDateTime(monday, QTime(10, 0)), QStringLiteral("钢琴重复"))).toJson() + R"(,
+                )" + QJsonDocument(lessonJson(QStringLiteral("L1"), QDateTime(monday.addDays(7), QTime(10, 0)), QStringLiteral("钢琴下周"))).toJson() + R"(
+            ],
+            "exceptDatetime": [
+                {"lessonId": "unknown", "datetimes": ["1746500000000"]},
+                {"lessonId": ")" + series.toUtf8() + R"(", "datetimes": []},
+                {"lessonId": ")" + series.toUtf8() + R"(", "datetimes": [")" + QByteArray::number(excluded.toMSecsSinceEpoch()) + R"("]}
+            ]})")));
+        const qsizetype before = f->changes.size();
+        QVERIFY(f->show(monday.addDays(7), monday.addDays(13)));
+        QTRY_COMPARE(f->changes.size(), before + 2);
+        QCOMPARE(f->titles(), (QStringList{QStringLiteral("口语"), QStringLiteral("钢琴"), QStringLiteral("钢琴下周")}));
+        QCOMPARE(f->cache->lessons().at(1), piano);
+        QCOMPARE(f->changes.at(before).action, QStringLiteral("add"));
+        QCOMPARE(f->changes.at(before).lessons, QList<LessonRef>{f->cache->lessons().last()});
+        QCOMPARE(f->changes.at(before + 1).action, QStringLiteral("reset"));
+        QCOMPARE(f->changes.at(before + 1).lessons, QList<LessonRef>{f->cache->getRecurrenceLessonById(series)});
+        QCOMPARE(*f->cache->getRecurrenceLessonById(series)->exceptionDates, QList<QDateTime>{excluded});
+    }
+
+    void signedOutAsksNothing()
+    {
+        f->setToken(QString());
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        QCOMPARE(f->changes.last().action, QStringLiteral("reset"));
+        QVERIFY(f->changes.last().lessons.isEmpty());
+        QVERIFY(f->loads().isEmpty());
+        QVERIFY(f->cache->loadedRanges().isEmpty());
+    }
+
+    void failedFirstLoadIsShownAndRetried_data()
+    {
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("server's message") << QStringLiteral("服务繁忙") << QStringLiteral("服务繁忙");
+        QTest::newRow("no message") << QString() << L()->commonLoadFailed();
+    }
+    void failedFirstLoadIsShownAndRetried()
+    {
+        QFETCH(QString, msg);
+        QFETCH(QString, toast);
+        f->api->addLesson(f->api->defaultScheduleId(),
+                          FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("钢琴")));
+        f->service->script(NewLessonDateSource::firstLoadPath,
+                           TestService::raw(200, R"({"code":500,"msg":")" + msg.toUtf8() + R"("})",
+                                            "application/json"));
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        QCOMPARE(f->overlay->errors(), QStringList{toast});
+        QCOMPARE(f->refreshHome, 1);
+        QVERIFY(f->cache->needFirstLoad());
+        QVERIFY(f->cache->loadedRanges().isEmpty());
+
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        QCOMPARE(f->loads().size(), 2);
+        QCOMPARE(f->loads().last().path, NewLessonDateSource::firstLoadPath);
+        QCOMPARE(f->titles(), QStringList{QStringLiteral("钢琴")});
+        QVERIFY(!f->cache->needFirstLoad());
+    }
+
+    void failedRangeLoadEndsTheSpinnerAndIsRetried()
+    {
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        f->service->script(NewLessonDateSource::rangeLoadPath, TestService::failure(500, QStringLiteral("忙")));
+        ConsoleCapture console;
+        QVERIFY(f->show(monday.addDays(-7), monday.addDays(-1)));
+        QCOMPARE(f->changes.last().action, QStringLiteral("add"));
+        QVERIFY(f->changes.last().lessons.isEmpty());
+        QVERIFY(console.any(QStringLiteral("[NewLessonDateSource] loadNormalLesson error: ")));
+        QVERIFY(!f->cache->isLoaded(monday.addDays(-7).startOfDay(), monday.addDays(-7).startOfDay()));
+        QCOMPARE(f->cache->firstLoadLessonStartDateTime(), monday.startOfDay());
+
+        QVERIFY(f->show(monday.addDays(-7), monday.addDays(-1)));
+        const QList<TestService::Request> sent = f->loads();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(2).json(), sent.at(1).json());
+        QVERIFY(f->overlay->errors().isEmpty());
+    }
+
+    void statisticsLoadWaitsForTheFirstLoadAndPassesFailuresOn()
+    {
+        const QDateTime start = monday.startOfDay();
+        const QDateTime end = monday.addDays(6).startOfDay();
+        await(f->cache->loadLessonForStatistics(start, end));
+        QVERIFY(f->loads().isEmpty());
+
+        QVERIFY(f->show(monday.addDays(-7), monday.addDays(-1)));
+        f->api->addLesson(f->api->defaultScheduleId(),
+                          FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("钢琴")));
+        await(f->cache->loadLessonForStatistics(start, end));
+        QCOMPARE(f->loads().last().json().toObject().value(u"endTime").toInteger(), end.toMSecsSinceEpoch());
+        QCOMPARE(f->titles(), QStringList{QStringLiteral("钢琴")});
+
+        f->service->script(NewLessonDateSource::rangeLoadPath, TestService::failure(500, QStringLiteral("忙")));
+        bool raised = false;
+        try {
+            await(f->cache->loadLessonForStatistics(start.addDays(14), end.addDays(14)));
+        } catch (const ApiException &failure) {
+            raised = failure.msg() == QStringLiteral("忙");
+        }
+        QVERIFY(raised);
+    }
+
+    void laterRequestsJoinTheRunningFirstLoad()
+    {
+        f->service->script(NewLessonDateSource::firstLoadPath, held(json(R"({"normalLessonList":[]})")));
+        f->cache->handleLoadMore(monday, monday.addDays(6));
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        f->cache->handleLoadMore(monday.addDays(7), monday.addDays(13));
+        auto joined = f->cache->loadData();
+        QTest::qWait(50);
+        QCOMPARE(f->loads().size(), 1);
+        f->service->releaseHeld();
+        await(std::move(joined));
+        QTRY_COMPARE(f->loads().size(), 2);
+        QCOMPARE(f->loads().at(1).path, NewLessonDateSource::rangeLoadPath);
+        QCOMPARE(f->refreshHome, 1);
+    }
+
+    void clearDropsRepliesOfEarlierLoads()
+    {
+        const QString other = f->api->addSchedule(QStringLiteral("周末班"));
+        f->api->addLesson(other, FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("周末")));
+        // Switching schedule while the old one's first load runs ends with the new one only.
+        f->service->script(NewLessonDateSource::firstLoadPath, held(json(R"({"normalLessonList":[)"
+            + QJsonDocument(lessonJson(QStringLiteral("old"), QDateTime(monday, QTime(8, 0)), QStringLiteral("旧课表"))).toJson()
+            + "]}")));
+        f->cache->handleLoadMore(monday, monday.addDays(6));
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        f->cache->setScheduleId(other);
+        auto refreshed = f->cache->refresh();
+        f->service->releaseHeld();
+        await(std::move(refreshed));
+        QCOMPARE(f->titles(), QStringList{QStringLiteral("周末")});
+        QCOMPARE(f->service->countOf(NewLessonDateSource::firstLoadPath), 2);
+
+        // A range reply that arrives after a sign-out's clear adds nothing.
+        f->service->script(NewLessonDateSource::rangeLoadPath, held(json(R"({"lessons":[)"
+            + QJsonDocument(lessonJson(QStringLiteral("late"), QDateTime(monday.addDays(7), QTime(8, 0)), QStringLiteral("迟到"))).toJson()
+            + "]}")));
+        f->cache->handleLoadMore(monday.addDays(7), monday.addDays(13));
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        f->cache->clearData();
+        const qsizetype before = f->changes.size();
+        f->service->releaseHeld();
+        QTRY_COMPARE(f->changes.size(), before + 1);
+        QVERIFY(f->cache->lessons().isEmpty());
+        QVERIFY(f->cache->loadedRanges().isEmpty());
+    }
+
+    void loadingAgainWithoutClearKeepsOneCopy()
+    {
+        f->api->addLesson(f->api->defaultScheduleId(), FakeLessonApi::series(
+            QDateTime(QDate(2025, 4, 1), QTime(18, 0)), 60, QStringLiteral("FREQ=WEEKLY;BYDAY=TU"), QStringLiteral("口语")));
+        f->api->addLesson(f->api->defaultScheduleId(),
+                          FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("钢琴")));
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        const QList<LessonRef> first = f->cache->lessons();
+        await(f->cache->loadData());
+        QCOMPARE(f->cache->lessons(), first);
+        QCOMPARE(f->refreshHome, 2);
+    }
+
+    void clearAnnouncesOnlyWhatItEmptied()
+    {
+        f->cache->clearData();
+        QVERIFY(f->changes.isEmpty());
+        f->api->addLesson(f->api->defaultScheduleId(),
+                          FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("钢琴")));
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        const qsizetype before = f->changes.size();
+        f->cache->clearData();
+        QCOMPARE(f->changes.size(), before + 1);
+        QCOMPARE(f->changes.last().action, QStringLiteral("reset"));
+        QVERIFY(f->changes.last().lessons.isEmpty());
+        QVERIFY(f->cache->needFirstLoad());
+        QVERIFY(f->cache->recurrenceLessonMap().isEmpty());
+    }
+
+private:
+    std::unique_ptr<LessonCacheFixture> f;
+};
+
+QTEST_MAIN(TestLessonCacheLoading)
+#include "tst_lesson_cache_loading.moc"

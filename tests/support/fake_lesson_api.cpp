@@ -1,0 +1,273 @@
+#include "fake_lesson_api.h"
+
+#include "fake_device_api.h"
+
+#include <QJsonArray>
+#include <limits>
+
+namespace {
+const QString userId = QStringLiteral("user-1");
+
+qint64 ms(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).toInteger();
+}
+
+bool isSeries(const QJsonObject &lesson)
+{
+    return !lesson.value(u"recurrenceRule").toString().isEmpty()
+        && lesson.value(u"recurrenceId").toString().isEmpty();
+}
+
+// The last moment of a series, when it ends.
+std::optional<qint64> seriesEnd(const QJsonObject &series)
+{
+    const QJsonValue end = series.value(u"recurrenceEndData");
+    return end.isDouble() ? std::optional<qint64>(end.toInteger()) : std::nullopt;
+}
+
+QJsonArray toArray(const QList<QJsonObject> &objects)
+{
+    QJsonArray array;
+    for (const QJsonObject &object : objects)
+        array.append(object);
+    return array;
+}
+
+QJsonObject lessonJson(const QDateTime &start, int minutes, const QString &title, int type)
+{
+    return {{QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+            {QStringLiteral("endTime"), start.addSecs(minutes * 60).toMSecsSinceEpoch()},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("color"), qint64(0xFF01A1EF)},
+            {QStringLiteral("states"), 0},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("lessonHour"), 1.0},
+            {QStringLiteral("userId"), userId}};
+}
+} // namespace
+
+FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
+    : m_service(service)
+    , m_devices(devices)
+{
+    m_defaultScheduleId = addSchedule(defaultScheduleName, 0xFF01A1EF);
+    m_schedules.first().insert(QStringLiteral("isDefault"), true);
+
+    const QString get = QStringLiteral("GET");
+    const QString post = QStringLiteral("POST");
+    install(QStringLiteral("lesson/firstLoadLessonData"), post,
+            [this](const Request &r) { return firstLoad(r); });
+    install(QStringLiteral("lesson/getNormalLessonListV4"), post,
+            [this](const Request &r) { return rangeLoad(r); });
+    install(QStringLiteral("schedule/list"), get, [this](const Request &) {
+        return TestService::envelope(toArray(m_schedules));
+    });
+    install(QStringLiteral("schedule/create"), post,
+            [this](const Request &r) { return createSchedule(r); });
+    install(QStringLiteral("schedule/update"), post,
+            [this](const Request &r) { return updateSchedule(r); });
+    install(QStringLiteral("schedule/delete"), post,
+            [this](const Request &r) { return deleteSchedule(r); });
+    install(QStringLiteral("teacherRestTime/list"), get, [this](const Request &) {
+        return TestService::envelope(toArray(m_restTimes));
+    });
+    install(QStringLiteral("teacherRestTime/saveAll"), post,
+            [this](const Request &r) { return saveRestTimes(r); });
+    install(QStringLiteral("teacherBookingSetting/detail"), get, [this](const Request &) {
+        return TestService::envelope(m_bookingSetting ? QJsonValue(*m_bookingSetting) : QJsonValue());
+    });
+    install(QStringLiteral("teacherBookingSetting/save"), post,
+            [this](const Request &r) { return saveBookingSetting(r); });
+}
+
+void FakeLessonApi::install(const QString &path, const QString &method,
+                            std::function<Reply(const Request &)> handler)
+{
+    m_service.on(path, [this, handler](const Request &request) {
+        if (auto refused = m_devices.rejection(request))
+            return *refused;
+        return handler(request);
+    }, method);
+}
+
+QString FakeLessonApi::nextId(const QString &prefix)
+{
+    return prefix + QString::number(m_nextId++);
+}
+
+QString FakeLessonApi::addSchedule(const QString &name, QRgb color)
+{
+    const QString id = nextId(QStringLiteral("schedule-"));
+    m_schedules.append({{QStringLiteral("id"), id},
+                        {QStringLiteral("userId"), userId},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("color"), qint64(color)},
+                        {QStringLiteral("isDefault"), false},
+                        {QStringLiteral("sortOrder"), int(m_schedules.size())}});
+    return id;
+}
+
+QString FakeLessonApi::addLesson(const QString &scheduleId, QJsonObject lesson)
+{
+    if (!lesson.contains(u"id"))
+        lesson.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
+    m_lessons[scheduleId].append(lesson);
+    return lesson.value(u"id").toString();
+}
+
+void FakeLessonApi::exclude(const QString &seriesId, const QDateTime &start)
+{
+    m_exclusions[seriesId].append(start.toMSecsSinceEpoch());
+}
+
+QJsonObject FakeLessonApi::single(const QDateTime &start, int minutes, const QString &title)
+{
+    return lessonJson(start, minutes, title, 0);
+}
+
+QJsonObject FakeLessonApi::series(const QDateTime &start, int minutes, const QString &rule,
+                                  const QString &title, std::optional<QDate> until)
+{
+    QJsonObject lesson = lessonJson(start, minutes, title, 3);
+    lesson.insert(QStringLiteral("recurrenceRule"), rule);
+    if (until)
+        lesson.insert(QStringLiteral("recurrenceEndData"),
+                      QDateTime(*until, QTime(23, 59, 59)).toMSecsSinceEpoch());
+    return lesson;
+}
+
+QJsonObject FakeLessonApi::changedOccurrence(const QString &seriesId, const QDateTime &start,
+                                             int minutes, const QString &title)
+{
+    QJsonObject lesson = lessonJson(start, minutes, title, 2);
+    lesson.insert(QStringLiteral("recurrenceId"), seriesId);
+    return lesson;
+}
+
+QList<QJsonObject> FakeLessonApi::lessonsOf(const QJsonObject &body) const
+{
+    const QString scheduleId = body.value(u"scheduleId").toString();
+    return m_lessons.value(scheduleId.isEmpty() ? m_defaultScheduleId : scheduleId);
+}
+
+QJsonArray FakeLessonApi::exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const
+{
+    QJsonArray groups;
+    for (const QJsonObject &lesson : series) {
+        const QString id = lesson.value(u"id").toString();
+        QJsonArray datetimes;
+        for (const qint64 start : m_exclusions.value(id))
+            if (start >= from && start <= to)
+                datetimes.append(QString::number(start));
+        if (!datetimes.isEmpty())
+            groups.append(QJsonObject{{QStringLiteral("lessonId"), id},
+                                      {QStringLiteral("datetimes"), datetimes}});
+    }
+    return groups;
+}
+
+TestService::Reply FakeLessonApi::firstLoad(const Request &request) const
+{
+    const QJsonObject body = request.json().toObject();
+    const qint64 from = ms(body, QStringLiteral("startTime"));
+    const qint64 to = ms(body, QStringLiteral("endTime"));
+    QList<QJsonObject> loop;
+    QList<QJsonObject> normal;
+    for (const QJsonObject &lesson : lessonsOf(body)) {
+        if (isSeries(lesson)) {
+            if (seriesEnd(lesson).value_or(from) >= from)
+                loop.append(lesson);
+        } else if (const qint64 start = ms(lesson, QStringLiteral("startTime"));
+                   start >= from && start <= to) {
+            normal.append(lesson);
+        }
+    }
+    return TestService::envelope(QJsonObject{
+        {QStringLiteral("loopLessonList"), toArray(loop)},
+        {QStringLiteral("normalLessonList"), toArray(normal)},
+        {QStringLiteral("exceptDatetimeGroupByLessonIds"),
+         exclusionsOf(loop, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())}});
+}
+
+TestService::Reply FakeLessonApi::rangeLoad(const Request &request) const
+{
+    const QJsonObject body = request.json().toObject();
+    const qint64 from = ms(body, QStringLiteral("startTime"));
+    const qint64 to = ms(body, QStringLiteral("endTime"));
+    const bool withSeries = body.value(u"isLoadRecurrenceLesson").toInt() == 1;
+    const qint64 seriesFrom = ms(body, QStringLiteral("recurrenceStartDateTime"));
+    const qint64 seriesTo = ms(body, QStringLiteral("recurrenceEndDateTime"));
+    QList<QJsonObject> lessons;
+    QList<QJsonObject> allSeries;
+    for (const QJsonObject &lesson : lessonsOf(body)) {
+        if (isSeries(lesson)) {
+            allSeries.append(lesson);
+            const std::optional<qint64> end = seriesEnd(lesson);
+            if (withSeries && end && *end >= seriesFrom && *end < seriesTo)
+                lessons.append(lesson);
+        } else if (const qint64 start = ms(lesson, QStringLiteral("startTime"));
+                   start >= from && start <= to) {
+            lessons.append(lesson);
+        }
+    }
+    return TestService::envelope(QJsonObject{
+        {QStringLiteral("lessons"), toArray(lessons)},
+        {QStringLiteral("exceptDatetime"), exclusionsOf(allSeries, from, to)}});
+}
+
+TestService::Reply FakeLessonApi::createSchedule(const Request &request)
+{
+    if (m_schedules.size() >= scheduleLimit)
+        return TestService::failure(4102, QStringLiteral("课表数量已达上限"));
+    const QJsonObject body = request.json().toObject();
+    addSchedule(body.value(u"name").toString(), QRgb(body.value(u"color").toInteger(0xFF3B82F6)));
+    return TestService::envelope(m_schedules.last());
+}
+
+TestService::Reply FakeLessonApi::updateSchedule(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    for (QJsonObject &schedule : m_schedules) {
+        if (schedule.value(u"id") == body.value(u"id")) {
+            schedule.insert(QStringLiteral("name"), body.value(u"name").toString());
+            return TestService::envelope(true);
+        }
+    }
+    return TestService::failure(404, QStringLiteral("课表不存在"));
+}
+
+TestService::Reply FakeLessonApi::deleteSchedule(const Request &request)
+{
+    const QString id = request.json().toObject().value(u"id").toString();
+    if (id == m_defaultScheduleId)
+        return TestService::failure(400, QStringLiteral("默认课表不能删除"));
+    const qsizetype before = m_schedules.size();
+    m_schedules.removeIf([&id](const QJsonObject &schedule) { return schedule.value(u"id") == id; });
+    if (m_schedules.size() == before)
+        return TestService::failure(404, QStringLiteral("课表不存在"));
+    m_lessons.remove(id);
+    return TestService::envelope(true);
+}
+
+TestService::Reply FakeLessonApi::saveRestTimes(const Request &request)
+{
+    QList<QJsonObject> saved;
+    for (const QJsonValue &item : request.json().toObject().value(u"items").toArray()) {
+        QJsonObject restTime = item.toObject();
+        if (!restTime.contains(u"id"))
+            restTime.insert(QStringLiteral("id"), nextId(QStringLiteral("rest-")));
+        saved.append(restTime);
+    }
+    m_restTimes = saved;
+    return TestService::envelope(toArray(m_restTimes));
+}
+
+TestService::Reply FakeLessonApi::saveBookingSetting(const Request &request)
+{
+    QJsonObject setting = request.json().toObject();
+    if (!setting.contains(u"id"))
+        setting.insert(QStringLiteral("id"), nextId(QStringLiteral("booking-")));
+    m_bookingSetting = setting;
+    return TestService::envelope(setting);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "test_service.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class FakeDeviceApi;
+
+// The account's timetable on the test service: its schedules, the lessons of each schedule
+// (single lessons, series with their excluded starts, changed occurrences), rest times and
+// booking setting. Every path answers 10020/4203 first for a token the device side refuses.
+//
+// How the range paths choose (the client relies on it):
+// - "lesson/firstLoadLessonData": every series of the schedule not ended before startTime,
+//   whatever its start; single lessons and changed occurrences starting in [startTime,
+//   endTime]; the excluded starts of the series returned.
+// - "lesson/getNormalLessonListV4": single lessons and changed occurrences starting in the
+//   range; with "isLoadRecurrenceLesson" 1 also the series that ended within
+//   [recurrenceStartDateTime, recurrenceEndDateTime); the excluded starts in the range.
+// A request without "scheduleId" reads the default schedule.
+class FakeLessonApi {
+public:
+    static constexpr int scheduleLimit = 20;
+    static inline const QString defaultScheduleName = QStringLiteral("默认课程表");
+
+    FakeLessonApi(TestService &service, const FakeDeviceApi &devices);
+
+    // The account starts with its default schedule.
+    QString defaultScheduleId() const { return m_defaultScheduleId; }
+    QString addSchedule(const QString &name, QRgb color = 0xFF3B82F6);
+    QList<QJsonObject> schedules() const { return m_schedules; }
+
+    // Adds a lesson (see the builders below) to a schedule and gives its id.
+    QString addLesson(const QString &scheduleId, QJsonObject lesson);
+    void exclude(const QString &seriesId, const QDateTime &start);
+
+    static QJsonObject single(const QDateTime &start, int minutes, const QString &title);
+    // A series from its first occurrence; until, when given, is its last day.
+    static QJsonObject series(const QDateTime &start, int minutes, const QString &rule,
+                              const QString &title, std::optional<QDate> until = std::nullopt);
+    static QJsonObject changedOccurrence(const QString &seriesId, const QDateTime &start,
+                                         int minutes, const QString &title);
+
+    QList<QJsonObject> &restTimes() { return m_restTimes; }
+    std::optional<QJsonObject> &bookingSetting() { return m_bookingSetting; }
+
+private:
+    using Reply = TestService::Reply;
+    using Request = TestService::Request;
+    void install(const QString &path, const QString &method,
+                 std::function<Reply(const Request &)> handler);
+
+    Reply firstLoad(const Request &request) const;
+    Reply rangeLoad(const Request &request) const;
+    Reply createSchedule(const Request &request);
+    Reply updateSchedule(const Request &request);
+    Reply deleteSchedule(const Request &request);
+    Reply saveRestTimes(const Request &request);
+    Reply saveBookingSetting(const Request &request);
+
+    QList<QJsonObject> lessonsOf(const QJsonObject &body) const;
+    QJsonArray exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const;
+    QString nextId(const QString &prefix);
+
+    TestService &m_service;
+    const FakeDeviceApi &m_devices;
+    int m_nextId = 1;
+    QString m_defaultScheduleId;
+    QList<QJsonObject> m_schedules;
+    QHash<QString, QList<QJsonObject>> m_lessons;
+    QHash<QString, QList<qint64>> m_exclusions;
+    QList<QJsonObject> m_restTimes;
+    std::optional<QJsonObject> m_bookingSetting;
+};
