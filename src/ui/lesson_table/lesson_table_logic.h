@@ -5,6 +5,7 @@
 #include "core/calendar/calendar_view_type.h"
 #include "core/calendar/time_region.h"
 #include "core/calendar/time_slot_view_settings.h"
+#include "core/eventbus/event_subscriptions.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -15,6 +16,7 @@
 
 class CalendarController;
 class Clock;
+class NewLessonDateSource;
 class StorageService;
 
 // The timetable's controller: the calendar view and its time-slot settings, the schedules,
@@ -32,6 +34,9 @@ public:
     static inline const QString studentCountPath = QStringLiteral("member/getMembersV2");
     static inline const QString bookingCountPath = QStringLiteral("lesson/booking/count");
     static constexpr int scheduleLimit = 20;
+    static constexpr int scheduleLimitCode = 4102;
+    // The settings page's result is applied after its rest bands and this pause.
+    static constexpr int settingsRedrawDelayMs = 300;
 
     explicit LessonTableLogic(const Clock &clock, QObject *parent = nullptr);
     ~LessonTableLogic() override;
@@ -62,6 +67,7 @@ public:
     bool showAddButton() const { return m_showAddButton; }
     const QList<ScheduleEntity> &scheduleList() const { return m_scheduleList; }
     const std::optional<ScheduleEntity> &currentSchedule() const { return m_currentSchedule; }
+    const QList<TimeRegion> &restTimeRegions() const { return m_restTimeRegions; }
     int studentCount() const { return m_studentCount; }
     int pendingBookingCount() const { return m_pendingBookingCount; }
 
@@ -69,25 +75,39 @@ public:
     static QString titleText(const QDateTime &date);
 
     // --- set-up ---
+    // Reads the settings, loads what a signed-in tutor has and starts listening.
+    void onInit();
+    // Removes exactly the listeners onInit added.
+    void onClose();
     // Reads the view and time-slot preferences; a broken one resets them to the defaults.
     void initLessonTableSetting();
     void switchLessonTableView(CalendarViewType view);
+    // Opens the timetable settings and applies what they changed.
+    QCoro::Task<void> customLessonTableSetting();
     // Applies the settings page's result map.
     void applyLessonTableSetting(const QVariantMap &result);
 
     // --- schedules ---
+    QCoro::Task<void> loadScheduleList();
+    void switchSchedule(const ScheduleEntity &schedule);
     QCoro::Task<bool> ensureLoginForCreateSchedule();
     // False, with the limit toast, once the list is full.
     bool guardCreateSchedule();
+    QCoro::Task<bool> createSchedule(QString name, qint64 color);
+    QCoro::Task<bool> renameSchedule(QString id, QString name);
+    QCoro::Task<bool> deleteSchedule(QString id);
 
     // --- counts and bands ---
     QCoro::Task<void> loadStudentCount();
     QCoro::Task<void> loadPendingBookingCount();
     void decrementBookingCount();
+    QCoro::Task<void> loadRestTimeRegions();
 
     // The grid lines' colour at the chosen opacity.
     QColor lessonTableDividerColor() const;
     void toggleMonthCalendarCollapse(bool collapsed);
+    // Reloads the lessons, without waiting.
+    void refresh();
 
 Q_SIGNALS:
     // The screen rebuilds the part with this id.
@@ -101,8 +121,11 @@ private:
     void setView(CalendarViewType view);
     void setPendingBookingCount(int count);
     void showLocalDefaultSchedule();
+    void rememberSchedule(const ScheduleEntity &schedule);
     bool isSignedIn() const;
     QString userToken() const;
+    QCoro::Task<void> onLogin();
+    void onLogout();
 
     const Clock &m_clock;
     CalendarController *m_calendarController;
@@ -117,6 +140,10 @@ private:
     bool m_showAddButton = false;
     QList<ScheduleEntity> m_scheduleList;
     std::optional<ScheduleEntity> m_currentSchedule;
+    // The last list request failed: the next refresh asks again.
+    bool m_scheduleListFailed = false;
+    QList<TimeRegion> m_restTimeRegions;
     int m_studentCount = 0;
     int m_pendingBookingCount = 0;
+    EventSubscriptions m_events;
 };

@@ -38,6 +38,12 @@ QSize AvatarView::sizeHint() const
     return QSize(m_diameter + 2 * shadowRoom, m_diameter + 2 * shadowRoom);
 }
 
+void AvatarView::setLook(const Look &look)
+{
+    m_look = look;
+    update();
+}
+
 QString AvatarView::initialOf(const QString &name)
 {
     if (name.isEmpty())
@@ -97,7 +103,7 @@ void AvatarView::paintEvent(QPaintEvent *)
 
     // A soft shadow: a few widening, fading rings below the circle.
     QColor shadow = colors.shadow;
-    for (int i = 3; i >= 1; --i) {
+    for (int i = m_look.shadow ? 3 : 0; i >= 1; --i) {
         shadow.setAlphaF(0.06);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
@@ -106,7 +112,16 @@ void AvatarView::paintEvent(QPaintEvent *)
 
     QPainterPath clip;
     clip.addEllipse(circle);
-    painter.fillPath(clip, colors.primary);
+    painter.fillPath(clip, m_look.fill.isValid() ? m_look.fill : colors.primary);
+    // Over the picture too, so it keeps its outline.
+    const auto drawRing = [&] {
+        if (m_look.ringWidth <= 0)
+            return;
+        const qreal inset = m_look.ringWidth / 2;
+        painter.setPen(QPen(m_look.ring, m_look.ringWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+    };
     if (!m_image.isNull()) {
         // Cover the circle: scale to fill, crop the overflow around the centre.
         const QSizeF fitted = QSizeF(m_image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
@@ -116,9 +131,10 @@ void AvatarView::paintEvent(QPaintEvent *)
         painter.setClipPath(clip);
         painter.drawImage(target, m_image);
         painter.restore();
+        drawRing();
         return;
     }
-    if (m_loading) {
+    if (m_loading && !m_look.initialWhileLoading) {
         const qreal ring = std::max(12.0, m_diameter * 0.3);
         const QRectF box(circle.center().x() - ring / 2, circle.center().y() - ring / 2, ring, ring);
         painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
@@ -128,8 +144,9 @@ void AvatarView::paintEvent(QPaintEvent *)
     }
     QFont font = painter.font();
     font.setPixelSize(std::max(12, int(m_diameter * 0.42)));
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(m_look.initialWeight);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(circle, Qt::AlignCenter, m_initial);
+    drawRing();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
@@ -12,7 +14,19 @@ class QVariantAnimation;
 class AvatarView : public QWidget {
     Q_OBJECT
 public:
+    // How the circle is drawn; the default is the initial on the accent colour with a shadow.
+    struct Look {
+        QColor fill;          // invalid: the accent colour
+        QColor ring;          // drawn around the circle when ringWidth > 0
+        qreal ringWidth = 0;
+        bool shadow = true;
+        // The initial instead of a spinner while the picture loads.
+        bool initialWhileLoading = false;
+        QFont::Weight initialWeight = QFont::DemiBold;
+    };
+
     explicit AvatarView(int diameter, QWidget *parent = nullptr);
+    void setLook(const Look &look);
 
     // An empty address shows the initial at once; a failed load falls back to it.
     void setSource(const QString &address, const QString &initial);
@@ -34,6 +48,7 @@ private:
     QCoro::Task<void> fetch(QString address, quint64 generation);
 
     int m_diameter;
+    Look m_look;
     QString m_address;
     QString m_initial;
     QImage m_image;

@@ -1,0 +1,277 @@
+// The timetable controller's start, its listeners, the schedules and the rest bands.
+#include "ui/lesson_table/lesson_table_logic.h"
+
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/app/timetable_prefs.h"
+#include "core/eventbus/event_names.h"
+#include "core/http/api_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/service/rest_time_service.h"
+#include "core/service/schedule_service.h"
+#include "core/service/storage_service.h"
+#include "ui/lesson_table/lesson_table_logging.h"
+#include "ui/lesson_table/lesson_table_setting_page.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+#include <chrono>
+
+namespace {
+void setCacheSchedule(const std::optional<QString> &id)
+{
+    if (auto *cache = NewLessonDateSource::to())
+        cache->setScheduleId(id);
+}
+} // namespace
+
+void LessonTableLogic::onInit()
+{
+    m_headerDateText = titleText(m_currentDate);
+    initLessonTableSetting();
+    if (isSignedIn()) {
+        auto *storage = locate<StorageService>();
+        const QString stored = storage ? storage->getString(TimetablePrefs::currentScheduleId) : QString();
+        // The first load already asks for the remembered schedule.
+        if (!stored.isEmpty())
+            setCacheSchedule(stored);
+        loadScheduleList();
+        loadStudentCount();
+        loadRestTimeRegions();
+    } else {
+        showLocalDefaultSchedule();
+        Q_EMIT refreshRequested(scheduleListId);
+    }
+    loadPendingBookingCount();
+
+    m_events.on(Events::onLogin, [this](const QVariant &) { onLogin(); });
+    m_events.on(Events::onLogout, [this](const QVariant &) { onLogout(); });
+    m_events.on(Events::refreshHome, [this](const QVariant &) { Q_EMIT refreshRequested(sfCalendarId); });
+    m_events.on(Events::refreshBookingCount, [this](const QVariant &) { loadPendingBookingCount(); });
+    m_events.on(Events::abtestUpdated, [this](const QVariant &) { Q_EMIT refreshRequested(aiScheduleEntryId); });
+}
+
+void LessonTableLogic::onClose()
+{
+    m_events.clear();
+}
+
+QCoro::Task<void> LessonTableLogic::onLogin()
+{
+    QPointer<LessonTableLogic> self(this);
+    loadStudentCount();
+    loadPendingBookingCount();
+    loadRestTimeRegions();
+    co_await loadScheduleList();
+    if (!self)
+        co_return;
+    if (auto *cache = NewLessonDateSource::to())
+        cache->loadData();
+}
+
+void LessonTableLogic::onLogout()
+{
+    showLocalDefaultSchedule();
+    m_scheduleListFailed = false;
+    setCacheSchedule(std::nullopt);
+    m_restTimeRegions.clear();
+    m_studentCount = 0;
+    setPendingBookingCount(0);
+    if (auto *storage = locate<StorageService>())
+        storage->remove(TimetablePrefs::currentScheduleId);
+    if (auto *cache = NewLessonDateSource::to())
+        cache->clearData();
+    Q_EMIT refreshRequested(scheduleListId);
+    Q_EMIT refreshRequested(sfCalendarId);
+    Q_EMIT refreshRequested(floatingActionButtonId);
+}
+
+QCoro::Task<void> LessonTableLogic::customLessonTableSetting()
+{
+    QPointer<LessonTableLogic> self(this);
+    const QVariant result = co_await LessonTableSettingPage::open();
+    if (!self || !result.isValid() || result.isNull())
+        co_return;
+    applyLessonTableSetting(result.toMap());
+    co_await loadRestTimeRegions();
+    if (!self)
+        co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(settingsRedrawDelayMs));
+    if (!self)
+        co_return;
+    Q_EMIT refreshRequested(sfCalendarId);
+    Q_EMIT refreshRequested(floatingActionButtonId);
+}
+
+QCoro::Task<void> LessonTableLogic::loadScheduleList()
+{
+    QPointer<LessonTableLogic> self(this);
+    ScheduleService service;
+    const QList<ScheduleEntity> list = co_await service.getScheduleList();
+    if (!self)
+        co_return;
+    auto *storage = locate<StorageService>();
+    if (list.isEmpty()) {
+        // A failed request: show the local default, but keep the remembered schedule and
+        // the cache's, so one bad answer does not lose the tutor's choice.
+        showLocalDefaultSchedule();
+        m_scheduleListFailed = true;
+        Q_EMIT refreshRequested(scheduleListId);
+        co_return;
+    }
+    m_scheduleListFailed = false;
+    m_scheduleList = list;
+    const QString stored = storage ? storage->getString(TimetablePrefs::currentScheduleId) : QString();
+    if (!stored.isEmpty()) {
+        for (const ScheduleEntity &schedule : std::as_const(m_scheduleList)) {
+            if (schedule.id == stored) {
+                m_currentSchedule = schedule;
+                setCacheSchedule(schedule.id);
+                Q_EMIT refreshRequested(scheduleListId);
+                co_return;
+            }
+        }
+    }
+    auto chosen = std::find_if(m_scheduleList.cbegin(), m_scheduleList.cend(),
+                               [](const ScheduleEntity &schedule) { return schedule.isDefault; });
+    m_currentSchedule = chosen != m_scheduleList.cend() ? *chosen : m_scheduleList.first();
+    rememberSchedule(*m_currentSchedule);
+    Q_EMIT refreshRequested(scheduleListId);
+}
+
+void LessonTableLogic::rememberSchedule(const ScheduleEntity &schedule)
+{
+    if (auto *storage = locate<StorageService>())
+        storage->setString(TimetablePrefs::currentScheduleId, schedule.id.value_or(QString()));
+    setCacheSchedule(schedule.id);
+}
+
+void LessonTableLogic::switchSchedule(const ScheduleEntity &schedule)
+{
+    if (m_currentSchedule && m_currentSchedule->id == schedule.id)
+        return;
+    m_currentSchedule = schedule;
+    rememberSchedule(schedule);
+    if (auto *cache = NewLessonDateSource::to())
+        cache->refresh();
+    Q_EMIT refreshRequested(scheduleListId);
+    Q_EMIT refreshRequested(sfCalendarId);
+}
+
+QCoro::Task<bool> LessonTableLogic::createSchedule(QString name, qint64 color)
+{
+    QPointer<LessonTableLogic> self(this);
+    LoadingOverlay *overlay = LoadingOverlay::find();
+    const auto texts = L();
+    try {
+        ScheduleService service;
+        const std::optional<ScheduleEntity> created = co_await service.createSchedule(name, color);
+        if (!self)
+            co_return false;
+        if (!created) {
+            if (overlay)
+                overlay->showError(texts->scheduleCreateFailed());
+            co_return false;
+        }
+        m_scheduleList.append(*created);
+        Q_EMIT refreshRequested(scheduleListId);
+        if (overlay)
+            overlay->showSuccess(texts->scheduleCreateSuccess());
+        co_return true;
+    } catch (const ApiException &failure) {
+        const QString message = failure.msg().value_or(QString());
+        if (failure.code() == scheduleLimitCode) {
+            if (overlay)
+                overlay->showToast(message.isEmpty() ? texts->scheduleLimitToast(scheduleLimit) : message);
+        } else if (overlay) {
+            overlay->showError(message.isEmpty() ? texts->scheduleCreateFailed() : message);
+        }
+    } catch (...) {
+        if (overlay)
+            overlay->showError(texts->scheduleCreateFailed());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> LessonTableLogic::renameSchedule(QString id, QString name)
+{
+    QPointer<LessonTableLogic> self(this);
+    ScheduleService service;
+    const bool renamed = co_await service.updateSchedule(id, name);
+    if (!self || !renamed)
+        co_return renamed;
+    for (ScheduleEntity &schedule : m_scheduleList)
+        if (schedule.id == id)
+            schedule.name = name;
+    if (m_currentSchedule && m_currentSchedule->id == id)
+        m_currentSchedule->name = name;
+    Q_EMIT refreshRequested(scheduleListId);
+    co_return true;
+}
+
+QCoro::Task<bool> LessonTableLogic::deleteSchedule(QString id)
+{
+    QPointer<LessonTableLogic> self(this);
+    const auto texts = L();
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showLoading(texts->commonDeleting());
+    ScheduleService service;
+    const bool deleted = co_await service.deleteSchedule(id);
+    LoadingOverlay *overlay = LoadingOverlay::find();
+    if (overlay)
+        overlay->dismiss();
+    if (!self)
+        co_return deleted;
+    if (!deleted) {
+        if (overlay)
+            overlay->showError(texts->commonDeleteFailed());
+        co_return false;
+    }
+    const bool wasCurrent = m_currentSchedule && m_currentSchedule->id == id;
+    m_scheduleList.removeIf([&id](const ScheduleEntity &schedule) { return schedule.id == id; });
+    if (wasCurrent && !m_scheduleList.isEmpty()) {
+        auto next = std::find_if(m_scheduleList.cbegin(), m_scheduleList.cend(),
+                                 [](const ScheduleEntity &schedule) { return schedule.isDefault; });
+        switchSchedule(next != m_scheduleList.cend() ? *next : m_scheduleList.first());
+    }
+    Q_EMIT refreshRequested(scheduleListId);
+    if (overlay)
+        overlay->showSuccess(texts->commonDeleted());
+    co_return true;
+}
+
+QCoro::Task<void> LessonTableLogic::loadRestTimeRegions()
+{
+    QPointer<LessonTableLogic> self(this);
+    const QString token = userToken();
+    if (token.isEmpty()) {
+        m_restTimeRegions.clear();
+        Q_EMIT refreshRequested(sfCalendarId);
+        co_return;
+    }
+    try {
+        RestTimeService service;
+        const QList<TeacherRestTimeEntity> restTimes = co_await service.getRestTimes();
+        if (!self)
+            co_return;
+        // A sign-out or another sign-in while waiting: these bands are not the tutor's now.
+        const QString now = userToken();
+        m_restTimeRegions.clear();
+        if (!now.isEmpty() && now == token)
+            for (const TeacherRestTimeEntity &restTime : restTimes)
+                m_restTimeRegions << restTimeRegion(restTime);
+        Q_EMIT refreshRequested(sfCalendarId);
+    } catch (const std::exception &error) {
+        qCWarning(lcTimetable).noquote() << "[LessonTableLogic] loadRestTimeRegions error: " << error.what();
+    }
+}
+
+void LessonTableLogic::refresh()
+{
+    if (m_scheduleListFailed && isSignedIn())
+        loadScheduleList();
+    if (auto *cache = NewLessonDateSource::to())
+        cache->refresh();
+}

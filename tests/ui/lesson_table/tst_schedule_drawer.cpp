@@ -1,0 +1,290 @@
+#include "core/app/frame_prefs.h"
+#include "core/calendar/calendar_controller.h"
+#include "core/service/avatar_cache.h"
+#include "fake_account_api.h"
+#include "lesson_table_fixture.h"
+#include "ui/app/main_window.h"
+#include "ui/app/placeholder_page.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/lesson_table/create_schedule_sheet.h"
+#include "ui/lesson_table/drawer_tutor_card.h"
+#include "ui/lesson_table/lesson_table_setting_page.h"
+#include "ui/lesson_table/schedule_drawer.h"
+#include "ui/lesson_table/schedule_list_item.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/avatar_view.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/side_drawer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using TestEnv::await;
+
+// The drawer over a window, clicked through against the loopback service.
+struct DrawerFixture : LessonTableFixture {
+    MainWindow window;
+    FakeAccountApi account{*service, *devices};
+    Navigator *routes = nullptr;
+    QPointer<SideDrawer> side;
+
+    explicit DrawerFixture(bool signedIn = true) : LessonTableFixture(signedIn)
+    {
+        AppTheme::apply(*qApp, false);
+        window.resize(1100, 720);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the window is not shown");
+        RouteTable table;
+        table.add(QStringLiteral("/NewLoginPage"),
+                  [](const QVariant &) { return new PlaceholderPage(QStringLiteral("登录")); });
+        routes = new Navigator(table, window.pageStack(), &window);
+        ServiceLocator::instance().put<RouteNavigator>(
+            std::shared_ptr<RouteNavigator>(routes, [](RouteNavigator *) {}));
+        AvatarCache::instance().clearMemoryForTesting();
+    }
+
+    void open()
+    {
+        logic->onInit();
+        if (!storage->getString(FramePrefs::userToken).isEmpty())
+            QTRY_VERIFY(!storedScheduleId().isEmpty());
+        side = ScheduleDrawer::open(window.pageStack(), logic.get());
+    }
+    QWidget *drawer() const { return side ? side->content() : nullptr; }
+    template <class T = QPushButton>
+    T *find(const QString &name) const
+    {
+        return drawer() ? drawer()->findChild<T *>(name) : nullptr;
+    }
+    QList<ScheduleListItem *> items() const { return drawer()->findChildren<ScheduleListItem *>(); }
+    ScheduleListItem *item(const QString &name) const
+    {
+        for (ScheduleListItem *each : items())
+            if (each->schedule().name == name)
+                return each;
+        return nullptr;
+    }
+    ModalSheet *sheet() { return ModalSheet::current(&window); }
+    template <class T = QPushButton>
+    T *inSheet(const QString &name)
+    {
+        return sheet() ? sheet()->findChild<T *>(name) : nullptr;
+    }
+    bool drawerClosing() const { return !side || side->isClosing(); }
+};
+
+namespace {
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+} // namespace
+
+class TestScheduleDrawer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cardShowsTheTutorAndTheirStudents()
+    {
+        DrawerFixture f;
+        await(f.storage->setString(FramePrefs::userName, QStringLiteral("王老师")));
+        await(f.storage->setString(QStringLiteral("userAvatar"), f.account.avatarUrl()));
+        f.open();
+        auto *card = f.find<DrawerTutorCard>(QStringLiteral("drawerTutorCard"));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("王老师"));
+        QTRY_COMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
+        QTRY_VERIFY(card->avatar()->hasImage());
+        click(card);
+        QVERIFY(f.drawerClosing());
+    }
+
+    void cardFallsBackToTheInitial()
+    {
+        DrawerFixture f;
+        await(f.storage->setString(FramePrefs::userName, QStringLiteral("王老师")));
+        await(f.storage->setString(QStringLiteral("userAvatar"), f.service->baseUrl() + QStringLiteral("files/missing.png")));
+        f.open();
+        auto *card = f.find<DrawerTutorCard>(QStringLiteral("drawerTutorCard"));
+        QCOMPARE(card->avatar()->initial(), QStringLiteral("王"));
+        QTRY_VERIFY(!card->avatar()->isLoading());
+        QVERIFY(!card->avatar()->hasImage());
+
+        await(f.storage->remove(FramePrefs::userName));
+        card->setTutor(QString(), QString(), 0);
+        QCOMPARE(card->avatar()->initial(), QStringLiteral("师"));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("老师"));
+    }
+
+    void viewTilesSwitchTheViewAndClose()
+    {
+        DrawerFixture f;
+        f.open();
+        QVERIFY(f.find<QAbstractButton>(QStringLiteral("viewTile1"))->isChecked());
+        click(f.find<QAbstractButton>(QStringLiteral("viewTile3")));
+        QCOMPARE(f.logic->currentView(), CalendarViewType::Month);
+        QCOMPARE(f.logic->calendarController()->view(), CalendarViewType::Month);
+        QCOMPARE(f.storage->getInt(TimetablePrefs::curTableViewKey, -1), 3);
+        QVERIFY(f.drawerClosing());
+    }
+
+    void tappingAScheduleSwitchesToIt()
+    {
+        DrawerFixture f;
+        const QString weekend = f.lessons->addSchedule(QStringLiteral("周末班"), 0xFF7B4FE0);
+        f.open();
+        QTRY_COMPARE(f.items().size(), 2);
+        ScheduleListItem *current = f.item(QStringLiteral("默认课程表"));
+        QVERIFY(current->isCurrent());
+        QCOMPARE(current->findChild<ElidedLabel *>(QStringLiteral("scheduleName"))->fullText(),
+                 QStringLiteral("默认课程表"));
+        QVERIFY(current->findChild<QLabel *>(QStringLiteral("scheduleDefaultChip")));
+        QVERIFY(!current->findChild<QToolButton *>(QStringLiteral("scheduleMoreButton")));
+        QTest::mouseClick(f.item(QStringLiteral("周末班")), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(f.logic->currentSchedule()->id, std::optional<QString>(weekend));
+        QCOMPARE(f.storedScheduleId(), weekend);
+        QVERIFY(f.drawerClosing());
+    }
+
+    void longPressOnTheCurrentScheduleRenamesIt()
+    {
+        DrawerFixture f;
+        f.open();
+        QTRY_COMPARE(f.items().size(), 1);
+        ScheduleListItem *current = f.items().first();
+        QTest::mousePress(current, Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_VERIFY(f.sheet());
+        QTest::mouseRelease(current, Qt::LeftButton, {}, QPoint(40, 20));
+        // The default schedule cannot be deleted.
+        QVERIFY(!f.inSheet(QStringLiteral("scheduleDeleteRow")));
+        click(f.inSheet(QStringLiteral("scheduleRenameRow")));
+        QTRY_VERIFY(f.inSheet<QLineEdit>(QStringLiteral("scheduleRenameField")));
+
+        // A refused rename keeps the dialog and what was typed.
+        f.service->script(QStringLiteral("schedule/update"), TestService::failure(5000, QStringLiteral("失败")));
+        auto *field = f.inSheet<QLineEdit>(QStringLiteral("scheduleRenameField"));
+        field->setText(QStringLiteral("  主课表 "));
+        click(f.inSheet(QStringLiteral("scheduleRenameConfirm")));
+        QTRY_COMPARE(f.overlay->errors(), QStringList{QStringLiteral("操作失败，请重试")});
+        QVERIFY(f.inSheet<QLineEdit>(QStringLiteral("scheduleRenameField")));
+        QCOMPARE(field->text(), QStringLiteral("  主课表 "));
+
+        click(f.inSheet(QStringLiteral("scheduleRenameConfirm")));
+        QTRY_VERIFY(!f.sheet());
+        const QJsonObject sent = f.service->requestsTo(QStringLiteral("schedule/update")).last().json().toObject();
+        QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("主课表"));
+        QTRY_COMPARE(f.items().first()->findChild<ElidedLabel *>(QStringLiteral("scheduleName"))->fullText(),
+                     QStringLiteral("主课表"));
+    }
+
+    void anotherScheduleIsDeletedAfterConfirming()
+    {
+        DrawerFixture f;
+        const QString weekend = f.lessons->addSchedule(QStringLiteral("周末班"));
+        f.open();
+        QTRY_COMPARE(f.items().size(), 2);
+        click(f.item(QStringLiteral("周末班"))->findChild<QToolButton *>(QStringLiteral("scheduleMoreButton")));
+        QTRY_VERIFY(f.inSheet(QStringLiteral("scheduleDeleteRow")));
+        click(f.inSheet(QStringLiteral("scheduleDeleteRow")));
+        QTRY_VERIFY(f.inSheet(QStringLiteral("scheduleDeleteConfirm")));
+        click(f.inSheet(QStringLiteral("scheduleDeleteConfirm")));
+        QTRY_COMPARE(f.items().size(), 1);
+        const QJsonObject sent = f.service->requestsTo(QStringLiteral("schedule/delete")).last().json().toObject();
+        QCOMPARE(sent.value(QStringLiteral("id")).toString(), weekend);
+        QCOMPARE(f.overlay->events.last(), QStringLiteral("success:已删除"));
+    }
+
+    void creatingAScheduleThroughTheSheet()
+    {
+        DrawerFixture f;
+        f.open();
+        QTRY_COMPARE(f.items().size(), 1);
+        click(f.find(QStringLiteral("createScheduleButton")));
+        QTRY_VERIFY(f.inSheet(QStringLiteral("createScheduleSubmit")));
+        const int colorIndex = f.inSheet<CreateScheduleSheet>(QStringLiteral("createScheduleSheet"))->colorIndex();
+        f.inSheet<QLineEdit>(QStringLiteral("createScheduleName"))->setText(QStringLiteral(" 暑假班 "));
+        click(f.inSheet(QStringLiteral("createScheduleSubmit")));
+        QTRY_COMPARE(f.items().size(), 2);
+        const QJsonObject sent = f.service->requestsTo(QStringLiteral("schedule/create")).last().json().toObject();
+        QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("暑假班"));
+        QCOMPARE(QRgb(sent.value(QStringLiteral("color")).toInteger()), CreateScheduleSheet::colors().at(colorIndex));
+        QVERIFY(f.item(QStringLiteral("暑假班")));
+    }
+
+    void creatingStopsAtTwentySchedules()
+    {
+        DrawerFixture f;
+        for (int i = 1; i < 20; ++i)
+            f.lessons->addSchedule(QStringLiteral("课表%1").arg(i));
+        f.open();
+        QTRY_COMPARE(f.items().size(), 20);
+        click(f.find(QStringLiteral("createScheduleButton")));
+        QTRY_COMPARE(f.overlay->events.last(), QStringLiteral("toast:最多创建20张课表"));
+        QTest::qWait(50);
+        QVERIFY(!f.sheet());
+    }
+
+    void creatingWhileSignedOutAsksForSignIn()
+    {
+        DrawerFixture f(/*signedIn=*/false);
+        f.open();
+        QCOMPARE(f.items().size(), 1);
+        click(f.find(QStringLiteral("createScheduleButton")));
+        QTRY_COMPARE(f.routes->currentRoute(), QStringLiteral("/NewLoginPage"));
+        f.routes->currentPage()->close(false);
+        QTest::qWait(50);
+        QVERIFY(!f.sheet());
+        QCOMPARE(f.service->countOf(QStringLiteral("schedule/create")), 0);
+    }
+
+    void settingsRowAppliesWhatTheSettingsReturn()
+    {
+        DrawerFixture f;
+        f.open();
+        click(f.find(QStringLiteral("drawerSettingsRow")));
+        QVERIFY(f.drawerClosing());
+        QTRY_VERIFY(qobject_cast<LessonTableSettingPage *>(f.routes->currentPage()));
+        // The student count of the first load also redraws the add button; let it land first.
+        QTRY_VERIFY(f.redrawIds().contains(LessonTableLogic::floatingActionButtonId));
+        f.redraws->clear();
+        TimeSlotViewSettings slots = f.logic->timeSlotViewSettings();
+        slots.startHour = 8;
+        const QVariantMap result{{QStringLiteral("timeSlotViewSettings"), QVariant::fromValue(slots)},
+                                 {QStringLiteral("lessonTableMonthViewStyle"), 1},
+                                 {QStringLiteral("showAddButton"), true},
+                                 {QStringLiteral("lessonTableDividerOpacity"), 0.5}};
+        const int restLoads = f.service->countOf(QStringLiteral("teacherRestTime/list"));
+        QElapsedTimer waited;
+        waited.start();
+        f.routes->currentPage()->close(result);
+        QTRY_VERIFY(f.redrawIds().contains(LessonTableLogic::floatingActionButtonId));
+        QVERIFY(waited.elapsed() >= LessonTableLogic::settingsRedrawDelayMs);
+        QCOMPARE(f.service->countOf(QStringLiteral("teacherRestTime/list")), restLoads + 1);
+        QCOMPARE(f.logic->timeSlotViewSettings().startHour, 8.0);
+        QVERIFY(!f.logic->monthShowsAgenda());
+        QVERIFY(f.logic->showAddButton());
+        QCOMPARE(f.logic->dividerOpacity(), 0.5);
+    }
+
+    void refreshRowReloadsTheLessons()
+    {
+        DrawerFixture f;
+        f.cache->handleLoadMore(QDate(2024, 5, 13), QDate(2024, 5, 19));
+        f.open();
+        QTRY_COMPARE(f.service->countOf(QStringLiteral("lesson/firstLoadLessonData")), 1);
+        click(f.find(QStringLiteral("drawerRefreshRow")));
+        QVERIFY(f.drawerClosing());
+        QTRY_COMPARE(f.service->countOf(QStringLiteral("lesson/firstLoadLessonData")), 2);
+    }
+};
+
+QTEST_MAIN(TestScheduleDrawer)
+#include "tst_schedule_drawer.moc"
