@@ -80,8 +80,10 @@ QCoro::Task<void> InputCodeLogic::getVerifyCode()
         QString path = QStringLiteral("verifyCode/sendCode");
         const std::optional<RawData> raw =
             co_await RequestClient::instance().post<RawData>(std::move(path), std::move(options));
-        if (!raw || !raw->body.isObject())
+        if (!raw)
             co_return;
+        // A body that is no JSON object at all (an HTML page, nothing, a cut-off reply) is a
+        // failed request too, never a silent one.
         const QJsonObject body = raw->body.toObject();
         CodeReply answer;
         answer.sent = isNumberZero(body.value(QStringLiteral("code")));

@@ -1,4 +1,5 @@
 #include "../../core/session/session_fixture.h"
+#include "core/http/request_client.h"
 #include "core/service/device_session_ready_service.h"
 #include "core/service/session_ready_gate.h"
 #include "ui/home/home_page.h"
@@ -39,12 +40,15 @@ private Q_SLOTS:
 
     void noTokenGoesHomeWithoutACall()
     {
+        // Every start installs the resend hook, whatever the session it finds.
+        RequestClient::instance().setLegacyReplayHook({});
         startPage();
         QTRY_VERIFY(entered());
         QVERIFY(qobject_cast<HomePage *>(page->home()));
         QVERIFY(page->home()->isVisible());
         QCOMPARE(fixture->service->requests().size(), 0);
         QTRY_VERIFY(SessionReadyGate::isReady());
+        QVERIFY(RequestClient::instance().hasLegacyReplayHook());
     }
 
     void readyTokenGoesHomeWithoutACall()
@@ -91,9 +95,11 @@ private Q_SLOTS:
         QVERIFY(!SessionReadyGate::isReady());
 
         fixture->prompt->answer = fixture->api->sessions().first().sessionId;
+        RequestClient::instance().setLegacyReplayHook({});
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("session-bootstrap-retry")), Qt::LeftButton);
         QTRY_VERIFY(entered());
         QVERIFY(DeviceSessionReadyService::instance().isReadyForToken(fixture->token()));
+        QVERIFY(RequestClient::instance().hasLegacyReplayHook()); // installed again on retry
     }
 
     void closedDuringTheMigrationShowsNothing()
@@ -116,7 +122,8 @@ private Q_SLOTS:
         fixture->service->script(QStringLiteral("device/migrateLegacy"), TestService::raw(500, "oops"));
         startPage();
         QTRY_COMPARE(page->logic()->state(), SessionBootstrapLogic::State::error);
-        QVERIFY(!shownError().isEmpty());
+        // A 500 whose body is no envelope: the unknown-error text of the mapping.
+        QCOMPARE(shownError(), QStringLiteral("未知错误"));
         QCOMPARE(fixture->token(), QStringLiteral("legacy"));
     }
 

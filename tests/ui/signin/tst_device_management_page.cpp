@@ -11,6 +11,7 @@
 #include "ui/device/device_session_card.h"
 
 #include <QJsonArray>
+#include <QTextDocumentFragment>
 
 namespace {
 const QString sessionsPath = QStringLiteral("device/sessions");
@@ -59,9 +60,15 @@ class TestDeviceManagementPage : public QObject {
     DeviceSessionCard *card(const QString &deviceName) const
     {
         for (DeviceSessionCard *card : cards())
-            if (card->findChild<QLabel *>(QStringLiteral("deviceName"))->toolTip() == deviceName)
+            if (shownToolTip(card->findChild<QLabel *>(QStringLiteral("deviceName"))) == deviceName)
                 return card;
         return nullptr;
+    }
+    // The tool tip as it reads on screen.
+    static QString shownToolTip(const QWidget *widget)
+    {
+        const QString tip = widget->toolTip();
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
     }
     QString text(const QString &name) const
     {
@@ -102,6 +109,17 @@ private Q_SLOTS:
         DeviceSessionCard *old = card(QStringLiteral("旧版本客户端"));
         QCOMPARE(old->findChild<QLabel *>(QStringLiteral("legacyBadge"))->text(), QStringLiteral("历史会话"));
         QCOMPARE(old->findChild<QLabel *>(QStringLiteral("deviceSubtitle"))->text(), QStringLiteral("旧版本客户端"));
+    }
+
+    // A name that looks like HTML reads as typed, in the row and in its tool tip.
+    void namesThatLookLikeHtmlReadAsTyped()
+    {
+        f->api->addSession(QStringLiteral("<b>Bob</b>&amp;"), QStringLiteral("android"), lastUsed);
+        openPage();
+        DeviceSessionCard *odd = card(QStringLiteral("<b>Bob</b>&amp;"));
+        QVERIFY(odd);
+        const auto *name = odd->findChild<QLabel *>(QStringLiteral("deviceName"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
     }
 
     void summaryCounts_data()

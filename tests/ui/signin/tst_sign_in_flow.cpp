@@ -263,6 +263,11 @@ private Q_SLOTS:
         QTest::newRow("no code, no message") << 200 << QByteArray(R"({"data":{}})")
                                              << QStringLiteral("验证码发送失败");
         QTest::newRow("http 500") << 500 << QByteArray("oops") << QString();
+        QTest::newRow("HTML page") << 200 << QByteArray("<html><body>portal</body></html>")
+                                   << QStringLiteral("验证码发送失败");
+        QTest::newRow("empty body") << 200 << QByteArray() << QStringLiteral("验证码发送失败");
+        QTest::newRow("cut-off body") << 200 << QByteArray(R"({"code":0,"data":{"requ)")
+                                      << QStringLiteral("验证码发送失败");
     }
     void failedCodeRequestLeavesResendEnabled()
     {
