@@ -1,13 +1,41 @@
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 
+#include "ui/widgets/line_glyph.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <optional>
 
 namespace LessonDetailGlyph {
 
+namespace {
+// The shapes the shared line set already has.
+std::optional<LineGlyph::Shape> shared(Shape shape)
+{
+    switch (shape) {
+    case Shape::bin:
+        return LineGlyph::Shape::bin;
+    case Shape::palette:
+        return LineGlyph::Shape::palette;
+    case Shape::repeat:
+        return LineGlyph::Shape::repeat;
+    case Shape::check:
+        return LineGlyph::Shape::check;
+    case Shape::chevronRight:
+        return LineGlyph::Shape::chevronRight;
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
 void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qreal strokeWidth)
 {
+    if (const auto line = shared(shape)) {
+        LineGlyph::paint(p, *line, square, ink, strokeWidth);
+        return;
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(square.topLeft());
@@ -15,16 +43,15 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
     p.setPen(QPen(ink, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     switch (shape) {
+    case Shape::bin:
+    case Shape::palette:
+    case Shape::repeat:
+    case Shape::check:
+    case Shape::chevronRight:
+        break;
     case Shape::close:
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
-        break;
-    case Shape::bin:
-        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
-        p.drawPolyline(QPolygonF{ { 9, 6.5 }, { 9.5, 3.5 }, { 14.5, 3.5 }, { 15, 6.5 } });
-        p.drawPolyline(QPolygonF{ { 6, 6.5 }, { 7, 20.5 }, { 17, 20.5 }, { 18, 6.5 } });
-        p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
-        p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
         break;
     case Shape::pencil:
         p.drawPolygon(QPolygonF{ { 4, 20 }, { 4.8, 15.6 }, { 15.6, 4.8 }, { 19.2, 8.4 },
@@ -36,24 +63,6 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
                                  { 3.5, 11.5 } });
         p.setBrush(ink);
         p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
-        break;
-    }
-    case Shape::palette: {
-        QPainterPath path;
-        path.moveTo(12, 3.5);
-        path.cubicTo(7, 3.5, 3.5, 7.2, 3.5, 12);
-        path.cubicTo(3.5, 16.8, 7.3, 20.5, 12, 20.5);
-        path.cubicTo(13.4, 20.5, 13.8, 19.4, 13.2, 18.4);
-        path.cubicTo(12.5, 17.2, 13.3, 15.8, 14.7, 15.8);
-        path.lineTo(16.5, 15.8);
-        path.cubicTo(18.8, 15.8, 20.5, 14.1, 20.5, 11.8);
-        path.cubicTo(20.5, 7.2, 16.7, 3.5, 12, 3.5);
-        p.drawPath(path);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        for (const QPointF &dot : { QPointF(8, 10.5), QPointF(10.5, 7.3), QPointF(14.5, 7.6),
-                                    QPointF(8.3, 14.6) })
-            p.drawEllipse(dot, 1.3, 1.3);
         break;
     }
     case Shape::people:
@@ -68,12 +77,6 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
         p.drawPolyline(QPolygonF{ { 14, 3.5 }, { 14, 8.5 }, { 19, 8.5 } });
         p.drawLine(QPointF(9, 12.5), QPointF(16, 12.5));
         p.drawLine(QPointF(9, 16.5), QPointF(14, 16.5));
-        break;
-    case Shape::repeat:
-        p.drawPolyline(QPolygonF{ { 4.5, 11 }, { 4.5, 8.5 }, { 18.5, 8.5 } });
-        p.drawPolyline(QPolygonF{ { 15.5, 5.5 }, { 18.5, 8.5 }, { 15.5, 11.5 } });
-        p.drawPolyline(QPolygonF{ { 19.5, 13 }, { 19.5, 15.5 }, { 5.5, 15.5 } });
-        p.drawPolyline(QPolygonF{ { 8.5, 12.5 }, { 5.5, 15.5 }, { 8.5, 18.5 } });
         break;
     case Shape::checkCircle:
         p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
@@ -94,12 +97,6 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
     case Shape::plus:
         p.drawLine(QPointF(12, 5), QPointF(12, 19));
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
-        break;
-    case Shape::check:
-        p.drawPolyline(QPolygonF{ { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
-        break;
-    case Shape::chevronRight:
-        p.drawPolyline(QPolygonF{ { 9.5, 6 }, { 15.5, 12 }, { 9.5, 18 } });
         break;
     }
     p.restore();

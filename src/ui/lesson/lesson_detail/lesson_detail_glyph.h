@@ -7,7 +7,8 @@
 
 class QPainter;
 
-// The line icons of the lesson detail, on a 24-unit grid.
+// The line icons of the lesson detail, on a 24-unit grid; those the shared line set has
+// come from it.
 namespace LessonDetailGlyph {
 enum class Shape {
     close, bin, pencil, tag, palette, people, note, repeat, checkCircle, crossCircle, clock,
