@@ -3,6 +3,7 @@
 #include "fake_device_api.h"
 
 #include <QJsonArray>
+#include <QStringList>
 #include <limits>
 
 namespace {
@@ -79,6 +80,8 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
     });
     install(QStringLiteral("teacherBookingSetting/save"), post,
             [this](const Request &r) { return saveBookingSetting(r); });
+    install(QStringLiteral("lessonV3/addLesson"), post,
+            [this](const Request &r) { return addLessonReply(r); });
 }
 
 void FakeLessonApi::install(const QString &path, const QString &method,
@@ -270,4 +273,25 @@ TestService::Reply FakeLessonApi::saveBookingSetting(const Request &request)
         setting.insert(QStringLiteral("id"), nextId(QStringLiteral("booking-")));
     m_bookingSetting = setting;
     return TestService::envelope(setting);
+}
+
+TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
+{
+    QJsonObject lesson = request.json().toObject();
+    QString scheduleId = lesson.value(u"scheduleId").toString();
+    if (scheduleId.isEmpty())
+        scheduleId = m_defaultScheduleId;
+    // Stored as the range paths answer: the series end under its reply name, the students
+    // as one text.
+    lesson.insert(QStringLiteral("recurrenceEndData"), lesson.take(u"recurrenceEndDate"));
+    const QJsonValue members = lesson.take(u"memberIds");
+    if (members.isArray()) {
+        QStringList ids;
+        for (const QJsonValue &id : members.toArray())
+            ids << id.toString();
+        lesson.insert(QStringLiteral("memberIds"), ids.join(QLatin1Char(',')));
+    }
+    lesson.insert(QStringLiteral("userId"), userId);
+    const QString id = addLesson(scheduleId, lesson);
+    return TestService::envelope(QJsonObject{{QStringLiteral("id"), id}});
 }

@@ -24,6 +24,8 @@ class FakeDeviceApi;
 //   range; with "isLoadRecurrenceLesson" 1 also the series that ended within
 //   [recurrenceStartDateTime, recurrenceEndDateTime); the excluded starts in the range.
 // A request without "scheduleId" reads the default schedule.
+// "lessonV3/addLesson" stores the lesson in its schedule (the default one when none is sent)
+// and answers {"id"}.
 class FakeLessonApi {
 public:
     static constexpr int scheduleLimit = 20;
@@ -38,6 +40,8 @@ public:
 
     // Adds a lesson (see the builders below) to a schedule and gives its id.
     QString addLesson(const QString &scheduleId, QJsonObject lesson);
+    // The stored lessons of a schedule, in the order they were added.
+    QList<QJsonObject> lessonsIn(const QString &scheduleId) const { return m_lessons.value(scheduleId); }
     void exclude(const QString &seriesId, const QDateTime &start);
 
     static QJsonObject single(const QDateTime &start, int minutes, const QString &title);
@@ -63,6 +67,7 @@ private:
     Reply deleteSchedule(const Request &request);
     Reply saveRestTimes(const Request &request);
     Reply saveBookingSetting(const Request &request);
+    Reply addLessonReply(const Request &request);
 
     QList<QJsonObject> lessonsOf(const QJsonObject &body) const;
     QJsonArray exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const;

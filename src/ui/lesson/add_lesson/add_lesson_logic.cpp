@@ -1,0 +1,188 @@
+#include "ui/lesson/add_lesson/add_lesson_logic.h"
+
+#include "core/app/frame_prefs.h"
+#include "core/app/lesson_prefs.h"
+#include "core/app/route_navigator.h"
+#include "core/app/service_locator.h"
+#include "core/http/page_request.h"
+#include "core/http/request_client.h"
+#include "core/json/json_read.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/calendar_sync_service.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/service/storage_service.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/dialog/lesson_conflict_dialog.h"
+#include "ui/routers/app_routes.h"
+
+namespace {
+std::optional<QString> nonEmpty(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// The record id a reply gives, as text.
+std::optional<QString> idOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return nonEmpty(value.toString());
+    if (const std::optional<qint64> number = JsonRead::toInt(value))
+        return QString::number(*number);
+    return std::nullopt;
+}
+
+CalendarSyncService::Lesson syncRecord(const NewLessonEntity &lesson)
+{
+    return {lesson.id.value_or(QString()), lesson.title.value_or(QString()),
+            lesson.note.value_or(QString()), lesson.startTime, lesson.endTime,
+            lesson.recurrenceRule.value_or(QString()), lesson.recurrenceEndData};
+}
+
+// Posts the lesson; the created record (with the reply's id) goes into created.
+QCoro::Task<void> postLesson(NewLessonEntity lesson, std::shared_ptr<std::optional<NewLessonEntity>> created)
+{
+    QString path = AddLessonLogic::addLessonPath;
+    RequestClient::PostOptions options{.data = lesson.convertJsonV2()};
+    const std::optional<QJsonObject> reply =
+        co_await RequestClient::instance().post<QJsonObject>(std::move(path), std::move(options));
+    if (!reply) {
+        // The lesson may exist anyway: say so rather than invite a second save.
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showError(L()->commonOperationFailed());
+        co_return;
+    }
+    lesson.id = idOf(reply->value(QStringLiteral("id")));
+    *created = std::move(lesson);
+}
+
+QCoro::Task<void> openLessonDetail(QVariantMap args)
+{
+    if (RouteNavigator *navigator = locate<RouteNavigator>())
+    {
+        QString route = RouteGet::lessonDetailPage;
+        co_await navigator->push(std::move(route), std::move(args));
+    }
+}
+} // namespace
+
+AddLessonLogic::AddLessonLogic(const QDateTime &selectedDateTime,
+                               std::optional<QString> scheduleId, QObject *parent)
+    : QObject(parent)
+    , m_startDateTime(normalizeToFiveMinute(selectedDateTime))
+    , m_scheduleId(nonEmpty(scheduleId))
+{
+    for (int tab = 0; tab < tabCount; ++tab)
+        m_forms[tab] = std::make_shared<LessonForm>(m_startDateTime, tab);
+}
+
+QDateTime AddLessonLogic::normalizeToFiveMinute(const QDateTime &dateTime)
+{
+    const QTime time = dateTime.time();
+    const QDateTime minute(dateTime.date(), QTime(time.hour(), time.minute()));
+    const int rest = time.minute() % 5;
+    return rest == 0 ? minute : minute.addSecs(qint64(5 - rest) * 60);
+}
+
+void AddLessonLogic::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged(saving);
+}
+
+QCoro::Task<void> AddLessonLogic::onSave()
+{
+    if (m_saving)
+        co_return;
+    QPointer<AddLessonLogic> self(this);
+    std::optional<NewLessonEntity> lesson = m_forms.at(m_currentTab)->generateLesson();
+    if (!lesson)
+        co_return;
+    StorageService *storage = locate<StorageService>();
+    if (storage && storage->getBool(LessonPrefs::alertLessonTimeRepeat, true)) {
+        NewLessonEntity checked = *lesson;
+        const bool stop = co_await showLessonRepeat(std::move(checked));
+        if (!self || stop)
+            co_return;
+    }
+    if (!storage || storage->getString(FramePrefs::userToken).isEmpty())
+        co_return;
+    std::optional<QString> scheduleId = m_scheduleId;
+    if (!scheduleId)
+        if (NewLessonDateSource *cache = NewLessonDateSource::to())
+            scheduleId = nonEmpty(cache->scheduleId());
+    lesson->scheduleId = scheduleId;
+    const bool toDefaultSchedule = !scheduleId;
+
+    setSaving(true);
+    std::optional<NewLessonEntity> added = co_await addLesson(std::move(*lesson));
+    if (!self)
+        co_return;
+    setSaving(false);
+    if (!added)
+        co_return;
+    if (NewLessonDateSource *cache = NewLessonDateSource::to())
+        cache->addLesson(std::make_shared<NewLessonEntity>(*added));
+    CalendarSyncService::Lesson synced = syncRecord(*added);
+    co_await CalendarSyncService::instance().syncLesson(std::move(synced));
+    co_await announce(std::move(*added), toDefaultSchedule);
+    if (self)
+        Q_EMIT closeRequested();
+}
+
+QCoro::Task<std::optional<NewLessonEntity>> AddLessonLogic::addLesson(NewLessonEntity lesson)
+{
+    auto created = std::make_shared<std::optional<NewLessonEntity>>();
+    PageRequest::Action action = [lesson, created] { return postLesson(lesson, created); };
+    PageRequest::Options options;
+    co_await PageRequest::request(std::move(action), std::move(options));
+    co_return std::move(*created);
+}
+
+QCoro::Task<void> AddLessonLogic::announce(NewLessonEntity lesson, bool toDefaultSchedule)
+{
+    const auto texts = L();
+    if (toDefaultSchedule) {
+        AppDialogRequest request;
+        request.type = AppDialogType::info;
+        request.title = texts->lessonAddedToDefaultTitle();
+        request.content = texts->lessonAddedToDefaultMsg();
+        request.barrierDismissible = false;
+        co_await AppDialog::show(std::move(request));
+        co_return;
+    }
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showSuccess(texts->lessonAddSuccess() + QLatin1Char('\n') + lesson.getTimeStr());
+}
+
+QCoro::Task<bool> AddLessonLogic::showLessonRepeat(NewLessonEntity lesson)
+{
+    NewLessonDateSource *cache = NewLessonDateSource::to();
+    const QList<LessonRef> found = cache ? cache->timeAvailable(lesson) : QList<LessonRef>();
+    if (found.isEmpty())
+        co_return false;
+    QList<NewLessonEntity> conflicts;
+    for (const LessonRef &conflict : found)
+        conflicts << *conflict;
+    LessonConflictAction openLesson = [](const NewLessonEntity &conflict) {
+        // An occurrence of a series opens its series at that occurrence.
+        const bool occurrence = conflict.type == 0 && conflict.recurrenceId;
+        openLessonDetail({{QStringLiteral("lessonId"),
+                           occurrence ? *conflict.recurrenceId : conflict.id.value_or(QString())},
+                          {QStringLiteral("selectedDateTime"), conflict.startTime}});
+    };
+    QPointer<AddLessonLogic> self(this);
+    const std::optional<LessonConflictResult> result =
+        co_await showLessonConflictDialog(m_host, std::move(conflicts), std::move(openLesson));
+    if (!result)
+        co_return true;
+    if (result->dontAskAgain) {
+        if (StorageService *storage = locate<StorageService>()) {
+            QString key = LessonPrefs::alertLessonTimeRepeat;
+            co_await storage->setBool(std::move(key), false);
+        }
+    }
+    co_return !result->proceed;
+}

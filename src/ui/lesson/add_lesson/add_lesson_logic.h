@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/bean/lesson/new_lesson_entity.h"
+#include "ui/lesson/add_lesson/lesson_form.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// The new-lesson page's state: the rounded start, one form per tab and the save of the tab
+// shown (conflict warning, the add request, the lesson into the shared cache).
+class AddLessonLogic : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString addLessonPath = QStringLiteral("lessonV3/addLesson");
+    static constexpr int tabCount = 3;
+
+    AddLessonLogic(const QDateTime &selectedDateTime, std::optional<QString> scheduleId,
+                   QObject *parent = nullptr);
+
+    // Up to the next multiple of five minutes; seconds are dropped.
+    static QDateTime normalizeToFiveMinute(const QDateTime &dateTime);
+
+    QDateTime startDateTime() const { return m_startDateTime; }
+    const std::shared_ptr<LessonForm> &form(int tab) const { return m_forms.at(tab); }
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int tab) { m_currentTab = tab; }
+    bool isSaving() const { return m_saving; }
+
+    // Dialogs of the save open over host.
+    void setHost(QWidget *host) { m_host = host; }
+
+    // The save button's action; ignored while a save runs.
+    QCoro::Task<void> onSave();
+    // True when the tutor stopped the save over lessons at the same time.
+    QCoro::Task<bool> showLessonRepeat(NewLessonEntity lesson);
+
+Q_SIGNALS:
+    void savingChanged(bool saving);
+    // The lesson was added: the page closes.
+    void closeRequested();
+
+private:
+    // The created lesson, or nothing when the request failed or the reply had no data.
+    QCoro::Task<std::optional<NewLessonEntity>> addLesson(NewLessonEntity lesson);
+    QCoro::Task<void> announce(NewLessonEntity lesson, bool toDefaultSchedule);
+    void setSaving(bool saving);
+
+    QDateTime m_startDateTime;
+    std::optional<QString> m_scheduleId;
+    std::array<std::shared_ptr<LessonForm>, tabCount> m_forms;
+    int m_currentTab = 0;
+    bool m_saving = false;
+    QPointer<QWidget> m_host;
+};

@@ -1,0 +1,180 @@
+#include "ui/lesson/add_lesson/add_lesson_page.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/lesson/add_lesson/add_lesson_logic.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_single_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_temp_lesson_tab.h"
+#include "ui/lesson/add_lesson/lesson_form_row.h"
+#include "ui/lesson/add_lesson/lesson_guide.h"
+#include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/svg_icon.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+// One tab label; the chosen one is drawn in the primary colour and underlined.
+class TabButton : public QPushButton {
+public:
+    TabButton(const QString &text, QWidget *parent)
+        : QPushButton(text, parent)
+    {
+        setCheckable(true);
+        setAutoExclusive(true);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(44);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppThemeColors &c = AppThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() && !isChecked())
+            painter.fillRect(rect().adjusted(4, 4, -4, -4), c.surface2);
+        painter.setFont(AppTypography::font(isChecked() ? TextRole::labelStrong : TextRole::label, font()));
+        painter.setPen(isChecked() ? c.primaryInk : c.textSub);
+        painter.drawText(rect().adjusted(0, 0, 0, -4), Qt::AlignCenter, text());
+        if (isChecked()) {
+            const int width = painter.fontMetrics().horizontalAdvance(text()) + 8;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c.primary);
+            painter.drawRoundedRect(QRectF((this->width() - width) / 2.0, height() - 4, width, 3), 1.5, 1.5);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+        }
+    }
+};
+} // namespace
+
+AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
+                             const std::optional<QString> &scheduleId, QWidget *parent)
+    : Page(parent)
+    , m_logic(new AddLessonLogic(selectedDateTime, scheduleId, this))
+    , m_stack(new QStackedWidget(this))
+    , m_save(new QPushButton(this))
+    , m_singleTab(nullptr)
+    , m_showGuide(showGuide)
+{
+    const auto t = L();
+    setObjectName(QStringLiteral("addLessonPage"));
+    AppTheme::setLook(this, Look::page);
+    m_logic->setHost(this);
+
+    auto *bar = new AppBar(t->lessonAddPageTitle(), this);
+    const QColor ink = AppThemeColors::current().textPrimary;
+    bar->backButton()->setIcon(LessonDetailGlyph::icon(LessonDetailGlyph::Shape::close, ink, 20));
+    bar->backButton()->setAccessibleName(t->actionCancel());
+    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+
+    auto *tabBar = new QWidget(this);
+    tabBar->setObjectName(QStringLiteral("addLessonTabBar"));
+    tabBar->setFixedWidth(640);
+    auto *tabRow = new QHBoxLayout(tabBar);
+    tabRow->setContentsMargins(16, 0, 16, 0);
+    tabRow->setSpacing(0);
+    const QStringList labels{t->addLessonSingleTab(), t->addLessonMultipleTab(), t->addLessonTempTab()};
+    for (int index = 0; index < labels.size(); ++index) {
+        auto *button = new TabButton(labels.at(index), tabBar);
+        button->setObjectName(QStringLiteral("addLessonTab%1").arg(index));
+        connect(button, &QPushButton::clicked, this, [this, index] { setCurrentTab(index); });
+        tabRow->addWidget(button);
+        m_tabButtons << button;
+    }
+
+    m_singleTab = new AddSingleLessonTab(m_logic->form(LessonForm::single));
+    m_tabs << m_singleTab << new AddMultipleLessonTab(m_logic->form(LessonForm::multiple))
+           << new AddTempLessonTab(m_logic->form(LessonForm::temporary));
+    // All three stay alive, so each keeps what was typed while another is shown.
+    for (LessonFormTab *tab : std::as_const(m_tabs))
+        m_stack->addWidget(tab);
+
+    auto *saveBar = new QWidget(this);
+    saveBar->setObjectName(QStringLiteral("addLessonSaveBar"));
+    auto *saveRow = new QHBoxLayout(saveBar);
+    saveRow->setContentsMargins(16, 10, 16, 14);
+    m_save->setObjectName(QStringLiteral("addLessonSave"));
+    m_save->setText(t->lessonSaveBtn());
+    m_save->setIcon(QIcon(SvgIcon::pixmap(LessonFormRow::iconPath(QStringLiteral("check")), QSize(18, 18),
+                                          devicePixelRatioF(), AppTheme::onPrimary(AppTheme::isDark()))));
+    m_save->setIconSize(QSize(18, 18));
+    m_save->setFixedHeight(48);
+    m_save->setMaximumWidth(640);
+    m_save->setCursor(Qt::PointingHandCursor);
+    AppTheme::setLook(m_save, Look::pillButton);
+    AppTypography::setRole(m_save, TextRole::sheetTitle);
+    saveRow->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, m_logic, [this] { m_logic->onSave(); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(tabBar, 0, Qt::AlignHCenter);
+    column->addWidget(m_stack, 1);
+    column->addWidget(saveBar);
+
+    connect(m_logic, &AddLessonLogic::closeRequested, this, [this] {
+        if (!isClosed())
+            close();
+    });
+    setCurrentTab(0);
+}
+
+AddLessonPage *AddLessonPage::open(const QDateTime &selectedDateTime, bool showGuide,
+                                   const std::optional<QString> &scheduleId)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return nullptr;
+    auto *page = new AddLessonPage(selectedDateTime, showGuide, scheduleId);
+    navigator->pushPage(page);
+    return page;
+}
+
+void AddLessonPage::setCurrentTab(int index)
+{
+    m_logic->setCurrentTab(index);
+    m_stack->setCurrentIndex(index);
+    m_tabButtons.at(index)->setChecked(true);
+}
+
+void AddLessonPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
+
+void AddLessonPage::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    if (m_showGuide && !m_guideStarted) {
+        m_guideStarted = true;
+        QTimer::singleShot(200, this, &AddLessonPage::startGuide);
+    }
+}
+
+void AddLessonPage::startGuide()
+{
+    const auto t = L();
+    LessonGuide::start(this, {{m_singleTab->studentRow(), t->lessonShowcaseSelectStudent()},
+                             {m_save, t->lessonAddGuideDesc()}});
+}

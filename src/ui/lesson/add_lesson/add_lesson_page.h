@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/routers/page.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+class AddLessonLogic;
+class AddSingleLessonTab;
+class LessonFormTab;
+class QPushButton;
+class QStackedWidget;
+
+// The screen on which the tutor adds a lesson: three tabs (one student, several students,
+// a temporary lesson), each its own form, and the save bar that saves the tab shown.
+class AddLessonPage : public Page {
+    Q_OBJECT
+public:
+    // selectedDateTime is the slot or day chosen on the timetable (rounded up to five
+    // minutes); scheduleId the timetable's schedule, if it has one.
+    AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
+                  const std::optional<QString> &scheduleId, QWidget *parent = nullptr);
+
+    // How every opener shows the page: pushed over the window's pages; it closes itself after
+    // a save and gives no result.
+    static AddLessonPage *open(const QDateTime &selectedDateTime, bool showGuide = false,
+                               const std::optional<QString> &scheduleId = std::nullopt);
+
+    AddLessonLogic *logic() const { return m_logic; }
+    LessonFormTab *tab(int index) const { return m_tabs.value(index); }
+    void setCurrentTab(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void startGuide();
+
+    AddLessonLogic *m_logic;
+    QList<QPushButton *> m_tabButtons;
+    QList<LessonFormTab *> m_tabs;
+    QStackedWidget *m_stack;
+    QPushButton *m_save;
+    AddSingleLessonTab *m_singleTab;
+    bool m_showGuide;
+    bool m_guideStarted = false;
+};

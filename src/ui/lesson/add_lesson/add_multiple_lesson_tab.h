@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/lesson/add_lesson/lesson_form_tab.h"
+
+class FlowLayout;
+class LessonTitleRow;
+class QLabel;
+
+#include <QStringList>
+
+// The several-students tab: the students as chips with an add chip, the title (made from the
+// names until the tutor types one), then the shared sections.
+class AddMultipleLessonTab : public LessonFormTab {
+    Q_OBJECT
+public:
+    explicit AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+
+    LessonTitleRow *titleRow() const { return m_title; }
+    void textFieldUnFocus();
+
+protected:
+    void unfocusTitle() override { textFieldUnFocus(); }
+    void refresh() override;
+
+private:
+    QWidget *buildStudentsRow();
+    QCoro::Task<void> onTapSelectMember();
+
+    QLabel *m_count = nullptr;
+    QWidget *m_chips = nullptr;
+    FlowLayout *m_flow = nullptr;
+    LessonTitleRow *m_title = nullptr;
+    // The students the chips show, so a title keystroke does not rebuild them.
+    QStringList m_shownStudents;
+};

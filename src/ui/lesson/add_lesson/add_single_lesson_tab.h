@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/lesson/add_lesson/lesson_form_tab.h"
+
+class LessonFormRow;
+
+// The one-student tab: the student row, then date, time and duration, colour and hours,
+// repeat and reminder. Picking the student makes the title and colour the student's.
+class AddSingleLessonTab : public LessonFormTab {
+    Q_OBJECT
+public:
+    explicit AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+
+    // The row the guided tour points at.
+    LessonFormRow *studentRow() const { return m_studentRow; }
+
+protected:
+    void refresh() override;
+
+private:
+    QCoro::Task<void> onTapSelectMember();
+
+    LessonFormRow *m_studentRow;
+};

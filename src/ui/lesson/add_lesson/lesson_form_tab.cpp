@@ -1,0 +1,418 @@
+#include "ui/lesson/add_lesson/lesson_form_tab.h"
+
+#include "core/app/constants.h"
+#include "core/l10n/app_localizations.h"
+#include "core/util/date_time_util.h"
+#include "ui/dialog/calendar_color_picker.h"
+#include "ui/dialog/picker_sheet.h"
+#include "ui/dialog/select_item_dialog.h"
+#include "ui/lesson/add_lesson/lesson_form_row.h"
+#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/reminder_sheet.h"
+#include "ui/recurrence_rule/custom_recurrence_end_page.h"
+#include "ui/recurrence_rule/custom_recurrence_interval_page.h"
+#include "ui/recurrence_rule/custom_recurrence_rule.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/svg_icon.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+constexpr int columnWidth = 640;
+
+// The 16-pixel swatch of the lesson colour.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("lessonColorSwatch"));
+        setFixedSize(16, 16);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppThemeColors::of(this).border, 1));
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+
+private:
+    QColor m_color;
+};
+
+QPushButton *stepButton(const QString &name, const QString &icon, const QString &label, bool filled,
+                        QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(label);
+    button->setFixedSize(32, 32);
+    button->setCursor(Qt::PointingHandCursor);
+    if (filled)
+        AppTheme::setLook(button, Look::primaryButton);
+    const AppThemeColors &c = AppThemeColors::current();
+    const QColor ink = filled ? AppTheme::onPrimary(AppTheme::isDark()) : c.textPrimary;
+    button->setIcon(QIcon(SvgIcon::pixmap(LessonFormRow::iconPath(icon), QSize(16, 16),
+                                          button->devicePixelRatioF(), ink)));
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+} // namespace
+
+LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &objectName,
+                             QWidget *parent)
+    : QScrollArea(parent)
+    , m_logic(new LessonTabLogic(std::move(form), this))
+    , m_column(nullptr)
+{
+    setObjectName(objectName);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    AppTheme::setLook(this, Look::clearScroll);
+    auto *content = new QWidget;
+    content->setObjectName(objectName + QStringLiteral("Content"));
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(16, 16, 16, 16);
+    auto *inner = new QWidget(content);
+    inner->setMaximumWidth(columnWidth);
+    m_column = new QVBoxLayout(inner);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(14);
+    outer->addWidget(inner);
+    setWidget(content);
+    connect(m_logic, &LessonTabLogic::changed, this, &LessonFormTab::refresh);
+}
+
+LessonFormCard *LessonFormTab::buildCard(const QList<QWidget *> &rows, const QString &objectName)
+{
+    return new LessonFormCard(rows, objectName);
+}
+
+LessonFormRow *LessonFormTab::dateRow()
+{
+    m_date = new LessonFormRow({QStringLiteral("lessonDateRow"), QStringLiteral("calendar"),
+                                L()->lessonDateLabel()});
+    connect(m_date, &LessonFormRow::clicked, this, [this] { selectDate(); });
+    return m_date;
+}
+
+LessonFormRow *LessonFormTab::timeRow()
+{
+    m_time = new LessonFormRow({QStringLiteral("lessonTimeRow"), QStringLiteral("clock"),
+                                L()->addLessonStartTime()});
+    connect(m_time, &LessonFormRow::clicked, this, [this] { selectTime(); });
+    return m_time;
+}
+
+LessonFormRow *LessonFormTab::durationRow()
+{
+    LessonFormRow::Config config{QStringLiteral("lessonDurationRow"), QStringLiteral("hourglass"),
+                                 L()->lessonCourseDurationLabel()};
+    config.last = true;
+    m_duration = new LessonFormRow(config);
+    connect(m_duration, &LessonFormRow::clicked, this, [this] { selectDuration(); });
+    return m_duration;
+}
+
+LessonFormRow *LessonFormTab::colorRow(bool last)
+{
+    LessonFormRow::Config config{QStringLiteral("lessonColorRow"), QStringLiteral("palette"),
+                                 L()->lessonColorLabel()};
+    config.last = last;
+    m_color = new LessonFormRow(config);
+    auto *trailing = new QWidget;
+    auto *row = new QHBoxLayout(trailing);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *name = new QLabel(trailing);
+    name->setObjectName(QStringLiteral("lessonColorName"));
+    name->setTextFormat(Qt::PlainText);
+    AppTypography::setRole(name, TextRole::body, TextTone::sub);
+    auto *swatch = new Swatch(trailing);
+    m_swatch = swatch;
+    row->addWidget(name);
+    row->addWidget(swatch);
+    trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_color->setTrailing(trailing);
+    connect(m_color, &LessonFormRow::clicked, this, [this] { selectColor(); });
+    return m_color;
+}
+
+LessonFormRow *LessonFormTab::hoursRow()
+{
+    LessonFormRow::Config config{QStringLiteral("lessonHoursRow"), QStringLiteral("coins"),
+                                 L()->lessonHoursToDeductLabel()};
+    config.last = true;
+    config.chevron = false;
+    config.tappable = false;
+    auto *row = new LessonFormRow(config);
+    auto *stepper = new QWidget;
+    auto *line = new QHBoxLayout(stepper);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    QPushButton *minus = stepButton(QStringLiteral("lessonHourMinus"), QStringLiteral("minus"),
+                                    QStringLiteral("-0.5"), false, stepper);
+    QPushButton *plus = stepButton(QStringLiteral("lessonHourPlus"), QStringLiteral("plus"),
+                                   QStringLiteral("+0.5"), true, stepper);
+    m_hours = new QLabel(stepper);
+    m_hours->setObjectName(QStringLiteral("lessonHourValue"));
+    m_hours->setAlignment(Qt::AlignCenter);
+    m_hours->setMinimumWidth(64);
+    AppTypography::setRole(m_hours, TextRole::bodyMedium, TextTone::primary);
+    line->addWidget(minus);
+    line->addWidget(m_hours);
+    line->addWidget(plus);
+    row->setTrailing(stepper);
+    connect(minus, &QPushButton::clicked, this, [this] {
+        unfocusTitle();
+        m_logic->stepLessonHour(false);
+    });
+    connect(plus, &QPushButton::clicked, this, [this] {
+        unfocusTitle();
+        m_logic->stepLessonHour(true);
+    });
+    return row;
+}
+
+QWidget *LessonFormTab::repeatCard()
+{
+    const auto t = L();
+    LessonFormRow::Config config{QStringLiteral("lessonRepeatRow"), QStringLiteral("repeat"),
+                                 t->lessonRepeatToggleOff()};
+    config.chevron = false;
+    m_repeat = new LessonFormRow(config);
+    m_repeatSwitch = new ToggleSwitch;
+    m_repeatSwitch->setObjectName(QStringLiteral("lessonRepeatSwitch"));
+    m_repeatSwitch->setAccessibleName(t->lessonRepeatToggleOn());
+    m_repeat->setTrailing(m_repeatSwitch);
+    connect(m_repeatSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
+        unfocusTitle();
+        if (on != m_logic->isRepeat())
+            m_logic->setRepeat(on);
+    });
+    connect(m_repeat, &LessonFormRow::clicked, m_repeatSwitch, &ToggleSwitch::toggle);
+
+    const struct {
+        const char *name;
+        const char *icon;
+        QString label;
+        QCoro::Task<void> (LessonFormTab::*open)();
+    } details[] = {
+        {"lessonRuleRow", "calendar", t->lessonRepeatRuleLabel(), &LessonFormTab::selectRule},
+        {"lessonEndRow", "calendar", t->recEndDateLabel(), &LessonFormTab::selectEnd},
+        {"lessonIntervalRow", "hourglass", t->recIntervalLabel(), &LessonFormTab::selectInterval},
+    };
+    QList<QWidget *> rows{m_repeat};
+    m_repeatDetails.clear();
+    for (const auto &detail : details) {
+        LessonFormRow::Config rowConfig{QLatin1String(detail.name), QLatin1String(detail.icon),
+                                        detail.label};
+        rowConfig.last = rows.size() == 3;
+        auto *row = new LessonFormRow(rowConfig);
+        const auto open = detail.open;
+        connect(row, &LessonFormRow::clicked, this, [this, open] { (this->*open)(); });
+        m_repeatDetails << row;
+        rows << row;
+    }
+    return buildCard(rows, QStringLiteral("lessonRepeatCard"));
+}
+
+QWidget *LessonFormTab::reminderCard()
+{
+    LessonFormRow::Config config{QStringLiteral("lessonReminderRow"), QStringLiteral("bell"),
+                                 L()->lessonReminderLabel()};
+    config.last = true;
+    m_reminder = new LessonFormRow(config);
+    connect(m_reminder, &LessonFormRow::clicked, this, [this] { selectReminder(); });
+    auto *box = new QWidget;
+    auto *stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(buildCard({m_reminder}, QStringLiteral("lessonReminderCard")));
+    m_reminderHint = new QLabel(L()->lessonReminderBoundOnlyHint(), box);
+    m_reminderHint->setObjectName(QStringLiteral("lessonReminderHint"));
+    m_reminderHint->setWordWrap(true);
+    m_reminderHint->setContentsMargins(4, 0, 4, 0);
+    AppTypography::setRole(m_reminderHint, TextRole::caption, TextTone::sub);
+    // Kept in the layout while hidden, so the page does not jump.
+    QSizePolicy keep = m_reminderHint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_reminderHint->setSizePolicy(keep);
+    stack->addWidget(m_reminderHint);
+    return box;
+}
+
+void LessonFormTab::refresh()
+{
+    const auto t = L();
+    const LessonForm &form = m_logic->form();
+    if (m_date)
+        m_date->setValue(DateTimeUtil::formatLessonDate(m_logic->startDate().startOfDay()));
+    if (m_time)
+        m_time->setValue(DateTimeUtil::formatLessonTime(QDateTime(QDate(2023, 1, 1), m_logic->startTime())));
+    if (m_duration)
+        m_duration->setValue(m_logic->durationBean().label);
+    if (m_color) {
+        const QString name = m_logic->colorName();
+        if (auto *label = m_color->findChild<QLabel *>(QStringLiteral("lessonColorName")))
+            label->setText(name);
+        static_cast<Swatch *>(m_swatch)->setColor(form.color);
+    }
+    if (m_hours)
+        m_hours->setText(QString::number(form.lessonHour, 'f', 1) + QLatin1Char(' ') + t->commonLessonHour());
+    if (m_repeat) {
+        const bool on = m_logic->isRepeat();
+        m_repeat->setLabel(on ? t->lessonRepeatToggleOn() : t->lessonRepeatToggleOff());
+        m_repeat->setSubtitle(on ? QString() : t->lessonRepeatHint());
+        m_repeat->setLast(!on);
+        const QSignalBlocker quiet(m_repeatSwitch);
+        m_repeatSwitch->setChecked(on);
+        const QStringList values{m_logic->ruleText(), m_logic->endText(), m_logic->intervalText()};
+        for (int index = 0; index < m_repeatDetails.size(); ++index) {
+            m_repeatDetails.at(index)->setValue(values.at(index));
+            m_repeatDetails.at(index)->setVisible(on);
+        }
+    }
+    if (m_reminder) {
+        m_reminder->setValue(m_logic->reminderLabel());
+        m_reminderHint->setVisible(form.reminderMinutes.has_value());
+    }
+}
+
+QCoro::Task<void> LessonFormTab::selectDate()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    const QDateTime initial = m_logic->startDate().startOfDay();
+    QString title = L()->lessonPickDateTitle();
+    QDateTime first = PickerSheet::defaultFirstDate;
+    QDateTime last = PickerSheet::defaultLastDate;
+    const std::optional<QDateTime> picked = co_await PickerSheet::showDatePickerSheet(
+        this, initial, std::move(title), std::move(first), std::move(last));
+    if (self && picked)
+        m_logic->setDate(picked->date());
+}
+
+QCoro::Task<void> LessonFormTab::selectTime()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    const QTime initial = m_logic->startTime();
+    QString title = L()->lessonPickTimeTitle();
+    const std::optional<QTime> picked =
+        co_await PickerSheet::showTimePickerSheet(this, initial, std::move(title));
+    if (self && picked)
+        m_logic->setTime(*picked);
+}
+
+QCoro::Task<void> LessonFormTab::selectDuration()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    DurationBean current = m_logic->durationBean();
+    QString title = L()->lessonPickDurationTitle();
+    const std::optional<DurationBean> picked =
+        co_await PickerSheet::showDurationPickerSheet(this, std::move(current), std::move(title));
+    if (self && picked)
+        m_logic->setDuration(*picked);
+}
+
+QCoro::Task<void> LessonFormTab::selectColor()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    QStringList names = Constants::colorNames();
+    const int position = m_logic->colorPosition();
+    const std::optional<int> picked = co_await showCalendarColorPicker(this, std::move(names), position);
+    if (self && picked)
+        m_logic->pickColorPosition(*picked);
+}
+
+QCoro::Task<void> LessonFormTab::selectRule()
+{
+    unfocusTitle();
+    if (m_logic->chosenPreset() == LessonTabLogic::customPreset) {
+        co_await openCustomRule();
+        co_return;
+    }
+    QPointer<LessonFormTab> self(this);
+    QList<RecurrenceRuleBean> presets = m_logic->recurrenceRuleList();
+    const int current = m_logic->chosenPresetIndex();
+    const std::optional<RecurrenceRuleBean> picked =
+        co_await showSelectItemDialog(this, std::move(presets), current);
+    if (!self || !picked)
+        co_return;
+    m_logic->choosePreset(picked->value);
+    if (picked->value == LessonTabLogic::customPreset)
+        co_await openCustomRule();
+}
+
+QCoro::Task<void> LessonFormTab::openCustomRule()
+{
+    QPointer<LessonFormTab> self(this);
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    auto *page = new CustomRecurrenceRule(m_logic->startDate(), m_logic->recurrenceProperties());
+    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
+    if (self)
+        m_logic->applyProperties(properties);
+}
+
+QCoro::Task<void> LessonFormTab::selectEnd()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    auto *page = new CustomRecurrenceEndPage(m_logic->startDate(), m_logic->recurrenceProperties());
+    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
+    if (self)
+        m_logic->applyProperties(properties);
+}
+
+QCoro::Task<void> LessonFormTab::selectInterval()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    auto *page = new CustomRecurrenceIntervalPage(m_logic->recurrenceProperties());
+    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
+    if (self)
+        m_logic->applyProperties(properties);
+}
+
+QCoro::Task<void> LessonFormTab::selectReminder()
+{
+    unfocusTitle();
+    QPointer<LessonFormTab> self(this);
+    const std::optional<int> current = m_logic->reminderMinutes();
+    const std::optional<int> picked = co_await ReminderSheet::pick(this, current);
+    if (!self || !picked)
+        co_return;
+    const std::optional<int> minutes =
+        *picked == ReminderSheet::noReminder ? std::nullopt : std::optional<int>(*picked);
+    co_await m_logic->chooseReminder(minutes);
+}

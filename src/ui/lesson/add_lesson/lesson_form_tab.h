@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/lesson/add_lesson/lesson_form.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QScrollArea>
+#include <memory>
+
+class LessonFormCard;
+class LessonFormRow;
+class LessonTabLogic;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class ToggleSwitch;
+
+// The base of the new-lesson page's tabs: the sections every tab shows (date, time,
+// duration, colour, hours, the repeat card and the reminder card) over the tab's form. The
+// tabs arrange them into cards and add their students and title.
+class LessonFormTab : public QScrollArea {
+    Q_OBJECT
+public:
+    LessonFormTab(std::shared_ptr<LessonForm> form, const QString &objectName,
+                  QWidget *parent = nullptr);
+
+    LessonTabLogic *logic() const { return m_logic; }
+
+protected:
+    // The column the tab fills with its cards.
+    QVBoxLayout *column() const { return m_column; }
+    static LessonFormCard *buildCard(const QList<QWidget *> &rows, const QString &objectName);
+
+    LessonFormRow *dateRow();
+    LessonFormRow *timeRow();
+    LessonFormRow *durationRow();
+    LessonFormRow *colorRow(bool last);
+    LessonFormRow *hoursRow();
+    QWidget *repeatCard();
+    QWidget *reminderCard();
+
+    // Section taps first take the keyboard from the tab's title field.
+    virtual void unfocusTitle() {}
+    // Shows the form's values again.
+    virtual void refresh();
+
+private:
+    QCoro::Task<void> selectDate();
+    QCoro::Task<void> selectTime();
+    QCoro::Task<void> selectDuration();
+    QCoro::Task<void> selectColor();
+    QCoro::Task<void> selectRule();
+    QCoro::Task<void> selectEnd();
+    QCoro::Task<void> selectInterval();
+    QCoro::Task<void> selectReminder();
+    QCoro::Task<void> openCustomRule();
+
+    LessonTabLogic *m_logic;
+    QVBoxLayout *m_column;
+    LessonFormRow *m_date = nullptr;
+    LessonFormRow *m_time = nullptr;
+    LessonFormRow *m_duration = nullptr;
+    LessonFormRow *m_color = nullptr;
+    QWidget *m_swatch = nullptr;
+    QLabel *m_hours = nullptr;
+    LessonFormRow *m_repeat = nullptr;
+    ToggleSwitch *m_repeatSwitch = nullptr;
+    QList<LessonFormRow *> m_repeatDetails;
+    LessonFormRow *m_reminder = nullptr;
+    QLabel *m_reminderHint = nullptr;
+};

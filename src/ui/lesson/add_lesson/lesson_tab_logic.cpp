@@ -1,0 +1,270 @@
+#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+
+#include "core/app/constants.h"
+#include "core/app/service_locator.h"
+#include "core/app/timetable_prefs.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/push_alias_service.h"
+#include "core/service/storage_service.h"
+#include "core/util/grapheme_text.h"
+#include "core/util/recurrence_rule_utils.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <cmath>
+
+LessonTabLogic::LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent)
+    : QObject(parent)
+    , m_form(std::move(form))
+    , m_startDate(m_form->startDateTime.date())
+    , m_startTime(m_form->startDateTime.time())
+{
+    const StorageService *storage = locate<StorageService>();
+    const qint64 minutes = storage ? storage->getInt(TimetablePrefs::timeInterval, 60) : 60;
+    const QList<DurationBean> durations = Constants::durationList();
+    // A length no option has keeps the hour.
+    m_form->durationBean = durations.at(2);
+    for (const DurationBean &duration : durations) {
+        if (duration.minutes == minutes) {
+            m_form->durationBean = duration;
+            break;
+        }
+    }
+    setDefaultRecurrenceRuleList();
+}
+
+void LessonTabLogic::setDefaultRecurrenceRuleList()
+{
+    const QDateTime start = m_startDate.startOfDay();
+    m_presets = {RecurrenceRuleBean(1, start), RecurrenceRuleBean(2, start),
+                 RecurrenceRuleBean(3, start), RecurrenceRuleBean(customPreset, start)};
+    m_chosenPreset = 2;
+    m_form->recurrenceProperties =
+        std::make_shared<RecurrenceProperties>(m_presets.at(1).createDefaultRecurrenceProperties());
+}
+
+void LessonTabLogic::setDate(const QDate &date)
+{
+    m_startDate = date;
+    m_form->startDateTime = QDateTime(m_startDate, m_startTime);
+    // A rule made for another weekday or day of the month no longer fits.
+    setDefaultRecurrenceRuleList();
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::setTime(const QTime &time)
+{
+    if (time.hour() == m_startTime.hour() && time.minute() == m_startTime.minute())
+        return;
+    m_startTime = QTime(time.hour(), time.minute());
+    m_form->startDateTime = QDateTime(m_startDate, m_startTime);
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::setDuration(const DurationBean &duration)
+{
+    m_form->durationBean = duration;
+    Q_EMIT changed();
+}
+
+int LessonTabLogic::colorPosition() const
+{
+    const qsizetype position = Constants::paletteColors().indexOf(m_form->color);
+    return position < 0 ? 0 : int(position);
+}
+
+QString LessonTabLogic::colorName() const
+{
+    return Constants::colorName(m_form->color);
+}
+
+void LessonTabLogic::pickColorPosition(int position)
+{
+    const QList<QColor> palette = Constants::paletteColors();
+    m_form->color = palette.at(qBound(0, position, int(palette.size()) - 1));
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::stepLessonHour(bool up)
+{
+    // Steps of a half are exact in binary, so the bounds compare exactly.
+    const double next = m_form->lessonHour + (up ? 0.5 : -0.5);
+    if (next < LessonForm::minLessonHour || next > LessonForm::maxLessonHour)
+        return;
+    m_form->lessonHour = next;
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::setRepeat(bool on)
+{
+    m_form->isRecurrence = on;
+    Q_EMIT changed();
+}
+
+int LessonTabLogic::chosenPresetIndex() const
+{
+    for (int index = 0; index < m_presets.size(); ++index)
+        if (m_presets.at(index).value == m_chosenPreset)
+            return index;
+    return -1;
+}
+
+void LessonTabLogic::choosePreset(int value)
+{
+    m_chosenPreset = value;
+    if (value != customPreset) {
+        for (const RecurrenceRuleBean &preset : std::as_const(m_presets))
+            if (preset.value == value)
+                *m_form->recurrenceProperties =
+                    preset.createRecurrenceProperties(*m_form->recurrenceProperties);
+    }
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::applyProperties(const std::shared_ptr<RecurrenceProperties> &properties)
+{
+    if (properties)
+        m_form->recurrenceProperties = properties;
+    Q_EMIT changed();
+}
+
+QString LessonTabLogic::ruleText() const
+{
+    return RecurrenceRuleUtils::getRecurrenceRule(*m_form->recurrenceProperties);
+}
+
+QString LessonTabLogic::endText() const
+{
+    return RecurrenceRuleUtils::getRecurrenceEnd(*m_form->recurrenceProperties);
+}
+
+QString LessonTabLogic::intervalText() const
+{
+    return RecurrenceRuleUtils::getRecurrenceInterval(*m_form->recurrenceProperties);
+}
+
+QList<LessonTabLogic::ReminderChoice> LessonTabLogic::reminderChoices()
+{
+    const auto t = L();
+    return {{std::nullopt, t->reminderOff()}, {15, t->reminder15min()}, {30, t->reminder30min()},
+            {60, t->reminder1hour()}, {120, t->reminder2hours()}};
+}
+
+QString LessonTabLogic::reminderLabel() const
+{
+    const QList<ReminderChoice> choices = reminderChoices();
+    for (const ReminderChoice &choice : choices)
+        if (choice.minutes == m_form->reminderMinutes)
+            return choice.label;
+    return choices.first().label;
+}
+
+QCoro::Task<void> LessonTabLogic::chooseReminder(std::optional<int> minutes)
+{
+    QPointer<LessonTabLogic> self(this);
+    if (minutes) {
+        bool allowed = false;
+        if (PushNotificationService *push = PushAliasService::ensureRegistered())
+            allowed = co_await push->requestAndroidNotificationPermissionForReminder();
+        if (!allowed)
+            if (LoadingOverlay *overlay = LoadingOverlay::find())
+                overlay->showToast(L()->notificationDisabledWarning());
+        if (!self)
+            co_return;
+    }
+    m_form->reminderMinutes = minutes;
+    Q_EMIT changed();
+}
+
+// --- students and title ---
+
+void LessonTabLogic::setSingleMember(const Member &member)
+{
+    m_members = {member};
+    m_form->title = member.name;
+    m_form->memberIds = member.id;
+    m_form->color = member.color;
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::removeSingleMember()
+{
+    // The student's colour stays: the tutor may pick another student of the same colour.
+    m_members.clear();
+    m_form->memberIds.reset();
+    m_form->title.reset();
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::setMembers(const QList<Member> &members)
+{
+    m_members = members;
+    if (!m_titleEdited)
+        generateTitleByMembers();
+    setFormMemberIds();
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::removeMemberAt(int index)
+{
+    if (index < 0 || index >= m_members.size())
+        return;
+    m_members.removeAt(index);
+    if (!m_titleEdited)
+        generateTitleByMembers();
+    setFormMemberIds();
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::typeTitle(const QString &text)
+{
+    m_titleText = text;
+    if (m_form->type == LessonForm::multiple)
+        m_titleEdited = true;
+    m_form->title = text;
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::clearTitle()
+{
+    m_titleText.clear();
+    m_form->title = QString();
+    if (m_form->type == LessonForm::multiple)
+        m_titleEdited = true;
+    Q_EMIT titleReset(m_titleText);
+    Q_EMIT changed();
+}
+
+void LessonTabLogic::useStudentNames()
+{
+    m_titleEdited = false;
+    generateTitleByMembers();
+    Q_EMIT changed();
+}
+
+QString LessonTabLogic::generateTitle(const QList<Member> &members)
+{
+    QStringList names;
+    for (const Member &member : members)
+        names << member.name;
+    const QString joined = names.join(QLatin1Char(','));
+    if (GraphemeText::count(joined) <= generatedTitleLimit)
+        return joined;
+    return GraphemeText::left(joined, generatedTitleLimit) + QStringLiteral("...");
+}
+
+void LessonTabLogic::generateTitleByMembers()
+{
+    m_titleText = generateTitle(m_members);
+    m_form->title = m_titleText;
+    Q_EMIT titleReset(m_titleText);
+}
+
+void LessonTabLogic::setFormMemberIds()
+{
+    QStringList ids;
+    for (const Member &member : std::as_const(m_members))
+        ids << member.id.value_or(QString());
+    m_form->memberIds = ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(QLatin1Char(',')));
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/bean/duration_bean.h"
+#include "core/bean/member/member.h"
+#include "core/bean/recurrence_rule_bean.h"
+#include "ui/lesson/add_lesson/lesson_form.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QTime>
+#include <memory>
+#include <optional>
+
+// The state of one tab of the new-lesson page: the shared sections (date, time, duration,
+// colour, hours, repeat, reminder) and the tab's students and title. Every change goes into
+// the tab's form at once, so the save reads what the tutor sees.
+class LessonTabLogic : public QObject {
+    Q_OBJECT
+public:
+    struct ReminderChoice {
+        std::optional<int> minutes;
+        QString label;
+    };
+    static constexpr int customPreset = 0;
+    static constexpr int titleLimit = 8;
+    static constexpr int generatedTitleLimit = 6;
+
+    explicit LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent = nullptr);
+
+    const LessonForm &form() const { return *m_form; }
+    int type() const { return m_form->type; }
+
+    // --- shared sections ---
+    QDate startDate() const { return m_startDate; }
+    QTime startTime() const { return m_startTime; }
+    void setDate(const QDate &date);
+    void setTime(const QTime &time);
+    const DurationBean &durationBean() const { return m_form->durationBean; }
+    void setDuration(const DurationBean &duration);
+
+    // The colour's place in the palette, 0 for a colour outside it.
+    int colorPosition() const;
+    // The palette name, or "" for a colour outside the palette.
+    QString colorName() const;
+    void pickColorPosition(int position);
+
+    double lessonHour() const { return m_form->lessonHour; }
+    // Half an hour up or down within 0 and 10; a step beyond a bound does nothing.
+    void stepLessonHour(bool up);
+
+    bool isRepeat() const { return m_form->isRecurrence; }
+    void setRepeat(bool on);
+    const QList<RecurrenceRuleBean> &recurrenceRuleList() const { return m_presets; }
+    int chosenPreset() const { return m_chosenPreset; }
+    int chosenPresetIndex() const;
+    // Presets 1 to 3 rewrite the rule in place; the custom one only becomes the choice (the
+    // page opens the editor).
+    void choosePreset(int value);
+    const std::shared_ptr<RecurrenceProperties> &recurrenceProperties() const
+    {
+        return m_form->recurrenceProperties;
+    }
+    // Properties an editor gave back.
+    void applyProperties(const std::shared_ptr<RecurrenceProperties> &properties);
+    QString ruleText() const;
+    QString endText() const;
+    QString intervalText() const;
+
+    static QList<ReminderChoice> reminderChoices();
+    std::optional<int> reminderMinutes() const { return m_form->reminderMinutes; }
+    QString reminderLabel() const;
+    // A reminder first asks whether reminders can arrive; a refusal only warns.
+    QCoro::Task<void> chooseReminder(std::optional<int> minutes);
+
+    // --- students and title ---
+    const QList<Member> &members() const { return m_members; }
+    // One-student tab: the student, the title and the colour become the picked one's.
+    void setSingleMember(const Member &member);
+    void removeSingleMember();
+    // Several-students tab.
+    void setMembers(const QList<Member> &members);
+    void removeMemberAt(int index);
+    // The title field's text.
+    QString titleText() const { return m_titleText; }
+    bool isTitleEdited() const { return m_titleEdited; }
+    void typeTitle(const QString &text);
+    void clearTitle();
+    void useStudentNames();
+    // Names joined by ",", cut after six characters with "...".
+    static QString generateTitle(const QList<Member> &members);
+
+Q_SIGNALS:
+    void changed();
+    // The title was set by the tab itself, not typed.
+    void titleReset(const QString &title);
+
+private:
+    void setDefaultRecurrenceRuleList();
+    void generateTitleByMembers();
+    void setFormMemberIds();
+
+    std::shared_ptr<LessonForm> m_form;
+    QDate m_startDate;
+    QTime m_startTime;
+    QList<RecurrenceRuleBean> m_presets;
+    int m_chosenPreset = 2;
+    QList<Member> m_members;
+    QString m_titleText;
+    bool m_titleEdited = false;
+};

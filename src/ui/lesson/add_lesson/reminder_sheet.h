@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/dialog/dialog_card.h"
+#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+
+#include <QCoro/QCoroTask>
+#include <optional>
+
+// The reminder choices with a check mark at the current one; a click closes it with that
+// choice (no reminder as noReminder).
+class ReminderSheet : public DialogCard {
+    Q_OBJECT
+public:
+    static constexpr int noReminder = -1;
+
+    ReminderSheet(const QList<LessonTabLogic::ReminderChoice> &choices, std::optional<int> current,
+                  QWidget *parent = nullptr);
+
+    // The chosen minutes (noReminder for none), or nothing when closed otherwise.
+    static QCoro::Task<std::optional<int>> pick(QWidget *context, std::optional<int> current);
+
+Q_SIGNALS:
+    void picked(int minutes);
+};

@@ -1,0 +1,203 @@
+#include "ui/lesson/add_lesson/student_chip.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+
+namespace {
+constexpr int chipHeight = 32;
+constexpr int badge = 22;
+
+bool isActivation(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+        || event->key() == Qt::Key_Space;
+}
+
+bool repaintsOn(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QColor StudentChip::withLightness(const QColor &color, double lightness)
+{
+    float h = 0, s = 0, l = 0, a = 0;
+    color.toHsl().getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h, s, float(lightness), a).toRgb();
+}
+
+QColor StudentChip::inkFor(const QColor &color, Variant variant, bool dark)
+{
+    return withLightness(color, variant == Variant::multiple && dark ? 0.72 : 0.32);
+}
+
+QString StudentChip::initialOf(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : 1);
+}
+
+StudentChip::StudentChip(const QString &name, const QColor &color, Variant variant,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_color(color)
+    , m_ink(inkFor(color, variant, AppTheme::isDark()))
+    , m_variant(variant)
+{
+    setObjectName(QStringLiteral("studentChip"));
+    setFixedHeight(chipHeight);
+    setAccessibleName(name);
+    if (variant == Variant::single) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    auto *label = new ElidedLabel(name, this);
+    label->setObjectName(QStringLiteral("studentChipName"));
+    label->setMaximumWidth(variant == Variant::single ? 100 : 80);
+    AppTypography::setRole(label, TextRole::label);
+    // The student's own colour, which no theme role carries.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(m_ink.name()));
+
+    auto *remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("studentChipRemove"));
+    remove->setToolTip(name);
+    QColor mark = m_ink;
+    mark.setAlphaF(0.55f);
+    remove->setIcon(LessonDetailGlyph::icon(LessonDetailGlyph::Shape::closeMark, mark, 14));
+    remove->setIconSize(QSize(14, 14));
+    remove->setFixedSize(22, 22);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setAutoRaise(true);
+    connect(remove, &QToolButton::clicked, this, &StudentChip::removeRequested);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(5 + badge + 6, 0, 4, 0);
+    row->setSpacing(2);
+    row->addWidget(label);
+    row->addWidget(remove);
+}
+
+bool StudentChip::event(QEvent *event)
+{
+    if (repaintsOn(event))
+        update();
+    return QWidget::event(event);
+}
+
+void StudentChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_color;
+    fill.setAlphaF(m_variant == Variant::single && underMouse() ? 0.22f : 0.14f);
+    painter.setPen(hasFocus() ? QPen(m_ink, 1.5) : Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = height() / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+
+    const QRectF circle(5, (height() - badge) / 2.0, badge, badge);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(circle);
+    const QString initial = initialOf(m_name);
+    if (!initial.isEmpty()) {
+        painter.setPen(Qt::white);
+        painter.setFont(AppTypography::font(TextRole::badge, font()));
+        painter.drawText(circle, Qt::AlignCenter, initial);
+    }
+}
+
+void StudentChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_variant == Variant::single && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void StudentChip::keyPressEvent(QKeyEvent *event)
+{
+    if (m_variant == Variant::single && isActivation(event)) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+AddStudentChip::AddStudentChip(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("addStudentChip"));
+    setFixedHeight(chipHeight);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(L()->commonAdd());
+    const QFontMetrics metrics(AppTypography::font(TextRole::label, font()));
+    setFixedWidth(12 + 14 + 4 + metrics.horizontalAdvance(L()->commonAdd()) + 14);
+}
+
+bool AddStudentChip::event(QEvent *event)
+{
+    if (repaintsOn(event))
+        update();
+    return QWidget::event(event);
+}
+
+void AddStudentChip::paintEvent(QPaintEvent *)
+{
+    const AppThemeColors &c = AppThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = height() / 2.0;
+    const bool dark = AppTheme::isDark();
+    painter.setPen(QPen(hasFocus() ? AppTheme::focusRing(dark) : c.primary, hasFocus() ? 2 : 1));
+    painter.setBrush(underMouse() ? c.primarySoft.darker(dark ? 80 : 106) : c.primarySoft);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    LessonDetailGlyph::paint(painter, LessonDetailGlyph::Shape::plus,
+                             QRectF(12, (height() - 14) / 2.0, 14, 14), c.primaryInk, 2);
+    painter.setPen(c.primaryInk);
+    painter.setFont(AppTypography::font(TextRole::label, font()));
+    painter.drawText(QRectF(30, 0, width() - 30 - 10, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     L()->commonAdd());
+}
+
+void AddStudentChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AddStudentChip::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivation(event)) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,60 @@
+#include "ui/widgets/toggle_switch.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+ToggleSwitch::ToggleSwitch(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    return QSize(48, 28);
+}
+
+void ToggleSwitch::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ToggleSwitch::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    const AppThemeColors &c = AppThemeColors::of(this);
+    const bool dark = AppTheme::isDark();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(3, 4, -3, -4);
+    QColor fill = isChecked() ? (m_hovered ? AppTheme::primaryHover(dark) : c.primary) : c.border;
+    if (!isEnabled())
+        fill.setAlphaF(0.5);
+    QPainterPath path;
+    path.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    painter.fillPath(path, fill);
+    const qreal knob = track.height() - 4;
+    const qreal left = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::onPrimary(dark));
+    painter.drawEllipse(QRectF(left, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppTheme::focusRing(dark), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 12, 12);
+    }
+}

@@ -1,0 +1,415 @@
+// The new-lesson page driven as a tutor would, offscreen, against the loopback service: pick
+// students, edit rows, save, and find the lesson on the server and in the shared cache.
+#include "core/app/clock.h"
+#include "core/app/constants.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/lesson_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/request_client.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/service/storage_service.h"
+#include "core/service/user_state_service.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
+#include "fake_practice_api.h"
+#include "recording_overlay.h"
+#include "test_env.h"
+#include "test_service.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/dialog/calendar_color_picker.h"
+#include "ui/dialog/lesson_conflict_dialog.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/lesson/add_lesson/add_lesson_logic.h"
+#include "ui/lesson/add_lesson/add_lesson_page.h"
+#include "ui/lesson/add_lesson/lesson_form_row.h"
+#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/student_chip.h"
+#include "ui/lesson/add_lesson/student_picker.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <ctime>
+
+using TestEnv::await;
+
+namespace {
+const QDateTime slot(QDate(2024, 5, 1), QTime(14, 3, 20)); // a Wednesday; opens at 14:05
+const QDateTime lessonStart(QDate(2024, 5, 1), QTime(14, 5));
+
+Member student(const QString &id, const QString &name, QRgb color)
+{
+    Member member(name);
+    member.id = id;
+    member.color = QColor::fromRgba(color);
+    return member;
+}
+
+QStringList sortedKeys(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+const QStringList bodyKeys = [] {
+    QStringList keys{QStringLiteral("startTime"), QStringLiteral("endTime"), QStringLiteral("recurrenceId"),
+                     QStringLiteral("note"), QStringLiteral("color"), QStringLiteral("memberIds"),
+                     QStringLiteral("title"), QStringLiteral("states"), QStringLiteral("lessonHour"),
+                     QStringLiteral("type"), QStringLiteral("recurrenceRule"),
+                     QStringLiteral("recurrenceEndDate"), QStringLiteral("scheduleId"),
+                     QStringLiteral("reminderMinutes")};
+    keys.sort();
+    return keys;
+}();
+} // namespace
+
+class TestAddLessonPage : public QObject {
+    Q_OBJECT
+
+    template <class T = QWidget>
+    T *find(const QString &name, QWidget *in = nullptr)
+    {
+        QWidget *root = in ? in : static_cast<QWidget *>(page.data());
+        T *found = root ? root->findChild<T *>(name) : nullptr;
+        if (!found)
+            qWarning() << "no widget" << name;
+        return found;
+    }
+    // The named widget inside the tab shown.
+    template <class T = QWidget>
+    T *inTab(const QString &name)
+    {
+        return find<T>(name, page->tab(page->logic()->currentTab()));
+    }
+    void click(QWidget *widget)
+    {
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    void openPage(std::optional<QString> scheduleId)
+    {
+        page = AddLessonPage::open(slot, false, scheduleId);
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+    }
+    // Types as a keyboard would, one character per key press (QTest::keyClicks takes Latin-1).
+    static void type(QWidget *field, const QString &text)
+    {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+    void save() { click(find(QStringLiteral("addLessonSave"))); }
+    int addRequests() const { return service->countOf(AddLessonLogic::addLessonPath); }
+    QJsonObject lastBody() const
+    {
+        return service->requestsTo(AddLessonLogic::addLessonPath).last().json().toObject();
+    }
+    LessonRef cached(const QString &id) const
+    {
+        for (const LessonRef &lesson : cache->lessons())
+            if (lesson->id == id)
+                return lesson;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+    }
+    void init()
+    {
+        service = std::make_unique<TestService>();
+        QVERIFY(service->start());
+        devices = std::make_unique<FakeDeviceApi>(*service);
+        lessons = std::make_unique<FakeLessonApi>(*service, *devices);
+        practice = std::make_unique<FakePracticeApi>(*service, *devices);
+        practice->data() = FakePracticeApi::demo();
+        RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
+        storage = TestEnv::putFreshStorage();
+        await(storage->setString(FramePrefs::userToken,
+                                 devices->addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0)));
+
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 720);
+        auto *stack = new QStackedWidget(window.get());
+        stack->resize(window->size());
+        RouteTable routes = RouteGet::getPages();
+        routes.add(RouteGet::lessonDetailPage, [this](const QVariant &args) {
+            openedDetails << args.toMap();
+            auto *detail = new Page;
+            // Closed again at once: the test only needs to know what it was opened with.
+            QTimer::singleShot(0, detail, [detail] { detail->close(); });
+            return detail;
+        });
+        navigator = std::make_shared<Navigator>(routes, stack);
+        auto &locator = ServiceLocator::instance();
+        locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator));
+        locator.put<LoadingOverlay>(overlay = std::make_shared<RecordingOverlay>());
+        locator.put(std::make_shared<UserStateService>(*storage, clock));
+        cache = std::make_shared<NewLessonDateSource>();
+        locator.put(cache);
+        window->show();
+        StudentPicker::resetForTesting();
+        LessonConflictDialog::resetForTesting();
+        AppDialog::resetForTesting();
+        CalendarColorPicker::resetForTesting();
+        openedDetails.clear();
+    }
+    void cleanup()
+    {
+        page.clear();
+        window.reset();
+        navigator.reset();
+        ServiceLocator::instance().clear();
+        cache.reset();
+        practice.reset();
+        lessons.reset();
+        devices.reset();
+        service.reset();
+    }
+
+    void oneStudentLessonIsAddedAndShownAtOnce()
+    {
+        const QString evening = lessons->addSchedule(QStringLiteral("晚班"));
+        openPage(evening);
+        QCOMPARE(find<QLabel>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("添加课程"));
+        QCOMPARE(inTab<LessonFormRow>(QStringLiteral("lessonTimeRow"))->value(), QStringLiteral("下午 2:05"));
+
+        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
+        click(inTab(QStringLiteral("lessonStudentRow")));
+        QTRY_VERIFY(inTab<StudentChip>(QStringLiteral("studentChip")));
+        QCOMPARE(StudentPicker::shownForTesting().size(), 1);
+        QCOMPARE(StudentPicker::shownForTesting().first().mode, StudentPicker::Mode::one);
+        QCOMPARE(inTab<StudentChip>(QStringLiteral("studentChip"))->name(), QStringLiteral("王小明"));
+
+        click(inTab(QStringLiteral("lessonHourPlus")));
+        QCOMPARE(inTab<QLabel>(QStringLiteral("lessonHourValue"))->text(), QStringLiteral("1.5 课时"));
+        save();
+        QTRY_VERIFY(page.isNull());
+
+        const QJsonObject body = lastBody();
+        QCOMPARE(sortedKeys(body), bodyKeys);
+        QCOMPARE(body.value(u"startTime").toInteger(), lessonStart.toMSecsSinceEpoch());
+        QCOMPARE(body.value(u"endTime").toInteger(), lessonStart.addSecs(3600).toMSecsSinceEpoch());
+        QCOMPARE(body.value(u"memberIds").toArray(), QJsonArray{QStringLiteral("s1")});
+        QCOMPARE(body.value(u"title").toString(), QStringLiteral("王小明"));
+        QCOMPARE(body.value(u"color").toInteger(), qint64(0xFFE47C73));
+        QCOMPARE(body.value(u"lessonHour").toDouble(), 1.5);
+        QCOMPARE(body.value(u"scheduleId").toString(), evening);
+        QVERIFY(body.value(u"recurrenceRule").isNull());
+        QVERIFY(body.value(u"reminderMinutes").isNull());
+
+        const QString id = lessons->lessonsIn(evening).first().value(u"id").toString();
+        const LessonRef lesson = cached(id);
+        QVERIFY(lesson);
+        QCOMPARE(lesson->startTime, lessonStart);
+        QVERIFY(AppDialog::shownForTesting().isEmpty());
+        QCOMPARE(overlay->events.filter(QStringLiteral("success:")),
+                 QStringList{QStringLiteral("success:排课成功\n2024年05月01日 周三 · 下午 02:05 ～ 15:05")});
+    }
+
+    void groupLessonWithoutScheduleGoesToTheDefaultOne()
+    {
+        AppDialog::setNextAnswerForTesting(true);
+        openPage(std::nullopt);
+        click(find(QStringLiteral("addLessonTab1")));
+        const Member anna = student(QStringLiteral("s1"), QStringLiteral("Anna"), 0xFF4CAF50);
+        const Member bo = student(QStringLiteral("s2"), QStringLiteral("Bo"), 0xFF3D4FB5);
+        StudentPicker::setNextAnswerForTesting(QList{anna});
+        click(inTab(QStringLiteral("addStudentChip")));
+        QTRY_COMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("Anna"));
+
+        // Typed titles stay when students are added; the names come back on request.
+        auto *field = inTab<QLineEdit>(QStringLiteral("lessonTitleField"));
+        field->setFocus();
+        field->selectAll();
+        type(field, QStringLiteral("合奏"));
+        StudentPicker::setNextAnswerForTesting(QList{anna, bo});
+        click(inTab(QStringLiteral("addStudentChip")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
+        QCOMPARE(StudentPicker::shownForTesting().last().mode, StudentPicker::Mode::several);
+        QCOMPARE(StudentPicker::shownForTesting().last().preselectedIds, QStringList{QStringLiteral("s1")});
+        QCOMPARE(field->text(), QStringLiteral("合奏"));
+        click(inTab(QStringLiteral("lessonUseStudentNames")));
+        QCOMPARE(field->text(), QStringLiteral("Anna,B..."));
+        QCOMPARE(inTab<QLabel>(QStringLiteral("lessonTitleCounter"))->text(), QStringLiteral("9/8"));
+
+        save();
+        QTRY_VERIFY(page.isNull());
+        const QJsonObject body = lastBody();
+        QCOMPARE(sortedKeys(body), bodyKeys);
+        QCOMPARE(body.value(u"memberIds").toArray(), (QJsonArray{QStringLiteral("s1"), QStringLiteral("s2")}));
+        QCOMPARE(body.value(u"title").toString(), QStringLiteral("Anna,B..."));
+        QVERIFY(body.value(u"scheduleId").isNull());
+        QCOMPARE(AppDialog::shownForTesting().size(), 1);
+        QCOMPARE(AppDialog::shownForTesting().first().title, QStringLiteral("已添加到默认课表"));
+        QVERIFY(!AppDialog::shownForTesting().first().barrierDismissible);
+        QVERIFY(overlay->events.filter(QStringLiteral("success:")).isEmpty());
+        const QList<QJsonObject> stored = lessons->lessonsIn(lessons->defaultScheduleId());
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(cached(stored.first().value(u"id").toString()));
+    }
+
+    void temporaryRepeatingLessonSkipsTheConflictCheck()
+    {
+        cache->setScheduleId(lessons->defaultScheduleId());
+        auto busy = std::make_shared<NewLessonEntity>();
+        busy->id = QStringLiteral("L9");
+        busy->startTime = lessonStart;
+        busy->endTime = lessonStart.addSecs(1800);
+        cache->addLesson(busy);
+        openPage(std::nullopt);
+        click(find(QStringLiteral("addLessonTab2")));
+        click(inTab(QStringLiteral("lessonRepeatSwitch")));
+        QTRY_VERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
+        QCOMPARE(inTab<LessonFormRow>(QStringLiteral("lessonRuleRow"))->value(), QStringLiteral("每 1 周 的 周三 重复"));
+        save();
+        QTRY_VERIFY(page.isNull());
+        QVERIFY(LessonConflictDialog::shownForTesting().isEmpty());
+        const QJsonObject body = lastBody();
+        QCOMPARE(body.value(u"scheduleId").toString(), lessons->defaultScheduleId());
+        QVERIFY(body.value(u"recurrenceRule").toString().startsWith(QStringLiteral("FREQ=WEEKLY")));
+        QVERIFY(body.value(u"recurrenceEndDate").isNull());
+        QVERIFY(body.value(u"memberIds").isNull());
+        QCOMPARE(body.value(u"lessonHour").toDouble(), 1.0);
+        const QString id = lessons->lessonsIn(lessons->defaultScheduleId()).first().value(u"id").toString();
+        QVERIFY(cache->recurrenceLessonMap().contains(id));
+    }
+
+    void conflictsStopOrProceed()
+    {
+        auto series = std::make_shared<NewLessonEntity>();
+        series->id = QStringLiteral("S1");
+        series->startTime = lessonStart.addDays(-7);
+        series->endTime = series->startTime.addSecs(3600);
+        series->recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=WE");
+        cache->addLesson(series);
+        openPage(QStringLiteral("schedule-1"));
+        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
+        click(inTab(QStringLiteral("lessonStudentRow")));
+
+        // The real dialog: its row opens the series at the overlapping occurrence.
+        save();
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        click(sheet->findChild<QWidget *>(QStringLiteral("lessonConflictRow0")));
+        QTRY_COMPARE(openedDetails.size(), 1);
+        QCOMPARE(openedDetails.first().value(QStringLiteral("lessonId")).toString(), QStringLiteral("S1"));
+        QCOMPARE(openedDetails.first().value(QStringLiteral("selectedDateTime")).toDateTime(), lessonStart);
+        click(sheet->findChild<QWidget *>(QStringLiteral("lessonConflictCancel")));
+        QTRY_VERIFY(!ModalSheet::current(window.get()));
+        QCOMPARE(addRequests(), 0);
+        QVERIFY(page);
+        QVERIFY(inTab<StudentChip>(QStringLiteral("studentChip")));
+
+        LessonConflictDialog::setNextAnswerForTesting(LessonConflictResult{true, true});
+        save();
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(addRequests(), 1);
+        QVERIFY(!storage->getBool(LessonPrefs::alertLessonTimeRepeat, true));
+
+        // From now on overlapping lessons are saved without asking.
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab2")));
+        save();
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(addRequests(), 2);
+        QCOMPARE(LessonConflictDialog::shownForTesting().size(), 1);
+    }
+
+    void refusedSavesKeepEveryInput()
+    {
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab1")));
+        save();
+        QCOMPARE(overlay->events.last(), QStringLiteral("toast:请选择学员"));
+
+        click(find(QStringLiteral("addLessonTab2")));
+        auto *field = inTab<QLineEdit>(QStringLiteral("lessonTitleField"));
+        field->setFocus();
+        type(field, QStringLiteral("试听课一二三四五六"));
+        QCOMPARE(field->text(), QStringLiteral("试听课一二三四五"));
+        CalendarColorPicker::setNextAnswerForTesting(2);
+        click(inTab(QStringLiteral("lessonColorRow")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonColorName"))->text(), Constants::colorNames().at(2));
+
+        service->script(AddLessonLogic::addLessonPath, TestService::raw(500, "down"));
+        save();
+        QTRY_COMPARE(addRequests(), 1);
+        QTRY_COMPARE(overlay->errors().size(), 1);
+        QVERIFY(!page->logic()->isSaving());
+
+        // A reply without data may still have created the lesson: said, and nothing cached.
+        service->script(AddLessonLogic::addLessonPath, TestService::envelope(QJsonValue::Null));
+        save();
+        QTRY_COMPARE(overlay->errors().size(), 2);
+        QCOMPARE(overlay->errors().last(), QStringLiteral("操作失败，请重试"));
+        QVERIFY(cache->lessons().isEmpty());
+        QVERIFY(page);
+        QCOMPARE(field->text(), QStringLiteral("试听课一二三四五"));
+        QCOMPARE(page->logic()->form(LessonForm::temporary)->color, Constants::paletteColors().at(2));
+
+        // Signed out, the save does nothing and says nothing.
+        await(storage->remove(FramePrefs::userToken));
+        overlay->events.clear();
+        save();
+        QTest::qWait(50);
+        QCOMPARE(addRequests(), 2);
+        QVERIFY(overlay->events.isEmpty());
+        QVERIFY(page);
+    }
+
+    void pickerListsTheStudentsWithTheChosenOnesLocked()
+    {
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab1")));
+        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50)});
+        click(inTab(QStringLiteral("addStudentChip")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
+
+        click(inTab(QStringLiteral("addStudentChip")));
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        auto *list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
+        QTRY_COMPARE(list->count(), 6);
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+        QVERIFY(!list->item(0)->flags().testFlag(Qt::ItemIsEnabled));
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+        click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
+        QCOMPARE(page->logic()->form(LessonForm::multiple)->memberIds, QStringLiteral("1,2"));
+    }
+
+private:
+    FixedClock clock{QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toMSecsSinceEpoch()};
+    std::unique_ptr<TestService> service;
+    std::unique_ptr<FakeDeviceApi> devices;
+    std::unique_ptr<FakeLessonApi> lessons;
+    std::unique_ptr<FakePracticeApi> practice;
+    std::shared_ptr<StorageService> storage;
+    std::shared_ptr<RecordingOverlay> overlay;
+    std::shared_ptr<NewLessonDateSource> cache;
+    std::shared_ptr<Navigator> navigator;
+    std::unique_ptr<QWidget> window;
+    QPointer<AddLessonPage> page;
+    QList<QVariantMap> openedDetails;
+};
+
+QTEST_MAIN(TestAddLessonPage)
+#include "tst_add_lesson_page.moc"
