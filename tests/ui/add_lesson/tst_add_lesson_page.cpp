@@ -24,6 +24,7 @@
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/lesson_guide.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/routers/app_routes.h"
@@ -394,6 +395,20 @@ private Q_SLOTS:
         click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
         QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
         QCOMPARE(page->logic()->form(LessonForm::multiple)->memberIds, QStringLiteral("1,2"));
+    }
+
+    void tourPointsAtTheStudentRowThenTheSaveButton()
+    {
+        page = new AddLessonPage(slot, /*showGuide=*/true, std::nullopt);
+        navigator->pushPage(page);
+        LessonGuide *guide = nullptr;
+        QTRY_VERIFY((guide = window->findChild<LessonGuide *>()));
+        QCOMPARE(guide->stepText(), QStringLiteral("2，选择需要排课的学员"));
+        QTest::mouseClick(guide, Qt::LeftButton);
+        QCOMPARE(guide->stepIndex(), 1);
+        QTest::mouseClick(guide, Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<LessonGuide *>());
+        QCOMPARE(addRequests(), 0);
     }
 
 private:

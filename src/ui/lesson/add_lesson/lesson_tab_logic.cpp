@@ -23,7 +23,7 @@ LessonTabLogic::LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent
     const StorageService *storage = locate<StorageService>();
     const qint64 minutes = storage ? storage->getInt(TimetablePrefs::timeInterval, 60) : 60;
     const QList<DurationBean> durations = Constants::durationList();
-    // A length no option has keeps the hour.
+    // A stored length that no option has falls back to the hour.
     m_form->durationBean = durations.at(2);
     for (const DurationBean &duration : durations) {
         if (duration.minutes == minutes) {
