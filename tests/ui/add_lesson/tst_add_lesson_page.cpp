@@ -6,6 +6,7 @@
 #include "core/app/lesson_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
+#include "core/util/recurrence_rule_utils.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/storage_service.h"
@@ -395,6 +396,47 @@ private Q_SLOTS:
         click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
         QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
         QCOMPARE(page->logic()->form(LessonForm::multiple)->memberIds, QStringLiteral("1,2"));
+    }
+
+    void repeatAndReminderRowsEditTheFormTheySave()
+    {
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab2")));
+        click(inTab(QStringLiteral("lessonRepeatSwitch")));
+        auto rowValue = [this](const char *name) { return inTab<LessonFormRow>(QLatin1String(name))->value(); };
+
+        // A preset from the list rewrites the rule the rows show.
+        click(inTab(QStringLiteral("lessonRuleRow")));
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        auto *daily = sheet->findChild<QAbstractButton *>(QStringLiteral("selectItem0"));
+        QTest::mouseClick(daily, Qt::LeftButton, {}, QPoint(8, daily->height() / 2));
+        QTRY_COMPARE(rowValue("lessonRuleRow"), QStringLiteral("每 1 天 重复"));
+
+        // The interval editor changes the same rule; its back arrow keeps the change.
+        click(inTab(QStringLiteral("lessonIntervalRow")));
+        QTRY_VERIFY(navigator->currentPage() != page);
+        click(navigator->currentPage()->findChild<QWidget *>(QStringLiteral("intervalChip3")));
+        click(navigator->currentPage()->findChild<QWidget *>(QStringLiteral("appBarBack")));
+        QTRY_COMPARE(navigator->currentPage(), page.data());
+        QCOMPARE(page->logic()->form(LessonForm::temporary)->recurrenceProperties->interval, 3);
+        QTRY_COMPARE(rowValue("lessonIntervalRow"), RecurrenceRuleUtils::getRecurrenceInterval(
+                     *page->logic()->form(LessonForm::temporary)->recurrenceProperties));
+
+        // A reminder shows its hint line; none hides it again.
+        QVERIFY(inTab(QStringLiteral("lessonReminderHint"))->isHidden());
+        click(inTab(QStringLiteral("lessonReminderRow")));
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        click(sheet->findChild<QWidget *>(QStringLiteral("reminderChoice30")));
+        QTRY_COMPARE(rowValue("lessonReminderRow"), QStringLiteral("提前30分钟"));
+        QVERIFY(!inTab(QStringLiteral("lessonReminderHint"))->isHidden());
+
+        save();
+        QTRY_VERIFY(page.isNull());
+        const QJsonObject body = lastBody();
+        QCOMPARE(body.value(u"reminderMinutes").toInt(), 30);
+        QVERIFY(body.value(u"recurrenceRule").toString().contains(QStringLiteral("FREQ=DAILY")));
+        QVERIFY(body.value(u"recurrenceRule").toString().contains(QStringLiteral("INTERVAL=3")));
     }
 
     void tourPointsAtTheStudentRowThenTheSaveButton()
