@@ -373,6 +373,11 @@ private Q_SLOTS:
         QCOMPARE(addRequests(), 2);
         QVERIFY(overlay->events.isEmpty());
         QVERIFY(page);
+
+        // The close button leaves without saving.
+        click(find(QStringLiteral("appBarBack")));
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(addRequests(), 2);
     }
 
     void pickerListsTheStudentsWithTheChosenOnesLocked()
