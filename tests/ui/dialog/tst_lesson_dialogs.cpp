@@ -4,6 +4,7 @@
 #include "core/bean/lesson/scope.h"
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/choice_row.h"
+#include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/dialog/delete_recurrence_dialog.h"
 #include "ui/dialog/lesson_conflict_dialog.h"
 #include "ui/dialog/modal_sheet.h"
@@ -271,6 +272,115 @@ private Q_SLOTS:
             QVERIFY(!result);
         else
             QCOMPARE(scopeNumber(result.value()), scope);
+    }
+
+    // --- deleting a lesson ---
+
+    void deleteSingle_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("delete") << QStringLiteral("deleteLessonConfirm") << 1;
+        QTest::newRow("cancel") << QStringLiteral("deleteLessonCancel") << 0;
+        QTest::newRow("beside") << QString() << -1;
+    }
+    void deleteSingle()
+    {
+        QFETCH(QString, close);
+        QFETCH(int, answer);
+        auto pending = showDeleteLessonDialog(window.get());
+        QCOMPARE(find<QLabel>(QStringLiteral("deleteLessonTitle"))->text(), QStringLiteral("删除该课程?"));
+        QCOMPARE(find<QPushButton>(QStringLiteral("deleteLessonConfirm"))->text(), QStringLiteral("删除"));
+        if (close.isEmpty())
+            clickBeside();
+        else
+            click(close);
+        const std::optional<bool> result = await(std::move(pending));
+        QCOMPARE(result.has_value(), answer >= 0);
+        if (result)
+            QCOMPARE(*result, answer == 1);
+        QVERIFY(!sheet());
+    }
+
+    void deleteFinishedShowsRefunds_data()
+    {
+        QTest::addColumn<QList<MemberRefund>>("refunds");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("nothing to refund") << QList<MemberRefund>() << QStringList() << QStringLiteral("确认删除");
+        QTest::newRow("two students in order")
+            << QList<MemberRefund>{{QStringLiteral("小明<i>"), 1}, {QString(), 1.5}}
+            << QStringList{QStringLiteral("小明&lt;i&gt;"), QStringLiteral(">1.0<"), QStringLiteral(">1.5<")}
+            << QStringLiteral("删除并退课时");
+    }
+    void deleteFinishedShowsRefunds()
+    {
+        QFETCH(QList<MemberRefund>, refunds);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, confirm);
+        auto pending = showDeleteFinishedLessonDialog(window.get(), QString(), refunds);
+        const QString message = find<QLabel>(QStringLiteral("deleteFinishedMessage"))->text();
+        // A lesson without a title still shows the quote marks.
+        QVERIFY(message.contains(QStringLiteral("「<b></b>」")));
+        QVERIFY(message.contains(refunds.isEmpty() ? QStringLiteral("将从课表中移除")
+                                                   : QStringLiteral("已完成签到")));
+        QCOMPARE(find<QWidget>(QStringLiteral("deleteFinishedRefunds")) != nullptr, !refunds.isEmpty());
+        const auto rows = sheet()->findChildren<QLabel *>(QStringLiteral("deleteFinishedRefundLine"));
+        QCOMPARE(rows.size(), refunds.size());
+        QString all;
+        for (const QLabel *row : rows)
+            all += row->text();
+        qsizetype at = 0;
+        for (const QString &piece : lines) {
+            at = all.indexOf(piece, at);
+            QVERIFY2(at >= 0, qPrintable(piece));
+        }
+        QCOMPARE(find<QPushButton>(QStringLiteral("deleteFinishedConfirm"))->text(), confirm);
+        click(QStringLiteral("deleteFinishedConfirm"));
+        QCOMPARE(await(std::move(pending)), std::optional(true));
+    }
+
+    void refundHoursHaveOneDecimal_data()
+    {
+        QTest::addColumn<double>("hours");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1.0 << QStringLiteral("1.0");
+        QTest::newRow("half up") << 0.25 << QStringLiteral("0.3");
+        QTest::newRow("nearest") << 1.24 << QStringLiteral("1.2");
+        QTest::newRow("half of odd") << 0.35 << QStringLiteral("0.4");
+    }
+    void refundHoursHaveOneDecimal()
+    {
+        QFETCH(double, hours);
+        QFETCH(QString, text);
+        QCOMPARE(DeleteLessonDialog::refundHours(hours), text);
+    }
+
+    void deleteRecurrenceLabelsNameTheDate()
+    {
+        DeleteRecurrenceDialog::setNextAnswerForTesting(std::nullopt);
+        QCOMPARE(await(showDeleteRecurrenceLessonDialogAt(window.get(), QDateTime(QDate(2024, 5, 1), QTime(9, 0)))),
+                 std::optional<Scope>());
+        const DeleteRecurrenceDialog::Texts expected{QStringLiteral("这是重复课程，请选择删除范围"),
+                                                     QStringLiteral("5月1日 这一节"),
+                                                     QStringLiteral("5月1日 起全部")};
+        QCOMPARE(DeleteRecurrenceDialog::shownForTesting(), QList<DeleteRecurrenceDialog::Texts>{expected});
+        DeleteRecurrenceDialog::resetForTesting();
+    }
+
+    void deleteLessonSeam()
+    {
+        DeleteLessonDialog::setNextAnswerForTesting(true);
+        DeleteLessonDialog::setNextAnswerForTesting(std::nullopt);
+        QCOMPARE(await(showDeleteLessonDialog(window.get())), std::optional(true));
+        const QList<MemberRefund> refunds{{QStringLiteral("a"), 2}};
+        QCOMPARE(await(showDeleteFinishedLessonDialog(window.get(), QStringLiteral("钢琴"), refunds)),
+                 std::optional<bool>());
+        QVERIFY(!sheet());
+        const QList<std::optional<DeleteLessonDialog::FinishedRequest>> shown{
+            std::nullopt, DeleteLessonDialog::FinishedRequest{QStringLiteral("钢琴"), refunds}};
+        QCOMPARE(DeleteLessonDialog::shownForTesting(), shown);
+        DeleteLessonDialog::resetForTesting();
     }
 
     // The seams answer without opening anything and record what was asked.
