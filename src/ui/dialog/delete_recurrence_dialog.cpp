@@ -51,7 +51,7 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
     message->setTextFormat(Qt::RichText);
     message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
                          .arg(given.message.toHtmlEscaped()));
-    message->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(c.textSub.name()));
+    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
     layout->addWidget(message);
     layout->addSpacing(16);
 

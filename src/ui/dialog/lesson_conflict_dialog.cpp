@@ -198,7 +198,7 @@ LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons
     message->setTextFormat(Qt::RichText);
     message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
                          .arg(texts->lessonConflictMessage().toHtmlEscaped()));
-    message->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(c.textSub.name()));
+    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
     layout->addWidget(message);
     layout->addSpacing(14);
     layout->addWidget(buildList(lessons));

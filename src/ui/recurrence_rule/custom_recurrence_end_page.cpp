@@ -5,6 +5,7 @@
 #include "ui/dialog/picker_sheet.h"
 #include "ui/recurrence_rule/custom_recurrence_end_logic.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ CustomRecurrenceEndPage::CustomRecurrenceEndPage(QDate startDate,
     m_count->installEventFilter(this);
     auto *times = new QLabel(t->recTimesUnit(), countBox);
     times->setObjectName(QStringLiteral("endTimesUnit"));
-    times->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(css(c.textSub)));
+    AppTypography::setRole(times, TextRole::bodySmall, TextTone::sub);
     countRow->addWidget(m_count);
     countRow->addWidget(times);
     m_afterCount->addTrailing(countBox);

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/recurrence_rule/custom_recurrence_interval_logic.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/segmented_control.h"
 
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ CustomRecurrenceIntervalPage::CustomRecurrenceIntervalPage(
     QFrame *stepper = card(QStringLiteral("intervalStepper"), this);
     auto *every = new QLabel(t->recEvery(), stepper);
     every->setObjectName(QStringLiteral("intervalEvery"));
-    every->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(css(c.textPrimary)));
+    AppTypography::setRole(every, TextRole::body, TextTone::primary);
     m_minus = stepButton(QStringLiteral("−"), QStringLiteral("intervalMinus"), false, stepper);
     m_plus = stepButton(QStringLiteral("+"), QStringLiteral("intervalPlus"), true, stepper);
     m_value = new QLabel(stepper);
@@ -83,7 +84,7 @@ CustomRecurrenceIntervalPage::CustomRecurrenceIntervalPage(
                                .arg(css(c.textPrimary)));
     m_unit = new QLabel(stepper);
     m_unit->setObjectName(QStringLiteral("intervalUnitWord"));
-    m_unit->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(css(c.textPrimary)));
+    AppTypography::setRole(m_unit, TextRole::body, TextTone::primary);
     auto *row = new QHBoxLayout(stepper);
     row->setContentsMargins(20, 16, 20, 16);
     row->setSpacing(14);

@@ -66,7 +66,7 @@ QWidget *CustomRecurrenceRule::buildIntervalCard()
     icon->setPixmap(glyph(LineGlyph::Shape::repeat, 20, c.primary));
     auto *label = new QLabel(L()->recInterval(), box);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(css(c.textPrimary)));
+    AppTypography::setRole(label, TextRole::body, TextTone::primary);
 
     m_interval = new QLineEdit(QString::number(m_logic->interval()), box);
     m_interval->setObjectName(QStringLiteral("ruleIntervalField"));
@@ -100,7 +100,6 @@ QWidget *CustomRecurrenceRule::buildIntervalCard()
 
 QWidget *CustomRecurrenceRule::buildWeekdays()
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
     m_weekly = new QWidget(this);
     auto *layout = new QVBoxLayout(m_weekly);
@@ -147,7 +146,7 @@ QWidget *CustomRecurrenceRule::buildWeekdays()
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(css(c.textSub)));
+    AppTypography::setRole(hint, TextRole::small, TextTone::sub);
     boxLayout->addWidget(hint);
     layout->addWidget(box);
     return m_weekly;

@@ -1,6 +1,7 @@
 #include "ui/web/web_view_page.h"
 
 #include "core/app/link_opener.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
@@ -23,8 +24,14 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     auto *bar = new AppBar(title, this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     layout->addWidget(bar);
-    if (!LinkOpener::open(m_url))
+    const bool opened = LinkOpener::open(m_url);
+    if (!opened)
         qCWarning(lcWeb) << "could not open" << m_url.toString();
+    auto *message = new QLabel(opened ? L()->webOpenedInBrowser() : L()->webBrowserOpenFailed(), this);
+    message->setObjectName(QStringLiteral("webViewMessage"));
+    AppTypography::setRole(message, TextRole::body, opened ? TextTone::primary : TextTone::danger);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
     auto *address = new QLabel(m_url.toString(), this);
     address->setObjectName(QStringLiteral("webViewAddress"));
     AppTypography::setRole(address, TextRole::bodySmall, TextTone::sub);
@@ -36,6 +43,7 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(32, 0, 32, 0);
     column->setSpacing(12);
+    column->addWidget(message);
     column->addWidget(address);
     layout->addStretch(1);
     layout->addLayout(column);

@@ -136,6 +136,8 @@ private Q_SLOTS:
         QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
         auto *address = f->onPage<QLabel>(QStringLiteral("webViewAddress"));
         QVERIFY(address->isVisible());
+        QCOMPARE(f->onPage<QLabel>(QStringLiteral("webViewMessage"))->text(),
+                 QStringLiteral("无法打开浏览器，请复制下面的地址，在浏览器中打开"));
         QVERIFY(address->textInteractionFlags() & Qt::TextSelectableByMouse);
         QTest::keyClick(f->navigator->currentPage(), Qt::Key_Escape);
         QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
@@ -151,6 +153,7 @@ private Q_SLOTS:
         Q_EMIT f->onPage<QLabel>(QStringLiteral("loginAgreementText"))->linkActivated(QStringLiteral("privacy"));
         QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
         QCOMPARE(f->onPage<QLabel>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("隐私政策"));
+        QCOMPARE(f->onPage<QLabel>(QStringLiteral("webViewMessage"))->text(), QStringLiteral("已在浏览器中打开"));
         QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
         QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
         QVERIFY(box->isChecked());
