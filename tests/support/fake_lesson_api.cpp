@@ -82,6 +82,10 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
             [this](const Request &r) { return saveBookingSetting(r); });
     install(QStringLiteral("lessonV3/addLesson"), post,
             [this](const Request &r) { return addLessonReply(r); });
+    install(QStringLiteral("lesson/updateLessonV2"), post,
+            [this](const Request &r) { return updateLesson(r); });
+    install(QStringLiteral("lesson/exceptDatetimeCreateNewLesson"), post,
+            [this](const Request &r) { return moveOccurrence(r); });
 }
 
 void FakeLessonApi::install(const QString &path, const QString &method,
@@ -294,4 +298,58 @@ TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
     lesson.insert(QStringLiteral("userId"), userId);
     const QString id = addLesson(scheduleId, lesson);
     return TestService::envelope(QJsonObject{{QStringLiteral("id"), id}});
+}
+
+QJsonObject *FakeLessonApi::findLesson(const QString &id, QString *scheduleId)
+{
+    for (auto it = m_lessons.begin(); it != m_lessons.end(); ++it) {
+        for (QJsonObject &lesson : *it) {
+            if (lesson.value(u"id").toString() == id) {
+                if (scheduleId)
+                    *scheduleId = it.key();
+                return &lesson;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QJsonObject> FakeLessonApi::lesson(const QString &id) const
+{
+    const QJsonObject *found = const_cast<FakeLessonApi *>(this)->findLesson(id);
+    return found ? std::optional<QJsonObject>(*found) : std::nullopt;
+}
+
+TestService::Reply FakeLessonApi::updateLesson(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    QJsonObject *lesson = findLesson(body.value(u"id").toString());
+    if (!lesson)
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    for (const QString &key : {QStringLiteral("startTime"), QStringLiteral("endTime")})
+        if (body.contains(key))
+            lesson->insert(key, body.value(key).toInteger());
+    return TestService::envelope(true);
+}
+
+TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    const QString seriesId = body.value(u"recurrentLessonId").toString();
+    QString scheduleId;
+    const QJsonObject *series = findLesson(seriesId, &scheduleId);
+    if (!series || !isSeries(*series))
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    const QJsonObject times = body.value(u"newLesson").toObject();
+    QJsonObject moved = *series;
+    moved.remove(QStringLiteral("recurrenceRule"));
+    moved.remove(QStringLiteral("recurrenceEndData"));
+    moved.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
+    moved.insert(QStringLiteral("recurrenceId"), seriesId);
+    moved.insert(QStringLiteral("type"), 2);
+    moved.insert(QStringLiteral("startTime"), times.value(u"startTime").toInteger());
+    moved.insert(QStringLiteral("endTime"), times.value(u"endTime").toInteger());
+    m_exclusions[seriesId].append(body.value(u"needExceptDatetime").toInteger());
+    m_lessons[scheduleId].append(moved);
+    return TestService::envelope(moved);
 }

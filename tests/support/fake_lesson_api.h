@@ -26,6 +26,10 @@ class FakeDeviceApi;
 // A request without "scheduleId" reads the default schedule.
 // "lessonV3/addLesson" stores the lesson in its schedule (the default one when none is sent)
 // and answers {"id"}.
+// - "lesson/updateLessonV2" {id, startTime, endTime} moves a lesson and answers true.
+// - "lesson/exceptDatetimeCreateNewLesson" {recurrentLessonId, needExceptDatetime, newLesson}
+//   excludes that start from the series and answers the changed occurrence it created, with
+//   the series' title, colour, students, tags and note at the new lesson's times.
 class FakeLessonApi {
 public:
     static constexpr int scheduleLimit = 20;
@@ -43,6 +47,9 @@ public:
     // The stored lessons of a schedule, in the order they were added.
     QList<QJsonObject> lessonsIn(const QString &scheduleId) const { return m_lessons.value(scheduleId); }
     void exclude(const QString &seriesId, const QDateTime &start);
+    // The stored lesson with this id, in any schedule.
+    std::optional<QJsonObject> lesson(const QString &id) const;
+    QList<qint64> exclusions(const QString &seriesId) const { return m_exclusions.value(seriesId); }
 
     static QJsonObject single(const QDateTime &start, int minutes, const QString &title);
     // A series from its first occurrence; until, when given, is its last day.
@@ -68,6 +75,9 @@ private:
     Reply saveRestTimes(const Request &request);
     Reply saveBookingSetting(const Request &request);
     Reply addLessonReply(const Request &request);
+    Reply updateLesson(const Request &request);
+    Reply moveOccurrence(const Request &request);
+    QJsonObject *findLesson(const QString &id, QString *scheduleId = nullptr);
 
     QList<QJsonObject> lessonsOf(const QJsonObject &body) const;
     QJsonArray exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const;

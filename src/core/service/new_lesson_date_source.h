@@ -82,6 +82,9 @@ public:
     // Patches this record itself (a moved occurrence has no id yet).
     void updateLesson(const LessonRef &lesson, const LessonPatch &patch);
     void exceptRecurrenceDatetime(const std::optional<QString> &lessonId, const QDateTime &start);
+    // Undoes a moved occurrence the server refused: the moved record goes and the series
+    // shows its occurrence at start again; one "reset".
+    void restoreOccurrence(const LessonRef &moved, const QString &seriesId, const QDateTime &start);
     // Removes the first record equal to it (same id, start and end); "remove" is announced
     // also when none was there.
     void deleteLesson(const NewLessonEntity &lesson);

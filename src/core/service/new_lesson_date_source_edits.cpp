@@ -131,6 +131,22 @@ void NewLessonDateSource::exceptRecurrenceDatetime(const std::optional<QString> 
     }
 }
 
+void NewLessonDateSource::restoreOccurrence(const LessonRef &moved, const QString &seriesId,
+                                            const QDateTime &start)
+{
+    QList<LessonRef> changed;
+    if (moved && m_lessons.removeOne(moved))
+        changed.append(moved);
+    for (const LessonRef &lesson : std::as_const(m_lessons)) {
+        if (lesson->id == seriesId && lesson->exceptionDates) {
+            lesson->exceptionDates->removeOne(start);
+            changed.append(lesson);
+            break;
+        }
+    }
+    notifyLessons(Change::Reset, changed);
+}
+
 qsizetype NewLessonDateSource::indexOf(const NewLessonEntity &lesson) const
 {
     for (qsizetype i = 0; i < m_lessons.size(); ++i)

@@ -10,6 +10,7 @@
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/user_state_service.h"
 #include "ui/home/home_navigation.h"
+#include "ui/lesson_table/lesson_table_page.h"
 #include "ui/mine/new_mine_page.h"
 #include "ui/theme/app_typography.h"
 #include "ui/version/upgrade_utils.h"
@@ -38,8 +39,9 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMember(), QStringLiteral("people")},
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
+    m_tabs->addWidget(new LessonTablePage(m_clock, m_tabs));
     // The tabs of later screens take these places as they arrive.
-    for (const HomeNavigation::Item &item : items.first(tabCount - 1)) {
+    for (const HomeNavigation::Item &item : items.mid(1, tabCount - 2)) {
         auto *tab = new QLabel(item.label, m_tabs);
         AppTypography::setRole(tab, TextRole::barTitle);
         tab->setAlignment(Qt::AlignCenter);

@@ -49,6 +49,7 @@ LessonTableLogic::LessonTableLogic(const Clock &clock, QObject *parent)
     , m_currentDate(clock.now())
 {
     m_calendarController->setView(m_currentView);
+    m_calendarController->setDisplayDate(m_currentDate);
 }
 
 LessonTableLogic::~LessonTableLogic() = default;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/bean/lesson/new_lesson_entity.h"
 #include "core/bean/schedule/schedule_entity.h"
 #include "core/bean/schedule/teacher_rest_time_entity.h"
+#include "core/calendar/appointment.h"
+#include "core/calendar/calendar_tap_details.h"
 #include "core/calendar/calendar_view_type.h"
 #include "core/calendar/time_region.h"
 #include "core/calendar/time_slot_view_settings.h"
@@ -11,7 +14,9 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
 #include <optional>
 
 class CalendarController;
@@ -33,6 +38,11 @@ public:
 
     static inline const QString studentCountPath = QStringLiteral("member/getMembersV2");
     static inline const QString bookingCountPath = QStringLiteral("lesson/booking/count");
+    static inline const QString updateLessonPath = QStringLiteral("lesson/updateLessonV2");
+    static inline const QString moveOccurrencePath = QStringLiteral("lesson/exceptDatetimeCreateNewLesson");
+    static inline const QString lessonDetailRoute = QStringLiteral("/lessonDetailPage");
+    static inline const QString bookingListRoute = QStringLiteral("/BookingListPage");
+    static inline const QString aiScheduleExperiment = QStringLiteral("ai_schedule_entry");
     static constexpr int scheduleLimit = 20;
     static constexpr int scheduleLimitCode = 4102;
     // The settings page's result is applied after its rest bands and this pause.
@@ -109,10 +119,31 @@ public:
     // Reloads the lessons, without waiting.
     void refresh();
 
+    // --- taps, drags and navigation ---
+    // Minutes to the nearest multiple of 5 (halves up), seconds dropped.
+    static QDateTime roundToFiveMinutes(const QDateTime &time);
+    // The title follows the middle visible day; currentDate stays.
+    void onSlideCalendarView(const QList<QDate> &visibleDates);
+    QCoro::Task<void> selectDateTime(QPointer<QWidget> context);
+    void backToday();
+    void onClickCalendarView(const CalendarTapDetails &details);
+    // The new-lesson page for the date-time, else for currentDate, in the current schedule.
+    void openAddLessonPage(const std::optional<QDateTime> &selectedDateTime = std::nullopt);
+    QCoro::Task<void> openAiSchedulePage();
+    // Opens the booking list and reloads the pending count once it closes.
+    QCoro::Task<void> openBookingList();
+    void onDragStart(const Appointment &record);
+    // The calendar already moved record to dropTime in the cache.
+    QCoro::Task<void> onDragEnd(Appointment record, QDateTime dropTime);
+    const std::optional<Appointment> &tappedLesson() const { return m_tappedLesson; }
+    const std::optional<Appointment> &dragStartLesson() const { return m_dragStartLesson; }
+
 Q_SIGNALS:
     // The screen rebuilds the part with this id.
     void refreshRequested(const QString &id);
     void pendingBookingCountChanged(int count);
+    // The screen shows the lessons of a month-view day in a sheet.
+    void monthDayListRequested(const QList<Appointment> &lessons, const QDate &date);
 
 private:
     struct TableSetting;
@@ -126,6 +157,10 @@ private:
     QString userToken() const;
     QCoro::Task<void> onLogin();
     void onLogout();
+    void setHeaderDate(const QDateTime &date);
+    QCoro::Task<bool> onDragNormalLesson(QString id, QDateTime start, QDateTime end);
+    QCoro::Task<std::optional<NewLessonEntity>> onDragRecurrenceLesson(Appointment started,
+                                                                       QDateTime start, QDateTime end);
 
     const Clock &m_clock;
     CalendarController *m_calendarController;
@@ -146,4 +181,6 @@ private:
     int m_studentCount = 0;
     int m_pendingBookingCount = 0;
     EventSubscriptions m_events;
+    std::optional<Appointment> m_tappedLesson;
+    std::optional<Appointment> m_dragStartLesson;
 };

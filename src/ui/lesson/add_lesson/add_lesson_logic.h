@@ -28,6 +28,7 @@ public:
     static QDateTime normalizeToFiveMinute(const QDateTime &dateTime);
 
     QDateTime startDateTime() const { return m_startDateTime; }
+    const std::optional<QString> &scheduleId() const { return m_scheduleId; }
     const std::shared_ptr<LessonForm> &form(int tab) const { return m_forms.at(tab); }
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab) { m_currentTab = tab; }

@@ -1,0 +1,200 @@
+#include "ui/lesson_table/lesson_cell_painter.h"
+
+#include "core/service/new_lesson_date_source.h"
+#include "core/util/lesson_tag_utils.h"
+#include "ui/calendar/default_calendar_painters.h"
+#include "ui/lesson_table/timetable_glyph.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/lesson_tag_glyph.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace LessonCellPainter {
+
+namespace {
+constexpr double badgePadding = 3;
+constexpr double badgeFontSize = 8;
+constexpr double doneLayerAlpha = 0.18;
+
+QFont badgeFont()
+{
+    QFont font = AppTypography::font(TextRole::micro);
+    font.setPixelSize(int(badgeFontSize));
+    return font;
+}
+
+struct LessonMarks {
+    bool done = false;
+    QString tags;
+};
+
+LessonMarks marksOf(const Appointment &appointment)
+{
+    const LessonRef lesson = NewLessonDateSource::lessonOf(appointment);
+    if (!lesson)
+        return {};
+    return {lesson->states == 1, lesson->tags.value_or(QString())};
+}
+
+// The same appointment without what marks a series, so the base painter leaves the corner free.
+Appointment withoutSeriesMark(const Appointment &appointment)
+{
+    Appointment plain = appointment;
+    plain.recurrenceRule.clear();
+    plain.recurrenceId.clear();
+    plain.isOccurrence = false;
+    return plain;
+}
+
+// The cell's box as the base painter fills it.
+QRectF slotBox(const QRectF &rect)
+{
+    return QRectF(QPointF(qRound(rect.left() + 1), qRound(rect.top() + 1)),
+                  QPointF(qRound(rect.right() - 1), qRound(rect.bottom() - 1)));
+}
+
+void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+               const AppThemeColors &colors)
+{
+    const QRectF box = slotBox(rect);
+    if (box.width() < 2 || box.height() < 2)
+        return;
+    DefaultCalendarPainters::paintAppointment(painter, rect, withoutSeriesMark(appointment),
+                                              AppointmentPaintForm::Slot, colors);
+    const LessonMarks marks = marksOf(appointment);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(box);
+    if (appointment.belongsToSeries())
+        DefaultCalendarPainters::paintRepeatMark(painter, box.topRight() + QPointF(-2, 2), 10,
+                                                 QColor(255, 255, 255, 217));
+    const QList<TagBadge> &badges = tagBadges(marks.tags);
+    double right = box.right() - 3;
+    const double bottom = box.bottom() - 3;
+    if (marks.done) {
+        const QRectF mark(right - 10, bottom - 10, 10, 10);
+        TimetableGlyph::paintDoneMark(painter, mark, true, appointment.color);
+        right = mark.left() - (badges.isEmpty() ? 0 : 2);
+    }
+    if (!badges.isEmpty())
+        paintTagBadges(painter, QPointF(right - badgesWidth(badges), bottom - badgeHeight), badges);
+    painter.restore();
+    if (marks.done) {
+        const int radius = int(qMin(8.0, qMin(box.width(), box.height()) / 2));
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, doneLayerAlpha));
+        painter.drawRoundedRect(box, radius, radius);
+        painter.restore();
+    }
+}
+
+void paintAgenda(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+                 const AppThemeColors &colors)
+{
+    DefaultCalendarPainters::paintAppointment(painter, rect, withoutSeriesMark(appointment),
+                                              AppointmentPaintForm::MonthAgenda, colors);
+    const LessonMarks marks = marksOf(appointment);
+    const QList<TagBadge> &badges = tagBadges(marks.tags);
+    // Right to left from 10 in: badges, the done ring, the repeat mark.
+    double right = rect.right() - 10;
+    const double top = rect.top() + 1;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!badges.isEmpty()) {
+        right -= badgesWidth(badges);
+        paintTagBadges(painter, QPointF(right, top), badges);
+        right -= 2;
+    }
+    if (marks.done) {
+        TimetableGlyph::paintDoneMark(painter, QRectF(right - 12, top, 12, 12), false, Qt::white);
+        right -= 14;
+    }
+    if (appointment.belongsToSeries())
+        DefaultCalendarPainters::paintRepeatMark(painter, QPointF(right, top), 12, Qt::white);
+    painter.restore();
+}
+} // namespace
+
+const QList<TagBadge> &tagBadges(const QString &tagString)
+{
+    static const QList<TagBadge> none;
+    static QHash<QString, QList<TagBadge>> cache;
+    if (tagString.isEmpty())
+        return none;
+    if (const auto found = cache.constFind(tagString); found != cache.cend())
+        return *found;
+    if (cache.size() > 512)
+        cache.clear();
+    const QFontMetricsF metrics(badgeFont());
+    QList<TagBadge> badges;
+    for (const LessonTag &tag : LessonTagUtils::fromTagString(tagString)) {
+        TagBadge badge;
+        badge.color = LessonTagUtils::colorOf(tag);
+        badge.textColor = LessonTagUtils::textColorOf(tag);
+        const QString icon = tag.icon.value_or(QString());
+        if (LessonTagUtils::isIconKey(icon)) {
+            badge.icon = icon;
+            badge.width = 2 * badgePadding + badgeFontSize;
+        } else {
+            badge.text = tag.displayChar().value_or(QString());
+            badge.width = 2 * badgePadding + metrics.horizontalAdvance(badge.text);
+        }
+        badges.append(badge);
+    }
+    return *cache.insert(tagString, badges);
+}
+
+double badgesWidth(const QList<TagBadge> &badges)
+{
+    double width = 0;
+    for (const TagBadge &badge : badges)
+        width += badge.width;
+    return badges.isEmpty() ? 0 : width + badgeGap * double(badges.size() - 1);
+}
+
+void paintTagBadges(QPainter &painter, const QPointF &topLeft, const QList<TagBadge> &badges)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(badgeFont());
+    double x = topLeft.x();
+    for (const TagBadge &badge : badges) {
+        const QRectF box(x, topLeft.y(), badge.width, badgeHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badge.color);
+        painter.drawRoundedRect(box, 2, 2);
+        const QRectF content = box.adjusted(badgePadding, 0, -badgePadding, 0);
+        if (!badge.icon.isEmpty()) {
+            LessonTagGlyph::paint(painter, content, badge.icon, badge.textColor);
+        } else if (!badge.text.isEmpty()) {
+            painter.setPen(badge.textColor);
+            painter.drawText(content, Qt::AlignCenter, badge.text);
+        }
+        x += badge.width + badgeGap;
+    }
+    painter.restore();
+}
+
+void paint(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+           AppointmentPaintForm form, const AppThemeColors &colors)
+{
+    if (form == AppointmentPaintForm::Slot)
+        paintSlot(painter, rect, appointment, colors);
+    else
+        paintAgenda(painter, rect, appointment, colors);
+}
+
+QString agendaTimeRange(const QDateTime &start, const QDateTime &end)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral(" (") + english.toString(start, u"hh:mm AP") + QLatin1Char('-')
+           + english.toString(end, u"hh:mm AP") + QLatin1Char(')');
+}
+
+} // namespace LessonCellPainter

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/lesson_table/lesson_table_logic.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AddLessonButton;
+class CalendarView;
+class Clock;
+class LessonTableAppBar;
+class MonthHandle;
+class PendingBookingBanner;
+
+// The home shell's first tab: the current schedule's lessons on the calendar, under the
+// timetable's bar and the pending-booking banner, with the add button and the drawer. It
+// holds no data: the controller and the lesson cache own everything it shows.
+class LessonTablePage : public QWidget {
+    Q_OBJECT
+public:
+    // Uses the registered controller, or creates, registers and starts one that outlives
+    // the page.
+    explicit LessonTablePage(const Clock &clock, QWidget *parent = nullptr);
+
+    LessonTableLogic *logic() const { return m_logic; }
+    CalendarView *calendar() const { return m_calendar; }
+    LessonTableAppBar *appBar() const { return m_appBar; }
+    PendingBookingBanner *banner() const { return m_banner; }
+    AddLessonButton *addButton() const { return m_addButton; }
+    MonthHandle *monthHandle() const { return m_monthHandle; }
+
+    void openDrawer();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static LessonTableLogic *acquireLogic(const Clock &clock);
+    void onRefreshRequested(const QString &id);
+    void configureCalendar();
+    void updateAddButton();
+    void placeAddButton();
+    void addShortcut(int key, void (LessonTablePage::*action)());
+    void backToday();
+    void backward();
+    void forward();
+    void addLesson();
+
+    QPointer<LessonTableLogic> m_logic;
+    LessonTableAppBar *m_appBar;
+    PendingBookingBanner *m_banner;
+    CalendarView *m_calendar;
+    MonthHandle *m_monthHandle;
+    AddLessonButton *m_addButton;
+};

@@ -1,0 +1,130 @@
+#include "core/service/new_lesson_date_source.h"
+#include "ui/lesson_table/lesson_cell_painter.h"
+#include "ui/lesson_table/rest_time_band_painter.h"
+#include "ui/theme/app_theme_colors.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+Appointment lessonCell(int states, const QString &tags = {})
+{
+    auto lesson = std::make_shared<NewLessonEntity>();
+    lesson->id = QStringLiteral("L1");
+    lesson->startTime = QDateTime(QDate(2024, 5, 15), QTime(10, 0));
+    lesson->endTime = lesson->startTime.addSecs(3600);
+    lesson->states = states;
+    lesson->tags = tags;
+    Appointment appointment;
+    appointment.id = QStringLiteral("L1");
+    appointment.start = lesson->startTime;
+    appointment.end = lesson->endTime;
+    appointment.color = QColor::fromRgba(0xFF01A1EF);
+    appointment.payload = QVariant::fromValue(LessonRef(lesson));
+    return appointment;
+}
+
+QImage paintSlot(const Appointment &appointment)
+{
+    QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    LessonCellPainter::paint(painter, QRectF(0, 0, 120, 80), appointment, AppointmentPaintForm::Slot,
+                             AppThemeColors::light());
+    return image;
+}
+} // namespace
+
+class TestLessonCellPainter : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tagBadges_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QStringList>("icons");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("empty") << QString() << QStringList() << QStringList();
+        QTest::newRow("chess icon") << QStringLiteral("棋:#FF0000:#FFFFFF:chess") << QStringList{QStringLiteral("chess")}
+                                    << QStringList{QString()};
+        QTest::newRow("unknown icon, Chinese label")
+            << QStringLiteral("语文:#00FF00:#000000:kite") << QStringList{QString()} << QStringList{QStringLiteral("语")};
+        QTest::newRow("emoji label") << QStringLiteral("👍🏽好:#00FF00:#000000:") << QStringList{QString()}
+                                     << QStringList{QStringLiteral("👍🏽")};
+        QTest::newRow("neither, in order")
+            << QStringLiteral("琴:#FF0000:#FFFFFF:music,:#FF0000:#FFFFFF:") << QStringList{QStringLiteral("music"), QString()}
+            << QStringList{QString(), QString()};
+    }
+    void tagBadges()
+    {
+        QFETCH(QString, tags);
+        QFETCH(QStringList, icons);
+        QFETCH(QStringList, texts);
+        const QList<LessonCellPainter::TagBadge> &badges = LessonCellPainter::tagBadges(tags);
+        QStringList gotIcons;
+        QStringList gotTexts;
+        for (const auto &badge : badges) {
+            gotIcons << badge.icon;
+            gotTexts << badge.text;
+            QVERIFY(badge.width >= 6);
+        }
+        QCOMPARE(gotIcons, icons);
+        QCOMPARE(gotTexts, texts);
+    }
+
+    void doneLessonIsDarkened()
+    {
+        const QImage open = paintSlot(lessonCell(0));
+        const QImage done = paintSlot(lessonCell(1));
+        // A spot of plain fill, away from the title and the marks.
+        const QColor before = open.pixelColor(8, 70);
+        const QColor after = done.pixelColor(8, 70);
+        QCOMPARE(before.rgb(), QColor::fromRgba(0xFF01A1EF).rgb());
+        QVERIFY(qAbs(after.green() - int(before.green() * 0.82)) <= 2);
+        QVERIFY(qAbs(after.blue() - int(before.blue() * 0.82)) <= 2);
+        // The done mark sits in the bottom right corner.
+        QVERIFY(done.pixelColor(111, 68).lightness() > 180);
+        QVERIFY(open.pixelColor(111, 68).lightness() < 160);
+    }
+
+    void badgesSitBottomRight()
+    {
+        const QImage tagged = paintSlot(lessonCell(0, QStringLiteral("红:#FF0000:#FFFFFF:star")));
+        // The badge's red background ends 3 in from the cell's corner.
+        QCOMPARE(tagged.pixelColor(114, 70).rgb(), QColor(Qt::red).rgb());
+        QCOMPARE(paintSlot(lessonCell(0)).pixelColor(114, 70).rgb(), QColor::fromRgba(0xFF01A1EF).rgb());
+    }
+
+    void restBand_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("60 wide") << QSizeF(60, 200) << true;
+        QTest::newRow("66 x 72") << QSizeF(66, 72) << false;
+        QTest::newRow("71 high") << QSizeF(200, 71) << true;
+    }
+    void restBand()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(bool, compact);
+        QCOMPARE(RestTimeBandPainter::isCompact(size), compact);
+    }
+
+    void restBandWithoutTextReadsRest()
+    {
+        TimeRegion region;
+        QCOMPARE(RestTimeBandPainter::labelText(region), QStringLiteral("休息"));
+        region.text = QStringLiteral("午休");
+        QCOMPARE(RestTimeBandPainter::labelText(region), QStringLiteral("午休"));
+    }
+
+    void agendaTimesAreEnglishTwelveHour()
+    {
+        const QDateTime start(QDate(2024, 5, 15), QTime(14, 5));
+        QCOMPARE(LessonCellPainter::agendaTimeRange(start, start.addSecs(5400)),
+                 QStringLiteral(" (02:05 PM-03:35 PM)"));
+    }
+};
+
+QTEST_MAIN(TestLessonCellPainter)
+#include "tst_lesson_cell_painter.moc"

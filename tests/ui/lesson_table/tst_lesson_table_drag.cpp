@@ -1,0 +1,248 @@
+#include "lesson_table_page_fixture.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/lesson_table/lesson_item_widget.h"
+#include "ui/lesson_table/month_full_screen_list_widget.h"
+#include "ui/lesson_table/month_handle.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+using TestEnv::await;
+
+namespace {
+const QDate wednesday(2024, 5, 15);
+const QString updatePath = LessonTableLogic::updateLessonPath;
+const QString movePath = LessonTableLogic::moveOccurrencePath;
+
+QDateTime at(const QDate &date, int hour, int minute = 0)
+{
+    return QDateTime(date, QTime(hour, minute));
+}
+
+struct Timetable {
+    QString single;
+    QString series;
+    explicit Timetable(PageFixture &f)
+    {
+        const QString schedule = f.lessons->defaultScheduleId();
+        single = f.lessons->addLesson(schedule, FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("钢琴")));
+        QJsonObject weekly = FakeLessonApi::series(at(wednesday.addDays(-7), 16), 90,
+                                                   QStringLiteral("FREQ=WEEKLY"), QStringLiteral("数学"));
+        weekly.insert(QStringLiteral("tags"), QStringLiteral("作业:#2563EB:#FFFFFF:book"));
+        weekly.insert(QStringLiteral("memberIds"), QStringLiteral("m1,m2"));
+        series = f.lessons->addLesson(schedule, weekly);
+    }
+};
+
+void drag(QWidget *pane, const QPoint &from, const QPoint &to, bool back = false)
+{
+    QTest::mousePress(pane, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(pane, from + (to - from) * step / 4);
+    const QPoint end = back ? from : to;
+    if (back)
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(pane, to + (from - to) * step / 4);
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, end);
+}
+
+LessonRef cached(const NewLessonDateSource &cache, const QString &title, bool changedOccurrence)
+{
+    for (const LessonRef &lesson : cache.lessons())
+        if (lesson->title == title && lesson->isChangedOccurrenceLesson() == changedOccurrence)
+            return lesson;
+    return nullptr;
+}
+
+// Where the calendar reports the drop: the time the pointer ended at.
+QDateTime dropTimeOf(const QSignalSpy &ended)
+{
+    return ended.isEmpty() ? QDateTime() : ended.first().at(1).toDateTime();
+}
+} // namespace
+
+class TestLessonTableDrag : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dropRoundsToFiveMinutes_data()
+    {
+        QTest::addColumn<QDateTime>("drop");
+        QTest::addColumn<QDateTime>("start");
+        QTest::newRow("10:07") << at(wednesday, 10, 7) << at(wednesday, 10, 5);
+        QTest::newRow("10:08") << at(wednesday, 10, 8) << at(wednesday, 10, 10);
+        QTest::newRow("10:58") << at(wednesday, 10, 58) << at(wednesday, 11, 0);
+        QTest::newRow("10:02:59") << at(wednesday, 10, 2).addSecs(59) << at(wednesday, 10, 0);
+        QTest::newRow("23:58") << at(wednesday, 23, 58) << at(wednesday.addDays(1), 0, 0);
+    }
+    void dropRoundsToFiveMinutes()
+    {
+        QFETCH(QDateTime, drop);
+        QFETCH(QDateTime, start);
+        QCOMPARE(LessonTableLogic::roundToFiveMinutes(drop), start);
+    }
+
+    void droppedLessonMovesOnTheServer()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        f.show();
+        QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
+        drag(f.slots(), f.slotPoint(wednesday, 10, 20), f.slotPoint(wednesday.addDays(1), 14, 27));
+        QCOMPARE(ended.size(), 1);
+        const QDateTime start = LessonTableLogic::roundToFiveMinutes(dropTimeOf(ended));
+        QTRY_COMPARE(f.service->countOf(updatePath), 1);
+        const QJsonObject body = f.service->requestsTo(updatePath).first().json().toObject();
+        QCOMPARE(body.value(u"id").toString(), table.single);
+        QCOMPARE(body.value(u"startTime").toInteger(), start.toMSecsSinceEpoch());
+        QCOMPARE(body.value(u"endTime").toInteger(), start.addSecs(3600).toMSecsSinceEpoch());
+        QCOMPARE(start.time().minute() % 5, 0);
+        const LessonRef moved = cached(*f.cache, QStringLiteral("钢琴"), false);
+        QTRY_COMPARE(moved->startTime, start);
+        QCOMPARE(moved->endTime, start.addSecs(3600));
+        QCOMPARE(f.lessons->lesson(table.single)->value(u"startTime").toInteger(), start.toMSecsSinceEpoch());
+        QCOMPARE(f.service->countOf(movePath), 0);
+        QVERIFY(f.overlay->errors().isEmpty());
+    }
+
+    void droppedOccurrenceBecomesAChangedLesson()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        f.show();
+        QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
+        drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(1), 9, 27));
+        QCOMPARE(ended.size(), 1);
+        QTRY_COMPARE(f.service->countOf(movePath), 1);
+        const QDateTime start = LessonTableLogic::roundToFiveMinutes(dropTimeOf(ended));
+        const QJsonObject body = f.service->requestsTo(movePath).first().json().toObject();
+        QCOMPARE(body.value(u"recurrentLessonId").toString(), table.series);
+        QCOMPARE(body.value(u"needExceptDatetime").toInteger(), at(wednesday, 16).toMSecsSinceEpoch());
+        const QJsonObject times = body.value(u"newLesson").toObject();
+        QCOMPARE(times.value(u"startTime").toInteger(), start.toMSecsSinceEpoch());
+        QCOMPARE(times.value(u"endTime").toInteger(), start.addSecs(90 * 60).toMSecsSinceEpoch());
+        QCOMPARE(f.service->countOf(updatePath), 0);
+
+        QTRY_VERIFY(cached(*f.cache, QStringLiteral("数学"), true) && cached(*f.cache, QStringLiteral("数学"), true)->id);
+        const LessonRef moved = cached(*f.cache, QStringLiteral("数学"), true);
+        const QJsonObject created = *f.lessons->lesson(*moved->id);
+        QCOMPARE(created.value(u"recurrenceId").toString(), table.series);
+        QCOMPARE(created.value(u"memberIds").toString(), QStringLiteral("m1,m2"));
+        QCOMPARE(moved->startTime, start);
+        QCOMPARE(moved->tags, std::optional<QString>(QStringLiteral("作业:#2563EB:#FFFFFF:book")));
+        const LessonRef series = f.cache->getRecurrenceLessonById(table.series);
+        QCOMPARE(series->exceptionDates.value_or(QList<QDateTime>()), QList<QDateTime>{at(wednesday, 16)});
+        QCOMPARE(f.lessons->exclusions(table.series), QList<qint64>{at(wednesday, 16).toMSecsSinceEpoch()});
+    }
+
+    void seriesDroppedWhereItBeganIsRefused()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        f.show();
+        QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
+        drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday, 18, 20), /*back=*/true);
+        QCOMPARE(ended.size(), 1);
+        QTRY_COMPARE(f.overlay->errors(), QStringList{QStringLiteral("拖动修改失败，不支持该操作")});
+        QTest::qWait(50);
+        QCOMPARE(f.service->countOf(updatePath), 0);
+        QCOMPARE(f.service->countOf(movePath), 0);
+    }
+
+    void failedDropPutsTheLessonBack_data()
+    {
+        QTest::addColumn<bool>("occurrence");
+        QTest::newRow("single lesson") << false;
+        QTest::newRow("occurrence") << true;
+    }
+    void failedDropPutsTheLessonBack()
+    {
+        QFETCH(bool, occurrence);
+        PageFixture f;
+        const Timetable table(f);
+        f.show();
+        const QString path = occurrence ? movePath : updatePath;
+        f.service->script(path, TestService::failure(500, QStringLiteral("服务器开小差了")));
+        const int hour = occurrence ? 16 : 10;
+        drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
+        QTRY_COMPARE(f.overlay->errors(),
+                     (QStringList{QStringLiteral("服务器开小差了"), QStringLiteral("拖动修改失败，请重试")}));
+        if (occurrence) {
+            QVERIFY(!cached(*f.cache, QStringLiteral("数学"), true));
+            const LessonRef series = f.cache->getRecurrenceLessonById(table.series);
+            QVERIFY(series->exceptionDates.value_or(QList<QDateTime>()).isEmpty());
+        } else {
+            const LessonRef lesson = cached(*f.cache, QStringLiteral("钢琴"), false);
+            QCOMPARE(lesson->startTime, at(wednesday, 10));
+            QCOMPARE(lesson->endTime, at(wednesday, 11));
+        }
+        // What the tutor sees: the lesson at its old place again.
+        QSignalSpy tapped(f.calendar(), &CalendarView::tapped);
+        QTest::mouseClick(f.slots(), Qt::LeftButton, {}, f.slotPoint(wednesday, hour, 20));
+        QCOMPARE(tapped.size(), 1);
+        QCOMPARE(tapped.first().first().value<CalendarTapDetails>().target, CalendarTapDetails::Target::Appointment);
+    }
+
+    void fullScreenMonthStyleOpensTheDaySheet()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        await(f.storage->setInt(TimetablePrefs::monthViewStyle, 1));
+        await(f.storage->setInt(TimetablePrefs::curTableViewKey, int(CalendarViewType::Month)));
+        f.show();
+        QVERIFY(!f.page->monthHandle()->isVisible());
+        const auto dayCenter = [&f](const QDate &date) {
+            return f.month()->frame().cellRect(int(f.calendar()->visibleDates().indexOf(date))).center().toPoint();
+        };
+        QTest::mouseClick(f.month(), Qt::LeftButton, {}, dayCenter(wednesday));
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(&f.window)));
+        auto *title = sheet->findChild<QLabel *>(QStringLiteral("monthLessonListTitle"));
+        QVERIFY(title->text().contains(QStringLiteral("2")));
+        const QList<LessonItemWidget *> rows = sheet->findChildren<LessonItemWidget *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first()->lesson().subject, QStringLiteral("钢琴"));
+        QTest::mouseClick(rows.first(), Qt::LeftButton, {}, rows.first()->rect().center());
+        QTRY_VERIFY(!ModalSheet::current(&f.window));
+        QTRY_COMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.single);
+        QCOMPARE(f.logic->currentDate().date(), wednesday);
+        f.routes->currentPage()->close();
+        QTRY_VERIFY(f.month()->isVisible());
+
+        const QDate empty = wednesday.addDays(5);
+        QTest::mouseClick(f.month(), Qt::LeftButton, {}, dayCenter(empty));
+        QTRY_VERIFY((sheet = ModalSheet::current(&f.window)));
+        QVERIFY(sheet->findChild<QLabel *>(QStringLiteral("monthNoLessons")));
+        auto *add = sheet->findChild<QPushButton *>(QStringLiteral("monthAddLesson"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(f.addPage());
+        QVERIFY(!ModalSheet::current(&f.window));
+        QCOMPARE(f.addPage()->first, at(empty, 0));
+    }
+
+    void agendaMonthStyleOnlySelectsTheDay()
+    {
+        PageFixture f;
+        await(f.storage->setInt(TimetablePrefs::curTableViewKey, int(CalendarViewType::Month)));
+        f.show();
+        QVERIFY(f.page->monthHandle()->isVisible());
+        const QDate day = wednesday.addDays(2);
+        const QRectF cell = f.month()->frame().cellRect(int(f.calendar()->visibleDates().indexOf(day)));
+        QTest::mouseClick(f.month(), Qt::LeftButton, {}, cell.center().toPoint());
+        QTest::qWait(50);
+        QVERIFY(!ModalSheet::current(&f.window));
+        QCOMPARE(f.logic->currentDate().date(), day);
+
+        // The handle folds the month to a week and opens it again.
+        MonthHandle *handle = f.page->monthHandle();
+        QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
+        QVERIFY(f.logic->isMonthCalendarCollapsed());
+        QCOMPARE(f.calendar()->monthViewSettings().numberOfWeeksInView, 1);
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center() + QPoint(0, 30));
+        QVERIFY(!f.logic->isMonthCalendarCollapsed());
+    }
+};
+
+QTEST_MAIN(TestLessonTableDrag)
+#include "tst_lesson_table_drag.moc"

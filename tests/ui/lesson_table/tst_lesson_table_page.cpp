@@ -1,0 +1,263 @@
+#include "core/service/ab_test_service.h"
+#include "lesson_table_page_fixture.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/lesson_table/add_lesson_button.h"
+#include "ui/lesson_table/lesson_item_widget.h"
+#include "ui/lesson_table/lesson_table_app_bar.h"
+#include "ui/lesson_table/month_full_screen_list_widget.h"
+#include "ui/lesson_table/pending_booking_banner.h"
+#include "ui/lesson_table/timetable_title_button.h"
+#include "ui/ai_schedule/ai_schedule_page.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+
+using TestEnv::await;
+
+namespace {
+const QDate wednesday(2024, 5, 15);
+
+QDateTime at(const QDate &date, int hour, int minute = 0)
+{
+    return QDateTime(date, QTime(hour, minute));
+}
+
+// A single lesson on Wednesday at 10:00 and a weekly series from the week before at 16:00.
+struct Timetable {
+    QString single;
+    QString series;
+    explicit Timetable(PageFixture &f)
+    {
+        const QString schedule = f.lessons->defaultScheduleId();
+        single = f.lessons->addLesson(schedule, FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("钢琴")));
+        QJsonObject weekly = FakeLessonApi::series(at(wednesday.addDays(-7), 16), 60,
+                                                   QStringLiteral("FREQ=WEEKLY"), QStringLiteral("数学"));
+        weekly.insert(QStringLiteral("tags"), QStringLiteral("作业:#2563EB:#FFFFFF:book"));
+        weekly.insert(QStringLiteral("memberIds"), QStringLiteral("m1,m2"));
+        series = f.lessons->addLesson(schedule, weekly);
+    }
+};
+
+void click(QWidget *widget, const QPoint &point)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+class TestLessonTablePage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tapsOpenTheLessonOrTheNewLessonPage()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        await(f.storage->setInt(TimetablePrefs::timeInterval, 30));
+        f.show();
+        QCOMPARE(f.page->appBar()->title(), QStringLiteral("2024年5月"));
+
+        click(f.slots(), f.slotPoint(wednesday, 10, 20));
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.last().first, LessonTableLogic::lessonDetailRoute);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.single);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 10));
+        f.routes->currentPage()->close();
+
+        // An occurrence opens its series at the occurrence's own start.
+        click(f.slots(), f.slotPoint(wednesday, 16, 20));
+        QCOMPARE(f.opened.size(), 2);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.series);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 16));
+        f.routes->currentPage()->close();
+
+        click(f.slots(), f.slotPoint(wednesday, 14, 30));
+        QVERIFY(f.addPage());
+        QCOMPARE(f.addPage()->first, at(wednesday, 14, 30));
+        QCOMPARE(f.addPage()->second, std::optional<QString>(f.lessons->defaultScheduleId()));
+        QCOMPARE(f.opened.size(), 2);
+    }
+
+    void dayHeaderTapOpensTheNewLessonPageAtMidnight()
+    {
+        PageFixture f;
+        f.show();
+        f.logic->switchLessonTableView(CalendarViewType::Day);
+        QTRY_VERIFY(f.slots() && f.calendar()->visibleDates().size() == 1);
+        const TimeSlotFrame frame = f.slots()->frame();
+        click(f.slots(), QPointF(frame.dayLeft(0) + 10, frame.headerHeight / 2).toPoint());
+        QVERIFY(f.addPage());
+        QCOMPARE(f.addPage()->first, at(wednesday, 0));
+    }
+
+    void keysPageTheCalendarAndTheTitleFollowsTheMiddleDay()
+    {
+        PageFixture f;
+        f.show();
+        f.page->setFocus();
+        CalendarController *controller = f.logic->calendarController();
+        const QString may = QStringLiteral("2024年5月");
+        // 27 May - 2 June: the middle day is still in May.
+        for (int week = 1; week <= 2; ++week) {
+            QTest::keyClick(f.page, Qt::Key_Right);
+            QCOMPARE(controller->displayDate().date(), wednesday.addDays(7 * week));
+            QTest::qWait(20);
+            QCOMPARE(f.page->appBar()->title(), may);
+        }
+        QTest::keyClick(f.page, Qt::Key_Right);
+        QTRY_COMPARE(f.page->appBar()->title(), QStringLiteral("2024年6月"));
+        QTest::keyClick(f.page, Qt::Key_Left);
+        QTRY_COMPARE(f.page->appBar()->title(), may);
+
+        // Scrolling leaves the date the timetable is at.
+        QTest::keyClick(f.page, Qt::Key_N);
+        QVERIFY(f.addPage());
+        QCOMPARE(f.addPage()->first, f.clock.now());
+        f.routes->currentPage()->close();
+        QTRY_VERIFY(f.page->isVisible());
+
+        f.page->setFocus();
+        QTest::keyClick(f.page, Qt::Key_T);
+        QCOMPARE(controller->displayDate().date(), wednesday);
+    }
+
+    void titleFollowsTheMiddleVisibleDay_data()
+    {
+        QTest::addColumn<QDate>("monday");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ends in June, middle in May") << QDate(2024, 5, 27) << QStringLiteral("2024年5月");
+        QTest::newRow("middle in June") << QDate(2024, 6, 3) << QStringLiteral("2024年6月");
+    }
+    void titleFollowsTheMiddleVisibleDay()
+    {
+        QFETCH(QDate, monday);
+        QFETCH(QString, title);
+        LessonTableFixture f;
+        f.logic->onInit();
+        QList<QDate> week;
+        for (int day = 0; day < 7; ++day)
+            week << monday.addDays(day);
+        f.logic->onSlideCalendarView(week);
+        QCOMPARE(f.logic->headerDateText(), title);
+        QCOMPARE(f.logic->currentDate(), f.clock.now());
+    }
+
+    void bannerShowsPendingBookingsAndReloadsAfterTheList()
+    {
+        PageFixture f;
+        f.show();
+        PendingBookingBanner *banner = f.page->banner();
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->message(), QStringLiteral("您有 3 个待确认预约"));
+        const int asked = f.service->countOf(LessonTableLogic::bookingCountPath);
+        click(banner, banner->rect().center());
+        QCOMPARE(f.opened.last().first, LessonTableLogic::bookingListRoute);
+        QCOMPARE(f.service->countOf(LessonTableLogic::bookingCountPath), asked);
+        f.routes->currentPage()->close();
+        QTRY_COMPARE(f.service->countOf(LessonTableLogic::bookingCountPath), asked + 1);
+
+        banner->setCount(0);
+        QVERIFY(!banner->isVisible());
+    }
+
+    void bannerCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << QStringLiteral("1");
+        QTest::newRow("99") << 99 << QStringLiteral("99");
+        QTest::newRow("100") << 100 << QStringLiteral("99+");
+        QTest::newRow("120") << 120 << QStringLiteral("99+");
+    }
+    void bannerCount()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(PendingBookingBanner::countText(count), text);
+    }
+
+    void addButtonShowsInMonthAndScheduleOrWithTheSetting()
+    {
+        PageFixture f;
+        f.show();
+        AddLessonButton *add = f.page->addButton();
+        f.logic->switchLessonTableView(CalendarViewType::Day);
+        QVERIFY(!add->isVisible());
+        f.logic->switchLessonTableView(CalendarViewType::Month);
+        QVERIFY(add->isVisible());
+        f.logic->switchLessonTableView(CalendarViewType::Schedule);
+        QVERIFY(add->isVisible());
+        f.logic->applyLessonTableSetting({{QStringLiteral("showAddButton"), true}});
+        f.logic->switchLessonTableView(CalendarViewType::Day);
+        QVERIFY(add->isVisible());
+        // Inside the calendar, clear of the window's edge.
+        QVERIFY(f.page->calendar()->geometry().contains(add->geometry()));
+
+        click(add, add->rect().center());
+        QVERIFY(f.addPage());
+        QCOMPARE(f.addPage()->first, f.clock.now());
+    }
+
+    void assistantEntry_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("zh, variant_a") << "zh_CN" << "variant_a" << true;
+        QTest::newRow("zh, control") << "zh_CN" << "control" << false;
+        QTest::newRow("zh, other variant") << "zh_CN" << "variant_b" << false;
+        QTest::newRow("zh_Hant") << "zh_Hant_TW" << "variant_a" << false;
+        QTest::newRow("zh_HK") << "zh_HK" << "variant_a" << false;
+        QTest::newRow("en") << "en_US" << "variant_a" << false;
+    }
+    void assistantEntry()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, variant);
+        QFETCH(bool, shown);
+        PageFixture f;
+        auto abTest = std::make_shared<AbTestService>(*f.storage);
+        ServiceLocator::instance().put(abTest);
+        await(abTest->overrideVariant(LessonTableLogic::aiScheduleExperiment, variant));
+        QSignalSpy exposures(abTest.get(), &AbTestService::exposureTracked);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        f.show();
+        QWidget *entry = f.page->appBar()->assistantEntry();
+        QCOMPARE(entry && entry->isVisible(), shown);
+        if (shown) {
+            QTRY_COMPARE(exposures.size(), 1);
+            f.logic->refreshRequested(LessonTableLogic::aiScheduleEntryId);
+            entry = f.page->appBar()->assistantEntry();
+            QVERIFY(entry);
+            click(entry, entry->rect().center());
+            QTRY_COMPARE(f.topName(), QStringLiteral("aiSchedulePage"));
+            QCOMPARE(f.topArguments().value(QStringLiteral("scheduleId")).toString(), f.lessons->defaultScheduleId());
+        }
+        ServiceLocator::instance().remove<AbTestService>();
+    }
+
+    void supportsLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("zh") << "zh" << true;
+        QTest::newRow("zh_CN") << "zh_CN" << true;
+        QTest::newRow("zh_SG") << "zh_SG" << true;
+        QTest::newRow("zh_Hant") << "zh_Hant" << false;
+        QTest::newRow("zh_TW") << "zh_TW" << false;
+        QTest::newRow("zh_MO") << "zh_MO" << false;
+        QTest::newRow("en_US") << "en_US" << false;
+        QTest::newRow("ja") << "ja_JP" << false;
+    }
+    void supportsLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, supported);
+        QCOMPARE(AiSchedulePage::supportsLocale(QLocale(locale)), supported);
+    }
+};
+
+QTEST_MAIN(TestLessonTablePage)
+#include "tst_lesson_table_page.moc"
