@@ -93,8 +93,11 @@ QWidget *MonthFullScreenListWidget::lessonList(const QList<Appointment> &lessons
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sheet's own surface shows through, rounded corners included.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *rows = new QWidget(scroll);
     rows->setObjectName(QStringLiteral("monthLessonRows"));
+    rows->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 20);
     layout->setSpacing(0);
