@@ -33,6 +33,23 @@ QFont titleFont(const QPainter &painter, int pixelSize, int weight)
     return font;
 }
 
+// A cell's title font. Deriving it afresh for each of hundreds of cells costs a font lookup each.
+const QFont &slotFont(const QPainter &painter, int pixelSize)
+{
+    struct Derived {
+        QFont base;
+        int pixelSize = 0;
+        QFont font;
+    };
+    static Derived cache[2];
+    Derived &entry = cache[pixelSize & 1];
+    if (entry.pixelSize != pixelSize || !(entry.base == painter.font())
+        || entry.base.resolveMask() != painter.font().resolveMask()) {
+        entry = {painter.font(), pixelSize, titleFont(painter, pixelSize, QFont::DemiBold)};
+    }
+    return entry.font;
+}
+
 // A smooth disc of the colour, cut into the four corners of opaque cells.
 const QImage &cornerSprite(int radius, const QColor &color, double dpr)
 {
@@ -66,9 +83,12 @@ void fillRounded(QPainter &painter, const QRectF &box, int radius, const QColor 
         painter.drawRoundedRect(box, radius, radius);
         return;
     }
+    // Three bands that do not overlap: every pixel is written once.
     const double d = 2 * radius;
-    painter.fillRect(QRectF(box.left() + radius, box.top(), box.width() - d, box.height()), color);
+    painter.fillRect(QRectF(box.left() + radius, box.top(), box.width() - d, radius), color);
     painter.fillRect(QRectF(box.left(), box.top() + radius, box.width(), box.height() - d), color);
+    painter.fillRect(QRectF(box.left() + radius, box.bottom() - radius, box.width() - d, radius),
+                     color);
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QImage &sprite = cornerSprite(radius, color, dpr);
     const double half = sprite.width() / 2.0;
@@ -96,15 +116,20 @@ void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appoint
 
     const SlotText text = slotText(rect);
     const bool narrow = rect.width() < 50;
-    const QFont font = titleFont(painter, text.pixelSize, QFont::DemiBold);
+    const QFont &font = slotFont(painter, text.pixelSize);
     const auto &block = textCache().block(appointment.subject, font, int(text.box.width()),
                                           text.maxLines, kLineSpacing, !narrow);
-    painter.save();
-    painter.setClipRect(rect);
+    // A clip of its own costs a state change per cell; only text that reaches the edge needs it.
+    const bool clip = !WrappedTextCache::drawsInside(text.box, block, rect);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect);
+    }
     painter.setFont(font);
     painter.setPen(Qt::white);
     WrappedTextCache::drawCentered(painter, text.box, block);
-    painter.restore();
+    if (clip)
+        painter.restore();
 
     if (appointment.belongsToSeries() && box.width() >= 24 && box.height() >= 14)
         paintRepeatMark(painter, box.topRight() + QPointF(-3, 3), 9, QColor(255, 255, 255, 217));

@@ -18,9 +18,9 @@ WrappedTextCache::Block layoutBlock(const QString &text, const QFont &font, int 
                                     int maxLines, double lineSpacing, bool elide)
 {
     WrappedTextCache::Block block;
-    block.lineHeight = font.pixelSize() > 0 ? font.pixelSize() * lineSpacing
-                                            : QFontMetricsF(font).height();
     const QFontMetricsF metrics(font);
+    block.glyphHeight = metrics.height();
+    block.lineHeight = font.pixelSize() > 0 ? font.pixelSize() * lineSpacing : block.glyphHeight;
     // A line wider than the box holds one word too long for it: it ends early rather than
     // breaking the word in two.
     const auto fitted = [&](const QString &line) {
@@ -77,15 +77,37 @@ const WrappedTextCache::Block &WrappedTextCache::block(const QString &text, cons
                                              lineSpacing, elide));
 }
 
+namespace {
+double firstLineTop(const QRectF &rect, const WrappedTextCache::Block &block)
+{
+    // Each line's glyphs are centred in its own line box.
+    return rect.top() + qMax(0.0, (rect.height() - block.height()) / 2)
+           + (block.lineHeight - block.glyphHeight) / 2;
+}
+} // namespace
+
 void WrappedTextCache::drawCentered(QPainter &painter, const QRectF &rect, const Block &block)
 {
-    double y = rect.top() + qMax(0.0, (rect.height() - block.height()) / 2);
-    const QFontMetricsF metrics(painter.font());
-    // Centre each line's glyphs in its own line box.
-    const double inset = (block.lineHeight - metrics.height()) / 2;
+    double y = firstLineTop(rect, block);
     for (int i = 0; i < block.lines.size(); ++i) {
         const double x = rect.left() + (rect.width() - block.widths[i]) / 2;
-        painter.drawStaticText(QPointF(x, y + inset), block.lines[i]);
+        painter.drawStaticText(QPointF(x, y), block.lines[i]);
         y += block.lineHeight;
     }
+}
+
+bool WrappedTextCache::drawsInside(const QRectF &rect, const Block &block, const QRectF &bounds)
+{
+    if (block.lines.isEmpty())
+        return true;
+    const double top = firstLineTop(rect, block);
+    const double bottom = top + (block.lines.size() - 1) * block.lineHeight + block.glyphHeight;
+    if (top - 1 < bounds.top() || bottom + 1 > bounds.bottom())
+        return false;
+    for (double width : block.widths) {
+        const double x = rect.left() + (rect.width() - width) / 2;
+        if (x - 1 < bounds.left() || x + width + 1 > bounds.right())
+            return false;
+    }
+    return true;
 }

@@ -17,6 +17,8 @@ public:
         QList<QStaticText> lines;
         QList<double> widths;
         double lineHeight = 0;
+        // The font's height, the box each line's glyphs are drawn in.
+        double glyphHeight = 0;
         double height() const { return lines.size() * lineHeight; }
     };
 
@@ -28,7 +30,11 @@ public:
                        double lineSpacing, bool elide);
 
     // Draws the block centred in rect, starting at the top when it is taller than rect.
+    // The painter's font is the block's.
     static void drawCentered(QPainter &painter, const QRectF &rect, const Block &block);
+    // Whether drawCentered's lines stay a pixel inside bounds, so that clipping to bounds
+    // would change nothing.
+    static bool drawsInside(const QRectF &rect, const Block &block, const QRectF &bounds);
 
 private:
     struct Key {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 class TestCalendarText : public QObject {
@@ -83,6 +85,43 @@ private Q_SLOTS:
         // Glyphs sit inside their line: the font's ink never reaches past a neighbour's.
         const QFontMetricsF metrics(font(text.pixelSize));
         QVERIFY(metrics.tightBoundingRect(QStringLiteral("高g")).height() <= 1.1 * text.pixelSize + 1);
+    }
+
+    // A title drawn into a cell never paints outside it, whether the cell has room to spare
+    // or is lower than the glyphs.
+    void titleStaysInsideItsCell_data()
+    {
+        QTest::addColumn<QRectF>("cell");
+        QTest::newRow("roomy") << QRectF(20, 20, 120, 60);
+        QTest::newRow("lower than the glyphs") << QRectF(20, 20, 120, 9);
+        QTest::newRow("narrow") << QRectF(20, 20, 22, 60);
+    }
+    void titleStaysInsideItsCell()
+    {
+        QFETCH(QRectF, cell);
+        QImage image(160, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        Appointment lesson;
+        lesson.subject = QStringLiteral("高等数学 Agj 辅导 Chemistry");
+        lesson.color = QColor(0xFF2563EB);
+        {
+            QPainter painter(&image);
+            painter.setFont(QApplication::font());
+            DefaultCalendarPainters::paintAppointment(painter, cell, lesson,
+                                                      AppointmentPaintForm::Slot, AppThemeColors::light());
+        }
+        const QRect inside = cell.toAlignedRect();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (!inside.contains(x, y))
+                    QCOMPARE(pixel, qRgb(0, 0, 0));
+                else if (qRed(pixel) > 200 && qGreen(pixel) > 200)
+                    ++white;
+            }
+        }
+        QVERIFY(white > 0);
     }
 };
 
