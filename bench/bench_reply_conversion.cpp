@@ -85,7 +85,7 @@ QByteArray firstLoadReply()
 int main()
 {
     LocalZone::pinProcessZone();
-    QLoggingCategory::setFilterRules(QStringLiteral("kestrova.*.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrova.*.debug=false\nkestrova.*.info=false"));
     const QByteArray reply = firstLoadReply();
     std::printf("reply: %.1f MB\n", double(reply.size()) / 1e6);
     qsizetype lessons = 0;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLoggingCategory>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -107,10 +108,19 @@ private:
             return std::nullopt;
     }
 
+    // Records are only ever added to the registry, so one found stays found.
+    template <class T>
+    static bool registered()
+    {
+        static std::atomic_bool found = false;
+        if (!found.load(std::memory_order_relaxed) && collection().contains(jsonTypeName<T>()))
+            found.store(true, std::memory_order_relaxed);
+        return found.load(std::memory_order_relaxed);
+    }
+
     template <class T>
     static std::optional<T> asT(const QJsonValue &value)
     {
-        const QString name = jsonTypeName<T>();
         if constexpr (std::is_same_v<T, QString>) {
             return JsonRead::textForm(value);
         } else if constexpr (std::is_same_v<T, qint64>) {
@@ -136,15 +146,15 @@ private:
             throw JsonConvertError(QStringLiteral("not a colour value: ")
                                    + JsonRead::describe(value));
         } else if constexpr (std::is_same_v<T, QJsonObject>) {
-            throw JsonConvertError(notAMap(value, name));
+            throw JsonConvertError(notAMap(value, jsonTypeName<T>()));
         } else if constexpr (JsonRecord<T>) {
-            if (!collection().contains(name))
-                throw JsonConvertError(unimplemented(name));
+            if (!registered<T>())
+                throw JsonConvertError(unimplemented(jsonTypeName<T>()));
             if (!value.isObject())
-                throw JsonConvertError(notAMap(value, name));
+                throw JsonConvertError(notAMap(value, jsonTypeName<T>()));
             return T::fromJson(value.toObject());
         } else {
-            throw JsonConvertError(unimplemented(name));
+            throw JsonConvertError(unimplemented(jsonTypeName<T>()));
         }
     }
 
@@ -154,7 +164,7 @@ private:
         if constexpr (IsQList<T>::value) {
             using Element = typename IsQList<T>::Element;
             if constexpr (JsonRecord<Element>) {
-                if (collection().contains(jsonTypeName<Element>())) {
+                if (registered<Element>()) {
                     T result;
                     result.reserve(objects.size());
                     for (const QJsonObject &object : objects) {

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QStringView>
+#include <QVarLengthArray>
 
 // What a record's fromJson uses to take its fields from a reply map, one line per field:
 //   JsonFieldReader in(json);
@@ -15,7 +16,10 @@
 // fails the record.
 class JsonFieldReader {
 public:
-    explicit JsonFieldReader(const QJsonObject &json) : m_json(json) {}
+    // Maps up to this size are read in one pass; larger ones are looked up key by key.
+    static constexpr qsizetype kIndexedKeys = 48;
+
+    explicit JsonFieldReader(const QJsonObject &json);
 
     const QJsonObject &json() const { return m_json; }
 
@@ -45,7 +49,7 @@ public:
     template <class T>
     std::optional<T> read(QStringView key) const
     {
-        const QJsonValue value = m_json.value(key);
+        const QJsonValue &value = valueOf(key);
         if constexpr (IsQList<T>::value) {
             return readList<typename IsQList<T>::Element>(key, value);
         } else if constexpr (std::is_same_v<T, QColor>) {
@@ -88,5 +92,20 @@ private:
         return result;
     }
 
+    // A lookup in a QJsonObject is a binary search comparing keys in two encodings, which
+    // costs more than reading a whole record. Small maps are read once into this list instead.
+    struct Entry {
+        Entry() = default;
+        Entry(QString k, QJsonValue v) : key(std::move(k)), value(std::move(v)) {}
+        QString key;
+        QJsonValue value;
+    };
+
+    const QJsonValue &valueOf(QStringView key) const;
+
     QJsonObject m_json;
+    QVarLengthArray<Entry, 24> m_entries;
+    bool m_indexed = false;
+    mutable qsizetype m_questions = 0;
+    mutable QJsonValue m_lookedUp;
 };

@@ -41,7 +41,10 @@ std::optional<QDateTime> fromMs(qint64 ms)
     constexpr qint64 limitMs = 400'000'000'000'000LL;
     if (ms > limitMs || ms < -limitMs)
         return std::nullopt;
-    return writable(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
+    // Already in local time: the year is read without a second conversion.
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    const int year = local.isValid() ? local.date().year() : 0;
+    return year >= 1 && year <= 9999 ? std::optional<QDateTime>(local) : std::nullopt;
 }
 } // namespace
 

@@ -311,6 +311,31 @@ private Q_SLOTS:
         QVERIFY(lesson->memberIds.isEmpty());
     }
 
+    // Maps read one after another with other keys at the same places, or the same keys at
+    // other places, each give their own values; a large map is read by lookups.
+    void readerTakesEachMapsOwnKeys()
+    {
+        const auto read = [](const char *text) {
+            JsonFieldReader in(json(text).toObject());
+            QStringList values;
+            for (const QStringView key : {u"a", u"b", u"c", u"aa", u"k40"})
+                values << in.read<QString>(key).value_or(QStringLiteral("-"));
+            return values.join(u' ');
+        };
+        QCOMPARE(read(R"({"a":"1","b":"2"})"), QStringLiteral("1 2 - - -"));
+        QCOMPARE(read(R"({"a":"3","c":"4"})"), QStringLiteral("3 - 4 - -"));
+        QCOMPARE(read(R"({"aa":"5","b":"6"})"), QStringLiteral("- 6 - 5 -"));
+        QCOMPARE(read(R"({"b":"7"})"), QStringLiteral("- 7 - - -"));
+        QJsonObject large;
+        for (int i = 0; i < 60; ++i)
+            large.insert(QStringLiteral("k%1").arg(i), QString::number(i));
+        large.insert(u"a", QStringLiteral("8"));
+        JsonFieldReader in(large);
+        QCOMPARE(in.read<QString>(u"k40"), QStringLiteral("40"));
+        QCOMPARE(in.read<QString>(u"a"), QStringLiteral("8"));
+        QVERIFY(!in.read<QString>(u"b"));
+    }
+
     void writerForm()
     {
         SampleLesson lesson;
