@@ -29,10 +29,10 @@ private Q_SLOTS:
         QCOMPARE(Flavor::fromSetting(setting) == AppFlavor::global, global);
     }
 
-    void defaultBuildIsChina()
+    void buildFlavourNamesTheTitle()
     {
-        QCOMPARE(Flavor::current(), AppFlavor::china);
-        QCOMPARE(Flavor::appTitle(), QStringLiteral("晴舟"));
+        QCOMPARE(Flavor::appTitle(),
+                 Flavor::isGlobal() ? QStringLiteral("Kestrova") : QStringLiteral("晴舟"));
         QCOMPARE(Flavor::toString(AppFlavor::global), QStringLiteral("AppFlavor.global"));
     }
 

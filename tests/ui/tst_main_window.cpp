@@ -1,4 +1,5 @@
 #include "core/app/app_paths.h"
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
         Navigator *navigator = await(AppStartup::buildApp(window, std::make_unique<MemorySecureStore>()));
         QVERIFY(navigator);
         QCOMPARE(navigator->currentPage()->property("routeName").toString(), route);
-        QCOMPARE(window.windowTitle(), QStringLiteral("晴舟"));
+        QCOMPARE(window.windowTitle(), Flavor::isGlobal() ? QStringLiteral("Kestrova") : QStringLiteral("晴舟"));
         QVERIFY(locate<StorageService>());
         QVERIFY(locate<RouteNavigator>());
         ServiceLocator::instance().clear();

@@ -1,4 +1,5 @@
 #include "core/app/constants.h"
+#include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/bean/un_signed_reason_item.h"
 #include "core/service/storage_service.h"
@@ -52,8 +53,10 @@ private Q_SLOTS:
         QCOMPARE(Constants::colorName(QColor::fromRgba(0xFF01A1EF)), QStringLiteral("天蓝色"));
         QCOMPARE(Constants::colorName(QColor::fromRgba(0xFF123456)), QString());
         const QUrl privacy = Constants::getPrivacyAgreement();
-        QCOMPARE(privacy.path(), QStringLiteral("/products/qingzhou-privacy.html"));
-        QCOMPARE(privacy.query(), QStringLiteral("from=app&v=20260810"));
+        QCOMPARE(privacy.path(), Flavor::isGlobal() ? QStringLiteral("/kestrova-privacy-policy.html")
+                                                    : QStringLiteral("/products/qingzhou-privacy.html"));
+        QCOMPARE(privacy.query(), Flavor::isGlobal() ? QStringLiteral("from=app")
+                                                     : QStringLiteral("from=app&v=20260810"));
         QCOMPARE(privacy.scheme(), QStringLiteral("https"));
     }
 

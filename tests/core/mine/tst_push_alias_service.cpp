@@ -1,5 +1,6 @@
 // The push alias binding over a scripted client: when it asks the client, how it retries
 // while there is no device token, and which alias a sign-out removes.
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/push_alias_service.h"
@@ -67,6 +68,8 @@ class TestPushAliasService : public QObject {
 
     void setUserId(const QString &id) { TestEnv::await(storage->setString(FramePrefs::userId, id)); }
     void bind() { TestEnv::await(service->bindCurrentUser()); }
+    // Binding exists in the china flavour only.
+    static bool bindsInThisFlavour() { return Flavor::isChina(); }
 
 private Q_SLOTS:
     void init()
@@ -83,6 +86,8 @@ private Q_SLOTS:
 
     void bindsTheTrimmedUserIdOnce()
     {
+        if (!bindsInThisFlavour())
+            QSKIP("the global flavour binds no push alias");
         setUserId(QStringLiteral("  10001 "));
         bind();
         QCOMPARE(client->bound, QStringList{QStringLiteral("10001")});
@@ -111,6 +116,8 @@ private Q_SLOTS:
 
     void withoutTokenRetriesThreeTimesThenOncePerCall()
     {
+        if (!bindsInThisFlavour())
+            QSKIP("the global flavour binds no push alias");
         client->tokens = {std::nullopt};
         setUserId(QStringLiteral("10001"));
         bind();
@@ -131,6 +138,8 @@ private Q_SLOTS:
 
     void onlyASuccessfulBindingResetsTheRetries()
     {
+        if (!bindsInThisFlavour())
+            QSKIP("the global flavour binds no push alias");
         client->tokens = {std::nullopt, QStringLiteral("token-1")};
         client->setResults = {false, true};
         setUserId(QStringLiteral("10001"));
@@ -145,6 +154,8 @@ private Q_SLOTS:
 
     void aClientFailureReachesTheCallerWithoutRetry()
     {
+        if (!bindsInThisFlavour())
+            QSKIP("the global flavour binds no push alias");
         client->failTokenOnce = true;
         setUserId(QStringLiteral("10001"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, bind());
@@ -157,6 +168,8 @@ private Q_SLOTS:
 
     void anotherUsersAliasGoesFirst()
     {
+        if (!bindsInThisFlavour())
+            QSKIP("the global flavour binds no push alias");
         setUserId(QStringLiteral("10001"));
         bind();
         setUserId(QStringLiteral("20002"));
@@ -168,6 +181,8 @@ private Q_SLOTS:
 
     void unbindRemovesTheBoundAliasEvenAfterTheIdChanged()
     {
+        if (!bindsInThisFlavour())
+            QSKIP("the global flavour binds no push alias");
         setUserId(QStringLiteral("10001"));
         bind();
         setUserId(QString());
@@ -185,8 +200,21 @@ private Q_SLOTS:
 
     void remindersAreDeliverableAndNothingIsAsked()
     {
-        QVERIFY(TestEnv::await(service->requestAndroidNotificationPermissionForReminder()));
+        QCOMPARE(TestEnv::await(service->requestAndroidNotificationPermissionForReminder()), bindsInThisFlavour());
         QVERIFY(client->tokenAskedAt.isEmpty());
+    }
+
+    void theGlobalFlavourAsksTheClientNothing()
+    {
+        if (bindsInThisFlavour())
+            QSKIP("the china flavour binds");
+        setUserId(QStringLiteral("10001"));
+        bind();
+        TestEnv::await(service->unbindCurrentUser());
+        QTest::qWait(retryDelayMs * 2);
+        QVERIFY(client->tokenAskedAt.isEmpty());
+        QVERIFY(client->bound.isEmpty());
+        QVERIFY(client->removed.isEmpty());
     }
 
     void theReminderChoiceRegistersTheBindingOverAnyStandIn()

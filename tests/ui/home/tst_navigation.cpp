@@ -1,3 +1,4 @@
+#include "core/app/constants.h"
 #include "core/app/link_opener.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
         auto *terms = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("agreementTerms"));
         Q_EMIT terms->linkActivated(QStringLiteral("privacy"));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().path(), QStringLiteral("/products/qingzhou-privacy.html"));
+        QCOMPARE(opened.first(), Constants::getPrivacyAgreement());
         // The page stands over the agreement with its title; back returns to it.
         QCOMPARE(navigator->currentPage()->objectName(), QStringLiteral("webViewPage"));
         QCOMPARE(navigator->currentPage()->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(),

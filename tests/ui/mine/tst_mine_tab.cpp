@@ -2,6 +2,7 @@
 // events, the figures and badge, and where each tile, card and row leads.
 #include "core/app/clock.h"
 #include "core/app/deployment_settings.h"
+#include "core/app/flavor.h"
 #include "core/app/link_opener.h"
 #include "core/app/mine_prefs.h"
 #include "core/eventbus/event_bus.h"
@@ -30,6 +31,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The global flavour shows amounts in US dollars.
+QString money(const char *amount)
+{
+    return (Flavor::isGlobal() ? QStringLiteral("US$") : QStringLiteral("¥")) + QLatin1String(amount);
+}
 const QString userInfoPath = QStringLiteral("userInfo");
 const QString statisticsPath = QStringLiteral("statistics/getStatisticsDataV3");
 const QString bookingPath = QStringLiteral("lesson/booking/count");
@@ -84,7 +91,7 @@ class TestMineTab : public QObject {
     {
         openTab();
         QTRY_COMPARE(page->profileRow()->displayName(), QStringLiteral("林晓舟"));
-        QTRY_COMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("¥3680.5")}));
+        QTRY_COMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
         QTRY_COMPARE(page->bookingRow()->badge(), QStringLiteral("3"));
     }
     QStringList figures() const
@@ -156,7 +163,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(page->profileRow()->displayName(), QStringLiteral("注册/登录"));
         QCOMPARE(page->profileRow()->avatar()->initial(), QStringLiteral("注"));
-        QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("¥0")}));
+        QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), money("0")}));
         QCOMPARE(page->bookingRow()->badge(), QString());
         QVERIFY(f->service->requests().isEmpty());
 
@@ -222,7 +229,7 @@ private Q_SLOTS:
         for (const QString &event : {Events::onLogout, Events::onCancel}) {
             EventBus::bus().emit(event);
             QCOMPARE(page->profileRow()->displayName(), QStringLiteral("注册/登录"));
-            QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("¥0")}));
+            QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), money("0")}));
             QCOMPARE(page->bookingRow()->badge(), QString());
 
             f->service->clearLog();
@@ -289,7 +296,7 @@ private Q_SLOTS:
         f->service->script(membersPath, TestService::failure(500, QStringLiteral("服务繁忙")));
         f->service->script(statisticsPath, TestService::raw(500, "<html>down</html>"));
         TestEnv::await(page->logic()->loadQuickStats());
-        QCOMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("¥3680.5")}));
+        QCOMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
         QVERIFY(f->overlay->errors().isEmpty());
     }
 
@@ -306,7 +313,7 @@ private Q_SLOTS:
         signIn();
         openTab();
         QTRY_COMPARE(page->statTiles()->figure(1), QStringLiteral("3.5"));
-        QTRY_COMPARE(page->statTiles()->figure(2), QStringLiteral("¥300"));
+        QTRY_COMPARE(page->statTiles()->figure(2), money("300"));
     }
 
     void figuresAreWrittenWithoutNeedlessDecimals_data()
@@ -432,8 +439,12 @@ private Q_SLOTS:
         QTRY_COMPARE(currentTitle(), QStringLiteral("关于我们"));
         navigator->currentPage()->close();
 
-        click(find(QStringLiteral("mine_share")));
-        QTRY_COMPARE(f->overlay->events.last(), QStringLiteral("toast:电脑版暂不支持微信分享"));
+        // Sharing exists in the china flavour only.
+        QCOMPARE(find(QStringLiteral("mine_share")) != nullptr, Flavor::isChina());
+        if (Flavor::isChina()) {
+            click(find(QStringLiteral("mine_share")));
+            QTRY_COMPARE(f->overlay->events.last(), QStringLiteral("toast:电脑版暂不支持微信分享"));
+        }
         click(find(QStringLiteral("mine_rate")));
         QTRY_COMPARE(links, QList<QUrl>{DeploymentSettings::reviewPageUrl()});
         QCOMPARE(links.first().query(), QStringLiteral("action=write-review"));
@@ -441,8 +452,11 @@ private Q_SLOTS:
         QStringList titles;
         for (MineMenuRow *row : page->findChildren<MineMenuRow *>())
             titles << row->title();
-        QCOMPARE(titles, (QStringList{QStringLiteral("课程预约"), QStringLiteral("学员标签"), QStringLiteral("分享给好友"),
-                                      QStringLiteral("用户反馈"), QStringLiteral("关于我们"), QStringLiteral("给个好评")}));
+        QStringList expected{QStringLiteral("课程预约"), QStringLiteral("学员标签"), QStringLiteral("分享给好友"),
+                             QStringLiteral("用户反馈"), QStringLiteral("关于我们"), QStringLiteral("给个好评")};
+        if (Flavor::isGlobal())
+            expected.removeOne(QStringLiteral("分享给好友"));
+        QCOMPARE(titles, expected);
     }
 
     void keyboardActivatesARow()
@@ -460,7 +474,12 @@ private Q_SLOTS:
         ServiceLocator::instance().put<PushNotificationService>(std::make_shared<PushAliasService>(client));
         signIn();
         openSignedInTab();
-        QTRY_COMPARE(client->bound, QStringList{QStringLiteral("10001")});
+        if (Flavor::isGlobal()) {
+            QTest::qWait(100);
+            QVERIFY(client->bound.isEmpty());
+        } else {
+            QTRY_COMPARE(client->bound, QStringList{QStringLiteral("10001")});
+        }
     }
 };
 
