@@ -86,6 +86,10 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
             [this](const Request &r) { return updateLesson(r); });
     install(QStringLiteral("lesson/exceptDatetimeCreateNewLesson"), post,
             [this](const Request &r) { return moveOccurrence(r); });
+    install(QStringLiteral("lessonV3/detail"), post,
+            [this](const Request &r) { return lessonDetail(r); });
+    install(QStringLiteral("lessonState/getLessonMemberStateV3"), post,
+            [this](const Request &r) { return memberStateList(r); });
 }
 
 void FakeLessonApi::install(const QString &path, const QString &method,
@@ -352,4 +356,46 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     m_exclusions[seriesId].append(body.value(u"needExceptDatetime").toInteger());
     m_lessons[scheduleId].append(moved);
     return TestService::envelope(moved);
+}
+
+QJsonObject FakeLessonApi::memberState(const QString &memberId, const QString &name, QRgb color,
+                                       bool signedIn, double reduceHour)
+{
+    return {{QStringLiteral("memberId"), memberId},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("color"), QString::number(color)},
+            {QStringLiteral("state"), signedIn},
+            {QStringLiteral("reduceHour"), reduceHour},
+            {QStringLiteral("total"), 20.0},
+            {QStringLiteral("process"), signedIn ? reduceHour : 0.0},
+            {QStringLiteral("billingType"), 0},
+            {QStringLiteral("isDeleted"), 0}};
+}
+
+QString FakeLessonApi::addMemberState(const QString &lessonId, QJsonObject state)
+{
+    if (!state.contains(u"id"))
+        state.insert(QStringLiteral("id"), nextId(QStringLiteral("state-")));
+    state.insert(QStringLiteral("lessonId"), lessonId);
+    m_states[lessonId].append(state);
+    return state.value(u"id").toString();
+}
+
+TestService::Reply FakeLessonApi::lessonDetail(const Request &request) const
+{
+    const QString lessonId = request.query.queryItemValue(QStringLiteral("lessonId"));
+    const std::optional<QJsonObject> found = lesson(lessonId);
+    if (!found)
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    return TestService::envelope(QJsonObject{
+        {QStringLiteral("lesson"), *found},
+        {QStringLiteral("lessonMemberStateEntities"), toArray(m_states.value(lessonId))}});
+}
+
+TestService::Reply FakeLessonApi::memberStateList(const Request &request) const
+{
+    const QString lessonId = request.json().toObject().value(u"lessonId").toString();
+    if (!lesson(lessonId))
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    return TestService::envelope(toArray(m_states.value(lessonId)));
 }

@@ -30,6 +30,9 @@ class FakeDeviceApi;
 // - "lesson/exceptDatetimeCreateNewLesson" {recurrentLessonId, needExceptDatetime, newLesson}
 //   excludes that start from the series and answers the changed occurrence it created, with
 //   the series' title, colour, students, tags and note at the new lesson's times.
+// "lessonV3/detail" (query "lessonId") gives a lesson of any schedule with its students'
+// states; "lessonState/getLessonMemberStateV3" ({"lessonId"}) the states alone. An unknown
+// lesson is refused with code 404.
 class FakeLessonApi {
 public:
     static constexpr int scheduleLimit = 20;
@@ -58,6 +61,14 @@ public:
     static QJsonObject changedOccurrence(const QString &seriesId, const QDateTime &start,
                                          int minutes, const QString &title);
 
+    // A student's state in a lesson, with the student's name, colour and hour figures as the
+    // replies carry them.
+    static QJsonObject memberState(const QString &memberId, const QString &name, QRgb color,
+                                   bool signedIn = false, double reduceHour = 1.0);
+    // Adds a state to a lesson's students and gives the state's id.
+    QString addMemberState(const QString &lessonId, QJsonObject state);
+    QList<QJsonObject> memberStates(const QString &lessonId) const { return m_states.value(lessonId); }
+
     QList<QJsonObject> &restTimes() { return m_restTimes; }
     std::optional<QJsonObject> &bookingSetting() { return m_bookingSetting; }
 
@@ -78,6 +89,8 @@ private:
     Reply updateLesson(const Request &request);
     Reply moveOccurrence(const Request &request);
     QJsonObject *findLesson(const QString &id, QString *scheduleId = nullptr);
+    Reply lessonDetail(const Request &request) const;
+    Reply memberStateList(const Request &request) const;
 
     QList<QJsonObject> lessonsOf(const QJsonObject &body) const;
     QJsonArray exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const;
@@ -90,6 +103,8 @@ private:
     QList<QJsonObject> m_schedules;
     QHash<QString, QList<QJsonObject>> m_lessons;
     QHash<QString, QList<qint64>> m_exclusions;
+    // By lesson id.
+    QHash<QString, QList<QJsonObject>> m_states;
     QList<QJsonObject> m_restTimes;
     std::optional<QJsonObject> m_bookingSetting;
 };

@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QTextStream>
 
 namespace {
@@ -22,14 +23,38 @@ void addDemoTimetable(FakeLessonApi &timetable)
         return QDateTime(monday.addDays(dayOffset), QTime(hour, minute));
     };
     const QString main = timetable.defaultScheduleId();
-    timetable.addLesson(main, FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴")));
-    timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
+    // The students of the practice's demo list (ids "1" to "6").
+    auto student = [](const QString &id, const QString &name, QRgb color, bool signedIn = false) {
+        return FakeLessonApi::memberState(id, name, color, signedIn);
+    };
+    auto tagged = [](QJsonObject lesson, const QString &tags) {
+        lesson.insert(QStringLiteral("tags"), tags);
+        return lesson;
+    };
+    // Finished last Friday: both students signed in.
+    QJsonObject finished = FakeLessonApi::single(at(-3, 16), 60, QStringLiteral("王小明 李思琪 钢琴"));
+    finished.insert(QStringLiteral("states"), 1);
+    const QString done = timetable.addLesson(main, finished);
+    timetable.addMemberState(done, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, true));
+    timetable.addMemberState(done, student(QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, true));
+
+    const QString piano = timetable.addLesson(main, tagged(FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴")),
+                                                           QStringLiteral("安:#2563EB:#FFFFFF:,:#EA580C:#FFFFFF:fire")));
+    timetable.addMemberState(piano, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
+    const QString maths = timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
+    timetable.addMemberState(maths, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
+    timetable.addMemberState(maths, student(QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D));
     timetable.addLesson(main, FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈静 书法")));
     // A weekly series begun two weeks ago; this week's Tuesday moved to Thursday evening.
-    const QString speaking = timetable.addLesson(main, FakeLessonApi::series(
-        at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")));
+    const QString speaking = timetable.addLesson(main, tagged(FakeLessonApi::series(
+        at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")),
+        QStringLiteral(":#7C3AED:#FFFFFF:mic")));
+    timetable.addMemberState(speaking, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
     timetable.exclude(speaking, at(1, 18));
-    timetable.addLesson(main, FakeLessonApi::changedOccurrence(speaking, at(3, 19), 60, QStringLiteral("英语口语")));
+    const QString moved = timetable.addLesson(
+        main, tagged(FakeLessonApi::changedOccurrence(speaking, at(3, 19), 60, QStringLiteral("英语口语")),
+                     QStringLiteral("调:#F0B355:#7A4E10:")));
+    timetable.addMemberState(moved, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
 
     const QString weekend = timetable.addSchedule(QStringLiteral("周末班"), 0xFF10B981);
     timetable.addLesson(weekend, FakeLessonApi::series(

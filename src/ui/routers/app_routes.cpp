@@ -4,6 +4,7 @@
 #include "core/ad/ad_utils.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/login/new_login_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/session/session_bootstrap_page.h"
@@ -62,7 +63,7 @@ RouteTable RouteGet::getPages()
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
     routes.add(newLoginPage, [](const QVariant &) { return new NewLoginPage; });
-    routes.add(lessonDetailPage, [](const QVariant &args) { return placeholder(lessonDetailPage, args); },
+    routes.add(lessonDetailPage, [](const QVariant &args) { return new LessonDetailPage(args.toMap()); },
                /*sidePanel=*/true);
     routes.setFallback(homePage);
     return routes;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/bean/lesson/lesson_detail_result.h"
+#include "core/bean/lesson/lesson_member_state_entity.h"
+#include "core/bean/lesson/new_lesson_entity.h"
+#include "core/bean/member/member.h"
+#include "core/bean/note/lesson_tag.h"
+#include "core/service/new_lesson_date_source.h"
+#include "ui/widgets/load_state_layout.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <optional>
+
+// The controller of the lesson detail: loads one lesson with its students' states and
+// derives what the screen shows. A series is shown as its occurrence at selectedDateTime;
+// curLesson is then the series record itself. The screen puts it in the service locator,
+// where the lesson's other screens find it.
+class LessonDetailLogic : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString detailPath = QStringLiteral("lessonV3/detail");
+    static inline const QString memberStatePath = QStringLiteral("lessonState/getLessonMemberStateV3");
+    // Refresh ids: everything the screen shows, or only the ad slot.
+    static inline const QString pageId = QStringLiteral("lessonDetail");
+    static inline const QString nativeAdId = QStringLiteral("nativeAd");
+    static inline const QString seriesWithoutStartReport =
+        QStringLiteral("循环课程没有传选择的时间段参数");
+    // Students without a colour of their own.
+    static constexpr QRgb studentFallbackColor = 0xFF2196F3;
+
+    explicit LessonDetailLogic(QObject *parent = nullptr);
+
+    // Starts the load and the ad hook without waiting for them. Arguments: "lessonId" and,
+    // required for a series, "selectedDateTime" (a date-time, or milliseconds).
+    void onInit(const QVariantMap &arguments);
+    QCoro::Task<void> init(QVariantMap arguments);
+    QCoro::Task<void> getLessonDetail(QString lessonId);
+    // Repeat rule and finished flag from the current lesson.
+    void setLesson();
+    // Tags from the current lesson's tag string; a string of the older form is rewritten in
+    // the cache's copy only.
+    void setTag();
+    // The students of the current lesson afresh; none after a failure (its toast is shown).
+    QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> requestMemberInfoWithState();
+    // "2024年5月1日周三 · 下午 03:00 ～ 04:30" in simplified Chinese.
+    QString getLessonTimeStr() const;
+    QString getLessonRecurrentRuleStr() const;
+    QString getLessonTitle() const;
+    // The students as records for the edit page; none without students.
+    std::optional<QList<Member>> getMembers() const;
+    void onClose();
+
+    LoadState loadState() const { return m_loadState; }
+    bool hasLesson() const { return m_curLesson.has_value(); }
+    const std::optional<NewLessonEntity> &curLesson() const { return m_curLesson; }
+    const std::optional<QList<LessonMemberStateEntity>> &memberStates() const { return m_memberStates; }
+    const std::optional<QString> &ruleText() const { return m_ruleText; }
+    const std::optional<QDateTime> &selectedDateTime() const { return m_selectedDateTime; }
+    bool isFinish() const { return m_isFinish; }
+    const QList<LessonTag> &lessonTags() const { return m_lessonTags; }
+    QObject *nativeAd() const { return m_nativeAd; }
+    NewLessonDateSource *lessonCache() const { return m_lessonCache; }
+
+    // A colour written as the decimal text of an ARGB value; none when it is not one.
+    static std::optional<QColor> colorFromText(const std::optional<QString> &text);
+
+Q_SIGNALS:
+    // The screen redraws what the id names (pageId: all of it).
+    void refreshRequested(const QString &id);
+    // The screen closes with this result for its opener.
+    void closeRequested(const QVariant &result);
+
+private:
+    QCoro::Task<void> loadNativeAd();
+    void redraw() { Q_EMIT refreshRequested(pageId); }
+
+    LoadState m_loadState = LoadState::State_Loading;
+    std::optional<NewLessonEntity> m_curLesson;
+    std::optional<QList<LessonMemberStateEntity>> m_memberStates;
+    std::optional<QString> m_ruleText;
+    QPointer<NewLessonDateSource> m_lessonCache;
+    std::optional<QDateTime> m_selectedDateTime;
+    bool m_isFinish = false;
+    QList<LessonTag> m_lessonTags;
+    QPointer<QObject> m_nativeAd;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+// The lesson detail over the loopback service: a signed-in device of the fake account, its
+// timetable, the shared lesson cache, a recording overlay and a recording exception reporter.
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/request_client.h"
+#include "core/service/exception_reporter.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/service/storage_service.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
+#include "recording_overlay.h"
+#include "test_env.h"
+#include "test_service.h"
+
+#include <QStringList>
+
+class RecordingReporter : public ExceptionReporter {
+public:
+    void recordError(const QString &message) override { messages.append(message); }
+    QStringList messages;
+};
+
+struct LessonDetailFixture {
+    std::unique_ptr<TestService> service = std::make_unique<TestService>();
+    std::unique_ptr<FakeDeviceApi> devices;
+    std::unique_ptr<FakeLessonApi> lessons;
+    std::shared_ptr<StorageService> storage;
+    std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
+    std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
+    std::shared_ptr<NewLessonDateSource> cache = std::make_shared<NewLessonDateSource>();
+
+    LessonDetailFixture()
+    {
+        if (!service->start())
+            qFatal("the test service cannot listen");
+        devices = std::make_unique<FakeDeviceApi>(*service);
+        lessons = std::make_unique<FakeLessonApi>(*service, *devices);
+        RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
+        storage = TestEnv::putFreshStorage();
+        const QString token = devices->addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0);
+        TestEnv::await(storage->setString(FramePrefs::userToken, token));
+        auto &locator = ServiceLocator::instance();
+        locator.put<LoadingOverlay>(overlay);
+        locator.put<ExceptionReporter>(reporter);
+        locator.put(cache);
+    }
+    ~LessonDetailFixture() { ServiceLocator::instance().clear(); }
+
+    QString add(const QJsonObject &lesson) { return lessons->addLesson(lessons->defaultScheduleId(), lesson); }
+
+    // Wednesday 15 May 2024, 15:00 to 16:30.
+    static QDateTime afternoon() { return QDateTime(QDate(2024, 5, 15), QTime(15, 0)); }
+    static QJsonObject withValue(QJsonObject lesson, const QString &key, const QJsonValue &value)
+    {
+        lesson.insert(key, value);
+        return lesson;
+    }
+};

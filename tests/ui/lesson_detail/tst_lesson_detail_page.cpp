@@ -1,0 +1,202 @@
+// The lesson detail opened through its route in the side panel, against the loopback
+// service: what the tutor sees while loading, after a failure, and for unfinished and
+// finished lessons.
+#include "lesson_detail_fixture.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson/lesson_detail/lesson_section_tile.h"
+#include "ui/lesson/lesson_detail/lesson_student_chip.h"
+#include "ui/lesson/lesson_detail/lesson_tag_badge.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+class TestLessonDetailPage : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<LessonDetailFixture> f;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+
+    LessonDetailPage *open(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
+    {
+        QVariantMap arguments{{u"lessonId"_s, lessonId}};
+        if (selected)
+            arguments.insert(u"selectedDateTime"_s, *selected);
+        pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        return panel ? qobject_cast<LessonDetailPage *>(panel->page()) : nullptr;
+    }
+    // Opens the lesson and waits until its content or error view shows.
+    LessonDetailPage *openLoaded(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
+    {
+        LessonDetailPage *page = open(lessonId, selected);
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }))
+            return nullptr;
+        return page;
+    }
+    static QString text(QWidget *root, const QString &name)
+    {
+        auto *label = root->findChild<QLabel *>(name);
+        return label ? label->text() : u"<absent>"_s;
+    }
+    static bool shows(QWidget *widget) { return widget && widget->isVisibleTo(widget->window()); }
+
+    std::unique_ptr<QCoro::Task<QVariant>> pending;
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<LessonDetailFixture>();
+        window = std::make_unique<QWidget>();
+        auto *stack = new QStackedWidget(window.get());
+        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
+        ServiceLocator::instance().put<RouteNavigator>(
+            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        window->resize(1200, 800);
+        stack->resize(window->size());
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        pending.reset();
+        f.reset();
+    }
+
+    void whileLoadingTheBarShowsAndOnlyCloseActs()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s));
+        TestService::Reply held = TestService::envelope(QJsonValue());
+        held.hold = true;
+        f->service->script(LessonDetailLogic::detailPath, held);
+        LessonDetailPage *page = open(id);
+        QVERIFY(page);
+        QCOMPARE(locate<LessonDetailLogic>(), page->logic());
+        QVERIFY(shows(page->findChild<QWidget *>(u"loadStateLoading"_s)));
+        QVERIFY(!shows(page->findChild<QPushButton *>(u"lessonFinish"_s)));
+        QSignalSpy deletes(page, &LessonDetailPage::deleteRequested);
+        QSignalSpy edits(page, &LessonDetailPage::editRequested);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonDelete"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
+        QCOMPARE(deletes.size() + edits.size(), 0);
+
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        f->service->releaseHeld();
+        QTRY_COMPARE(page->logic()->loadState(), LoadState::State_Error);
+
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonDetailClose"_s), Qt::LeftButton);
+        QVERIFY(!TestEnv::await(std::move(*pending)).isValid());
+        QVERIFY(!locate<LessonDetailLogic>());
+        QTRY_VERIFY(!window->findChild<DesktopSidePanel *>());
+    }
+
+    void aFailedLoadShowsTheErrorViewAndStillCloses()
+    {
+        LessonDetailPage *page = openLoaded(u"lesson-missing"_s);
+        QVERIFY(page);
+        QVERIFY(shows(page->findChild<QWidget *>(u"loadStateError"_s)));
+        QCOMPARE(f->overlay->errors(), QStringList{u"课程不存在"_s});
+        QVERIFY(!shows(page->findChild<QPushButton *>(u"lessonFinish"_s)));
+        QSignalSpy deletes(page, &LessonDetailPage::deleteRequested);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonDelete"_s), Qt::LeftButton);
+        QCOMPARE(deletes.size(), 0);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(!TestEnv::await(std::move(*pending)).isValid());
+    }
+
+    void anUnfinishedLessonShowsEverythingItHas()
+    {
+        QJsonObject lesson = FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s);
+        lesson.insert(u"tags"_s, u"假:#94B8D4:#2C5F7A:,:#DC3030::fire,数学:#16A34A::rocket"_s);
+        lesson.insert(u"color"_s, qint64(0xFFD20100));
+        const QString id = f->add(lesson);
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50));
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m2"_s, u"小红"_s, 0xFF3D4FB5));
+        LessonDetailPage *page = openLoaded(id);
+        QVERIFY(page);
+
+        QCOMPARE(text(page, u"lessonTitle"_s), u"钢琴课"_s);
+        QCOMPARE(text(page, u"lessonTime"_s), u"2024年5月15日周三 · 下午 03:00 ～ 04:30"_s);
+        QCOMPARE(text(page, u"lessonStatusText"_s), u"未完成"_s);
+        QVERIFY(!page->findChild<QLabel *>(u"lessonRepeat"_s));
+
+        const auto badges = page->findChildren<LessonTagBadge *>();
+        QCOMPARE(badges.size(), 3);
+        QVERIFY(!badges.at(0)->showsGlyph());
+        QCOMPARE(badges.at(0)->shownText(), u"假"_s);
+        QVERIFY(badges.at(1)->showsGlyph());
+        QCOMPARE(badges.at(2)->shownText(), u"数"_s);
+        QVERIFY(!page->findChild<LessonSectionTile *>(u"lessonTagsRow"_s)->hasSubtitle());
+        QCOMPARE(page->findChild<LessonSectionTile *>(u"lessonColorRow"_s)->subtitle(), u"当前为红色"_s);
+
+        QCOMPARE(text(page, u"lessonStudentCount"_s), u"共 2 位"_s);
+        const auto chips = page->findChildren<LessonStudentChip *>();
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips.at(0)->name(), u"小明"_s);
+        QCOMPARE(chips.at(0)->mark(), LessonStudentChip::Mark::remove);
+        QCOMPARE(chips.at(1)->ink(), LessonStudentChip::darken(QColor(0xFF3D4FB5)));
+        QVERIFY(shows(page->findChild<QPushButton *>(u"lessonAddStudent"_s)));
+        QVERIFY(shows(page->findChild<QPushButton *>(u"lessonFinish"_s)));
+        // No ad: the slot takes no room.
+        QVERIFY(!page->findChild<QWidget *>(u"lessonDetailAd"_s));
+
+        // Taps go on to whoever handles them; the bar acts now that a lesson is shown.
+        QSignalSpy removes(page, &LessonDetailPage::studentRemoveRequested);
+        QSignalSpy deletes(page, &LessonDetailPage::deleteRequested);
+        QSignalSpy finishes(page, &LessonDetailPage::finishRequested);
+        QTest::mouseClick(chips.at(1)->findChild<QToolButton *>(u"studentRemove"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonDelete"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonFinish"_s), Qt::LeftButton);
+        QCOMPARE(removes.size(), 1);
+        QCOMPARE(removes.at(0).at(0).toInt(), 1);
+        QCOMPARE(deletes.size(), 1);
+        QCOMPARE(finishes.size(), 1);
+    }
+
+    void aFinishedLessonShowsTheAttendanceAndNoFinishButton()
+    {
+        QJsonObject lesson = FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"书法"_s);
+        lesson.insert(u"states"_s, 1);
+        lesson.insert(u"color"_s, qint64(0xFF123456));
+        const QString id = f->add(lesson);
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50, true));
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m2"_s, u"小红"_s, 0xFF3D4FB5, false));
+        LessonDetailPage *page = openLoaded(id);
+        QVERIFY(page);
+        QCOMPARE(text(page, u"lessonStatusText"_s), u"已完成"_s);
+        QVERIFY(!shows(page->findChild<QPushButton *>(u"lessonFinish"_s)));
+        const auto chips = page->findChildren<LessonStudentChip *>();
+        QCOMPARE(chips.at(0)->mark(), LessonStudentChip::Mark::signedIn);
+        QCOMPARE(chips.at(1)->mark(), LessonStudentChip::Mark::notSignedIn);
+        QVERIFY(!page->findChild<QToolButton *>(u"studentRemove"_s));
+        QVERIFY(shows(page->findChild<QPushButton *>(u"lessonAddStudent"_s)));
+        // A colour outside the palette has no name.
+        QVERIFY(!page->findChild<LessonSectionTile *>(u"lessonColorRow"_s)->hasSubtitle());
+        QCOMPARE(page->findChild<LessonSectionTile *>(u"lessonTagsRow"_s)->subtitle(), u"点击设置课程标签"_s);
+    }
+
+    void aSeriesShowsItsOccurrenceWithTheRepeatRow()
+    {
+        const QString id = f->add(FakeLessonApi::series(LessonDetailFixture::afternoon().addDays(-7), 90,
+                                                        u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s, u"英语"_s));
+        LessonDetailPage *page = openLoaded(id, LessonDetailFixture::afternoon());
+        QVERIFY(page);
+        QCOMPARE(text(page, u"lessonTime"_s), u"2024年5月15日周三 · 下午 03:00 ～ 04:30"_s);
+        QCOMPARE(text(page, u"lessonRepeat"_s), u"每 1 周 的 周三 重复"_s);
+        QCOMPARE(text(page, u"lessonStudentCount"_s), u"共 0 位"_s);
+        QVERIFY(!page->findChild<LessonStudentChip *>());
+    }
+};
+
+QTEST_MAIN(TestLessonDetailPage)
+#include "tst_lesson_detail_page.moc"
