@@ -1,9 +1,11 @@
 #include "fake_lesson_api.h"
 
 #include "fake_device_api.h"
+#include "fake_member_api.h"
 
 #include <QJsonArray>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -90,6 +92,7 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
             [this](const Request &r) { return lessonDetail(r); });
     install(QStringLiteral("lessonState/getLessonMemberStateV3"), post,
             [this](const Request &r) { return memberStateList(r); });
+    install(QStringLiteral("lessonV3/finish"), post, [this](const Request &r) { return finishLesson(r); });
 }
 
 void FakeLessonApi::install(const QString &path, const QString &method,
@@ -389,7 +392,7 @@ TestService::Reply FakeLessonApi::lessonDetail(const Request &request) const
         return TestService::failure(404, QStringLiteral("课程不存在"));
     return TestService::envelope(QJsonObject{
         {QStringLiteral("lesson"), *found},
-        {QStringLiteral("lessonMemberStateEntities"), toArray(m_states.value(lessonId))}});
+        {QStringLiteral("lessonMemberStateEntities"), statesWithFigures(lessonId)}});
 }
 
 TestService::Reply FakeLessonApi::memberStateList(const Request &request) const
@@ -397,5 +400,58 @@ TestService::Reply FakeLessonApi::memberStateList(const Request &request) const
     const QString lessonId = request.json().toObject().value(u"lessonId").toString();
     if (!lesson(lessonId))
         return TestService::failure(404, QStringLiteral("课程不存在"));
-    return TestService::envelope(toArray(m_states.value(lessonId)));
+    return TestService::envelope(statesWithFigures(lessonId));
+}
+
+QJsonArray FakeLessonApi::statesWithFigures(const QString &lessonId) const
+{
+    QJsonArray states;
+    for (const QJsonObject &state : m_states.value(lessonId))
+        states.append(m_members ? m_members->withFigures(state) : state);
+    return states;
+}
+
+TestService::Reply FakeLessonApi::finishLesson(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    const QString lessonId = body.value(u"lessonId").toString();
+    QJsonObject *lesson = findLesson(lessonId);
+    if (!lesson)
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    if (isSeries(*lesson))
+        return TestService::failure(400, QStringLiteral("循环课程需先生成单节课程"));
+    // A second post would deduct twice.
+    if (lesson->value(u"states").toInt() == 1)
+        return TestService::failure(409, QStringLiteral("课程已完成"));
+    lesson->insert(QStringLiteral("states"), 1);
+    const QDate lessonDay = QDateTime::fromMSecsSinceEpoch(ms(*lesson, QStringLiteral("startTime"))).date();
+    QList<QJsonObject> &states = m_states[lessonId];
+    for (const QJsonValue &value : body.value(u"lessonMemberList").toArray()) {
+        const QJsonObject item = value.toObject();
+        const auto state = std::find_if(states.begin(), states.end(), [&item](const QJsonObject &s) {
+            return s.value(u"id") == item.value(u"id");
+        });
+        if (state == states.end())
+            continue;
+        const bool signedIn = item.value(u"state").toInt() == 1;
+        const bool bySubscription = item.value(u"billingType").toInt() == 1;
+        const double hours = bySubscription ? 0.0 : item.value(u"reduceHour").toDouble();
+        const QJsonValue subscriptionId = item.value(u"subscriptionId");
+        state->insert(QStringLiteral("state"), signedIn);
+        state->insert(QStringLiteral("reason"), item.value(u"reason"));
+        state->insert(QStringLiteral("reduceHour"), hours);
+        state->insert(QStringLiteral("billingType"), bySubscription ? 1 : 0);
+        state->insert(QStringLiteral("subscriptionId"), bySubscription ? subscriptionId : QJsonValue());
+        if (!signedIn || !m_members)
+            continue;
+        const QString memberId = state->value(u"memberId").toString();
+        if (bySubscription) {
+            const qint64 planId = subscriptionId.isString() ? subscriptionId.toString().toLongLong()
+                                                            : subscriptionId.toInteger();
+            m_members->recordUse(planId, lessonDay);
+        } else {
+            m_members->deduct(memberId, hours);
+        }
+    }
+    return TestService::envelope(true);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class FakeDeviceApi;
+class FakeMemberApi;
 
 // The account's timetable on the test service: its schedules, the lessons of each schedule
 // (single lessons, series with their excluded starts, changed occurrences), rest times and
@@ -32,7 +33,14 @@ class FakeDeviceApi;
 //   the series' title, colour, students, tags and note at the new lesson's times.
 // "lessonV3/detail" (query "lessonId") gives a lesson of any schedule with its students'
 // states; "lessonState/getLessonMemberStateV3" ({"lessonId"}) the states alone. An unknown
-// lesson is refused with code 404.
+// lesson is refused with code 404. With students' hours attached (setMembers), the states
+// carry each student's current total and process.
+// "/lessonV3/finish" {lessonId, lessonMemberList?} marks the lesson finished and stores each
+// listed state (state 1/0, reason, reduceHour, billingType, subscriptionId); a signed-in
+// student billed by hours has the reduceHour deducted, one billed by subscription uses the
+// plan once on the lesson's day. The hours come from the student's own figures: the listed
+// "process" is not read. Without a list nothing is deducted. A finished lesson or a series
+// is refused.
 class FakeLessonApi {
 public:
     static constexpr int scheduleLimit = 20;
@@ -69,6 +77,10 @@ public:
     QString addMemberState(const QString &lessonId, QJsonObject state);
     QList<QJsonObject> memberStates(const QString &lessonId) const { return m_states.value(lessonId); }
 
+    // The students' hours and plans that finishing and deleting change; none: states keep
+    // the figures they were added with.
+    void setMembers(FakeMemberApi *members) { m_members = members; }
+
     QList<QJsonObject> &restTimes() { return m_restTimes; }
     std::optional<QJsonObject> &bookingSetting() { return m_bookingSetting; }
 
@@ -91,6 +103,8 @@ private:
     QJsonObject *findLesson(const QString &id, QString *scheduleId = nullptr);
     Reply lessonDetail(const Request &request) const;
     Reply memberStateList(const Request &request) const;
+    Reply finishLesson(const Request &request);
+    QJsonArray statesWithFigures(const QString &lessonId) const;
 
     QList<QJsonObject> lessonsOf(const QJsonObject &body) const;
     QJsonArray exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const;
@@ -107,4 +121,5 @@ private:
     QHash<QString, QList<QJsonObject>> m_states;
     QList<QJsonObject> m_restTimes;
     std::optional<QJsonObject> m_bookingSetting;
+    FakeMemberApi *m_members = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "fake_config_api.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
+#include "fake_member_api.h"
 #include "fake_practice_api.h"
 #include "fake_sms_api.h"
 #include "test_service.h"
@@ -14,6 +15,27 @@
 #include <QTextStream>
 
 namespace {
+// The hours of the practice's demo students (ids "1" to "6"); 刘浩然 is on a monthly plan of
+// two lessons a week.
+void addDemoHours(FakeMemberApi &members)
+{
+    members.addStudent({QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, 20, 6});
+    members.addStudent({QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, 10, 8.5});
+    members.addStudent({QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5, 12, 3});
+    members.addStudent({QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D, 8, 7});
+    members.addStudent({QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9, 16, 4});
+    members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0});
+    const QDate today = QDate::currentDate();
+    FakeMemberApi::Subscription monthly;
+    monthly.memberId = QStringLiteral("6");
+    monthly.startDate = today.addDays(-10);
+    monthly.endDate = today.addDays(20);
+    monthly.price = 1200;
+    monthly.limitType = 2;
+    monthly.limitCount = 2;
+    members.addSubscription(monthly);
+}
+
 // Lessons around the current week, so the timetable shows something on any day.
 void addDemoTimetable(FakeLessonApi &timetable)
 {
@@ -44,6 +66,12 @@ void addDemoTimetable(FakeLessonApi &timetable)
     const QString maths = timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
     timetable.addMemberState(maths, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
     timetable.addMemberState(maths, student(QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D));
+    // Today, three students: two on lesson hours, one on a plan.
+    const QString group = timetable.addLesson(
+        main, FakeLessonApi::single(QDateTime(today, QTime(10, 30)), 60, QStringLiteral("钢琴小组课")));
+    timetable.addMemberState(group, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
+    timetable.addMemberState(group, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
+    timetable.addMemberState(group, student(QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664));
     timetable.addLesson(main, FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈静 书法")));
     // A weekly series begun two weeks ago; this week's Tuesday moved to Thursday evening.
     const QString speaking = timetable.addLesson(main, tagged(FakeLessonApi::series(
@@ -96,6 +124,9 @@ int main(int argc, char *argv[])
     practice.data() = FakePracticeApi::demo();
     FakeLessonApi timetable(service, devices);
     addDemoTimetable(timetable);
+    FakeMemberApi members(service, devices);
+    addDemoHours(members);
+    timetable.setMembers(&members);
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
     return app.exec();
 }

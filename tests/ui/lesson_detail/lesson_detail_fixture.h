@@ -1,7 +1,7 @@
 #pragma once
 
 // The lesson detail over the loopback service: a signed-in device of the fake account, its
-// timetable, the shared lesson cache, a recording overlay and a recording exception reporter.
+// timetable and its students' hours and plans, the shared lesson cache, a recording overlay and a recording exception reporter.
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -11,6 +11,7 @@
 #include "core/service/storage_service.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
+#include "fake_member_api.h"
 #include "recording_overlay.h"
 #include "test_env.h"
 #include "test_service.h"
@@ -27,6 +28,7 @@ struct LessonDetailFixture {
     std::unique_ptr<TestService> service = std::make_unique<TestService>();
     std::unique_ptr<FakeDeviceApi> devices;
     std::unique_ptr<FakeLessonApi> lessons;
+    std::unique_ptr<FakeMemberApi> members;
     std::shared_ptr<StorageService> storage;
     std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
@@ -38,6 +40,8 @@ struct LessonDetailFixture {
             qFatal("the test service cannot listen");
         devices = std::make_unique<FakeDeviceApi>(*service);
         lessons = std::make_unique<FakeLessonApi>(*service, *devices);
+        members = std::make_unique<FakeMemberApi>(*service, *devices);
+        lessons->setMembers(members.get());
         RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
         storage = TestEnv::putFreshStorage();
         const QString token = devices->addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0);

@@ -1,0 +1,200 @@
+#include "fake_member_api.h"
+
+#include "fake_device_api.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace {
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool covers(const FakeMemberApi::Subscription &plan, const QDate &day)
+{
+    return plan.startDate <= day && day <= plan.endDate;
+}
+} // namespace
+
+FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
+    : m_service(service)
+    , m_devices(devices)
+{
+    const QString post = QStringLiteral("POST");
+    install(QStringLiteral("member/getLessonStatBatch"), post,
+            [this](const Request &r) { return statBatch(r); });
+    install(QStringLiteral("member/getLessonStat"), post, [this](const Request &r) { return stat(r); });
+    install(QStringLiteral("memberSubscription/active"), QStringLiteral("GET"),
+            [this](const Request &r) { return active(r); });
+}
+
+void FakeMemberApi::install(const QString &path, const QString &method,
+                            std::function<Reply(const Request &)> handler)
+{
+    m_service.on(path, [this, handler](const Request &request) {
+        if (auto refused = m_devices.rejection(request))
+            return *refused;
+        return handler(request);
+    }, method);
+}
+
+void FakeMemberApi::addStudent(const Student &student)
+{
+    m_students.insert(student.id, student);
+}
+
+FakeMemberApi::Student *FakeMemberApi::student(const QString &id)
+{
+    auto found = m_students.find(id);
+    return found == m_students.end() ? nullptr : &*found;
+}
+
+qint64 FakeMemberApi::addSubscription(Subscription subscription)
+{
+    subscription.id = m_nextSubscriptionId++;
+    m_subscriptions.append(subscription);
+    return subscription.id;
+}
+
+FakeMemberApi::Subscription *FakeMemberApi::subscription(qint64 id)
+{
+    for (Subscription &plan : m_subscriptions)
+        if (plan.id == id)
+            return &plan;
+    return nullptr;
+}
+
+bool FakeMemberApi::deduct(const QString &memberId, double hours)
+{
+    Student *found = student(memberId);
+    if (!found)
+        return false;
+    found->process += hours;
+    return true;
+}
+
+bool FakeMemberApi::refund(const QString &memberId, double hours)
+{
+    return deduct(memberId, -hours);
+}
+
+bool FakeMemberApi::recordUse(qint64 subscriptionId, const QDate &lessonDay)
+{
+    Subscription *plan = subscription(subscriptionId);
+    if (!plan)
+        return false;
+    plan->uses.append(lessonDay);
+    return true;
+}
+
+bool FakeMemberApi::undoUse(qint64 subscriptionId, const QDate &lessonDay)
+{
+    Subscription *plan = subscription(subscriptionId);
+    return plan && plan->uses.removeOne(lessonDay);
+}
+
+QJsonObject FakeMemberApi::figures(const Student &student)
+{
+    return {{QStringLiteral("total"), student.total}, {QStringLiteral("process"), student.process}};
+}
+
+QJsonObject FakeMemberApi::withFigures(QJsonObject state) const
+{
+    const auto found = m_students.constFind(state.value(u"memberId").toString());
+    if (found != m_students.constEnd()) {
+        state.insert(QStringLiteral("total"), found->total);
+        state.insert(QStringLiteral("process"), found->process);
+    }
+    return state;
+}
+
+int FakeMemberApi::usesAround(const Subscription &plan, const QDate &day)
+{
+    auto inPeriod = [&plan, &day](const QDate &use) {
+        switch (plan.limitType) {
+        case 1:
+            return use == day;
+        case 2: {
+            const QDate monday = day.addDays(1 - day.dayOfWeek());
+            return monday <= use && use <= monday.addDays(6);
+        }
+        case 3:
+            return use.year() == day.year() && use.month() == day.month();
+        default:
+            return true;
+        }
+    };
+    return int(std::count_if(plan.uses.cbegin(), plan.uses.cend(), inPeriod));
+}
+
+QJsonValue FakeMemberApi::activeOn(const QString &memberId, const QDate &day) const
+{
+    QList<const Subscription *> plans;
+    for (const Subscription &plan : m_subscriptions)
+        if (plan.memberId == memberId)
+            plans.append(&plan);
+    if (plans.isEmpty())
+        return QJsonValue::Null;
+    // The plan of the day (a switched-on one first), else the next to start, else the last.
+    const Subscription *chosen = nullptr;
+    for (const Subscription *plan : plans)
+        if (covers(*plan, day) && (!chosen || (chosen->status == 0 && plan->status != 0)))
+            chosen = plan;
+    if (!chosen) {
+        for (const Subscription *plan : plans)
+            if (plan->startDate > day && (!chosen || plan->startDate < chosen->startDate))
+                chosen = plan;
+    }
+    if (!chosen) {
+        for (const Subscription *plan : plans)
+            if (!chosen || plan->endDate > chosen->endDate)
+                chosen = plan;
+    }
+    const Subscription &plan = *chosen;
+    const int state = plan.status == 0 ? 0 : day < plan.startDate ? 3 : day > plan.endDate ? 4 : 1;
+    const int used = usesAround(plan, day);
+    QJsonObject reply{{QStringLiteral("active"), state == 1 && !plan.paused},
+                      {QStringLiteral("state"), state},
+                      {QStringLiteral("subscriptionId"), plan.id},
+                      {QStringLiteral("periodType"), plan.periodType},
+                      {QStringLiteral("startDate"), dayText(plan.startDate)},
+                      {QStringLiteral("endDate"), dayText(plan.endDate)},
+                      {QStringLiteral("price"), plan.price},
+                      {QStringLiteral("limitType"), plan.limitType},
+                      {QStringLiteral("limitCount"), plan.limitCount},
+                      {QStringLiteral("usedCount"), used},
+                      {QStringLiteral("limitReached"), plan.limitType != 0 && used >= plan.limitCount},
+                      {QStringLiteral("paused"), plan.paused},
+                      {QStringLiteral("resumeDate"),
+                       plan.resumeDate.isValid() ? QJsonValue(dayText(plan.resumeDate)) : QJsonValue()}};
+    return reply;
+}
+
+TestService::Reply FakeMemberApi::statBatch(const Request &request) const
+{
+    QJsonObject byMember;
+    for (const QJsonValue &id : request.json().toObject().value(u"memberIds").toArray()) {
+        const auto found = m_students.constFind(id.toString());
+        if (found != m_students.constEnd())
+            byMember.insert(found->id, figures(*found));
+    }
+    return TestService::envelope(byMember);
+}
+
+TestService::Reply FakeMemberApi::stat(const Request &request) const
+{
+    const auto found = m_students.constFind(request.json().toObject().value(u"memberId").toString());
+    if (found == m_students.constEnd())
+        return TestService::failure(404, QStringLiteral("学员不存在"));
+    return TestService::envelope(figures(*found));
+}
+
+TestService::Reply FakeMemberApi::active(const Request &request) const
+{
+    const QString memberId = request.query.queryItemValue(QStringLiteral("memberId"));
+    bool isNumber = false;
+    const qint64 start = request.query.queryItemValue(QStringLiteral("lessonStartTime")).toLongLong(&isNumber);
+    const QDate day = isNumber ? QDateTime::fromMSecsSinceEpoch(start).date() : today();
+    return TestService::envelope(activeOn(memberId, day));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "test_service.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+class FakeDeviceApi;
+
+// The students' hours and subscriptions on the test service. Every path answers 10020/4203
+// first for a token the device side refuses.
+// - "member/getLessonStatBatch" {memberIds} answers {memberId: {total, process}} for the
+//   known students among them (unknown ids are left out).
+// - "member/getLessonStat" {memberId} answers {total, process}; an unknown student 404.
+// - "memberSubscription/active" (query memberId, lessonStartTime in ms) answers the plan of
+//   the lesson's day (today without a lesson start), or null when the student has none.
+//   The plan that covers the day wins; else the one that starts next, else the last ended.
+//   usedCount counts the uses in the limit's period around the day (the day, its Monday to
+//   Sunday week, its month; the whole plan without a limit).
+// The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
+// figures they read are those of this side, never the client's.
+class FakeMemberApi {
+public:
+    struct Student {
+        QString id;
+        QString name;
+        QRgb color = 0xFF01A1EF;
+        double total = 0; // bought
+        double process = 0; // consumed
+    };
+    struct Subscription {
+        qint64 id = 0; // given by addSubscription
+        QString memberId;
+        int status = 1; // 0 switched off
+        int periodType = 1; // 1 month, 2 quarter, 3 half year, 4 year, 9 custom
+        QDate startDate;
+        QDate endDate;
+        double price = 0;
+        int limitType = 0; // 0 none, 1 per day, 2 per week, 3 per month
+        int limitCount = 0;
+        // The lesson days it paid for, one entry per lesson.
+        QList<QDate> uses;
+        bool paused = false;
+        QDate resumeDate;
+    };
+
+    FakeMemberApi(TestService &service, const FakeDeviceApi &devices);
+
+    // Adds or replaces a student (by id).
+    void addStudent(const Student &student);
+    Student *student(const QString &id);
+    QList<Student> students() const { return m_students.values(); }
+
+    // Gives the new plan's id.
+    qint64 addSubscription(Subscription subscription);
+    Subscription *subscription(qint64 id);
+
+    // The day "today" of the active-plan path, when the request names no lesson start.
+    void setToday(const QDate &today) { m_today = today; }
+    QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+
+    // For the lesson fakes. Unknown students and plans are ignored (false).
+    bool deduct(const QString &memberId, double hours);
+    bool refund(const QString &memberId, double hours);
+    bool recordUse(qint64 subscriptionId, const QDate &lessonDay);
+    // Takes back one use of that day.
+    bool undoUse(qint64 subscriptionId, const QDate &lessonDay);
+    // A state record with the student's current total and process, as replies carry them.
+    QJsonObject withFigures(QJsonObject state) const;
+
+    // The "memberSubscription/active" reply data of a student on a day (null without plan).
+    QJsonValue activeOn(const QString &memberId, const QDate &day) const;
+
+private:
+    using Reply = TestService::Reply;
+    using Request = TestService::Request;
+    void install(const QString &path, const QString &method,
+                 std::function<Reply(const Request &)> handler);
+    Reply statBatch(const Request &request) const;
+    Reply stat(const Request &request) const;
+    Reply active(const Request &request) const;
+    static QJsonObject figures(const Student &student);
+    static int usesAround(const Subscription &plan, const QDate &day);
+
+    TestService &m_service;
+    const FakeDeviceApi &m_devices;
+    QMap<QString, Student> m_students;
+    QList<Subscription> m_subscriptions;
+    qint64 m_nextSubscriptionId = 101;
+    QDate m_today;
+};
