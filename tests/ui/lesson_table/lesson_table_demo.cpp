@@ -1,7 +1,8 @@
 // Shows the home window's timetable over an in-process test service, signed in, for looking
 // at it by hand and taking screenshots:
 //   lesson_table_demo [dark] [month] [sheet] [narrow]
-// month: the month view; sheet: the month view's day sheet for today.
+// month: the month view; sheet: the month view's day sheet for today. The application's own
+// routes open from the timetable.
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -18,9 +19,9 @@
 #include "test_service.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
-#include "ui/app/placeholder_page.h"
 #include "ui/home/home_page.h"
 #include "ui/lesson_table/lesson_table_logic.h"
+#include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/toast_overlay.h"
@@ -37,7 +38,9 @@ void addLessons(FakeLessonApi &timetable)
     const QString main = timetable.defaultScheduleId();
     QJsonObject piano = FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴"));
     piano.insert(QStringLiteral("tags"), QStringLiteral("琴:#F59E0B:#FFFFFF:music,请假:#EF4444:#FFFFFF:"));
-    timetable.addLesson(main, piano);
+    const QString pianoId = timetable.addLesson(main, piano);
+    timetable.addMemberState(pianoId, FakeLessonApi::memberState(QStringLiteral("m-1"), QStringLiteral("王小明"), 0xFFEF4444));
+    timetable.addMemberState(pianoId, FakeLessonApi::memberState(QStringLiteral("m-2"), QStringLiteral("Emily Thompson"), 0xFF3B82F6, false, 1.5));
     QJsonObject done = FakeLessonApi::single(at(1, 10), 90, QStringLiteral("Maths with Emily Thompson"));
     done.insert(QStringLiteral("states"), 1);
     done.insert(QStringLiteral("color"), qint64(0xFF16A34A));
@@ -88,10 +91,7 @@ int main(int argc, char *argv[])
     locator.put(std::make_shared<UserStateService>(*storage, Clock::system()));
 
     MainWindow window;
-    RouteTable routes;
-    for (const QString &route : {LessonTableLogic::lessonDetailRoute, LessonTableLogic::bookingListRoute})
-        routes.add(route, [route](const QVariant &a) { return new PlaceholderPage(route, a); });
-    auto *navigator = new Navigator(routes, window.pageStack(), &window);
+    auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);
     locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
     ToastOverlay::install(&window);
     navigator->replaceAllWith(new HomePage(Clock::system()));
