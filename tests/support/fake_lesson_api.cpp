@@ -93,6 +93,7 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("lessonState/getLessonMemberStateV3"), post,
             [this](const Request &r) { return memberStateList(r); });
     install(QStringLiteral("lessonV3/finish"), post, [this](const Request &r) { return finishLesson(r); });
+    installChanges();
 }
 
 void FakeLessonApi::install(const QString &path, const QString &method,
@@ -333,9 +334,18 @@ TestService::Reply FakeLessonApi::updateLesson(const Request &request)
     QJsonObject *lesson = findLesson(body.value(u"id").toString());
     if (!lesson)
         return TestService::failure(404, QStringLiteral("课程不存在"));
-    for (const QString &key : {QStringLiteral("startTime"), QStringLiteral("endTime")})
+    for (const QString &key : {QStringLiteral("startTime"), QStringLiteral("endTime"), QStringLiteral("color")})
         if (body.contains(key))
             lesson->insert(key, body.value(key).toInteger());
+    for (const QString &key : {QStringLiteral("title"), QStringLiteral("recurrenceRule")})
+        if (body.contains(key))
+            lesson->insert(key, body.value(key).toString());
+    // Stored under the name the replies use; null clears it.
+    const QJsonValue end = body.value(u"recurrenceEndDate");
+    if (end.isDouble())
+        lesson->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
+    else if (end.isNull())
+        lesson->remove(QStringLiteral("recurrenceEndData"));
     return TestService::envelope(true);
 }
 
@@ -347,16 +357,24 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     const QJsonObject *series = findLesson(seriesId, &scheduleId);
     if (!series || !isSeries(*series))
         return TestService::failure(404, QStringLiteral("课程不存在"));
-    const QJsonObject times = body.value(u"newLesson").toObject();
+    const QJsonObject sent = body.value(u"newLesson").toObject();
     QJsonObject moved = *series;
     moved.remove(QStringLiteral("recurrenceRule"));
     moved.remove(QStringLiteral("recurrenceEndData"));
     moved.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
     moved.insert(QStringLiteral("recurrenceId"), seriesId);
     moved.insert(QStringLiteral("type"), 2);
-    moved.insert(QStringLiteral("startTime"), times.value(u"startTime").toInteger());
-    moved.insert(QStringLiteral("endTime"), times.value(u"endTime").toInteger());
+    moved.insert(QStringLiteral("startTime"), sent.value(u"startTime").toInteger());
+    moved.insert(QStringLiteral("endTime"), sent.value(u"endTime").toInteger());
+    moved.insert(QStringLiteral("states"), 0);
+    for (const QString &key : {QStringLiteral("title"), QStringLiteral("color"), QStringLiteral("states"),
+                               QStringLiteral("lessonHour")})
+        if (!sent.value(key).isNull() && !sent.value(key).isUndefined())
+            moved.insert(key, sent.value(key));
     m_exclusions[seriesId].append(body.value(u"needExceptDatetime").toInteger());
+    // A deleted occurrence has nobody in it.
+    if (moved.value(u"states").toInt() != 4)
+        copyStudents(seriesId, moved.value(u"id").toString(), moved.value(u"lessonHour").toDouble(1.0));
     m_lessons[scheduleId].append(moved);
     return TestService::envelope(moved);
 }

@@ -27,10 +27,23 @@ class FakeMemberApi;
 // A request without "scheduleId" reads the default schedule.
 // "lessonV3/addLesson" stores the lesson in its schedule (the default one when none is sent)
 // and answers {"id"}.
-// - "lesson/updateLessonV2" {id, startTime, endTime} moves a lesson and answers true.
+// - "lesson/updateLessonV2" {id, then any of startTime, endTime, title, color, recurrenceRule,
+//   recurrenceEndDate} changes those fields and answers true; a null recurrenceEndDate clears
+//   the series' end.
 // - "lesson/exceptDatetimeCreateNewLesson" {recurrentLessonId, needExceptDatetime, newLesson}
-//   excludes that start from the series and answers the changed occurrence it created, with
-//   the series' title, colour, students, tags and note at the new lesson's times.
+//   excludes that start from the series and answers the changed occurrence it created at the
+//   new lesson's times, with its title, colour, states and hours when sent, else the series'
+//   (tags and note always the series'); it gets the series' students unless its states are 4.
+// - "lessonV3/update" {id, scope, selectedTime, tags, ...}: scope 0 materialises the occurrence
+//   at selectedTime (the series' students become its unsigned states, with the tags when sent);
+//   scope 1 ends the series with "originLessonRecurrenceRule" and
+//   "originLessonRecurrenceEndDate" and starts a new series at selectedTime with the old rule,
+//   the students, and the changed occurrences and exclusions from there on; scope 2 sets the
+//   tags of the lesson or series itself. Answers {result, lessonEntity, lessonStateEntities}.
+// - "lessonV3/updateLoopLessonTodayAfter" {updateLessonRule, updateLessonLessonId,
+//   recurrenceEndDate, lesson} ends the series so and stores "lesson" as a new series with the
+//   series' students, changed occurrences and exclusions from its start on; answers
+//   {newLessonId}.
 // "lessonV3/detail" (query "lessonId") gives a lesson of any schedule with its students'
 // states; "lessonState/getLessonMemberStateV3" ({"lessonId"}) the states alone. An unknown
 // lesson is refused with code 404. With students' hours attached (setMembers), the states
@@ -100,6 +113,16 @@ private:
     Reply addLessonReply(const Request &request);
     Reply updateLesson(const Request &request);
     Reply moveOccurrence(const Request &request);
+    // Materialising, splitting and tagging (fake_lesson_api_changes.cpp).
+    void installChanges();
+    Reply updateV3(const Request &request);
+    Reply splitSeries(const Request &request);
+    Reply materialise(QJsonObject &series, const QString &scheduleId, qint64 start, const QJsonValue &tags);
+    // The new series gets the old one's students, and its changed occurrences and exclusions
+    // from the new start on.
+    void handOver(const QString &seriesId, const QString &newSeriesId, qint64 from);
+    // The students of a lesson copied to another as unsigned states deducting reduceHour.
+    void copyStudents(const QString &fromId, const QString &toId, double reduceHour);
     QJsonObject *findLesson(const QString &id, QString *scheduleId = nullptr);
     Reply lessonDetail(const Request &request) const;
     Reply memberStateList(const Request &request) const;

@@ -25,6 +25,13 @@ CalendarSyncService &CalendarSyncService::instance()
     return service;
 }
 
+CalendarSyncService::Lesson CalendarSyncService::lessonOf(const NewLessonEntity &lesson)
+{
+    return {lesson.id.value_or(QString()), lesson.title.value_or(QString()),
+            lesson.note.value_or(QString()), lesson.startTime, lesson.endTime,
+            lesson.recurrenceRule.value_or(QString()), lesson.recurrenceEndData};
+}
+
 QCoro::Task<void> CalendarSyncService::syncLesson(Lesson lesson)
 {
     // Titles are often students' names, which stay out of the log.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bean/lesson/new_lesson_entity.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -34,6 +36,9 @@ public:
     };
 
     static constexpr bool isEnabled = false;
+
+    // What the bridge reads of a stored lesson.
+    static Lesson lessonOf(const NewLessonEntity &lesson);
 
     static CalendarSyncService &instance();
 

@@ -42,6 +42,17 @@ bool RecurrenceRuleUtils::recurrenceRuleIsOk(const QString &rule)
     return !rule.isEmpty() && !rule.contains(QLatin1String("=;"));
 }
 
+QString RecurrenceRuleUtils::ruleEndingBefore(const QString &rule, const QDateTime &seriesStart,
+                                              const QDateTime &seriesEnd, const QDateTime &cutStart)
+{
+    std::optional<RecurrenceProperties> properties = RecurrenceProperties::fromRule(rule, seriesStart);
+    if (!properties)
+        return {};
+    properties->recurrenceRange = RecurrenceRange::endDate;
+    properties->endDate = cutStart.addSecs(-24 * 3600).date();
+    return properties->toRule(seriesStart, seriesEnd);
+}
+
 QString RecurrenceRuleUtils::getRecurrenceRule(const RecurrenceProperties &properties)
 {
     const auto texts = L();

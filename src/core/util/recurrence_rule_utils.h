@@ -10,6 +10,11 @@
 class RecurrenceRuleUtils {
 public:
     static bool recurrenceRuleIsOk(const QString &rule);
+    // A series' rule ending on the day before the occurrence at cutStart (cutStart minus 24
+    // hours), written for the series' own start and end; "" when the rule cannot be read.
+    // Callers still check it with recurrenceRuleIsOk before sending it.
+    static QString ruleEndingBefore(const QString &rule, const QDateTime &seriesStart,
+                                    const QDateTime &seriesEnd, const QDateTime &cutStart);
 
     // From the properties the lesson forms edit: the pattern (shown with interval 1, the
     // interval has its own line), the interval and the end.

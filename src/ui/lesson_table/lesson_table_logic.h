@@ -38,8 +38,6 @@ public:
 
     static inline const QString studentCountPath = QStringLiteral("member/getMembersV2");
     static inline const QString bookingCountPath = QStringLiteral("lesson/booking/count");
-    static inline const QString updateLessonPath = QStringLiteral("lesson/updateLessonV2");
-    static inline const QString moveOccurrencePath = QStringLiteral("lesson/exceptDatetimeCreateNewLesson");
     static inline const QString lessonDetailRoute = QStringLiteral("/lessonDetailPage");
     static inline const QString bookingListRoute = QStringLiteral("/BookingListPage");
     static inline const QString aiScheduleExperiment = QStringLiteral("ai_schedule_entry");

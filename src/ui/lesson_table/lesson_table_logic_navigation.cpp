@@ -5,9 +5,8 @@
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/calendar/calendar_controller.h"
-#include "core/http/page_request.h"
-#include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/lesson_change_api.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
@@ -29,27 +28,6 @@ void showError(const QString &text)
 bool isSeries(const Appointment &record)
 {
     return !record.recurrenceRule.isEmpty() && !record.isChangedOccurrence();
-}
-
-QCoro::Task<void> postUpdate(QJsonObject body, std::shared_ptr<bool> done)
-{
-    RequestClient::PostOptions options;
-    options.data = std::move(body);
-    QString path = LessonTableLogic::updateLessonPath;
-    const std::optional<QJsonValue> reply =
-        co_await RequestClient::instance().post(std::move(path), std::move(options));
-    *done = reply && reply->isBool() && reply->toBool();
-}
-
-QCoro::Task<void> postMoveOccurrence(QJsonObject body, std::shared_ptr<std::optional<NewLessonEntity>> created)
-{
-    RequestClient::PostOptions options;
-    options.data = std::move(body);
-    QString path = LessonTableLogic::moveOccurrencePath;
-    const std::optional<QJsonValue> reply =
-        co_await RequestClient::instance().post(std::move(path), std::move(options));
-    if (reply && reply->isObject())
-        *created = NewLessonEntity::fromJson(reply->toObject());
 }
 } // namespace
 
@@ -245,27 +223,21 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
 
 QCoro::Task<bool> LessonTableLogic::onDragNormalLesson(QString id, QDateTime start, QDateTime end)
 {
-    auto done = std::make_shared<bool>(false);
-    const QJsonObject body{{QStringLiteral("id"), id},
-                           {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
-                           {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}};
-    PageRequest::Action action = [body, done] { return postUpdate(body, done); };
-    PageRequest::Options options;
-    co_await PageRequest::request(std::move(action), std::move(options));
-    co_return *done;
+    QJsonObject body{{QStringLiteral("id"), id},
+                     {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+                     {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}};
+    auto request = LessonChangeApi::updateFields(std::move(body));
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<std::optional<NewLessonEntity>>
 LessonTableLogic::onDragRecurrenceLesson(Appointment started, QDateTime start, QDateTime end)
 {
-    auto created = std::make_shared<std::optional<NewLessonEntity>>();
-    const QJsonObject body{
+    QJsonObject body{
         {QStringLiteral("recurrentLessonId"), started.id},
         {QStringLiteral("needExceptDatetime"), started.start.toMSecsSinceEpoch()},
         {QStringLiteral("newLesson"), QJsonObject{{QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
                                                   {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}}}};
-    PageRequest::Action action = [body, created] { return postMoveOccurrence(body, created); };
-    PageRequest::Options options;
-    co_await PageRequest::request(std::move(action), std::move(options));
-    co_return std::as_const(*created);
+    auto request = LessonChangeApi::exceptAndCreate(std::move(body));
+    co_return co_await std::move(request);
 }

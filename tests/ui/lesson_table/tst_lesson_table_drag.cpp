@@ -1,3 +1,4 @@
+#include "core/service/lesson_change_api.h"
 #include "lesson_table_page_fixture.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/lesson_item_widget.h"
@@ -11,8 +12,8 @@ using TestEnv::await;
 
 namespace {
 const QDate wednesday(2024, 5, 15);
-const QString updatePath = LessonTableLogic::updateLessonPath;
-const QString movePath = LessonTableLogic::moveOccurrencePath;
+const QString updatePath = LessonChangeApi::updateFieldsPath;
+const QString movePath = LessonChangeApi::exceptAndCreatePath;
 
 QDateTime at(const QDate &date, int hour, int minute = 0)
 {

@@ -32,13 +32,6 @@ std::optional<QString> idOf(const QJsonValue &value)
     return std::nullopt;
 }
 
-CalendarSyncService::Lesson syncRecord(const NewLessonEntity &lesson)
-{
-    return {lesson.id.value_or(QString()), lesson.title.value_or(QString()),
-            lesson.note.value_or(QString()), lesson.startTime, lesson.endTime,
-            lesson.recurrenceRule.value_or(QString()), lesson.recurrenceEndData};
-}
-
 // Posts the lesson; the created record (with the reply's id) goes into created.
 QCoro::Task<void> postLesson(NewLessonEntity lesson, std::shared_ptr<std::optional<NewLessonEntity>> created)
 {
@@ -125,7 +118,7 @@ QCoro::Task<void> AddLessonLogic::onSave()
         co_return;
     if (NewLessonDateSource *cache = NewLessonDateSource::to())
         cache->addLesson(std::make_shared<NewLessonEntity>(*added));
-    CalendarSyncService::Lesson synced = syncRecord(*added);
+    CalendarSyncService::Lesson synced = CalendarSyncService::lessonOf(*added);
     co_await CalendarSyncService::instance().syncLesson(std::move(synced));
     co_await announce(std::move(*added), toDefaultSchedule);
     if (self)

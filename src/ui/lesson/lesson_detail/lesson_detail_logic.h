@@ -3,6 +3,8 @@
 #include "core/bean/lesson/lesson_detail_result.h"
 #include "core/bean/lesson/lesson_member_state_entity.h"
 #include "core/bean/lesson/new_lesson_entity.h"
+#include "core/bean/lesson/scope.h"
+#include "core/bean/lesson/update_lesson_entity.h"
 #include "core/bean/member/member.h"
 #include "core/bean/note/lesson_tag.h"
 #include "core/service/new_lesson_date_source.h"
@@ -10,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -69,6 +72,63 @@ public:
     // A colour written as the decimal text of an ARGB value; none when it is not one.
     static std::optional<QColor> colorFromText(const std::optional<QString> &text);
 
+    // --- changing the lesson and its occurrences (lesson_detail_changes.cpp) ---
+    // Every change goes to the server first, then into the lesson cache, then into curLesson.
+    // Fields of a stored lesson; an empty value stays as it is.
+    struct LessonFields {
+        std::optional<QColor> color;
+        // Sent only as a pair.
+        std::optional<QDateTime> startDateTime;
+        std::optional<QDateTime> endDateTime;
+        std::optional<QString> title;
+        std::optional<QString> recurrenceRule;
+        // An empty inner value clears the series' end.
+        std::optional<std::optional<QDateTime>> recurrenceEndDate;
+    };
+    // What the occurrence shown takes when it becomes a lesson of its own; empty values come
+    // from the series (its times: the occurrence's own).
+    struct OccurrenceFields {
+        std::optional<QDateTime> startDateTime;
+        std::optional<QDateTime> endDateTime;
+        std::optional<QString> title;
+        std::optional<QColor> color;
+        std::optional<double> lessonHour;
+    };
+    // Scope current materialises the occurrence shown (it and its students become curLesson
+    // and memberStates), current_after splits the series there (the first occurrence counts as
+    // series), series changes the lesson or series as a whole; tags go with it when given.
+    // The reply, also when its result is false; none after a failure or a refused rule.
+    QCoro::Task<std::optional<UpdateLessonEntity>> updateLessonV2(Scope scope,
+                                                                  std::optional<QString> tags = std::nullopt);
+    // True only when the server accepted the fields.
+    QCoro::Task<bool> modifyNormalLesson(LessonFields fields);
+    // The edit page's save of a lesson, a changed occurrence or a whole series: sends what
+    // differs from curLesson. A series then reloads its students. Does not redraw.
+    QCoro::Task<bool> updateLessonBaseInfo(QDateTime start, QDateTime end, std::optional<QString> title,
+                                           QColor color, std::optional<QString> recurrenceRule,
+                                           std::optional<QDateTime> recurrenceEndDate);
+    // Makes the occurrence shown a lesson of its own with the given values; it becomes
+    // curLesson and its students are reloaded. Does not redraw.
+    QCoro::Task<bool> modifyRecurrenceLesson(OccurrenceFields fields = {}, bool showLoading = true);
+    // Excludes the occurrence shown from the series and stores the given one in its place.
+    QCoro::Task<std::optional<NewLessonEntity>> exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence,
+                                                                                 bool showLoading = true);
+    // Ends the series shown with oldSeriesRule and oldSeriesEnd and stores newSeries from the
+    // occurrence on; newSeries becomes curLesson, its students are reloaded. Does not redraw.
+    QCoro::Task<bool> updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule, QDateTime oldSeriesEnd,
+                                                 NewLessonEntity newSeries);
+    // An occurrence of a series is materialised in the colour.
+    QCoro::Task<void> modifyLessonColor(QColor color);
+    // The id of the lesson a note belongs to, materialising the occurrence shown first; none
+    // after a failure.
+    QCoro::Task<std::optional<QString>> prepareCurrentOccurrenceForNote();
+    void notifyStatisticsDataChange();
+    // The series' rule ending the day before the occurrence shown; none when the result is not
+    // a rule the server may get.
+    std::optional<QString> seriesRuleEndingBeforeOccurrence() const;
+    // The occurrence shown is the series' first one.
+    bool isFirstOccurrence() const;
+
 Q_SIGNALS:
     // The screen redraws what the id names (pageId: all of it).
     void refreshRequested(const QString &id);
@@ -78,6 +138,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadNativeAd();
     void redraw() { Q_EMIT refreshRequested(pageId); }
+    // The cache takes the lesson (a copy; curLesson stays the controller's own).
+    void addToCache(const NewLessonEntity &lesson);
 
     LoadState m_loadState = LoadState::State_Loading;
     std::optional<NewLessonEntity> m_curLesson;

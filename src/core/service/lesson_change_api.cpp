@@ -1,0 +1,84 @@
+#include "core/service/lesson_change_api.h"
+
+#include "core/http/page_request.h"
+#include "core/http/request_client.h"
+
+#include <memory>
+
+namespace {
+template <class T>
+QCoro::Task<void> postInto(QString path, QJsonObject body, std::shared_ptr<std::optional<T>> reply)
+{
+    RequestClient::PostOptions options;
+    options.data = std::move(body);
+    *reply = co_await RequestClient::instance().post<T>(std::move(path), std::move(options));
+}
+
+template <class T>
+QCoro::Task<std::optional<T>> run(QString path, QJsonObject body, bool showLoading = true)
+{
+    auto reply = std::make_shared<std::optional<T>>();
+    PageRequest::Action action = [path, body, reply] { return postInto<T>(path, body, reply); };
+    PageRequest::Options options;
+    options.showLoading = showLoading;
+    co_await PageRequest::request(std::move(action), std::move(options));
+    co_return std::as_const(*reply);
+}
+
+// Arguments of a co_await operand are built as named locals: g++ 12 mishandles temporaries there.
+QCoro::Task<bool> answeredTrue(QString path, QJsonObject body)
+{
+    auto request = run<QJsonValue>(std::move(path), std::move(body));
+    const std::optional<QJsonValue> reply = co_await std::move(request);
+    co_return reply && reply->isBool() && reply->toBool();
+}
+} // namespace
+
+QCoro::Task<std::optional<UpdateLessonEntity>> LessonChangeApi::update(QJsonObject body)
+{
+    QString path = updatePath;
+    auto request = run<UpdateLessonEntity>(std::move(path), std::move(body));
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<bool> LessonChangeApi::updateFields(QJsonObject body)
+{
+    QString path = updateFieldsPath;
+    auto request = answeredTrue(std::move(path), std::move(body));
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<std::optional<NewLessonEntity>> LessonChangeApi::exceptAndCreate(QJsonObject body, bool showLoading)
+{
+    QString path = exceptAndCreatePath;
+    auto request = run<NewLessonEntity>(std::move(path), std::move(body), showLoading);
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<std::optional<QString>> LessonChangeApi::splitSeries(QJsonObject body)
+{
+    QString path = splitSeriesPath;
+    auto request = run<QJsonValue>(std::move(path), std::move(body));
+    const std::optional<QJsonValue> reply = co_await std::move(request);
+    const QJsonValue id = reply ? reply->toObject().value(QStringLiteral("newLessonId")) : QJsonValue();
+    if (id.isString() && !id.toString().isEmpty())
+        co_return id.toString();
+    // Ids may come as numbers; never through a double beyond its exact range.
+    if (id.isDouble() && id.toInteger(-1) >= 0)
+        co_return QString::number(id.toInteger());
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> LessonChangeApi::deleteLesson(QJsonObject body)
+{
+    QString path = deleteLessonPath;
+    auto request = answeredTrue(std::move(path), std::move(body));
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<bool> LessonChangeApi::deleteSeries(QJsonObject body)
+{
+    QString path = deleteSeriesPath;
+    auto request = answeredTrue(std::move(path), std::move(body));
+    co_return co_await std::move(request);
+}

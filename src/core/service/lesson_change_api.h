@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/bean/lesson/new_lesson_entity.h"
+#include "core/bean/lesson/update_lesson_entity.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// The server's changes of stored lessons, shared by the timetable's drags and the lesson
+// detail. Each runs as a page request: under the loading overlay unless told otherwise, a
+// failure shown by its toast and given as nothing (or false).
+class LessonChangeApi {
+public:
+    static inline const QString updatePath = QStringLiteral("lessonV3/update");
+    static inline const QString updateFieldsPath = QStringLiteral("lesson/updateLessonV2");
+    static inline const QString exceptAndCreatePath = QStringLiteral("lesson/exceptDatetimeCreateNewLesson");
+    static inline const QString splitSeriesPath = QStringLiteral("lessonV3/updateLoopLessonTodayAfter");
+    static inline const QString deleteLessonPath = QStringLiteral("lessonV3/deleteLesson");
+    static inline const QString deleteSeriesPath = QStringLiteral("lesson/deleteLesson");
+
+    // Materialises an occurrence, splits a series or changes a lesson as a whole, by the body's
+    // "scope"; the reply also when its "result" is false.
+    static QCoro::Task<std::optional<UpdateLessonEntity>> update(QJsonObject body);
+    // Changes the fields of one stored lesson; true only when the server answers true.
+    static QCoro::Task<bool> updateFields(QJsonObject body);
+    // Excludes one start from a series and stores the given occurrence instead; the stored one.
+    static QCoro::Task<std::optional<NewLessonEntity>> exceptAndCreate(QJsonObject body,
+                                                                       bool showLoading = true);
+    // Ends a series before an occurrence and stores the new series from there; its id.
+    static QCoro::Task<std::optional<QString>> splitSeries(QJsonObject body);
+    // A single lesson or a changed occurrence; true only when the server answers true.
+    static QCoro::Task<bool> deleteLesson(QJsonObject body);
+    // A series from a date on (scope 1) or whole (scope 2); true only for a true answer.
+    static QCoro::Task<bool> deleteSeries(QJsonObject body);
+};

@@ -1,0 +1,342 @@
+// The lesson detail's changes of the lesson shown: its fields, its colour, and its occurrence
+// materialised, split off or replaced.
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/calendar_sync_service.h"
+#include "core/service/lesson_change_api.h"
+#include "core/service/loading_overlay.h"
+#include "core/util/recurrence_rule_utils.h"
+
+#include <QJsonObject>
+
+namespace {
+constexpr qint64 dayMs = 24 * 3600 * 1000;
+
+void showError(const QString &text)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showError(text);
+}
+
+// The device calendar is switched off in this edition; the hooks complete at once.
+void calendarUpdated(const NewLessonEntity &lesson)
+{
+    CalendarSyncService::instance().updateCalendarEvent(CalendarSyncService::lessonOf(lesson));
+}
+
+void calendarAdded(const NewLessonEntity &lesson)
+{
+    CalendarSyncService::instance().syncLesson(CalendarSyncService::lessonOf(lesson));
+}
+
+QJsonValue millisOrNull(const std::optional<QDateTime> &time)
+{
+    return time ? QJsonValue(time->toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null);
+}
+} // namespace
+
+void LessonDetailLogic::addToCache(const NewLessonEntity &lesson)
+{
+    if (m_lessonCache)
+        m_lessonCache->addLesson(std::make_shared<NewLessonEntity>(lesson));
+}
+
+bool LessonDetailLogic::isFirstOccurrence() const
+{
+    return m_curLesson && m_selectedDateTime && *m_selectedDateTime == m_curLesson->startTime;
+}
+
+std::optional<QString> LessonDetailLogic::seriesRuleEndingBeforeOccurrence() const
+{
+    if (!m_curLesson || !m_selectedDateTime)
+        return std::nullopt;
+    const QString rule = RecurrenceRuleUtils::ruleEndingBefore(m_curLesson->recurrenceRule.value_or(QString()),
+                                                               m_curLesson->startTime, m_curLesson->endTime,
+                                                               *m_selectedDateTime);
+    return RecurrenceRuleUtils::recurrenceRuleIsOk(rule) ? std::optional(rule) : std::nullopt;
+}
+
+QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2(Scope scope,
+                                                                                 std::optional<QString> tags)
+{
+    if (!m_curLesson)
+        co_return std::nullopt;
+    QPointer<LessonDetailLogic> self(this);
+    const QString lessonId = m_curLesson->id.value_or(QString());
+    // This and following from the first occurrence is the whole series.
+    const bool split = scope == Scope::current_after && !isFirstOccurrence();
+    const Scope sent = scope == Scope::current_after && !split ? Scope::series : scope;
+    QJsonObject body{{QStringLiteral("id"), lessonId},
+                     {QStringLiteral("scope"), scopeNumber(sent)},
+                     {QStringLiteral("selectedTime"), millisOrNull(m_selectedDateTime)},
+                     {QStringLiteral("title"), QJsonValue::Null},
+                     {QStringLiteral("tags"), tags ? QJsonValue(*tags) : QJsonValue(QJsonValue::Null)}};
+    std::optional<QString> originRule;
+    if (split) {
+        originRule = seriesRuleEndingBeforeOccurrence();
+        if (!originRule) {
+            showError(L()->lessonRecurrenceGenFailed());
+            co_return std::nullopt;
+        }
+        body.insert(QStringLiteral("originLessonRecurrenceRule"), *originRule);
+        body.insert(QStringLiteral("originLessonRecurrenceEndDate"), m_selectedDateTime->toMSecsSinceEpoch() - dayMs);
+    }
+    auto request = LessonChangeApi::update(std::move(body));
+    std::optional<UpdateLessonEntity> reply = co_await std::move(request);
+    if (!self || !reply || !reply->result.value_or(false))
+        co_return reply;
+
+    if (sent == Scope::current) {
+        if (m_lessonCache)
+            m_lessonCache->exceptRecurrenceDatetime(lessonId, *m_selectedDateTime);
+        if (reply->lessonEntity) {
+            addToCache(*reply->lessonEntity);
+            m_curLesson = *reply->lessonEntity;
+        }
+        if (reply->lessonStateEntities)
+            m_memberStates = *reply->lessonStateEntities;
+    } else if (split && reply->lessonEntity) {
+        NewLessonDateSource::LessonPatch patch;
+        patch.recurrenceRule = *originRule;
+        if (m_lessonCache)
+            m_lessonCache->updateLesson(lessonId, patch);
+        m_curLesson->recurrenceRule = *originRule;
+        calendarUpdated(*m_curLesson);
+        m_curLesson = *reply->lessonEntity;
+        addToCache(*m_curLesson);
+        calendarAdded(*m_curLesson);
+        m_memberStates = reply->lessonStateEntities;
+    }
+    redraw();
+    co_return reply;
+}
+
+QCoro::Task<bool> LessonDetailLogic::modifyNormalLesson(LessonFields fields)
+{
+    QJsonObject body{{QStringLiteral("id"), m_curLesson ? m_curLesson->id.value_or(QString()) : QString()}};
+    if (fields.startDateTime && fields.endDateTime) {
+        body.insert(QStringLiteral("startTime"), fields.startDateTime->toMSecsSinceEpoch());
+        body.insert(QStringLiteral("endTime"), fields.endDateTime->toMSecsSinceEpoch());
+    }
+    if (fields.title)
+        body.insert(QStringLiteral("title"), *fields.title);
+    if (fields.color)
+        body.insert(QStringLiteral("color"), qint64(fields.color->rgba()));
+    if (fields.recurrenceRule)
+        body.insert(QStringLiteral("recurrenceRule"), *fields.recurrenceRule);
+    if (fields.recurrenceEndDate)
+        body.insert(QStringLiteral("recurrenceEndDate"), millisOrNull(*fields.recurrenceEndDate));
+    auto request = LessonChangeApi::updateFields(std::move(body));
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<bool> LessonDetailLogic::updateLessonBaseInfo(QDateTime start, QDateTime end,
+                                                          std::optional<QString> title, QColor color,
+                                                          std::optional<QString> recurrenceRule,
+                                                          std::optional<QDateTime> recurrenceEndDate)
+{
+    if (!m_curLesson)
+        co_return false;
+    QPointer<LessonDetailLogic> self(this);
+    const NewLessonEntity &lesson = *m_curLesson;
+    const QString lessonId = lesson.id.value_or(QString());
+    const bool isSeries = lesson.isPatternLesson();
+    const bool timeChanged = start != lesson.startTime || end != lesson.endTime;
+    const bool titleChanged = title && title != lesson.title;
+    const bool colorChanged = color.rgba() != lesson.color.rgba();
+    const bool ruleChanged = recurrenceRule && recurrenceRule != lesson.recurrenceRule;
+    // A series whose end was taken away says so, or the server would keep the old end.
+    const bool endChanged = recurrenceEndDate != lesson.recurrenceEndData && (recurrenceEndDate || isSeries);
+
+    LessonFields fields;
+    if (timeChanged) {
+        fields.startDateTime = start;
+        fields.endDateTime = end;
+    }
+    if (titleChanged)
+        fields.title = title;
+    if (colorChanged)
+        fields.color = color;
+    if (ruleChanged)
+        fields.recurrenceRule = recurrenceRule;
+    if (endChanged)
+        fields.recurrenceEndDate = recurrenceEndDate;
+    auto request = modifyNormalLesson(std::move(fields));
+    const bool saved = co_await std::move(request);
+    if (!saved || !self)
+        co_return saved;
+
+    NewLessonDateSource::LessonPatch patch;
+    if (timeChanged) {
+        patch.startTime = start;
+        patch.endTime = end;
+    }
+    if (titleChanged)
+        patch.title = title;
+    if (colorChanged)
+        patch.color = color;
+    if (ruleChanged)
+        patch.recurrenceRule = recurrenceRule;
+    if (m_lessonCache) {
+        // The cache's operations keep no series end; its record is shared, so set it before the
+        // update redraws, or the timetable would stop the series at the old end.
+        if (const LessonRef cached = m_lessonCache->getRecurrenceLessonById(lessonId); cached && endChanged)
+            cached->recurrenceEndData = recurrenceEndDate;
+        m_lessonCache->updateLesson(lessonId, patch);
+    }
+
+    m_curLesson->startTime = start;
+    m_curLesson->endTime = end;
+    if (title)
+        m_curLesson->title = title;
+    m_curLesson->color = color;
+    if (isSeries) {
+        if (ruleChanged) {
+            m_ruleText = recurrenceRule;
+            m_curLesson->recurrenceRule = recurrenceRule;
+        }
+        if (endChanged)
+            m_curLesson->recurrenceEndData = recurrenceEndDate;
+        if (timeChanged)
+            m_selectedDateTime = start;
+        calendarUpdated(*m_curLesson);
+        auto reload = requestMemberInfoWithState();
+        std::optional<QList<LessonMemberStateEntity>> states = co_await std::move(reload);
+        if (!self)
+            co_return true;
+        m_memberStates = std::move(states);
+        co_return true;
+    }
+    calendarUpdated(*m_curLesson);
+    co_return true;
+}
+
+QCoro::Task<bool> LessonDetailLogic::modifyRecurrenceLesson(OccurrenceFields fields, bool showLoading)
+{
+    if (!m_curLesson || !m_curLesson->isPatternLesson() || !m_selectedDateTime)
+        co_return false;
+    QPointer<LessonDetailLogic> self(this);
+    const QString seriesId = m_curLesson->id.value_or(QString());
+    const QDateTime occurrenceStart = *m_selectedDateTime;
+    const QDateTime start = fields.startDateTime.value_or(occurrenceStart);
+    const QDateTime end = fields.endDateTime.value_or(start.addMSecs(m_curLesson->getDuration().count()));
+    NewLessonEntity::OccurrenceChanges changes;
+    changes.pTitle = fields.title;
+    changes.pColor = fields.color;
+    changes.pLessonHour = fields.lessonHour;
+    NewLessonEntity occurrence = m_curLesson->createChangedOccurrenceLesson(end, start, changes);
+    auto request = exceptDatetimeAndCreateNewLesson(std::move(occurrence), showLoading);
+    const std::optional<NewLessonEntity> created = co_await std::move(request);
+    if (!created || !self)
+        co_return created.has_value();
+
+    if (m_lessonCache)
+        m_lessonCache->exceptRecurrenceDatetime(seriesId, occurrenceStart);
+    addToCache(*created);
+    calendarAdded(*created);
+    // selectedDateTime keeps the start the occurrence had in the series.
+    m_curLesson = *created;
+    auto reload = requestMemberInfoWithState();
+    std::optional<QList<LessonMemberStateEntity>> states = co_await std::move(reload);
+    if (self)
+        m_memberStates = std::move(states);
+    co_return true;
+}
+
+QCoro::Task<std::optional<NewLessonEntity>>
+LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, bool showLoading)
+{
+    if (!m_selectedDateTime || !m_curLesson)
+        co_return std::nullopt;
+    const QString seriesId = occurrence.recurrenceId.value_or(m_curLesson->id.value_or(QString()));
+    QJsonObject body{{QStringLiteral("recurrentLessonId"), seriesId},
+                     {QStringLiteral("needExceptDatetime"), m_selectedDateTime->toMSecsSinceEpoch()},
+                     {QStringLiteral("newLesson"), occurrence.convertJson()}};
+    auto request = LessonChangeApi::exceptAndCreate(std::move(body), showLoading);
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule,
+                                                                QDateTime oldSeriesEnd, NewLessonEntity newSeries)
+{
+    if (!m_curLesson)
+        co_return false;
+    QPointer<LessonDetailLogic> self(this);
+    const QString oldId = m_curLesson->id.value_or(QString());
+    QJsonObject body{{QStringLiteral("updateLessonRule"), oldSeriesRule},
+                     {QStringLiteral("updateLessonLessonId"), oldId},
+                     {QStringLiteral("recurrenceEndDate"), oldSeriesEnd.toMSecsSinceEpoch()},
+                     {QStringLiteral("lesson"), newSeries.convertJson()}};
+    auto request = LessonChangeApi::splitSeries(std::move(body));
+    const std::optional<QString> newId = co_await std::move(request);
+    if (!newId || !self)
+        co_return newId.has_value();
+
+    NewLessonDateSource::LessonPatch patch;
+    patch.recurrenceRule = oldSeriesRule;
+    if (m_lessonCache)
+        m_lessonCache->updateLesson(oldId, patch);
+    m_curLesson->recurrenceRule = oldSeriesRule;
+    m_curLesson->recurrenceEndData = oldSeriesEnd;
+    calendarUpdated(*m_curLesson);
+
+    newSeries.id = *newId;
+    m_curLesson = newSeries;
+    addToCache(newSeries);
+    calendarAdded(newSeries);
+    m_selectedDateTime = newStart;
+    auto reload = requestMemberInfoWithState();
+    std::optional<QList<LessonMemberStateEntity>> states = co_await std::move(reload);
+    if (self)
+        m_memberStates = std::move(states);
+    co_return true;
+}
+
+QCoro::Task<void> LessonDetailLogic::modifyLessonColor(QColor color)
+{
+    if (!m_curLesson)
+        co_return;
+    QPointer<LessonDetailLogic> self(this);
+    if (m_curLesson->isPatternLesson()) {
+        OccurrenceFields fields;
+        fields.color = color;
+        auto request = modifyRecurrenceLesson(std::move(fields));
+        if (co_await std::move(request) && self)
+            redraw();
+        co_return;
+    }
+    LessonFields fields;
+    fields.color = color;
+    auto request = modifyNormalLesson(std::move(fields));
+    if (!co_await std::move(request) || !self)
+        co_return;
+    m_curLesson->color = color;
+    redraw();
+    NewLessonDateSource::LessonPatch patch;
+    patch.color = color;
+    if (m_lessonCache)
+        m_lessonCache->updateLesson(m_curLesson->id.value_or(QString()), patch);
+    calendarUpdated(*m_curLesson);
+}
+
+QCoro::Task<std::optional<QString>> LessonDetailLogic::prepareCurrentOccurrenceForNote()
+{
+    if (!m_curLesson)
+        co_return std::nullopt;
+    QPointer<LessonDetailLogic> self(this);
+    if (m_curLesson->isPatternLesson()) {
+        auto request = modifyRecurrenceLesson({}, false);
+        if (!co_await std::move(request) || !self)
+            co_return std::nullopt;
+        redraw();
+    }
+    co_return std::as_const(m_curLesson->id);
+}
+
+void LessonDetailLogic::notifyStatisticsDataChange()
+{
+    EventBus::bus().emit(Events::refreshStatistics);
+}
