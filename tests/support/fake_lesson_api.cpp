@@ -94,6 +94,9 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
             [this](const Request &r) { return memberStateList(r); });
     install(QStringLiteral("lessonV3/finish"), post, [this](const Request &r) { return finishLesson(r); });
     installChanges();
+    install(QStringLiteral("lessonState/add"), post, [this](const Request &r) { return addStates(r); });
+    install(QStringLiteral("lessonState/deleteV2"), post, [this](const Request &r) { return deleteState(r); });
+    install(QStringLiteral("lessonState/updateV2"), post, [this](const Request &r) { return updateState(r); });
 }
 
 void FakeLessonApi::install(const QString &path, const QString &method,

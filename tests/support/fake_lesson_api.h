@@ -54,6 +54,15 @@ class FakeMemberApi;
 // plan once on the lesson's day. The hours come from the student's own figures: the listed
 // "process" is not read. Without a list nothing is deducted. A finished lesson or a series
 // is refused.
+// The students of a lesson ("state" is read as true/false or 1/0):
+// - "/lessonState/add" {lessonId, reduceHour, memberIdList} adds the students not yet in the
+//   lesson as absent, with their name, colour and figures, and answers the new states.
+// - "lessonState/deleteV2" {id, state, memberId, reduceHour} removes the state and answers
+//   true (false for an unknown state); on a finished lesson a signed-in student gets the
+//   hours back, or the plan its use, by the service's own record of the state.
+// - "lessonState/updateV2" {id, reduceHour?, state?, reason?} changes the state; on a finished
+//   lesson the hours (or the plan's use) follow the sign-in and the hours. It answers
+//   {state: 1/0, process, reduceHour}.
 class FakeLessonApi {
 public:
     static constexpr int scheduleLimit = 20;
@@ -127,6 +136,12 @@ private:
     Reply lessonDetail(const Request &request) const;
     Reply memberStateList(const Request &request) const;
     Reply finishLesson(const Request &request);
+    // The students' states (fake_lesson_states.cpp).
+    Reply addStates(const Request &request);
+    Reply deleteState(const Request &request);
+    Reply updateState(const Request &request);
+    QJsonObject *findState(const QString &stateId, QString *lessonId);
+    void settleAttendance(const QJsonObject &lesson, const QJsonObject &state, int sign);
     QJsonArray statesWithFigures(const QString &lessonId) const;
 
     QList<QJsonObject> lessonsOf(const QJsonObject &body) const;

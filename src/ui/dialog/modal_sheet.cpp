@@ -28,6 +28,8 @@ ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     shadow->setColor(AppThemeColors::current().shadow);
     m_panel->setGraphicsEffect(shadow);
     parentWidget()->installEventFilter(this);
+    // A panel whose content grows or shrinks is placed again.
+    m_panel->installEventFilter(this);
     setGeometry(parentWidget()->rect());
     placePanel();
     show();
@@ -89,6 +91,8 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        placePanel();
+    } else if (watched == m_panel && event->type() == QEvent::LayoutRequest) {
         placePanel();
     }
     return QWidget::eventFilter(watched, event);

@@ -58,6 +58,23 @@ public:
     std::optional<QList<Member>> getMembers() const;
     void onClose();
 
+    // Students of the lesson (lesson_detail_students.cpp)
+    static inline const QString addStatePath = QStringLiteral("/lessonState/add");
+    static inline const QString deleteStatePath = QStringLiteral("lessonState/deleteV2");
+    static inline const QString updateStatePath = QStringLiteral("lessonState/updateV2");
+    // Adds students picked from the student list; present ones stay ticked and locked.
+    QCoro::Task<void> addStudent();
+    // Removes that student (an entry of memberStates, or a copy of one).
+    QCoro::Task<void> deleteStudent(LessonMemberStateEntity entry);
+    // Saves the given values of one student; none means unchanged.
+    QCoro::Task<void> updateLessonStudent(LessonMemberStateEntity entry, std::optional<double> reduceHour,
+                                          std::optional<bool> signState, std::optional<QString> reason);
+    // What the per-student sheet closed with: a removal, or the values that differ from the
+    // student's entry.
+    QCoro::Task<void> applyStudentSheetResult(LessonMemberStateEntity entry, QVariantMap result);
+    // The picked students' name, colour and hours into the new states the server sent.
+    static void mergeLists(const QList<Member> &students, QList<LessonMemberStateEntity> &states);
+
     LoadState loadState() const { return m_loadState; }
     bool hasLesson() const { return m_curLesson.has_value(); }
     const std::optional<NewLessonEntity> &curLesson() const { return m_curLesson; }
@@ -137,6 +154,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadNativeAd();
+    // Students: on an occurrence of a series, asks how far the change reaches and makes the
+    // occurrence (or the rest of the series) a lesson of its own first. Gives the scope
+    // (single for a lesson that does not repeat), or none: stop here.
+    QCoro::Task<std::optional<Scope>> settleStudentScope(QString failureText);
+    LessonMemberStateEntity *stateWithId(const std::optional<QString> &id);
+    LessonMemberStateEntity *stateOfMember(const std::optional<QString> &memberId);
     void redraw() { Q_EMIT refreshRequested(pageId); }
     // The cache takes the lesson (a copy; curLesson stays the controller's own).
     void addToCache(const NewLessonEntity &lesson);

@@ -119,6 +119,7 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
         m_logic->onClose();
         release();
     });
+    connectStudents();
     refresh(LessonDetailLogic::pageId);
     m_logic->onInit(arguments);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/routers/page.h"
 
+#include <QCoro/QCoroTask>
 #include <QVariantMap>
 #include <memory>
 
@@ -20,6 +21,9 @@ public:
     ~LessonDetailPage() override;
 
     LessonDetailLogic *logic() const { return m_logic.get(); }
+
+    // Opens the per-student sheet for one entry of memberStates and applies what it closes with.
+    QCoro::Task<void> showLessonStudentDetail(int index);
 
 Q_SIGNALS:
     void deleteRequested();
@@ -40,6 +44,7 @@ private:
     void refresh(const QString &id);
     QWidget *buildContent();
     void release();
+    void connectStudents();
 
     std::shared_ptr<LessonDetailLogic> m_logic;
     LoadStateLayout *m_body;
