@@ -67,6 +67,11 @@ private Q_SLOTS:
         QCOMPARE(qRound(dark.toHsl().lightnessF() * 100), 30);
         QCOMPARE(qRound(dark.toHsl().hslSaturationF() * 100), 80);
         QCOMPARE(LessonStudentChip::darken(Qt::white).toHsl().lightnessF(), 0.6f);
+        // On a dark surface the name is lightened instead, the hue kept.
+        const QColor onDark = LessonStudentChip::ink(color, /*dark=*/true);
+        QCOMPARE(qRound(onDark.toHsl().lightnessF() * 100), 70);
+        QCOMPARE(qRound(onDark.toHsl().hslHueF() * 100), 50);
+        QCOMPARE(LessonStudentChip::ink(color, false), dark);
     }
 
     void headerShowsTheStatusAndTheRepeatRowOnlyWithASummary()

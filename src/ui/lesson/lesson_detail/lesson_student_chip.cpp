@@ -1,6 +1,7 @@
 #include "ui/lesson/lesson_detail/lesson_student_chip.h"
 
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
@@ -23,12 +24,21 @@ QColor LessonStudentChip::darken(const QColor &color)
     return QColor::fromHslF(h, s, std::clamp(l * 0.6f, 0.0f, 1.0f), a).toRgb();
 }
 
+QColor LessonStudentChip::ink(const QColor &color, bool dark)
+{
+    if (!dark)
+        return darken(color);
+    float h = 0, s = 0, l = 0, a = 0;
+    color.toHsl().getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h, s, std::clamp(l + (1.0f - l) * 0.4f, 0.0f, 1.0f), a).toRgb();
+}
+
 LessonStudentChip::LessonStudentChip(const QString &name, const QColor &color, Mark mark,
                                      QWidget *parent)
     : QWidget(parent)
     , m_name(name)
     , m_color(color)
-    , m_ink(darken(color))
+    , m_ink(ink(color, AppTheme::isDark()))
     , m_mark(mark)
 {
     setObjectName(QStringLiteral("lessonStudentChip"));

@@ -18,6 +18,9 @@ public:
 
     // The colour with its HSL lightness scaled by 0.6.
     static QColor darken(const QColor &color);
+    // The name's colour: darkened on a light surface; on a dark one the darkened colour
+    // would vanish into the chip, so it is lightened as far instead.
+    static QColor ink(const QColor &color, bool dark);
 
     Mark mark() const { return m_mark; }
     QString name() const { return m_name; }
