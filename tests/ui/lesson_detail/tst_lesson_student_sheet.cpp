@@ -189,6 +189,32 @@ private Q_SLOTS:
         QCOMPARE(sheet->logic()->confirm().value(u"shouldUpdateDeductedHours"_s), QVariant(true));
     }
 
+    void theDaysLeftCountFromToday_data()
+    {
+        QTest::addColumn<int>("todayOffset"); // from the lesson day
+        QTest::addColumn<int>("endOffset");
+        QTest::addColumn<QString>("days");
+        QTest::newRow("ends today") << 0 << 0 << u"0 天"_s;
+        QTest::newRow("ended before today") << 5 << 2 << u"<absent>"_s;
+    }
+    void theDaysLeftCountFromToday()
+    {
+        QFETCH(int, todayOffset);
+        QFETCH(int, endOffset);
+        QFETCH(QString, days);
+        clock.set(QDateTime(lessonDay.addDays(todayOffset), QTime(9, 0)).toMSecsSinceEpoch());
+        FakeMemberApi::Subscription plan;
+        plan.memberId = u"m1"_s;
+        plan.startDate = QDate(2024, 5, 1);
+        plan.endDate = lessonDay.addDays(endOffset);
+        f->members->addSubscription(plan);
+        LessonStudentDetailBottomSheet *sheet = open(student(), false);
+        QTRY_VERIFY(shows(part<QWidget>(sheet, u"subscriptionActiveCard"_s)));
+        QCOMPARE(text(sheet, u"subscriptionDays"_s), days);
+        QCOMPARE(text(sheet, u"subscriptionUnlimited"_s), u"订阅期内不限次数"_s);
+        QVERIFY(!sheet->findChild<LimitBar *>());
+    }
+
     void aPlanAtItsLimitBillsHoursAndCannotBeChosen()
     {
         addPlan(2, 5, 5);
