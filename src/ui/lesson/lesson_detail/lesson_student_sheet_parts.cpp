@@ -408,11 +408,14 @@ InitialDisc::InitialDisc(const QString &initial, const QColor &base, int diamete
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QColor InitialDisc::letterColor(const QColor &base)
+QColor InitialDisc::letterColor(const QColor &base, bool dark)
 {
     float h = 0, s = 0, l = 0, a = 0;
     base.toHsl().getHslF(&h, &s, &l, &a);
-    return QColor::fromHslF(h, std::clamp(s * 0.85f, 0.0f, 1.0f), std::clamp(l * 0.6f, 0.0f, 1.0f), 1).toRgb();
+    // As the lesson's student chips: on a dark surface the deep shade would vanish, so the
+    // letter is lightened as far instead.
+    const float lightness = dark ? l + (1.0f - l) * 0.4f : l * 0.6f;
+    return QColor::fromHslF(h, std::clamp(s * 0.85f, 0.0f, 1.0f), std::clamp(lightness, 0.0f, 1.0f), 1).toRgb();
 }
 
 void InitialDisc::paintEvent(QPaintEvent *)
@@ -425,7 +428,7 @@ void InitialDisc::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(rect()));
     painter.setBrush(withAlpha(m_base, 0.16));
     painter.drawEllipse(QRectF(rect()));
-    painter.setPen(letterColor(m_base));
+    painter.setPen(letterColor(m_base, AppTheme::isDark()));
     painter.setFont(AppTypography::font(TextRole::cardTitle, font()));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_initial);
 }
