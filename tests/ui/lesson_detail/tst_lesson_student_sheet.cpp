@@ -2,6 +2,7 @@
 // service, the hours it lets the tutor set, the billing choice, the attendance and absence
 // reason of a finished lesson, and the result it closes with.
 #include "core/app/clock.h"
+#include "core/util/hour_text.h"
 #include "lesson_detail_fixture.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
@@ -98,6 +99,25 @@ private Q_SLOTS:
     {
         window.reset();
         f.reset();
+    }
+
+    void hoursAreWrittenWithTheirFraction_data()
+    {
+        QTest::addColumn<double>("hours");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 2.0 << u"2.0"_s;
+        QTest::newRow("zero") << 0.0 << u"0.0"_s;
+        QTest::newRow("half") << 1.5 << u"1.5"_s;
+        QTest::newRow("quarter") << 0.25 << u"0.25"_s;
+        QTest::newRow("a difference") << 14.0 - 1.1 << u"12.9"_s;
+        QTest::newRow("a sum") << 0.1 + 0.2 << u"0.3"_s;
+        QTest::newRow("below zero") << 1.0 - 2.5 << u"-1.5"_s;
+    }
+    void hoursAreWrittenWithTheirFraction()
+    {
+        QFETCH(double, hours);
+        QFETCH(QString, text);
+        QCOMPARE(HourText::withFraction(hours), text);
     }
 
     void theFiguresShowDashesUntilTheServiceAnswers()
