@@ -44,6 +44,11 @@ class FakeMemberApi;
 //   recurrenceEndDate, lesson} ends the series so and stores "lesson" as a new series with the
 //   series' students, changed occurrences and exclusions from its start on; answers
 //   {newLessonId}.
+// - "lessonV3/deleteLesson" {lessonId} deletes a single lesson or changed occurrence with its
+//   students; a finished one gives back the signed-in students' hours and plan uses.
+// - "lesson/deleteLesson" {lessonRule, recurrenceEndData, lessonId, scope 1} ends the series
+//   so (changed occurrences after the end stay, as lessons of their own); {lessonId, scope 2}
+//   deletes the series with its students and its changed occurrences.
 // "lessonV3/detail" (query "lessonId") gives a lesson of any schedule with its students'
 // states; "lessonState/getLessonMemberStateV3" ({"lessonId"}) the states alone. An unknown
 // lesson is refused with code 404. With students' hours attached (setMembers), the states
@@ -132,6 +137,13 @@ private:
     void handOver(const QString &seriesId, const QString &newSeriesId, qint64 from);
     // The students of a lesson copied to another as unsigned states deducting reduceHour.
     void copyStudents(const QString &fromId, const QString &toId, double reduceHour);
+    // Deleting (fake_lesson_api_changes.cpp).
+    void installDeletes();
+    Reply deleteLessonReply(const Request &request);
+    Reply deleteSeriesReply(const Request &request);
+    // A finished lesson gives back the hours and plan uses of its signed-in students.
+    void giveBack(const QJsonObject &lesson);
+    void removeLesson(const QString &id);
     QJsonObject *findLesson(const QString &id, QString *scheduleId = nullptr);
     Reply lessonDetail(const Request &request) const;
     Reply memberStateList(const Request &request) const;

@@ -1,8 +1,11 @@
-// The test service's lesson changes: materialising an occurrence, splitting a series and
-// setting tags.
+// The test service's lesson changes: materialising an occurrence, splitting a series, setting
+// tags, and deleting.
 #include "fake_lesson_api.h"
 
+#include "fake_member_api.h"
+
 #include <QJsonArray>
+#include <QStringList>
 
 namespace {
 bool isSeriesRecord(const QJsonObject &lesson)
@@ -15,6 +18,11 @@ qint64 durationOf(const QJsonObject &lesson)
 {
     return lesson.value(u"endTime").toInteger() - lesson.value(u"startTime").toInteger();
 }
+
+qint64 planIdOf(const QJsonValue &id)
+{
+    return id.isString() ? id.toString().toLongLong() : id.toInteger();
+}
 } // namespace
 
 void FakeLessonApi::installChanges()
@@ -23,6 +31,7 @@ void FakeLessonApi::installChanges()
     install(QStringLiteral("lessonV3/update"), post, [this](const Request &r) { return updateV3(r); });
     install(QStringLiteral("lessonV3/updateLoopLessonTodayAfter"), post,
             [this](const Request &r) { return splitSeries(r); });
+    installDeletes();
 }
 
 void FakeLessonApi::copyStudents(const QString &fromId, const QString &toId, double reduceHour)
@@ -140,4 +149,83 @@ TestService::Reply FakeLessonApi::splitSeries(const Request &request)
     handOver(seriesId, newId, newSeries.value(u"startTime").toInteger());
     copyStudents(seriesId, newId, newSeries.value(u"lessonHour").toDouble(lessonHour));
     return TestService::envelope(QJsonObject{{QStringLiteral("newLessonId"), newId}});
+}
+
+void FakeLessonApi::installDeletes()
+{
+    const QString post = QStringLiteral("POST");
+    install(QStringLiteral("lessonV3/deleteLesson"), post, [this](const Request &r) { return deleteLessonReply(r); });
+    install(QStringLiteral("lesson/deleteLesson"), post, [this](const Request &r) { return deleteSeriesReply(r); });
+}
+
+void FakeLessonApi::giveBack(const QJsonObject &lesson)
+{
+    if (lesson.value(u"states").toInt() != 1 || !m_members)
+        return;
+    const QDate lessonDay = QDateTime::fromMSecsSinceEpoch(lesson.value(u"startTime").toInteger()).date();
+    for (const QJsonObject &state : m_states.value(lesson.value(u"id").toString())) {
+        if (!state.value(u"state").toBool())
+            continue;
+        if (state.value(u"billingType").toInt() == 1)
+            m_members->undoUse(planIdOf(state.value(u"subscriptionId")), lessonDay);
+        else
+            m_members->refund(state.value(u"memberId").toString(), state.value(u"reduceHour").toDouble());
+    }
+}
+
+void FakeLessonApi::removeLesson(const QString &id)
+{
+    for (QList<QJsonObject> &lessons : m_lessons) {
+        for (qsizetype i = 0; i < lessons.size(); ++i) {
+            if (lessons.at(i).value(u"id").toString() != id)
+                continue;
+            giveBack(lessons.at(i));
+            lessons.removeAt(i);
+            m_states.remove(id);
+            m_exclusions.remove(id);
+            return;
+        }
+    }
+}
+
+TestService::Reply FakeLessonApi::deleteLessonReply(const Request &request)
+{
+    const QString id = request.json().toObject().value(u"lessonId").toString();
+    const QJsonObject *lesson = findLesson(id);
+    if (!lesson)
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    if (isSeriesRecord(*lesson))
+        return TestService::failure(400, QStringLiteral("参数错误"));
+    removeLesson(id);
+    return TestService::envelope(true);
+}
+
+TestService::Reply FakeLessonApi::deleteSeriesReply(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    const QString id = body.value(u"lessonId").toString();
+    QJsonObject *series = findLesson(id);
+    if (!series || !isSeriesRecord(*series))
+        return TestService::failure(404, QStringLiteral("课程不存在"));
+    const int scope = body.value(u"scope").toInt(-1);
+    if (scope == 1) {
+        const QString rule = body.value(u"lessonRule").toString();
+        const QJsonValue end = body.value(u"recurrenceEndData");
+        if (rule.isEmpty() || !end.isDouble())
+            return TestService::failure(400, QStringLiteral("参数错误"));
+        series->insert(QStringLiteral("recurrenceRule"), rule);
+        series->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
+        return TestService::envelope(true);
+    }
+    if (scope != 2)
+        return TestService::failure(400, QStringLiteral("参数错误"));
+    QStringList occurrences;
+    for (const QList<QJsonObject> &lessons : std::as_const(m_lessons))
+        for (const QJsonObject &lesson : lessons)
+            if (lesson.value(u"recurrenceId").toString() == id)
+                occurrences << lesson.value(u"id").toString();
+    for (const QString &occurrence : std::as_const(occurrences))
+        removeLesson(occurrence);
+    removeLesson(id);
+    return TestService::envelope(true);
 }

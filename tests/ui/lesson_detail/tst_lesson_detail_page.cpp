@@ -2,6 +2,8 @@
 // service: what the tutor sees while loading, after a failure, and for unfinished and
 // finished lessons.
 #include "lesson_detail_fixture.h"
+#include "ui/dialog/delete_lesson_dialog.h"
+#include "ui/dialog/modal_sheet.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/lesson/lesson_detail/lesson_section_tile.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        DeleteLessonDialog::resetForTesting();
         window.reset();
         pending.reset();
         f.reset();
@@ -154,6 +157,7 @@ private Q_SLOTS:
         QSignalSpy removes(page, &LessonDetailPage::studentRemoveRequested);
         QSignalSpy deletes(page, &LessonDetailPage::deleteRequested);
         QSignalSpy finishes(page, &LessonDetailPage::finishRequested);
+        DeleteLessonDialog::setNextAnswerForTesting(false);
         QTest::mouseClick(chips.at(1)->findChild<QToolButton *>(u"studentRemove"_s), Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton *>(u"lessonDelete"_s), Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton *>(u"lessonFinish"_s), Qt::LeftButton);
@@ -195,6 +199,23 @@ private Q_SLOTS:
         QCOMPARE(text(page, u"lessonRepeat"_s), u"每 1 周 的 周三 重复"_s);
         QCOMPARE(text(page, u"lessonStudentCount"_s), u"共 0 位"_s);
         QVERIFY(!page->findChild<LessonStudentChip *>());
+    }
+
+    void theBarsDeleteAsksFirstAndClosesWithTheResult()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s));
+        LessonDetailPage *page = openLoaded(id);
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"lessonDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(window.get()));
+        ModalSheet *sheet = ModalSheet::current(window.get());
+        QCOMPARE(sheet->findChild<QLabel *>(u"deleteLessonTitle"_s)->text(), u"删除该课程?"_s);
+        QVERIFY(f->lessons->lesson(id));
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"deleteLessonConfirm"_s), Qt::LeftButton);
+        const QVariant result = TestEnv::await(std::move(*pending));
+        QCOMPARE(result.value<LessonDetailResult>(), LessonDetailResult::deleted);
+        QVERIFY(!f->lessons->lesson(id));
+        QTRY_VERIFY(!window->findChild<DesktopSidePanel *>());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/bean/member/member.h"
 #include "core/bean/note/lesson_tag.h"
 #include "core/service/new_lesson_date_source.h"
+#include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/widgets/load_state_layout.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
+#include <QWidget>
 #include <optional>
 
 // The controller of the lesson detail: loads one lesson with its students' states and
@@ -145,6 +147,23 @@ public:
     std::optional<QString> seriesRuleEndingBeforeOccurrence() const;
     // The occurrence shown is the series' first one.
     bool isFirstOccurrence() const;
+
+    // --- deleting (lesson_detail_delete.cpp) ---
+    // Each deletion ends with the screen closed with LessonDetailResult::deleted; a failure
+    // shows "删除失败" and leaves the screen as it was.
+    static inline const QString seriesWithoutRuleReport = QStringLiteral("删除失败，循环课程没有循环规则");
+    // The bar's delete: the confirmation that fits the lesson, then the deletion chosen.
+    QCoro::Task<void> deleteLesson(QPointer<QWidget> context);
+    // A single lesson or a changed occurrence.
+    QCoro::Task<bool> deleteLessonNew();
+    // Asks how much of the series goes and deletes only this occurrence itself.
+    QCoro::Task<void> deleteRecurrenceLesson(QPointer<QWidget> context);
+    QCoro::Task<void> deleteTodayAfter();
+    QCoro::Task<void> deleteSeries();
+    // The series delete request; true only when the server answers true.
+    QCoro::Task<bool> deleteLessons(QJsonObject body);
+    // The hours each signed-in student of the lesson gets back, in the students' order.
+    QList<MemberRefund> refunds() const;
 
 Q_SIGNALS:
     // The screen redraws what the id names (pageId: all of it).

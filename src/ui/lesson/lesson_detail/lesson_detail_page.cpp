@@ -78,6 +78,7 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
         if (m_logic->hasLesson())
             Q_EMIT editRequested();
     });
+    connect(this, &LessonDetailPage::deleteRequested, this, [this] { m_logic->deleteLesson(this); });
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("lessonDetailScroll"));
