@@ -44,7 +44,10 @@ void addLessons(FakeLessonApi &timetable)
     QJsonObject done = FakeLessonApi::single(at(1, 10), 90, QStringLiteral("Maths with Emily Thompson"));
     done.insert(QStringLiteral("states"), 1);
     done.insert(QStringLiteral("color"), qint64(0xFF16A34A));
-    timetable.addLesson(main, done);
+    const QString doneId = timetable.addLesson(main, done);
+    // Signed in, so deleting the finished lesson lists what each gets back.
+    timetable.addMemberState(doneId, FakeLessonApi::memberState(QStringLiteral("m-2"), QStringLiteral("Emily Thompson"), 0xFF3B82F6, true, 1.5));
+    timetable.addMemberState(doneId, FakeLessonApi::memberState(QStringLiteral("m-3"), QStringLiteral("李思琪"), 0xFFE47C73, true, 1.0));
     timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
     const QString speaking = timetable.addLesson(main, FakeLessonApi::series(
         at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU,FR"), QStringLiteral("英语口语")));
