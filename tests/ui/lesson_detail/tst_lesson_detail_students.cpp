@@ -373,6 +373,29 @@ private Q_SLOTS:
         QCOMPARE(f->lessons->memberStates(*seriesState.lessonId).size(), 1);
     }
 
+    void aStudentMissingFromTheNewLessonIsNotSent()
+    {
+        openSeries();
+        LessonMemberStateEntity stranger = state(0);
+        stranger.memberId = u"m9"_s;
+        SelectUpdateScopeDialog::setNextAnswerForTesting(Scope::current);
+        TestEnv::await(logic->deleteStudent(stranger));
+        QCOMPARE(f->service->countOf(LessonDetailLogic::deleteStatePath), 0);
+        QCOMPARE(f->overlay->errors(), QStringList{u"删除学员失败"_s});
+    }
+
+    void anUpdateOnASeriesStopsSilentlyWithoutTheStudent()
+    {
+        openSeries();
+        LessonMemberStateEntity stranger = state(0);
+        stranger.memberId = u"m9"_s;
+        SelectUpdateScopeDialog::setNextAnswerForTesting(Scope::current);
+        TestEnv::await(logic->updateLessonStudent(stranger, 2.0, std::nullopt, std::nullopt));
+        QCOMPARE(f->service->countOf(u"lessonV3/update"_s), 1);
+        QCOMPARE(f->service->countOf(LessonDetailLogic::updateStatePath), 0);
+        QCOMPARE(f->overlay->errors(), QStringList());
+    }
+
     void theSheetsResultCallsOnlyWhatChanged_data()
     {
         QTest::addColumn<QVariantMap>("result");

@@ -200,7 +200,11 @@ private Q_SLOTS:
         QCOMPARE(bar->fill() == QColor::fromRgba(LimitBar::amber), amber);
         QCOMPARE(text(sheet, u"finishInfo"_s), u"完成上课时将按所选方式计费扣课时"_s);
 
-        QCOMPARE(sheet->logic()->confirm().value(u"shouldUpdateDeductedHours"_s), QVariant(false));
+        const QVariantMap result = sheet->logic()->confirm();
+        QCOMPARE(result.value(u"shouldUpdateDeductedHours"_s), QVariant(false));
+        // An unfinished lesson gives no reason and the record's attendance.
+        QVERIFY(result.value(u"reason"_s).isNull());
+        QCOMPARE(result.value(u"signState"_s), QVariant(false));
         // Switching to lesson hours brings the hour cards back.
         auto *toggle = part<BillingToggle>(sheet, u"billingToggle"_s);
         QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->segmentRect(0).center().toPoint());
