@@ -6,6 +6,7 @@
 #include "core/ad/ad_placement_registry.h"
 #include "core/ad/ad_utils.h"
 #include "core/app/clock.h"
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -32,6 +33,12 @@ const QString splashTime = QStringLiteral("splashAdShowDateTime");
 AdPlacementConfig entry(AdPlatformType platform, const QString &id, int weight)
 {
     return AdPlacementConfig{QString(), platform, QString(), id, weight};
+}
+
+// The global flavour shows no ads: every request ends at once and nothing is counted.
+bool showsAds()
+{
+    return Flavor::isChina();
 }
 
 // A stand-in network that counts what it is asked.
@@ -210,6 +217,11 @@ private Q_SLOTS:
         AdUtils::setSplashAdShowDateTime();
         clock.advance(90 * 1000 + 250);
         AdUtils::setSplashAdShowDateTime();
+        if (!showsAds()) {
+            QVERIFY(!storage->containsKey(QStringLiteral("splashAdDateCount")));
+            QVERIFY(!storage->containsKey(splashTime));
+            return;
+        }
         QCOMPARE(storage->getString(QStringLiteral("splashAdDateCount")), QStringLiteral("2026-03-01:2"));
         // Local time with milliseconds and no zone.
         QCOMPARE(storage->getString(splashTime), QStringLiteral("2026-03-01T12:01:30.250"));
@@ -222,7 +234,7 @@ private Q_SLOTS:
         await(AdUtils::showFinishLessonInterstitial());
         await(AdManager::instance().preloadNativeAd(800));
         QCOMPARE(await(AdManager::instance().getNativeAdWidget(800)), nullptr);
-        QVERIFY(console.lines().contains(QStringLiteral("[AdManager] getNativeAdWidget: no config")));
+        QCOMPARE(console.lines().contains(QStringLiteral("[AdManager] getNativeAdWidget: no config")), showsAds());
         QVERIFY(!storage->containsKey(dateCount));
         QVERIFY(!storage->containsKey(lastTime));
     }
@@ -234,6 +246,12 @@ private Q_SLOTS:
         AdPlacementRegistry::setPlacement(AdPlacementRegistry::interstitial,
                                           {entry(AdPlatformType::tobid, QStringLiteral("slot-1"), 1)});
         await(AdUtils::showFinishLessonInterstitial());
+        if (!showsAds()) {
+            QCOMPARE(platform->shown, 0);
+            QVERIFY(!storage->containsKey(dateCount));
+            QVERIFY(!storage->containsKey(lastTime));
+            return;
+        }
         QCOMPARE(platform->shown, 1);
         QCOMPARE(storage->getString(dateCount), QStringLiteral("2026-03-01:1"));
         QCOMPARE(storage->getString(lastTime), QStringLiteral("2026-03-01T12:00:00.000"));
@@ -335,6 +353,12 @@ private Q_SLOTS:
                                                           QStringLiteral("v1"), payload)};
         ConsoleCapture console;
         await(abTest->fetchFromServer());
+        if (!showsAds()) {
+            // The fetch leaves the weights alone; reading them again still works.
+            QVERIFY(console.lines().filter(QStringLiteral("syncAbConfigFromAbTest")).isEmpty());
+            QCOMPARE(AdPlacementRegistry::placement(AdPlacementRegistry::interstitial).at(1).weight, 10);
+            AdManager::instance().syncAbConfigFromAbTest();
+        }
         QVERIFY2(console.any(line), qPrintable(console.lines().join(QLatin1Char('\n'))));
         const auto entries = AdPlacementRegistry::placement(AdPlacementRegistry::interstitial);
         QCOMPARE(entries.at(0).weight, 5);

@@ -2,6 +2,7 @@
 #include "../http/console_capture.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/environment_config.h"
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -24,6 +25,12 @@ namespace {
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// The global flavour never asks for a newer version.
+bool checksVersion()
+{
+    return Flavor::isChina();
 }
 } // namespace
 
@@ -129,8 +136,8 @@ private Q_SLOTS:
             await(storage->setInt(QStringLiteral("ignoreVersion"), ignored));
         api->data().version = json(reply.constData());
         const auto offer = await(VersionCheck::checkVersion());
-        QCOMPARE(service.countOf(VersionCheck::path), 1);
-        QCOMPARE(offer.has_value(), offered);
+        QCOMPARE(service.countOf(VersionCheck::path), checksVersion() ? 1 : 0);
+        QCOMPARE(offer.has_value(), offered && checksVersion());
         if (offer)
             QCOMPARE(VersionCheck::isForced(*offer), forced);
         QCOMPARE(recorder()->errors().size(), 0);
@@ -142,14 +149,15 @@ private Q_SLOTS:
         api->data().version = json(R"({"code":121,"channel":"all"})");
         ConsoleCapture console;
         QCOMPARE(await(VersionCheck::checkVersion()), std::nullopt);
-        QVERIFY(console.any(QStringLiteral("checkVersion error: the build number is not an integer: 1.2")));
+        QCOMPARE(console.any(QStringLiteral("checkVersion error: the build number is not an integer: 1.2")),
+                 checksVersion());
     }
 
     void failedCheckIsToastedAndOffersNothing()
     {
         service.script(VersionCheck::path, TestService::raw(502, "bad gateway"));
         QCOMPARE(await(VersionCheck::checkVersion()), std::nullopt);
-        QCOMPARE(recorder()->errors().size(), 1);
+        QCOMPARE(recorder()->errors().size(), checksVersion() ? 1 : 0);
     }
 
     void downloadAddress_data()

@@ -2,6 +2,7 @@
 // students, edit rows, save, and find the lesson on the server and in the shared cache.
 #include "core/app/clock.h"
 #include "core/app/constants.h"
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/lesson_prefs.h"
 #include "core/app/service_locator.h"
@@ -189,7 +190,9 @@ private Q_SLOTS:
         const QString evening = lessons->addSchedule(QStringLiteral("晚班"));
         openPage(evening);
         QCOMPARE(find<QLabel>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("添加课程"));
-        QCOMPARE(inTab<LessonFormRow>(QStringLiteral("lessonTimeRow"))->value(), QStringLiteral("下午 2:05"));
+        // The global flavour writes times in the text language's own way.
+        QCOMPARE(inTab<LessonFormRow>(QStringLiteral("lessonTimeRow"))->value(),
+                 Flavor::isGlobal() ? QStringLiteral("14:05") : QStringLiteral("下午 2:05"));
 
         StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
         click(inTab(QStringLiteral("lessonStudentRow")));
@@ -221,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(lesson->startTime, lessonStart);
         QVERIFY(AppDialog::shownForTesting().isEmpty());
         QCOMPARE(overlay->events.filter(QStringLiteral("success:")),
-                 QStringList{QStringLiteral("success:排课成功\n2024年05月01日 周三 · 下午 02:05 ～ 15:05")});
+                 QStringList{Flavor::isGlobal() ? QStringLiteral("success:排课成功\n2024年5月1日周三 · 14:05 ～ 15:05")
+                                                : QStringLiteral("success:排课成功\n2024年05月01日 周三 · 下午 02:05 ～ 15:05")});
     }
 
     void groupLessonWithoutScheduleGoesToTheDefaultOne()

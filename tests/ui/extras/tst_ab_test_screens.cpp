@@ -1,5 +1,6 @@
 // The A/B switch view and the testers' A/B page, driven as a user would.
 #include "core/ad/ad_placement_registry.h"
+#include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -191,10 +192,16 @@ private Q_SLOTS:
         navigator->replaceAll(RouteGet::splashPage);
         // No ad platform: the answer is false at once and home follows without the 5 s wait.
         QTRY_COMPARE(navigator->currentRoute(), RouteGet::homePage);
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        QCOMPARE(storage->getString(QStringLiteral("splashAdDateCount")), today + QStringLiteral(":1"));
-        QVERIFY(QDateTime::fromString(storage->getString(QStringLiteral("splashAdShowDateTime")),
-                                      Qt::ISODateWithMs).isValid());
+        if (Flavor::isChina()) {
+            const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            QCOMPARE(storage->getString(QStringLiteral("splashAdDateCount")), today + QStringLiteral(":1"));
+            QVERIFY(QDateTime::fromString(storage->getString(QStringLiteral("splashAdShowDateTime")),
+                                          Qt::ISODateWithMs).isValid());
+        } else {
+            // The global flavour shows no ads and counts no launch screens.
+            QVERIFY(!storage->containsKey(QStringLiteral("splashAdDateCount")));
+            QVERIFY(!storage->containsKey(QStringLiteral("splashAdShowDateTime")));
+        }
         ServiceLocator::instance().remove<RouteNavigator>();
     }
 

@@ -4,6 +4,7 @@
 #include "core/app/clock.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/environment_config.h"
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/link_opener.h"
 #include "core/app/route_navigator.h"
@@ -36,6 +37,12 @@ namespace {
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// The global flavour neither asks for a newer version nor shows the update dialog.
+bool offersUpdates()
+{
+    return Flavor::isChina();
 }
 } // namespace
 
@@ -75,6 +82,8 @@ private Q_SLOTS:
 
     void optionalOfferOffersLaterIgnoreAndUpdate()
     {
+        if (!offersUpdates())
+            QSKIP("the global flavour offers no updates");
         api->data().version = json("{\"code\":121,\"channel\":\"all\",\"msg\":\"修复若干问题\","
                                  "\"src\":\"https:\\/\\/dl.example.cn\\/k-121.exe\"}");
         QVERIFY(await(UpgradeUtils::checkVersion(true)));
@@ -104,6 +113,8 @@ private Q_SLOTS:
 
     void optionalOfferClosesByLaterOrOutside()
     {
+        if (!offersUpdates())
+            QSKIP("the global flavour offers no updates");
         api->data().version = json(R"({"code":121,"channel":"all"})");
         await(UpgradeUtils::checkVersion(true));
         QTest::mouseClick(button(QStringLiteral("upgradeLater")), Qt::LeftButton);
@@ -117,6 +128,8 @@ private Q_SLOTS:
 
     void ignoringHidesThatVersionFromNowOn()
     {
+        if (!offersUpdates())
+            QSKIP("the global flavour offers no updates");
         api->data().version = json(R"({"code":121,"channel":"all"})");
         await(UpgradeUtils::checkVersion(true));
         QTest::mouseClick(button(QStringLiteral("upgradeIgnore")), Qt::LeftButton);
@@ -136,6 +149,8 @@ private Q_SLOTS:
 
     void forcedOfferStaysUp()
     {
+        if (!offersUpdates())
+            QSKIP("the global flavour offers no updates");
         QFETCH(QByteArray, reply);
         // Ignored earlier as an optional update: a forced one is shown all the same.
         await(storage->setInt(QStringLiteral("ignoreVersion"), json(reply.constData()).value(QStringLiteral("code")).toInteger()));
@@ -154,6 +169,18 @@ private Q_SLOTS:
         QCOMPARE(opened, QList<QUrl>{DeploymentSettings::downloadPageUrl()});
     }
 
+    void theGlobalFlavourOffersNothing()
+    {
+        if (offersUpdates())
+            QSKIP("the china flavour offers updates");
+        const QJsonObject forced = json(R"({"code":121,"channel":"all","isForce":1})");
+        api->data().version = forced;
+        QCOMPARE(await(UpgradeUtils::checkVersion(true)), std::nullopt);
+        QCOMPARE(service.countOf(QStringLiteral("checkVersion")), 0);
+        await(UpgradeUtils::showNewVersionAppDialog(CheckVersionEntity::fromJson(forced)));
+        QVERIFY(!openSheet());
+    }
+
     void homeStartReadsServerSettingsAndOffersTheUpdate()
     {
         api->data().version = json(R"({"code":121,"channel":"all"})");
@@ -163,6 +190,12 @@ private Q_SLOTS:
         home->show();
         QTRY_COMPARE(service.countOf(QStringLiteral("abtest/variants")), 1);
         QTRY_COMPARE(service.countOf(QStringLiteral("config/get")), 1);
+        if (!offersUpdates()) {
+            QTest::qWait(50);
+            QCOMPARE(service.countOf(QStringLiteral("checkVersion")), 0);
+            QVERIFY(!openSheet());
+            return;
+        }
         QTRY_COMPARE(service.countOf(QStringLiteral("checkVersion")), 1);
         QTRY_VERIFY(openSheet());
         QVERIFY(button(QStringLiteral("upgradeNow")));

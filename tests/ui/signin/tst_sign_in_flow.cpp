@@ -1,6 +1,7 @@
 // SMS sign-in through the real pages against the test service: the agreement gate, the
 // number page, the code page with its countdown, and what a sign-in leaves behind.
 #include "core/app/deployment_settings.h"
+#include "core/app/flavor.h"
 #include "core/app/link_opener.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -32,6 +33,12 @@ public:
 const QString sendCodePath = QStringLiteral("verifyCode/sendCode");
 const QString loginPath = QStringLiteral("login");
 const QString mobile = QStringLiteral("13812345678");
+
+// The number and code pages are reached from the china flavour's sign-in page only.
+bool hasMobileMethod()
+{
+    return Flavor::isChina();
+}
 }
 
 class TestSignInFlow : public QObject {
@@ -102,6 +109,8 @@ private Q_SLOTS:
 
     void agreementGateGuardsTheMobileMethod()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         startSignIn();
         QVERIFY(!f->onPage(QStringLiteral("loginGoogleButton")));
         auto *box = f->onPage<QCheckBox>(QStringLiteral("loginAgreeCheck"));
@@ -162,6 +171,8 @@ private Q_SLOTS:
 
     void numberPageWantsExactlyElevenCharacters()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         startSignIn();
         openNumberPage();
         auto *field = f->onPage<QLineEdit>(QStringLiteral("inputMobileField"));
@@ -186,6 +197,8 @@ private Q_SLOTS:
 
     void smsSignInSignsInAndClosesEachPageOnce()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         int afterLogin = 0;
         locate<UserStateService>()->setAfterLoginHook([&afterLogin] { ++afterLogin; });
         QHash<QString, int> closes;
@@ -231,6 +244,8 @@ private Q_SLOTS:
 
     void countdownEndsAndResendStartsAFreshOne()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         InputCodeLogic::setTickIntervalForTesting(15);
         startSignIn();
         openCodePage();
@@ -274,6 +289,8 @@ private Q_SLOTS:
     }
     void failedCodeRequestLeavesResendEnabled()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, toast);
@@ -297,6 +314,8 @@ private Q_SLOTS:
 
     void wrongCodeKeepsThePageAndTheDigits()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         f->sms->setNextCode(QStringLiteral("246810"));
         startSignIn();
         openCodePage();
@@ -317,6 +336,8 @@ private Q_SLOTS:
 
     void signInThatEndsAfterThePageClosedStillCounts()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         startSignIn();
         openCodePage();
         QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
@@ -343,6 +364,10 @@ private Q_SLOTS:
         QVERIFY(!global.findChild<QPushButton *>(QStringLiteral("loginMobileButton")));
         QCOMPARE(global.findChild<QPushButton *>(QStringLiteral("loginGoogleButton"))->text(),
                  QStringLiteral("Sign in with Google"));
+        // Signing in opens this build's page.
+        startSignIn();
+        QCOMPARE(bool(f->onPage(QStringLiteral("loginMobileButton"))), hasMobileMethod());
+        QCOMPARE(bool(f->onPage(QStringLiteral("loginGoogleButton"))), !hasMobileMethod());
     }
 
     void googleSignIn_data()
@@ -415,6 +440,8 @@ private Q_SLOTS:
     }
     void smsHelpDialogAfterTheCountdown()
     {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
         QFETCH(bool, switchMethod);
         TestEnv::await(f->storage->setBool(FramePrefs::showSmsAlert, true));
         QList<QUrl> opened;
