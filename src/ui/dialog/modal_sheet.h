@@ -23,6 +23,8 @@ public:
     void dismiss();
 
     QWidget *panel() const { return m_panel; }
+    // Sizes and centres the panel again after its size hint changed.
+    void refit() { placePanel(); }
     // The sheet currently open over a window, for tests and for stacking.
     static ModalSheet *current(QWidget *anyWidgetOfWindow);
 

@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QStackedWidget>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRoutes, "kestrova.routes")
 
@@ -87,7 +88,22 @@ QCoro::Task<QVariant> Navigator::resultOf(Page *page)
 
 void Navigator::pushPage(Page *page)
 {
+    // A page opened from a side panel would show under it: it goes over it as a panel too.
+    if (hasOpenSidePanel()) {
+        new DesktopSidePanel(page, m_stack->window());
+        return;
+    }
     showInStack(page, page->property("routeName").toString());
+}
+
+bool Navigator::hasOpenSidePanel() const
+{
+    if (!m_stack)
+        return false;
+    const auto panels = m_stack->window()->findChildren<DesktopSidePanel *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(panels.cbegin(), panels.cend(), [](const DesktopSidePanel *panel) {
+        return panel->page() && !panel->page()->isClosed();
+    });
 }
 
 void Navigator::replaceAll(const QString &route, const QVariant &args)

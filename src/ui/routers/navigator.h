@@ -20,7 +20,8 @@ public:
     // Opens the route's page and completes with its result when it closes.
     QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override;
     QCoro::Task<QVariant> pushWith(QString route, QVariant args);
-    // Shows a page object on top and returns at once, without its result.
+    // Shows a page object on top and returns at once, without its result; over an open side
+    // panel it is a side panel itself.
     void pushPage(Page *page);
     // Shows a page object on top and completes with its result when it closes.
     QCoro::Task<QVariant> pushPageForResult(Page *page);
@@ -31,6 +32,7 @@ public:
     Page *currentPage() const;
     QString currentRoute() const;
     int depth() const;
+    bool hasOpenSidePanel() const;
 
 Q_SIGNALS:
     void currentRouteChanged(const QString &route);
