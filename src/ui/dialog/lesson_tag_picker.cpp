@@ -317,13 +317,17 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
 QSize LessonTagPicker::sizeHint() const
 {
     const int width = DialogCard::sizeHint().width();
-    const QSize hint = layout()->sizeHint();
+    return QSize(width, heightForWidth(width));
+}
+
+int LessonTagPicker::heightForWidth(int width) const
+{
     // Everything but the chips stays; the chips scroll once the sheet reaches its limit.
-    const int fixed = hint.height() - m_scroll->sizeHint().height();
+    const int fixed = layout()->heightForWidth(width) - m_scroll->sizeHint().height();
     int height = fixed + m_grid->heightForWidth(width - 2 * sideMargin + 12);
     if (parentWidget())
         height = qMin(height, int(parentWidget()->height() * maxWindowShare));
-    return QSize(width, height);
+    return height;
 }
 
 void LessonTagPicker::rebuildChips()

@@ -20,6 +20,8 @@ class LessonTagPicker : public DialogCard {
 public:
     explicit LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
     LessonTagPickerLogic *logic() const { return m_logic; }
 

@@ -4,7 +4,9 @@
 #include "core/ad/ad_utils.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/session/session_bootstrap_page.h"
@@ -50,7 +52,7 @@ RouteTable RouteGet::getPages()
     // Screens of later parts of the application stand in by name until they arrive.
     const QStringList pending{
         QStringLiteral("/editLessonHourPage"), QStringLiteral("/paymentRecord"),
-        QStringLiteral("/updateLessonPage"), QStringLiteral("/statisticsPage"),
+        QStringLiteral("/statisticsPage"),
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
@@ -65,6 +67,9 @@ RouteTable RouteGet::getPages()
     routes.add(newLoginPage, [](const QVariant &) { return new NewLoginPage; });
     routes.add(lessonDetailPage, [](const QVariant &args) { return new LessonDetailPage(args.toMap()); },
                /*sidePanel=*/true);
+    // Opened only from the lesson detail, over its panel.
+    routes.add(LessonDetailLogic::updateLessonRoute,
+               [](const QVariant &args) { return new UpdateLessonWidget(args.toMap()); }, /*sidePanel=*/true);
     routes.setFallback(homePage);
     return routes;
 }

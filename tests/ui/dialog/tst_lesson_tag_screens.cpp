@@ -18,6 +18,9 @@
 #include "ui/routers/route_table.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextBoundaryFinder>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +40,21 @@ LessonTag tag(QString id, std::optional<QString> label, QString color = u"#2563E
     t.color = std::move(color);
     t.icon = std::move(icon);
     return t;
+}
+
+// Types text a character at a time, as a keyboard or an input method would.
+void type(QWidget *widget, const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const QString piece = text.mid(start, finder.position() - start);
+        start = finder.position();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, piece);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, piece);
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 QStringList ids(const QList<LessonTag> &tags)
@@ -226,7 +244,7 @@ private Q_SLOTS:
         click(manager->findChild<QWidget *>(u"lessonTagManagerAdd"_s));
         auto *editor = top<LessonTagEditor>();
         QVERIFY(editor);
-        QTest::keyClicks(editor->nameField(), u"钢琴"_s);
+        type(editor->nameField(), u"钢琴"_s);
         click(editor->findChild<QWidget *>(u"lessonTagEditorTab1"_s));
         click(editor->findChild<QWidget *>(u"lessonTagIcon_music"_s));
         click(editor->findChild<QWidget *>(u"lessonTagColor_16A34A"_s));
@@ -247,9 +265,9 @@ private Q_SLOTS:
     {
         LessonTagEditor editor(std::nullopt);
         QLineEdit *name = editor.nameField();
-        QTest::keyClicks(name, u"a,b:c"_s);
+        type(name, u"a,b:c"_s);
         QCOMPARE(name->text(), u"abc"_s);
-        QTest::keyClicks(name, u"😀ef"_s); // the emoji counts as one; "f" would be a fifth
+        type(name, u"😀ef"_s); // the emoji counts as one; "f" would be a fifth
         QCOMPARE(name->text(), u"abc😀"_s);
         QCOMPARE(editor.logic()->name(), u"abc😀"_s);
     }
@@ -291,7 +309,7 @@ private Q_SLOTS:
     {
         auto *editor = new LessonTagEditor(std::nullopt);
         auto closed = navigator->pushPageForResult(editor);
-        QTest::keyClicks(editor->nameField(), u"   "_s);
+        type(editor->nameField(), u"   "_s);
         click(editor->findChild<QWidget *>(u"lessonTagEditorSave"_s));
         QCOMPARE(overlay->events, QStringList{u"toast:请输入标签名称或选择图标"_s});
         QVERIFY(!editor->isClosed());

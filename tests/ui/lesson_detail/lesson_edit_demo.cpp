@@ -1,6 +1,6 @@
 // Shows the lesson detail over the home window with an in-process test service, then one of
 // the editing screens, for looking at them by hand and taking screenshots:
-//   lesson_edit_demo detail|picker|manager|editor [dark] [narrow]
+//   lesson_edit_demo detail|picker|manager|editor|edit|edit-series|edit-all [dark] [narrow]
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -16,13 +16,13 @@
 #include "test_service.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
-#include "ui/dialog/app_dialog.h"
+#include "core/util/lesson_tag_utils.h"
 #include "core/util/lesson_tag_utils.h"
 #include "ui/dialog/lesson_tag_editor.h"
 #include "ui/dialog/lesson_tag_manager.h"
-#include "ui/dialog/lesson_tag_picker.h"
 #include "ui/home/home_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/update_lesson/update_lesson_logic.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -30,6 +30,15 @@
 
 #include <QApplication>
 #include <QTimer>
+
+namespace {
+// A weekly rule on the day's weekday.
+QString weekdayRule(const QDate &day)
+{
+    static const char *codes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    return QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=") + QLatin1String(codes[day.dayOfWeek() - 1]);
+}
+} // namespace
 
 namespace {
 // A weekly rule on the day's weekday.
@@ -93,12 +102,20 @@ int main(int argc, char *argv[])
         if (!detail)
             return;
         if (which == QLatin1String("picker"))
-            LessonTagPicker::show(AppDialog::hostWindow(), detail->lessonTags());
+            detail->showLessonTagPicker();
         else if (which == QLatin1String("manager"))
             LessonTagManager::open();
         else if (which == QLatin1String("editor"))
             LessonTagEditor::open(LessonTagUtils::defaultTags().value(2));
+        else if (which.startsWith(QLatin1String("edit")))
+            detail->modifyLessonBaseInfo();
     });
+    if (which == QLatin1String("edit-all")) {
+        QTimer::singleShot(3000, &window, [] {
+            if (UpdateLessonLogic *edit = locate<UpdateLessonLogic>())
+                edit->changeScope(Scope::series);
+        });
+    }
     const int code = app.exec();
     locator.clear();
     return code;

@@ -6,6 +6,7 @@
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/picker_sheet.h"
 #include "ui/dialog/select_item_dialog.h"
+#include "ui/lesson/add_lesson/lesson_color_value.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/lesson_tab_logic.h"
 #include "ui/lesson/add_lesson/reminder_sheet.h"
@@ -27,37 +28,6 @@
 
 namespace {
 constexpr int columnWidth = 640;
-
-// The 16-pixel swatch of the lesson colour.
-class Swatch : public QWidget {
-public:
-    explicit Swatch(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("lessonColorSwatch"));
-        setFixedSize(16, 16);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setColor(const QColor &color)
-    {
-        m_color = color;
-        update();
-    }
-    QColor color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppThemeColors::of(this).border, 1));
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-
-private:
-    QColor m_color;
-};
 
 QPushButton *stepButton(const QString &name, const QString &icon, const QString &label, bool filled,
                         QWidget *parent)
@@ -139,20 +109,8 @@ LessonFormRow *LessonFormTab::colorRow(bool last)
                                  L()->lessonColorLabel()};
     config.last = last;
     m_color = new LessonFormRow(config);
-    auto *trailing = new QWidget;
-    auto *row = new QHBoxLayout(trailing);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto *name = new QLabel(trailing);
-    name->setObjectName(QStringLiteral("lessonColorName"));
-    name->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(name, TextRole::body, TextTone::sub);
-    auto *swatch = new Swatch(trailing);
-    m_swatch = swatch;
-    row->addWidget(name);
-    row->addWidget(swatch);
-    trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_color->setTrailing(trailing);
+    m_colorValue = new LessonColorValue;
+    m_color->setTrailing(m_colorValue);
     connect(m_color, &LessonFormRow::clicked, this, [this] { selectColor(); });
     return m_color;
 }
@@ -271,12 +229,8 @@ void LessonFormTab::refresh()
         m_time->setValue(DateTimeUtil::formatLessonTime(QDateTime(QDate(2023, 1, 1), m_logic->startTime())));
     if (m_duration)
         m_duration->setValue(m_logic->durationBean().label);
-    if (m_color) {
-        const QString name = m_logic->colorName();
-        if (auto *label = m_color->findChild<QLabel *>(QStringLiteral("lessonColorName")))
-            label->setText(name);
-        static_cast<Swatch *>(m_swatch)->setColor(form.color);
-    }
+    if (m_color)
+        m_colorValue->setColor(form.color, m_logic->colorName());
     if (m_hours)
         m_hours->setText(QString::number(form.lessonHour, 'f', 1) + QLatin1Char(' ') + t->commonLessonHour());
     if (m_repeat) {

@@ -61,7 +61,7 @@ private:
     LessonFormRow *m_time = nullptr;
     LessonFormRow *m_duration = nullptr;
     LessonFormRow *m_color = nullptr;
-    QWidget *m_swatch = nullptr;
+    class LessonColorValue *m_colorValue = nullptr;
     QLabel *m_hours = nullptr;
     LessonFormRow *m_repeat = nullptr;
     ToggleSwitch *m_repeatSwitch = nullptr;

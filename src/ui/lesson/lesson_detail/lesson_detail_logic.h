@@ -165,6 +165,17 @@ public:
     // The hours each signed-in student of the lesson gets back, in the students' order.
     QList<MemberRefund> refunds() const;
 
+    // --- the tag sheet, the colour sheet and the edit page (lesson_detail_edit.cpp) ---
+    static inline const QString updateLessonRoute = QStringLiteral("/updateLessonPage");
+    // The chosen tags become the lesson's; an occurrence of a series is materialised with them.
+    QCoro::Task<void> showLessonTagPicker();
+    // The colour sheet at the lesson's palette position, then modifyLessonColor.
+    QCoro::Task<void> pickLessonColor();
+    // Opens the edit page: scope current for an occurrence of a series, else single.
+    QCoro::Task<void> modifyLessonBaseInfo();
+    // Redraws when the page closes, and after a save announces it to the statistics.
+    QCoro::Task<void> toModifyLessonBaseInfoPage(Scope scope);
+
 Q_SIGNALS:
     // The screen redraws what the id names (pageId: all of it).
     void refreshRequested(const QString &id);

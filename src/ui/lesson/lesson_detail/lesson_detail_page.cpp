@@ -113,6 +113,10 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     column->addWidget(bar);
     column->addWidget(m_body, 1);
 
+    // Editing entries (lesson_detail_edit.cpp).
+    connect(this, &LessonDetailPage::editRequested, m_logic.get(), [this] { m_logic->modifyLessonBaseInfo(); });
+    connect(this, &LessonDetailPage::colorRequested, m_logic.get(), [this] { m_logic->pickLessonColor(); });
+    connect(this, &LessonDetailPage::tagsRequested, m_logic.get(), [this] { m_logic->showLessonTagPicker(); });
     connect(m_logic.get(), &LessonDetailLogic::refreshRequested, this, &LessonDetailPage::refresh);
     connect(m_logic.get(), &LessonDetailLogic::closeRequested, this,
             [this](const QVariant &result) { close(result); });

@@ -1,0 +1,485 @@
+// The lesson edit page and its controller against the loopback service, through an open
+// lesson detail: the start of each scope, the repeat rows, and every save path.
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
+#include "core/util/lesson_tag_utils.h"
+#include "core/util/recurrence_rule_utils.h"
+#include "lesson_detail_fixture.h"
+#include "ui/dialog/calendar_color_picker.h"
+#include "ui/dialog/lesson_tag_picker.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/add_lesson/lesson_form_row.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "core/util/date_time_util.h"
+#include "ui/lesson/update_lesson/update_lesson_logic.h"
+#include "ui/lesson/update_lesson/update_lesson_widget.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString weekly = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s;
+QStringList keysOf(const QJsonObject &body)
+{
+    QStringList keys = body.keys();
+    keys.sort();
+    return keys;
+}
+// Wednesday 1 May 2024 15:00, the first of a weekly series.
+QDateTime seriesStart()
+{
+    return LessonDetailFixture::afternoon().addDays(-14);
+}
+} // namespace
+
+// A window with the application's routes, for driving the detail and the edit page.
+struct Screens {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator *navigator = nullptr;
+    std::unique_ptr<QCoro::Task<QVariant>> pending;
+
+    Screens()
+    {
+        auto *stack = new QStackedWidget(window.get());
+        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
+        ServiceLocator::instance().put<RouteNavigator>(
+            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        window->resize(1280, 800);
+        stack->resize(window->size());
+        window->show();
+    }
+    ~Screens()
+    {
+        window.reset();
+        pending.reset();
+    }
+    LessonDetailPage *openDetail(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
+    {
+        QVariantMap arguments{{u"lessonId"_s, lessonId}};
+        if (selected)
+            arguments.insert(u"selectedDateTime"_s, *selected);
+        pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
+        auto *page = top<LessonDetailPage>();
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() == LoadState::State_Success; }))
+            return nullptr;
+        return page;
+    }
+    // The newest open side panel's page, when it is a T.
+    template <class T>
+    T *top()
+    {
+        const auto panels = window->findChildren<DesktopSidePanel *>(QString(), Qt::FindDirectChildrenOnly);
+        for (auto it = panels.crbegin(); it != panels.crend(); ++it)
+            if ((*it)->page() && !(*it)->page()->isClosed())
+                return qobject_cast<T *>((*it)->page());
+        return nullptr;
+    }
+    bool shows(QWidget *widget) const { return widget && widget->isVisibleTo(window.get()); }
+};
+
+class TestUpdateLesson : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<LessonDetailFixture> f;
+    std::shared_ptr<LessonDetailLogic> detail;
+
+    // Opens the lesson detail as the edit page finds it.
+    void openDetail(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
+    {
+        QVariantMap arguments{{u"lessonId"_s, lessonId}};
+        if (selected)
+            arguments.insert(u"selectedDateTime"_s, *selected);
+        detail = std::make_shared<LessonDetailLogic>();
+        ServiceLocator::instance().put(detail);
+        TestEnv::await(detail->init(arguments));
+        QCOMPARE(detail->loadState(), LoadState::State_Success);
+    }
+    // The edit page's controller as the detail's edit action starts it.
+    std::unique_ptr<UpdateLessonLogic> edit()
+    {
+        auto logic = std::make_unique<UpdateLessonLogic>();
+        const bool series = detail->curLesson()->isPatternLesson();
+        logic->onInit({{u"lesson"_s, QVariant::fromValue(*detail->curLesson())},
+                       {u"scope"_s, QVariant::fromValue(series ? Scope::current : Scope::single)},
+                       {u"selectedDateTime"_s, *detail->selectedDateTime()}});
+        return logic;
+    }
+    QJsonObject lastBody(const QString &path)
+    {
+        const auto requests = f->service->requestsTo(path);
+        return requests.isEmpty() ? QJsonObject() : requests.last().json().toObject();
+    }
+    QString addSeries(const QString &rule = weekly, std::optional<QDate> until = std::nullopt)
+    {
+        return f->add(FakeLessonApi::series(seriesStart(), 90, rule, u"英语"_s, until));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+    }
+    void init() { f = std::make_unique<LessonDetailFixture>(); }
+    void cleanup()
+    {
+        detail.reset();
+        f.reset();
+    }
+
+    void startOfASingleLesson_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("50 minutes") << 50 << u"50分钟(自定义)"_s;
+        QTest::newRow("an hour") << 60 << L()->duration60();
+    }
+    void startOfASingleLesson()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QString, label);
+        openDetail(f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), minutes, u"钢琴课"_s)));
+        const auto logic = edit();
+        QCOMPARE(logic->scope(), Scope::single);
+        QVERIFY(!logic->isRecurringLesson());
+        QVERIFY(!logic->showRepeatCard());
+        QCOMPARE(logic->durationBean().label, label);
+        QCOMPARE(logic->durationBean().minutes, minutes);
+        QCOMPARE(logic->titleText(), u"钢琴课"_s);
+        QCOMPARE(logic->newStart(), LessonDetailFixture::afternoon());
+        QCOMPARE(logic->pageTitle(), u"修改课程"_s);
+    }
+
+    void scopesMoveTheDateAndReadTheStoredRule()
+    {
+        openDetail(addSeries(), LessonDetailFixture::afternoon());
+        const auto logic = edit();
+        QVERIFY(logic->isRecurringLesson());
+        QCOMPARE(logic->scope(), Scope::current);
+        QCOMPARE(logic->startDate(), LessonDetailFixture::afternoon().date());
+        QVERIFY(!logic->showRepeatCard());
+
+        logic->changeScope(Scope::series);
+        QCOMPARE(logic->startDate(), seriesStart().date());
+        QVERIFY(logic->showRepeatCard() && logic->isRepeat());
+        QCOMPARE(logic->chosenPreset(), UpdateLessonLogic::customPreset);
+        QVERIFY(logic->recurrenceProperties());
+        QCOMPARE(logic->recurrenceProperties()->recurrenceType, RecurrenceType::weekly);
+        QCOMPARE(logic->getRecurrenceRule(), RecurrenceRuleUtils::getRecurrenceRule(*logic->recurrenceProperties()));
+
+        logic->changeScope(Scope::current_after);
+        QCOMPARE(logic->startDate(), LessonDetailFixture::afternoon().date());
+
+        // A new date makes the rule weekly on its weekday, offered through the presets.
+        logic->changeDate(QDate(2024, 5, 20));
+        QCOMPARE(logic->chosenPreset(), 2);
+        QCOMPARE(logic->recurrenceProperties()->weekDays, QList<CalendarWeekDay>{CalendarWeekDay::monday});
+        QCOMPARE(logic->recurrenceProperties()->recurrenceRange, RecurrenceRange::noEndDate);
+
+        // The same time again changes nothing.
+        QSignalSpy changes(logic.get(), &UpdateLessonLogic::changed);
+        logic->changeTime(QTime(15, 0, 30));
+        QCOMPARE(changes.size(), 0);
+        logic->changeTime(QTime(16, 0));
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void aSingleLessonSendsOnlyWhatChanged()
+    {
+        openDetail(f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴课"_s)));
+        f->service->clearLog();
+        auto unchanged = edit();
+        QSignalSpy closes(unchanged.get(), &UpdateLessonLogic::closeRequested);
+        QVERIFY(TestEnv::await(unchanged->saveLesson()));
+        QCOMPARE(keysOf(lastBody(u"lesson/updateLessonV2"_s)), QStringList{u"id"_s});
+        QCOMPARE(closes.size(), 1);
+        QCOMPARE(closes.at(0).at(0), QVariant(true));
+        QVERIFY(f->overlay->events.contains(u"success:修改成功"_s));
+
+        auto renamed = edit();
+        renamed->setTitleText(u"钢琴提高"_s);
+        QVERIFY(TestEnv::await(renamed->saveLesson()));
+        const QJsonObject body = lastBody(u"lesson/updateLessonV2"_s);
+        QCOMPARE(keysOf(body), (QStringList{u"id"_s, u"title"_s}));
+        QCOMPARE(detail->getLessonTitle(), u"钢琴提高"_s);
+    }
+
+    void anOccurrenceBecomesALessonOfItsOwn()
+    {
+        const QString seriesId = addSeries();
+        openDetail(seriesId, LessonDetailFixture::afternoon());
+        f->service->clearLog();
+        auto logic = edit();
+        logic->changeTime(QTime(17, 0));
+        QVERIFY(TestEnv::await(logic->saveLesson()));
+        const QJsonObject body = lastBody(u"lesson/exceptDatetimeCreateNewLesson"_s);
+        QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), LessonDetailFixture::afternoon().toMSecsSinceEpoch());
+        QCOMPARE(body.value(u"newLesson"_s).toObject().value(u"startTime"_s).toInteger(),
+                 QDateTime(LessonDetailFixture::afternoon().date(), QTime(17, 0)).toMSecsSinceEpoch());
+        QVERIFY(detail->curLesson()->id != seriesId);
+        QCOMPARE(f->lessons->exclusions(seriesId), QList<qint64>{LessonDetailFixture::afternoon().toMSecsSinceEpoch()});
+    }
+
+    void thisAndFollowingEndsTheOldSeriesTheDayBefore()
+    {
+        // Weekly on Mondays from 6 May 10:00; the occurrence of Monday 20 May.
+        const QDateTime first(QDate(2024, 5, 6), QTime(10, 0));
+        const QDateTime third = first.addDays(14);
+        const QString seriesId = f->add(FakeLessonApi::series(first, 60, u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO"_s, u"英语"_s));
+        openDetail(seriesId, third);
+        f->service->clearLog();
+        auto logic = edit();
+        logic->changeScope(Scope::current_after);
+        logic->changeTime(QTime(11, 0));
+        QVERIFY(TestEnv::await(logic->saveLesson()));
+        QCOMPARE(f->service->countOf(u"lesson/updateLessonV2"_s), 0);
+        const QJsonObject body = lastBody(u"lessonV3/updateLoopLessonTodayAfter"_s);
+        QCOMPARE(body.value(u"updateLessonLessonId"_s).toString(), seriesId);
+        QCOMPARE(body.value(u"recurrenceEndDate"_s).toInteger(), QDateTime(QDate(2024, 5, 19), QTime(10, 0)).toMSecsSinceEpoch());
+        QVERIFY(body.value(u"updateLessonRule"_s).toString().contains(u"UNTIL="_s));
+        const QJsonObject series = body.value(u"lesson"_s).toObject();
+        QCOMPARE(series.value(u"startTime"_s).toInteger(), QDateTime(third.date(), QTime(11, 0)).toMSecsSinceEpoch());
+        QVERIFY(series.value(u"recurrenceRule"_s).toString().contains(u"BYDAY=MO"_s));
+        QCOMPARE(series.value(u"title"_s).toString(), u"英语"_s);
+        QVERIFY(detail->curLesson()->id != seriesId);
+        QCOMPARE(detail->selectedDateTime(), QDateTime(third.date(), QTime(11, 0)));
+    }
+
+    void thisAndFollowingOnTheFirstOccurrenceSavesTheWholeSeries()
+    {
+        const QString seriesId = addSeries();
+        openDetail(seriesId, seriesStart());
+        f->service->clearLog();
+        auto logic = edit();
+        logic->changeScope(Scope::current_after);
+        logic->changeTime(QTime(16, 0));
+        QVERIFY(TestEnv::await(logic->saveLesson()));
+        QCOMPARE(f->service->countOf(u"lessonV3/updateLoopLessonTodayAfter"_s), 0);
+        const QJsonObject body = lastBody(u"lesson/updateLessonV2"_s);
+        QCOMPARE(body.value(u"id"_s).toString(), seriesId);
+        QCOMPARE(body.value(u"startTime"_s).toInteger(), QDateTime(seriesStart().date(), QTime(16, 0)).toMSecsSinceEpoch());
+        QCOMPARE(detail->selectedDateTime(), QDateTime(seriesStart().date(), QTime(16, 0)));
+    }
+
+    void aSeriesWhoseEndIsTakenAwaySendsNull()
+    {
+        const QString seriesId = addSeries(weekly + u";UNTIL=20240626T155959Z"_s, QDate(2024, 6, 26));
+        openDetail(seriesId, LessonDetailFixture::afternoon());
+        f->service->clearLog();
+        auto logic = edit();
+        logic->changeScope(Scope::series);
+        QCOMPARE(logic->recurrenceProperties()->recurrenceRange, RecurrenceRange::endDate);
+        logic->recurrenceProperties()->recurrenceRange = RecurrenceRange::noEndDate;
+        QVERIFY(TestEnv::await(logic->saveLesson()));
+        const QJsonObject body = lastBody(u"lesson/updateLessonV2"_s);
+        QVERIFY(body.contains(u"recurrenceEndDate"_s));
+        QVERIFY(body.value(u"recurrenceEndDate"_s).isNull());
+        QVERIFY(!body.value(u"recurrenceRule"_s).toString().contains(u"UNTIL"_s));
+        QVERIFY(!f->lessons->lesson(seriesId)->contains(u"recurrenceEndData"_s));
+    }
+
+    void refusedRulesSendNothingAndKeepThePage_data()
+    {
+        QTest::addColumn<Scope>("scope");
+        QTest::addColumn<QString>("storedRule");
+        QTest::addColumn<bool>("breakTheEditedRule");
+        // An edited rule that cannot be written, for the whole series and for a split.
+        QTest::newRow("series, edited") << Scope::series << weekly << true;
+        QTest::newRow("split, edited") << Scope::current_after << weekly << true;
+        // A stored rule that cannot be read: the old series cannot be ended.
+        QTest::newRow("split, unreadable") << Scope::current_after << u"FREQ=HOURLY"_s << false;
+    }
+    void refusedRulesSendNothingAndKeepThePage()
+    {
+        QFETCH(Scope, scope);
+        QFETCH(QString, storedRule);
+        QFETCH(bool, breakTheEditedRule);
+        openDetail(addSeries(storedRule), LessonDetailFixture::afternoon());
+        f->service->clearLog();
+        f->overlay->events.clear();
+        auto logic = edit();
+        logic->changeScope(scope);
+        logic->setTitleText(u"改名"_s);
+        if (breakTheEditedRule)
+            logic->recurrenceProperties()->weekDays.clear();
+        QSignalSpy closes(logic.get(), &UpdateLessonLogic::closeRequested);
+        QVERIFY(!TestEnv::await(logic->saveLesson()));
+        QCOMPARE(f->overlay->errors(), QStringList{u"循环规则生成失败!请检查时间安排是否正确"_s});
+        QCOMPARE(f->service->requests().size(), 0);
+        QCOMPARE(closes.size(), 0);
+        QCOMPARE(logic->titleText(), u"改名"_s);
+    }
+
+    void anUntouchedRuleThatCannotBeRewrittenIsLeftOut()
+    {
+        const QString seriesId = addSeries(u"FREQ=HOURLY"_s);
+        openDetail(seriesId, LessonDetailFixture::afternoon());
+        f->service->clearLog();
+        auto logic = edit();
+        logic->changeScope(Scope::series);
+        logic->setTitleText(u"改名"_s);
+        QVERIFY(TestEnv::await(logic->saveLesson()));
+        QCOMPARE(keysOf(lastBody(u"lesson/updateLessonV2"_s)), (QStringList{u"id"_s, u"title"_s}));
+    }
+
+    void aFailedSaveKeepsThePageOpenWithItsValues()
+    {
+        openDetail(addSeries(), LessonDetailFixture::afternoon());
+        auto logic = edit();
+        logic->changeScope(Scope::current_after);
+        logic->changeTime(QTime(18, 30));
+        // The split is answered without the new series' id.
+        f->service->script(u"lessonV3/updateLoopLessonTodayAfter"_s, TestService::envelope(QJsonObject()));
+        QSignalSpy closes(logic.get(), &UpdateLessonLogic::closeRequested);
+        QVERIFY(!TestEnv::await(logic->saveLesson()));
+        QCOMPARE(closes.size(), 0);
+        QCOMPARE(logic->startTime(), QTime(18, 30));
+        QCOMPARE(logic->scope(), Scope::current_after);
+        // The server refusing a field change keeps it too.
+        logic->changeScope(Scope::series);
+        f->service->script(u"lesson/updateLessonV2"_s, TestService::failure(500, u"服务器繁忙"_s));
+        QVERIFY(!TestEnv::await(logic->saveLesson()));
+        QCOMPARE(closes.size(), 0);
+        QVERIFY(!logic->isSaving());
+    }
+
+    // --- through the screens: the detail's entries and the page ---
+
+    void theEditPageOpensFromTheDetailAndShowsItsRows()
+    {
+        Screens screens;
+        const QString seriesId = addSeries();
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QTest::mouseClick(detailPage->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
+        QPointer<UpdateLessonWidget> page = screens.top<UpdateLessonWidget>();
+        QVERIFY(page);
+        QCOMPARE(page->logic()->scope(), Scope::current);
+        QVERIFY(screens.shows(page->findChild<QWidget *>(u"updateLessonBanner"_s)));
+        QVERIFY(screens.shows(page->findChild<QWidget *>(u"lessonScopeChips"_s)));
+        QVERIFY(!screens.shows(page->findChild<QWidget *>(u"updateLessonRepeatCard"_s)));
+        auto *dateRow = page->findChild<LessonFormRow *>(u"lessonDateRow"_s);
+        QCOMPARE(dateRow->value(), DateTimeUtil::formatLessonDate(LessonDetailFixture::afternoon()));
+
+        // "All" moves the date to the series' first day and shows the repeat rows.
+        auto *all = page->findChild<QWidget *>(u"lessonScopeChip2"_s);
+        QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+        QCOMPARE(dateRow->value(), DateTimeUtil::formatLessonDate(seriesStart()));
+        QVERIFY(screens.shows(page->findChild<QWidget *>(u"updateLessonRepeatCard"_s)));
+        auto *rule = page->findChild<LessonFormRow *>(u"lessonRuleRow"_s);
+        QVERIFY(screens.shows(rule));
+        QVERIFY(!rule->value().isEmpty());
+        // The switch only shows and hides the rule and end rows.
+        QTest::mouseClick(page->findChild<QWidget *>(u"lessonRepeatSwitch"_s), Qt::LeftButton);
+        QVERIFY(!screens.shows(rule));
+        QVERIFY(page->logic()->recurrenceProperties());
+
+        // Nothing of the list hides under the save bar, also at the small size.
+        screens.window->resize(960, 640);
+        QApplication::processEvents();
+        auto *scroll = page->findChild<QScrollArea *>(u"updateLessonScroll"_s);
+        auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
+        QVERIFY(scroll->mapTo(page, QPoint(0, scroll->height())).y() <= save->mapTo(page, QPoint(0, 0)).y());
+
+        // Saving closes the page with true; the detail then tells the statistics.
+        int statistics = 0;
+        const auto listener = EventBus::bus().on(Events::refreshStatistics, [&statistics](const QVariant &) { ++statistics; });
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        QTRY_COMPARE(statistics, 1);
+        EventBus::bus().off(Events::refreshStatistics, listener);
+        QVERIFY(f->service->countOf(u"lesson/updateLessonV2"_s) >= 1);
+    }
+
+    void aSingleLessonsPageHasNoRepeatingParts()
+    {
+        Screens screens;
+        LessonDetailPage *detailPage = screens.openDetail(
+            f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 50, u"钢琴课"_s)));
+        QTest::mouseClick(detailPage->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
+        auto *page = screens.top<UpdateLessonWidget>();
+        QVERIFY(page);
+        QCOMPARE(page->logic()->scope(), Scope::single);
+        QVERIFY(!page->findChild<QWidget *>(u"updateLessonBanner"_s));
+        QVERIFY(!page->findChild<QWidget *>(u"lessonScopeChips"_s));
+        QVERIFY(!screens.shows(page->findChild<QWidget *>(u"updateLessonRepeatCard"_s)));
+        QCOMPARE(page->findChild<LessonFormRow *>(u"lessonDurationRow"_s)->value(), u"50分钟(自定义)"_s);
+        QCOMPARE(page->findChild<QLineEdit *>(u"updateLessonTitle"_s)->text(), u"钢琴课"_s);
+        // Back leaves without a save.
+        QTest::mouseClick(page->findChild<QWidget *>(u"appBarBack"_s), Qt::LeftButton);
+        QTRY_VERIFY(!screens.top<UpdateLessonWidget>());
+        QCOMPARE(f->service->countOf(u"lesson/updateLessonV2"_s), 0);
+    }
+
+    void tagsFromTheSheetAreSavedOnTheLessonOrItsOccurrence_data()
+    {
+        QTest::addColumn<bool>("series");
+        QTest::addColumn<int>("scope");
+        QTest::newRow("single lesson") << false << 2;
+        QTest::newRow("occurrence of a series") << true << 0;
+    }
+    void tagsFromTheSheetAreSavedOnTheLessonOrItsOccurrence()
+    {
+        QFETCH(bool, series);
+        QFETCH(int, scope);
+        const QString id = series ? addSeries()
+                                  : f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴课"_s));
+        openDetail(id, LessonDetailFixture::afternoon());
+        f->service->clearLog();
+        const QList<LessonTag> chosen = LessonTagUtils::defaultTags().mid(3, 1);
+        LessonTagPicker::setNextAnswerForTesting(chosen);
+        TestEnv::await(detail->showLessonTagPicker());
+        LessonTagPicker::resetForTesting();
+        const QJsonObject body = lastBody(u"lessonV3/update"_s);
+        QCOMPARE(body.value(u"scope"_s).toInt(), scope);
+        QCOMPARE(body.value(u"tags"_s).toString(), LessonTagUtils::toTagString(chosen));
+        QCOMPARE(detail->lessonTags().size(), 1);
+        QCOMPARE(detail->lessonTags().first().id, u"safe"_s);
+        QCOMPARE(detail->curLesson()->isPatternLesson(), false);
+        QCOMPARE(series, detail->curLesson()->id != id);
+        const LessonRef cached = f->cache->getRecurrenceLessonById(*detail->curLesson()->id);
+        if (cached)
+            QCOMPARE(cached->tags, LessonTagUtils::toTagString(chosen));
+    }
+
+    void aRefusedTagSaveSaysSo()
+    {
+        openDetail(f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴课"_s)));
+        f->service->script(u"lessonV3/update"_s, TestService::envelope(QJsonObject{{u"result"_s, false}}));
+        LessonTagPicker::setNextAnswerForTesting(QList<LessonTag>{});
+        TestEnv::await(detail->showLessonTagPicker());
+        LessonTagPicker::resetForTesting();
+        QVERIFY(f->overlay->errors().contains(u"设置标签失败，请重试"_s));
+        QCOMPARE(detail->lessonTags().size(), 0);
+    }
+
+    void theColourSheetRecoloursTheLesson()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴课"_s));
+        openDetail(id);
+        f->service->clearLog();
+        CalendarColorPicker::setNextAnswerForTesting(2);
+        TestEnv::await(detail->pickLessonColor());
+        CalendarColorPicker::resetForTesting();
+        QCOMPARE(keysOf(lastBody(u"lesson/updateLessonV2"_s)), (QStringList{u"color"_s, u"id"_s}));
+        QCOMPARE(detail->curLesson()->color, QColor::fromRgba(0xFFD20100));
+    }
+};
+
+QTEST_MAIN(TestUpdateLesson)
+#include "tst_update_lesson.moc"
