@@ -8,6 +8,7 @@
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
+#include "core/util/lesson_tag_utils.h"
 #include "fake_account_api.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
@@ -16,8 +17,6 @@
 #include "test_service.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
-#include "core/util/lesson_tag_utils.h"
-#include "core/util/lesson_tag_utils.h"
 #include "ui/dialog/lesson_tag_editor.h"
 #include "ui/dialog/lesson_tag_manager.h"
 #include "ui/home/home_page.h"
@@ -40,14 +39,6 @@ QString weekdayRule(const QDate &day)
 }
 } // namespace
 
-namespace {
-// A weekly rule on the day's weekday.
-QString weekdayRule(const QDate &day)
-{
-    static const char *codes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
-    return QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=") + QLatin1String(codes[day.dayOfWeek() - 1]);
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
