@@ -5,6 +5,7 @@
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
@@ -57,7 +58,7 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
         QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
-        QStringLiteral("/FeedbackPage"), QStringLiteral("/FinishLessonPage"),
+        QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage"), QStringLiteral("/ExportLessonPage"),
         QStringLiteral("/changeMobilePage"), QStringLiteral("/LessonNotePage"),
@@ -70,6 +71,9 @@ RouteTable RouteGet::getPages()
     // Opened only from the lesson detail, over its panel.
     routes.add(LessonDetailLogic::updateLessonRoute,
                [](const QVariant &args) { return new UpdateLessonWidget(args.toMap()); }, /*sidePanel=*/true);
+    // Over the lesson detail's panel, which opens it.
+    routes.add(finishLessonPage, [](const QVariant &args) { return new FinishLessonPage(args.toMap()); },
+               /*sidePanel=*/true);
     routes.setFallback(homePage);
     return routes;
 }

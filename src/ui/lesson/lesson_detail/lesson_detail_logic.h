@@ -77,6 +77,11 @@ public:
     // The picked students' name, colour and hours into the new states the server sent.
     static void mergeLists(const QList<Member> &students, QList<LessonMemberStateEntity> &states);
 
+    // Finishing
+    // Finishes the lesson: one with students through the finish page, whose final records
+    // the detail then shows.
+    QCoro::Task<void> finishLesson();
+
     LoadState loadState() const { return m_loadState; }
     bool hasLesson() const { return m_curLesson.has_value(); }
     const std::optional<NewLessonEntity> &curLesson() const { return m_curLesson; }

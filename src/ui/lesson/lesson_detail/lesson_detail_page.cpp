@@ -95,6 +95,7 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     m_finish->setCursor(Qt::PointingHandCursor);
     m_finish->setFixedHeight(48);
     connect(m_finish, &QPushButton::clicked, this, &LessonDetailPage::finishRequested);
+    connect(this, &LessonDetailPage::finishRequested, this, [this] { m_logic->finishLesson(); });
 
     auto *success = new QWidget;
     auto *successColumn = new QVBoxLayout(success);

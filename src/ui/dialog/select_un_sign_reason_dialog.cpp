@@ -1,0 +1,201 @@
+#include "ui/dialog/select_un_sign_reason_dialog.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/dialog/choice_row.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/dialog/next_answer_seam.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_typography.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int cardWidth = 340;
+constexpr int buttonHeight = 40;
+
+const QString leave = QStringLiteral("请假");
+const QString absent = QStringLiteral("旷课");
+const QString other = QStringLiteral("其他");
+
+NextAnswerSeam<QString, QString> &seam()
+{
+    static NextAnswerSeam<QString, QString> instance;
+    return instance;
+}
+} // namespace
+
+QList<QString> SelectUnSignReasonDialog::unSignReasons()
+{
+    return {leave, absent, other};
+}
+
+QString SelectUnSignReasonDialog::unSignReasonLabel(const QString &reason)
+{
+    const auto texts = L();
+    if (reason == leave)
+        return texts->unsignReasonLeave();
+    if (reason == absent)
+        return texts->unsignReasonAbsent();
+    if (reason == other)
+        return texts->unsignReasonOther();
+    return reason;
+}
+
+SelectUnSignReasonDialog::SelectUnSignReasonDialog(const QString &reason, QWidget *parent)
+    : DialogCard(QStringLiteral("selectUnSignReasonDialog"), cardWidth, parent)
+    , m_selection(reason)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    const auto texts = L();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 22, 20, 16);
+    layout->setSpacing(0);
+
+    auto *title = new QLabel(texts->unsignReasonTitle(), this);
+    title->setObjectName(QStringLiteral("unsignReasonTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    AppTypography::setRole(title, TextRole::dialogTitle);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+
+    ChoiceRow::Style style;
+    style.look = ChoiceRow::Look::tinted;
+    style.labelWeight = QFont::DemiBold;
+    const QList<QString> reasons = unSignReasons();
+    const QStringList names{QStringLiteral("unsignReasonLeave"), QStringLiteral("unsignReasonAbsent"),
+                            QStringLiteral("unsignReasonOther")};
+    for (int i = 0; i < reasons.size(); ++i) {
+        if (i > 0) {
+            auto *line = new QFrame(this);
+            AppTheme::setLook(line, Look::divider);
+            line->setFixedHeight(1);
+            layout->addWidget(line);
+        }
+        auto *row = new ChoiceRow(unSignReasonLabel(reasons[i]), QString(), style, this);
+        row->setObjectName(names[i]);
+        // A typed reason selects no row.
+        row->setAutoExclusive(false);
+        row->setChecked(reasons[i] == m_selection);
+        const QString value = reasons[i];
+        connect(row, &QAbstractButton::clicked, this, [this, value] { select(value); });
+        m_rows.append(row);
+        layout->addWidget(row);
+    }
+
+    m_otherText = new QLineEdit(this);
+    m_otherText->setObjectName(QStringLiteral("unsignReasonInput"));
+    m_otherText->setPlaceholderText(texts->unsignReasonInputHint());
+    m_otherText->setMaxLength(maxReasonLength);
+    m_otherText->setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid %1; padding: 7px 9px; }")
+                                   .arg(c.primary.name()));
+    AppTypography::setRole(m_otherText, TextRole::body);
+    connect(m_otherText, &QLineEdit::textEdited, this, [this] {
+        if (m_error) {
+            m_error = false;
+            refreshOther();
+        }
+    });
+    connect(m_otherText, &QLineEdit::returnPressed, this, &SelectUnSignReasonDialog::confirm);
+    m_errorLabel = new QLabel(texts->unsignReasonInputHint(), this);
+    m_errorLabel->setObjectName(QStringLiteral("unsignReasonError"));
+    AppTypography::setRole(m_errorLabel, TextRole::small, TextTone::danger);
+    layout->addSpacing(8);
+    layout->addWidget(m_otherText);
+    layout->addSpacing(4);
+    layout->addWidget(m_errorLabel);
+    layout->addSpacing(12);
+
+    auto *cancel = new QPushButton(texts->actionCancel(), this);
+    cancel->setObjectName(QStringLiteral("unsignReasonCancel"));
+    AppTheme::setLook(cancel, Look::subtleTextButton);
+    cancel->setMinimumHeight(buttonHeight);
+    cancel->setCursor(Qt::PointingHandCursor);
+    auto *ok = DialogCard::button(texts->actionOk(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
+                                  QColor(), buttonHeight, this);
+    ok->setObjectName(QStringLiteral("unsignReasonOk"));
+    ok->setMinimumWidth(88);
+    ok->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &SelectUnSignReasonDialog::cancelled);
+    connect(ok, &QPushButton::clicked, this, &SelectUnSignReasonDialog::confirm);
+    refreshOther();
+}
+
+void SelectUnSignReasonDialog::select(const QString &reason)
+{
+    m_selection = reason;
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setChecked(unSignReasons().at(i) == reason);
+    if (reason != other)
+        m_otherText->clear();
+    m_error = false;
+    refreshOther();
+    if (reason == other)
+        m_otherText->setFocus();
+}
+
+void SelectUnSignReasonDialog::refreshOther()
+{
+    const bool typing = m_selection == other;
+    m_otherText->setVisible(typing);
+    m_errorLabel->setVisible(typing && m_error && m_otherText->text().trimmed().isEmpty());
+}
+
+void SelectUnSignReasonDialog::confirm()
+{
+    if (m_selection != other) {
+        Q_EMIT confirmed(m_selection);
+        return;
+    }
+    const QString typed = m_otherText->text().trimmed();
+    if (!typed.isEmpty()) {
+        Q_EMIT confirmed(typed);
+        return;
+    }
+    m_error = true;
+    refreshOther();
+}
+
+QCoro::Task<std::optional<QString>> SelectUnSignReasonDialog::show(QWidget *context, QString reason)
+{
+    if (seam().hasAnswer())
+        co_return seam().take(reason);
+    auto *dialog = new SelectUnSignReasonDialog(reason);
+    auto *sheet = new ModalSheet(context, dialog);
+    connect(dialog, &SelectUnSignReasonDialog::confirmed, sheet,
+            [sheet](const QString &chosen) { sheet->finish(chosen); });
+    connect(dialog, &SelectUnSignReasonDialog::cancelled, sheet, &ModalSheet::dismiss);
+    if (reason == other)
+        QTimer::singleShot(0, dialog->m_otherText, qOverload<>(&QWidget::setFocus));
+    const std::optional<QVariant> value = co_await sheet->result();
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toString();
+}
+
+void SelectUnSignReasonDialog::setNextAnswerForTesting(std::optional<QString> answer)
+{
+    seam().push(answer);
+}
+
+QList<QString> SelectUnSignReasonDialog::shownForTesting()
+{
+    return seam().shown();
+}
+
+void SelectUnSignReasonDialog::resetForTesting()
+{
+    seam().reset();
+}

@@ -1,0 +1,96 @@
+// Finishing the lesson shown: a lesson with students through the finish page, one without
+// directly.
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+
+#include "core/app/route_navigator.h"
+#include "core/app/service_locator.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/http/page_request.h"
+#include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "ui/lesson/finish_lesson/finish_lesson_logic.h"
+#include "ui/routers/app_routes.h"
+
+namespace {
+QCoro::Task<void> postFinish(QString lessonId, std::shared_ptr<std::optional<bool>> reply)
+{
+    RequestClient::PostOptions post;
+    post.data = QJsonObject{{QStringLiteral("lessonId"), lessonId}};
+    QString path = FinishLessonLogic::finishPath;
+    *reply = co_await RequestClient::instance().post<bool>(std::move(path), std::move(post));
+}
+
+// True when the server finished the lesson; a failure has had its toast.
+QCoro::Task<bool> finishWithoutStudents(QString lessonId)
+{
+    auto reply = std::make_shared<std::optional<bool>>();
+    auto failed = std::make_shared<bool>(false);
+    PageRequest::Action action = [lessonId, reply] { return postFinish(lessonId, reply); };
+    PageRequest::Options options;
+    options.onError = [failed](const ApiException &) {
+        *failed = true;
+        return false;
+    };
+    co_await PageRequest::request(std::move(action), std::move(options));
+    if (reply->value_or(false))
+        co_return true;
+    // A plain "no" would otherwise pass without a word.
+    if (!*failed) {
+        if (auto *overlay = LoadingOverlay::find())
+            overlay->showError(L()->lessonFinishFailed());
+    }
+    co_return false;
+}
+} // namespace
+
+QCoro::Task<void> LessonDetailLogic::finishLesson()
+{
+    QPointer<LessonDetailLogic> self(this);
+    if (!m_curLesson || m_isFinish)
+        co_return;
+    // Without a student list (a reload failed) the students are asked for again: finishing
+    // without them would deduct nobody's hours.
+    if (!m_memberStates) {
+        const std::optional<QList<LessonMemberStateEntity>> states = co_await requestMemberInfoWithState();
+        if (!self || !states)
+            co_return;
+        m_memberStates = *states;
+    }
+    const QString lessonId = m_curLesson->id.value_or(QString());
+    if (m_memberStates->isEmpty()) {
+        const bool finished = co_await finishWithoutStudents(lessonId);
+        if (!self || !finished)
+            co_return;
+    } else {
+        auto *navigator = locate<RouteNavigator>();
+        if (!navigator)
+            co_return;
+        // The page edits copies; it writes back refreshed figures, and after a finish the
+        // final values, into this list.
+        auto records = std::make_shared<QList<LessonMemberStateEntity>>(*m_memberStates);
+        QVariantMap arguments{{QStringLiteral("lessonId"), lessonId},
+                              {QStringLiteral("lessonMemberStateEntities"), QVariant::fromValue(records)},
+                              {QStringLiteral("isFinish"), m_isFinish},
+                              {QStringLiteral("lessonStartTime"), m_curLesson->startTime.toMSecsSinceEpoch()}};
+        QString route = RouteGet::finishLessonPage;
+        const QVariant result = co_await navigator->push(std::move(route), std::move(arguments));
+        if (!self)
+            co_return;
+        m_memberStates = *records;
+        if (!result.isValid()) {
+            redraw();
+            co_return;
+        }
+    }
+    m_curLesson->states = 1;
+    if (m_lessonCache) {
+        NewLessonDateSource::LessonPatch patch;
+        patch.states = 1;
+        m_lessonCache->updateLesson(lessonId, patch);
+    }
+    EventBus::bus().emit(Events::refreshStatistics);
+    setLesson();
+    redraw();
+}

@@ -1,0 +1,213 @@
+// Finishing from the lesson detail, through the real routes and the loopback service: with
+// students over the finish page, without students directly, and when the detail lost its
+// student list.
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "lesson_detail_fixture.h"
+#include "ui/lesson/finish_lesson/finish_lesson_logic.h"
+#include "ui/lesson/finish_lesson/finish_lesson_page.h"
+#include "ui/lesson/finish_lesson/finish_student_card.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+} // namespace
+
+class TestLessonDetailFinish : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<LessonDetailFixture> f;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+    std::unique_ptr<QCoro::Task<QVariant>> pending;
+    int statisticsEvents = 0;
+    EventBus::ListenerId listener = 0;
+
+    template <class T>
+    T *panelPage() const
+    {
+        const auto panels = window->findChildren<DesktopSidePanel *>();
+        for (DesktopSidePanel *panel : panels)
+            if (auto *page = qobject_cast<T *>(panel->page()); page && !page->isClosed())
+                return page;
+        return nullptr;
+    }
+    LessonDetailPage *openDetail(const QString &lessonId)
+    {
+        pending = std::make_unique<QCoro::Task<QVariant>>(
+            navigator->push(RouteGet::lessonDetailPage, {{u"lessonId"_s, lessonId}}));
+        auto *page = panelPage<LessonDetailPage>();
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }))
+            return nullptr;
+        return page;
+    }
+    FinishLessonPage *waitForFinishPage()
+    {
+        FinishLessonPage *page = nullptr;
+        const bool ready = QTest::qWaitFor([&] {
+            page = panelPage<FinishLessonPage>();
+            return page && !page->logic()->isLoading();
+        });
+        QCoreApplication::processEvents();
+        return ready ? page : nullptr;
+    }
+    // A lesson of two students: 小明 on lesson hours, 小红 too; their hours on the service.
+    QString lessonOfTwo()
+    {
+        f->members->addStudent({u"a"_s, u"小明"_s, 0xFF4CAF50, 10, 5});
+        f->members->addStudent({u"b"_s, u"小红"_s, 0xFFD20100, 8, 2});
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"a"_s, u"小明"_s, 0xFF4CAF50));
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"b"_s, u"小红"_s, 0xFFD20100));
+        return id;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<LessonDetailFixture>();
+        window = std::make_unique<QWidget>();
+        auto *stack = new QStackedWidget(window.get());
+        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
+        ServiceLocator::instance().put<RouteNavigator>(
+            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        window->resize(1280, 800);
+        stack->resize(window->size());
+        window->show();
+        statisticsEvents = 0;
+        listener = EventBus::bus().on(Events::refreshStatistics, [this](const QVariant &) { ++statisticsEvents; });
+    }
+    void cleanup()
+    {
+        EventBus::bus().off(Events::refreshStatistics, listener);
+        window.reset();
+        pending.reset();
+        f.reset();
+    }
+
+    void withStudentsTheFinishPageDecidesAndTheDetailShowsItsRecords()
+    {
+        const QString id = lessonOfTwo();
+        auto lesson = std::make_shared<NewLessonEntity>(NewLessonEntity::fromJson(*f->lessons->lesson(id)));
+        f->cache->addLesson(lesson);
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        const auto cards = finish->findChildren<FinishStudentCard *>();
+        QCOMPARE(cards.size(), 2);
+        click(cards[1]->findChild<QCheckBox *>(u"finishStudentSigned"_s));
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+
+        QTRY_VERIFY(detail->logic()->isFinish());
+        QVERIFY(!detail->findChild<QPushButton *>(u"lessonFinish"_s)->isVisible());
+        const QList<LessonMemberStateEntity> states = *detail->logic()->memberStates();
+        QCOMPARE(states[0].state, true);
+        QCOMPARE(states[0].process.value_or(-1), 6.0);
+        QCOMPARE(states[1].state, false);
+        QCOMPARE(states[1].reason.value_or(QString()), u"请假"_s);
+        QCOMPARE(f->members->student(u"a"_s)->process, 6.0);
+        QCOMPARE(f->members->student(u"b"_s)->process, 2.0);
+        QCOMPARE(f->lessons->lesson(id)->value(u"states"_s).toInt(), 1);
+        QCOMPARE(lesson->states, 1);
+        QCOMPARE(statisticsEvents, 1);
+        QCOMPARE(f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject()[u"lessonMemberList"_s]
+                     .toArray().size(), 2);
+    }
+
+    void leavingTheFinishPageKeepsOnlyTheRefreshedFigures()
+    {
+        const QString id = lessonOfTwo();
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        QCOMPARE(detail->logic()->memberStates()->at(0).total.value_or(-1), 10.0);
+        f->members->student(u"a"_s)->total = 30;
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        finish->logic()->setReduceHour(0, 4);
+        click(finish->findChildren<FinishStudentCard *>()[1]->findChild<QCheckBox *>(u"finishStudentSigned"_s));
+        click(finish->findChild<QPushButton *>(u"finishLessonBack"_s));
+
+        QTRY_VERIFY(!panelPage<FinishLessonPage>());
+        QTRY_COMPARE(detail->logic()->memberStates()->at(0).total.value_or(-1), 30.0);
+        const QList<LessonMemberStateEntity> states = *detail->logic()->memberStates();
+        // Signed in and hours as the server has them, not as the page left them.
+        QCOMPARE(states[0].state, false);
+        QCOMPARE(states[0].reduceHour.value_or(-1), 1.0);
+        QCOMPARE(states[1].state, false);
+        QVERIFY(!states[1].reason);
+        QVERIFY(!detail->logic()->isFinish());
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 0);
+        QCOMPARE(statisticsEvents, 0);
+    }
+
+    void withoutStudentsTheLessonIsFinishedDirectly()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        TestEnv::await(detail->logic()->finishLesson());
+        QVERIFY(detail->logic()->isFinish());
+        QVERIFY(!panelPage<FinishLessonPage>());
+        const QJsonObject body = f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject();
+        QCOMPARE(body, (QJsonObject{{u"lessonId"_s, id}}));
+        QCOMPARE(statisticsEvents, 1);
+    }
+
+    void aRefusedFinishWithoutStudentsSaysSo()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        f->service->script(u"lessonV3/finish"_s, TestService::envelope(false));
+        TestEnv::await(detail->logic()->finishLesson());
+        QVERIFY(!detail->logic()->isFinish());
+        QCOMPARE(f->overlay->errors(), QStringList{u"完成课程失败，请重试"_s});
+        QCOMPARE(statisticsEvents, 0);
+    }
+
+    void aDetailWithoutItsStudentListAsksForItFirst()
+    {
+        const QString id = lessonOfTwo();
+        QJsonObject bare{{u"lesson"_s, *f->lessons->lesson(id)}};
+        f->service->script(LessonDetailLogic::detailPath, TestService::envelope(bare));
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        QVERIFY(!detail->logic()->memberStates());
+
+        // The list cannot be had: nothing is finished.
+        f->service->script(LessonDetailLogic::memberStatePath, TestService::failure(1, u"服务器错误"_s));
+        TestEnv::await(detail->logic()->finishLesson());
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 0);
+        QCOMPARE(f->overlay->errors(), QStringList{u"服务器错误"_s});
+        QVERIFY(!detail->logic()->isFinish());
+
+        // Once it comes, the finish page opens with the students.
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        QCOMPARE(finish->logic()->students().size(), 2);
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 0);
+    }
+};
+
+QTEST_MAIN(TestLessonDetailFinish)
+#include "tst_lesson_detail_finish.moc"
