@@ -54,6 +54,8 @@ RouteTable RouteGet::getPages()
     const QStringList pending{
         QStringLiteral("/editLessonHourPage"), QStringLiteral("/paymentRecord"),
         QStringLiteral("/statisticsPage"),
+        QStringLiteral("/paymentRecord"),
+        QStringLiteral("/updateLessonPage"), QStringLiteral("/statisticsPage"),
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
@@ -65,6 +67,11 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
+    // Opened over the finish page's panel, so it stands in as a panel too.
+    const QString editLessonHourPage = QStringLiteral("/editLessonHourPage");
+    routes.add(editLessonHourPage, [editLessonHourPage](const QVariant &args) {
+        return placeholder(editLessonHourPage, args);
+    }, /*sidePanel=*/true);
     routes.add(newLoginPage, [](const QVariant &) { return new NewLoginPage; });
     routes.add(lessonDetailPage, [](const QVariant &args) { return new LessonDetailPage(args.toMap()); },
                /*sidePanel=*/true);

@@ -1,6 +1,8 @@
 // The finish page through its route against the loopback service: what the tutor sees of
 // each student, and what clicks on it do.
 #include "lesson_detail_fixture.h"
+#include "core/bean/member/member.h"
+#include "ui/app/placeholder_page.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/select_un_sign_reason_dialog.h"
 #include "ui/lesson/finish_lesson/finish_lesson_logic.h"
@@ -89,14 +91,16 @@ private:
         result = value;
         co_return value;
     }
-    FinishLessonPage *current() const
+    template <class T>
+    T *panel() const
     {
         const auto panels = window->findChildren<DesktopSidePanel *>();
         for (DesktopSidePanel *panel : panels)
-            if (auto *page = qobject_cast<FinishLessonPage *>(panel->page()))
+            if (auto *page = qobject_cast<T *>(panel->page()); page && !page->isClosed())
                 return page;
         return nullptr;
     }
+    FinishLessonPage *current() const { return panel<FinishLessonPage>(); }
     static QWidget *card(FinishLessonPage *page, int index)
     {
         const auto cards = page->findChildren<FinishStudentCard *>();
@@ -255,6 +259,30 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].process.value_or(-1), 5.5);
         QCOMPARE(f->members->student(u"a"_s)->process, 5.5);
+    }
+
+    void rechargeTakesTheFiguresTheHoursPageGivesBack()
+    {
+        f->members->addStudent({u"a"_s, u"小明"_s, 0, 10, 9});
+        FinishLessonPage *page = open({record(u"a"_s, u"小明"_s, 1)});
+        QVERIFY(page);
+        click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
+        PlaceholderPage *hours = nullptr;
+        QTRY_VERIFY((hours = panel<PlaceholderPage>()));
+        // Closed without a change: nothing changes.
+        hours->close();
+        QTRY_VERIFY(!panel<PlaceholderPage>());
+        QCOMPARE(page->logic()->students()[0].total.value_or(-1), 10.0);
+        // After a renewal it gives the student back with the new figures.
+        click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
+        QTRY_VERIFY((hours = panel<PlaceholderPage>()));
+        Member renewed(u"小明"_s);
+        renewed.id = u"a"_s;
+        renewed.total = 30;
+        renewed.process = 9;
+        hours->close(QVariant::fromValue(renewed));
+        QTRY_COMPARE(page->logic()->students()[0].total.value_or(-1), 30.0);
+        QTRY_COMPARE(label(card(page, 0), u"finishStudentHours"_s), u"共 30 · 剩余 21"_s);
     }
 
     void viewModeShowsTheSettlementOnly()

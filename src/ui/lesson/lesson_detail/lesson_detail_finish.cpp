@@ -50,6 +50,12 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
     QPointer<LessonDetailLogic> self(this);
     if (!m_curLesson || m_isFinish)
         co_return;
+    // An occurrence of a series is finished only once it is a lesson of its own.
+    if (m_curLesson->isPatternLesson()) {
+        if (auto *overlay = LoadingOverlay::find())
+            overlay->showError(L()->lessonFinishFailed());
+        co_return;
+    }
     // Without a student list (a reload failed) the students are asked for again: finishing
     // without them would deduct nobody's hours.
     if (!m_memberStates) {
