@@ -204,6 +204,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("remainingAndReduce"); // pairs
         QTest::addColumn<QString>("blockedNames");
         QTest::newRow("exactly enough") << false << QList<double>{2, 2} << QString();
+        QTest::newRow("exactly enough, inexactly") << false << QList<double>{2.1, 2.1} << QString();
         QTest::newRow("half short") << false << QList<double>{2, 2.5} << u"s0"_s;
         QTest::newRow("two short") << false << QList<double>{1, 2, 5, 1, 0, 0.5} << u"s0、s2"_s;
         QTest::newRow("allowed") << true << QList<double>{0, 3} << QString();

@@ -13,6 +13,7 @@
 #include "ui/routers/app_routes.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QCheckBox>
@@ -283,6 +284,34 @@ private Q_SLOTS:
         hours->close(QVariant::fromValue(renewed));
         QTRY_COMPARE(page->logic()->students()[0].total.value_or(-1), 30.0);
         QTRY_COMPARE(label(card(page, 0), u"finishStudentHours"_s), u"共 30 · 剩余 21"_s);
+    }
+
+    void theHoursLeftAreColouredByHowFewRemain_data()
+    {
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<double>("reduce");
+        QTest::addColumn<QString>("colour"); // danger, warn or sub
+        QTest::newRow("below zero") << 1.0 << 2.0 << u"danger"_s;
+        QTest::newRow("three left") << 4.0 << 1.0 << u"warn"_s;
+        QTest::newRow("none left") << 2.0 << 2.0 << u"warn"_s;
+        QTest::newRow("three and a half") << 4.0 << 0.5 << u"sub"_s;
+    }
+    void theHoursLeftAreColouredByHowFewRemain()
+    {
+        QFETCH(double, remaining);
+        QFETCH(double, reduce);
+        QFETCH(QString, colour);
+        LessonMemberStateEntity student = record(u"a"_s, u"小明"_s, reduce);
+        student.state = true;
+        student.total = 10;
+        student.process = 10 - remaining;
+        FinishStudentCard card(student, /*editMode=*/true);
+        auto *after = card.findChild<QLabel *>(u"finishAfterRemain"_s);
+        QVERIFY(after);
+        const QString tinted = after->styleSheet();
+        const QString shown = tinted.contains(AppThemeColors::current().warn.name()) ? u"warn"_s
+                                                                                     : after->property("tone").toString();
+        QCOMPARE(shown, colour);
     }
 
     void viewModeShowsTheSettlementOnly()

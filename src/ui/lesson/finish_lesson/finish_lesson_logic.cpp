@@ -25,6 +25,9 @@
 #include <vector>
 
 namespace {
+// Sums of decimal hours are not exact in binary: 10 - 7.9 is a hair below 2.1.
+constexpr double hoursTolerance = 1e-9;
+
 void toast(const QString &text)
 {
     if (auto *overlay = LoadingOverlay::find())
@@ -391,13 +394,13 @@ double FinishLessonLogic::after(const LessonMemberStateEntity &student)
 
 bool FinishLessonLogic::lowHours(const LessonMemberStateEntity &student)
 {
-    return student.state && remaining(student) <= lowHoursThreshold;
+    return student.state && remaining(student) <= lowHoursThreshold + hoursTolerance;
 }
 
 bool FinishLessonLogic::shortOfHours(const LessonMemberStateEntity &student)
 {
     return student.state && student.billingType.value_or(0) != 1
-        && remaining(student) < student.reduceHour.value_or(0);
+        && remaining(student) + hoursTolerance < student.reduceHour.value_or(0);
 }
 
 const ActiveSubscription *FinishLessonLogic::activePlan(const LessonMemberStateEntity &student)
