@@ -48,10 +48,12 @@ private:
                 return page;
         return nullptr;
     }
-    LessonDetailPage *openDetail(const QString &lessonId)
+    LessonDetailPage *openDetail(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        pending = std::make_unique<QCoro::Task<QVariant>>(
-            navigator->push(RouteGet::lessonDetailPage, {{u"lessonId"_s, lessonId}}));
+        QVariantMap arguments{{u"lessonId"_s, lessonId}};
+        if (selected)
+            arguments.insert(u"selectedDateTime"_s, *selected);
+        pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *page = panelPage<LessonDetailPage>();
         if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }))
             return nullptr;
@@ -170,6 +172,44 @@ private Q_SLOTS:
         const QJsonObject body = f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject();
         QCOMPARE(body, (QJsonObject{{u"lessonId"_s, id}}));
         QCOMPARE(statisticsEvents, 1);
+    }
+
+    void anOccurrenceBecomesALessonOfItsOwnFirst()
+    {
+        f->members->addStudent({u"a"_s, u"小明"_s, 0xFF4CAF50, 10, 5});
+        const QDateTime first = LessonDetailFixture::afternoon().addDays(-7);
+        const QString seriesId = f->add(FakeLessonApi::series(first, 60, u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s, u"钢琴"_s));
+        f->lessons->addMemberState(seriesId, FakeLessonApi::memberState(u"a"_s, u"小明"_s, 0xFF4CAF50));
+        LessonDetailPage *detail = openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detail);
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        const QString occurrenceId = detail->logic()->curLesson()->id.value_or(QString());
+        QVERIFY(occurrenceId != seriesId);
+        QCOMPARE(f->lessons->memberStates(occurrenceId).size(), 1);
+        QCOMPARE(finish->logic()->students().first().id, f->lessons->memberStates(occurrenceId).first()[u"id"_s].toString());
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+        QTRY_VERIFY(detail->logic()->isFinish());
+        const QJsonObject body = f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject();
+        QCOMPARE(body[u"lessonId"_s].toString(), occurrenceId);
+        QCOMPARE(f->lessons->lesson(occurrenceId)->value(u"states"_s).toInt(), 1);
+        QCOMPARE(f->lessons->lesson(seriesId)->value(u"states"_s).toInt(), 0);
+        QCOMPARE(f->members->student(u"a"_s)->process, 6.0);
+    }
+
+    void aFailedMaterialisationFinishesNothing()
+    {
+        const QString seriesId = f->add(FakeLessonApi::series(LessonDetailFixture::afternoon().addDays(-7), 60,
+                                                              u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s, u"钢琴"_s));
+        LessonDetailPage *detail = openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detail);
+        f->service->script(u"lessonV3/update"_s, TestService::envelope(QJsonObject{{u"result"_s, false}}));
+        TestEnv::await(detail->logic()->finishLesson());
+        QCOMPARE(f->overlay->errors(), QStringList{u"完成课程失败，请重试"_s});
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 0);
+        QVERIFY(!detail->logic()->isFinish());
+        QCOMPARE(statisticsEvents, 0);
     }
 
     void aRefusedFinishWithoutStudentsSaysSo()

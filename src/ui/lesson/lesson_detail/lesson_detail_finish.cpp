@@ -1,11 +1,9 @@
 // Finishing the lesson shown: a lesson with students through the finish page, one without
-// directly.
+// directly; an occurrence of a series becomes a lesson of its own first.
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
-#include "core/eventbus/event_bus.h"
-#include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
@@ -52,9 +50,18 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         co_return;
     // An occurrence of a series is finished only once it is a lesson of its own.
     if (m_curLesson->isPatternLesson()) {
-        if (auto *overlay = LoadingOverlay::find())
-            overlay->showError(L()->lessonFinishFailed());
-        co_return;
+        auto materialise = updateLessonV2(Scope::current);
+        const std::optional<UpdateLessonEntity> reply = co_await std::move(materialise);
+        if (!self)
+            co_return;
+        if (!reply || !reply->result.value_or(false) || m_curLesson->isPatternLesson()) {
+            if (auto *overlay = LoadingOverlay::find())
+                overlay->showError(L()->lessonFinishFailed());
+            co_return;
+        }
+        // The series' students are not the new lesson's.
+        if (!reply->lessonStateEntities)
+            m_memberStates.reset();
     }
     // Without a student list (a reload failed) the students are asked for again: finishing
     // without them would deduct nobody's hours.
@@ -96,7 +103,7 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         patch.states = 1;
         m_lessonCache->updateLesson(lessonId, patch);
     }
-    EventBus::bus().emit(Events::refreshStatistics);
+    notifyStatisticsDataChange();
     setLesson();
     redraw();
 }

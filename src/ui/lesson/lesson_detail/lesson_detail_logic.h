@@ -77,9 +77,9 @@ public:
     // The picked students' name, colour and hours into the new states the server sent.
     static void mergeLists(const QList<Member> &students, QList<LessonMemberStateEntity> &states);
 
-    // Finishing
-    // Finishes the lesson: one with students through the finish page, whose final records
-    // the detail then shows.
+    // --- finishing the lesson (lesson_detail_finish.cpp) ---
+    // Finishes the lesson, an occurrence of a series once it is a lesson of its own: one with
+    // students through the finish page, whose final records the detail then shows.
     QCoro::Task<void> finishLesson();
 
     LoadState loadState() const { return m_loadState; }
