@@ -52,10 +52,7 @@ RouteTable RouteGet::getPages()
     });
     // Screens of later parts of the application stand in by name until they arrive.
     const QStringList pending{
-        QStringLiteral("/editLessonHourPage"), QStringLiteral("/paymentRecord"),
-        QStringLiteral("/statisticsPage"),
-        QStringLiteral("/paymentRecord"),
-        QStringLiteral("/updateLessonPage"), QStringLiteral("/statisticsPage"),
+        QStringLiteral("/paymentRecord"), QStringLiteral("/statisticsPage"),
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
