@@ -103,7 +103,10 @@ void DesktopSidePanel::paintEvent(QPaintEvent *)
 
 void DesktopSidePanel::mousePressEvent(QMouseEvent *event)
 {
-    if (isWide() && !panelGeometry().contains(event->position().toPoint()) && m_page
+    // A press inside the page reaches us too; while the panel slides in, the page lies right
+    // of where it settles, so only a press on neither is a press on the scrim.
+    const QPoint at = event->position().toPoint();
+    if (isWide() && !panelGeometry().contains(at) && !m_frame->geometry().contains(at) && m_page
         && m_page->mayClose())
         m_page->close();
     event->accept();

@@ -86,6 +86,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->findChild<DesktopSidePanel *>());
     }
 
+    void aPressInsideThePageWhileItSlidesInKeepsThePanel()
+    {
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), 1}});
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        QVERIFY(panel);
+        // Still right of where it settles: the press reaches the panel outside that place.
+        auto *frame = panel->findChild<QWidget *>(QStringLiteral("sidePanelFrame"));
+        QVERIFY(frame->x() > 1200 - 480);
+        QTest::mousePress(panel->page(), Qt::LeftButton, {}, QPoint(frame->width() - 20, 300));
+        QTest::mouseRelease(panel->page(), Qt::LeftButton, {}, QPoint(frame->width() - 20, 300));
+        QTest::qWait(DesktopSidePanel::durationMs + 100);
+        QVERIFY(window->findChild<DesktopSidePanel *>());
+        panel->page()->close();
+        await(std::move(pending));
+    }
+
     void sidePanelOnNarrowWindowsFillsIt()
     {
         window->resize(850, 700);
