@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A one-shot event coroutines can await; set() wakes every waiter on the next event-loop turn,
