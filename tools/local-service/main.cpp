@@ -4,6 +4,7 @@
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
 #include "fake_member_api.h"
+#include "fake_note_api.h"
 #include "fake_practice_api.h"
 #include "fake_sms_api.h"
 #include "test_service.h"
@@ -94,6 +95,26 @@ void addDemoTimetable(FakeLessonApi &timetable)
                                   {QStringLiteral("startMinute"), 12 * 60},
                                   {QStringLiteral("endMinute"), 13 * 60}});
 }
+
+// The note of last Friday's finished lesson: its texts, a rating and comment for the first
+// student, and a picture.
+void addDemoNote(FakeNoteApi &notes, const FakeLessonApi &timetable)
+{
+    for (const QJsonObject &lesson : timetable.lessonsIn(timetable.defaultScheduleId())) {
+        if (lesson.value(QStringLiteral("states")).toInt() != 1)
+            continue;
+        const QString id = lesson.value(QStringLiteral("id")).toString();
+        notes.setTexts(id, {{QStringLiteral("content"), QStringLiteral("复习C大调音阶，学习《小星星》变奏前两段，注意左右手的配合。")},
+                            {QStringLiteral("homework"), QStringLiteral("每天练习音阶10分钟，变奏第一段弹熟。")},
+                            {QStringLiteral("nextPlan"), QStringLiteral("变奏第三段，开始学习踏板。")},
+                            {QStringLiteral("privateMemo"), QStringLiteral("家长希望下月参加考级，注意进度。")}});
+        notes.setFeedback(id, {QStringLiteral("1"), 4, QStringLiteral("进步明显，节奏稳定")});
+        notes.addMedia(id, {{QStringLiteral("section"), QStringLiteral("content")},
+                            {QStringLiteral("mediaType"), 0},
+                            {QStringLiteral("auditStatus"), 1}});
+        return;
+    }
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -127,6 +148,8 @@ int main(int argc, char *argv[])
     FakeMemberApi members(service, devices);
     addDemoHours(members);
     timetable.setMembers(&members);
+    FakeNoteApi notes(service, devices);
+    addDemoNote(notes, timetable);
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
     return app.exec();
 }

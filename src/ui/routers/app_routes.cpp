@@ -4,9 +4,11 @@
 #include "core/ad/ad_utils.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
-#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/edit_note/edit_note_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson/lesson_note/lesson_note_page.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
 #include "ui/routers/navigator.h"
@@ -55,12 +57,12 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/paymentRecord"), QStringLiteral("/statisticsPage"),
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
-        QStringLiteral("/MemberUpcomingLessonPage"), QStringLiteral("/EditNotePage"),
+        QStringLiteral("/MemberUpcomingLessonPage"),
         QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
         QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage"), QStringLiteral("/ExportLessonPage"),
-        QStringLiteral("/changeMobilePage"), QStringLiteral("/LessonNotePage"),
+        QStringLiteral("/changeMobilePage"),
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
@@ -78,6 +80,10 @@ RouteTable RouteGet::getPages()
     // Over the lesson detail's panel, which opens it.
     routes.add(finishLessonPage, [](const QVariant &args) { return new FinishLessonPage(args.toMap()); },
                /*sidePanel=*/true);
+    // Opened over the lesson detail's panel, so it is a panel of its own.
+    routes.add(lessonNotePage,
+               [](const QVariant &args) { return new LessonNotePage(args.toMap()); }, /*sidePanel=*/true);
+    routes.add(editNotePage, [](const QVariant &args) { return new EditNotePage(args); });
     routes.setFallback(homePage);
     return routes;
 }

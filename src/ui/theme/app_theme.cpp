@@ -91,6 +91,7 @@ QString AppTheme::lookName(Look look)
     case Look::plainTextButton: return QStringLiteral("plainText");
     case Look::brandButton: return QStringLiteral("brand");
     case Look::dangerTextButton: return QStringLiteral("dangerText");
+    case Look::successButton: return QStringLiteral("success");
     case Look::dangerOutlineButton: return QStringLiteral("dangerOutline");
     case Look::page: return QStringLiteral("page");
     case Look::alertPrimaryButton: return QStringLiteral("alertPrimary");
@@ -140,6 +141,7 @@ QLabel { color: {textPrimary}; }
 *[tone="accentInk"] { color: {primaryInk}; }
 *[tone="danger"] { color: {danger}; }
 *[tone="onPrimary"] { color: {onPrimary}; }
+*[tone="success"] { color: {success}; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
   background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 8px 10px;
   selection-background-color: {primary}; selection-color: {onPrimary};
@@ -168,6 +170,8 @@ QPushButton[role="primary"]:focus, QPushButton[role="pill"]:focus { border: 2px 
 QPushButton[role="primary"]:disabled { background: {surface2}; color: {disabled}; }
 QPushButton[role="danger"] { background: {danger}; color: #FFFFFF; border: none; }
 QPushButton[role="danger"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="success"] { background: {success}; color: #FFFFFF; border: none; border-radius: 8px; padding: 4px 10px; }
+QPushButton[role="success"]:focus { border: 2px solid {ringOnPrimary}; padding: 2px 8px; }
 QPushButton[role="text"], QPushButton[role="textSub"], QPushButton[role="textStrong"], QPushButton[role="link"],
 QPushButton[role="dangerText"], QPushButton[role="plainText"] {
   background: transparent; border: 2px solid transparent; border-radius: 8px;

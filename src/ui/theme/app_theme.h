@@ -15,6 +15,7 @@ enum class Look {
     softPillButton,   // secondary text on the second surface, round ends for a height of 48
     bluePillButton,   // white on the standard blue, round ends for a height of 50
     dangerButton,     // filled in the danger colour
+    successButton,    // white on the success colour, small
     textButton,       // no frame, primary-ink text
     subtleTextButton, // no frame, secondary text, 15
     strongTextButton, // no frame, primary text, 15 semibold

@@ -23,6 +23,7 @@ constexpr std::array roles{
     RoleEntry{TextRole::dialogTitle, "dialogTitle", {18, QFont::DemiBold}},
     RoleEntry{TextRole::alertTitle, "alertTitle", {18, QFont::Bold}},
     RoleEntry{TextRole::codeDigit, "codeDigit", {18, QFont::Normal}},
+    RoleEntry{TextRole::glyph, "glyph", {18, QFont::Normal}},
     RoleEntry{TextRole::barTitle, "barTitle", {17, QFont::DemiBold}},
     RoleEntry{TextRole::cardTitle, "cardTitle", {17, QFont::Bold}},
     RoleEntry{TextRole::sheetTitle, "sheetTitle", {16, QFont::DemiBold}},
@@ -42,6 +43,8 @@ constexpr std::array roles{
     RoleEntry{TextRole::badge, "badge", {11, QFont::DemiBold}},
     RoleEntry{TextRole::tinyStrong, "tinyStrong", {11, QFont::DemiBold, 0.2}},
     RoleEntry{TextRole::tiny, "tiny", {11, QFont::Medium, 0.2}},
+    RoleEntry{TextRole::fine, "fine", {11, QFont::Normal}},
+    RoleEntry{TextRole::nano, "nano", {9, QFont::Normal}},
     RoleEntry{TextRole::micro, "micro", {10, QFont::Normal}},
 };
 
@@ -124,6 +127,7 @@ QString AppTypography::toneName(TextTone tone)
     case TextTone::accentInk: return QStringLiteral("accentInk");
     case TextTone::danger: return QStringLiteral("danger");
     case TextTone::onPrimary: return QStringLiteral("onPrimary");
+    case TextTone::success: return QStringLiteral("success");
     }
     return {};
 }

@@ -14,6 +14,7 @@ enum class TextRole {
     dialogTitle,   // 18 semibold
     alertTitle,    // 18 bold: the confirmation dialog
     codeDigit,     // 18: verification-code cells
+    glyph,         // 18: emoji icons beside headings
     barTitle,      // 17 semibold: app bars
     cardTitle,     // 17 bold: titles of small cards
     sheetTitle,    // 16 semibold: sheets, large buttons
@@ -33,11 +34,13 @@ enum class TextRole {
     badge,         // 11 semibold
     tinyStrong,    // 11 semibold, spaced: selected bar labels
     tiny,          // 11 medium, spaced: bar labels, weekday names
+    fine,          // 11: counters and hints under fields
+    nano,          // 9: marks on thumbnails
     micro,         // 10: agenda times
 };
 
 // The colour of a text, by the theme's semantic names.
-enum class TextTone { primary, sub, mute, accent, accentInk, danger, onPrimary };
+enum class TextTone { primary, sub, mute, accent, accentInk, danger, onPrimary, success };
 
 struct TextStyle {
     int pixelSize;

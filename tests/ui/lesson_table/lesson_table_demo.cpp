@@ -1,8 +1,9 @@
 // Shows the home window's timetable over an in-process test service, signed in, for looking
 // at it by hand and taking screenshots:
-//   lesson_table_demo [dark] [month] [sheet] [narrow]
-// month: the month view; sheet: the month view's day sheet for today. The application's own
-// routes open from the timetable.
+//   lesson_table_demo [dark] [month] [sheet] [narrow] [note]
+// month: the month view; sheet: the month view's day sheet for today; note: this week's first
+// lesson tapped, then its detail's note row. The application's own routes open from the
+// timetable.
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -14,14 +15,18 @@
 #include "fake_account_api.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
+#include "fake_note_api.h"
 #include "fake_practice_api.h"
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
 #include "ui/home/home_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson/lesson_detail/lesson_section_tile.h"
 #include "ui/lesson_table/lesson_table_logic.h"
 #include "ui/routers/app_routes.h"
+#include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/toast_overlay.h"
@@ -81,6 +86,13 @@ int main(int argc, char *argv[])
     FakeLessonApi timetable(service, devices);
     addLessons(timetable);
     RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
+    // The first lesson's note: its texts, a student's feedback and a picture.
+    FakeNoteApi notes(service, devices);
+    const QString firstLesson = timetable.lessonsIn(timetable.defaultScheduleId()).first().value(QStringLiteral("id")).toString();
+    notes.setTexts(firstLesson, {{QStringLiteral("content"), QStringLiteral("复习C大调音阶，学习《小星星》变奏前两段。")},
+                                 {QStringLiteral("homework"), QStringLiteral("每天练习音阶10分钟。")}});
+    notes.setFeedback(firstLesson, {QStringLiteral("m-1"), 4, QStringLiteral("进步明显")});
+    notes.addMedia(firstLesson, {{QStringLiteral("mediaType"), 0}, {QStringLiteral("auditStatus"), 1}});
 
     auto storage = TestEnv::putFreshStorage();
     const QString token = devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0);
@@ -108,6 +120,27 @@ int main(int argc, char *argv[])
                 tap.appointments << a;
             LessonTableLogic::to()->onClickCalendarView(tap);
         });
+    }
+    if (args.contains(QStringLiteral("note"))) {
+        QTimer::singleShot(1500, &window, [] {
+            const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+            CalendarTapDetails tap;
+            tap.target = CalendarTapDetails::Target::Appointment;
+            tap.date = QDateTime(monday, QTime(9, 0));
+            for (const Appointment &a : NewLessonDateSource::to()->visibleAppointments(monday, monday))
+                tap.appointments << a;
+            LessonTableLogic::to()->onClickCalendarView(tap);
+        });
+        auto *poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+            for (auto *panel : window.findChildren<DesktopSidePanel *>())
+                if (auto *detail = qobject_cast<LessonDetailPage *>(panel->page()))
+                    if (auto *row = detail->findChild<LessonSectionTile *>(QStringLiteral("lessonNoteRow"))) {
+                        poll->stop();
+                        Q_EMIT row->clicked();
+                    }
+        });
+        poll->start(300);
     }
     const int code = app.exec();
     locator.clear();

@@ -7,6 +7,7 @@
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/lesson/lesson_detail/lesson_detail_header.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/lesson_note/lesson_note_opener.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
@@ -118,6 +119,10 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     connect(this, &LessonDetailPage::editRequested, m_logic.get(), [this] { m_logic->modifyLessonBaseInfo(); });
     connect(this, &LessonDetailPage::colorRequested, m_logic.get(), [this] { m_logic->pickLessonColor(); });
     connect(this, &LessonDetailPage::tagsRequested, m_logic.get(), [this] { m_logic->showLessonTagPicker(); });
+    connect(this, &LessonDetailPage::noteRequested, this, [this] {
+        if (m_logic->hasLesson())
+            LessonNoteOpener::open(*m_logic);
+    });
     connect(m_logic.get(), &LessonDetailLogic::refreshRequested, this, &LessonDetailPage::refresh);
     connect(m_logic.get(), &LessonDetailLogic::closeRequested, this,
             [this](const QVariant &result) { close(result); });
