@@ -128,9 +128,6 @@ private Q_SLOTS:
         field(page, u"content"_s)->insertPlainText(u"口语练习"_s);
         QPointer<LessonNotePage> guard(page);
         QTest::mouseClick(page->findChild<QPushButton *>(u"noteDone"_s), Qt::LeftButton);
-        // The detail makes the occurrence but its prepareCurrentOccurrenceForNote then gives no
-        // id when called from the open note; reported, so this fails until that is mended.
-        QEXPECT_FAIL("", "the detail gives no id for the occurrence it made", Abort);
         QTRY_VERIFY_WITH_TIMEOUT(!guard || guard->isClosed(), 3000);
         const QString saved = f->service->requestsTo(LessonNoteLogic::savePath).first().json()[u"lessonId"_s].toString();
         QVERIFY(saved != series);
