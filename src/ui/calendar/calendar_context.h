@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <functional>
 
 // Everything the calendar's panes draw from; owned by CalendarView, read by its panes.
 struct CalendarContext {
@@ -30,7 +31,11 @@ struct CalendarContext {
     const Clock *clock = &Clock::system();
     AppointmentPainter appointmentPainter;
     TimeRegionPainter regionPainter;
+    // What a screen reader reads for a band; none reads the region's text.
+    std::function<QString(const TimeRegion &)> regionLabel;
     MonthHeaderPainter monthHeaderPainter;
+    // Where a dragged lesson lands, from the whole minute under the pointer; none keeps it.
+    std::function<QDateTime(const QDateTime &)> dragTimeRounding;
 
     QDate today() const { return clock->now().date(); }
 };

@@ -1,6 +1,7 @@
 #include "ui/calendar/calendar_pane.h"
 
 #include "ui/calendar/calendar_context.h"
+#include "ui/calendar/calendar_pane_accessible.h"
 
 #include <QApplication>
 #include <QHash>
@@ -19,6 +20,7 @@ CalendarPane::CalendarPane(const CalendarContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_holdTimer(new QTimer(this)),
       m_scrollTimer(new QTimer(this))
 {
+    CalendarPaneAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_holdTimer->setSingleShot(true);
@@ -160,8 +162,9 @@ void CalendarPane::moveGhost()
     if (!at.isValid())
         return;
     const QDateTime start = at.addSecs(-m_grabSeconds);
-    // Whole minutes: the indicator shows minutes and the drop reports what it shows.
-    m_ghost->start = QDateTime(start.date(), QTime(start.time().hour(), start.time().minute()));
+    // Whole minutes, or the owner's steps: the indicator shows where the drop will land.
+    const QDateTime minute(start.date(), QTime(start.time().hour(), start.time().minute()));
+    m_ghost->start = m_context.dragTimeRounding ? m_context.dragTimeRounding(minute) : minute;
     update();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/calendar/calendar_style.h"
 #include "ui/calendar/drag_ghost.h"
 
+#include <QAccessible>
 #include <QPoint>
 #include <QWidget>
 #include <optional>
@@ -27,6 +28,9 @@ public:
     // Only the selected date changed.
     virtual void selectionChanged() { update(); }
 
+    // Columns at the left that stay in place while a page slides in (a time ruler).
+    virtual int fixedLeft() const { return 0; }
+
     // Height that shows everything at width, for a long image of the view.
     virtual int fullHeight(int width) const;
 
@@ -34,6 +38,14 @@ public:
     virtual bool showsOwnLoading() const { return false; }
     virtual void setLoading(bool) {}
     virtual bool isLoading() const { return false; }
+
+    // What a screen reader finds drawn on the pane, in pane coordinates.
+    struct AccessibleItem {
+        QRect rect;
+        QString name;
+        QAccessible::Role role = QAccessible::StaticText;
+    };
+    virtual QList<AccessibleItem> accessibleItems() const { return {}; }
 
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }

@@ -6,6 +6,7 @@
 #include "core/calendar/calendar_data_source.h"
 #include "core/calendar/calendar_dates.h"
 #include "core/calendar/calendar_texts.h"
+#include "ui/calendar/calendar_slide.h"
 #include "ui/calendar/load_more_spinner.h"
 #include "ui/calendar/month_view.h"
 #include "ui/calendar/schedule_view.h"
@@ -14,6 +15,7 @@
 #include "ui/theme/app_theme_colors.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 CalendarPane *makePane(CalendarViewType view, const CalendarContext &context, QWidget *parent)
@@ -57,7 +59,7 @@ int paneFamily(CalendarViewType view)
 
 CalendarView::CalendarView(QWidget *parent)
     : QWidget(parent), m_ownController(new CalendarController(this)),
-      m_spinner(new LoadMoreSpinner(this))
+      m_spinner(new LoadMoreSpinner(this)), m_slide(new CalendarSlide(this))
 {
     setObjectName(QStringLiteral("calendarView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -175,11 +177,21 @@ void CalendarView::setTimeRegionPainter(TimeRegionPainter painter)
         m_pane->update();
 }
 
+void CalendarView::setTimeRegionLabel(std::function<QString(const TimeRegion &)> label)
+{
+    m_context.regionLabel = std::move(label);
+}
+
 void CalendarView::setMonthHeaderPainter(MonthHeaderPainter painter)
 {
     m_context.monthHeaderPainter = std::move(painter);
     if (m_pane)
         m_pane->update();
+}
+
+void CalendarView::setDragTimeRounding(std::function<QDateTime(const QDateTime &)> rounding)
+{
+    m_context.dragTimeRounding = std::move(rounding);
 }
 
 void CalendarView::setClock(const Clock &clock)
@@ -218,6 +230,7 @@ void CalendarView::syncPane()
     // A load still running belongs to the pane going away.
     const bool loading = isLoading();
     m_spinner->stop();
+    m_slide->stop();
     delete m_pane;
     m_pane = nullptr;
     m_pane = makePane(m_context.view, m_context, this);
@@ -257,16 +270,33 @@ void CalendarView::updateRange(bool force)
                           : m_context.dates == dates;
     if (same && !force)
         return;
+    const int direction = slideDirection(dates);
+    const QPixmap outgoing = direction != 0 ? m_pane->grab() : QPixmap();
     m_context.dates = dates;
+    m_datesView = m_context.view;
     m_loadingMonth.clear();
     expand();
     contentChanged();
+    if (direction != 0) {
+        m_slide->start(outgoing, m_pane->grab(), direction, m_pane->fixedLeft());
+        m_spinner->raise();
+    }
     Q_EMIT viewChanged(dates);
     if (m_source && !dates.isEmpty()) {
         // Started first: a source that answers at once stops it again within the call.
         startLoading();
         m_source->handleLoadMore(dates.first(), dates.last());
     }
+}
+
+int CalendarView::slideDirection(const QList<QDate> &dates) const
+{
+    const QList<QDate> &shown = m_context.dates;
+    if (!m_pane || !isVisible() || m_context.view == CalendarViewType::Schedule
+        || m_datesView != m_context.view || shown.isEmpty() || shown.size() != dates.size()
+        || shown.first() == dates.first())
+        return 0;
+    return dates.first() > shown.first() ? 1 : -1;
 }
 
 void CalendarView::loadNextMonth()
@@ -323,6 +353,8 @@ void CalendarView::onSourceChanged()
     readSource();
     contentChanged();
     stopLoading();
+    if (m_slide->isRunning())
+        m_slide->setIncoming(m_pane->grab());
 }
 
 void CalendarView::onPaneTapped(const CalendarTapDetails &details)
@@ -383,6 +415,8 @@ void CalendarView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_pane)
         m_pane->setGeometry(rect());
+    // Pictures of the old size would slide out of place.
+    m_slide->stop();
     if (m_spinner->isVisible())
         m_spinner->setGeometry(rect());
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class CalendarPane;
+class CalendarSlide;
 class LoadMoreSpinner;
 
 // The timetable's calendar: day, week, work-week and month views of the appointments of a
@@ -38,7 +39,11 @@ public:
     // Empty functions restore the default painters.
     void setAppointmentPainter(AppointmentPainter painter);
     void setTimeRegionPainter(TimeRegionPainter painter);
+    // The accessible name of a band; empty reads the region's text.
+    void setTimeRegionLabel(std::function<QString(const TimeRegion &)> label);
     void setMonthHeaderPainter(MonthHeaderPainter painter);
+    // The ghost, its time indicator and the drop follow rounding; empty keeps whole minutes.
+    void setDragTimeRounding(std::function<QDateTime(const QDateTime &)> rounding);
     // Decides which day is today; must outlive the calendar.
     void setClock(const Clock &clock);
 
@@ -75,6 +80,8 @@ private:
     void stopLoading();
     void loadNextMonth();
     void updateRange(bool force = false);
+    // 1 or -1 when going from the shown dates to dates is a page sideways; 0 otherwise.
+    int slideDirection(const QList<QDate> &dates) const;
     void expand();
     void readSource();
     void contentChanged();
@@ -90,7 +97,10 @@ private:
     // The month the schedule view is loading; its days join the list when the source answers.
     QList<QDate> m_loadingMonth;
     CalendarPane *m_pane = nullptr;
+    // The view the visible dates were worked out for: only paging within it slides.
+    CalendarViewType m_datesView = CalendarViewType::Week;
     LoadMoreSpinner *m_spinner;
+    CalendarSlide *m_slide;
     bool m_started = false;
     QList<QMetaObject::Connection> m_controllerConnections;
     QList<QMetaObject::Connection> m_sourceConnections;

@@ -20,21 +20,8 @@ void paintRegions(QPainter &painter, const TimeSlotFrame &frame, const CalendarC
 {
     const auto &painterFn = context.regionPainter ? context.regionPainter
                                                   : DefaultCalendarPainters::paintTimeRegion;
-    const int first = frame.geometry.startMinute();
-    const int last = frame.geometry.endMinute();
-    for (const PlacedTimeRegion &placed : context.placedRegions) {
-        for (const DaySegment &segment : DaySegments::split(placed.start, placed.end)) {
-            const int day = int(context.dates.indexOf(segment.date));
-            const int from = qMax(first, segment.startMinute);
-            const int to = qMin(last, segment.endMinute);
-            if (day < 0 || to <= from)
-                continue;
-            const double top = frame.yForMinute(from);
-            const QRectF rect(frame.dayLeft(day), top, frame.dayWidth(day),
-                              frame.yForMinute(to) - top);
-            painterFn(painter, rect, context.regions[placed.region], style.colors);
-        }
-    }
+    for (const RegionPiece &piece : regionPieces(frame, context))
+        painterFn(painter, piece.rect, context.regions[piece.region], style.colors);
 }
 
 void paintGrid(QPainter &painter, const TimeSlotFrame &frame, const CalendarStyle &style)
@@ -174,6 +161,26 @@ void paintGhost(QPainter &painter, const TimeSlotFrame &frame, const CalendarCon
                                      style);
 }
 } // namespace
+
+QList<RegionPiece> regionPieces(const TimeSlotFrame &frame, const CalendarContext &context)
+{
+    QList<RegionPiece> pieces;
+    const int first = frame.geometry.startMinute();
+    const int last = frame.geometry.endMinute();
+    for (const PlacedTimeRegion &placed : context.placedRegions) {
+        for (const DaySegment &segment : DaySegments::split(placed.start, placed.end)) {
+            const int day = int(context.dates.indexOf(segment.date));
+            const int from = qMax(first, segment.startMinute);
+            const int to = qMin(last, segment.endMinute);
+            if (day < 0 || to <= from)
+                continue;
+            const double top = frame.yForMinute(from);
+            pieces.append({QRectF(frame.dayLeft(day), top, frame.dayWidth(day), frame.yForMinute(to) - top),
+                           placed.region});
+        }
+    }
+    return pieces;
+}
 
 void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
            const CalendarStyle &style, const QList<PlacedAppointment> &pieces,

@@ -2,6 +2,8 @@
 
 #include "core/calendar/time_slot_layout.h"
 
+#include <QRectF>
+
 class QPainter;
 struct CalendarContext;
 struct CalendarStyle;
@@ -14,5 +16,12 @@ namespace TimeSlotPainter {
 void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
            const CalendarStyle &style, const QList<PlacedAppointment> &pieces,
            const DragGhost *ghost);
+
+// Where each visible piece of a time region lies, with the index of its region.
+struct RegionPiece {
+    QRectF rect;
+    int region;
+};
+QList<RegionPiece> regionPieces(const TimeSlotFrame &frame, const CalendarContext &context);
 
 } // namespace TimeSlotPainter

@@ -1,5 +1,6 @@
 #include "ui/calendar/time_slot_view.h"
 
+#include "core/calendar/calendar_texts.h"
 #include "ui/calendar/calendar_context.h"
 #include "ui/calendar/time_slot_painter.h"
 
@@ -70,6 +71,31 @@ void TimeSlotView::paintOffscreen(QPainter &painter, const QSize &size) const
 {
     const TimeSlotFrame frame = TimeSlotFrame::make(m_context, QSizeF(size), 0, rulerWidth());
     TimeSlotPainter::paint(painter, frame, m_context, style(), place(frame), nullptr);
+}
+
+QList<CalendarPane::AccessibleItem> TimeSlotView::accessibleItems() const
+{
+    const TimeSlotFrame frame = this->frame();
+    const QRectF body = frame.bodyRect();
+    QList<AccessibleItem> items;
+    const auto add = [&](const QRectF &rect, const QString &name, QAccessible::Role role) {
+        const QRect shown = rect.intersected(body).toAlignedRect();
+        if (!shown.isEmpty())
+            items.append({shown, name, role});
+    };
+    for (const TimeSlotPainter::RegionPiece &piece : TimeSlotPainter::regionPieces(frame, m_context)) {
+        const TimeRegion &region = m_context.regions[piece.region];
+        add(piece.rect, m_context.regionLabel ? m_context.regionLabel(region) : region.text,
+            QAccessible::StaticText);
+    }
+    const QString &format = m_context.timeSlot.timeFormat;
+    for (const PlacedAppointment &piece : m_pieces) {
+        const Appointment &appointment = m_context.appointments[piece.appointment];
+        const QString times = CalendarTexts::format(appointment.start, format, m_context.locale) + u'-'
+                              + CalendarTexts::format(appointment.end, format, m_context.locale);
+        add(frame.pieceRect(piece), appointment.subject + u' ' + times, QAccessible::Button);
+    }
+    return items;
 }
 
 int TimeSlotView::fullHeight(int) const

@@ -16,10 +16,13 @@ public:
     void paintOffscreen(QPainter &painter, const QSize &size) const override;
     // Every hour at the set slot height, or at a readable one where slots fill the view.
     int fullHeight(int width) const override;
+    int fixedLeft() const override { return int(m_rulerWidth); }
 
     // The frame as the widget shows it now.
     TimeSlotFrame frame() const;
     QScrollBar *scrollBar() const { return m_scrollBar; }
+    // The bands, then the lessons, as far as they show between the header and the bottom.
+    QList<AccessibleItem> accessibleItems() const override;
 
 protected:
     void tapAt(const QPoint &position) override;

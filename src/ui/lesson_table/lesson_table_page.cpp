@@ -50,8 +50,10 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
     m_calendar->setDataSource(NewLessonDateSource::to());
     m_calendar->setAppointmentPainter(&LessonCellPainter::paint);
     m_calendar->setTimeRegionPainter(&RestTimeBandPainter::paint);
+    m_calendar->setTimeRegionLabel(&RestTimeBandPainter::labelText);
     m_calendar->setMonthHeaderPainter(&ScheduleMonthHeader::paint);
     m_calendar->setViewHeaderHeight(viewHeaderHeight);
+    m_calendar->setDragTimeRounding(&LessonTableLogic::roundToFiveMinutes);
     LessonTableLogic *logic = m_logic;
     connect(m_calendar, &CalendarView::tapped, logic, &LessonTableLogic::onClickCalendarView);
     connect(m_calendar, &CalendarView::viewChanged, logic, &LessonTableLogic::onSlideCalendarView);

@@ -190,6 +190,8 @@ private Q_SLOTS:
         press(f.slots(), from);
         const QPoint rightEdge(f.slots()->width() - 4, from.y());
         moveTo(f.slots(), from, rightEdge);
+        // Passing by the edge is not holding it.
+        QTest::qWait(700);
         QCOMPARE(f.controller.displayDate().date(), kDay);
         QTRY_COMPARE_WITH_TIMEOUT(f.controller.displayDate().date(), kDay.addDays(7), 3000);
         // Back among the days before the next second passes: no further page.

@@ -162,6 +162,8 @@ private Q_SLOTS:
             QCOMPARE(details.target, CalendarTapDetails::Target::CalendarCell);
             QCOMPARE(details.date, at(wednesday, 12, 30));
             f.controller.forward();
+            // The page slides in over the pane first.
+            QTRY_VERIFY(!f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"))->isVisible());
         }
 
         rest.enablePointerInteraction = true;
@@ -249,6 +251,33 @@ private Q_SLOTS:
                        QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(f.month(), &up);
         QCOMPARE(f.controller.displayDate().date(), QDate(2024, 4, 15));
+    }
+
+    void pagingSlidesWithoutHoldingInput()
+    {
+        Fixture f;
+        const QDate nextWeek = kDay.addDays(7);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("L1"), at(nextWeek, 10), 60)};
+        QVERIFY(f.show());
+        auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        QVERIFY(slide && !slide->isVisible());
+
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        QVERIFY(slide->isVisible());
+        // A click during the slide reaches the new week under it.
+        const QPoint lesson = f.slotPoint(nextWeek, 10, 0);
+        QWidget *hit = f.view.childAt(f.slots()->mapTo(&f.view, lesson));
+        QCOMPARE(hit, f.slots());
+        QCOMPARE(f.tap(hit, lesson).target, CalendarTapDetails::Target::Appointment);
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        QCOMPARE(f.controller.displayDate().date(), kDay.addDays(14));
+        QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+
+        // Another view, or the same days, appear at once.
+        f.controller.setView(CalendarViewType::Day);
+        QVERIFY(!slide->isVisible());
+        f.controller.setDisplayDate(f.controller.displayDate());
+        QVERIFY(!slide->isVisible());
     }
 
     void rendersEveryViewOffscreenInTheTheme()

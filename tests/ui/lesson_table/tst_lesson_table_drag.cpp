@@ -1,5 +1,7 @@
 #include "core/service/lesson_change_api.h"
 #include "lesson_table_page_fixture.h"
+#include "ui/calendar/calendar_context.h"
+#include "ui/calendar/drag_ghost_painter.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/lesson_item_widget.h"
 #include "ui/lesson_table/month_full_screen_list_widget.h"
@@ -103,6 +105,37 @@ private Q_SLOTS:
         QCOMPARE(f.lessons->lesson(table.single)->value(u"startTime").toInteger(), start.toMSecsSinceEpoch());
         QCOMPARE(f.service->countOf(movePath), 0);
         QVERIFY(f.overlay->errors().isEmpty());
+    }
+
+    void ghostShowsWhereTheDropWillLand_data()
+    {
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QTime>("lands");
+        // Clear of the boundaries: a pixel is more than a minute here.
+        QTest::newRow("14:04") << 4 << QStringLiteral("14:05 PM") << QTime(14, 5);
+        QTest::newRow("14:11") << 11 << QStringLiteral("14:10 PM") << QTime(14, 10);
+    }
+    void ghostShowsWhereTheDropWillLand()
+    {
+        QFETCH(int, minute);
+        QFETCH(QString, shown);
+        QFETCH(QTime, lands);
+        PageFixture f;
+        const Timetable table(f);
+        f.show();
+        const QPoint from = f.slotPoint(wednesday, 10, 0);
+        const QPoint to = f.slotPoint(wednesday.addDays(1), 14, minute);
+        QTest::mousePress(f.slots(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(f.slots(), from + (to - from) * step / 4);
+        QVERIFY(f.slots()->ghost().has_value());
+        QCOMPARE(DragGhostPainter::indicatorText(*f.slots()->ghost(), CalendarContext{}), shown);
+        QTest::mouseRelease(f.slots(), Qt::LeftButton, {}, to);
+        QTRY_COMPARE(f.service->countOf(updatePath), 1);
+        const QJsonObject body = f.service->requestsTo(updatePath).first().json().toObject();
+        QCOMPARE(body.value(u"startTime").toInteger(),
+                 QDateTime(wednesday.addDays(1), lands).toMSecsSinceEpoch());
     }
 
     void droppedOccurrenceBecomesAChangedLesson()

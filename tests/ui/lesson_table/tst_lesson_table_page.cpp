@@ -9,6 +9,8 @@
 #include "ui/lesson_table/timetable_title_button.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
 
+#include <QAccessible>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -119,6 +121,88 @@ private Q_SLOTS:
         f.page->setFocus();
         QTest::keyClick(f.page, Qt::Key_T);
         QCOMPARE(controller->displayDate().date(), wednesday);
+    }
+
+    void titleOpensTheDatePickerAtTheTimetablesDate()
+    {
+        PageFixture f;
+        f.show();
+        f.page->setFocus();
+        // Scrolled away: the picker still starts where the timetable is.
+        QTest::keyClick(f.page, Qt::Key_Right);
+        auto *title = f.page->appBar()->findChild<TimetableTitleButton *>(QStringLiteral("lessonTableTitle"));
+        const auto openPicker = [&]() -> QCalendarWidget * {
+            click(title, title->rect().center());
+            ModalSheet *sheet = nullptr;
+            if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(&f.window)) != nullptr; }))
+                return nullptr;
+            return sheet->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+        };
+        QCalendarWidget *picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->selectedDate(), wednesday);
+        QCOMPARE(picker->minimumDate(), QDate(1900, 1, 1));
+        QCOMPARE(picker->maximumDate(), QDate(2100, 1, 1));
+        auto *sheet = ModalSheet::current(&f.window);
+        picker->setSelectedDate(QDate(2031, 8, 20));
+        click(sheet->findChild<QPushButton *>(QStringLiteral("pickerCancel")), QPoint(5, 5));
+        QTRY_VERIFY(!ModalSheet::current(&f.window));
+        CalendarController *controller = f.logic->calendarController();
+        QCOMPARE(controller->displayDate().date(), wednesday.addDays(7));
+        QCOMPARE(f.logic->currentDate().date(), wednesday);
+
+        picker = openPicker();
+        QVERIFY(picker);
+        const QDate chosen(2031, 8, 20);
+        picker->setSelectedDate(chosen);
+        Q_EMIT picker->clicked(chosen);
+        click(ModalSheet::current(&f.window)->findChild<QPushButton *>(QStringLiteral("pickerDone")), QPoint(5, 5));
+        QTRY_COMPARE(f.page->appBar()->title(), QStringLiteral("2031年8月"));
+        QCOMPARE(controller->displayDate().date(), chosen);
+        QCOMPARE(controller->selectedDate().date(), chosen);
+        QCOMPARE(f.logic->currentDate().date(), chosen);
+        QTRY_VERIFY(f.calendar()->visibleDates().contains(chosen));
+        // A new lesson starts on the picked day.
+        f.page->setFocus();
+        QTest::keyClick(f.page, Qt::Key_N);
+        QTRY_VERIFY(f.addPage());
+        QCOMPARE(f.addPage()->first.date(), chosen);
+    }
+
+    void restBandsAndLessonsReadTheirNames()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        f.lessons->restTimes() << QJsonObject{{QStringLiteral("id"), QStringLiteral("r3")},
+                                              {QStringLiteral("weekday"), 3},
+                                              {QStringLiteral("startMinute"), 12 * 60},
+                                              {QStringLiteral("endMinute"), 13 * 60}};
+        f.show();
+        QTRY_COMPARE(f.logic->restTimeRegions().size(), 1);
+        TimeRegion untitled = f.logic->restTimeRegions().first();
+        untitled.start = untitled.start.addSecs(2 * 3600);
+        untitled.end = untitled.end.addSecs(2 * 3600);
+        untitled.text.clear();
+        f.calendar()->setTimeRegions({f.logic->restTimeRegions().first(), untitled});
+
+        QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(f.slots());
+        QStringList bands;
+        QStringList lessons;
+        for (int i = 0; i < pane->childCount(); ++i) {
+            QAccessibleInterface *child = pane->child(i);
+            if (child->role() == QAccessible::StaticText)
+                bands << child->text(QAccessible::Name);
+            else if (child->role() == QAccessible::Button)
+                lessons << child->text(QAccessible::Name);
+        }
+        QCOMPARE(bands, (QStringList{QStringLiteral("休息时间"), QStringLiteral("休息")}));
+        QVERIFY(lessons.contains(QStringLiteral("钢琴 10:00-11:00")));
+        // Found where it is drawn.
+        const QPoint band = f.slotPoint(wednesday, 14, 30);
+        QAccessibleInterface *found = pane->childAt(f.slots()->mapToGlobal(band).x(), f.slots()->mapToGlobal(band).y());
+        QVERIFY(found);
+        QCOMPARE(found->text(QAccessible::Name), QStringLiteral("休息"));
+        QCOMPARE(pane->indexOfChild(found), pane->childCount() - int(lessons.size()) - 1);
     }
 
     void titleFollowsTheMiddleVisibleDay_data()
