@@ -81,6 +81,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir files;
     auto *poll = new QTimer(&app);
+    bool noteOpened = false;
     QObject::connect(poll, &QTimer::timeout, &app, [&] {
         for (auto *panel : window.findChildren<DesktopSidePanel *>()) {
             if (auto *note = qobject_cast<LessonNotePage *>(panel->page())) {
@@ -99,8 +100,10 @@ int main(int argc, char **argv)
                 }
                 return;
             }
-            if (auto *detail = qobject_cast<LessonDetailPage *>(panel->page()))
+            if (auto *detail = qobject_cast<LessonDetailPage *>(panel->page()); detail && !noteOpened)
                 if (auto *row = detail->findChild<LessonSectionTile *>(QStringLiteral("lessonNoteRow"))) {
+                    // Once: the detail stays under the note, and the poll runs on.
+                    noteOpened = true;
                     Q_EMIT row->clicked();
                     return;
                 }
