@@ -2,6 +2,7 @@
 
 #include "core/util/async_event.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/scrim.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -21,6 +22,7 @@ ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     setObjectName(QStringLiteral("modalSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    Scrim::setDarkens(this, true);
     m_panel->setParent(this);
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(32);
@@ -115,6 +117,8 @@ void ModalSheet::placePanel()
 
 void ModalSheet::paintEvent(QPaintEvent *)
 {
+    if (Scrim::isCovered(this))
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, scrimAlpha));
 }

@@ -2,6 +2,7 @@
 
 #include "ui/routers/page.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/scrim.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -30,6 +31,9 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
 
     window->installEventFilter(this);
     setGeometry(window->rect());
+    // Over a window that is darkened already the scrim does not fade in: it takes over.
+    m_overScrim = Scrim::anyOtherShown(this);
+    Scrim::setDarkens(this, isWide());
 
     m_animation->setDuration(durationMs);
     m_animation->setStartValue(0.0);
@@ -88,6 +92,7 @@ bool DesktopSidePanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        Scrim::setDarkens(this, isWide());
         layoutPanel();
     }
     return QWidget::eventFilter(watched, event);
@@ -95,10 +100,10 @@ bool DesktopSidePanel::eventFilter(QObject *watched, QEvent *event)
 
 void DesktopSidePanel::paintEvent(QPaintEvent *)
 {
-    if (!isWide())
+    if (!isWide() || Scrim::isCovered(this))
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * m_progress)));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * (m_overScrim ? 1.0 : m_progress))));
 }
 
 void DesktopSidePanel::mousePressEvent(QMouseEvent *event)

@@ -23,6 +23,8 @@ public:
     Page *page() const { return m_page; }
     bool isWide() const;
     QRect panelGeometry() const;
+    // 0 hidden, 1 settled in place.
+    double progress() const { return m_progress; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,4 +39,5 @@ private:
     QFrame *m_frame;
     QVariantAnimation *m_animation;
     double m_progress = 0;
+    bool m_overScrim = false;
 };

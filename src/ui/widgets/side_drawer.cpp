@@ -1,6 +1,7 @@
 #include "ui/widgets/side_drawer.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/scrim.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -22,6 +23,7 @@ SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
 {
     setObjectName(QStringLiteral("sideDrawer"));
     setFocusPolicy(Qt::StrongFocus);
+    Scrim::setDarkens(this, true);
     m_content->setParent(this);
     auto *shadow = new QGraphicsDropShadowEffect(m_content);
     shadow->setBlurRadius(32);
@@ -98,6 +100,8 @@ bool SideDrawer::eventFilter(QObject *watched, QEvent *event)
 
 void SideDrawer::paintEvent(QPaintEvent *)
 {
+    if (Scrim::isCovered(this))
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * m_progress)));
 }

@@ -7,12 +7,14 @@
 #include "memory_secure_store.h"
 #include "test_env.h"
 #include "ui/agreement/agreement_page.h"
+#include "ui/dialog/modal_sheet.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/page.h"
 #include "ui/widgets/load_state_layout.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -99,6 +101,55 @@ private Q_SLOTS:
         QTest::mouseRelease(panel->page(), Qt::LeftButton, {}, QPoint(frame->width() - 20, 300));
         QTest::qWait(DesktopSidePanel::durationMs + 100);
         QVERIFY(window->findChild<DesktopSidePanel *>());
+        panel->page()->close();
+        await(std::move(pending));
+    }
+
+    // One darkening at a time: a sheet over the side panel, a sheet over that sheet and a panel
+    // over the panel leave the window beside the panel as dark as the panel alone did.
+    void laterOverlaysTakeOverTheScrim()
+    {
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), 1}});
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        QTRY_COMPARE(panel->progress(), 1.0);
+        const QPoint besidePanel(100, 400);
+        const QPoint inPanel(1200 - 6, 800 - 6);
+        auto pixel = [this](QPoint at) { return window->grab().toImage().pixelColor(at); };
+        const QColor panelScrim = pixel(besidePanel);
+        const QColor panelPage = pixel(inPanel);
+        QVERIFY(panelScrim.lightness() < window->palette().color(QPalette::Window).lightness());
+
+        auto card = [] {
+            auto *widget = new QWidget;
+            widget->setFixedSize(200, 100);
+            return widget;
+        };
+        auto *sheet = new ModalSheet(window.get(), card());
+        QCOMPARE(pixel(besidePanel), panelScrim);
+        // The sheet's scrim darkens the panel as well: it took over rather than vanished.
+        const QColor sheetOverPage = pixel(inPanel);
+        QVERIFY(sheetOverPage.lightness() < panelPage.lightness());
+        auto *second = new ModalSheet(window.get(), card());
+        QCOMPARE(pixel(besidePanel), panelScrim);
+        QCOMPARE(pixel(inPanel), sheetOverPage);
+        second->dismiss();
+        sheet->dismiss();
+        QCOMPARE(pixel(besidePanel), panelScrim);
+        QCOMPARE(pixel(inPanel), panelPage);
+
+        // A panel over the panel neither fades the darkening away nor doubles it.
+        auto *page = new Page;
+        auto over = navigator->pushPageForResult(page);
+        const auto panels = window->findChildren<DesktopSidePanel *>();
+        QCOMPARE(panels.size(), 2);
+        QCOMPARE(pixel(besidePanel), panelScrim);
+        QTRY_COMPARE(panels.last()->progress(), 1.0);
+        QCOMPARE(pixel(besidePanel), panelScrim);
+        page->close();
+        await(std::move(over));
+        QTRY_COMPARE(window->findChildren<DesktopSidePanel *>().size(), 1);
+        QCOMPARE(pixel(besidePanel), panelScrim);
         panel->page()->close();
         await(std::move(pending));
     }
