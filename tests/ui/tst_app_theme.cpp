@@ -81,6 +81,8 @@ private Q_SLOTS:
             row("checkbox mark", AppTheme::onPrimary(dark), c.primary, 3);
             row("checkbox outline", c.textSub, c.surface, 3);
             row("toast", c.surface, c.textPrimary, 4.5);
+            row("text on a warn button", AppTheme::onWarn(dark), c.warn, 4.5);
+            row("text on a danger button", AppTheme::onDanger(dark), c.danger, 4.5);
         }
     }
     void openColoursReachTheirContrast()

@@ -72,9 +72,7 @@ protected:
             p.setPen(Qt::NoPen);
         p.drawRoundedRect(tile, 10, 10);
 
-        QFont label(font());
-        label.setPixelSize(10);
-        label.setWeight(m_marked ? QFont::Bold : QFont::Medium);
+        const QFont label = AppTypography::font(m_marked ? TextRole::microBold : TextRole::microMedium, font());
         p.setFont(label);
         p.setPen(Qt::white);
         const QFontMetrics metrics(label);

@@ -13,17 +13,6 @@ constexpr int padding = 14;
 constexpr int markGap = 12;
 constexpr int warningSize = 18;
 
-void setLook(QLabel *label, int pixels, QFont::Weight weight, const QColor &color)
-{
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px;"
-                                        " font-weight: %3;")
-                             .arg(color.name())
-                             .arg(pixels)
-                             .arg(weight == QFont::Normal ? 400 : weight == QFont::Medium ? 500
-                                  : weight == QFont::DemiBold                            ? 600
-                                                                                         : 700));
-}
-
 QLabel *textLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -97,11 +86,10 @@ void ChoiceRow::nextCheckState()
 
 void ChoiceRow::recolour()
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const bool accent = m_style.look == Look::tinted && isChecked();
-    setLook(m_label, m_style.labelSize, m_style.labelWeight, accent ? c.primary : c.textPrimary);
-    setLook(m_description, m_style.descriptionSize, QFont::Normal,
-            m_style.look == Look::plain ? c.textSub : c.textMute);
+    AppTypography::setRole(m_label, m_style.labelRole, accent ? TextTone::accent : TextTone::primary);
+    AppTypography::setRole(m_description, m_style.descriptionRole,
+                           m_style.look == Look::plain ? TextTone::sub : TextTone::mute);
 }
 
 void ChoiceRow::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_typography.h"
+
 #include <QAbstractButton>
 
 class QLabel;
@@ -15,9 +17,8 @@ public:
     struct Style {
         Look look = Look::plain;
         int mark = 18;       // diameter of the round mark
-        int labelSize = 15;  // pixels
-        QFont::Weight labelWeight = QFont::Medium;
-        int descriptionSize = 13;
+        TextRole labelRole = TextRole::bodyMedium;
+        TextRole descriptionRole = TextRole::caption;
         bool warning = false;
     };
 

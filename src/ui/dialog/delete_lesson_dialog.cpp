@@ -220,7 +220,8 @@ DialogCard *finishedCard(ModalSheet *&sheetOut, QWidget *context, const QString 
     cancel->setObjectName(QStringLiteral("deleteFinishedCancel"));
     const QString confirmText = refunds.isEmpty() ? texts->commonConfirmDelete()
                                                   : texts->lessonDeleteDeleteAndRefund();
-    auto *confirm = DialogCard::button(confirmText, c.danger, Qt::white, QColor(), 46, card);
+    auto *confirm = DialogCard::button(confirmText, c.danger, AppTheme::onDanger(AppTheme::isDark()), QColor(), 46,
+                                       card);
     confirm->setObjectName(QStringLiteral("deleteFinishedConfirm"));
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);

@@ -5,6 +5,7 @@
 #include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 
@@ -57,9 +58,8 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
 
     ChoiceRow::Style style;
     style.look = ChoiceRow::Look::card;
-    style.labelSize = 14;
-    style.labelWeight = QFont::DemiBold;
-    style.descriptionSize = 12;
+    style.labelRole = TextRole::labelStrong;
+    style.descriptionRole = TextRole::small;
     auto *options = new QWidget(this);
     auto *rows = new QVBoxLayout(options);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +90,8 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
                                       buttonHeight, this);
     cancel->setObjectName(QStringLiteral("deleteRecurrenceCancel"));
-    auto *confirm = DialogCard::button(texts->commonConfirmDelete(), c.danger, Qt::white, QColor(),
-                                       buttonHeight, this);
+    auto *confirm = DialogCard::button(texts->commonConfirmDelete(), c.danger,
+                                       AppTheme::onDanger(AppTheme::isDark()), QColor(), buttonHeight, this);
     confirm->setObjectName(QStringLiteral("deleteRecurrenceConfirm"));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);

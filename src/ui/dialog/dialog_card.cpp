@@ -1,6 +1,7 @@
 #include "ui/dialog/dialog_card.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -38,11 +39,11 @@ QPushButton *DialogCard::button(const QString &text, const QColor &fill, const Q
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(height);
+    AppTypography::setRole(button, TextRole::bodyStrong);
     const QString border = outline.isValid() ? QStringLiteral("1px solid ") + css(outline)
                                              : QStringLiteral("none");
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3;"
-                                         " border-radius: 12px; padding: 0 8px;"
-                                         " font-size: 15px; font-weight: 600; }"
+                                         " border-radius: 12px; padding: 0 8px; }"
                                          "QPushButton:hover { border: 1px solid %4; }"
                                          "QPushButton:focus { border: 2px solid %4; }")
                               .arg(css(fill), css(ink), border,

@@ -30,13 +30,6 @@ NextAnswerSeam<LessonConflictResult, QList<NewLessonEntity>> &seam()
     return instance;
 }
 
-QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight)
-{
-    QFont font(base);
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // One overlapping lesson: its colour bar, title, time and a chevron; a click opens it.
 class LessonRow : public QAbstractButton {
@@ -74,8 +67,8 @@ protected:
         const int textLeft = left + 3 + 12;
         const int chevron = 16;
         const int textWidth = width() - textLeft - chevron - 16 - 8;
-        const QFont titleFont = pixelFont(font(), 14, QFont::DemiBold);
-        const QFont timeFont = pixelFont(font(), 12, QFont::Normal);
+        const QFont titleFont = AppTypography::font(TextRole::labelStrong, font());
+        const QFont timeFont = AppTypography::font(TextRole::small, font());
         const QFontMetrics titleMetrics(titleFont);
         const QFontMetrics timeMetrics(timeFont);
         const int gap = 4;
@@ -136,7 +129,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(pixelFont(font(), 13, QFont::Normal));
+        const QFontMetrics metrics(AppTypography::font(TextRole::caption, font()));
         return QSize(16 + 8 + metrics.horizontalAdvance(text()) + 4, qMax(28, metrics.height() + 8));
     }
 
@@ -158,7 +151,7 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box, 4, 4);
         }
-        p.setFont(pixelFont(font(), 13, QFont::Normal));
+        p.setFont(AppTypography::font(TextRole::caption, font()));
         p.setPen(c.textSub);
         p.drawText(rect().adjusted(16 + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
     }

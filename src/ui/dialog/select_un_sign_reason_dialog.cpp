@@ -67,7 +67,7 @@ SelectUnSignReasonDialog::SelectUnSignReasonDialog(const QString &reason, QWidge
 
     ChoiceRow::Style style;
     style.look = ChoiceRow::Look::tinted;
-    style.labelWeight = QFont::DemiBold;
+    style.labelRole = TextRole::bodyStrong;
     const QList<QString> reasons = unSignReasons();
     const QStringList names{QStringLiteral("unsignReasonLeave"), QStringLiteral("unsignReasonAbsent"),
                             QStringLiteral("unsignReasonOther")};

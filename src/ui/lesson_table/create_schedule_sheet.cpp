@@ -6,6 +6,7 @@
 #include "ui/lesson_table/drawer_glyph.h"
 #include "ui/lesson_table/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -117,8 +118,7 @@ CreateScheduleSheet::CreateScheduleSheet(int colorIndex, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(texts->scheduleCreateTitle(), this);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 700;")
-                             .arg(SheetParts::css(c.textPrimary)));
+    AppTypography::setRole(title, TextRole::cardTitle, TextTone::primary);
     header->addWidget(title, 1);
     auto *cancel = new QPushButton(texts->actionCancel(), this);
     cancel->setObjectName(QStringLiteral("createScheduleCancel"));
@@ -142,9 +142,10 @@ CreateScheduleSheet::CreateScheduleSheet(int colorIndex, QWidget *parent)
     auto *nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(6);
     auto *nameLabel = new QLabel(texts->scheduleNameLabel(), this);
-    nameLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(SheetParts::css(c.textSub)));
+    AppTypography::setRole(nameLabel, TextRole::caption, TextTone::sub);
     nameColumn->addWidget(nameLabel);
     m_field->setObjectName(QStringLiteral("createScheduleName"));
+    AppTypography::setRole(m_field, TextRole::body);
     m_field->setPlaceholderText(texts->scheduleNameHint());
     nameColumn->addWidget(m_field);
     nameRow->addLayout(nameColumn, 1);
@@ -152,7 +153,7 @@ CreateScheduleSheet::CreateScheduleSheet(int colorIndex, QWidget *parent)
     layout->addSpacing(20);
 
     auto *colorLabel = new QLabel(texts->scheduleLabelColor(), this);
-    colorLabel->setStyleSheet(nameLabel->styleSheet());
+    AppTypography::setRole(colorLabel, TextRole::caption, TextTone::sub);
     layout->addWidget(colorLabel);
     layout->addSpacing(10);
     auto *swatches = new QHBoxLayout;
@@ -198,10 +199,9 @@ void CreateScheduleSheet::applyColor()
     const AppThemeColors &c = AppThemeColors::current();
     const QColor color = QColor::fromRgba(colors().at(m_colorIndex));
     static_cast<ColorBadge *>(m_badge)->setColor(color);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3;"
-                                          " border-radius: 10px; padding: 10px 12px; font-size: 15px; }")
-                               .arg(SheetParts::css(c.bg), SheetParts::css(c.textPrimary),
-                                    SheetParts::css(color)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1.5px solid %2;"
+                                          " border-radius: 10px; padding: 10px 12px; }")
+                               .arg(SheetParts::css(c.bg), SheetParts::css(color)));
     for (int index = 0; index < m_swatches.size(); ++index)
         static_cast<QAbstractButton *>(m_swatches.at(index))->setChecked(index == m_colorIndex);
 }

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson_table/drawer_glyph.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/elided_label.h"
 
@@ -38,10 +39,10 @@ DrawerTutorCard::DrawerTutorCard(QWidget *parent)
     auto *text = new QVBoxLayout;
     text->setSpacing(3);
     m_name->setObjectName(QStringLiteral("drawerUserName"));
-    m_name->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 16px; font-weight: 700;"));
+    AppTypography::setRole(m_name, TextRole::nameTitle, TextTone::onImage);
     m_subtitle->setObjectName(QStringLiteral("drawerSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 217); font-size: 12px;"));
+    AppTypography::setRole(m_subtitle, TextRole::small, TextTone::onImageSub);
     text->addStretch(1);
     text->addWidget(m_name);
     text->addWidget(m_subtitle);

@@ -5,6 +5,7 @@
 #include "ui/lesson_table/drawer_glyph.h"
 #include "ui/lesson_table/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,8 +58,7 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
-                             .arg(SheetParts::css(c.textPrimary)));
+    AppTypography::setRole(title, TextRole::alertTitle, TextTone::primary);
     layout->addWidget(title);
     layout->addSpacing(10);
 
@@ -69,7 +69,7 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     description->setText(texts->scheduleDeleteDesc1().toHtmlEscaped() + bold(texts->scheduleDeleteRecords())
                          + texts->scheduleDeleteDesc2().toHtmlEscaped()
                          + bold(texts->scheduleDeleteHoursUnaffected()));
-    description->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(SheetParts::css(c.textSub)));
+    AppTypography::setRole(description, TextRole::caption, TextTone::sub);
     layout->addWidget(description);
     layout->addSpacing(14);
 
@@ -83,17 +83,15 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     auto *boxText = new QVBoxLayout;
     boxText->setSpacing(2);
     auto *label = new QLabel(texts->scheduleDeleteHoursLabel(), box);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;")
-                             .arg(SheetParts::css(c.textPrimary)));
+    AppTypography::setRole(label, TextRole::captionStrong, TextTone::primary);
     auto *detail = new QLabel(texts->scheduleDeleteHoursDesc(), box);
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(SheetParts::css(c.textSub)));
+    AppTypography::setRole(detail, TextRole::small, TextTone::sub);
     boxText->addWidget(label);
     boxText->addWidget(detail);
     boxRow->addLayout(boxText, 1);
     auto *status = new QLabel(texts->scheduleDeleteHoursStatus(), box);
     status->setObjectName(QStringLiteral("scheduleDeleteHoursStatus"));
-    status->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 700;")
-                              .arg(SheetParts::css(c.success)));
+    AppTypography::setRole(status, TextRole::captionBold, TextTone::success);
     boxRow->addWidget(status);
     layout->addWidget(box);
     layout->addSpacing(18);

@@ -17,6 +17,7 @@
 #include "ui/lesson_table/schedule_rename_dialog.h"
 #include "ui/lesson_table/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/side_drawer.h"
 
 #include <QHBoxLayout>
@@ -93,11 +94,11 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     create->setCursor(Qt::PointingHandCursor);
     create->setIcon(DrawerGlyph::pixmap(DrawerGlyph::Shape::plus, c.primary, 14, devicePixelRatioF()));
     create->setIconSize(QSize(14, 14));
-    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                         " border-radius: 13px; padding: 5px 10px; font-size: 12px;"
-                                         " font-weight: 600; }"
-                                         " QPushButton:hover, QPushButton:focus { background: %3; }")
-                              .arg(css(SheetParts::withAlpha(c.primary, 0.10)), css(c.primary),
+    AppTypography::setRole(create, TextRole::smallStrong, TextTone::accent);
+    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none;"
+                                         " border-radius: 13px; padding: 5px 10px; }"
+                                         " QPushButton:hover, QPushButton:focus { background: %2; }")
+                              .arg(css(SheetParts::withAlpha(c.primary, 0.10)),
                                    css(SheetParts::withAlpha(c.primary, 0.18))));
     bodyLayout->addWidget(sectionHeading(texts->scheduleMySchedules(), create));
     bodyLayout->addSpacing(10);
@@ -183,7 +184,7 @@ QWidget *ScheduleDrawer::footerRow(const QString &name, DrawerGlyph::Shape glyph
     layout->setSpacing(12);
     layout->addWidget(new DrawerGlyphLabel(glyph, c.textSub, 20, row));
     auto *label = new QLabel(text, row);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(css(c.textPrimary)));
+    AppTypography::setRole(label, TextRole::bodySmall, TextTone::primary);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(label, 1);
     if (chevron)

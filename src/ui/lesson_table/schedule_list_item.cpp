@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson_table/drawer_glyph.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
@@ -73,17 +74,15 @@ ScheduleListItem::ScheduleListItem(const ScheduleEntity &schedule, const QString
 
     auto *name = new ElidedLabel(displayName, this);
     name->setObjectName(QStringLiteral("scheduleName"));
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: %2;")
-                            .arg(css(c.textPrimary), current ? QStringLiteral("700")
-                                                             : QStringLiteral("500")));
+    AppTypography::setRole(name, current ? TextRole::labelBold : TextRole::label, TextTone::primary);
     row->addWidget(name, 1);
 
     if (schedule.isDefault) {
         auto *chip = new QLabel(L()->commonDefault(), this);
         chip->setObjectName(QStringLiteral("scheduleDefaultChip"));
-        chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px;"
-                                           " padding: 1px 6px; font-size: 11px; }")
-                                .arg(css(c.textSub), css(c.surface2)));
+        AppTypography::setRole(chip, TextRole::fine, TextTone::sub);
+        chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 1px 6px; }")
+                                .arg(css(c.surface2)));
         row->addWidget(chip);
     }
 

@@ -5,6 +5,7 @@
 #include "ui/lesson_table/drawer_glyph.h"
 #include "ui/lesson_table/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QPainter>
@@ -26,9 +27,9 @@ QPushButton *optionRow(const QString &name, DrawerGlyph::Shape glyph, const QStr
     row->setIcon(DrawerGlyph::pixmap(glyph, ink, 20, parent->devicePixelRatioF()));
     row->setIconSize(QSize(20, 20));
     row->setMinimumHeight(48);
+    AppTypography::setRole(row, TextRole::body);
     row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none;"
-                                      " border-radius: 10px; background: transparent; color: %1;"
-                                      " font-size: 15px; }"
+                                      " border-radius: 10px; background: transparent; color: %1; }"
                                       " QPushButton:hover, QPushButton:focus { background: %2; }")
                            .arg(SheetParts::css(ink), SheetParts::css(c.surface2)));
     return row;
@@ -48,8 +49,8 @@ ScheduleOptionsSheet::ScheduleOptionsSheet(const QString &displayName, bool canD
     auto *title = new ElidedLabel(displayName, this);
     title->setObjectName(QStringLiteral("scheduleOptionsTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600; padding: 0 12px;")
-                             .arg(SheetParts::css(c.textPrimary)));
+    title->setContentsMargins(12, 0, 12, 0);
+    AppTypography::setRole(title, TextRole::sheetTitle, TextTone::primary);
     layout->addWidget(title);
     layout->addSpacing(8);
 

@@ -4,6 +4,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,19 +31,19 @@ ScheduleRenameDialog::ScheduleRenameDialog(const QString &currentName, Submit su
     layout->setSpacing(14);
     auto *title = new QLabel(texts->scheduleRenameTitle(), this);
     title->setObjectName(QStringLiteral("scheduleRenameTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
-                             .arg(SheetParts::css(c.textPrimary)));
+    AppTypography::setRole(title, TextRole::alertTitle, TextTone::primary);
     layout->addWidget(title);
 
     m_field->setObjectName(QStringLiteral("scheduleRenameField"));
+    AppTypography::setRole(m_field, TextRole::body);
     m_field->setText(currentName);
     m_field->setPlaceholderText(texts->scheduleRenameHint());
     m_field->selectAll();
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                          " border-radius: 10px; padding: 10px 12px; font-size: 15px; }"
-                                          " QLineEdit:focus { border: 1.5px solid %4; }")
-                               .arg(SheetParts::css(c.surface), SheetParts::css(c.textPrimary),
-                                    SheetParts::css(c.border), SheetParts::css(c.primary)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2;"
+                                          " border-radius: 10px; padding: 10px 12px; }"
+                                          " QLineEdit:focus { border: 1.5px solid %3; }")
+                               .arg(SheetParts::css(c.surface), SheetParts::css(c.border),
+                                    SheetParts::css(c.primary)));
     layout->addWidget(m_field);
 
     auto *buttons = new QHBoxLayout;

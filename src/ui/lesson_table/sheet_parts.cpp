@@ -1,6 +1,7 @@
 #include "ui/lesson_table/sheet_parts.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -37,9 +38,9 @@ QPushButton *button(const QString &text, const QColor &fill, const QColor &ink, 
     const QString background = fill.isValid() ? css(fill) : css(c.surface);
     const QString outline = fill.isValid() ? QStringLiteral("none")
                                            : QStringLiteral("1px solid ") + css(c.border);
+    AppTypography::setRole(result, TextRole::bodyStrong);
     result->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3;"
-                                         " border-radius: 12px; padding: 12px 8px; font-size: 15px;"
-                                         " font-weight: 600; }"
+                                         " border-radius: 12px; padding: 12px 8px; }"
                                          " QPushButton:disabled { background: %4; }"
                                          " QPushButton:focus { border: 2px solid %5; }")
                               .arg(background, css(ink), outline,

@@ -52,7 +52,7 @@ CustomRecurrenceEndPage::CustomRecurrenceEndPage(QDate startDate,
     rows->setSpacing(0);
     ChoiceRow::Style style;
     style.look = ChoiceRow::Look::tinted;
-    style.labelWeight = QFont::DemiBold;
+    style.labelRole = TextRole::bodyStrong;
     m_never = new ChoiceRow(t->recEndNever(), t->recEndNeverDesc(), style, box);
     m_never->setObjectName(QStringLiteral("endNever"));
     m_onDate = new ChoiceRow(t->recEndOnDate(), QString(), style, box);
@@ -63,11 +63,11 @@ CustomRecurrenceEndPage::CustomRecurrenceEndPage(QDate startDate,
     m_dateChip = new QPushButton;
     m_dateChip->setObjectName(QStringLiteral("endDateChip"));
     m_dateChip->setCursor(Qt::PointingHandCursor);
-    m_dateChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                             " border-radius: 10px; padding: 6px 12px; font-size: 14px;"
-                                             " font-weight: 500; }"
-                                             "QPushButton:hover, QPushButton:focus { border-color: %2; }")
-                                  .arg(css(c.surface), css(c.primary), css(c.border)));
+    AppTypography::setRole(m_dateChip, TextRole::label, TextTone::accent);
+    m_dateChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2;"
+                                             " border-radius: 10px; padding: 6px 12px; }"
+                                             "QPushButton:hover, QPushButton:focus { border-color: %3; }")
+                                  .arg(css(c.surface), css(c.border), css(c.primary)));
     m_onDate->addTrailing(m_dateChip);
     connect(m_dateChip, &QPushButton::clicked, this, [this] { pickEndDate(); });
 

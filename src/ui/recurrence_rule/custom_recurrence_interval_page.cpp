@@ -35,15 +35,15 @@ QPushButton *stepButton(const QString &sign, const QString &name, bool filled, Q
     button->setFixedSize(stepSize, stepSize);
     button->setCursor(Qt::PointingHandCursor);
     const QString look = filled
-        ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; }"
-                         "QPushButton:disabled { background: %2; color: #FFFFFF; }")
-              .arg(css(c.primary), css(c.border))
+        ? QStringLiteral("QPushButton { background: %1; color: %3; border: none; }"
+                         "QPushButton:disabled { background: %2; color: %3; }")
+              .arg(css(c.primary), css(c.border), css(Qt::white))
         : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; }"
                          "QPushButton:disabled { color: %4; }")
               .arg(css(c.surface), css(c.textPrimary), css(c.border), css(c.textMute));
+    AppTypography::setRole(button, TextRole::wheel);
     button->setStyleSheet(look
-                          + QStringLiteral("QPushButton { border-radius: %1px; font-size: 20px;"
-                                           " font-weight: 600; padding: 0 0 2px 0; }"
+                          + QStringLiteral("QPushButton { border-radius: %1px; padding: 0 0 2px 0; }"
                                            "QPushButton:focus { border: 2px solid %2; }")
                                 .arg(stepSize / 2)
                                 .arg(css(c.primaryInk)));
@@ -58,7 +58,6 @@ CustomRecurrenceIntervalPage::CustomRecurrenceIntervalPage(
     , m_logic(new CustomRecurrenceIntervalLogic(properties, this))
 {
     const auto t = L();
-    const AppThemeColors &c = AppThemeColors::current();
     QVBoxLayout *layout = column();
 
     addSection(layout, sectionLabel(t->recUnitAndInterval(), QStringLiteral("intervalUnitSection")));
@@ -80,8 +79,7 @@ CustomRecurrenceIntervalPage::CustomRecurrenceIntervalPage(
     m_value->setObjectName(QStringLiteral("intervalValue"));
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setMinimumWidth(72);
-    m_value->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 700; color: %1;")
-                               .arg(css(c.textPrimary)));
+    AppTypography::setRole(m_value, TextRole::display, TextTone::primary);
     m_unit = new QLabel(stepper);
     m_unit->setObjectName(QStringLiteral("intervalUnitWord"));
     AppTypography::setRole(m_unit, TextRole::body, TextTone::primary);

@@ -82,10 +82,11 @@ QWidget *CustomRecurrenceRule::buildIntervalCard()
     m_unitBox->setLayoutDirection(Qt::RightToLeft);
     m_unitBox->setIcon(QIcon(glyph(LineGlyph::Shape::chevronDown, 14, c.textSub)));
     m_unitBox->setMinimumWidth(88);
-    m_unitBox->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                            " border-radius: 10px; padding: 8px 12px; font-size: 15px; }"
-                                            "QPushButton:hover, QPushButton:focus { border-color: %4; }")
-                                 .arg(css(c.surface2), css(c.textPrimary), css(c.border), css(c.primary)));
+    AppTypography::setRole(m_unitBox, TextRole::body, TextTone::primary);
+    m_unitBox->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2;"
+                                            " border-radius: 10px; padding: 8px 12px; }"
+                                            "QPushButton:hover, QPushButton:focus { border-color: %3; }")
+                                 .arg(css(c.surface2), css(c.border), css(c.primary)));
     connect(m_unitBox, &QPushButton::clicked, this, [this] { showUnitPicker(); });
 
     auto *row = new QHBoxLayout(box);
@@ -134,6 +135,7 @@ QWidget *CustomRecurrenceRule::buildWeekdays()
         button->setAccessibleName(CustomRecurrenceRuleLogic::weekdayFullName(day));
         button->setFixedSize(weekdaySize, weekdaySize);
         button->setCursor(Qt::PointingHandCursor);
+        AppTypography::setRole(button, TextRole::labelStrong);
         connect(button, &QPushButton::clicked, this, [this, day] { m_logic->toggleWeekDay(day); });
         days->addStretch(1);
         days->addWidget(button);
@@ -216,9 +218,9 @@ void CustomRecurrenceRule::refresh()
         m_weekdayButtons.at(index)->setProperty("selected", chosen);
         m_weekdayButtons.at(index)->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: %4px;"
-                           " font-size: 14px; font-weight: 600; padding: 0; }"
+                           " padding: 0; }"
                            "QPushButton:hover, QPushButton:focus { border: 2px solid %5; }")
-                .arg(css(chosen ? c.primary : c.surface2), chosen ? QStringLiteral("#FFFFFF") : css(c.textPrimary),
+                .arg(css(chosen ? c.primary : c.surface2), css(chosen ? QColor(Qt::white) : c.textPrimary),
                      chosen ? QStringLiteral("none") : QStringLiteral("1px solid ") + css(c.border))
                 .arg(weekdaySize / 2)
                 .arg(css(chosen ? c.primaryInk : c.primary)));

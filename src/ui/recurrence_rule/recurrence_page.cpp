@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
@@ -26,8 +27,7 @@ RecurrencePage::RecurrencePage(const QString &name, const QString &title,
     , m_properties(std::move(properties))
 {
     setObjectName(name);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, AppThemeColors::current().bg.name()));
+    AppTheme::setLook(this, Look::page);
 
     auto *bar = new AppBar(title, this);
     auto *done = new QPushButton(L()->commonDone(), bar);
@@ -139,8 +139,7 @@ RecurrenceSummaryBox::RecurrenceSummaryBox(const QString &name, QWidget *parent)
     m_text->setObjectName(name + QStringLiteral("Text"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 500;")
-                              .arg(c.primary.name()));
+    AppTypography::setRole(m_text, TextRole::label, TextTone::accent);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(10);

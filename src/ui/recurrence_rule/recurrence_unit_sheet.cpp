@@ -4,6 +4,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -40,19 +41,18 @@ RecurrenceUnitSheet::RecurrenceUnitSheet(RecurrenceType current, QWidget *parent
         {RecurrenceType::weekly, QStringLiteral("recurrenceUnitWeek"), t->recUnitWeek()},
         {RecurrenceType::monthly, QStringLiteral("recurrenceUnitMonth"), t->recUnitMonth()},
     };
+    const QString rowLook = QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 10px; }"
+                                           "QPushButton:hover, QPushButton:focus { background: %1; }")
+                                .arg(css(c.surface2));
     for (const auto &unit : units) {
         auto *button = new QPushButton(unit.label, this);
         button->setObjectName(unit.name);
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedHeight(48);
         const bool chosen = unit.type == current;
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                             " border-radius: 10px; color: %1; font-size: 16px;"
-                                             " font-weight: %2; }"
-                                             "QPushButton:hover, QPushButton:focus { background: %3; }")
-                                  .arg(css(chosen ? c.primary : c.textPrimary),
-                                       chosen ? QStringLiteral("600") : QStringLiteral("400"),
-                                       css(c.surface2)));
+        AppTypography::setRole(button, chosen ? TextRole::sheetTitle : TextRole::bodyLarge,
+                               chosen ? TextTone::accent : TextTone::primary);
+        button->setStyleSheet(rowLook);
         const RecurrenceType type = unit.type;
         connect(button, &QPushButton::clicked, this, [this, type] { Q_EMIT picked(type); });
         layout->addWidget(button);
@@ -66,10 +66,8 @@ RecurrenceUnitSheet::RecurrenceUnitSheet(RecurrenceType current, QWidget *parent
     cancel->setObjectName(QStringLiteral("recurrenceUnitCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFixedHeight(48);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                         " border-radius: 10px; color: %1; font-size: 16px; }"
-                                         "QPushButton:hover, QPushButton:focus { background: %2; }")
-                              .arg(css(c.textSub), css(c.surface2)));
+    AppTypography::setRole(cancel, TextRole::bodyLarge, TextTone::sub);
+    cancel->setStyleSheet(rowLook);
     connect(cancel, &QPushButton::clicked, this, &RecurrenceUnitSheet::cancelled);
     layout->addWidget(cancel);
 }

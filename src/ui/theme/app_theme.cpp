@@ -51,6 +51,22 @@ QPalette AppTheme::palette(const AppThemeColors &c, bool dark)
     return p;
 }
 
+QColor AppTheme::onWarn(bool)
+{
+    // White on either warn reads below 4.5:1.
+    return QColor::fromRgba(0xFF0F172A);
+}
+
+QColor AppTheme::onDanger(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF0F172A) : QColor(Qt::white);
+}
+
+QColor AppTheme::onImage(int alpha)
+{
+    return QColor(255, 255, 255, alpha);
+}
+
 QColor AppTheme::focusRing(bool dark)
 {
     return dark ? AppThemeColors::dark().primary : AppThemeColors::light().primary;
@@ -140,8 +156,11 @@ QLabel { color: {textPrimary}; }
 *[tone="accent"] { color: {primary}; }
 *[tone="accentInk"] { color: {primaryInk}; }
 *[tone="danger"] { color: {danger}; }
-*[tone="onPrimary"] { color: {onPrimary}; }
+*[tone="warn"] { color: {warn}; }
 *[tone="success"] { color: {success}; }
+*[tone="onPrimary"] { color: {onPrimary}; }
+*[tone="onImage"] { color: {onImage}; }
+*[tone="onImageSub"] { color: {onImageSub}; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
   background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 8px 10px;
   selection-background-color: {primary}; selection-color: {onPrimary};
@@ -168,7 +187,7 @@ QPushButton[role="brand"]:focus { border: 2px solid {ring}; }
 QPushButton[role="primary"]:hover, QPushButton[role="pill"]:hover { background: {primaryHover}; }
 QPushButton[role="primary"]:focus, QPushButton[role="pill"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="primary"]:disabled { background: {surface2}; color: {disabled}; }
-QPushButton[role="danger"] { background: {danger}; color: #FFFFFF; border: none; }
+QPushButton[role="danger"] { background: {danger}; color: {onDanger}; border: none; }
 QPushButton[role="danger"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="success"] { background: {success}; color: #FFFFFF; border: none; border-radius: 8px; padding: 4px 10px; }
 QPushButton[role="success"]:focus { border: 2px solid {ringOnPrimary}; padding: 2px 8px; }
@@ -197,7 +216,7 @@ QPushButton[role="dangerOutline"]:focus { border: 2px solid {ring}; }
 QPushButton[role="alertPrimary"], QPushButton[role="alertWarn"], QPushButton[role="alertDanger"],
 QPushButton[role="alertPlain"] { border-radius: 12px; padding: 13px 8px; border: 1px solid {border}; background: {surface2}; }
 QPushButton[role="alertPrimary"] { background: {primary}; color: #FFFFFF; border: none; }
-QPushButton[role="alertWarn"] { background: {warn}; color: #FFFFFF; border: none; }
+QPushButton[role="alertWarn"] { background: {warn}; color: {onWarn}; border: none; }
 QPushButton[role="alertDanger"] { color: {danger}; }
 QPushButton[role="alertPlain"] { color: {textSub}; }
 QPushButton[role="alertDanger"]:hover, QPushButton[role="alertPlain"]:hover { border-color: {primary}; }
@@ -276,6 +295,10 @@ QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {borde
         {"{successSoft}", QColor(c.success.red(), c.success.green(), c.success.blue(), 31)},
         {"{success}", c.success},
         {"{onPrimary}", onPrimary(dark)},
+        {"{onWarn}", onWarn(dark)},
+        {"{onDanger}", onDanger(dark)},
+        {"{onImageSub}", onImage(217)},
+        {"{onImage}", onImage()},
         {"{ringOnPrimary}", focusRingOnPrimary()},
         {"{ring}", focusRing(dark)},
         {"{disabled}", disabledText(dark)},

@@ -25,7 +25,7 @@ enum class Look {
     dangerTextButton, // no frame, danger text
     dangerOutlineButton, // danger text in a danger outline
     alertPrimaryButton, // the confirmation dialog's buttons: white on primary,
-    alertWarnButton,    // white on warn,
+    alertWarnButton,    // dark ink on warn,
     alertDangerButton,  // danger on the second surface,
     alertPlainButton,   // secondary text on the second surface
     chip,             // a choice among several
@@ -51,6 +51,11 @@ public:
     static QString styleSheet(const AppThemeColors &colors, bool dark);
     // Text on a primary-coloured surface.
     static QColor onPrimary(bool dark);
+    // Text on a warn- or danger-filled button where no Part gives its colour.
+    static QColor onWarn(bool dark);
+    static QColor onDanger(bool dark);
+    // Text over a picture or a gradient, the same in either theme.
+    static QColor onImage(int alpha = 255);
     // Colours the semantic set leaves open, chosen for contrast against it.
     static QColor focusRing(bool dark);
     static QColor focusRingOnPrimary();

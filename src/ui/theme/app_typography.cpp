@@ -18,6 +18,7 @@ struct RoleEntry {
 };
 
 constexpr std::array roles{
+    RoleEntry{TextRole::display, "display", {28, QFont::Bold}},
     RoleEntry{TextRole::headline, "headline", {22, QFont::Bold}},
     RoleEntry{TextRole::wheel, "wheel", {20, QFont::Medium}},
     RoleEntry{TextRole::dialogTitle, "dialogTitle", {18, QFont::DemiBold}},
@@ -27,14 +28,17 @@ constexpr std::array roles{
     RoleEntry{TextRole::barTitle, "barTitle", {17, QFont::DemiBold}},
     RoleEntry{TextRole::cardTitle, "cardTitle", {17, QFont::Bold}},
     RoleEntry{TextRole::sheetTitle, "sheetTitle", {16, QFont::DemiBold}},
+    RoleEntry{TextRole::nameTitle, "nameTitle", {16, QFont::Bold}},
     RoleEntry{TextRole::bodyLarge, "bodyLarge", {16, QFont::Normal}},
     RoleEntry{TextRole::bodyStrong, "bodyStrong", {15, QFont::DemiBold}},
     RoleEntry{TextRole::bodyMedium, "bodyMedium", {15, QFont::Medium}},
     RoleEntry{TextRole::body, "body", {15, QFont::Normal}},
+    RoleEntry{TextRole::labelBold, "labelBold", {14, QFont::Bold}},
     RoleEntry{TextRole::labelStrong, "labelStrong", {14, QFont::DemiBold}},
     RoleEntry{TextRole::label, "label", {14, QFont::Medium}},
     RoleEntry{TextRole::bodySmall, "bodySmall", {14, QFont::Normal}},
     RoleEntry{TextRole::captionStrong, "captionStrong", {13, QFont::DemiBold}},
+    RoleEntry{TextRole::captionBold, "captionBold", {13, QFont::Bold}},
     RoleEntry{TextRole::caption, "caption", {13, QFont::Normal}},
     RoleEntry{TextRole::section, "section", {12, QFont::DemiBold, 0.4}},
     RoleEntry{TextRole::smallStrong, "smallStrong", {12, QFont::DemiBold}},
@@ -45,6 +49,8 @@ constexpr std::array roles{
     RoleEntry{TextRole::tiny, "tiny", {11, QFont::Medium, 0.2}},
     RoleEntry{TextRole::fine, "fine", {11, QFont::Normal}},
     RoleEntry{TextRole::nano, "nano", {9, QFont::Normal}},
+    RoleEntry{TextRole::microBold, "microBold", {10, QFont::Bold}},
+    RoleEntry{TextRole::microMedium, "microMedium", {10, QFont::Medium}},
     RoleEntry{TextRole::micro, "micro", {10, QFont::Normal}},
 };
 
@@ -126,8 +132,11 @@ QString AppTypography::toneName(TextTone tone)
     case TextTone::accent: return QStringLiteral("accent");
     case TextTone::accentInk: return QStringLiteral("accentInk");
     case TextTone::danger: return QStringLiteral("danger");
-    case TextTone::onPrimary: return QStringLiteral("onPrimary");
+    case TextTone::warn: return QStringLiteral("warn");
     case TextTone::success: return QStringLiteral("success");
+    case TextTone::onPrimary: return QStringLiteral("onPrimary");
+    case TextTone::onImage: return QStringLiteral("onImage");
+    case TextTone::onImageSub: return QStringLiteral("onImageSub");
     }
     return {};
 }

@@ -9,6 +9,7 @@ class QWidget;
 
 // The text roles of every screen: a widget picks one and never writes a size or a weight.
 enum class TextRole {
+    display,       // 28 bold: a large figure
     headline,      // 22 bold: page headings
     wheel,         // 20 medium: picker wheels
     dialogTitle,   // 18 semibold
@@ -18,14 +19,17 @@ enum class TextRole {
     barTitle,      // 17 semibold: app bars
     cardTitle,     // 17 bold: titles of small cards
     sheetTitle,    // 16 semibold: sheets, large buttons
+    nameTitle,     // 16 bold: a name heading a card
     bodyLarge,     // 16
     bodyStrong,    // 15 semibold: names, buttons of dialogs
     bodyMedium,    // 15 medium
     body,          // 15: fields, plain text buttons
+    labelBold,     // 14 bold: the chosen item of a list
     labelStrong,   // 14 semibold
     label,         // 14 medium: chips
     bodySmall,     // 14: paragraphs, toasts, the application's default
     captionStrong, // 13 semibold: headings inside cards
+    captionBold,   // 13 bold: a state beside a caption
     caption,       // 13: secondary lines
     section,       // 12 semibold, spaced: section labels
     smallStrong,   // 12 semibold: selected rail labels
@@ -36,11 +40,26 @@ enum class TextRole {
     tiny,          // 11 medium, spaced: bar labels, weekday names
     fine,          // 11: counters and hints under fields
     nano,          // 9: marks on thumbnails
+    microBold,     // 10 bold: the chosen colour's name
+    microMedium,   // 10 medium: colour names
     micro,         // 10: agenda times
 };
 
 // The colour of a text, by the theme's semantic names.
-enum class TextTone { primary, sub, mute, accent, accentInk, danger, onPrimary, success };
+// onImage and onImageSub are white, for text over a picture or a gradient in either theme.
+enum class TextTone {
+    primary,
+    sub,
+    mute,
+    accent,
+    accentInk,
+    danger,
+    warn,
+    success,
+    onPrimary,
+    onImage,
+    onImageSub,
+};
 
 struct TextStyle {
     int pixelSize;

@@ -1,6 +1,7 @@
 #include "ui/widgets/segmented_control.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,6 +28,9 @@ SegmentedControl::SegmentedControl(const QStringList &labels, const QString &nam
         button->setObjectName(namePrefix + QString::number(index));
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // The pill painted under the chosen segment is its only background.
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                             "QPushButton:focus { text-decoration: underline; }"));
         connect(button, &QPushButton::clicked, this, [this, index] { Q_EMIT segmentClicked(index); });
         row->addWidget(button, 1);
         m_segments.append(button);
@@ -59,16 +63,12 @@ void SegmentedControl::setCurrentIndex(int index, bool animated)
 
 void SegmentedControl::restyle()
 {
-    const AppThemeColors &c = AppThemeColors::current();
     for (int index = 0; index < m_segments.size(); ++index) {
         const bool chosen = index == m_current;
-        m_segments.at(index)->setProperty("selected", chosen);
-        m_segments.at(index)->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
-                           " font-size: 14px; font-weight: %2; }"
-                           "QPushButton:focus { text-decoration: underline; }")
-                .arg((chosen ? c.primary : c.textSub).name(), chosen ? QStringLiteral("600")
-                                                                    : QStringLiteral("500")));
+        QPushButton *segment = m_segments.at(index);
+        segment->setProperty("selected", chosen);
+        AppTypography::setRole(segment, chosen ? TextRole::labelStrong : TextRole::label,
+                               chosen ? TextTone::accent : TextTone::sub);
     }
 }
 

@@ -308,10 +308,7 @@ private Q_SLOTS:
         FinishStudentCard card(student, /*editMode=*/true);
         auto *after = card.findChild<QLabel *>(u"finishAfterRemain"_s);
         QVERIFY(after);
-        const QString tinted = after->styleSheet();
-        const QString shown = tinted.contains(AppThemeColors::current().warn.name()) ? u"warn"_s
-                                                                                     : after->property("tone").toString();
-        QCOMPARE(shown, colour);
+        QCOMPARE(after->property("tone").toString(), colour);
     }
 
     void viewModeShowsTheSettlementOnly()

@@ -189,15 +189,13 @@ QWidget *FinishLessonPage::buildStatistics()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *signedDot = plain(QStringLiteral("●"), TextRole::small, TextTone::primary, inner);
-    FinishLessonPieces::tint(signedDot, AppThemeColors::current().success);
+    auto *signedDot = plain(QStringLiteral("●"), TextRole::small, TextTone::success, inner);
     row->addWidget(signedDot);
     m_signedCount = plain(QString(), TextRole::caption, TextTone::sub, inner);
     m_signedCount->setObjectName(QStringLiteral("finishSignedCount"));
     row->addWidget(m_signedCount);
     row->addSpacing(14);
-    auto *lowDot = plain(QStringLiteral("●"), TextRole::small, TextTone::primary, inner);
-    FinishLessonPieces::tint(lowDot, AppThemeColors::current().warn);
+    auto *lowDot = plain(QStringLiteral("●"), TextRole::small, TextTone::warn, inner);
     row->addWidget(lowDot);
     m_lowCount = plain(QString(), TextRole::caption, TextTone::sub, inner);
     m_lowCount->setObjectName(QStringLiteral("finishLowCount"));

@@ -75,11 +75,6 @@ void GlyphView::paintEvent(QPaintEvent *)
     paintGlyph(painter, m_glyph, QRectF(rect()), m_ink);
 }
 
-void tint(QWidget *label, const QColor &color)
-{
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-}
-
 Badge::Badge(const QString &text, Glyph glyph, const QColor &ink, QWidget *parent)
     : QWidget(parent)
     , m_text(text)

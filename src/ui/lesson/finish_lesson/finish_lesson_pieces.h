@@ -13,8 +13,6 @@ namespace FinishLessonPieces {
 enum class Glyph { none, check, minus, plus, info, event, chevron };
 
 void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &square, const QColor &ink);
-// Gives a label's text one of the theme's colours that no text tone names (warn, success).
-void tint(QWidget *label, const QColor &color);
 
 // One glyph as a fixed-size widget that lets clicks through.
 class GlyphView : public QWidget {

@@ -38,9 +38,7 @@ QColor colorOf(const LessonMemberStateEntity &student)
 
 QLabel *warnText(const QString &value, TextRole role, QWidget *parent)
 {
-    QLabel *label = text(value, role, TextTone::primary, parent);
-    tint(label, AppThemeColors::current().warn);
-    return label;
+    return text(value, role, TextTone::warn, parent);
 }
 } // namespace
 
@@ -182,10 +180,10 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
     if (m_edit) {
         const double after = FinishLessonLogic::after(m_student);
         // Below zero danger, low warn, else secondary.
-        right = text(texts->lessonAfterRemain(LessonHourFormat::hours(after)), TextRole::caption,
-                     after < 0 ? TextTone::danger : TextTone::sub, this);
-        if (after >= 0 && after <= FinishLessonLogic::lowHoursThreshold)
-            tint(right, c.warn);
+        const TextTone tone = after < 0                                        ? TextTone::danger
+                              : after <= FinishLessonLogic::lowHoursThreshold ? TextTone::warn
+                                                                              : TextTone::sub;
+        right = text(texts->lessonAfterRemain(LessonHourFormat::hours(after)), TextRole::caption, tone, this);
     } else {
         right = text(LessonHourFormat::hours(reduce) + u' ' + texts->commonLessonHour(), TextRole::caption,
                      TextTone::sub, this);
@@ -232,8 +230,8 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
             auto *recharge = new QPushButton(texts->lessonRecharge(), this);
             recharge->setObjectName(QStringLiteral("finishRecharge"));
             recharge->setCursor(Qt::PointingHandCursor);
-            AppTypography::setRole(recharge, TextRole::labelStrong);
-            recharge->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+            AppTypography::setRole(recharge, TextRole::labelStrong, TextTone::warn);
+            recharge->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1;"
                                                    " border-radius: 14px; padding: 4px 14px; }"
                                                    "QPushButton:hover { background: %2; }"
                                                    "QPushButton:focus { border: 2px solid %3; padding: 3px 13px; }")

@@ -4,6 +4,7 @@
 #include "ui/lesson/lesson_detail/lesson_section_tile.h"
 #include "ui/lesson/lesson_detail/lesson_tag_badge.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
@@ -90,11 +91,10 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
     section->setObjectName(QStringLiteral("lessonStudents"));
 
     auto *title = new QLabel(texts->lessonStudentsHeader(), section);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;")
-                             .arg(c.textPrimary.name()));
+    AppTypography::setRole(title, TextRole::bodyMedium, TextTone::primary);
     auto *count = new QLabel(texts->lessonStudentCountShort(int(students.size())), section);
     count->setObjectName(QStringLiteral("lessonStudentCount"));
-    count->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(c.textSub.name()));
+    AppTypography::setRole(count, TextRole::caption, TextTone::sub);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new LessonDetailGlyph::View(Shape::people, c.textSub, 20, section));
@@ -118,9 +118,9 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
     add->setObjectName(QStringLiteral("lessonAddStudent"));
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(32);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                      " border-radius: 16px; padding: 0 14px 0 10px; font-size: 14px;"
-                                      " font-weight: 500; }"
+    AppTypography::setRole(add, TextRole::label, TextTone::accent);
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none;"
+                                      " border-radius: 16px; padding: 0 14px 0 10px; }"
                                       " QPushButton:hover { background: %3; }"
                                       " QPushButton:focus { border: 1.5px solid %2; }")
                            .arg(soft.name(QColor::HexArgb), c.primary.name(),

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +11,13 @@
 #include <algorithm>
 
 namespace {
-QLabel *textLabel(const QString &text, const QString &name, const QString &style, QWidget *parent)
+QLabel *textLabel(const QString &text, const QString &name, TextRole role, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(style);
+    AppTypography::setRole(label, role, tone);
     return label;
 }
 
@@ -38,10 +39,8 @@ QWidget *statusBadge(bool finished, QWidget *parent)
                                                ink, 16, badge));
     const auto texts = L();
     auto *label = textLabel(finished ? texts->lessonStateComplete() : texts->lessonIncomplete(),
-                            QStringLiteral("lessonStatusText"),
-                            QStringLiteral("color: %1; font-size: 13px; font-weight: 600;")
-                                .arg(ink.name()),
-                            badge);
+                            QStringLiteral("lessonStatusText"), TextRole::captionStrong,
+                            finished ? TextTone::success : TextTone::warn, badge);
     label->setWordWrap(false);
     row->addWidget(label);
     return badge;
@@ -59,16 +58,12 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
     square->setFixedSize(14, 14);
     square->setStyleSheet(QStringLiteral("#lessonColorSquare { background: %1; border-radius: 4px; }")
                               .arg(content.color.name(QColor::HexArgb)));
-    auto *title = textLabel(content.title, QStringLiteral("lessonTitle"),
-                            QStringLiteral("color: %1;").arg(c.textPrimary.name()), this);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
+    auto *title = textLabel(content.title, QStringLiteral("lessonTitle"), TextRole::headline,
+                            TextTone::primary, this);
     // The square sits centred on the title's first line.
+    const QFontMetrics titleMetrics(AppTypography::font(TextRole::headline, title->font()));
     auto *squareColumn = new QVBoxLayout;
-    squareColumn->setContentsMargins(
-        0, std::max(0, (title->fontMetrics().height() - square->height()) / 2), 0, 0);
+    squareColumn->setContentsMargins(0, std::max(0, (titleMetrics.height() - square->height()) / 2), 0, 0);
     squareColumn->addWidget(square);
     squareColumn->addStretch(1);
     auto *titleRow = new QHBoxLayout;
@@ -80,9 +75,8 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
     column->setContentsMargins(20, 16, 20, 8);
     column->setSpacing(8);
     column->addLayout(titleRow);
-    column->addWidget(textLabel(content.timeText, QStringLiteral("lessonTime"),
-                                QStringLiteral("color: %1; font-size: 14px;").arg(c.textSub.name()),
-                                this));
+    column->addWidget(textLabel(content.timeText, QStringLiteral("lessonTime"), TextRole::bodySmall,
+                                TextTone::sub, this));
     if (!content.repeatSummary.isEmpty()) {
         auto *repeatRow = new QHBoxLayout;
         repeatRow->setSpacing(6);
@@ -90,9 +84,7 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
                                                          c.textSub, 16, this),
                              0, Qt::AlignTop);
         repeatRow->addWidget(textLabel(content.repeatSummary, QStringLiteral("lessonRepeat"),
-                                       QStringLiteral("color: %1; font-size: 13px;")
-                                           .arg(c.textSub.name()),
-                                       this),
+                                       TextRole::caption, TextTone::sub, this),
                              1);
         column->addLayout(repeatRow);
     }

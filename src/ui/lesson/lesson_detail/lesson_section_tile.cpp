@@ -1,6 +1,7 @@
 #include "ui/lesson/lesson_detail/lesson_section_tile.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,8 +46,7 @@ LessonSectionTile::LessonSectionTile(LessonDetailGlyph::Shape icon, const QStrin
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("tileTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;")
-                                  .arg(c.textPrimary.name()));
+    AppTypography::setRole(titleLabel, TextRole::bodyMedium, TextTone::primary);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(titleLabel);
@@ -54,7 +54,7 @@ LessonSectionTile::LessonSectionTile(LessonDetailGlyph::Shape icon, const QStrin
         m_subtitle = new QLabel(this);
         m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
         m_subtitle->setTextFormat(Qt::PlainText);
-        m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(c.textSub.name()));
+        AppTypography::setRole(m_subtitle, TextRole::caption, TextTone::sub);
         m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_subtitle->setText(subtitle);
         m_subtitle->setToolTip(subtitle);
