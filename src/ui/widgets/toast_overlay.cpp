@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/spinner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,10 @@ ToastOverlay *ToastOverlay::install(QWidget *window)
 
 void ToastOverlay::showLoading(const QString &text)
 {
+    if (!isVisible()) {
+        QWidget *focused = QApplication::focusWidget();
+        m_focusBefore = focused && focused != this && !isAncestorOf(focused) ? focused : nullptr;
+    }
     m_text->setText(text);
     setGeometry(parentWidget()->rect());
     m_card->adjustSize();
@@ -85,7 +90,13 @@ void ToastOverlay::showLoading(const QString &text)
 
 void ToastOverlay::dismiss()
 {
+    QWidget *focused = QApplication::focusWidget();
+    const bool heldFocus = focused && (focused == this || isAncestorOf(focused));
     hide();
+    // Hiding would pass the keyboard to the next widget in the chain, not back.
+    if (heldFocus && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
 }
 
 void ToastOverlay::showError(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "core/service/loading_overlay.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,4 +47,6 @@ private:
     QLabel *m_toastIcon;
     QLabel *m_toastText;
     QTimer m_toastTimer;
+    // Where the keyboard was before the overlay took it, to give it back.
+    QPointer<QWidget> m_focusBefore;
 };

@@ -5,6 +5,9 @@
 #include "core/service/device_session_service.h"
 #include "ui_session_fixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 namespace {
 const QString sessionsPath = QStringLiteral("device/sessions");
 
@@ -67,16 +70,27 @@ private Q_SLOTS:
     void completedActionLeavesNothingBehind()
     {
         f->setToken(f->api->addSession(QStringLiteral("本机"), QStringLiteral("windows"), 1));
+        // Hiding the overlay alone would hand the keyboard to the next field in the chain.
+        QLineEdit next(&f->window);
+        QLineEdit field(&f->window);
+        next.show();
+        field.show();
+        QApplication::setActiveWindow(&f->window);
+        field.setFocus();
+        QTRY_VERIFY(field.hasFocus());
         bool overlayShown = false;
         f->api->holdNextReply(sessionsPath);
         auto pending = request({}, &overlayShown);
         QTRY_COMPARE(f->service->heldCount(), 1);
         QCOMPARE(f->overlayWidget->loadingText(), QStringLiteral("加载中..."));
+        QVERIFY(!field.hasFocus());
         f->service->releaseHeld();
         TestEnv::await(std::move(pending));
         QVERIFY(overlayShown);
         QVERIFY(!f->overlayWidget->isLoading());
         QCOMPARE(f->overlayWidget->toastText(), QString());
+        // The keyboard is back where the user left it.
+        QVERIFY(field.hasFocus());
     }
 
     void failuresEndInTheCallbackOrAToast_data()
