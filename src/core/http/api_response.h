@@ -2,6 +2,7 @@
 
 #include "core/http/http_logging.h"
 #include "core/json/json_convert.h"
+#include "core/json/json_read.h"
 
 #include <QJsonObject>
 
@@ -28,6 +29,7 @@ struct ApiResponse {
     // A list in "data" with an unreadable element raises JsonConvertError.
     static ApiResponse fromJson(const QJsonObject &json)
     {
+        const JsonRead::RepeatedTimes repeatedTimes;
         ApiResponse response;
         response.code = readCode(json.value(QStringLiteral("code")));
         response.msg = JsonConvert::convert<QString>(json.value(QStringLiteral("msg")));

@@ -2,61 +2,77 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <algorithm>
+
+// A list holds many maps with the same keys. The keys of the map read last at the same depth
+// are kept, and a key equal to the one at its place then is taken as it is: comparing costs
+// less than decoding a new text for every key of every element. Readers nested in a map are
+// one level deeper, so the texts a reader points to stay as they are while it lives.
+struct JsonFieldReader::Level {
+    QCborValue keys[kIndexedKeys];
+    QString names[kIndexedKeys];
+    // Records ask for their fields in the same order every time: where the n-th question
+    // found its key last time is tried first.
+    qsizetype found[kIndexedKeys] = {};
+};
 
 namespace {
-// A list holds many maps with the same keys. The keys of the map read last are kept, and a
-// key equal to the one at its place then is taken as it is: comparing costs less than
-// decoding a new text for every key of every element.
-struct LastKeys {
-    QCborValue keys[JsonFieldReader::kIndexedKeys];
-    QString names[JsonFieldReader::kIndexedKeys];
-};
-thread_local LastKeys lastKeys;
+constexpr int kLevels = 8;
 
-// Records ask for their fields in the same order every time: where the n-th question found
-// its key last time is tried first.
-thread_local qsizetype lastFound[JsonFieldReader::kIndexedKeys];
+struct Levels {
+    JsonFieldReader::Level level[kLevels];
+    int depth = 0;
+};
+thread_local Levels levels;
 } // namespace
 
-JsonFieldReader::JsonFieldReader(const QJsonObject &json) : m_json(json)
+JsonFieldReader::JsonFieldReader(const QJsonObject &json) : m_json(json), m_size(json.size())
 {
-    if (json.size() > kIndexedKeys)
+    Levels &all = levels;
+    m_depth = &all.depth;
+    const int depth = all.depth++;
+    if (m_size > kIndexedKeys || depth >= kLevels)
         return;
-    m_indexed = true;
-    m_entries.reserve(json.size());
+    Level &level = all.level[depth];
     // The same map seen as CBOR, whose keys compare without being decoded.
     const QCborMap map = QCborMap::fromJsonObject(json);
-    LastKeys &last = lastKeys;
     qsizetype i = 0;
     auto value = json.constBegin();
     for (auto it = map.constBegin(), end = map.constEnd(); it != end; ++it, ++value, ++i) {
-        if (!(it.key() == last.keys[i])) {
-            last.names[i] = value.key();
-            last.keys[i] = QCborValue(last.names[i]);
+        if (!(it.key() == level.keys[i])) {
+            level.names[i] = value.key();
+            level.keys[i] = QCborValue(level.names[i]);
         }
-        m_entries.emplace_back(last.names[i], value.value());
     }
+    m_level = &level;
 }
 
-const QJsonValue &JsonFieldReader::valueOf(QStringView key) const
+JsonFieldReader::~JsonFieldReader()
 {
-    static const QJsonValue missing(QJsonValue::Undefined);
-    if (!m_indexed) {
+    --*m_depth;
+}
+
+qsizetype JsonFieldReader::indexOf(QStringView key) const
+{
+    if (!m_level) {
         // Large maps: the lookup is cheaper than reading every key.
-        m_lookedUp = m_json.value(key);
-        return m_lookedUp;
+        const auto it = m_json.constFind(key);
+        return it == m_json.constEnd() ? -1 : it - m_json.constBegin();
     }
-    const auto matches = [&](const Entry &entry) {
-        return entry.key.size() == key.size() && QStringView(entry.key) == key;
+    const QString *names = m_level->names;
+    const auto matches = [&](qsizetype i) {
+        return names[i].size() == key.size()
+            && std::equal(key.begin(), key.end(), names[i].utf16());
     };
-    qsizetype &guess = lastFound[m_questions++ % kIndexedKeys];
-    if (guess < m_entries.size() && matches(m_entries[guess]))
-        return m_entries[guess].value;
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (matches(m_entries[i])) {
+    qsizetype &guess = m_level->found[m_questions];
+    m_questions = m_questions + 1 == kIndexedKeys ? 0 : m_questions + 1;
+    if (guess < m_size && matches(guess))
+        return guess;
+    for (qsizetype i = 0; i < m_size; ++i) {
+        if (matches(i)) {
             guess = i;
-            return m_entries[i].value;
+            return i;
         }
     }
-    return missing;
+    return -1;
 }

@@ -4,7 +4,8 @@
 
 #include <QJsonObject>
 #include <QStringView>
-#include <QVarLengthArray>
+#include <optional>
+#include <type_traits>
 
 // What a record's fromJson uses to take its fields from a reply map, one line per field:
 //   JsonFieldReader in(json);
@@ -19,7 +20,12 @@ public:
     // Maps up to this size are read in one pass; larger ones are looked up key by key.
     static constexpr qsizetype kIndexedKeys = 48;
 
+    // Readers live on the stack: each knows the keys of its map through the readers
+    // nested in it, so they must end in the reverse order of their making.
     explicit JsonFieldReader(const QJsonObject &json);
+    ~JsonFieldReader();
+    JsonFieldReader(const JsonFieldReader &) = delete;
+    JsonFieldReader &operator=(const JsonFieldReader &) = delete;
 
     const QJsonObject &json() const { return m_json; }
 
@@ -49,7 +55,17 @@ public:
     template <class T>
     std::optional<T> read(QStringView key) const
     {
-        const QJsonValue &value = valueOf(key);
+        const qsizetype at = indexOf(key);
+        if constexpr (std::is_same_v<T, QString>) {
+            // Text is taken straight out of the map: no value is made of it first.
+            if (at >= 0) {
+                const QJsonValueConstRef ref = m_json.constBegin()[at];
+                if (ref.type() == QJsonValue::String)
+                    return ref.toString();
+            }
+        }
+        const QJsonValue value = at >= 0 ? QJsonValue(m_json.constBegin()[at])
+                                         : QJsonValue(QJsonValue::Undefined);
         if constexpr (IsQList<T>::value) {
             return readList<typename IsQList<T>::Element>(key, value);
         } else if constexpr (std::is_same_v<T, QColor>) {
@@ -63,6 +79,9 @@ public:
             return JsonConvert::convert<T>(value);
         }
     }
+
+    // What readers at one depth of nesting keep between maps (defined in the source).
+    struct Level;
 
 private:
     template <class E>
@@ -92,20 +111,13 @@ private:
         return result;
     }
 
-    // A lookup in a QJsonObject is a binary search comparing keys in two encodings, which
-    // costs more than reading a whole record. Small maps are read once into this list instead.
-    struct Entry {
-        Entry() = default;
-        Entry(QString k, QJsonValue v) : key(std::move(k)), value(std::move(v)) {}
-        QString key;
-        QJsonValue value;
-    };
-
-    const QJsonValue &valueOf(QStringView key) const;
+    // The place of a key in the map, or -1.
+    qsizetype indexOf(QStringView key) const;
 
     QJsonObject m_json;
-    QVarLengthArray<Entry, 24> m_entries;
-    bool m_indexed = false;
+    qsizetype m_size = 0;
+    // The keys of a small map by place; null for a large one, which is looked up instead.
+    Level *m_level = nullptr;
+    int *m_depth = nullptr;
     mutable qsizetype m_questions = 0;
-    mutable QJsonValue m_lookedUp;
 };

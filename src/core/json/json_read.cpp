@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <cmath>
+#include <memory>
 
 namespace {
 std::optional<qint64> parseInteger(const QString &text)
@@ -35,18 +36,91 @@ std::optional<QDateTime> writable(const QDateTime &value)
     return JsonRead::isWritableDateTime(value) ? std::optional<QDateTime>(value) : std::nullopt;
 }
 
+// The times read while a RepeatedTimes lives, by milliseconds, two to a hash. A slot's key
+// holds the milliseconds and the round it was written in; a new outermost RepeatedTimes
+// starts a new round. Small slots: the table is looked up at random, and a miss in the
+// processor's cache would cost much of what it saves.
+struct TimeSlot {
+    quint64 key = 0;
+    QDateTime local;
+};
+// Within one line of the processor's cache.
+struct alignas(2 * sizeof(TimeSlot)) TimePair {
+    TimeSlot slot[2];
+};
+
+struct TimeCache {
+    static constexpr int kPairBits = 12;
+    static constexpr std::size_t kPairs = std::size_t(1) << kPairBits;
+    static constexpr int kMsBits = 50; // holds the milliseconds fromMs accepts, made positive
+    static constexpr quint64 kRounds = quint64(1) << (64 - kMsBits);
+    std::unique_ptr<TimePair[]> pairs;
+    quint64 round = 0;
+    int open = 0;
+
+    // The two slots a time may be in.
+    TimeSlot *pairOf(qint64 ms)
+    {
+        if (!open)
+            return nullptr;
+        return pairs[(quint64(ms) * 0x9E3779B97F4A7C15ULL) >> (64 - kPairBits)].slot;
+    }
+    quint64 keyOf(qint64 ms) const
+    {
+        return (round << kMsBits) | quint64(ms + (qint64(1) << (kMsBits - 1)));
+    }
+};
+thread_local TimeCache timeCache;
+
 std::optional<QDateTime> fromMs(qint64 ms)
 {
     // Far beyond year 9999 either way; keeps the conversion clear of overflow.
     constexpr qint64 limitMs = 400'000'000'000'000LL;
+    static_assert(limitMs < (qint64(1) << (TimeCache::kMsBits - 1)));
     if (ms > limitMs || ms < -limitMs)
         return std::nullopt;
+    TimeCache &cache = timeCache;
+    TimeSlot *pair = cache.pairOf(ms);
+    const quint64 key = cache.keyOf(ms);
+    if (pair) {
+        if (pair[0].key == key)
+            return pair[0].local;
+        if (pair[1].key == key)
+            return pair[1].local;
+    }
     // Already in local time: the year is read without a second conversion.
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     const int year = local.isValid() ? local.date().year() : 0;
-    return year >= 1 && year <= 9999 ? std::optional<QDateTime>(local) : std::nullopt;
+    if (year < 1 || year > 9999)
+        return std::nullopt;
+    if (pair) {
+        TimeSlot &slot = pair[0].key >> TimeCache::kMsBits == cache.round ? pair[1] : pair[0];
+        slot.key = key;
+        slot.local = local;
+    }
+    return local;
 }
 } // namespace
+
+JsonRead::RepeatedTimes::RepeatedTimes()
+{
+    TimeCache &cache = timeCache;
+    if (cache.open++)
+        return;
+    if (!cache.pairs)
+        cache.pairs = std::make_unique<TimePair[]>(TimeCache::kPairs);
+    if (++cache.round == TimeCache::kRounds) {
+        // Rounds count in the key's top bits: before one comes again, every slot is emptied.
+        for (std::size_t i = 0; i < TimeCache::kPairs; ++i)
+            cache.pairs[i] = TimePair();
+        cache.round = 1;
+    }
+}
+
+JsonRead::RepeatedTimes::~RepeatedTimes()
+{
+    --timeCache.open;
+}
 
 bool JsonRead::isInteger(const QJsonValue &value)
 {

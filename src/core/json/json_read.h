@@ -33,4 +33,15 @@ std::optional<QDateTime> toDateTime(const QJsonValue &value);
 bool isWritableDateTime(const QDateTime &value);
 // An ARGB value in its low 32 bits: decimal or "0x" text, or a JSON integer.
 std::optional<QColor> toColor(const QJsonValue &value);
+
+// While one lives, a time in milliseconds read again on its thread is a copy of its first
+// reading: a reply repeats the same times many times over, and a local-time conversion costs
+// more than the rest of a lesson. Nested ones share the outermost; each outermost starts empty.
+class RepeatedTimes {
+public:
+    RepeatedTimes();
+    ~RepeatedTimes();
+    RepeatedTimes(const RepeatedTimes &) = delete;
+    RepeatedTimes &operator=(const RepeatedTimes &) = delete;
+};
 } // namespace JsonRead

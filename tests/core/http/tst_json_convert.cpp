@@ -1,11 +1,13 @@
 // Lenient reading of reply values, the record registry and the record conventions.
 #include "console_capture.h"
+#include "core/http/api_response.h"
 #include "core/json/json_convert.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <ctime>
 
@@ -50,6 +52,24 @@ struct SampleLesson {
     }
 };
 
+// A tree: each node reads its name after the nodes nested in it, whose maps have other keys
+// at the same places.
+struct SampleNode {
+    static constexpr const char *typeName = "SampleNode";
+    QString name;
+    QList<SampleNode> children;
+
+    static SampleNode fromJson(const QJsonObject &json)
+    {
+        JsonFieldReader in(json);
+        SampleNode node;
+        in.field(u"children", node.children);
+        in.field(u"name", node.name);
+        return node;
+    }
+    QJsonObject toJson() const { return {}; }
+};
+
 // Converts itself but was never registered.
 struct LooseRecord {
     static constexpr const char *typeName = "LooseRecord";
@@ -67,6 +87,7 @@ private Q_SLOTS:
         qputenv("TZ", "Asia/Shanghai");
         tzset();
         JsonConvert::collection().add<SampleLesson>();
+        JsonConvert::collection().add<SampleNode>();
     }
 
     void toInt_data()
@@ -334,6 +355,67 @@ private Q_SLOTS:
         QCOMPARE(in.read<QString>(u"k40"), QStringLiteral("40"));
         QCOMPARE(in.read<QString>(u"a"), QStringLiteral("8"));
         QVERIFY(!in.read<QString>(u"b"));
+    }
+
+    void nestedReadersKeepTheirOwnKeys()
+    {
+        // Twelve levels, deeper than the readers keep keys for.
+        QJsonObject node;
+        for (int depth = 11; depth >= 0; --depth) {
+            QJsonObject outer;
+            outer.insert(u"name", QStringLiteral("n%1").arg(depth));
+            for (int i = 0; i < depth % 4; ++i)
+                outer.insert(QStringLiteral("f%1").arg(i), i);
+            if (depth < 11)
+                outer.insert(u"children", QJsonArray { node, node });
+            node = outer;
+        }
+        const auto root = JsonConvert::convert<SampleNode>(node);
+        QVERIFY(root);
+        QStringList names;
+        for (const SampleNode *at = &*root; at; at = at->children.isEmpty() ? nullptr : &at->children.last()) {
+            names << at->name;
+            QCOMPARE(at->children.size(), at->name == u"n11" ? 0 : 2);
+        }
+        QCOMPARE(names.join(u' '), QStringLiteral("n0 n1 n2 n3 n4 n5 n6 n7 n8 n9 n10 n11"));
+    }
+
+    // Times repeated within a reply each read as their own instant in local time, and the
+    // next reply follows a zone changed in between.
+    void timesRepeatedInAReply()
+    {
+        const qint64 first = QDateTime(QDate(2024, 3, 8), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        QList<qint64> instants;
+        QJsonArray lessons;
+        QRandomGenerator random(19);
+        for (int i = 0; i < 3000; ++i) {
+            // 1500 instants at random over days with a daylight-saving change in New York,
+            // each twice.
+            const qint64 ms = i < 1500 ? first + qint64(random.bounded(4 * 24 * 3600 * 1000))
+                                       : instants[i - 1500];
+            instants << ms;
+            lessons.append(QJsonObject { { QStringLiteral("id"), i }, { QStringLiteral("startTime"), ms } });
+        }
+        const QJsonObject reply { { QStringLiteral("code"), 0 }, { QStringLiteral("data"), lessons } };
+        const auto readAll = [&] {
+            const auto read = ApiResponse<QList<SampleLesson>>::fromJson(reply);
+            QVERIFY(read.data && read.data->size() == instants.size());
+            for (qsizetype i = 0; i < instants.size(); ++i) {
+                const QDateTime expected = QDateTime::fromMSecsSinceEpoch(instants[i], Qt::LocalTime);
+                const std::optional<QDateTime> &start = read.data->at(i).start;
+                QVERIFY(start);
+                if (start->toString(Qt::ISODate) != expected.toString(Qt::ISODate))
+                    QFAIL(qPrintable(start->toString(Qt::ISODate) + QStringLiteral(" for ")
+                                     + expected.toString(Qt::ISODate)));
+            }
+        };
+        readAll();
+        qputenv("TZ", "America/New_York");
+        tzset();
+        if (!QTest::currentTestFailed())
+            readAll();
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
     }
 
     void writerForm()
