@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/scrim.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     , m_page(page)
     , m_frame(new QFrame(this))
     , m_animation(new QVariantAnimation(this))
+    , m_previousFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("desktopSidePanel"));
     m_frame->setObjectName(QStringLiteral("sidePanelFrame"));
@@ -78,6 +80,15 @@ void DesktopSidePanel::layoutPanel()
 
 void DesktopSidePanel::animateOut()
 {
+    // Left to Qt, the focus would fall to the window's first control (the home rail) and show
+    // its ring; it goes back to where it was when the panel opened.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        if (m_previousFocus && m_previousFocus->isVisible() && !isAncestorOf(m_previousFocus))
+            m_previousFocus->setFocus(Qt::OtherFocusReason);
+        else
+            focused->clearFocus();
+    }
     m_animation->stop();
     m_animation->setStartValue(m_progress);
     m_animation->setEndValue(0.0);

@@ -38,6 +38,7 @@ private:
     QPointer<Page> m_page;
     QFrame *m_frame;
     QVariantAnimation *m_animation;
+    QPointer<QWidget> m_previousFocus;
     double m_progress = 0;
     bool m_overScrim = false;
 };

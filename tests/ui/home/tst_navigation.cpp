@@ -14,6 +14,7 @@
 #include "ui/routers/page.h"
 #include "ui/widgets/load_state_layout.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +104,36 @@ private Q_SLOTS:
         QVERIFY(window->findChild<DesktopSidePanel *>());
         panel->page()->close();
         await(std::move(pending));
+    }
+
+    void closingThePanelGivesTheFocusBack()
+    {
+        navigator->replaceAll(RouteGet::homePage);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *before = new QPushButton(QStringLiteral("before"), window.get());
+        before->show();
+        before->setFocus();
+        auto pending = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), 1}});
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        // The tutor works in the page.
+        panel->page()->setFocusPolicy(Qt::StrongFocus);
+        panel->page()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), panel->page());
+        panel->page()->close();
+        await(std::move(pending));
+        QCOMPARE(QApplication::focusWidget(), before);
+
+        // With the widget gone, nothing else takes the focus in its place.
+        before->setFocus();
+        pending = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), 1}});
+        delete before;
+        panel = window->findChild<DesktopSidePanel *>();
+        panel->page()->setFocusPolicy(Qt::StrongFocus);
+        panel->page()->setFocus();
+        panel->page()->close();
+        await(std::move(pending));
+        QCOMPARE(QApplication::focusWidget(), nullptr);
     }
 
     // One darkening at a time: a sheet over the side panel, a sheet over that sheet and a panel
