@@ -41,7 +41,7 @@ QPushButton *stepButton(const QString &sign, const QString &name, bool filled, Q
         : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; }"
                          "QPushButton:disabled { color: %4; }")
               .arg(css(c.surface), css(c.textPrimary), css(c.border), css(c.textMute));
-    AppTypography::setRole(button, TextRole::wheel);
+    AppTypography::setRole(button, TextRole::stepSign);
     button->setStyleSheet(look
                           + QStringLiteral("QPushButton { border-radius: %1px; padding: 0 0 2px 0; }"
                                            "QPushButton:focus { border: 2px solid %2; }")

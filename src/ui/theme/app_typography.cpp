@@ -21,6 +21,7 @@ constexpr std::array roles{
     RoleEntry{TextRole::display, "display", {28, QFont::Bold}},
     RoleEntry{TextRole::headline, "headline", {22, QFont::Bold}},
     RoleEntry{TextRole::wheel, "wheel", {20, QFont::Medium}},
+    RoleEntry{TextRole::stepSign, "stepSign", {20, QFont::DemiBold}},
     RoleEntry{TextRole::dialogTitle, "dialogTitle", {18, QFont::DemiBold}},
     RoleEntry{TextRole::alertTitle, "alertTitle", {18, QFont::Bold}},
     RoleEntry{TextRole::codeDigit, "codeDigit", {18, QFont::Normal}},

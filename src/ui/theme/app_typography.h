@@ -12,6 +12,7 @@ enum class TextRole {
     display,       // 28 bold: a large figure
     headline,      // 22 bold: page headings
     wheel,         // 20 medium: picker wheels
+    stepSign,      // 20 semibold: the signs of a stepper
     dialogTitle,   // 18 semibold
     alertTitle,    // 18 bold: the confirmation dialog
     codeDigit,     // 18: verification-code cells
