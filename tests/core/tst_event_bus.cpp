@@ -1,7 +1,26 @@
+#include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_subscriptions.h"
 
+#include <QProcess>
 #include <QTest>
+
+namespace {
+const char exitChildArgument[] = "--exit-child";
+
+struct Subscriber {
+    EventSubscriptions subscriptions;
+};
+
+// A service still on the bus when the process ends, with the locator made before anything
+// touched the bus: the order a start-up can take.
+int exitWithSubscriberInLocator()
+{
+    auto *subscriber = ServiceLocator::instance().put(std::make_shared<Subscriber>());
+    subscriber->subscriptions.on(QStringLiteral("test_event"), [](const QVariant &) {});
+    return 0;
+}
+} // namespace
 
 class TestEventBus : public QObject {
     Q_OBJECT
@@ -84,9 +103,25 @@ private Q_SLOTS:
         QCOMPARE(late, 1);
     }
 
+    void servicesLeaveTheBusCleanlyAtExit()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(exitChildArgument)});
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
 private:
     const QString name = QStringLiteral("test_event");
 };
 
-QTEST_GUILESS_MAIN(TestEventBus)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], exitChildArgument) == 0)
+        return exitWithSubscriberInLocator();
+    QCoreApplication app(argc, argv);
+    TestEventBus test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_event_bus.moc"
