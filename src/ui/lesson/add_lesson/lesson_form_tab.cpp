@@ -1,19 +1,12 @@
 #include "ui/lesson/add_lesson/lesson_form_tab.h"
 
-#include "core/app/constants.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
-#include "ui/dialog/calendar_color_picker.h"
-#include "ui/dialog/picker_sheet.h"
-#include "ui/dialog/select_item_dialog.h"
 #include "ui/lesson/add_lesson/lesson_color_value.h"
+#include "ui/lesson/add_lesson/lesson_form_pickers.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/lesson_tab_logic.h"
 #include "ui/lesson/add_lesson/reminder_sheet.h"
-#include "ui/recurrence_rule/custom_recurrence_end_page.h"
-#include "ui/recurrence_rule/custom_recurrence_interval_page.h"
-#include "ui/recurrence_rule/custom_recurrence_rule.h"
-#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -81,7 +74,7 @@ LessonFormRow *LessonFormTab::dateRow()
 {
     m_date = new LessonFormRow({QStringLiteral("lessonDateRow"), QStringLiteral("calendar"),
                                 L()->lessonDateLabel()});
-    connect(m_date, &LessonFormRow::clicked, this, [this] { selectDate(); });
+    connect(m_date, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickDate); });
     return m_date;
 }
 
@@ -89,7 +82,7 @@ LessonFormRow *LessonFormTab::timeRow()
 {
     m_time = new LessonFormRow({QStringLiteral("lessonTimeRow"), QStringLiteral("clock"),
                                 L()->addLessonStartTime()});
-    connect(m_time, &LessonFormRow::clicked, this, [this] { selectTime(); });
+    connect(m_time, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickTime); });
     return m_time;
 }
 
@@ -99,7 +92,7 @@ LessonFormRow *LessonFormTab::durationRow()
                                  L()->lessonCourseDurationLabel()};
     config.last = true;
     m_duration = new LessonFormRow(config);
-    connect(m_duration, &LessonFormRow::clicked, this, [this] { selectDuration(); });
+    connect(m_duration, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickDuration); });
     return m_duration;
 }
 
@@ -111,7 +104,7 @@ LessonFormRow *LessonFormTab::colorRow(bool last)
     m_color = new LessonFormRow(config);
     m_colorValue = new LessonColorValue;
     m_color->setTrailing(m_colorValue);
-    connect(m_color, &LessonFormRow::clicked, this, [this] { selectColor(); });
+    connect(m_color, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickColor); });
     return m_color;
 }
 
@@ -173,11 +166,11 @@ QWidget *LessonFormTab::repeatCard()
         const char *name;
         const char *icon;
         QString label;
-        QCoro::Task<void> (LessonFormTab::*open)();
+        Picker open;
     } details[] = {
-        {"lessonRuleRow", "calendar", t->lessonRepeatRuleLabel(), &LessonFormTab::selectRule},
-        {"lessonEndRow", "calendar", t->recEndDateLabel(), &LessonFormTab::selectEnd},
-        {"lessonIntervalRow", "hourglass", t->recIntervalLabel(), &LessonFormTab::selectInterval},
+        {"lessonRuleRow", "calendar", t->lessonRepeatRuleLabel(), &LessonFormPickers::pickRule},
+        {"lessonEndRow", "calendar", t->recEndDateLabel(), &LessonFormPickers::editEnd},
+        {"lessonIntervalRow", "hourglass", t->recIntervalLabel(), &LessonFormPickers::editInterval},
     };
     QList<QWidget *> rows{m_repeat};
     m_repeatDetails.clear();
@@ -187,7 +180,7 @@ QWidget *LessonFormTab::repeatCard()
         rowConfig.last = rows.size() == 3;
         auto *row = new LessonFormRow(rowConfig);
         const auto open = detail.open;
-        connect(row, &LessonFormRow::clicked, this, [this, open] { (this->*open)(); });
+        connect(row, &LessonFormRow::clicked, this, [this, open] { openPicker(open); });
         m_repeatDetails << row;
         rows << row;
     }
@@ -217,6 +210,12 @@ QWidget *LessonFormTab::reminderCard()
     m_reminderHint->setSizePolicy(keep);
     stack->addWidget(m_reminderHint);
     return box;
+}
+
+void LessonFormTab::openPicker(Picker picker)
+{
+    unfocusTitle();
+    picker(this, m_logic);
 }
 
 void LessonFormTab::refresh()
@@ -250,112 +249,6 @@ void LessonFormTab::refresh()
         m_reminder->setValue(m_logic->reminderLabel());
         m_reminderHint->setVisible(form.reminderMinutes.has_value());
     }
-}
-
-QCoro::Task<void> LessonFormTab::selectDate()
-{
-    unfocusTitle();
-    QPointer<LessonFormTab> self(this);
-    const QDateTime initial = m_logic->startDate().startOfDay();
-    QString title = L()->lessonPickDateTitle();
-    QDateTime first = PickerSheet::defaultFirstDate;
-    QDateTime last = PickerSheet::defaultLastDate;
-    const std::optional<QDateTime> picked = co_await PickerSheet::showDatePickerSheet(
-        this, initial, std::move(title), std::move(first), std::move(last));
-    if (self && picked)
-        m_logic->setDate(picked->date());
-}
-
-QCoro::Task<void> LessonFormTab::selectTime()
-{
-    unfocusTitle();
-    QPointer<LessonFormTab> self(this);
-    const QTime initial = m_logic->startTime();
-    QString title = L()->lessonPickTimeTitle();
-    const std::optional<QTime> picked =
-        co_await PickerSheet::showTimePickerSheet(this, initial, std::move(title));
-    if (self && picked)
-        m_logic->setTime(*picked);
-}
-
-QCoro::Task<void> LessonFormTab::selectDuration()
-{
-    unfocusTitle();
-    QPointer<LessonFormTab> self(this);
-    DurationBean current = m_logic->durationBean();
-    QString title = L()->lessonPickDurationTitle();
-    const std::optional<DurationBean> picked =
-        co_await PickerSheet::showDurationPickerSheet(this, std::move(current), std::move(title));
-    if (self && picked)
-        m_logic->setDuration(*picked);
-}
-
-QCoro::Task<void> LessonFormTab::selectColor()
-{
-    unfocusTitle();
-    QPointer<LessonFormTab> self(this);
-    QStringList names = Constants::colorNames();
-    const int position = m_logic->colorPosition();
-    const std::optional<int> picked = co_await showCalendarColorPicker(this, std::move(names), position);
-    if (self && picked)
-        m_logic->pickColorPosition(*picked);
-}
-
-QCoro::Task<void> LessonFormTab::selectRule()
-{
-    unfocusTitle();
-    if (m_logic->chosenPreset() == LessonTabLogic::customPreset) {
-        co_await openCustomRule();
-        co_return;
-    }
-    QPointer<LessonFormTab> self(this);
-    QList<RecurrenceRuleBean> presets = m_logic->recurrenceRuleList();
-    const int current = m_logic->chosenPresetIndex();
-    const std::optional<RecurrenceRuleBean> picked =
-        co_await showSelectItemDialog(this, std::move(presets), current);
-    if (!self || !picked)
-        co_return;
-    m_logic->choosePreset(picked->value);
-    if (picked->value == LessonTabLogic::customPreset)
-        co_await openCustomRule();
-}
-
-QCoro::Task<void> LessonFormTab::openCustomRule()
-{
-    QPointer<LessonFormTab> self(this);
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        co_return;
-    auto *page = new CustomRecurrenceRule(m_logic->startDate(), m_logic->recurrenceProperties());
-    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
-    if (self)
-        m_logic->applyProperties(properties);
-}
-
-QCoro::Task<void> LessonFormTab::selectEnd()
-{
-    unfocusTitle();
-    QPointer<LessonFormTab> self(this);
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        co_return;
-    auto *page = new CustomRecurrenceEndPage(m_logic->startDate(), m_logic->recurrenceProperties());
-    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
-    if (self)
-        m_logic->applyProperties(properties);
-}
-
-QCoro::Task<void> LessonFormTab::selectInterval()
-{
-    unfocusTitle();
-    QPointer<LessonFormTab> self(this);
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        co_return;
-    auto *page = new CustomRecurrenceIntervalPage(m_logic->recurrenceProperties());
-    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
-    if (self)
-        m_logic->applyProperties(properties);
 }
 
 QCoro::Task<void> LessonFormTab::selectReminder()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class LessonFormCard;
+class LessonFormFields;
 class LessonFormRow;
 class LessonTabLogic;
 class QLabel;
@@ -45,15 +46,9 @@ protected:
     virtual void refresh();
 
 private:
-    QCoro::Task<void> selectDate();
-    QCoro::Task<void> selectTime();
-    QCoro::Task<void> selectDuration();
-    QCoro::Task<void> selectColor();
-    QCoro::Task<void> selectRule();
-    QCoro::Task<void> selectEnd();
-    QCoro::Task<void> selectInterval();
+    using Picker = QCoro::Task<void> (*)(QWidget *, LessonFormFields *);
+    void openPicker(Picker picker);
     QCoro::Task<void> selectReminder();
-    QCoro::Task<void> openCustomRule();
 
     LessonTabLogic *m_logic;
     QVBoxLayout *m_column;

@@ -4,6 +4,7 @@
 #include "core/bean/member/member.h"
 #include "core/bean/recurrence_rule_bean.h"
 #include "ui/lesson/add_lesson/lesson_form.h"
+#include "ui/lesson/add_lesson/lesson_form_fields.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -16,14 +17,13 @@
 // The state of one tab of the new-lesson page: the shared sections (date, time, duration,
 // colour, hours, repeat, reminder) and the tab's students and title. Every change goes into
 // the tab's form at once, so the save reads what the tutor sees.
-class LessonTabLogic : public QObject {
+class LessonTabLogic : public QObject, public LessonFormFields {
     Q_OBJECT
 public:
     struct ReminderChoice {
         std::optional<int> minutes;
         QString label;
     };
-    static constexpr int customPreset = 0;
     static constexpr int titleLimit = 8;
     static constexpr int generatedTitleLimit = 6;
 
@@ -33,18 +33,17 @@ public:
     int type() const { return m_form->type; }
 
     // --- shared sections ---
-    QDate startDate() const { return m_startDate; }
-    QTime startTime() const { return m_startTime; }
-    void setDate(const QDate &date);
-    void setTime(const QTime &time);
-    const DurationBean &durationBean() const { return m_form->durationBean; }
-    void setDuration(const DurationBean &duration);
+    QDate startDate() const override { return m_startDate; }
+    QTime startTime() const override { return m_startTime; }
+    void setDate(const QDate &date) override;
+    void setTime(const QTime &time) override;
+    const DurationBean &durationBean() const override { return m_form->durationBean; }
+    void setDuration(const DurationBean &duration) override;
 
-    // The colour's place in the palette, 0 for a colour outside it.
-    int colorPosition() const;
+    int colorPosition() const override;
     // The palette name, or "" for a colour outside the palette.
     QString colorName() const;
-    void pickColorPosition(int position);
+    void pickColorPosition(int position) override;
 
     double lessonHour() const { return m_form->lessonHour; }
     // Half an hour up or down within 0 and 10; a step beyond a bound does nothing.
@@ -52,18 +51,20 @@ public:
 
     bool isRepeat() const { return m_form->isRecurrence; }
     void setRepeat(bool on);
-    const QList<RecurrenceRuleBean> &recurrenceRuleList() const { return m_presets; }
+    const QList<RecurrenceRuleBean> &recurrenceRuleList() const override { return m_presets; }
     int chosenPreset() const { return m_chosenPreset; }
-    int chosenPresetIndex() const;
-    // Presets 1 to 3 rewrite the rule in place; the custom one only becomes the choice (the
-    // page opens the editor).
-    void choosePreset(int value);
-    const std::shared_ptr<RecurrenceProperties> &recurrenceProperties() const
+    int chosenPresetIndex() const override;
+    bool isCustomPresetChosen() const override { return m_chosenPreset == customPreset; }
+    void choosePreset(int value) override;
+    const std::shared_ptr<RecurrenceProperties> &recurrenceProperties() const override
     {
         return m_form->recurrenceProperties;
     }
-    // Properties an editor gave back.
-    void applyProperties(const std::shared_ptr<RecurrenceProperties> &properties);
+    std::shared_ptr<RecurrenceProperties> editableRecurrenceProperties() override
+    {
+        return m_form->recurrenceProperties;
+    }
+    void applyProperties(const std::shared_ptr<RecurrenceProperties> &properties) override;
     QString ruleText() const;
     QString endText() const;
     QString intervalText() const;

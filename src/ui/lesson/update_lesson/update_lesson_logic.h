@@ -5,6 +5,7 @@
 #include "core/bean/lesson/scope.h"
 #include "core/bean/recurrence_rule_bean.h"
 #include "core/util/recurrence_properties.h"
+#include "ui/lesson/add_lesson/lesson_form_fields.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -22,11 +23,9 @@ class LessonDetailLogic;
 // The edit page's state: title, date, time, length, colour and, for a series, the repeat rule
 // and the scope of the change. The save goes through the open lesson detail, which changes
 // the server, the lesson cache and its own lesson.
-class UpdateLessonLogic : public QObject {
+class UpdateLessonLogic : public QObject, public LessonFormFields {
     Q_OBJECT
 public:
-    static constexpr int customPreset = 0;
-
     // Finds the open lesson detail in the service locator.
     explicit UpdateLessonLogic(QObject *parent = nullptr);
 
@@ -42,22 +41,25 @@ public:
     const QDateTime &selectedDateTime() const { return m_selectedDateTime; }
     QString titleText() const { return m_titleText; }
     void setTitleText(const QString &text) { m_titleText = text; }
-    QDate startDate() const { return m_startDate; }
-    QTime startTime() const { return m_startTime; }
-    const DurationBean &durationBean() const { return m_durationBean; }
+    QDate startDate() const override { return m_startDate; }
+    QTime startTime() const override { return m_startTime; }
+    const DurationBean &durationBean() const override { return m_durationBean; }
     bool showRepeatCard() const { return m_showRepeatCard; }
     bool isRepeat() const { return m_isRepeat; }
     QColor color() const { return m_color; }
     // The palette name, or "" for a colour outside the palette.
     QString colorName() const;
-    // The colour's place in the palette, 0 for a colour outside it.
-    int colorPosition() const;
+    int colorPosition() const override;
     double lessonHour() const { return m_lessonHour; }
-    const QList<RecurrenceRuleBean> &recurrenceRuleList() const { return m_recurrenceRuleList; }
+    const QList<RecurrenceRuleBean> &recurrenceRuleList() const override { return m_recurrenceRuleList; }
     // The chosen preset: 0 custom, 1 daily, 2 weekly, 3 monthly; none before any.
     std::optional<int> chosenPreset() const { return m_chosenPreset; }
-    int chosenPresetIndex() const;
-    const std::shared_ptr<RecurrenceProperties> &recurrenceProperties() const { return m_recurrenceProperties; }
+    int chosenPresetIndex() const override;
+    bool isCustomPresetChosen() const override { return m_chosenPreset == customPreset; }
+    const std::shared_ptr<RecurrenceProperties> &recurrenceProperties() const override
+    {
+        return m_recurrenceProperties;
+    }
     QString getRecurrenceRule() const;
     QString getCountdownDate() const;
     // The edited start and end.
@@ -70,14 +72,15 @@ public:
     void changeDate(const QDate &date);
     void changeTime(const QTime &time);
     void changeDuration(const DurationBean &duration);
+    void setDate(const QDate &date) override { changeDate(date); }
+    void setTime(const QTime &time) override { changeTime(time); }
+    void setDuration(const DurationBean &duration) override { changeDuration(duration); }
     void onChangeRepeat(bool on);
-    // Presets other than custom rewrite the rule in place; custom only becomes the choice.
-    void choosePreset(int value);
-    // The rule for an editor to change in place; a weekly one when the lesson's could not be read.
-    std::shared_ptr<RecurrenceProperties> editableRecurrenceProperties();
-    // Properties an editor gave back (null: it changed the rule in place, if at all).
-    void applyProperties(const std::shared_ptr<RecurrenceProperties> &properties);
-    void pickColorPosition(int position);
+    void choosePreset(int value) override;
+    // A weekly rule when the lesson's could not be read.
+    std::shared_ptr<RecurrenceProperties> editableRecurrenceProperties() override;
+    void applyProperties(const std::shared_ptr<RecurrenceProperties> &properties) override;
+    void pickColorPosition(int position) override;
 
     // Saves by scope; true after a success, when the page is asked to close with true. A
     // second call while one runs does nothing.

@@ -1,19 +1,13 @@
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 
-#include "core/app/constants.h"
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
-#include "ui/dialog/calendar_color_picker.h"
-#include "ui/dialog/picker_sheet.h"
-#include "ui/dialog/select_item_dialog.h"
 #include "ui/lesson/add_lesson/lesson_color_value.h"
+#include "ui/lesson/add_lesson/lesson_form_pickers.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/update_lesson/lesson_scope_chips.h"
 #include "ui/lesson/update_lesson/update_lesson_logic.h"
-#include "ui/recurrence_rule/custom_recurrence_end_page.h"
-#include "ui/recurrence_rule/custom_recurrence_rule.h"
-#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -25,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -113,16 +106,16 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     m_date = row(QStringLiteral("lessonDateRow"), QStringLiteral("calendar"), t->lessonDateLabel());
     m_time = row(QStringLiteral("lessonTimeRow"), QStringLiteral("clock"), t->lessonTimeLabel());
     m_duration = row(QStringLiteral("lessonDurationRow"), QStringLiteral("hourglass"), t->lessonDurationLabel(), true);
-    connect(m_date, &LessonFormRow::clicked, this, [this] { changeDate(); });
-    connect(m_time, &LessonFormRow::clicked, this, [this] { changeTime(); });
-    connect(m_duration, &LessonFormRow::clicked, this, [this] { changeDuration(); });
+    connect(m_date, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickDate); });
+    connect(m_time, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickTime); });
+    connect(m_duration, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickDuration); });
     column->addWidget(section(t->updateTimeSection(), QStringLiteral("updateLessonTimeCard"),
                               {m_date, m_time, m_duration}));
 
     m_color = row(QStringLiteral("lessonColorRow"), QStringLiteral("palette"), t->lessonColorLabel(), true);
     m_colorValue = new LessonColorValue;
     m_color->setTrailing(m_colorValue);
-    connect(m_color, &LessonFormRow::clicked, this, [this] { selectColor(); });
+    connect(m_color, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickColor); });
     column->addWidget(section(t->lessonStyleLabel(), QStringLiteral("updateLessonStyleCard"), {m_color}));
 
     LessonFormRow::Config repeatConfig{QStringLiteral("lessonRepeatRow"), QStringLiteral("repeat"),
@@ -141,8 +134,8 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     connect(m_repeat, &LessonFormRow::clicked, m_repeatSwitch, &ToggleSwitch::toggle);
     m_rule = row(QStringLiteral("lessonRuleRow"), QStringLiteral("calendar"), t->lessonRuleLabel());
     m_end = row(QStringLiteral("lessonEndRow"), QStringLiteral("calendar"), t->lessonEndDateLabel(), true);
-    connect(m_rule, &LessonFormRow::clicked, this, [this] { modifyRecurrenceRule(); });
-    connect(m_end, &LessonFormRow::clicked, this, [this] { onChangeCountdownDate(); });
+    connect(m_rule, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickRule); });
+    connect(m_end, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::editEnd); });
     m_repeatSection = section(t->lessonRepeatSettingsLabel(), QStringLiteral("updateLessonRepeatCard"),
                               {m_repeat, m_rule, m_end});
     column->addWidget(m_repeatSection);
@@ -258,96 +251,10 @@ void UpdateLessonWidget::textFieldUnFocus()
         m_title->clearFocus();
 }
 
-QCoro::Task<void> UpdateLessonWidget::changeDate()
+void UpdateLessonWidget::openPicker(Picker picker)
 {
     textFieldUnFocus();
-    QPointer<UpdateLessonWidget> self(this);
-    const QDateTime initial = m_logic->startDate().startOfDay();
-    QString title = L()->lessonPickDateTitle();
-    QDateTime first = PickerSheet::defaultFirstDate;
-    QDateTime last = PickerSheet::defaultLastDate;
-    const std::optional<QDateTime> picked = co_await PickerSheet::showDatePickerSheet(
-        this, initial, std::move(title), std::move(first), std::move(last));
-    if (self && picked)
-        m_logic->changeDate(picked->date());
-}
-
-QCoro::Task<void> UpdateLessonWidget::changeTime()
-{
-    textFieldUnFocus();
-    QPointer<UpdateLessonWidget> self(this);
-    const QTime initial = m_logic->startTime();
-    QString title = L()->lessonPickTimeTitle();
-    const std::optional<QTime> picked = co_await PickerSheet::showTimePickerSheet(this, initial, std::move(title));
-    if (self && picked)
-        m_logic->changeTime(*picked);
-}
-
-QCoro::Task<void> UpdateLessonWidget::changeDuration()
-{
-    textFieldUnFocus();
-    QPointer<UpdateLessonWidget> self(this);
-    DurationBean current = m_logic->durationBean();
-    QString title = L()->lessonPickDurationTitle();
-    const std::optional<DurationBean> picked =
-        co_await PickerSheet::showDurationPickerSheet(this, std::move(current), std::move(title));
-    if (self && picked)
-        m_logic->changeDuration(*picked);
-}
-
-QCoro::Task<void> UpdateLessonWidget::selectColor()
-{
-    textFieldUnFocus();
-    QPointer<UpdateLessonWidget> self(this);
-    QStringList names = Constants::colorNames();
-    const int position = m_logic->colorPosition();
-    const std::optional<int> picked = co_await showCalendarColorPicker(this, std::move(names), position);
-    if (self && picked)
-        m_logic->pickColorPosition(*picked);
-}
-
-QCoro::Task<void> UpdateLessonWidget::modifyRecurrenceRule()
-{
-    textFieldUnFocus();
-    if (m_logic->chosenPreset() == UpdateLessonLogic::customPreset) {
-        co_await customRecurrenceRule();
-        co_return;
-    }
-    QPointer<UpdateLessonWidget> self(this);
-    QList<RecurrenceRuleBean> presets = m_logic->recurrenceRuleList();
-    const int current = m_logic->chosenPresetIndex();
-    const std::optional<RecurrenceRuleBean> picked = co_await showSelectItemDialog(this, std::move(presets), current);
-    if (!self || !picked)
-        co_return;
-    m_logic->choosePreset(picked->value);
-    if (picked->value == UpdateLessonLogic::customPreset)
-        co_await customRecurrenceRule();
-}
-
-QCoro::Task<void> UpdateLessonWidget::customRecurrenceRule()
-{
-    QPointer<UpdateLessonWidget> self(this);
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        co_return;
-    // The editor changes the page's own rule in place.
-    auto *page = new CustomRecurrenceRule(m_logic->startDate(), m_logic->editableRecurrenceProperties());
-    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
-    if (self)
-        m_logic->applyProperties(properties);
-}
-
-QCoro::Task<void> UpdateLessonWidget::onChangeCountdownDate()
-{
-    textFieldUnFocus();
-    QPointer<UpdateLessonWidget> self(this);
-    Navigator *navigator = Navigator::instance();
-    if (!navigator || !m_logic->recurrenceProperties())
-        co_return;
-    auto *page = new CustomRecurrenceEndPage(m_logic->startDate(), m_logic->recurrenceProperties());
-    const std::shared_ptr<RecurrenceProperties> properties = co_await RecurrencePage::open(navigator, page);
-    if (self)
-        m_logic->applyProperties(properties);
+    picker(this, m_logic.get());
 }
 
 void UpdateLessonWidget::keyPressEvent(QKeyEvent *event)

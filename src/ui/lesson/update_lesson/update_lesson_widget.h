@@ -7,6 +7,7 @@
 #include <memory>
 
 class LessonColorValue;
+class LessonFormFields;
 class LessonFormRow;
 class LessonScopeChips;
 class QLabel;
@@ -34,13 +35,8 @@ private:
     void refresh();
     void textFieldUnFocus();
     QWidget *section(const QString &heading, const QString &name, const QList<QWidget *> &rows);
-    QCoro::Task<void> changeDate();
-    QCoro::Task<void> changeTime();
-    QCoro::Task<void> changeDuration();
-    QCoro::Task<void> selectColor();
-    QCoro::Task<void> modifyRecurrenceRule();
-    QCoro::Task<void> customRecurrenceRule();
-    QCoro::Task<void> onChangeCountdownDate();
+    using Picker = QCoro::Task<void> (*)(QWidget *, LessonFormFields *);
+    void openPicker(Picker picker);
     void release();
 
     std::shared_ptr<UpdateLessonLogic> m_logic;
