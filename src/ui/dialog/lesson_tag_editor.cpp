@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QValidator>
+#include <functional>
 
 namespace {
 constexpr int columnWidth = 560;
@@ -203,6 +204,36 @@ QFrame *sectionCard(const QString &name, QWidget *parent)
     AppTheme::setLook(card, Look::card);
     return card;
 }
+
+// A card under its heading; the rest goes into its column.
+QFrame *headedSection(const QString &name, const QString &heading, int spacing, QWidget *parent)
+{
+    QFrame *card = sectionCard(name, parent);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 16, 18, 16);
+    column->setSpacing(spacing);
+    column->addWidget(sectionLabel(heading, card));
+    return card;
+}
+
+// A headed card with one cell a value, six to a row; a click on a cell picks its value.
+QFrame *gridSection(const QString &name, const QString &heading, const QStringList &values, QWidget *parent,
+                    const std::function<QAbstractButton *(const QString &, QWidget *)> &makeCell,
+                    const std::function<void(const QString &)> &pick)
+{
+    QFrame *card = headedSection(name, heading, 12, parent);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    for (int index = 0; index < values.size(); ++index) {
+        const QString value = values.at(index);
+        QAbstractButton *cell = makeCell(value, card);
+        QObject::connect(cell, &QAbstractButton::clicked, cell, [pick, value] { pick(value); });
+        grid->addWidget(cell, index / 6, index % 6, Qt::AlignCenter);
+    }
+    static_cast<QVBoxLayout *>(card->layout())->addLayout(grid);
+    return card;
+}
 } // namespace
 
 LessonTagEditor::LessonTagEditor(std::optional<LessonTag> tag, QWidget *parent)
@@ -270,52 +301,24 @@ LessonTagEditor::LessonTagEditor(std::optional<LessonTag> tag, QWidget *parent)
     connect(m_tabs, &SegmentedControl::segmentClicked, m_logic, &LessonTagEditorLogic::setTabIndex);
 
     // The text tab only explains; the name field above is what it uses.
-    m_textSection = sectionCard(QStringLiteral("lessonTagEditorTextSection"), inner);
-    auto *textColumn = new QVBoxLayout(m_textSection);
-    textColumn->setContentsMargins(18, 16, 18, 16);
-    textColumn->setSpacing(6);
-    textColumn->addWidget(sectionLabel(t->tagTextSectionLabel(), m_textSection));
+    m_textSection = headedSection(QStringLiteral("lessonTagEditorTextSection"), t->tagTextSectionLabel(), 6, inner);
     auto *textHint = new QLabel(t->tagTextSectionHint(), m_textSection);
     textHint->setTextFormat(Qt::PlainText);
     textHint->setWordWrap(true);
     AppTypography::setRole(textHint, TextRole::caption, TextTone::sub);
-    textColumn->addWidget(textHint);
+    m_textSection->layout()->addWidget(textHint);
     column->addWidget(m_textSection);
 
-    m_iconSection = sectionCard(QStringLiteral("lessonTagEditorIconSection"), inner);
-    auto *iconColumn = new QVBoxLayout(m_iconSection);
-    iconColumn->setContentsMargins(18, 16, 18, 16);
-    iconColumn->setSpacing(12);
-    iconColumn->addWidget(sectionLabel(t->tagSelectIcon(), m_iconSection));
-    auto *icons = new QGridLayout;
-    icons->setHorizontalSpacing(10);
-    icons->setVerticalSpacing(10);
-    const QStringList keys = LessonTagUtils::iconKeys();
-    for (int index = 0; index < keys.size(); ++index) {
-        auto *cell = new IconCell(keys.at(index), m_logic, m_iconSection);
-        const QString key = keys.at(index);
-        connect(cell, &QAbstractButton::clicked, m_logic, [this, key] { m_logic->selectIcon(key); });
-        icons->addWidget(cell, index / 6, index % 6, Qt::AlignCenter);
-    }
-    iconColumn->addLayout(icons);
+    m_iconSection = gridSection(
+        QStringLiteral("lessonTagEditorIconSection"), t->tagSelectIcon(), LessonTagUtils::iconKeys(), inner,
+        [this](const QString &key, QWidget *parent) { return new IconCell(key, m_logic, parent); },
+        [this](const QString &key) { m_logic->selectIcon(key); });
     column->addWidget(m_iconSection);
 
-    m_colorSection = sectionCard(QStringLiteral("lessonTagEditorColorSection"), inner);
-    auto *colorColumn = new QVBoxLayout(m_colorSection);
-    colorColumn->setContentsMargins(18, 16, 18, 16);
-    colorColumn->setSpacing(12);
-    colorColumn->addWidget(sectionLabel(t->tagSelectColor(), m_colorSection));
-    auto *colors = new QGridLayout;
-    colors->setHorizontalSpacing(10);
-    colors->setVerticalSpacing(10);
-    const QStringList palette = LessonTagEditorLogic::palette();
-    for (int index = 0; index < palette.size(); ++index) {
-        auto *circle = new ColorCircle(palette.at(index), m_logic, m_colorSection);
-        const QString color = palette.at(index);
-        connect(circle, &QAbstractButton::clicked, m_logic, [this, color] { m_logic->selectColor(color); });
-        colors->addWidget(circle, index / 6, index % 6, Qt::AlignCenter);
-    }
-    colorColumn->addLayout(colors);
+    m_colorSection = gridSection(
+        QStringLiteral("lessonTagEditorColorSection"), t->tagSelectColor(), LessonTagEditorLogic::palette(), inner,
+        [this](const QString &color, QWidget *parent) { return new ColorCircle(color, m_logic, parent); },
+        [this](const QString &color) { m_logic->selectColor(color); });
     column->addWidget(m_colorSection);
     column->addStretch(1);
 
