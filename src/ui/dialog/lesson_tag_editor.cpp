@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/hover_button.h"
 #include "ui/widgets/lesson_tag_glyph.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/segmented_control.h"
@@ -85,16 +86,15 @@ private:
 };
 
 // One icon cell of the grid; the chosen one is filled with the tag's colour.
-class IconCell : public QAbstractButton {
+class IconCell : public HoverButton {
 public:
     IconCell(QString key, LessonTagEditorLogic *logic, QWidget *parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
         , m_key(std::move(key))
         , m_logic(logic)
     {
         setObjectName(QStringLiteral("lessonTagIcon_") + m_key);
         setAccessibleName(m_key);
-        setCursor(Qt::PointingHandCursor);
         setFixedSize(48, 48);
     }
 
@@ -121,16 +121,6 @@ protected:
         }
         LessonTagGlyph::paint(p, box.adjusted(13, 13, -13, -13), m_key, chosen ? Qt::white : c.textSub);
     }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
 
 private:
     QString m_key;
@@ -138,16 +128,15 @@ private:
 };
 
 // One colour of the palette as a circle; the chosen one has a ring and a tick.
-class ColorCircle : public QAbstractButton {
+class ColorCircle : public HoverButton {
 public:
     ColorCircle(QString color, LessonTagEditorLogic *logic, QWidget *parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
         , m_color(std::move(color))
         , m_logic(logic)
     {
         setObjectName(QStringLiteral("lessonTagColor_") + m_color.mid(1));
         setAccessibleName(m_color);
-        setCursor(Qt::PointingHandCursor);
         setFixedSize(44, 44);
     }
 
@@ -172,16 +161,6 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
         }
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QAbstractButton>
@@ -72,17 +73,16 @@ private:
 };
 
 // One catalogue tag; a click toggles it.
-class TagChip : public QAbstractButton {
+class TagChip : public HoverButton {
 public:
     TagChip(const LessonTag &tag, QWidget *parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
         , m_tag(tag)
     {
         setObjectName(QStringLiteral("lessonTagChip_") + tag.id);
         setToolTip(LessonTagUtils::nameText(tag));
         setAccessibleName(LessonTagUtils::nameText(tag));
         setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     const LessonTag &tag() const { return m_tag; }
@@ -157,16 +157,6 @@ protected:
             p.drawEllipse(mark);
             LineGlyph::paint(p, LineGlyph::Shape::check, mark.adjusted(4, 4, -4, -4), color, 2);
         }
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:
