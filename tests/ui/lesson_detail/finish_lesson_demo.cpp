@@ -4,65 +4,39 @@
 //   finish_lesson_demo [dark] [narrow] [view] [absent] [reason] [hours]
 // view: a finished lesson's settlement; absent: one student marked absent with a reason;
 // reason, hours: the absence reason dialog or the hours dialog open over the page.
-#include "core/app/clock.h"
-#include "core/app/frame_prefs.h"
-#include "core/app/service_locator.h"
-#include "core/http/request_client.h"
-#include "core/service/new_lesson_date_source.h"
-#include "core/service/storage_service.h"
-#include "core/service/user_state_service.h"
-#include "fake_account_api.h"
-#include "fake_device_api.h"
-#include "fake_lesson_api.h"
-#include "fake_member_api.h"
-#include "fake_practice_api.h"
-#include "test_env.h"
-#include "test_service.h"
+#include "lesson_demo_home.h"
 #include "ui/app/app_startup.h"
-#include "ui/app/main_window.h"
-#include "ui/home/home_page.h"
-#include "ui/lesson/finish_lesson/finish_lesson_logic.h"
 #include "ui/dialog/select_un_sign_reason_dialog.h"
+#include "ui/lesson/finish_lesson/finish_lesson_logic.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/finish_lesson/hours_input_dialog.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
-#include "ui/routers/app_routes.h"
 #include "ui/routers/desktop_side_panel.h"
-#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
-QString addGroupLesson(FakeLessonApi &timetable, FakeMemberApi &members, bool finished)
+QString addGroupLesson(LessonService &demo, bool finished)
 {
     const QDate today = QDate::currentDate();
-    members.addStudent({QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, 20, 6});
-    members.addStudent({QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5, 12, 9.5});
-    members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0});
     FakeMemberApi::Subscription monthly;
     monthly.memberId = QStringLiteral("6");
     monthly.startDate = today.addDays(-10);
     monthly.endDate = today.addDays(20);
     monthly.limitType = 2;
     monthly.limitCount = 2;
-    members.addSubscription(monthly);
+    demo.members->addSubscription(monthly);
     QJsonObject lesson = FakeLessonApi::single(QDateTime(today, QTime(10, 30)), 60, QStringLiteral("钢琴小组课"));
     if (finished)
         lesson.insert(QStringLiteral("states"), 1);
-    const QString id = timetable.addLesson(timetable.defaultScheduleId(), lesson);
-    const struct {
-        const char *id;
-        const char *name;
-        QRgb color;
-    } students[] = {{"1", "王小明", 0xFF4CAF50}, {"3", "张子涵", 0xFF3D4FB5}, {"6", "刘浩然", 0xFF009664}};
-    for (const auto &s : students)
-        timetable.addMemberState(id, FakeLessonApi::memberState(QString::fromUtf8(s.id), QString::fromUtf8(s.name),
-                                                                s.color, finished, 1.5));
+    const QString id = demo.add(lesson);
+    demo.enrol(id, {QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, 20, 6}, finished, 1.5);
+    demo.enrol(id, {QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5, 12, 9.5}, finished, 1.5);
+    demo.enrol(id, {QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0}, finished, 1.5);
     return id;
 }
 
@@ -85,33 +59,11 @@ int main(int argc, char *argv[])
     AppTheme::apply(app, args.contains(QStringLiteral("dark")));
     const bool view = args.contains(QStringLiteral("view"));
 
-    TestService service;
-    if (!service.start())
-        return 1;
-    FakeDeviceApi devices(service);
-    FakeAccountApi account(service, devices);
-    FakePracticeApi practice(service, devices);
-    practice.data() = FakePracticeApi::demo();
-    FakeLessonApi timetable(service, devices);
-    FakeMemberApi members(service, devices);
-    timetable.setMembers(&members);
-    const QString lessonId = addGroupLesson(timetable, members, view);
-    RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-
-    auto storage = TestEnv::putFreshStorage();
-    const QString token = devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0);
-    TestEnv::await(storage->setString(FramePrefs::userToken, token));
-    auto &locator = ServiceLocator::instance();
-    locator.put(std::make_shared<NewLessonDateSource>());
-    locator.put(std::make_shared<UserStateService>(*storage, Clock::system()));
-
-    MainWindow window;
-    auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);
-    locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
-    ToastOverlay::install(&window);
-    navigator->replaceAllWith(new HomePage(Clock::system()));
-    window.resize(args.contains(QStringLiteral("narrow")) ? QSize(960, 640) : QSize(1280, 800));
-    window.show();
+    LessonDemoHome demo;
+    const QString lessonId = addGroupLesson(demo, view);
+    demo.show(args);
+    MainWindow &window = demo.window;
+    Navigator *navigator = demo.navigator;
 
     // As a tap on the lesson and then on its finish button would.
     QTimer::singleShot(1200, &window, [navigator, lessonId] {
@@ -147,7 +99,5 @@ int main(int argc, char *argv[])
             });
         }
     });
-    const int code = app.exec();
-    locator.clear();
-    return code;
+    return app.exec();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The lesson detail over the loopback service: a signed-in device of the fake account, its
-// timetable and its students' hours and plans, the shared lesson cache, a recording overlay and a recording exception reporter.
+// The lesson screens over the loopback service: a signed-in device of the fake account, its
+// timetable and its students' hours and plans, the shared lesson cache; for tests, also a
+// recording overlay and a recording exception reporter.
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -15,7 +16,10 @@
 #include "recording_overlay.h"
 #include "test_env.h"
 #include "test_service.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/navigator.h"
 
+#include <QStackedWidget>
 #include <QStringList>
 
 class RecordingReporter : public ExceptionReporter {
@@ -24,17 +28,15 @@ public:
     QStringList messages;
 };
 
-struct LessonDetailFixture {
+struct LessonService {
     std::unique_ptr<TestService> service = std::make_unique<TestService>();
     std::unique_ptr<FakeDeviceApi> devices;
     std::unique_ptr<FakeLessonApi> lessons;
     std::unique_ptr<FakeMemberApi> members;
     std::shared_ptr<StorageService> storage;
-    std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
-    std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
     std::shared_ptr<NewLessonDateSource> cache = std::make_shared<NewLessonDateSource>();
 
-    LessonDetailFixture()
+    LessonService()
     {
         if (!service->start())
             qFatal("the test service cannot listen");
@@ -46,14 +48,42 @@ struct LessonDetailFixture {
         storage = TestEnv::putFreshStorage();
         const QString token = devices->addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0);
         TestEnv::await(storage->setString(FramePrefs::userToken, token));
+        ServiceLocator::instance().put(cache);
+    }
+
+    QString add(const QJsonObject &lesson) { return lessons->addLesson(lessons->defaultScheduleId(), lesson); }
+    // The student with hours on the service and, not yet signed in, among the lesson's students.
+    void enrol(const QString &lessonId, const FakeMemberApi::Student &student, bool signedIn = false,
+               double reduceHour = 1.0)
+    {
+        members->addStudent(student);
+        lessons->addMemberState(lessonId, FakeLessonApi::memberState(student.id, student.name, student.color,
+                                                                     signedIn, reduceHour));
+    }
+
+    // A page stack filling the window, under a navigator registered for the pages.
+    static Navigator *navigatorIn(QWidget &window)
+    {
+        auto *stack = new QStackedWidget(&window);
+        stack->resize(window.size());
+        auto *navigator = new Navigator(RouteGet::getPages(), stack, &window);
+        ServiceLocator::instance().put<RouteNavigator>(
+            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        return navigator;
+    }
+};
+
+struct LessonDetailFixture : LessonService {
+    std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
+    std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
+
+    LessonDetailFixture()
+    {
         auto &locator = ServiceLocator::instance();
         locator.put<LoadingOverlay>(overlay);
         locator.put<ExceptionReporter>(reporter);
-        locator.put(cache);
     }
     ~LessonDetailFixture() { ServiceLocator::instance().clear(); }
-
-    QString add(const QJsonObject &lesson) { return lessons->addLesson(lessons->defaultScheduleId(), lesson); }
 
     // Wednesday 15 May 2024, 15:00 to 16:30.
     static QDateTime afternoon() { return QDateTime(QDate(2024, 5, 15), QTime(15, 0)); }

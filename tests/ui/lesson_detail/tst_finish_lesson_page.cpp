@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -117,12 +116,8 @@ private Q_SLOTS:
     {
         f = std::make_unique<LessonDetailFixture>();
         window = std::make_unique<QWidget>();
-        auto *stack = new QStackedWidget(window.get());
-        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
         window->resize(960, 640);
-        stack->resize(window->size());
+        navigator = LessonService::navigatorIn(*window);
         window->show();
         result.reset();
     }

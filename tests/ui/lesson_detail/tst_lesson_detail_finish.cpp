@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -72,11 +71,9 @@ private:
     // A lesson of two students: 小明 on lesson hours, 小红 too; their hours on the service.
     QString lessonOfTwo()
     {
-        f->members->addStudent({u"a"_s, u"小明"_s, 0xFF4CAF50, 10, 5});
-        f->members->addStudent({u"b"_s, u"小红"_s, 0xFFD20100, 8, 2});
         const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
-        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"a"_s, u"小明"_s, 0xFF4CAF50));
-        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"b"_s, u"小红"_s, 0xFFD20100));
+        f->enrol(id, {u"a"_s, u"小明"_s, 0xFF4CAF50, 10, 5});
+        f->enrol(id, {u"b"_s, u"小红"_s, 0xFFD20100, 8, 2});
         return id;
     }
 
@@ -85,12 +82,8 @@ private Q_SLOTS:
     {
         f = std::make_unique<LessonDetailFixture>();
         window = std::make_unique<QWidget>();
-        auto *stack = new QStackedWidget(window.get());
-        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
         window->resize(1280, 800);
-        stack->resize(window->size());
+        navigator = LessonService::navigatorIn(*window);
         window->show();
         statisticsEvents = 0;
         listener = EventBus::bus().on(Events::refreshStatistics, [this](const QVariant &) { ++statisticsEvents; });

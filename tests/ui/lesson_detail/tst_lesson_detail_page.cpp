@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,12 +59,8 @@ private Q_SLOTS:
     {
         f = std::make_unique<LessonDetailFixture>();
         window = std::make_unique<QWidget>();
-        auto *stack = new QStackedWidget(window.get());
-        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
         window->resize(1200, 800);
-        stack->resize(window->size());
+        navigator = LessonService::navigatorIn(*window);
         window->show();
     }
     void cleanup()

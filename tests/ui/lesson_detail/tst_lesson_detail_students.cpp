@@ -59,10 +59,8 @@ private:
         lesson.insert(u"states"_s, 1);
         lesson.insert(u"lessonHour"_s, 1.5);
         const QString id = f->add(lesson);
-        f->members->addStudent({u"m1"_s, u"小明"_s, 0xFF4CAF50, 20.0, 6.0});
-        f->members->addStudent({u"m2"_s, u"小红"_s, 0xFFD20100, 8.0, 1.0});
-        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50, true, signedHours));
-        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m2"_s, u"小红"_s, 0xFFD20100, false, 1.5));
+        f->enrol(id, {u"m1"_s, u"小明"_s, 0xFF4CAF50, 20.0, 6.0}, true, signedHours);
+        f->enrol(id, {u"m2"_s, u"小红"_s, 0xFFD20100, 8.0, 1.0}, false, 1.5);
         return id;
     }
     const LessonMemberStateEntity &state(int index) const { return logic->memberStates()->at(index); }
@@ -71,8 +69,7 @@ private:
     {
         const QString id = f->add(FakeLessonApi::series(LessonDetailFixture::afternoon(), 90,
                                                         u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s, u"口语课"_s));
-        f->members->addStudent({u"m1"_s, u"小明"_s, 0xFF4CAF50, 20.0, 6.0});
-        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50));
+        f->enrol(id, {u"m1"_s, u"小明"_s, 0xFF4CAF50, 20.0, 6.0});
         open(id, LessonDetailFixture::afternoon().addDays(7));
         return id;
     }

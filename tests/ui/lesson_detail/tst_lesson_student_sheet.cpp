@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -158,10 +157,7 @@ private Q_SLOTS:
 
     void aStudentWithoutIdAsksNothingAndHasNoProfile()
     {
-        auto *stack = new QStackedWidget(window.get());
-        auto *navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        LessonService::navigatorIn(*window);
         LessonStudentDetailBottomSheet *sheet = open(student(std::nullopt), false);
         QCOMPARE(text(sheet, u"statTotal"_s), u"12.0"_s);
         QCOMPARE(text(sheet, u"statRemain"_s), u"10.0"_s);
@@ -366,11 +362,7 @@ private Q_SLOTS:
 
     void aChipOfTheDetailOpensTheSheetAndItsChangeIsSaved()
     {
-        auto *stack = new QStackedWidget(window.get());
-        stack->resize(window->size());
-        auto *navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        Navigator *navigator = LessonService::navigatorIn(*window);
         const QString id = f->add(FakeLessonApi::single(QDateTime(lessonDay, QTime(15, 0)), 90, u"钢琴课"_s));
         f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"王小明"_s, 0xFF4CAF50));
         auto detail = navigator->push(RouteGet::lessonDetailPage, {{u"lessonId"_s, id}});
@@ -397,11 +389,7 @@ private Q_SLOTS:
 
     void theChipsCloseMarkRemovesTheStudent()
     {
-        auto *stack = new QStackedWidget(window.get());
-        stack->resize(window->size());
-        auto *navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        Navigator *navigator = LessonService::navigatorIn(*window);
         const QString id = f->add(FakeLessonApi::single(QDateTime(lessonDay, QTime(15, 0)), 90, u"钢琴课"_s));
         f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"王小明"_s, 0xFF4CAF50));
         auto detail = navigator->push(RouteGet::lessonDetailPage, {{u"lessonId"_s, id}});
@@ -416,11 +404,7 @@ private Q_SLOTS:
 
     void theProfileClosesTheSheetAndOpensTheStudent()
     {
-        auto *stack = new QStackedWidget(window.get());
-        stack->resize(window->size());
-        auto *navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        LessonService::navigatorIn(*window);
         auto task = LessonStudentDetailBottomSheet::show(window.get(), student(), false, 0);
         QTRY_VERIFY(ModalSheet::current(window.get()));
         QTest::mouseClick(part<QWidget>(ModalSheet::current(window.get())->panel(), u"studentProfile"_s),

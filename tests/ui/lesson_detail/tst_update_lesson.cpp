@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QTest>
 #include <ctime>
 
@@ -55,12 +54,8 @@ struct Screens {
 
     Screens()
     {
-        auto *stack = new QStackedWidget(window.get());
-        navigator = new Navigator(RouteGet::getPages(), stack, window.get());
-        ServiceLocator::instance().put<RouteNavigator>(
-            std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
         window->resize(1280, 800);
-        stack->resize(window->size());
+        navigator = LessonService::navigatorIn(*window);
         window->show();
     }
     ~Screens()
