@@ -5,6 +5,7 @@
 #include "core/bean/member/subscription_period.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/hour_text.h"
+#include "core/util/lesson_hour_format.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
@@ -341,7 +342,7 @@ QWidget *LessonStudentDetailBottomSheet::buildDeductCard()
     m_hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     AppTypography::setRole(m_hours, TextRole::headline);
     connect(m_hours, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        const QString accepted = LessonStudentDetailLogic::acceptedHoursText(typed);
+        const QString accepted = LessonHourFormat::filterInput(typed);
         if (accepted != typed) {
             const int cursor = qMin(m_hours->cursorPosition(), int(accepted.size()));
             m_hours->setText(accepted);

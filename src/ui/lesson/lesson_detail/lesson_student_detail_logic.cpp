@@ -7,10 +7,10 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/hour_text.h"
+#include "core/util/lesson_hour_format.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <exception>
 
 namespace {
@@ -108,10 +108,7 @@ std::optional<qint64> LessonStudentDetailLogic::daysUntilEnd() const
 
 QString LessonStudentDetailLogic::shortEndDate() const
 {
-    const QString end = m_activeSub ? m_activeSub->endDate.value_or(QString()) : QString();
-    if (end.size() < 10)
-        return end;
-    return end.mid(5, 2) + QStringLiteral("/") + end.mid(8, 2);
+    return LessonHourFormat::shortDate(m_activeSub ? m_activeSub->endDate : std::nullopt);
 }
 
 void LessonStudentDetailLogic::tapReasonChip(const QString &label)
@@ -127,12 +124,6 @@ void LessonStudentDetailLogic::setRemark(const QString &text)
 {
     m_remark = text.left(remarkMaxLength);
     Q_EMIT changed();
-}
-
-QString LessonStudentDetailLogic::acceptedHoursText(const QString &typed)
-{
-    static const QRegularExpression leading(QStringLiteral("^\\d*\\.?\\d*"));
-    return leading.match(typed).captured(0);
 }
 
 void LessonStudentDetailLogic::typeHours(const QString &text)

@@ -63,8 +63,6 @@ public:
 
     void tapReasonChip(const QString &label);
     void setRemark(const QString &text);
-    // The leading part of a typed hours text that is digits with at most one point.
-    static QString acceptedHoursText(const QString &typed);
     // The hours field changed to this (already accepted) text.
     void typeHours(const QString &text);
     // False (and a toast) for a value below 0.
