@@ -1,5 +1,7 @@
 #include "ui/lesson_table/drawer_glyph.h"
 
+#include "ui/widgets/line_glyph.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,12 +9,7 @@ namespace DrawerGlyph {
 
 void paint(QPainter &p, const QRectF &target, Shape shape, const QColor &color, qreal strokeWidth)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(target.topLeft());
-    p.scale(target.width() / 24.0, target.height() / 24.0);
-    p.setPen(QPen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    const LineGlyph::Grid grid(p, target, color, strokeWidth);
     const auto line = [&p](qreal x1, qreal y1, qreal x2, qreal y2) {
         p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
     };
@@ -123,37 +120,23 @@ void paint(QPainter &p, const QRectF &target, Shape shape, const QColor &color, 
         p.drawRoundedRect(QRectF(7, 12.5, 4, 4), 1, 1);
         break;
     }
-    p.restore();
 }
+
+namespace {
+LineGlyph::Painter painterOf(Shape shape)
+{
+    return [shape](QPainter &p, const QRectF &target, const QColor &ink) { paint(p, target, shape, ink); };
+}
+} // namespace
 
 QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap image(QSize(size, size) * devicePixelRatio);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paint(painter, QRectF(0, 0, size, size), shape, color);
-    return image;
+    return LineGlyph::pixmap(painterOf(shape), color, size, devicePixelRatio);
 }
 
 } // namespace DrawerGlyph
 
-DrawerGlyphLabel::DrawerGlyphLabel(DrawerGlyph::Shape shape, const QColor &color, int size,
-                                   QWidget *parent)
-    : QWidget(parent), m_shape(shape), m_color(color)
+DrawerGlyphLabel::DrawerGlyphLabel(DrawerGlyph::Shape shape, const QColor &color, int size, QWidget *parent)
+    : GlyphView(DrawerGlyph::painterOf(shape), color, size, parent)
 {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void DrawerGlyphLabel::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-void DrawerGlyphLabel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    DrawerGlyph::paint(painter, QRectF(rect()), m_shape, m_color);
 }

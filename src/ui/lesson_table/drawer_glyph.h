@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/widgets/glyph_view.h"
+
 #include <QColor>
 #include <QPixmap>
-#include <QWidget>
 
 class QPainter;
 class QRectF;
@@ -20,16 +21,8 @@ QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRati
 } // namespace DrawerGlyph
 
 // One glyph as a widget, for layouts.
-class DrawerGlyphLabel : public QWidget {
+class DrawerGlyphLabel : public GlyphView {
 public:
     DrawerGlyphLabel(DrawerGlyph::Shape shape, const QColor &color, int size,
                      QWidget *parent = nullptr);
-    void setColor(const QColor &color);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    DrawerGlyph::Shape m_shape;
-    QColor m_color;
 };

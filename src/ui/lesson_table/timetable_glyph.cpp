@@ -1,5 +1,7 @@
 #include "ui/lesson_table/timetable_glyph.h"
 
+#include "ui/widgets/line_glyph.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,12 +9,7 @@ namespace TimetableGlyph {
 
 void paint(QPainter &p, const QRectF &target, Shape shape, const QColor &color, qreal strokeWidth)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(target.topLeft());
-    p.scale(target.width() / 24.0, target.height() / 24.0);
-    p.setPen(QPen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    const LineGlyph::Grid grid(p, target, color, strokeWidth);
     const auto line = [&p](qreal x1, qreal y1, qreal x2, qreal y2) {
         p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
     };
@@ -101,7 +98,6 @@ void paint(QPainter &p, const QRectF &target, Shape shape, const QColor &color, 
         p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)});
         break;
     }
-    p.restore();
 }
 
 void paintDoneMark(QPainter &p, const QRectF &target, bool filled, const QColor &ink)

@@ -5,16 +5,37 @@
 
 namespace LineGlyph {
 
+Grid::Grid(QPainter &painter, const QRectF &target, const QColor &ink, qreal strokeWidth)
+    : m_painter(painter)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / 24.0, target.height() / 24.0);
+    painter.setPen(QPen(ink, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+}
+
+Grid::~Grid()
+{
+    m_painter.restore();
+}
+
+QPixmap pixmap(const Painter &paint, const QColor &ink, int size, qreal devicePixelRatio)
+{
+    QPixmap image(QSize(size, size) * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, QRectF(0, 0, size, size), ink);
+    painter.end();
+    return image;
+}
+
 void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qreal strokeWidth)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(square.topLeft());
-    const qreal scale = square.width() / 24.0;
-    p.scale(scale, scale);
-    // The stroke is given in grid units, so it scales with the picture.
-    p.setPen(QPen(ink, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    // Square whatever the rectangle, scaled by its width.
+    const Grid grid(p, QRectF(square.topLeft(), QSizeF(square.width(), square.width())), ink, strokeWidth);
     switch (shape) {
     case Shape::info:
         p.drawEllipse(QRectF(3, 3, 18, 18));
@@ -90,7 +111,6 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
         break;
     }
     }
-    p.restore();
 }
 
 } // namespace LineGlyph

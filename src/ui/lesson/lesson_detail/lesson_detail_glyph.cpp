@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <optional>
 
 namespace LessonDetailGlyph {
@@ -36,12 +35,7 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
         LineGlyph::paint(p, *line, square, ink, strokeWidth);
         return;
     }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(square.topLeft());
-    p.scale(square.width() / 24.0, square.height() / 24.0);
-    p.setPen(QPen(ink, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    const LineGlyph::Grid grid(p, square, ink, strokeWidth);
     switch (shape) {
     case Shape::bin:
     case Shape::palette:
@@ -99,43 +93,24 @@ void paint(QPainter &p, Shape shape, const QRectF &square, const QColor &ink, qr
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
     }
-    p.restore();
 }
 
 QIcon icon(Shape shape, const QColor &ink, int size)
 {
     QIcon result;
-    for (const qreal ratio : { 1.0, 2.0 }) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, shape, QRectF(0, 0, size, size), ink);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(LineGlyph::pixmap(painter(shape), ink, size, ratio));
     return result;
 }
 
+LineGlyph::Painter painter(Shape shape)
+{
+    return [shape](QPainter &p, const QRectF &target, const QColor &ink) { paint(p, shape, target, ink); };
+}
+
 View::View(Shape shape, QColor ink, int size, QWidget *parent)
-    : QWidget(parent)
-    , m_shape(shape)
-    , m_ink(std::move(ink))
+    : GlyphView(painter(shape), std::move(ink), size, parent)
 {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void View::setInk(const QColor &ink)
-{
-    m_ink = ink;
-    update();
-}
-
-void View::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paint(painter, m_shape, QRectF(rect()), m_ink);
 }
 
 } // namespace LessonDetailGlyph

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/widgets/glyph_view.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
-#include <QWidget>
 
 class QPainter;
 
@@ -18,18 +19,11 @@ enum class Shape {
 void paint(QPainter &painter, Shape shape, const QRectF &square, const QColor &ink,
            qreal strokeWidth = 1.8);
 QIcon icon(Shape shape, const QColor &ink, int size);
+LineGlyph::Painter painter(Shape shape);
 
 // One icon as a fixed-size widget that lets clicks through.
-class View : public QWidget {
+class View : public GlyphView {
 public:
     View(Shape shape, QColor ink, int size, QWidget *parent = nullptr);
-    void setInk(const QColor &ink);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Shape m_shape;
-    QColor m_ink;
 };
 } // namespace LessonDetailGlyph
