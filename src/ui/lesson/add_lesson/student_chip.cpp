@@ -62,26 +62,17 @@ QString StudentChip::initialOf(const QString &name)
 
 StudentChip::StudentChip(const QString &name, const QColor &color, Variant variant,
                          QWidget *parent)
-    : QWidget(parent)
+    : TintedChip(color, inkFor(color, variant, AppTheme::isDark()), {0.14f, 0.22f}, variant == Variant::single,
+                 parent)
     , m_name(name)
-    , m_color(color)
-    , m_ink(inkFor(color, variant, AppTheme::isDark()))
-    , m_variant(variant)
 {
     setObjectName(QStringLiteral("studentChip"));
     setFixedHeight(chipHeight);
     setAccessibleName(name);
-    if (variant == Variant::single) {
-        setCursor(Qt::PointingHandCursor);
+    if (variant == Variant::single)
         setFocusPolicy(Qt::StrongFocus);
-    }
 
-    auto *label = new ElidedLabel(name, this);
-    label->setObjectName(QStringLiteral("studentChipName"));
-    label->setMaximumWidth(variant == Variant::single ? 100 : 80);
-    AppTypography::setRole(label, TextRole::label);
-    // The student's own colour, which no theme role carries.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(m_ink.name()));
+    ElidedLabel *label = addName(name, QStringLiteral("studentChipName"), variant == Variant::single ? 100 : 80);
 
     auto *remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("studentChipRemove"));
@@ -102,24 +93,10 @@ StudentChip::StudentChip(const QString &name, const QColor &color, Variant varia
     row->addWidget(remove);
 }
 
-bool StudentChip::event(QEvent *event)
-{
-    if (repaintsOn(event))
-        update();
-    return QWidget::event(event);
-}
-
 void StudentChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_color;
-    fill.setAlphaF(m_variant == Variant::single && underMouse() ? 0.22f : 0.14f);
-    painter.setPen(hasFocus() ? QPen(m_ink, 1.5) : Qt::NoPen);
-    painter.setBrush(fill);
-    const qreal radius = height() / 2.0;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-
+    paintPill(painter);
     const QRectF circle(5, (height() - badge) / 2.0, badge, badge);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
@@ -130,23 +107,6 @@ void StudentChip::paintEvent(QPaintEvent *)
         painter.setFont(AppTypography::font(TextRole::badge, font()));
         painter.drawText(circle, Qt::AlignCenter, initial);
     }
-}
-
-void StudentChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_variant == Variant::single && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void StudentChip::keyPressEvent(QKeyEvent *event)
-{
-    if (m_variant == Variant::single && isActivation(event)) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 AddStudentChip::AddStudentChip(QWidget *parent)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "ui/widgets/tinted_chip.h"
+
 #include <QColor>
 #include <QWidget>
-
-class ElidedLabel;
 
 // A chosen student of the new-lesson page: a round badge with the name's first character, the
 // name in a dark shade of the student's colour and a close mark, on a pale tint of that colour.
 // The one-student tab's chip also reacts to a click (pick another student).
-class StudentChip : public QWidget {
+class StudentChip : public TintedChip {
     Q_OBJECT
 public:
     enum class Variant { single, multiple };
@@ -26,21 +26,11 @@ public:
     // The first character a reader sees, or "" for an empty name.
     static QString initialOf(const QString &name);
 
-Q_SIGNALS:
-    void tapped();
-    void removeRequested();
-
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_name;
-    QColor m_color;
-    QColor m_ink;
-    Variant m_variant;
 };
 
 // The "add" pill after the chips of the several-students tab.

@@ -5,10 +5,6 @@
 #include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 #include <algorithm>
 
@@ -35,25 +31,15 @@ QColor LessonStudentChip::ink(const QColor &color, bool dark)
 
 LessonStudentChip::LessonStudentChip(const QString &name, const QColor &color, Mark mark,
                                      QWidget *parent)
-    : QWidget(parent)
+    : TintedChip(color, ink(color, AppTheme::isDark()), {0.12f, 0.2f}, true, parent)
     , m_name(name)
-    , m_color(color)
-    , m_ink(ink(color, AppTheme::isDark()))
     , m_mark(mark)
 {
     setObjectName(QStringLiteral("lessonStudentChip"));
     setFixedHeight(chipHeight);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 
-    auto *label = new ElidedLabel(name, this);
-    label->setObjectName(QStringLiteral("studentName"));
-    label->setMaximumWidth(nameMaxWidth);
-    QFont f = label->font();
-    f.setPixelSize(14);
-    f.setWeight(QFont::Medium);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(m_ink.name()));
+    ElidedLabel *label = addName(name, QStringLiteral("studentName"), nameMaxWidth);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, mark == Mark::remove ? 4 : 10, 0);
@@ -82,41 +68,4 @@ LessonStudentChip::LessonStudentChip(const QString &name, const QColor &color, M
                                                      : QStringLiteral("studentNotSignedIn"));
         row->addWidget(status);
     }
-}
-
-bool LessonStudentChip::event(QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave
-        || event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        update();
-    return QWidget::event(event);
-}
-
-void LessonStudentChip::paintEvent(QPaintEvent *)
-{
-    QColor fill = m_color;
-    fill.setAlphaF(underMouse() ? 0.2f : 0.12f);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(hasFocus() ? QPen(m_ink, 1.5) : Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), height() / 2.0,
-                            height() / 2.0);
-}
-
-void LessonStudentChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void LessonStudentChip::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Space) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
+#include "ui/widgets/tinted_chip.h"
 
-class QLabel;
-class QToolButton;
+#include <QColor>
 
 // One student of the lesson: the name on a tint of the student's colour, then a close mark
 // while the lesson is unfinished or the attendance once it is finished.
-class LessonStudentChip : public QWidget {
+class LessonStudentChip : public TintedChip {
     Q_OBJECT
 public:
     enum class Mark { remove, signedIn, notSignedIn };
@@ -26,19 +24,7 @@ public:
     QString name() const { return m_name; }
     QColor ink() const { return m_ink; }
 
-Q_SIGNALS:
-    void tapped();
-    void removeRequested();
-
-protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     QString m_name;
-    QColor m_color;
-    QColor m_ink;
     Mark m_mark;
 };
