@@ -1,15 +1,9 @@
 #include "ui/app/app_scroll_behavior.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScroller>
-
-void AppScrollBehavior::install(QApplication &app)
-{
-    app.installEventFilter(new AppScrollBehavior(&app));
-}
 
 bool AppScrollBehavior::eventFilter(QObject *watched, QEvent *event)
 {

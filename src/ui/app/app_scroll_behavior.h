@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QObject>
-
-class QApplication;
+#include "ui/app/app_event_filter.h"
 
 // Lets lists and scroll areas be dragged with the mouse as well as scrolled by the wheel.
 // Text fields keep their mouse selection, so they are left out.
-class AppScrollBehavior : public QObject {
-    Q_OBJECT
+class AppScrollBehavior : public AppEventFilter<AppScrollBehavior> {
 public:
-    static void install(QApplication &app);
+    using AppEventFilter::AppEventFilter;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    using QObject::QObject;
 };

@@ -1,13 +1,7 @@
 #include "ui/app/keyboard_activation.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QKeyEvent>
-
-void KeyboardActivation::install(QApplication &app)
-{
-    app.installEventFilter(new KeyboardActivation(&app));
-}
 
 bool KeyboardActivation::eventFilter(QObject *watched, QEvent *event)
 {

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QObject>
-
-class QApplication;
+#include "ui/app/app_event_filter.h"
 
 // Enter and Return press the focused button, as Space does; outside a dialog Qt leaves them
 // to the window. Only the focused control reacts.
-class KeyboardActivation : public QObject {
-    Q_OBJECT
+class KeyboardActivation : public AppEventFilter<KeyboardActivation> {
 public:
-    static void install(QApplication &app);
+    using AppEventFilter::AppEventFilter;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    using QObject::QObject;
 };
