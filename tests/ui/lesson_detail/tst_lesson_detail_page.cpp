@@ -2,6 +2,7 @@
 // service: what the tutor sees while loading, after a failure, and for unfinished and
 // finished lessons.
 #include "lesson_detail_fixture.h"
+#include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
@@ -14,6 +15,7 @@
 #include "ui/routers/navigator.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,6 +112,28 @@ private Q_SLOTS:
         QCOMPARE(deletes.size(), 0);
         QTest::keyClick(page, Qt::Key_Escape);
         QVERIFY(!TestEnv::await(std::move(*pending)).isValid());
+    }
+
+    void aRedrawAskedForByATapKeepsTheTappedRowUntilTheTapIsHandled()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s));
+        LessonDetailPage *page = openLoaded(id);
+        QVERIFY(page);
+        QPointer<QWidget> row = page->findChild<QWidget *>(u"lessonColorRow"_s);
+        QVERIFY(row);
+        CalendarColorPicker::setNextAnswerForTesting(std::optional<int>());
+        bool rowOutlivedRedraw = false;
+        connect(page, &LessonDetailPage::colorRequested, page, [&] {
+            Q_EMIT page->logic()->refreshRequested(LessonDetailLogic::pageId);
+            rowOutlivedRedraw = !row.isNull();
+        });
+        QTest::mouseClick(row, Qt::LeftButton);
+        CalendarColorPicker::resetForTesting();
+        QVERIFY(rowOutlivedRedraw);
+        QWidget *fresh = page->findChild<QWidget *>(u"lessonColorRow"_s);
+        QVERIFY(fresh && fresh != row);
+        QVERIFY(shows(fresh));
+        QTRY_VERIFY(row.isNull());
     }
 
     void anUnfinishedLessonShowsEverythingItHas()

@@ -169,7 +169,10 @@ void LessonDetailPage::refresh(const QString &)
     // The ad belongs to the controller, not to the content rebuilt here.
     if (auto *ad = qobject_cast<QWidget *>(m_logic->nativeAd()))
         ad->setParent(nullptr);
-    delete m_scroll->takeWidget();
+    // A tap inside the content may be what asked for the redraw: its widget goes once the tap
+    // is handled, not under it.
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
     m_scroll->setWidget(buildContent());
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
