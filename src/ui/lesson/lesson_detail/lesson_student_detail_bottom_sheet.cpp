@@ -53,12 +53,6 @@ QLabel *picture(const QString &resource, const QColor &tint, int size, QWidget *
     return result;
 }
 
-// A text in the success or warn colour.
-void setInk(QLabel *label, const QColor &ink)
-{
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
-}
-
 QWidget *vline(const QColor &color, QWidget *parent)
 {
     auto *line = new TintBand(parent);
@@ -298,8 +292,7 @@ QWidget *LessonStudentDetailBottomSheet::buildStatsCard()
     };
     column(m_statTotal, QStringLiteral("statTotal"), TextTone::accent, texts->lessonTotalHoursLabel());
     row->addWidget(vline(c.border, card));
-    column(m_statDone, QStringLiteral("statDone"), TextTone::primary, texts->lessonHoursDone());
-    setInk(m_statDone, c.success);
+    column(m_statDone, QStringLiteral("statDone"), TextTone::success, texts->lessonHoursDone());
     row->addWidget(vline(c.border, card));
     column(m_statRemain, QStringLiteral("statRemain"), TextTone::primary, texts->lessonHoursRemain());
     return card;
@@ -375,8 +368,7 @@ QWidget *LessonStudentDetailBottomSheet::buildLimitReachedCard()
     row->addWidget(picture(QStringLiteral(":/add_lesson/images/info.svg"), c.warn, 20, band), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    m_limitTitle = label(QString(), TextRole::labelStrong, TextTone::primary, band);
-    setInk(m_limitTitle, c.warn);
+    m_limitTitle = label(QString(), TextRole::labelStrong, TextTone::warn, band);
     column->addWidget(m_limitTitle);
     m_limitText = label(QString(), TextRole::caption, TextTone::sub, band, true);
     column->addWidget(m_limitText);
@@ -407,8 +399,7 @@ QWidget *LessonStudentDetailBottomSheet::buildSubscriptionHint()
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
     row->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::checkCircle, c.success, 18, band));
-    auto *text = label(L()->lessonSubBillingBySub(), TextRole::caption, TextTone::primary, band, true);
-    setInk(text, c.success);
+    auto *text = label(L()->lessonSubBillingBySub(), TextRole::caption, TextTone::success, band, true);
     row->addWidget(text, 1);
     return band;
 }
@@ -576,7 +567,7 @@ void LessonStudentDetailBottomSheet::refreshBanner()
         m_banner->setTint(accent, 0.16);
         m_statusDisc->setState(accent, signedIn);
         m_statusTitle->setText(signedIn ? texts->posterSignedIn() : texts->posterNotSignedIn());
-        setInk(m_statusTitle, accent);
+        AppTypography::setTone(m_statusTitle, signedIn ? TextTone::success : TextTone::warn);
         m_signSwitch->setState(signedIn, accent);
     } else {
         m_finishInfo->setText(m_logic->subscriptionActive() ? texts->lessonFinishInfo()
