@@ -30,7 +30,11 @@ QSize DialogCard::sizeHint() const
     int width = m_maxWidth;
     if (parentWidget())
         width = qBound(1, parentWidget()->width() - 2 * sideMargin, m_maxWidth);
-    return QSize(width, layout() ? layout()->heightForWidth(width) : 0);
+    if (!layout())
+        return QSize(width, 0);
+    // A layout without wrapping text has no height for a width (-1): its own hint holds then.
+    const int height = layout()->heightForWidth(width);
+    return QSize(width, height >= 0 ? height : layout()->sizeHint().height());
 }
 
 QPushButton *DialogCard::button(const QString &text, const QColor &fill, const QColor &ink,

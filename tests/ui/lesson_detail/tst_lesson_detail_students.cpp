@@ -11,6 +11,7 @@
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
 #include <QJsonArray>
+#include <QPushButton>
 
 Q_DECLARE_METATYPE(std::optional<Scope>)
 #include <QTest>
@@ -141,6 +142,26 @@ private Q_SLOTS:
         QVERIFY(!state(3).state);
         QCOMPARE(f->lessons->memberStates(id).size(), 4);
         QCOMPARE(f->overlay->events.last(), u"success:添加学员成功"_s);
+    }
+
+    // The real sheet: its card must show over the window at its full size (it had no height).
+    void thePickerShowsOverTheWindow()
+    {
+        const QString id = finishedLesson();
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        open(id);
+        auto adding = std::make_shared<QCoro::Task<void>>(logic->addStudent());
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = window.findChild<QWidget *>(u"studentPicker"_s)) && card->isVisible());
+        QVERIFY(card->width() > 200 && card->height() > 320);
+        QVERIFY(window.rect().contains(card->geometry()));
+        QTest::mouseClick(card->findChild<QPushButton *>(u"studentPickerCancel"_s), Qt::LeftButton);
+        TestEnv::await(std::move(*adding));
+        QCOMPARE(f->service->countOf(LessonDetailLogic::addStatePath.mid(1)), 0);
     }
 
     void removingASignedInStudentAsksFirstAndGivesTheHoursBack_data()
