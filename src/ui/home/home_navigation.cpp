@@ -140,6 +140,7 @@ void HomeNavigation::mouseReleaseEvent(QMouseEvent *event)
 void HomeNavigation::keyPressEvent(QKeyEvent *event)
 {
     const int count = int(m_items.size());
+    m_focusVisible = true;
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:
@@ -168,6 +169,8 @@ void HomeNavigation::focusInEvent(QFocusEvent *event)
         m_focused = 0;
     else if (event->reason() == Qt::BacktabFocusReason)
         m_focused = int(m_items.size()) - 1;
+    // Focus handed back after a sheet or panel closes, or left here at start, shows no ring.
+    m_focusVisible = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QWidget::focusInEvent(event);
     update();
 }

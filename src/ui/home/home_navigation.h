@@ -22,7 +22,8 @@ public:
     QRect itemRect(int index) const;
     QSize sizeHint() const override;
     // The item the keyboard is on while the switcher has the focus, else -1.
-    int focusedItem() const { return hasFocus() ? m_focused : -1; }
+    // The item with the keyboard's ring: only once the keyboard brought the focus or moved it.
+    int focusedItem() const { return hasFocus() && m_focusVisible ? m_focused : -1; }
     int hoveredItem() const { return m_hovered; }
 
 Q_SIGNALS:
@@ -46,4 +47,5 @@ private:
     int m_focused = 0;
     int m_hovered = -1;
     bool m_rail = true;
+    bool m_focusVisible = false;
 };

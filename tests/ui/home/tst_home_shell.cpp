@@ -92,6 +92,14 @@ private Q_SLOTS:
         QCOMPARE(home->currentIndex(), 1);
         QTest::mouseMove(nav, nav->itemRect(3).center());
         QTRY_COMPARE(nav->hoveredItem(), 3);
+
+        // Focus given back by a closing sheet shows no ring until the keyboard moves it.
+        home->setFocus();
+        nav->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(nav->hasFocus());
+        QCOMPARE(nav->focusedItem(), -1);
+        QTest::keyClick(nav, Qt::Key_Down);
+        QVERIFY(nav->focusedItem() >= 0);
     }
 
     void tappingTabsSwitchesAndKeepsEachTabAlive()
