@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 
 HomePage::HomePage(const Clock &clock, QWidget *parent)
     : Page(parent)
@@ -39,15 +40,11 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMember(), QStringLiteral("people")},
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
-    m_tabs->addWidget(new LessonTablePage(m_clock, m_tabs));
-    // The tabs of later screens take these places as they arrive.
-    for (const HomeNavigation::Item &item : items.mid(1, tabCount - 2)) {
-        auto *tab = new QLabel(item.label, m_tabs);
-        AppTypography::setRole(tab, TextRole::barTitle);
-        tab->setAlignment(Qt::AlignCenter);
-        m_tabs->addWidget(tab);
-    }
-    m_tabs->addWidget(new NewMinePage(m_clock, m_tabs));
+    // Only the shown tab is built before the first frame; the others hold an empty place
+    // until they are opened or the first frame is out.
+    for (int index = 0; index < tabCount; ++index)
+        m_tabs->addWidget(index == m_currentIndex ? buildTab(index) : new QWidget(m_tabs));
+    m_built[std::size_t(m_currentIndex)] = true;
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -64,15 +61,58 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
     });
 }
 
-QWidget *HomePage::tabPage(int index) const
+QWidget *HomePage::tabPage(int index)
 {
+    ensureTab(index);
     return m_tabs->widget(index);
+}
+
+QWidget *HomePage::buildTab(int index)
+{
+    if (index == 0)
+        return new LessonTablePage(m_clock, m_tabs);
+    if (index == tabCount - 1)
+        return new NewMinePage(m_clock, m_tabs);
+    // The tabs of later screens take these places as they arrive.
+    const auto texts = L();
+    auto *tab = new QLabel(index == 1 ? texts->navStatistics() : texts->navMember(), m_tabs);
+    AppTypography::setRole(tab, TextRole::barTitle);
+    tab->setAlignment(Qt::AlignCenter);
+    return tab;
+}
+
+void HomePage::ensureTab(int index)
+{
+    if (index < 0 || index >= tabCount || m_built[std::size_t(index)])
+        return;
+    m_built[std::size_t(index)] = true;
+    QWidget *standIn = m_tabs->widget(index);
+    m_tabs->insertWidget(index, buildTab(index));
+    m_tabs->removeWidget(standIn);
+    delete standIn;
+}
+
+void HomePage::buildRemainingTabs()
+{
+    for (int index = 0; index < tabCount; ++index)
+        ensureTab(index);
+}
+
+void HomePage::paintEvent(QPaintEvent *event)
+{
+    Page::paintEvent(event);
+    if (!m_restScheduled) {
+        m_restScheduled = true;
+        // Right after the first frame, so that every tab opens at once later.
+        QTimer::singleShot(0, this, &HomePage::buildRemainingTabs);
+    }
 }
 
 void HomePage::changePage(int index)
 {
     if (index == m_currentIndex)
         return;
+    ensureTab(index);
     m_currentIndex = index;
     m_tabs->setCurrentIndex(index);
     m_navigation->setCurrentIndex(index);
@@ -85,6 +125,7 @@ void HomePage::onSwitchTab(const QVariant &payload)
     const qint64 index = payload.toLongLong();
     if (index < 0 || index >= tabCount)
         return;
+    ensureTab(int(index));
     m_currentIndex = int(index);
     m_tabs->setCurrentIndex(m_currentIndex);
     m_navigation->setCurrentIndex(m_currentIndex);

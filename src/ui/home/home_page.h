@@ -4,6 +4,8 @@
 #include "core/eventbus/event_subscriptions.h"
 #include "ui/routers/page.h"
 
+#include <array>
+
 class Clock;
 class HomeNavigation;
 class QStackedWidget;
@@ -21,7 +23,8 @@ public:
     explicit HomePage(const Clock &clock, QWidget *parent = nullptr);
 
     int currentIndex() const { return m_currentIndex; }
-    QWidget *tabPage(int index) const;
+    // The tab's page, built now if it was not yet.
+    QWidget *tabPage(int index);
     HomeNavigation *navigation() const { return m_navigation; }
 
 Q_SIGNALS:
@@ -31,15 +34,21 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void changePage(int index);
     void onSwitchTab(const QVariant &payload);
     void onLifecycle(AppLifecycleState state);
     void applyLayout();
+    QWidget *buildTab(int index);
+    void ensureTab(int index);
+    void buildRemainingTabs();
 
     const Clock &m_clock;
     int m_currentIndex = 0;
+    std::array<bool, tabCount> m_built{};
+    bool m_restScheduled = false;
     QStackedWidget *m_tabs;
     HomeNavigation *m_navigation;
     class QBoxLayout *m_layout;

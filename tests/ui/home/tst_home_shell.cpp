@@ -11,12 +11,14 @@
 #include "test_env.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/home_page.h"
+#include "ui/lesson_table/lesson_table_page.h"
 #include "ui/mine/mine_stat_tiles.h"
 #include "ui/mine/new_mine_page.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 using TestEnv::await;
@@ -67,6 +69,26 @@ private Q_SLOTS:
         home->show();
         QVERIFY(home->navigation()->isRail());
         QCOMPARE(home->navigation()->geometry(), QRect(0, 0, 72, 800));
+    }
+
+    // Tabs out of sight wait until the first frame is out, so they cost the start nothing.
+    void hiddenTabsAreBuiltAfterTheFirstFrame()
+    {
+        QVERIFY(!home->findChild<NewMinePage *>());
+        home->resize(1280, 800);
+        home->show();
+        QTRY_VERIFY(home->findChild<NewMinePage *>());
+        QCOMPARE(home->tabPage(3), home->findChild<NewMinePage *>());
+    }
+
+    void aTabOpenedBeforeItIsBuiltShowsAtOnce()
+    {
+        EventBus::bus().emit(Events::switchTab, 3);
+        auto *mine = home->findChild<NewMinePage *>();
+        QVERIFY(mine);
+        QCOMPARE(home->findChild<QStackedWidget *>()->currentWidget(), mine);
+        QCOMPARE(home->tabPage(3), mine);
+        QVERIFY(home->findChild<LessonTablePage *>());
     }
 
     void railTakesTheKeyboard()
