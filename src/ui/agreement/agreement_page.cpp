@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/web/legal_links.h"
+#include "ui/widgets/wrapped_text_label.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,6 +24,9 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int cardWidth = 720;
+constexpr int textMargin = 20;
+
 // The header picture, stretched over the full width, in the theme's brightness.
 class HeaderArt : public QWidget {
 public:
@@ -69,10 +73,9 @@ AgreementPage::AgreementPage(QWidget *parent)
     headerLayout->addWidget(welcome);
 
     // The text comes last, once every setting that would lay it out again is in place.
-    auto *terms = new QLabel;
+    auto *terms = new WrappedTextLabel(cardWidth - 2 * textMargin);
     terms->setObjectName(QStringLiteral("agreementTerms"));
     terms->setTextFormat(Qt::RichText);
-    terms->setWordWrap(true);
     terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     AppTypography::setRole(terms, TextRole::bodySmall);
     terms->setOpenExternalLinks(false);
@@ -81,7 +84,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     connect(terms, &QLabel::linkActivated, this, &LegalLinks::open);
     auto *termsBox = new QWidget;
     auto *termsLayout = new QVBoxLayout(termsBox);
-    termsLayout->setContentsMargins(20, 23, 20, 20);
+    termsLayout->setContentsMargins(textMargin, 23, textMargin, 20);
     termsLayout->addWidget(terms);
     termsLayout->addStretch(1);
     auto *scroll = new QScrollArea;
@@ -99,7 +102,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(scroll);
     // 350 high where the window allows; a short window shrinks the card, never the gaps.
-    card->setMaximumSize(720, 350);
+    card->setMaximumSize(cardWidth, 350);
     card->setMinimumHeight(160);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     terms->setText(paragraphHtml(c));
