@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -158,11 +159,7 @@ CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position,
     layout->setContentsMargins(0, 8, 0, 16);
     layout->setSpacing(0);
 
-    auto *handle = new QFrame(this);
-    handle->setObjectName(QStringLiteral("colorPickerHandle"));
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(c.border.name()));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(SheetParts::handle(this, QStringLiteral("colorPickerHandle")), 0, Qt::AlignHCenter);
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("colorPickerHeader"));

@@ -14,6 +14,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -219,11 +220,7 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     layout->setContentsMargins(0, 8, 0, 16);
     layout->setSpacing(0);
 
-    auto *handle = new QFrame(this);
-    handle->setObjectName(QStringLiteral("lessonTagPickerHandle"));
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(c.border.name()));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(SheetParts::handle(this, QStringLiteral("lessonTagPickerHandle")), 0, Qt::AlignHCenter);
 
     auto *header = new QWidget(this);
     header->setFixedHeight(headerHeight);

@@ -7,7 +7,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/lesson_item_widget.h"
 #include "ui/lesson_table/lesson_table_logic.h"
-#include "ui/lesson_table/sheet_parts.h"
+#include "ui/widgets/sheet_parts.h"
 #include "ui/lesson_table/timetable_glyph.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"

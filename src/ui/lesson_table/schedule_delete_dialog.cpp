@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/drawer_glyph.h"
-#include "ui/lesson_table/sheet_parts.h"
+#include "ui/widgets/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 

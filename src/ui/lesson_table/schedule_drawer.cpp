@@ -15,7 +15,7 @@
 #include "ui/lesson_table/schedule_list_item.h"
 #include "ui/lesson_table/schedule_options_sheet.h"
 #include "ui/lesson_table/schedule_rename_dialog.h"
-#include "ui/lesson_table/sheet_parts.h"
+#include "ui/widgets/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/side_drawer.h"

@@ -6,12 +6,12 @@
 class QWidget;
 class QPushButton;
 
-// Pieces the drawer's sheets and dialogs share.
+// Pieces the sheets and dialogs share.
 namespace SheetParts {
 QString css(const QColor &color);
 QColor withAlpha(QColor color, double opacity);
 // The grey grip at the top of a sheet.
-QWidget *handle(QWidget *parent);
+QWidget *handle(QWidget *parent, const QString &objectName = QStringLiteral("sheetHandle"));
 // A 12-radius button of the dialogs: filled with fill, or outlined when fill is invalid.
 QPushButton *button(const QString &text, const QColor &fill, const QColor &ink, QWidget *parent);
 } // namespace SheetParts

@@ -1,4 +1,4 @@
-#include "ui/lesson_table/sheet_parts.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -19,10 +19,10 @@ QColor withAlpha(QColor color, double opacity)
     return color;
 }
 
-QWidget *handle(QWidget *parent)
+QWidget *handle(QWidget *parent, const QString &objectName)
 {
     auto *grip = new QWidget(parent);
-    grip->setObjectName(QStringLiteral("sheetHandle"));
+    grip->setObjectName(objectName);
     grip->setFixedSize(36, 4);
     grip->setAttribute(Qt::WA_StyledBackground);
     grip->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
