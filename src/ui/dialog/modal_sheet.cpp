@@ -4,7 +4,6 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/scrim.h"
 
-#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,9 +15,10 @@ constexpr int scrimAlpha = 0x42;
 ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     : QWidget(anchor->window())
     , m_panel(panel)
-    , m_previousFocus(QApplication::focusWidget())
+    , m_focusReturn(this)
     , m_dismissible(dismissible)
 {
+    m_focusReturn.remember();
     setObjectName(QStringLiteral("modalSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -73,8 +73,7 @@ void ModalSheet::close(bool hasValue, const QVariant &value)
         return;
     m_closed = true;
     hide();
-    if (m_previousFocus)
-        m_previousFocus->setFocus();
+    m_focusReturn.giveBack();
     Q_EMIT closed(hasValue, value);
     deleteLater();
 }

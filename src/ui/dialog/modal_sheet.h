@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/widgets/focus_return.h"
+
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <optional>
@@ -42,7 +43,7 @@ private:
     void placePanel();
 
     QWidget *m_panel;
-    QPointer<QWidget> m_previousFocus;
+    FocusReturn m_focusReturn;
     bool m_dismissible;
     bool m_closed = false;
 };

@@ -17,8 +17,9 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     , m_page(page)
     , m_frame(new QFrame(this))
     , m_animation(new QVariantAnimation(this))
-    , m_previousFocus(QApplication::focusWidget())
+    , m_focusReturn(this)
 {
+    m_focusReturn.remember();
     setObjectName(QStringLiteral("desktopSidePanel"));
     m_frame->setObjectName(QStringLiteral("sidePanelFrame"));
     m_frame->setAutoFillBackground(true);
@@ -82,13 +83,8 @@ void DesktopSidePanel::animateOut()
 {
     // Left to Qt, the focus would fall to the window's first control (the home rail) and show
     // its ring; it goes back to where it was when the panel opened.
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused)) {
-        if (m_previousFocus && m_previousFocus->isVisible() && !isAncestorOf(m_previousFocus))
-            m_previousFocus->setFocus(Qt::OtherFocusReason);
-        else
-            focused->clearFocus();
-    }
+    if (m_focusReturn.overlayHasFocus() && !m_focusReturn.giveBack())
+        QApplication::focusWidget()->clearFocus();
     m_animation->stop();
     m_animation->setStartValue(m_progress);
     m_animation->setEndValue(0.0);

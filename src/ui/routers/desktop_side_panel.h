@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/focus_return.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -38,7 +40,7 @@ private:
     QPointer<Page> m_page;
     QFrame *m_frame;
     QVariantAnimation *m_animation;
-    QPointer<QWidget> m_previousFocus;
+    FocusReturn m_focusReturn;
     double m_progress = 0;
     bool m_overScrim = false;
 };

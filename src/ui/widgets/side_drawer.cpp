@@ -3,7 +3,6 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/scrim.h"
 
-#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,10 +16,11 @@ constexpr int minimumGap = 56;
 SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
     : QWidget(host)
     , m_content(content)
-    , m_previousFocus(QApplication::focusWidget())
+    , m_focusReturn(this)
     , m_animation(new QVariantAnimation(this))
     , m_width(width)
 {
+    m_focusReturn.remember();
     setObjectName(QStringLiteral("sideDrawer"));
     setFocusPolicy(Qt::StrongFocus);
     Scrim::setDarkens(this, true);
@@ -77,8 +77,7 @@ void SideDrawer::closeDrawer()
         return;
     m_closing = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (m_previousFocus)
-        m_previousFocus->setFocus();
+    m_focusReturn.giveBack();
     Q_EMIT closed();
     m_animation->stop();
     m_animation->setStartValue(m_progress);

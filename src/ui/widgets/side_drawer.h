@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "ui/widgets/focus_return.h"
+
 #include <QWidget>
 
 class QVariantAnimation;
@@ -38,7 +39,7 @@ private:
     void layoutContent();
 
     QWidget *m_content;
-    QPointer<QWidget> m_previousFocus;
+    FocusReturn m_focusReturn;
     QVariantAnimation *m_animation;
     int m_width;
     double m_progress = 0;

@@ -5,7 +5,6 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/spinner.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,10 +74,8 @@ ToastOverlay *ToastOverlay::install(QWidget *window)
 
 void ToastOverlay::showLoading(const QString &text)
 {
-    if (!isVisible()) {
-        QWidget *focused = QApplication::focusWidget();
-        m_focusBefore = focused && focused != this && !isAncestorOf(focused) ? focused : nullptr;
-    }
+    if (!isVisible())
+        m_focusReturn.remember();
     m_text->setText(text);
     setGeometry(parentWidget()->rect());
     m_card->adjustSize();
@@ -90,13 +87,11 @@ void ToastOverlay::showLoading(const QString &text)
 
 void ToastOverlay::dismiss()
 {
-    QWidget *focused = QApplication::focusWidget();
-    const bool heldFocus = focused && (focused == this || isAncestorOf(focused));
+    const bool heldFocus = m_focusReturn.overlayHasFocus();
     hide();
-    // Hiding would pass the keyboard to the next widget in the chain, not back.
-    if (heldFocus && m_focusBefore && m_focusBefore->isVisible())
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
-    m_focusBefore = nullptr;
+    if (heldFocus)
+        m_focusReturn.giveBack();
+    m_focusReturn.forget();
 }
 
 void ToastOverlay::showError(const QString &text)

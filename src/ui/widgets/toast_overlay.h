@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/service/loading_overlay.h"
+#include "ui/widgets/focus_return.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,5 +48,5 @@ private:
     QLabel *m_toastText;
     QTimer m_toastTimer;
     // Where the keyboard was before the overlay took it, to give it back.
-    QPointer<QWidget> m_focusBefore;
+    FocusReturn m_focusReturn{this};
 };
