@@ -19,23 +19,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QQueue>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int cardMaxWidth = 308;
 constexpr int sideMargin = 36;
-
-struct TestSeam {
-    QQueue<std::optional<bool>> answers;
-    QList<AppDialogRequest> shown;
-};
-
-TestSeam &seam()
-{
-    static TestSeam instance;
-    return instance;
-}
 
 QPushButton *makeButton(const QString &text, AppDialogBtn look, QWidget *parent)
 {
@@ -150,10 +138,8 @@ public:
 
 QCoro::Task<std::optional<bool>> AppDialog::show(AppDialogRequest request)
 {
-    if (!seam().answers.isEmpty()) {
-        seam().shown.append(request);
-        co_return seam().answers.dequeue();
-    }
+    if (seam().hasAnswer())
+        co_return seam().take(request);
     QWidget *window = hostWindow();
     if (!window) {
         qWarning().noquote() << "AppDialog: no window to open over";
@@ -212,19 +198,4 @@ AppDialogBtn AppDialog::defaultConfirmStyle(AppDialogType type)
 AppDialogBtn AppDialog::cancelStyle(AppDialogType type)
 {
     return type == AppDialogType::danger ? AppDialogBtn::primary : AppDialogBtn::plain;
-}
-
-void AppDialog::setNextAnswerForTesting(std::optional<bool> answer)
-{
-    seam().answers.enqueue(answer);
-}
-
-QList<AppDialogRequest> AppDialog::shownForTesting()
-{
-    return seam().shown;
-}
-
-void AppDialog::resetForTesting()
-{
-    seam() = TestSeam{};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/app_dialog_request.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -10,8 +11,9 @@ class QWidget;
 
 // The general confirmation dialog: a badge for its kind, a title, a message and one or two
 // buttons. Completes with true (confirm), false (cancel) or nothing (Escape or a click
-// beside it, where allowed). Opens over the application window; callers need no screen.
-class AppDialog {
+// beside it, where allowed). Opens over the application window; callers need no screen. Its test
+// seam records the requests show() was given.
+class AppDialog : public WithNextAnswerSeam<AppDialog, bool, AppDialogRequest> {
 public:
     static QCoro::Task<std::optional<bool>> show(AppDialogRequest request);
 
@@ -23,12 +25,6 @@ public:
     static QString defaultConfirmText();
     static AppDialogBtn defaultConfirmStyle(AppDialogType type);
     static AppDialogBtn cancelStyle(AppDialogType type);
-
-    // While answers are queued, show() records its request and takes the next answer
-    // instead of opening a dialog.
-    static void setNextAnswerForTesting(std::optional<bool> answer);
-    static QList<AppDialogRequest> shownForTesting();
-    static void resetForTesting();
 
 private:
     AppDialog() = delete;

@@ -3,7 +3,6 @@
 #include "core/app/constants.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
@@ -26,12 +25,6 @@ constexpr int headerHeight = 56;
 constexpr int cancelHeight = 50;
 constexpr int sideMargin = 20;
 constexpr double maxWindowShare = 0.6;
-
-NextAnswerSeam<int, int> &seam()
-{
-    static NextAnswerSeam<int, int> instance;
-    return instance;
-}
 
 // One palette colour with its name in white; the marked one has an outline, a check and a
 // glow of its own colour.
@@ -230,27 +223,13 @@ int CalendarColorPicker::positionOf(const QColor &color)
     return int(qMax<qsizetype>(0, Constants::paletteColors().indexOf(color)));
 }
 
-void CalendarColorPicker::setNextAnswerForTesting(std::optional<int> answer)
-{
-    seam().push(answer);
-}
-
-QList<int> CalendarColorPicker::shownForTesting()
-{
-    return seam().shown();
-}
-
-void CalendarColorPicker::resetForTesting()
-{
-    seam().reset();
-}
-
 QCoro::Task<std::optional<int>> showCalendarColorPicker(QWidget *context, QStringList names,
                                                         int position)
 {
     const int marked = qBound(0, position, int(Constants::paletteColors().size()) - 1);
-    if (seam().hasAnswer())
-        co_return seam().take(marked);
+    auto &seam = CalendarColorPicker::seam();
+    if (seam.hasAnswer())
+        co_return seam.take(marked);
     auto *picker = new CalendarColorPicker(names, marked);
     auto *sheet = new ModalSheet(context, picker);
     QObject::connect(picker, &CalendarColorPicker::picked, sheet,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialog/dialog_card.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -10,8 +11,9 @@
 class QScrollArea;
 
 // The lesson colour sheet: the 22 palette colours as labelled tiles, four to a row, the
-// current one marked. A click on a tile closes it with that position at once.
-class CalendarColorPicker : public DialogCard {
+// current one marked. A click on a tile closes it with that position at once. Its test seam
+// records the position showCalendarColorPicker was given.
+class CalendarColorPicker : public DialogCard, public WithNextAnswerSeam<CalendarColorPicker, int, int> {
     Q_OBJECT
 public:
     // names label the tiles position for position; position is the marked tile (0 to 21).
@@ -21,11 +23,6 @@ public:
     // The palette position of a colour, 0 for a colour outside the palette.
     static int positionOf(const QColor &color);
 
-    // While answers are queued, showCalendarColorPicker records the position it was given
-    // and takes the next answer instead of opening.
-    static void setNextAnswerForTesting(std::optional<int> answer);
-    static QList<int> shownForTesting();
-    static void resetForTesting();
 
 Q_SIGNALS:
     void picked(int position);

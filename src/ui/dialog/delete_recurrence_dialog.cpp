@@ -4,7 +4,6 @@
 #include "ui/dialog/choice_row.h"
 #include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -17,12 +16,6 @@
 namespace {
 constexpr int cardWidth = 360;
 constexpr int buttonHeight = 44;
-
-NextAnswerSeam<Scope, DeleteRecurrenceDialog::Texts> &seam()
-{
-    static NextAnswerSeam<Scope, DeleteRecurrenceDialog::Texts> instance;
-    return instance;
-}
 } // namespace
 
 DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *parent)
@@ -115,19 +108,4 @@ QCoro::Task<std::optional<Scope>> DeleteRecurrenceDialog::show(QWidget *context,
     if (!value)
         co_return std::nullopt;
     co_return value->value<Scope>();
-}
-
-void DeleteRecurrenceDialog::setNextAnswerForTesting(std::optional<Scope> answer)
-{
-    seam().push(answer);
-}
-
-QList<DeleteRecurrenceDialog::Texts> DeleteRecurrenceDialog::shownForTesting()
-{
-    return seam().shown();
-}
-
-void DeleteRecurrenceDialog::resetForTesting()
-{
-    seam().reset();
 }

@@ -2,23 +2,28 @@
 
 #include "core/bean/lesson/scope.h"
 #include "ui/dialog/dialog_card.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <optional>
 
+// What the caller gives the dialog: the explanation and the two descriptions that name the
+// occurrence's date.
+struct DeleteRecurrenceTexts {
+    QString message;
+    QString singleDescription;
+    QString afterDescription;
+    bool operator==(const DeleteRecurrenceTexts &) const = default;
+};
+
 // Asks which lessons of a series to delete: only this occurrence (chosen at first), this and
-// the following ones, or the whole series. The caller gives the explanation and the two
-// descriptions that name the occurrence's date.
-class DeleteRecurrenceDialog : public DialogCard {
+// the following ones, or the whole series. Its test seam records the texts show() was given.
+class DeleteRecurrenceDialog : public DialogCard,
+                               public WithNextAnswerSeam<DeleteRecurrenceDialog, Scope, DeleteRecurrenceTexts> {
     Q_OBJECT
 public:
-    struct Texts {
-        QString message;
-        QString singleDescription;
-        QString afterDescription;
-        bool operator==(const Texts &) const = default;
-    };
+    using Texts = DeleteRecurrenceTexts;
 
     explicit DeleteRecurrenceDialog(const Texts &texts, QWidget *parent = nullptr);
 
@@ -27,10 +32,6 @@ public:
     // Completes with the chosen scope on confirming, or nothing on cancel or a click beside it.
     static QCoro::Task<std::optional<Scope>> show(QWidget *context, Texts texts);
 
-    // While answers are queued, show() records its texts and takes the next answer instead.
-    static void setNextAnswerForTesting(std::optional<Scope> answer);
-    static QList<Texts> shownForTesting();
-    static void resetForTesting();
 
 Q_SIGNALS:
     void confirmed(Scope scope);

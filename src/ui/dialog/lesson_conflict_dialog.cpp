@@ -3,7 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
@@ -23,13 +22,6 @@ constexpr int listMaxHeight = 220;
 constexpr int rowHeight = 60;
 constexpr int dividerIndent = 16;
 constexpr int buttonHeight = 44;
-
-NextAnswerSeam<LessonConflictResult, QList<NewLessonEntity>> &seam()
-{
-    static NextAnswerSeam<LessonConflictResult, QList<NewLessonEntity>> instance;
-    return instance;
-}
-
 
 // One overlapping lesson: its colour bar, title, time and a chevron; a click opens it.
 class LessonRow : public QAbstractButton {
@@ -259,26 +251,12 @@ QWidget *LessonConflictDialog::buildList(const QList<NewLessonEntity> &lessons)
     return list;
 }
 
-void LessonConflictDialog::setNextAnswerForTesting(std::optional<LessonConflictResult> answer)
-{
-    seam().push(answer);
-}
-
-QList<QList<NewLessonEntity>> LessonConflictDialog::shownForTesting()
-{
-    return seam().shown();
-}
-
-void LessonConflictDialog::resetForTesting()
-{
-    seam().reset();
-}
-
 QCoro::Task<std::optional<LessonConflictResult>> showLessonConflictDialog(
     QWidget *context, QList<NewLessonEntity> lessons, LessonConflictAction onTapLesson)
 {
-    if (seam().hasAnswer())
-        co_return seam().take(lessons);
+    auto &seam = LessonConflictDialog::seam();
+    if (seam.hasAnswer())
+        co_return seam.take(lessons);
     auto *dialog = new LessonConflictDialog(lessons, std::move(onTapLesson));
     auto *sheet = new ModalSheet(context, dialog);
     QObject::connect(dialog, &LessonConflictDialog::cancelled, sheet, &ModalSheet::dismiss);

@@ -2,6 +2,7 @@
 
 #include "core/bean/lesson/new_lesson_entity.h"
 #include "ui/dialog/dialog_card.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,19 +22,16 @@ using LessonConflictAction = std::function<void(const NewLessonEntity &)>;
 
 // The warning shown before saving a lesson that overlaps others: the overlapping lessons
 // (each opens through the row action while the dialog stays open), a box to stop asking,
-// cancel and schedule anyway.
-class LessonConflictDialog : public DialogCard {
+// cancel and schedule anyway. Its test seam records the lessons showLessonConflictDialog was given.
+class LessonConflictDialog
+    : public DialogCard,
+      public WithNextAnswerSeam<LessonConflictDialog, LessonConflictResult, QList<NewLessonEntity>> {
     Q_OBJECT
 public:
     LessonConflictDialog(const QList<NewLessonEntity> &lessons, LessonConflictAction onTapLesson,
                          QWidget *parent = nullptr);
     bool dontAskAgain() const { return m_dontAskAgain; }
 
-    // While answers are queued, showLessonConflictDialog records the lessons it was given
-    // and takes the next answer instead of opening.
-    static void setNextAnswerForTesting(std::optional<LessonConflictResult> answer);
-    static QList<QList<NewLessonEntity>> shownForTesting();
-    static void resetForTesting();
 
 Q_SIGNALS:
     void cancelled();

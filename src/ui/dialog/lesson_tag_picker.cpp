@@ -6,7 +6,6 @@
 #include "ui/dialog/lesson_tag_manager.h"
 #include "ui/dialog/lesson_tag_picker_logic.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -35,12 +34,6 @@ constexpr int headerHeight = 56;
 constexpr int selectedHeight = 40;
 constexpr int buttonHeight = 48;
 constexpr double maxWindowShare = 0.7;
-
-NextAnswerSeam<QList<LessonTag>, QList<LessonTag>> &seam()
-{
-    static NextAnswerSeam<QList<LessonTag>, QList<LessonTag>> instance;
-    return instance;
-}
 
 QFont sized(const QFont &base, int pixels, QFont::Weight weight)
 {
@@ -392,19 +385,4 @@ QCoro::Task<std::optional<QList<LessonTag>>> LessonTagPicker::show(QWidget *cont
     if (!value)
         co_return std::nullopt;
     co_return value->value<QList<LessonTag>>();
-}
-
-void LessonTagPicker::setNextAnswerForTesting(std::optional<QList<LessonTag>> answer)
-{
-    seam().push(std::move(answer));
-}
-
-QList<QList<LessonTag>> LessonTagPicker::shownForTesting()
-{
-    return seam().shown();
-}
-
-void LessonTagPicker::resetForTesting()
-{
-    seam().reset();
 }

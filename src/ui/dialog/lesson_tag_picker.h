@@ -2,6 +2,7 @@
 
 #include "core/bean/note/lesson_tag.h"
 #include "ui/dialog/dialog_card.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -14,8 +15,10 @@ class QPushButton;
 class QScrollArea;
 
 // The lesson tag sheet: the catalogue as square chips, four to a row, the chosen ones as
-// badges above them, and the way to the tag manager. At most 70 % of the window high.
-class LessonTagPicker : public DialogCard {
+// badges above them, and the way to the tag manager. At most 70 % of the window high. Its test
+// seam records the current tags show() was given.
+class LessonTagPicker : public DialogCard,
+                        public WithNextAnswerSeam<LessonTagPicker, QList<LessonTag>, QList<LessonTag>> {
     Q_OBJECT
 public:
     explicit LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *parent = nullptr);
@@ -30,11 +33,6 @@ public:
     static QCoro::Task<std::optional<QList<LessonTag>>> show(QWidget *context,
                                                              QList<LessonTag> currentTags);
 
-    // While answers are queued, show() records the current tags it was given and takes the
-    // next answer instead of opening.
-    static void setNextAnswerForTesting(std::optional<QList<LessonTag>> answer);
-    static QList<QList<LessonTag>> shownForTesting();
-    static void resetForTesting();
 
 Q_SIGNALS:
     void confirmed(const QList<LessonTag> &tags);

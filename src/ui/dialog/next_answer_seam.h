@@ -27,3 +27,19 @@ private:
     QQueue<std::optional<Answer>> m_answers;
     QList<Request> m_shown;
 };
+
+// The test calls of a modal piece over a seam of its own; Owner keeps apart the seams of pieces
+// with the same answer and request types.
+template <class Owner, class Answer, class Request>
+class WithNextAnswerSeam {
+public:
+    static void setNextAnswerForTesting(std::optional<Answer> answer) { seam().push(std::move(answer)); }
+    static QList<Request> shownForTesting() { return seam().shown(); }
+    static void resetForTesting() { seam().reset(); }
+
+    static NextAnswerSeam<Answer, Request> &seam()
+    {
+        static NextAnswerSeam<Answer, Request> instance;
+        return instance;
+    }
+};

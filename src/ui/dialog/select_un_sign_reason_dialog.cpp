@@ -3,7 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/choice_row.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
@@ -22,12 +21,6 @@ constexpr int buttonHeight = 40;
 const QString leave = QStringLiteral("请假");
 const QString absent = QStringLiteral("旷课");
 const QString other = QStringLiteral("其他");
-
-NextAnswerSeam<QString, QString> &seam()
-{
-    static NextAnswerSeam<QString, QString> instance;
-    return instance;
-}
 } // namespace
 
 QList<QString> SelectUnSignReasonDialog::unSignReasons()
@@ -183,19 +176,4 @@ QCoro::Task<std::optional<QString>> SelectUnSignReasonDialog::show(QWidget *cont
     if (!value)
         co_return std::nullopt;
     co_return value->toString();
-}
-
-void SelectUnSignReasonDialog::setNextAnswerForTesting(std::optional<QString> answer)
-{
-    seam().push(answer);
-}
-
-QList<QString> SelectUnSignReasonDialog::shownForTesting()
-{
-    return seam().shown();
-}
-
-void SelectUnSignReasonDialog::resetForTesting()
-{
-    seam().reset();
 }

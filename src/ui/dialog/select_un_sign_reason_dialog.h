@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialog/dialog_card.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,8 +14,9 @@ class QLineEdit;
 
 // Asks why a student missed a lesson: leave, absent, or other in the tutor's own words.
 // Reasons are stored as the fixed texts "请假", "旷课", "其他" in every language, or as the
-// typed text; the result is never "其他" itself.
-class SelectUnSignReasonDialog : public DialogCard {
+// typed text; the result is never "其他" itself. Its test seam records the starting reason.
+class SelectUnSignReasonDialog : public DialogCard,
+                                 public WithNextAnswerSeam<SelectUnSignReasonDialog, QString, QString> {
     Q_OBJECT
 public:
     static constexpr int maxReasonLength = 20;
@@ -29,10 +31,6 @@ public:
     // Completes with the chosen reason, or nothing on cancel or a click beside it.
     static QCoro::Task<std::optional<QString>> show(QWidget *context, QString reason);
 
-    // While answers are queued, show() records the starting reason and takes the next answer.
-    static void setNextAnswerForTesting(std::optional<QString> answer);
-    static QList<QString> shownForTesting();
-    static void resetForTesting();
 
 Q_SIGNALS:
     void confirmed(const QString &reason);

@@ -3,7 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/choice_row.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
@@ -16,12 +15,6 @@
 namespace {
 constexpr int cardWidth = 360;
 constexpr int buttonHeight = 44;
-
-NextAnswerSeam<Scope, bool> &seam()
-{
-    static NextAnswerSeam<Scope, bool> instance;
-    return instance;
-}
 
 // A line between the rows of the box, indented at both ends.
 QFrame *indentedLine(QWidget *parent)
@@ -115,19 +108,4 @@ QCoro::Task<std::optional<Scope>> SelectUpdateScopeDialog::show(QWidget *context
     if (!value)
         co_return std::nullopt;
     co_return value->value<Scope>();
-}
-
-void SelectUpdateScopeDialog::setNextAnswerForTesting(std::optional<Scope> answer)
-{
-    seam().push(answer);
-}
-
-QList<bool> SelectUpdateScopeDialog::shownForTesting()
-{
-    return seam().shown();
-}
-
-void SelectUpdateScopeDialog::resetForTesting()
-{
-    seam().reset();
 }

@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 
@@ -12,12 +11,6 @@
 
 namespace {
 constexpr int sheetWidth = 320;
-
-NextAnswerSeam<RecurrenceType, RecurrenceType> &seam()
-{
-    static NextAnswerSeam<RecurrenceType, RecurrenceType> instance;
-    return instance;
-}
 
 QString css(const QColor &color)
 {
@@ -86,19 +79,4 @@ QCoro::Task<std::optional<RecurrenceType>> RecurrenceUnitSheet::pick(QWidget *co
     if (!value)
         co_return std::nullopt;
     co_return value->value<RecurrenceType>();
-}
-
-void RecurrenceUnitSheet::setNextAnswerForTesting(std::optional<RecurrenceType> answer)
-{
-    seam().push(answer);
-}
-
-QList<RecurrenceType> RecurrenceUnitSheet::shownForTesting()
-{
-    return seam().shown();
-}
-
-void RecurrenceUnitSheet::resetForTesting()
-{
-    seam().reset();
 }

@@ -3,7 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/lesson_hour_format.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
@@ -17,12 +16,6 @@
 namespace {
 constexpr int cardWidth = 340;
 constexpr int buttonHeight = 40;
-
-NextAnswerSeam<QString, QString> &seam()
-{
-    static NextAnswerSeam<QString, QString> instance;
-    return instance;
-}
 } // namespace
 
 HoursInputDialog::HoursInputDialog(const QString &value, QWidget *parent)
@@ -117,19 +110,4 @@ QCoro::Task<std::optional<double>> HoursInputDialog::show(QWidget *context, QStr
     if (!typed)
         co_return std::nullopt;
     co_return LessonHourFormat::parse(*typed);
-}
-
-void HoursInputDialog::setNextAnswerForTesting(std::optional<QString> typed)
-{
-    seam().push(typed);
-}
-
-QList<QString> HoursInputDialog::shownForTesting()
-{
-    return seam().shown();
-}
-
-void HoursInputDialog::resetForTesting()
-{
-    seam().reset();
 }

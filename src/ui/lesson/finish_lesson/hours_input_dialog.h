@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialog/dialog_card.h"
+#include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -9,8 +10,9 @@
 
 class QLineEdit;
 
-// Asks for the hours to deduct from one student: digits with at most one decimal point.
-class HoursInputDialog : public DialogCard {
+// Asks for the hours to deduct from one student: digits with at most one decimal point. Its
+// test seam records the prefilled text and answers with the text confirmed (nothing: cancelled).
+class HoursInputDialog : public DialogCard, public WithNextAnswerSeam<HoursInputDialog, QString, QString> {
     Q_OBJECT
 public:
     explicit HoursInputDialog(const QString &value, QWidget *parent = nullptr);
@@ -20,11 +22,6 @@ public:
     // or confirmed with a text that is not such a number.
     static QCoro::Task<std::optional<double>> show(QWidget *context, QString value);
 
-    // While answers are queued, show() records the prefilled text and takes the next answer
-    // as the text confirmed (nothing: cancelled).
-    static void setNextAnswerForTesting(std::optional<QString> typed);
-    static QList<QString> shownForTesting();
-    static void resetForTesting();
 
 Q_SIGNALS:
     void confirmed(const QString &text);
