@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/sheet_parts.h"
 
@@ -28,17 +29,16 @@ constexpr double maxWindowShare = 0.6;
 
 // One palette colour with its name in white; the marked one has an outline, a check and a
 // glow of its own colour.
-class ColorTile : public QAbstractButton {
+class ColorTile : public HoverButton {
 public:
     ColorTile(const QColor &color, const QString &name, bool marked, QWidget *parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
         , m_color(color)
         , m_marked(marked)
     {
         setText(name);
         setToolTip(name);
         setProperty("marked", marked);
-        setCursor(Qt::PointingHandCursor);
         if (marked) {
             auto *glow = new QGraphicsDropShadowEffect(this);
             QColor shadow = color;
@@ -84,17 +84,6 @@ protected:
             p.drawText(rect(), Qt::AlignCenter, name);
         }
     }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-
 private:
     QColor m_color;
     bool m_marked;

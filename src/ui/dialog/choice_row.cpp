@@ -26,14 +26,13 @@ QLabel *textLabel(const QString &text, QWidget *parent)
 
 ChoiceRow::ChoiceRow(const QString &label, const QString &description, const Style &style,
                      QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_style(style)
     , m_label(textLabel(label, this))
     , m_description(textLabel(description, this))
 {
     setCheckable(true);
     setAutoExclusive(true);
-    setCursor(Qt::PointingHandCursor);
     setText(label);
     setAccessibleName(label);
     setAccessibleDescription(description);
@@ -122,16 +121,4 @@ void ChoiceRow::paintEvent(QPaintEvent *)
                          QRectF(width() - padding - warningSize, (height() - warningSize) / 2.0,
                                 warningSize, warningSize),
                          c.warn);
-}
-
-void ChoiceRow::enterEvent(QEnterEvent *event)
-{
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChoiceRow::leaveEvent(QEvent *event)
-{
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_typography.h"
-
-#include <QAbstractButton>
+#include "ui/widgets/hover_button.h"
 
 class QLabel;
 
@@ -10,7 +9,7 @@ class QLabel;
 // description, and at the right an optional warning mark or a widget of the caller's. Plain
 // rows sit in a shared box; tinted rows too, tinted and with the label in the accent colour
 // when chosen; card rows have their own border and are tinted when chosen.
-class ChoiceRow : public QAbstractButton {
+class ChoiceRow : public HoverButton {
     Q_OBJECT
 public:
     enum class Look { plain, tinted, card };
@@ -34,8 +33,6 @@ protected:
     void checkStateSet() override;
     void nextCheckState() override;
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void recolour();

@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QAbstractButton>
@@ -24,16 +25,15 @@ constexpr int dividerIndent = 16;
 constexpr int buttonHeight = 44;
 
 // One overlapping lesson: its colour bar, title, time and a chevron; a click opens it.
-class LessonRow : public QAbstractButton {
+class LessonRow : public HoverButton {
 public:
     LessonRow(const NewLessonEntity &lesson, QWidget *parent)
-        : QAbstractButton(parent)
+        : HoverButton(parent)
         , m_color(lesson.color)
         , m_title(lesson.title.value_or(QString()).isEmpty() ? L()->calendarUntitledLesson()
                                                              : *lesson.title)
         , m_time(lesson.getSimpleTimeStr())
     {
-        setCursor(Qt::PointingHandCursor);
         setFixedHeight(rowHeight);
         setToolTip(m_title);
         setAccessibleName(m_title);
@@ -78,16 +78,6 @@ protected:
         LineGlyph::paint(p, LineGlyph::Shape::chevronRight,
                          QRectF(width() - 16 - chevron, (height() - chevron) / 2.0, chevron, chevron),
                          c.textMute);
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:
