@@ -12,6 +12,7 @@
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/lesson_tag_glyph.h"
 #include "ui/widgets/line_glyph.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/segmented_control.h"
 
 #include <QAbstractButton>
@@ -232,20 +233,10 @@ LessonTagEditor::LessonTagEditor(std::optional<LessonTag> tag, QWidget *parent)
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     connect(saveButton, &QPushButton::clicked, this, &LessonTagEditor::save);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AppTheme::setLook(scroll, Look::clearScroll);
+    QScrollArea *scroll = ScrollColumn::area(this);
     auto *content = new QWidget;
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 24);
-    auto *inner = new QWidget(content);
-    inner->setMaximumWidth(columnWidth);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    outer->addWidget(inner);
+    QVBoxLayout *column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 24}, 16);
+    QWidget *inner = column->parentWidget();
     scroll->setWidget(content);
 
     // The preview with the name field beside it.

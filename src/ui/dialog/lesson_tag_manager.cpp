@@ -13,6 +13,7 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/scroll_column.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -104,21 +105,12 @@ LessonTagManager::LessonTagManager(QWidget *parent)
     connect(bar, &AppBar::backRequested, this, &LessonTagManager::finish);
     connect(done, &QPushButton::clicked, this, &LessonTagManager::finish);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = ScrollColumn::area(this);
     m_scroll->setObjectName(QStringLiteral("lessonTagManagerScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AppTheme::setLook(m_scroll, Look::clearScroll);
     auto *content = new QWidget;
-    auto *outer = new QHBoxLayout(content);
     // Room below the last row for the button over it.
-    outer->setContentsMargins(16, 16, 16, addBarHeight + 8);
-    auto *inner = new QWidget(content);
-    inner->setMaximumWidth(columnWidth);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout *column = ScrollColumn::column(content, columnWidth, {16, 16, 16, addBarHeight + 8}, 10);
+    QWidget *inner = column->parentWidget();
     auto *header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
     auto *all = new QLabel(t->tagAllTags(), inner);
@@ -139,7 +131,6 @@ LessonTagManager::LessonTagManager(QWidget *parent)
     m_rows->setSpacing(0);
     column->addWidget(m_card);
     column->addStretch(1);
-    outer->addWidget(inner);
     m_scroll->setWidget(content);
 
     m_addBar = new AddBar(this);

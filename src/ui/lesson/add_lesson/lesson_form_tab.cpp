@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -53,14 +54,7 @@ LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &ob
     AppTheme::setLook(this, Look::clearScroll);
     auto *content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto *inner = new QWidget(content);
-    inner->setMaximumWidth(columnWidth);
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(14);
-    outer->addWidget(inner);
+    m_column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 16}, 14);
     setWidget(content);
     connect(m_logic, &LessonTabLogic::changed, this, &LessonFormTab::refresh);
 }

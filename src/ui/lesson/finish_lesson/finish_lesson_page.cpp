@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/spinner.h"
 
 #include <QApplication>
@@ -62,12 +63,8 @@ FinishLessonPage::FinishLessonPage(const QVariantMap &arguments, QWidget *parent
     // The mode is known before the controller starts.
     const bool editMode = !arguments.value(QStringLiteral("isFinish")).toBool();
 
-    m_scroll = new QScrollArea;
+    m_scroll = ScrollColumn::area();
     m_scroll->setObjectName(QStringLiteral("finishLessonScroll"));
-    AppTheme::setLook(m_scroll, Look::clearScroll);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *empty = plain(texts->lessonTotalStudents(0), TextRole::bodySmall, TextTone::sub, nullptr);
     empty->setAlignment(Qt::AlignCenter);
     m_body = new LoadStateLayout(m_scroll, empty, this);
@@ -221,13 +218,8 @@ QWidget *FinishLessonPage::buildList()
     const FinishLessonLogic &logic = *m_logic;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("finishLessonList"));
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(16, 6, 16, 20);
-    auto *inner = new QWidget(content);
-    inner->setMaximumWidth(columnWidth);
-    auto *cards = new QVBoxLayout(inner);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(12);
+    QVBoxLayout *cards = ScrollColumn::column(content, columnWidth, {16, 6, 16, 20}, 12);
+    QWidget *inner = cards->parentWidget();
     const bool edit = !logic.isFinish();
     for (int i = 0; i < logic.students().size(); ++i) {
         auto *card = new FinishStudentCard(logic.students().at(i), edit, inner);
@@ -246,7 +238,6 @@ QWidget *FinishLessonPage::buildList()
         cards->addWidget(card);
     }
     cards->addStretch(1);
-    outer->addWidget(inner);
     return content;
 }
 

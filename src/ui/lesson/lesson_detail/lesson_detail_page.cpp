@@ -12,6 +12,7 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/scroll_column.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -81,12 +82,8 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     });
     connect(this, &LessonDetailPage::deleteRequested, this, [this] { m_logic->deleteLesson(this); });
 
-    m_scroll = new QScrollArea;
+    m_scroll = ScrollColumn::area();
     m_scroll->setObjectName(QStringLiteral("lessonDetailScroll"));
-    AppTheme::setLook(m_scroll, Look::clearScroll);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_finish = new QPushButton(LessonDetailGlyph::icon(Shape::check, AppTheme::onPrimary(AppTheme::isDark()), 20),
                                texts->lessonFinishBtn());

@@ -13,6 +13,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/scroll_column.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,12 +67,8 @@ LessonNotePage::LessonNotePage(const QVariantMap &arguments, QWidget *parent)
     connect(m_done, &QPushButton::clicked, this, [this] { m_logic->onDone(); });
     m_bar->addAction(m_done);
 
-    m_scroll = new QScrollArea;
+    m_scroll = ScrollColumn::area();
     m_scroll->setObjectName(QStringLiteral("noteScroll"));
-    AppTheme::setLook(m_scroll, Look::clearScroll);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body = new LoadStateLayout(m_scroll, nullptr, this);
 
     auto *column = new QVBoxLayout(this);

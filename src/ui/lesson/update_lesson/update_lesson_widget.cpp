@@ -12,6 +12,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -53,21 +54,11 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     connect(barSave, &QPushButton::clicked, this, [this] { m_logic->saveLesson(); });
 
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = ScrollColumn::area(this);
     scroll->setObjectName(QStringLiteral("updateLessonScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AppTheme::setLook(scroll, Look::clearScroll);
     auto *content = new QWidget;
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto *inner = new QWidget(content);
-    inner->setMaximumWidth(columnWidth);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    outer->addWidget(inner);
+    QVBoxLayout *column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 16}, 14);
+    QWidget *inner = column->parentWidget();
     scroll->setWidget(content);
 
     const bool recurring = m_logic->isRecurringLesson();
