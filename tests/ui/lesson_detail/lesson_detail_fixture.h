@@ -17,10 +17,13 @@
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/routers/app_routes.h"
+#include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
+#include "ui/routers/page.h"
 
 #include <QStackedWidget>
 #include <QStringList>
+#include <QTest>
 
 class RecordingReporter : public ExceptionReporter {
 public:
@@ -93,3 +96,23 @@ struct LessonDetailFixture : LessonService {
         return lesson;
     }
 };
+
+// What the screens' tests do in a window of pages.
+namespace LessonWindow {
+inline void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// The page of type T that a side panel of the window shows and that is not closing.
+template <class T>
+T *panelPage(const QWidget &window)
+{
+    const auto panels = window.findChildren<DesktopSidePanel *>();
+    for (DesktopSidePanel *panel : panels)
+        if (auto *page = qobject_cast<T *>(panel->page()); page && !page->isClosed())
+            return page;
+    return nullptr;
+}
+} // namespace LessonWindow

@@ -1,10 +1,10 @@
 // The finish page's controller over the loopback service: the figures and plans it loads,
 // the billing it proposes, the insufficient-hours guard, the finish request and what it
 // writes back to the lesson detail's records.
+#include "bus_recorder.h"
 #include "core/app/lesson_prefs.h"
 #include "core/bean/member/active_subscription.h"
 #include "core/bean/member/member_hour_update.h"
-#include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "lesson_detail_fixture.h"
 #include "ui/lesson/finish_lesson/finish_lesson_logic.h"
@@ -43,7 +43,7 @@ private:
     SharedMemberStates own;
     QString lessonId;
     QList<QList<MemberHourUpdate>> hourEvents;
-    EventBus::ListenerId listener = 0;
+    std::optional<BusRecorder<QList<MemberHourUpdate>>> hourRecorder;
 
     // A lesson on the fake with these students' states, their hours on the fake, and the
     // controller opened on them.
@@ -95,13 +95,11 @@ private Q_SLOTS:
     {
         f = std::make_unique<LessonDetailFixture>();
         hourEvents.clear();
-        listener = EventBus::bus().on(Events::lessonMemberHoursUpdated, [this](const QVariant &payload) {
-            hourEvents.append(payload.value<QList<MemberHourUpdate>>());
-        });
+        hourRecorder.emplace(Events::lessonMemberHoursUpdated, hourEvents);
     }
     void cleanup()
     {
-        EventBus::bus().off(Events::lessonMemberHoursUpdated, listener);
+        hourRecorder.reset();
         logic.reset();
         f.reset();
     }

@@ -11,7 +11,6 @@
 #include "ui/lesson/finish_lesson/finish_student_card.h"
 #include "ui/lesson/finish_lesson/hours_input_dialog.h"
 #include "ui/routers/app_routes.h"
-#include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/elided_label.h"
@@ -24,6 +23,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace FinishLessonPieces;
+using LessonWindow::click;
+using LessonWindow::panelPage;
 
 namespace {
 LessonMemberStateEntity record(const QString &memberId, const QString &name, double reduceHour)
@@ -47,12 +48,6 @@ QString label(QWidget *root, const QString &name)
 {
     auto *found = in<QLabel>(root, name);
     return found ? found->text() : u"<absent>"_s;
-}
-
-void click(QWidget *widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 } // namespace
 
@@ -91,16 +86,7 @@ private:
         result = value;
         co_return value;
     }
-    template <class T>
-    T *panel() const
-    {
-        const auto panels = window->findChildren<DesktopSidePanel *>();
-        for (DesktopSidePanel *panel : panels)
-            if (auto *page = qobject_cast<T *>(panel->page()); page && !page->isClosed())
-                return page;
-        return nullptr;
-    }
-    FinishLessonPage *current() const { return panel<FinishLessonPage>(); }
+    FinishLessonPage *current() const { return panelPage<FinishLessonPage>(*window); }
     static QWidget *card(FinishLessonPage *page, int index)
     {
         const auto cards = page->findChildren<FinishStudentCard *>();
@@ -264,14 +250,14 @@ private Q_SLOTS:
         QVERIFY(page);
         click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
         PlaceholderPage *hours = nullptr;
-        QTRY_VERIFY((hours = panel<PlaceholderPage>()));
+        QTRY_VERIFY((hours = panelPage<PlaceholderPage>(*window)));
         // Closed without a change: nothing changes.
         hours->close();
-        QTRY_VERIFY(!panel<PlaceholderPage>());
+        QTRY_VERIFY(!panelPage<PlaceholderPage>(*window));
         QCOMPARE(page->logic()->students()[0].total.value_or(-1), 10.0);
         // After a renewal it gives the student back with the new figures.
         click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
-        QTRY_VERIFY((hours = panel<PlaceholderPage>()));
+        QTRY_VERIFY((hours = panelPage<PlaceholderPage>(*window)));
         Member renewed(u"小明"_s);
         renewed.id = u"a"_s;
         renewed.total = 30;

@@ -10,7 +10,6 @@
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/routers/app_routes.h"
-#include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 
 #include <QCheckBox>
@@ -19,14 +18,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-void click(QWidget *widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-} // namespace
+using LessonWindow::click;
+using LessonWindow::panelPage;
 
 class TestLessonDetailFinish : public QObject {
     Q_OBJECT
@@ -38,22 +31,13 @@ private:
     int statisticsEvents = 0;
     EventBus::ListenerId listener = 0;
 
-    template <class T>
-    T *panelPage() const
-    {
-        const auto panels = window->findChildren<DesktopSidePanel *>();
-        for (DesktopSidePanel *panel : panels)
-            if (auto *page = qobject_cast<T *>(panel->page()); page && !page->isClosed())
-                return page;
-        return nullptr;
-    }
     LessonDetailPage *openDetail(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
         QVariantMap arguments{{u"lessonId"_s, lessonId}};
         if (selected)
             arguments.insert(u"selectedDateTime"_s, *selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
-        auto *page = panelPage<LessonDetailPage>();
+        auto *page = panelPage<LessonDetailPage>(*window);
         if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }))
             return nullptr;
         return page;
@@ -62,7 +46,7 @@ private:
     {
         FinishLessonPage *page = nullptr;
         const bool ready = QTest::qWaitFor([&] {
-            page = panelPage<FinishLessonPage>();
+            page = panelPage<FinishLessonPage>(*window);
             return page && !page->logic()->isLoading();
         });
         QCoreApplication::processEvents();
@@ -141,7 +125,7 @@ private Q_SLOTS:
         click(finish->findChildren<FinishStudentCard *>()[1]->findChild<QCheckBox *>(u"finishStudentSigned"_s));
         click(finish->findChild<QPushButton *>(u"finishLessonBack"_s));
 
-        QTRY_VERIFY(!panelPage<FinishLessonPage>());
+        QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
         QTRY_COMPARE(detail->logic()->memberStates()->at(0).total.value_or(-1), 30.0);
         const QList<LessonMemberStateEntity> states = *detail->logic()->memberStates();
         // Signed in and hours as the server has them, not as the page left them.
@@ -161,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(detail);
         TestEnv::await(detail->logic()->finishLesson());
         QVERIFY(detail->logic()->isFinish());
-        QVERIFY(!panelPage<FinishLessonPage>());
+        QVERIFY(!panelPage<FinishLessonPage>(*window));
         const QJsonObject body = f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject();
         QCOMPARE(body, (QJsonObject{{u"lessonId"_s, id}}));
         QCOMPARE(statisticsEvents, 1);

@@ -1,8 +1,8 @@
 // The students of a lesson through the detail's controller, over the loopback service:
 // adding from the picker, removing with the refund, saving one student's attendance, and the
 // scope asked first on an occurrence of a series.
+#include "bus_recorder.h"
 #include "core/bean/member/member_hour_update.h"
-#include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "lesson_detail_fixture.h"
 #include "ui/dialog/app_dialog.h"
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<LessonDetailFixture> f;
     std::unique_ptr<LessonDetailLogic> logic;
     QList<QList<MemberHourUpdate>> hourEvents;
-    EventBus::ListenerId listener = 0;
+    std::optional<BusRecorder<QList<MemberHourUpdate>>> hourRecorder;
 
     void open(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
@@ -80,13 +80,11 @@ private Q_SLOTS:
     {
         f = std::make_unique<LessonDetailFixture>();
         hourEvents.clear();
-        listener = EventBus::bus().on(Events::lessonMemberHoursUpdated, [this](const QVariant &payload) {
-            hourEvents.append(payload.value<QList<MemberHourUpdate>>());
-        });
+        hourRecorder.emplace(Events::lessonMemberHoursUpdated, hourEvents);
     }
     void cleanup()
     {
-        EventBus::bus().off(Events::lessonMemberHoursUpdated, listener);
+        hourRecorder.reset();
         StudentPicker::resetForTesting();
         AppDialog::resetForTesting();
         SelectUpdateScopeDialog::resetForTesting();
