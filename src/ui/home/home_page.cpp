@@ -28,12 +28,6 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
     setObjectName(QStringLiteral("homePage"));
-    // Server-driven settings load beside the home screen; nothing waits for them.
-    AppConfig::initConfig();
-    if (AbTestService *abTest = AbTestService::to())
-        abTest->fetchFromServer();
-    if (Flavor::isChina())
-        UpgradeUtils::checkVersion(/*showDialog=*/true);
     const auto texts = L();
     const QList<HomeNavigation::Item> items{{texts->navSchedule(), QStringLiteral("cal")},
                                             {texts->navStatistics(), QStringLiteral("chart")},
@@ -92,8 +86,14 @@ void HomePage::ensureTab(int index)
     delete standIn;
 }
 
-void HomePage::buildRemainingTabs()
+void HomePage::afterFirstFrame()
 {
+    // Server-driven settings load beside the home screen; nothing waits for them.
+    AppConfig::initConfig();
+    if (AbTestService *abTest = AbTestService::to())
+        abTest->fetchFromServer();
+    if (Flavor::isChina())
+        UpgradeUtils::checkVersion(/*showDialog=*/true);
     for (int index = 0; index < tabCount; ++index)
         ensureTab(index);
 }
@@ -101,10 +101,10 @@ void HomePage::buildRemainingTabs()
 void HomePage::paintEvent(QPaintEvent *event)
 {
     Page::paintEvent(event);
-    if (!m_restScheduled) {
-        m_restScheduled = true;
-        // Right after the first frame, so that every tab opens at once later.
-        QTimer::singleShot(0, this, &HomePage::buildRemainingTabs);
+    if (!m_firstFrameDone) {
+        m_firstFrameDone = true;
+        // Right after the first frame is out, not before it.
+        QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
     }
 }
 

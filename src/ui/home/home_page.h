@@ -43,12 +43,13 @@ private:
     void applyLayout();
     QWidget *buildTab(int index);
     void ensureTab(int index);
-    void buildRemainingTabs();
+    // Server requests and the tabs out of sight, which the first frame does not need.
+    void afterFirstFrame();
 
     const Clock &m_clock;
     int m_currentIndex = 0;
     std::array<bool, tabCount> m_built{};
-    bool m_restScheduled = false;
+    bool m_firstFrameDone = false;
     QStackedWidget *m_tabs;
     HomeNavigation *m_navigation;
     class QBoxLayout *m_layout;

@@ -187,6 +187,9 @@ private Q_SLOTS:
         FixedClock clock;
         auto *home = new HomePage(clock, window.get());
         home->resize(window->size());
+        // The requests wait for the home screen's first frame.
+        QTest::qWait(30);
+        QCOMPARE(service.countOf(QStringLiteral("config/get")), 0);
         home->show();
         QTRY_COMPARE(service.countOf(QStringLiteral("abtest/variants")), 1);
         QTRY_COMPARE(service.countOf(QStringLiteral("config/get")), 1);
