@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/rich_text.h"
 #include "ui/web/legal_links.h"
 #include "ui/widgets/wrapped_text_label.h"
 
@@ -44,14 +45,14 @@ private:
                                                : QStringLiteral(":/images/bg_agreement_top.svg")};
 };
 
-QString paragraphHtml(const AppThemeColors &c)
+QString paragraphHtml()
 {
     const auto t = L();
-    return LegalLinks::plainHtml(t->agreementPrivacyIntro(), c.textPrimary)
-           + LegalLinks::linkHtml(t->agreementServiceLink(), LegalLinks::service, c.primary)
-           + LegalLinks::plainHtml(t->loginAgreementAnd(), c.textPrimary)
-           + LegalLinks::linkHtml(t->agreementPrivacyLink(), LegalLinks::privacy, c.primary)
-           + LegalLinks::plainHtml(t->agreementPrivacyBody(), c.textPrimary);
+    return RichText::run(t->agreementPrivacyIntro(), TextTone::primary)
+           + LegalLinks::linkHtml(t->agreementServiceLink(), LegalLinks::service, TextTone::accent)
+           + RichText::run(t->loginAgreementAnd(), TextTone::primary)
+           + LegalLinks::linkHtml(t->agreementPrivacyLink(), LegalLinks::privacy, TextTone::accent)
+           + RichText::run(t->agreementPrivacyBody(), TextTone::primary);
 }
 } // namespace
 
@@ -59,7 +60,6 @@ AgreementPage::AgreementPage(QWidget *parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("agreementPage"));
-    const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
 
     auto *header = new HeaderArt(this);
@@ -105,7 +105,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     card->setMaximumSize(cardWidth, 350);
     card->setMinimumHeight(160);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    terms->setText(paragraphHtml(c));
+    terms->setText(paragraphHtml());
 
     auto *agree = new QPushButton(t->agreementAgreeContinue(), this);
     agree->setObjectName(QStringLiteral("agreementAgree"));

@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/rich_text.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QHBoxLayout>
@@ -33,13 +34,6 @@ QColor withAlpha(QColor color, float alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-QColor mix(const QColor &from, const QColor &to, double towards)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * towards),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * towards),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * towards));
 }
 
 QLabel *centredLabel(const QString &name, QWidget *parent)
@@ -93,8 +87,6 @@ public:
     RefundBox(const QList<MemberRefund> &refunds, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("deleteFinishedRefunds"));
-        const AppThemeColors &c = AppThemeColors::current();
-        const QString nameColor = mix(c.success, c.textPrimary, 0.78).name();
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(14, 4, 14, 4);
         layout->setSpacing(0);
@@ -108,12 +100,11 @@ public:
             auto *text = new QLabel(row);
             text->setObjectName(QStringLiteral("deleteFinishedRefundLine"));
             text->setTextFormat(Qt::RichText);
-            text->setText(QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>%3"
-                                         "<span style=\"font-weight:700; color:%4\">%5</span>%6")
-                              .arg(nameColor, refund.name.toHtmlEscaped(),
-                                   texts->lessonRefundMid().toHtmlEscaped(), c.success.name(),
-                                   DeleteLessonDialog::refundHours(refund.hours),
-                                   texts->commonLessonHourUnitSuffix().toHtmlEscaped()));
+            text->setText(RichText::run(refund.name, TextTone::successInk, QFont::DemiBold)
+                          + texts->lessonRefundMid().toHtmlEscaped()
+                          + RichText::run(DeleteLessonDialog::refundHours(refund.hours), TextTone::success,
+                                          QFont::Bold)
+                          + texts->commonLessonHourUnitSuffix().toHtmlEscaped());
             AppTypography::setRole(text, TextRole::caption, TextTone::primary);
             line->addWidget(text, 1);
             layout->addWidget(row);
@@ -158,8 +149,7 @@ DialogCard *singleCard(ModalSheet *&sheetOut, QWidget *context)
     layout->addSpacing(8);
     auto *message = centredLabel(QStringLiteral("deleteLessonMessage"), card);
     message->setTextFormat(Qt::RichText);
-    message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
-                         .arg(texts->lessonDeleteSingleMessage().toHtmlEscaped()));
+    message->setText(RichText::paragraph(texts->lessonDeleteSingleMessage().toHtmlEscaped(), 1.5));
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
     message->setContentsMargins(20, 0, 20, 0);
     layout->addWidget(message);
@@ -204,9 +194,11 @@ DialogCard *finishedCard(ModalSheet *&sheetOut, QWidget *context, const QString 
     message->setTextFormat(Qt::RichText);
     const QString description = refunds.isEmpty() ? texts->lessonDeleteFinishedNoRefundDesc()
                                                   : texts->lessonDeleteFinishedRefundDesc();
-    message->setText(QStringLiteral("<p style=\"line-height:155%\">%1<b>%2</b>%3%4</p>")
-                         .arg(texts->commonQuoteOpen().toHtmlEscaped(), lessonTitle.toHtmlEscaped(),
-                              texts->commonQuoteClose().toHtmlEscaped(), description.toHtmlEscaped()));
+    message->setText(RichText::paragraph(texts->commonQuoteOpen().toHtmlEscaped()
+                                             + RichText::run(lessonTitle, QFont::DemiBold)
+                                             + texts->commonQuoteClose().toHtmlEscaped()
+                                             + description.toHtmlEscaped(),
+                                         1.55));
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
     layout->addWidget(message);
     if (!refunds.isEmpty()) {

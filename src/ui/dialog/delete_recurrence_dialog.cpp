@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/rich_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +44,7 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
     message->setAlignment(Qt::AlignCenter);
     // A line height of one and a half needs rich text; the caller's text is escaped.
     message->setTextFormat(Qt::RichText);
-    message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
-                         .arg(given.message.toHtmlEscaped()));
+    message->setText(RichText::paragraph(given.message.toHtmlEscaped(), 1.5));
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
     layout->addWidget(message);
     layout->addSpacing(16);

@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/rich_text.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 
@@ -171,8 +172,7 @@ LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons
                                  QStringLiteral("lessonConflictMessage"), this);
     // A line height of one and a half needs rich text; the text is escaped.
     message->setTextFormat(Qt::RichText);
-    message->setText(QStringLiteral("<p style=\"line-height:150%\">%1</p>")
-                         .arg(texts->lessonConflictMessage().toHtmlEscaped()));
+    message->setText(RichText::paragraph(texts->lessonConflictMessage().toHtmlEscaped(), 1.5));
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
     layout->addWidget(message);
     layout->addSpacing(14);

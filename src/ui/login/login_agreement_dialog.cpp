@@ -5,7 +5,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/web/legal_links.h"
-#include "ui/theme/app_theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +28,6 @@ QPushButton *roundedButton(const QString &text, Look look, QWidget *parent)
 LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     : QWidget(parent)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
     setObjectName(QStringLiteral("loginAgreementDialog"));
     AppTheme::setLook(this, Look::dialogCard);
@@ -45,7 +43,7 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     layout->addWidget(title);
 
     auto *content = new QLabel(
-        LegalLinks::sentenceHtml(t->loginAgreementDialogContent(), c.textPrimary, c.primaryInk), this);
+        LegalLinks::sentenceHtml(t->loginAgreementDialogContent(), TextTone::primary, TextTone::accentInk), this);
     content->setObjectName(QStringLiteral("loginAgreementContent"));
     content->setTextFormat(Qt::RichText);
     content->setWordWrap(true);

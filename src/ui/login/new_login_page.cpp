@@ -103,7 +103,6 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     setObjectName(QStringLiteral("newLoginPage"));
     ServiceLocator::instance().put<NewLoginLogic>(
         std::shared_ptr<NewLoginLogic>(m_logic, [](NewLoginLogic *) {}));
-    const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
 
     auto *bar = new ClearAppBar(QString(), this);
@@ -134,7 +133,7 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     m_agree->setObjectName(QStringLiteral("loginAgreeCheck"));
     m_agree->setCursor(Qt::PointingHandCursor);
     auto *agreement = new QLabel(
-        LegalLinks::sentenceHtml(t->loginAgreePrefix(), c.textPrimary, c.primaryInk), column);
+        LegalLinks::sentenceHtml(t->loginAgreePrefix(), TextTone::primary, TextTone::accentInk), column);
     agreement->setObjectName(QStringLiteral("loginAgreementText"));
     agreement->setTextFormat(Qt::RichText);
     agreement->setWordWrap(true);

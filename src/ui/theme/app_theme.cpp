@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <iterator>
 
 namespace {
 bool g_dark = false;
@@ -19,6 +20,22 @@ QString css(const QColor &color)
                                       .arg(color.green())
                                       .arg(color.blue())
                                       .arg(color.alpha());
+}
+
+constexpr TextTone tones[] = {
+    TextTone::primary, TextTone::sub, TextTone::mute, TextTone::accent, TextTone::accentInk,
+    TextTone::danger, TextTone::warn, TextTone::success, TextTone::successInk, TextTone::onPrimary,
+    TextTone::onImage, TextTone::onImageSub,
+};
+static_assert(std::size(tones) == std::size_t(TextTone::onImageSub) + 1, "a rule for every tone");
+
+QString toneRules(bool dark)
+{
+    QString rules;
+    for (TextTone tone : tones)
+        rules += QStringLiteral("*[tone=\"%1\"] { color: %2; }\n")
+                     .arg(AppTypography::toneName(tone), css(AppTheme::toneColor(tone, dark)));
+    return rules;
 }
 } // namespace
 
@@ -92,6 +109,33 @@ QColor AppTheme::standardBlue()
     return QColor::fromRgba(0xFF2196F3);
 }
 
+QColor AppTheme::toneColor(TextTone tone, bool dark)
+{
+    const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
+    switch (tone) {
+    case TextTone::primary: return c.textPrimary;
+    case TextTone::sub: return c.textSub;
+    case TextTone::mute: return c.textMute;
+    case TextTone::accent: return c.primary;
+    case TextTone::accentInk: return c.primaryInk;
+    case TextTone::danger: return c.danger;
+    case TextTone::warn: return c.warn;
+    case TextTone::success: return c.success;
+    case TextTone::successInk: {
+        // Mostly the main text, with a fifth of the success colour in it.
+        constexpr double towardsText = 0.78;
+        const auto channel = [](float from, float to) { return from + (to - from) * float(towardsText); };
+        return QColor::fromRgbF(channel(c.success.redF(), c.textPrimary.redF()),
+                                channel(c.success.greenF(), c.textPrimary.greenF()),
+                                channel(c.success.blueF(), c.textPrimary.blueF()));
+    }
+    case TextTone::onPrimary: return onPrimary(dark);
+    case TextTone::onImage: return onImage();
+    case TextTone::onImageSub: return onImage(217);
+    }
+    return c.textPrimary;
+}
+
 QString AppTheme::lookName(Look look)
 {
     switch (look) {
@@ -150,17 +194,7 @@ QString AppTheme::styleSheet(const AppThemeColors &c, bool dark)
 QMainWindow, QDialog#appSurface { background: {bg}; }
 QWidget[surface="true"] { background: {surface}; }
 QLabel { color: {textPrimary}; }
-*[tone="primary"] { color: {textPrimary}; }
-*[tone="sub"] { color: {textSub}; }
-*[tone="mute"] { color: {textMute}; }
-*[tone="accent"] { color: {primary}; }
-*[tone="accentInk"] { color: {primaryInk}; }
-*[tone="danger"] { color: {danger}; }
-*[tone="warn"] { color: {warn}; }
-*[tone="success"] { color: {success}; }
-*[tone="onPrimary"] { color: {onPrimary}; }
-*[tone="onImage"] { color: {onImage}; }
-*[tone="onImageSub"] { color: {onImageSub}; }
+{toneRules}
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
   background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 8px 10px;
   selection-background-color: {primary}; selection-color: {onPrimary};
@@ -297,8 +331,6 @@ QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {borde
         {"{onPrimary}", onPrimary(dark)},
         {"{onWarn}", onWarn(dark)},
         {"{onDanger}", onDanger(dark)},
-        {"{onImageSub}", onImage(217)},
-        {"{onImage}", onImage()},
         {"{ringOnPrimary}", focusRingOnPrimary()},
         {"{ring}", focusRing(dark)},
         {"{disabled}", disabledText(dark)},
@@ -307,6 +339,7 @@ QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {borde
         sheet.replace(QLatin1String(name), css(color));
     sheet.replace(QLatin1String("{check}"), dark ? QStringLiteral(":/images/check_dark.svg")
                                                   : QStringLiteral(":/images/check_light.svg"));
+    sheet.replace(QLatin1String("{toneRules}"), toneRules(dark));
     return sheet + AppTypography::roleRules();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QPalette>
 #include <QString>
@@ -63,6 +64,8 @@ public:
     static QColor primaryHover(bool dark);
     // The toolkit's standard blue that some Parts name outright.
     static QColor standardBlue();
+    // The colour of a text tone: the style sheet's tone rules and rich-text runs both take it.
+    static QColor toneColor(TextTone tone, bool dark);
 
     static void setLook(QWidget *widget, Look look);
     static QString lookName(Look look);

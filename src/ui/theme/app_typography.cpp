@@ -135,6 +135,7 @@ QString AppTypography::toneName(TextTone tone)
     case TextTone::danger: return QStringLiteral("danger");
     case TextTone::warn: return QStringLiteral("warn");
     case TextTone::success: return QStringLiteral("success");
+    case TextTone::successInk: return QStringLiteral("successInk");
     case TextTone::onPrimary: return QStringLiteral("onPrimary");
     case TextTone::onImage: return QStringLiteral("onImage");
     case TextTone::onImageSub: return QStringLiteral("onImageSub");

@@ -57,6 +57,7 @@ enum class TextTone {
     danger,
     warn,
     success,
+    successInk, // names on a success tint
     onPrimary,
     onImage,
     onImageSub,

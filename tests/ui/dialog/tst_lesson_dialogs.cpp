@@ -10,12 +10,17 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/select_update_scope_dialog.h"
 #include "test_env.h"
+#include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <ctime>
 
@@ -319,9 +324,11 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(QString, confirm);
         auto pending = showDeleteFinishedLessonDialog(window.get(), QString(), refunds);
-        const QString message = find<QLabel>(QStringLiteral("deleteFinishedMessage"))->text();
+        QTextDocument shown;
+        shown.setHtml(find<QLabel>(QStringLiteral("deleteFinishedMessage"))->text());
+        const QString message = shown.toPlainText();
         // A lesson without a title still shows the quote marks.
-        QVERIFY(message.contains(QStringLiteral("「<b></b>」")));
+        QVERIFY(message.contains(QStringLiteral("「」")));
         QVERIFY(message.contains(refunds.isEmpty() ? QStringLiteral("将从课表中移除")
                                                    : QStringLiteral("已完成签到")));
         QCOMPARE(find<QWidget>(QStringLiteral("deleteFinishedRefunds")) != nullptr, !refunds.isEmpty());
@@ -338,6 +345,38 @@ private Q_SLOTS:
         QCOMPARE(find<QPushButton>(QStringLiteral("deleteFinishedConfirm"))->text(), confirm);
         click(QStringLiteral("deleteFinishedConfirm"));
         QCOMPARE(await(std::move(pending)), std::optional(true));
+    }
+
+    // The refund lines' coloured runs follow the theme in force, dark included.
+    void refundLinesTakeTheThemesColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void refundLinesTakeTheThemesColours()
+    {
+        QFETCH(bool, dark);
+        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppTheme::apply(app, dark);
+        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
+        auto pending = showDeleteFinishedLessonDialog(window.get(), QStringLiteral("钢琴"),
+                                                      {{QStringLiteral("小明"), 2}});
+        QTextDocument line;
+        line.setHtml(find<QLabel>(QStringLiteral("deleteFinishedRefundLine"))->text());
+        const auto colourOf = [&line](const QString &piece) {
+            QTextCursor at = line.find(piece);
+            return at.isNull() ? QColor() : at.charFormat().foreground().color();
+        };
+        QCOMPARE(colourOf(QStringLiteral("2.0")), c.success);
+        // The name mixes the two.
+        const QColor name = colourOf(QStringLiteral("小明"));
+        QVERIFY(name.isValid() && name != c.textPrimary && name != c.success);
+        QVERIFY(qMin(c.success.green(), c.textPrimary.green()) <= name.green()
+                && name.green() <= qMax(c.success.green(), c.textPrimary.green()));
+        clickBeside();
+        QCOMPARE(await(std::move(pending)), std::nullopt);
     }
 
     void refundHoursHaveOneDecimal_data()

@@ -1,7 +1,9 @@
 // Shows one repeat editor or lesson dialog, for looking at it by hand:
-//   lesson_dialogs_demo rule-weekly|rule-monthly|end|interval|conflict|color|update|delete [dark]
+//   lesson_dialogs_demo rule-weekly|rule-monthly|end|interval|conflict|color|update|delete|delete-finished
+//   [dark]
 #include "core/app/constants.h"
 #include "ui/dialog/calendar_color_picker.h"
+#include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/dialog/delete_recurrence_dialog.h"
 #include "ui/dialog/lesson_conflict_dialog.h"
 #include "ui/dialog/select_update_scope_dialog.h"
@@ -71,6 +73,9 @@ int main(int argc, char **argv)
                 showCalendarColorPicker(&window, Constants::colorNames(), 5);
             } else if (which == QLatin1String("update")) {
                 SelectUpdateScopeDialog::show(&window, true);
+            } else if (which == QLatin1String("delete-finished")) {
+                showDeleteFinishedLessonDialog(&window, QStringLiteral("钢琴小组课"),
+                                               {{QStringLiteral("王小明"), 1.5}, {QStringLiteral("Emily Zhao"), 2}});
             } else if (which == QLatin1String("delete")) {
                 DeleteRecurrenceDialog::show(&window, {QStringLiteral("这是一节循环课程，请选择删除范围。"),
                                                        QStringLiteral("仅删除 2024年5月30日 这节课"),
