@@ -1,8 +1,11 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/check_row_delegate.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTest>
@@ -25,6 +28,28 @@ double contrastRatio(const QColor &a, const QColor &b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 24;
+}
+
+// The first run of columns of a band of rows that hold a pixel near colour: its first and
+// last column.
+std::pair<int, int> columnsOf(const QImage &image, const QRect &band, const QColor &colour)
+{
+    int first = -1;
+    for (int x = band.left(); x < band.right(); ++x) {
+        bool holds = false;
+        for (int y = band.top(); y <= band.bottom() && !holds; ++y)
+            holds = near(image.pixelColor(x, y), colour);
+        if (holds && first < 0)
+            first = x;
+        else if (!holds && first >= 0)
+            return {first, x - 1};
+    }
+    return {first, first};
 }
 } // namespace
 
@@ -123,6 +148,68 @@ private Q_SLOTS:
         // Where the title sits: centred, 50 below the top.
         for (const QPoint at : {QPoint(200, 55), QPoint(120, 75), QPoint(280, 80)})
             QVERIFY2(contrastRatio(c.textPrimary, image.pixelColor(at)) >= 3, qPrintable(image.pixelColor(at).name()));
+    }
+
+    // Rows that tick show the theme's checkbox, not the stock square: a box of the checkbox's
+    // size, filled in the primary colour when ticked and ringed in the secondary text colour
+    // when not, with the name clear of it.
+    void checkRowsDrawTheThemesBox_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void checkRowsDrawTheThemesBox()
+    {
+        QFETCH(bool, dark);
+        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppTheme::apply(app, dark);
+        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
+        QListWidget list;
+        list.setFrameShape(QFrame::NoFrame);
+        list.setItemDelegate(new CheckRowDelegate(&list));
+        AppTypography::setRole(&list, TextRole::body, TextTone::primary);
+        for (const auto &[name, state] : {std::pair{QStringLiteral("王小明"), Qt::Checked},
+                                          std::pair{QStringLiteral("Lily"), Qt::Unchecked},
+                                          std::pair{QStringLiteral("李思琪"), Qt::Checked}}) {
+            auto *item = new QListWidgetItem(name, &list);
+            item->setSizeHint(QSize(0, 44));
+            item->setCheckState(state);
+            item->setFlags(Qt::ItemIsEnabled);
+        }
+        // A locked row: ticked, and its name reads as disabled.
+        list.item(2)->setFlags(Qt::NoItemFlags);
+        list.resize(320, 140);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage image = list.viewport()->grab().toImage();
+        const QRect ticked = list.visualItemRect(list.item(0));
+        const QRect open = list.visualItemRect(list.item(1));
+
+        const auto [fillLeft, fillRight] = columnsOf(image, ticked, c.primary);
+        QVERIFY2(fillLeft >= 8 && fillRight - fillLeft + 1 >= 18, qPrintable(QStringLiteral("%1..%2").arg(fillLeft).arg(fillRight)));
+        const auto [ringLeft, ringRight] = columnsOf(image, open, c.textSub);
+        QVERIFY2(ringLeft >= 8 && ringRight - ringLeft + 1 >= 18, qPrintable(QStringLiteral("%1..%2").arg(ringLeft).arg(ringRight)));
+        QCOMPARE(ringLeft, fillLeft);
+
+        // The name starts after a clear gap on both rows.
+        const QColor ground = image.pixelColor(ticked.right() - 4, ticked.center().y());
+        const auto firstInk = [&](const QRect &row, int from) {
+            for (int x = from; x < row.right(); ++x)
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    if (!near(image.pixelColor(x, y), ground))
+                        return x;
+            return -1;
+        };
+        const int nameLeft = firstInk(ticked, fillRight + 2);
+        QVERIFY2(nameLeft - fillRight > 6, qPrintable(QString::number(nameLeft - fillRight)));
+        const int openNameLeft = firstInk(open, ringRight + 2);
+        QVERIFY2(openNameLeft - ringRight > 6, qPrintable(QString::number(openNameLeft - ringRight)));
+
+        const QRect locked = list.visualItemRect(list.item(2)).adjusted(fillRight + 2, 0, 0, 0);
+        QVERIFY(columnsOf(image, locked, AppTheme::disabledText(dark)).first >= 0);
+        QCOMPARE(columnsOf(image, locked, c.textPrimary).first, -1);
     }
 
     void applyFollowsTheChoiceAndWidgetsFindTheirSet()

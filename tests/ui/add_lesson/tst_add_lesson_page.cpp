@@ -31,6 +31,7 @@
 #include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
+#include "ui/widgets/check_row_delegate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -397,6 +398,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
         auto *list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
         QTRY_COMPARE(list->count(), 6);
+        QVERIFY(qobject_cast<CheckRowDelegate *>(list->itemDelegate())); // the theme's box
         QCOMPARE(list->item(0)->checkState(), Qt::Checked);
         QVERIFY(!list->item(0)->flags().testFlag(Qt::ItemIsEnabled));
         QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);

@@ -1,7 +1,10 @@
 // Shows a lesson's detail with one student's sheet open, over the loopback service, for
 // looking at it by hand:
-//   lesson_student_sheet_demo plan|hours|absent|signed [dark]
+//   lesson_student_sheet_demo plan|hours|absent|signed|pick [dark]
+// ("pick" opens the student picker over the detail instead, one student ticked and locked.)
+#include "fake_practice_api.h"
 #include "lesson_detail_fixture.h"
+#include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/routers/desktop_side_panel.h"
@@ -49,7 +52,15 @@ int main(int argc, char **argv)
     Navigator *navigator = LessonService::navigatorIn(window);
     new ToastOverlay(&window);
     window.show();
+    FakePracticeApi practice(*demo.service, *demo.devices);
+    practice.data() = FakePracticeApi::demo();
     auto detail = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), id}});
+    if (which == QLatin1String("pick")) {
+        Member ticked(QStringLiteral("locked"));
+        ticked.id = practice.data().students.at(0).toObject().value(u"id").toString();
+        auto picked = StudentPicker::pick(&window, StudentPicker::Mode::several, {ticked});
+        return app.exec();
+    }
     QTimer::singleShot(600, &window, [&window] {
         if (auto *panel = window.findChild<DesktopSidePanel *>())
             if (auto *page = qobject_cast<LessonDetailPage *>(panel->page()))

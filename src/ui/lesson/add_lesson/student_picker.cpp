@@ -11,6 +11,7 @@
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/check_row_delegate.h"
 #include "ui/widgets/spinner.h"
 
 #include <QBoxLayout>
@@ -128,6 +129,7 @@ StudentPickerSheet::StudentPickerSheet(StudentPicker::Mode mode, const QList<Mem
     m_list->setObjectName(QStringLiteral("studentPickerList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new CheckRowDelegate(m_list));
     AppTypography::setRole(m_list, TextRole::body, TextTone::primary);
     auto *spinnerBox = new QWidget(this);
     auto *spinnerRow = new QVBoxLayout(spinnerBox);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QCheckBox;
+
+// Rows of a list that tick: the theme's checkbox, drawn by the style as for a QCheckBox, then
+// the text at the checkbox's own spacing, cut with an ellipsis (whole in a tooltip). Rows
+// without a check state draw as usual.
+class CheckRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CheckRowDelegate(QAbstractItemView *view);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // Where a row's box and text go.
+    QRect boxRect(const QRect &row) const;
+    QRect textRect(const QRect &row) const;
+
+    static constexpr int sidePadding = 12;
+
+private:
+    QStyle *style() const;
+
+    // Never shown: it lets the style sheet's checkbox rules apply to the drawing.
+    QCheckBox *m_box;
+};
