@@ -13,10 +13,13 @@
 #include "ui/routers/app_routes.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -415,6 +418,41 @@ private Q_SLOTS:
         QCOMPARE(page->member().id, std::optional<QString>(u"m1"_s));
         QCOMPARE(page->member().name, u"王小明"_s);
         QCOMPARE(page->member().color, QColor::fromRgba(0xFF4CAF50));
+    }
+
+    // The confirm button's icon is drawn in the ink of its own text: dark on the warn fill of
+    // an absence, as on the primary fill of a save, in either theme.
+    void theConfirmIconTakesTheInkOfItsText_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("light, absence") << false << true;
+        QTest::newRow("light, save") << false << false;
+        QTest::newRow("dark, absence") << true << true;
+        QTest::newRow("dark, save") << true << false;
+    }
+    void theConfirmIconTakesTheInkOfItsText()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, absent);
+        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppTheme::apply(app, dark);
+        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        LessonStudentDetailBottomSheet *sheet = open(student(u"m1"_s, !absent), true);
+        auto *confirm = part<QPushButton>(sheet, u"studentSheetConfirm"_s);
+        QCOMPARE(confirm->text(), absent ? u"确认缺勤"_s : u"保存"_s);
+        confirm->ensurePolished();
+        const QColor text = confirm->palette().color(QPalette::ButtonText);
+        const QImage icon = confirm->icon().pixmap(confirm->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (icon.pixelColor(x, y).alpha() > ink.alpha() || !ink.isValid())
+                    ink = icon.pixelColor(x, y);
+        QVERIFY(ink.alpha() > 200);
+        const int apart = qAbs(ink.red() - text.red()) + qAbs(ink.green() - text.green())
+                          + qAbs(ink.blue() - text.blue());
+        QVERIFY2(apart < 12, qPrintable(ink.name() + u" beside "_s + text.name()));
     }
 };
 

@@ -544,14 +544,17 @@ void LessonStudentDetailBottomSheet::refresh()
     refreshFigures();
     refreshSubscription();
 
-    const QColor onAccent = AppTheme::onPrimary(AppTheme::isDark());
+    // The icon takes the ink of the button's text on either fill.
+    const bool dark = AppTheme::isDark();
     if (absent) {
         m_confirm->setText(L()->lessonConfirmAbsence());
-        m_confirm->setIcon(LessonDetailGlyph::icon(LessonDetailGlyph::Shape::closeMark, Qt::white, 18));
+        m_confirm->setIcon(
+            LessonDetailGlyph::icon(LessonDetailGlyph::Shape::closeMark, AppTheme::onWarn(dark), 18));
         AppTheme::setLook(m_confirm, Look::alertWarnButton);
     } else {
         m_confirm->setText(L()->actionSave());
-        m_confirm->setIcon(LessonDetailGlyph::icon(LessonDetailGlyph::Shape::check, onAccent, 18));
+        m_confirm->setIcon(
+            LessonDetailGlyph::icon(LessonDetailGlyph::Shape::check, AppTheme::onPrimary(dark), 18));
         AppTheme::setLook(m_confirm, Look::primaryButton);
     }
     updateGeometry();
