@@ -10,8 +10,10 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -25,6 +27,33 @@ QStringList numbers(int count, int step)
         values << QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
     return values;
 }
+
+// Enter and Space on the focused day take it as a click does; the grid alone only moves.
+class DayKeys : public QObject {
+public:
+    explicit DayKeys(QCalendarWidget *calendar)
+        : QObject(calendar)
+        , m_calendar(calendar)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool takes = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return
+                           || key->key() == Qt::Key_Enter;
+        if (!takes || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        Q_EMIT m_calendar->clicked(m_calendar->selectedDate());
+        return true;
+    }
+
+private:
+    QCalendarWidget *m_calendar;
+};
 
 QCalendarWidget *makeCalendar(const QDate &selected, const QDate &first, const QDate &last)
 {
@@ -70,6 +99,8 @@ QCalendarWidget *makeCalendar(const QDate &selected, const QDate &first, const Q
         previous->setIcon(chevron(false));
     if (auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
         next->setIcon(chevron(true));
+    if (auto *grid = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview")))
+        grid->installEventFilter(new DayKeys(calendar));
     return calendar;
 }
 

@@ -31,6 +31,9 @@ SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
     shadow->setColor(AppThemeColors::current().shadow);
     m_content->setGraphicsEffect(shadow);
     host->installEventFilter(this);
+    // Escape that nothing else in the window took, with the focus outside the drawer (on the
+    // home rail beside the host), closes it too.
+    window()->installEventFilter(this);
     setGeometry(host->rect());
 
     m_animation->setDuration(durationMs);
@@ -93,6 +96,11 @@ bool SideDrawer::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         layoutContent();
+    } else if (watched == window() && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_closing && isVisible()
+               && !Scrim::isCovered(this)) {
+        closeDrawer();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -8,12 +8,15 @@
 #include "ui/lesson_table/pending_booking_banner.h"
 #include "ui/lesson_table/timetable_title_button.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
+#include "ui/home/home_navigation.h"
+#include "ui/widgets/side_drawer.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 
 using TestEnv::await;
 
@@ -167,6 +170,67 @@ private Q_SLOTS:
         QTest::keyClick(f.page, Qt::Key_N);
         QTRY_VERIFY(f.addPage());
         QCOMPARE(f.addPage()->first.date(), chosen);
+    }
+
+    // Arrows only move over the days; Enter or Space takes the focused day as a click does.
+    void datePickerTakesTheFocusedDayByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QDate>("shown");
+        const QDate threeWeeksOn = wednesday.addDays(21);
+        QTest::newRow("return") << int(Qt::Key_Return) << threeWeeksOn;
+        QTest::newRow("enter") << int(Qt::Key_Enter) << threeWeeksOn;
+        QTest::newRow("space") << int(Qt::Key_Space) << threeWeeksOn;
+        QTest::newRow("arrows alone") << 0 << wednesday;
+    }
+    void datePickerTakesTheFocusedDayByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(QDate, shown);
+        PageFixture f;
+        f.show();
+        auto *title = f.page->appBar()->findChild<TimetableTitleButton *>(QStringLiteral("lessonTableTitle"));
+        click(title, title->rect().center());
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(&f.window)));
+        auto *grid = sheet->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(grid);
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        for (int week = 0; week < 3; ++week)
+            QTest::keyClick(grid, Qt::Key_Down);
+        if (key == Qt::Key_Enter)
+            QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (key)
+            QTest::keyClick(grid, Qt::Key(key));
+        QVERIFY(ModalSheet::current(&f.window)); // taking a day is not closing
+        click(sheet->findChild<QPushButton *>(QStringLiteral("pickerDone")), QPoint(5, 5));
+        QTRY_VERIFY(!ModalSheet::current(&f.window));
+        QTRY_COMPARE(f.page->appBar()->title(), QStringLiteral("2024年%1月").arg(shown.month()));
+        QCOMPARE(f.logic->calendarController()->displayDate().date(), shown);
+    }
+
+    // Escape closes the schedule drawer wherever the focus is, the home rail beside it
+    // included, and the focus goes back to where it was before the drawer opened.
+    void escapeOnTheRailClosesTheDrawer()
+    {
+        PageFixture f;
+        f.show();
+        auto *menu = f.page->appBar()->findChild<QWidget *>(QStringLiteral("lessonTableMenu"));
+        menu->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(menu->hasFocus());
+        QTest::keyClick(menu, Qt::Key_Space);
+        SideDrawer *drawer = SideDrawer::current(&f.window);
+        QVERIFY(drawer);
+        HomeNavigation *rail = f.home->navigation();
+        QVERIFY(rail->isRail());
+        rail->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rail->hasFocus());
+        QTest::keyClick(rail, Qt::Key_Escape);
+        QVERIFY(drawer->isClosing());
+        QTRY_VERIFY(!SideDrawer::current(&f.window));
+        QCOMPARE(QApplication::focusWidget(), menu);
+        QCOMPARE(f.home->currentIndex(), 0);
     }
 
     void restBandsAndLessonsReadTheirNames()
