@@ -1,5 +1,6 @@
 #include "core/util/icu_date_format.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <memory>
 #include <unicode/dtptngen.h>
@@ -45,15 +46,22 @@ QString IcuDateFormat::formatSkeleton(const QDateTime &dateTime, const QString &
                                       const QString &localeName)
 {
     const icu::Locale locale = icuLocale(localeName);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status))
-        return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-    if (U_FAILURE(status))
-        return {};
-    return format(dateTime, pattern, locale);
+    // A pattern generator takes a millisecond to make; its answer never changes for a locale.
+    thread_local QHash<QString, icu::UnicodeString> bestPatterns;
+    const QString key = localeName + QLatin1Char('\n') + skeleton;
+    auto known = bestPatterns.constFind(key);
+    if (known == bestPatterns.cend()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status))
+            return {};
+        const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
+        if (U_FAILURE(status))
+            return {};
+        known = bestPatterns.insert(key, pattern);
+    }
+    return format(dateTime, *known, locale);
 }
 
 QString IcuDateFormat::formatPattern(const QDateTime &dateTime, const QString &pattern,

@@ -1,6 +1,7 @@
 // The shared date formats in both flavours.
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
+#include "core/util/icu_date_format.h"
 
 #include <QTest>
 #include <ctime>
@@ -35,6 +36,20 @@ private Q_SLOTS:
     }
 
     void cleanup() { updateGlobalL(nullptr); }
+
+    // Patterns are kept per locale and skeleton: a later call in another locale gets its own.
+    void skeletonsFollowTheLocaleOfEachCall()
+    {
+        const QDateTime may(QDate(2024, 5, 1), QTime(14, 5));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(IcuDateFormat::formatSkeleton(may, QStringLiteral("yMMM"), QStringLiteral("zh")),
+                     QStringLiteral("2024年5月"));
+            QCOMPARE(IcuDateFormat::formatSkeleton(may, QStringLiteral("yMMM"), QStringLiteral("en")),
+                     QStringLiteral("May 2024"));
+            QCOMPARE(IcuDateFormat::formatSkeleton(may, QStringLiteral("MMMd"), QStringLiteral("en")),
+                     QStringLiteral("May 1"));
+        }
+    }
 
     void formats_data()
     {
