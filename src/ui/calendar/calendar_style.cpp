@@ -3,6 +3,8 @@
 #include "ui/calendar/calendar_context.h"
 #include "ui/theme/app_theme.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 QFont CalendarStyle::font(int pixelSize, int weight, double letterSpacing) const
@@ -13,6 +15,29 @@ QFont CalendarStyle::font(int pixelSize, int weight, double letterSpacing) const
     if (letterSpacing != 0)
         result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return result;
+}
+
+QColor CalendarStyle::todayColumn() const
+{
+    QColor tint = colors.primarySoft;
+    tint.setAlphaF(dark ? 0.35 : 0.45);
+    if (colors.surface.alpha() != 255)
+        return tint;
+    static QRgb blendedSurface = 0;
+    static QRgb blendedTint = 0;
+    static QColor blended;
+    if (!blended.isValid() || blendedSurface != colors.surface.rgba() || blendedTint != tint.rgba()) {
+        // Blended by the same raster code as before, so the column keeps its exact colour.
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(colors.surface);
+        QPainter painter(&pixel);
+        painter.fillRect(QRect(0, 0, 1, 1), tint);
+        painter.end();
+        blendedSurface = colors.surface.rgba();
+        blendedTint = tint.rgba();
+        blended = pixel.pixelColor(0, 0);
+    }
+    return blended;
 }
 
 CalendarStyle CalendarStyle::resolve(const QWidget *widget, const CalendarContext &context)

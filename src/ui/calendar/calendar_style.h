@@ -18,6 +18,9 @@ struct CalendarStyle {
     QFont baseFont;
 
     QFont font(int pixelSize, int weight = QFont::Normal, double letterSpacing = 0) const;
+    // The today column: the theme's soft primary laid over the surface, as one opaque colour
+    // when the surface is opaque (a large translucent fill is blended on worker threads).
+    QColor todayColumn() const;
 
     static CalendarStyle resolve(const QWidget *widget, const CalendarContext &context);
 };

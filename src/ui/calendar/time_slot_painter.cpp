@@ -194,11 +194,9 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     const int todayIndex = int(context.dates.indexOf(context.today()));
     // A lone day needs no column to stand out.
     if (todayIndex >= 0 && frame.dayCount > 1) {
-        QColor tint = style.colors.primarySoft;
-        tint.setAlphaF(style.dark ? 0.35 : 0.45);
         painter.fillRect(QRectF(frame.dayLeft(todayIndex), body.top(), frame.dayWidth(todayIndex),
                                 body.height()),
-                         tint);
+                         style.todayColumn());
     }
     paintRegions(painter, frame, context, style);
     paintGrid(painter, frame, style);

@@ -40,9 +40,8 @@ void paintBody(QPainter &painter, const TimelineFrame &frame, const CalendarCont
     const int today = int(context.dates.indexOf(context.today()));
     // A lone day needs no column to stand out.
     if (today >= 0 && frame.dayCount > 1) {
-        QColor tint = style.colors.primarySoft;
-        tint.setAlphaF(style.dark ? 0.35 : 0.45);
-        painter.fillRect(QRectF(frame.dayLeft(today), body.top(), frame.dayWidth(), body.height()), tint);
+        painter.fillRect(QRectF(frame.dayLeft(today), body.top(), frame.dayWidth(), body.height()),
+                         style.todayColumn());
     }
     if (!frame.byDay) {
         const auto &regionFn = context.regionPainter ? context.regionPainter

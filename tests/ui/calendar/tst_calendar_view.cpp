@@ -307,6 +307,18 @@ private Q_SLOTS:
                 const int day = int(f.view.visibleDates().indexOf(kDay));
                 const QPointF lesson(frame.dayLeft(day) + 5, frame.yForMinute(11 * 60));
                 QCOMPARE(QColor(image.pixel((lesson * 2).toPoint())).rgb(), QColor(0xFFE11D48).rgb());
+
+                // Today's column: the soft primary laid over the surface, as a translucent fill
+                // would give it; a lone day has none.
+                QColor tint = colors.primarySoft;
+                tint.setAlphaF(dark ? 0.35 : 0.45);
+                QImage over(1, 1, QImage::Format_ARGB32_Premultiplied);
+                over.fill(colors.surface);
+                QPainter(&over).fillRect(QRect(0, 0, 1, 1), tint);
+                const QPointF column(frame.dayLeft(day) + frame.dayWidth(day) / 2,
+                                     frame.yForMinute(7 * 60 + 10));
+                const QRgb expected = type == CalendarViewType::Day ? colors.surface.rgb() : over.pixel(0, 0);
+                QCOMPARE(QColor(image.pixel((column * 2).toPoint())).rgb(), QColor(expected).rgb());
             }
         }
     }
