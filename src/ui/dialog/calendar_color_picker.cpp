@@ -84,6 +84,7 @@ protected:
             p.drawText(rect(), Qt::AlignCenter, name);
         }
     }
+
 private:
     QColor m_color;
     bool m_marked;

@@ -8,10 +8,8 @@
 #include "ui/lesson_table/lesson_table_logic.h"
 #include "ui/lesson_table/share_lesson_table_page.h"
 #include "ui/lesson_table/timetable_title_button.h"
-#include "ui/theme/app_theme_colors.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace {
 constexpr int barHeight = 52;
@@ -19,7 +17,7 @@ constexpr int sidePadding = 8;
 } // namespace
 
 LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
-    : QWidget(parent)
+    : BarSurface(parent)
     , m_logic(logic)
     , m_menu(new GlyphButton(TimetableGlyph::Shape::menu, QStringLiteral("lessonTableMenu"),
                              L()->scheduleMySchedules(), this))
@@ -129,12 +127,4 @@ void LessonTableAppBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeChildren();
-}
-
-void LessonTableAppBar::paintEvent(QPaintEvent *)
-{
-    const AppThemeColors &colors = AppThemeColors::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), colors.surface);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
 }

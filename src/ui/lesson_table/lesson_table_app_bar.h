@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lesson_table/lesson_table_logic.h"
+#include "ui/widgets/bar_surface.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,7 @@ class TimetableTitleButton;
 
 // The timetable's top bar: the drawer button, the month title with its date picker, the
 // assistant entry, back to today and share. Everything it does goes through the controller.
-class LessonTableAppBar : public QWidget {
+class LessonTableAppBar : public BarSurface {
     Q_OBJECT
 public:
     explicit LessonTableAppBar(LessonTableLogic *logic, QWidget *parent = nullptr);
@@ -27,7 +28,6 @@ Q_SIGNALS:
     void menuRequested();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -16,32 +16,17 @@
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/bar_surface.h"
 #include "ui/widgets/svg_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int edge = 16;
-
-// The header's band: the surface colour across the width, closed by a border line.
-class HeaderBand : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppThemeColors &c = AppThemeColors::of(this);
-        QPainter painter(this);
-        painter.fillRect(rect(), c.surface);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), c.border);
-    }
-};
 
 // The content centred and at most the page's column wide.
 QWidget *centred(QWidget *content, QWidget *parent)
@@ -156,7 +141,7 @@ NewMinePage::~NewMinePage()
 
 QWidget *NewMinePage::buildHeader(QWidget *parent)
 {
-    auto *band = new HeaderBand(parent);
+    auto *band = new BarSurface(parent);
     band->setObjectName(QStringLiteral("mine_header"));
     auto *inner = new QWidget;
     auto *layout = new QVBoxLayout(inner);

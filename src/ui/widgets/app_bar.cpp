@@ -26,7 +26,7 @@ QIcon backIcon(const QColor &color)
 } // namespace
 
 AppBar::AppBar(const QString &title, QWidget *parent)
-    : QWidget(parent)
+    : BarSurface(parent)
     , m_back(new QPushButton(this))
     , m_title(new QLabel(title, this))
     , m_actions(new QWidget(this))
@@ -63,12 +63,4 @@ void AppBar::setTitle(const QString &title)
 void AppBar::addAction(QWidget *action)
 {
     m_actions->layout()->addWidget(action);
-}
-
-void AppBar::paintEvent(QPaintEvent *)
-{
-    const AppThemeColors &colors = AppThemeColors::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), colors.surface);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/widgets/bar_surface.h"
 
 class QLabel;
 class QPushButton;
 
 // A page's top bar: a back button, the centred title and room for actions at the right.
-class AppBar : public QWidget {
+class AppBar : public BarSurface {
     Q_OBJECT
 public:
     explicit AppBar(const QString &title, QWidget *parent = nullptr);
@@ -17,9 +17,6 @@ public:
 
 Q_SIGNALS:
     void backRequested();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QPushButton *m_back;

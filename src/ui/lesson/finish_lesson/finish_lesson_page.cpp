@@ -10,6 +10,7 @@
 #include "ui/lesson/finish_lesson/hours_input_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/bar_surface.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/spinner.h"
@@ -27,21 +28,6 @@
 
 namespace {
 constexpr int columnWidth = 720;
-
-// The bar's surface with its hairline below.
-class BarSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppThemeColors &c = AppThemeColors::of(this);
-        QPainter painter(this);
-        painter.fillRect(rect(), c.surface);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), c.border);
-    }
-};
 
 QLabel *plain(const QString &text, TextRole role, TextTone tone, QWidget *parent)
 {
