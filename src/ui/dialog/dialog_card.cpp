@@ -1,9 +1,12 @@
 #include "ui/dialog/dialog_card.h"
 
+#include "core/l10n/app_localizations.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/sheet_parts.h"
 
-#include <QLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -12,10 +15,7 @@ namespace {
 constexpr int sideMargin = 24;
 constexpr int radius = 20;
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+using SheetParts::css;
 } // namespace
 
 DialogCard::DialogCard(const QString &name, int maxWidth, QWidget *parent)
@@ -53,6 +53,26 @@ QPushButton *DialogCard::button(const QString &text, const QColor &fill, const Q
                               .arg(css(fill), css(ink), border,
                                    css(AppThemeColors::current().primary)));
     return button;
+}
+
+DialogCard::CancelOkRow DialogCard::cancelOkRow(const QString &name, int height, QWidget *parent)
+{
+    const auto texts = L();
+    auto *cancel = new QPushButton(texts->actionCancel(), parent);
+    cancel->setObjectName(name + QStringLiteral("Cancel"));
+    AppTheme::setLook(cancel, Look::subtleTextButton);
+    cancel->setMinimumHeight(height);
+    cancel->setCursor(Qt::PointingHandCursor);
+    auto *ok = button(texts->actionOk(), AppThemeColors::current().primary,
+                      AppTheme::onPrimary(AppTheme::isDark()), QColor(), height, parent);
+    ok->setObjectName(name + QStringLiteral("Ok"));
+    ok->setMinimumWidth(88);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    return {row, cancel, ok};
 }
 
 void DialogCard::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QHBoxLayout;
 class QPushButton;
 
 // The rounded surface card of a centred dialog: at most maxWidth wide, keeping a margin to the
@@ -16,6 +17,15 @@ public:
     // A dialog button of the given fill and ink, with an optional outline.
     static QPushButton *button(const QString &text, const QColor &fill, const QColor &ink,
                                const QColor &outline, int height, QWidget *parent);
+
+    // A quiet cancel and a filled OK at the right end of a row, named name + "Cancel" and
+    // name + "Ok".
+    struct CancelOkRow {
+        QHBoxLayout *layout;
+        QPushButton *cancel;
+        QPushButton *ok;
+    };
+    static CancelOkRow cancelOkRow(const QString &name, int height, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

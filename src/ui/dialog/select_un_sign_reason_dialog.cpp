@@ -7,7 +7,6 @@
 #include "ui/theme/app_typography.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,24 +104,11 @@ SelectUnSignReasonDialog::SelectUnSignReasonDialog(const QString &reason, QWidge
     layout->addWidget(m_errorLabel);
     layout->addSpacing(12);
 
-    auto *cancel = new QPushButton(texts->actionCancel(), this);
-    cancel->setObjectName(QStringLiteral("unsignReasonCancel"));
-    AppTheme::setLook(cancel, Look::subtleTextButton);
-    cancel->setMinimumHeight(buttonHeight);
-    cancel->setCursor(Qt::PointingHandCursor);
-    auto *ok = DialogCard::button(texts->actionOk(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
-                                  QColor(), buttonHeight, this);
-    ok->setObjectName(QStringLiteral("unsignReasonOk"));
-    ok->setMinimumWidth(88);
-    ok->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &SelectUnSignReasonDialog::cancelled);
-    connect(ok, &QPushButton::clicked, this, &SelectUnSignReasonDialog::confirm);
+    const CancelOkRow buttons = cancelOkRow(QStringLiteral("unsignReason"), buttonHeight, this);
+    buttons.ok->setDefault(true);
+    layout->addLayout(buttons.layout);
+    connect(buttons.cancel, &QPushButton::clicked, this, &SelectUnSignReasonDialog::cancelled);
+    connect(buttons.ok, &QPushButton::clicked, this, &SelectUnSignReasonDialog::confirm);
     refreshOther();
 }
 

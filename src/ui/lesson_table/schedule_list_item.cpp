@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,10 +19,7 @@ namespace {
 constexpr int dotSize = 10;
 constexpr qreal radius = 12;
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+using SheetParts::css;
 
 QColor withAlpha(QColor color, double opacity)
 {

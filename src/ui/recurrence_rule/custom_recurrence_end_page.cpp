@@ -6,6 +6,7 @@
 #include "ui/recurrence_rule/custom_recurrence_end_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,10 +20,7 @@
 namespace {
 using EndRule = CustomRecurrenceEndLogic::EndRule;
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+using SheetParts::css;
 
 QFrame *divider(QWidget *parent)
 {

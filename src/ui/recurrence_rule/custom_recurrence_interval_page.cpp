@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/segmented_control.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +23,7 @@ int unitIndex(RecurrenceType type)
     return type == RecurrenceType::daily ? 0 : type == RecurrenceType::weekly ? 1 : 2;
 }
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+using SheetParts::css;
 
 QPushButton *stepButton(const QString &sign, const QString &name, bool filled, QWidget *parent)
 {

@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/line_glyph.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,10 +21,7 @@
 namespace {
 constexpr int weekdaySize = 40;
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+using SheetParts::css;
 
 QPixmap glyph(LineGlyph::Shape shape, int size, const QColor &ink)
 {

@@ -4,6 +4,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -12,10 +13,7 @@
 namespace {
 constexpr int sheetWidth = 320;
 
-QString css(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
+using SheetParts::css;
 } // namespace
 
 RecurrenceUnitSheet::RecurrenceUnitSheet(RecurrenceType current, QWidget *parent)

@@ -3,10 +3,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/lesson_hour_format.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +21,6 @@ HoursInputDialog::HoursInputDialog(const QString &value, QWidget *parent)
     , m_field(new QLineEdit(LessonHourFormat::filterInput(value), this))
     , m_accepted(m_field->text())
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 22, 20, 16);
@@ -68,23 +65,10 @@ HoursInputDialog::HoursInputDialog(const QString &value, QWidget *parent)
     layout->addWidget(m_field);
     layout->addSpacing(20);
 
-    auto *cancel = new QPushButton(texts->actionCancel(), this);
-    cancel->setObjectName(QStringLiteral("hoursInputCancel"));
-    AppTheme::setLook(cancel, Look::subtleTextButton);
-    cancel->setMinimumHeight(buttonHeight);
-    cancel->setCursor(Qt::PointingHandCursor);
-    auto *ok = DialogCard::button(texts->actionOk(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
-                                  QColor(), buttonHeight, this);
-    ok->setObjectName(QStringLiteral("hoursInputOk"));
-    ok->setMinimumWidth(88);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &HoursInputDialog::cancelled);
-    connect(ok, &QPushButton::clicked, this, [this] { Q_EMIT confirmed(m_field->text()); });
+    const CancelOkRow buttons = cancelOkRow(QStringLiteral("hoursInput"), buttonHeight, this);
+    layout->addLayout(buttons.layout);
+    connect(buttons.cancel, &QPushButton::clicked, this, &HoursInputDialog::cancelled);
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { Q_EMIT confirmed(m_field->text()); });
 }
 
 QCoro::Task<std::optional<double>> HoursInputDialog::show(QWidget *context, QString value)
