@@ -11,12 +11,9 @@ FakeAccountApi::FakeAccountApi(TestService &service, const FakeDeviceApi &device
 {
     m_data->account = demoAccount(avatarUrl());
     auto data = m_data;
-    const FakeDeviceApi *api = &devices;
-    service.on(QStringLiteral("userInfo"), [data, api](const TestService::Request &request) {
-        if (auto refused = api->rejection(request))
-            return *refused;
+    service.on(QStringLiteral("userInfo"), devices.signedIn([data](const TestService::Request &) {
         return TestService::envelope(data->account);
-    }, QStringLiteral("POST"));
+    }), QStringLiteral("POST"));
     service.on(QStringLiteral("files/avatar.png"), [data](const TestService::Request &) {
         ++data->avatarRequests;
         QByteArray png;

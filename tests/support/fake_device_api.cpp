@@ -88,6 +88,15 @@ std::optional<TestService::Reply> FakeDeviceApi::rejection(const TestService::Re
     return std::nullopt;
 }
 
+TestService::Handler FakeDeviceApi::signedIn(TestService::Handler handler) const
+{
+    return [this, handler = std::move(handler)](const TestService::Request &request) {
+        if (auto refused = rejection(request))
+            return *refused;
+        return handler(request);
+    };
+}
+
 TestService::Reply FakeDeviceApi::login(const TestService::Request &request)
 {
     if (m_loginCheck) {

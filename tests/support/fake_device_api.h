@@ -49,6 +49,8 @@ public:
     // The reply a request's token earns before any work: 4203 for a legacy token, 10020 for
     // a missing, revoked or unknown one; nothing for a live device session.
     std::optional<TestService::Reply> rejection(const TestService::Request &request) const;
+    // The handler behind that check: it answers only requests of a live device session.
+    TestService::Handler signedIn(TestService::Handler handler) const;
 
 private:
     using Handler = std::function<TestService::Reply(const TestService::Request &)>;

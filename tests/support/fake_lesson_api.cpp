@@ -102,11 +102,7 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
 void FakeLessonApi::install(const QString &path, const QString &method,
                             std::function<Reply(const Request &)> handler)
 {
-    m_service.on(path, [this, handler](const Request &request) {
-        if (auto refused = m_devices.rejection(request))
-            return *refused;
-        return handler(request);
-    }, method);
+    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 QString FakeLessonApi::nextId(const QString &prefix)

@@ -32,11 +32,7 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
 void FakeMemberApi::install(const QString &path, const QString &method,
                             std::function<Reply(const Request &)> handler)
 {
-    m_service.on(path, [this, handler](const Request &request) {
-        if (auto refused = m_devices.rejection(request))
-            return *refused;
-        return handler(request);
-    }, method);
+    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 void FakeMemberApi::addStudent(const Student &student)

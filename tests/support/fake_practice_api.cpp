@@ -7,24 +7,17 @@ FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devi
     : m_data(std::make_shared<Data>())
 {
     auto data = m_data;
-    const FakeDeviceApi *api = &devices;
-    service.on(QStringLiteral("member/getMembersV2"), [data, api](const TestService::Request &request) {
-        if (auto refused = api->rejection(request))
-            return *refused;
+    service.on(QStringLiteral("member/getMembersV2"), devices.signedIn([data](const TestService::Request &) {
         return TestService::envelope(data->students);
-    }, QStringLiteral("POST"));
-    service.on(QStringLiteral("lesson/booking/count"), [data, api](const TestService::Request &request) {
-        if (auto refused = api->rejection(request))
-            return *refused;
+    }), QStringLiteral("POST"));
+    service.on(QStringLiteral("lesson/booking/count"), devices.signedIn([data](const TestService::Request &) {
         if (data->pendingBookings.isUndefined())
             return TestService::raw(200, R"({"code":0,"msg":"success"})", "application/json");
         return TestService::envelope(data->pendingBookings);
-    }, QStringLiteral("GET"));
-    service.on(QStringLiteral("statistics/getStatisticsDataV3"), [data, api](const TestService::Request &request) {
-        if (auto refused = api->rejection(request))
-            return *refused;
+    }), QStringLiteral("GET"));
+    service.on(QStringLiteral("statistics/getStatisticsDataV3"), devices.signedIn([data](const TestService::Request &) {
         return TestService::envelope(data->statistics);
-    }, QStringLiteral("POST"));
+    }), QStringLiteral("POST"));
 }
 
 QJsonObject FakePracticeApi::attendance(const QString &memberName, double reduceHour, int state)

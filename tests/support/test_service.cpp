@@ -85,6 +85,12 @@ QList<TestService::Request> TestService::requestsTo(const QString &path) const
     return found;
 }
 
+QJsonObject TestService::lastBody(const QString &path) const
+{
+    const QList<Request> found = requestsTo(path);
+    return found.isEmpty() ? QJsonObject() : found.last().json().toObject();
+}
+
 TestService::Reply TestService::replyFor(const Request &request)
 {
     auto scripted = m_scripted.find(request.path);

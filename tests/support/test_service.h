@@ -2,6 +2,7 @@
 
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
@@ -71,6 +72,8 @@ public:
     QList<Request> requests() const { return m_log; }
     QList<Request> requestsTo(const QString &path) const;
     int countOf(const QString &path) const { return int(requestsTo(path).size()); }
+    // The JSON object the last request to the path carried; empty when there was none.
+    QJsonObject lastBody(const QString &path) const;
     void clearLog() { m_log.clear(); }
     int heldCount() const { return int(m_held.size()); }
     void releaseHeld();
