@@ -54,6 +54,23 @@ class TestLessonDialogs : public QObject {
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
     void clickBeside() { QTest::mouseClick(sheet(), Qt::LeftButton, {}, QPoint(4, 4)); }
+    // Clicks the choice (when one is given), then the closing button (none: beside the dialog),
+    // and checks the scope the dialog completes with (-1: nothing).
+    void chooseAndClose(QCoro::Task<std::optional<Scope>> pending, const QString &choose, const QString &close,
+                        int scope)
+    {
+        if (!choose.isEmpty())
+            click(choose);
+        if (close.isEmpty())
+            clickBeside();
+        else
+            click(close);
+        const std::optional<Scope> result = await(std::move(pending));
+        if (scope < 0)
+            QVERIFY(!result);
+        else
+            QCOMPARE(scopeNumber(result.value()), scope);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -221,17 +238,7 @@ private Q_SLOTS:
         auto pending = SelectUpdateScopeDialog::show(window.get(), true);
         QCOMPARE(find<QLabel>(QStringLiteral("updateScopeTitle"))->text(), QStringLiteral("选择更新范围"));
         QVERIFY(find<ChoiceRow>(QStringLiteral("updateScopeCurrent"))->isChecked());
-        if (!choose.isEmpty())
-            click(choose);
-        if (close.isEmpty())
-            clickBeside();
-        else
-            click(close);
-        const std::optional<Scope> result = await(std::move(pending));
-        if (scope < 0)
-            QVERIFY(!result);
-        else
-            QCOMPARE(scopeNumber(result.value()), scope);
+        chooseAndClose(std::move(pending), choose, close, scope);
     }
 
     void updateScopeWithoutChoicesIsTheSeries()
@@ -266,17 +273,7 @@ private Q_SLOTS:
         QCOMPARE(find<ChoiceRow>(QStringLiteral("deleteRecurrenceAfter"))->description(), texts.afterDescription);
         // The caller's message is shown as text, never as markup.
         QVERIFY(find<QLabel>(QStringLiteral("deleteRecurrenceMessage"))->text().contains(QStringLiteral("&lt;b&gt;")));
-        if (!choose.isEmpty())
-            click(choose);
-        if (close.isEmpty())
-            clickBeside();
-        else
-            click(close);
-        const std::optional<Scope> result = await(std::move(pending));
-        if (scope < 0)
-            QVERIFY(!result);
-        else
-            QCOMPARE(scopeNumber(result.value()), scope);
+        chooseAndClose(std::move(pending), choose, close, scope);
     }
 
     // --- deleting a lesson ---

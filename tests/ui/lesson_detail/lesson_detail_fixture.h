@@ -64,6 +64,15 @@ struct LessonService {
                                                                      signedIn, reduceHour));
     }
 
+    // The lesson detail's arguments: the lesson and, for an occurrence of a series, its start.
+    static QVariantMap detailArguments(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
+    {
+        QVariantMap arguments{{QStringLiteral("lessonId"), lessonId}};
+        if (selected)
+            arguments.insert(QStringLiteral("selectedDateTime"), *selected);
+        return arguments;
+    }
+
     // A page stack filling the window, under a navigator registered for the pages.
     static Navigator *navigatorIn(QWidget &window)
     {
@@ -96,6 +105,14 @@ struct LessonDetailFixture : LessonService {
         return lesson;
     }
 };
+
+// The keys of a request body, sorted.
+inline QStringList keysOf(const QJsonObject &body)
+{
+    QStringList keys = body.keys();
+    keys.sort();
+    return keys;
+}
 
 // What the screens' tests do in a window of pages.
 namespace LessonWindow {

@@ -19,19 +19,6 @@ const QString mondays = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO"_s;
 // Monday 6 May 2024, 10:00 to 11:00: the series' first occurrence.
 const QDateTime firstMonday(QDate(2024, 5, 6), QTime(10, 0));
 const QDateTime thirdMonday = firstMonday.addDays(14);
-
-QJsonObject lastBody(const TestService &service, const QString &path)
-{
-    const auto requests = service.requestsTo(path);
-    return requests.isEmpty() ? QJsonObject() : requests.last().json().toObject();
-}
-
-QStringList keysOf(const QJsonObject &body)
-{
-    QStringList keys = body.keys();
-    keys.sort();
-    return keys;
-}
 } // namespace
 
 class TestLessonDetailChanges : public QObject {
@@ -44,9 +31,7 @@ private:
 
     void open(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        QVariantMap arguments{{u"lessonId"_s, lessonId}};
-        if (selected)
-            arguments.insert(u"selectedDateTime"_s, *selected);
+        const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         logic = std::make_unique<LessonDetailLogic>();
         TestEnv::await(logic->init(arguments));
         QCOMPARE(logic->loadState(), LoadState::State_Success);
@@ -102,7 +87,7 @@ private Q_SLOTS:
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current, u"补:#DC3030::"_s));
         QVERIFY(reply && reply->result == true);
 
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::updatePath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::updatePath);
         QCOMPARE(body, (QJsonObject{{u"id"_s, seriesId}, {u"scope"_s, 0},
                                     {u"selectedTime"_s, thirdMonday.toMSecsSinceEpoch()},
                                     {u"title"_s, QJsonValue::Null}, {u"tags"_s, u"补:#DC3030::"_s}}));
@@ -131,7 +116,7 @@ private Q_SLOTS:
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current_after));
         QVERIFY(reply && reply->result == true);
 
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::updatePath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::updatePath);
         QCOMPARE(body.value(u"scope"_s).toInt(), 1);
         // Monday 10:00 ends the old series on the Sunday 10:00 before it, that day included.
         const QDateTime sunday = thirdMonday.addDays(-1);
@@ -157,7 +142,7 @@ private Q_SLOTS:
         openSeries(firstMonday);
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current_after));
         QVERIFY(reply && reply->result == true);
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::updatePath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::updatePath);
         QCOMPARE(body.value(u"scope"_s).toInt(), 2);
         QVERIFY(!body.contains(u"originLessonRecurrenceRule"_s));
         QVERIFY(!body.contains(u"originLessonRecurrenceEndDate"_s));
@@ -243,7 +228,7 @@ private Q_SLOTS:
         }
         QVERIFY(TestEnv::await(logic->updateLessonBaseInfo(start, end, title, before.color, rule, ruleEnd)));
 
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::updateFieldsPath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::updateFieldsPath);
         QCOMPARE(keysOf(body), sent);
         QCOMPARE(body.value(u"id"_s).toString(), id);
         QCOMPARE(f->service->countOf(LessonDetailLogic::memberStatePath), reloads ? 1 : 0);
@@ -273,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(logic->curLesson()->recurrenceEndData);
         QVERIFY(TestEnv::await(logic->updateLessonBaseInfo(firstMonday, firstMonday.addSecs(3600), u"英语"_s,
                                                            logic->curLesson()->color, mondays, std::nullopt)));
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::updateFieldsPath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::updateFieldsPath);
         QVERIFY(body.value(u"recurrenceEndDate"_s).isNull());
         QCOMPARE(body.value(u"recurrenceRule"_s).toString(), mondays);
         QVERIFY(!f->lessons->lesson(seriesId)->contains(u"recurrenceEndData"_s));
@@ -299,7 +284,7 @@ private Q_SLOTS:
         const QColor red = QColor::fromRgba(0xFFD20100);
         TestEnv::await(logic->modifyLessonColor(red));
 
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::exceptAndCreatePath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::exceptAndCreatePath);
         QCOMPARE(body.value(u"recurrentLessonId"_s).toString(), seriesId);
         QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), thirdMonday.toMSecsSinceEpoch());
         const QJsonObject sent = body.value(u"newLesson"_s).toObject();
@@ -325,7 +310,7 @@ private Q_SLOTS:
         const QString id = openSingle();
         const QColor red = QColor::fromRgba(0xFFD20100);
         TestEnv::await(logic->modifyLessonColor(red));
-        QCOMPARE(lastBody(*f->service, LessonChangeApi::updateFieldsPath),
+        QCOMPARE(f->service->lastBody(LessonChangeApi::updateFieldsPath),
                  (QJsonObject{{u"id"_s, id}, {u"color"_s, qint64(0xFFD20100)}}));
         QCOMPARE(logic->curLesson()->color.rgba(), red.rgba());
         QCOMPARE(cached(id)->color.rgba(), red.rgba());
@@ -347,7 +332,7 @@ private Q_SLOTS:
         const QDateTime oldEnd = thirdMonday.addDays(-1);
         QVERIFY(TestEnv::await(logic->updateLoopLessonTodayAfter(newStart, oldRule, oldEnd, newSeries)));
 
-        const QJsonObject body = lastBody(*f->service, LessonChangeApi::splitSeriesPath);
+        const QJsonObject body = f->service->lastBody(LessonChangeApi::splitSeriesPath);
         QCOMPARE(keysOf(body), (QStringList{u"lesson"_s, u"recurrenceEndDate"_s, u"updateLessonLessonId"_s,
                                             u"updateLessonRule"_s}));
         QCOMPARE(body.value(u"updateLessonLessonId"_s).toString(), seriesId);

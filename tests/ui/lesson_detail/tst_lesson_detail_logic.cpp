@@ -31,9 +31,7 @@ private:
 
     void open(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        QVariantMap arguments{{u"lessonId"_s, lessonId}};
-        if (selected)
-            arguments.insert(u"selectedDateTime"_s, *selected);
+        const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         logic = std::make_unique<LessonDetailLogic>();
         TestEnv::await(logic->init(arguments));
     }

@@ -32,9 +32,7 @@ private:
 
     LessonDetailPage *open(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        QVariantMap arguments{{u"lessonId"_s, lessonId}};
-        if (selected)
-            arguments.insert(u"selectedDateTime"_s, *selected);
+        const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *panel = window->findChild<DesktopSidePanel *>();
         return panel ? qobject_cast<LessonDetailPage *>(panel->page()) : nullptr;

@@ -28,12 +28,6 @@ Member picked(const QString &id, const QString &name, QRgb color = 0xFF8B1FA9, d
     member.process = process;
     return member;
 }
-
-QJsonObject lastBody(TestService &service, const QString &path)
-{
-    const auto requests = service.requestsTo(path);
-    return requests.isEmpty() ? QJsonObject() : requests.last().json().toObject();
-}
 } // namespace
 
 class TestLessonDetailStudents : public QObject {
@@ -46,9 +40,7 @@ private:
 
     void open(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        QVariantMap arguments{{u"lessonId"_s, lessonId}};
-        if (selected)
-            arguments.insert(u"selectedDateTime"_s, *selected);
+        const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         logic = std::make_unique<LessonDetailLogic>();
         TestEnv::await(logic->init(arguments));
         QCOMPARE(logic->loadState(), LoadState::State_Success);
@@ -127,7 +119,7 @@ private Q_SLOTS:
             QCOMPARE(logic->memberStates()->size(), 2);
             return;
         }
-        const QJsonObject body = lastBody(*f->service, LessonDetailLogic::addStatePath.mid(1));
+        const QJsonObject body = f->service->lastBody(LessonDetailLogic::addStatePath.mid(1));
         QCOMPARE(body.value(u"lessonId"_s).toString(), id);
         QCOMPARE(body.value(u"reduceHour"_s).toDouble(), 1.5);
         QCOMPARE(body.value(u"memberIdList"_s).toArray(), QJsonArray::fromStringList(posted));
@@ -184,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(asked.first().title, u"提示"_s);
         QCOMPARE(asked.first().content, u"小明本节课已扣%1课时，删除后，课时将被恢复，是否继续？"_s.arg(shown));
         QCOMPARE(asked.first().confirmText, std::optional<QString>(u"删除"_s));
-        const QJsonObject body = lastBody(*f->service, LessonDetailLogic::deleteStatePath);
+        const QJsonObject body = f->service->lastBody(LessonDetailLogic::deleteStatePath);
         QCOMPARE(body.value(u"state"_s), QJsonValue(true));
         QCOMPARE(body.value(u"memberId"_s), QJsonValue(u"m1"_s));
         QCOMPARE(body.value(u"reduceHour"_s).toDouble(), hours);
@@ -216,7 +208,7 @@ private Q_SLOTS:
         open(id);
         TestEnv::await(logic->deleteStudent(state(1)));
         QCOMPARE(AppDialog::shownForTesting().size(), 0);
-        QCOMPARE(lastBody(*f->service, LessonDetailLogic::deleteStatePath).value(u"state"_s), QJsonValue(false));
+        QCOMPARE(f->service->lastBody(LessonDetailLogic::deleteStatePath).value(u"state"_s), QJsonValue(false));
         QCOMPARE(logic->memberStates()->size(), 1);
         QCOMPARE(hourEvents.size(), 0);
         QCOMPARE(f->members->student(u"m2"_s)->process, 1.0);
@@ -264,7 +256,7 @@ private Q_SLOTS:
             signState.isValid() ? std::optional(signState.toBool()) : std::nullopt,
             reason.isValid() ? std::optional(reason.toString()) : std::nullopt));
 
-        const QJsonObject body = lastBody(*f->service, LessonDetailLogic::updateStatePath);
+        const QJsonObject body = f->service->lastBody(LessonDetailLogic::updateStatePath);
         QCOMPARE(body.keys(), keys);
         QCOMPARE(body.value(u"id"_s).toString(), *before.id);
         if (signState.isValid()) {
@@ -329,13 +321,13 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(added, 1);
-        const QString lessonId = lastBody(*f->service, LessonDetailLogic::addStatePath.mid(1)).value(u"lessonId"_s).toString();
+        const QString lessonId = f->service->lastBody(LessonDetailLogic::addStatePath.mid(1)).value(u"lessonId"_s).toString();
         if (*scope == Scope::series) {
             QCOMPARE(materialised, 0);
             QCOMPARE(lessonId, seriesId);
         } else {
             QCOMPARE(materialised, 1);
-            QCOMPARE(lastBody(*f->service, u"lessonV3/update"_s).value(u"scope"_s).toInt(), 0);
+            QCOMPARE(f->service->lastBody(u"lessonV3/update"_s).value(u"scope"_s).toInt(), 0);
             QVERIFY(lessonId != seriesId);
             QCOMPARE(logic->curLesson()->id, std::optional<QString>(lessonId));
         }
@@ -382,7 +374,7 @@ private Q_SLOTS:
         const LessonMemberStateEntity seriesState = state(0);
         TestEnv::await(logic->deleteStudent(seriesState));
         QCOMPARE(AppDialog::shownForTesting().size(), 0);
-        const QJsonObject body = lastBody(*f->service, LessonDetailLogic::deleteStatePath);
+        const QJsonObject body = f->service->lastBody(LessonDetailLogic::deleteStatePath);
         QVERIFY(body.value(u"id"_s).toString() != *seriesState.id);
         QCOMPARE(body.value(u"memberId"_s), QJsonValue(u"m1"_s));
         QCOMPARE(logic->memberStates()->size(), 0);
@@ -436,7 +428,7 @@ private Q_SLOTS:
         const int sent = f->service->countOf(LessonDetailLogic::updateStatePath);
         QCOMPARE(sent, keys.isEmpty() ? 0 : 1);
         if (!keys.isEmpty())
-            QCOMPARE(lastBody(*f->service, LessonDetailLogic::updateStatePath).keys(), keys);
+            QCOMPARE(f->service->lastBody(LessonDetailLogic::updateStatePath).keys(), keys);
     }
 };
 

@@ -33,12 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString weekly = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s;
-QStringList keysOf(const QJsonObject &body)
-{
-    QStringList keys = body.keys();
-    keys.sort();
-    return keys;
-}
 // Wednesday 1 May 2024 15:00, the first of a weekly series.
 QDateTime seriesStart()
 {
@@ -65,9 +59,7 @@ struct Screens {
     }
     LessonDetailPage *openDetail(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        QVariantMap arguments{{u"lessonId"_s, lessonId}};
-        if (selected)
-            arguments.insert(u"selectedDateTime"_s, *selected);
+        const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *page = top<LessonDetailPage>();
         if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() == LoadState::State_Success; }))
@@ -96,9 +88,7 @@ private:
     // Opens the lesson detail as the edit page finds it.
     void openDetail(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
-        QVariantMap arguments{{u"lessonId"_s, lessonId}};
-        if (selected)
-            arguments.insert(u"selectedDateTime"_s, *selected);
+        const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         detail = std::make_shared<LessonDetailLogic>();
         ServiceLocator::instance().put(detail);
         TestEnv::await(detail->init(arguments));
@@ -113,11 +103,6 @@ private:
                        {u"scope"_s, QVariant::fromValue(series ? Scope::current : Scope::single)},
                        {u"selectedDateTime"_s, *detail->selectedDateTime()}});
         return logic;
-    }
-    QJsonObject lastBody(const QString &path)
-    {
-        const auto requests = f->service->requestsTo(path);
-        return requests.isEmpty() ? QJsonObject() : requests.last().json().toObject();
     }
     QString addSeries(const QString &rule = weekly, std::optional<QDate> until = std::nullopt)
     {
@@ -201,7 +186,7 @@ private Q_SLOTS:
         auto unchanged = edit();
         QSignalSpy closes(unchanged.get(), &UpdateLessonLogic::closeRequested);
         QVERIFY(TestEnv::await(unchanged->saveLesson()));
-        QCOMPARE(keysOf(lastBody(u"lesson/updateLessonV2"_s)), QStringList{u"id"_s});
+        QCOMPARE(keysOf(f->service->lastBody(u"lesson/updateLessonV2"_s)), QStringList{u"id"_s});
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes.at(0).at(0), QVariant(true));
         QVERIFY(f->overlay->events.contains(u"success:修改成功"_s));
@@ -209,7 +194,7 @@ private Q_SLOTS:
         auto renamed = edit();
         renamed->setTitleText(u"钢琴提高"_s);
         QVERIFY(TestEnv::await(renamed->saveLesson()));
-        const QJsonObject body = lastBody(u"lesson/updateLessonV2"_s);
+        const QJsonObject body = f->service->lastBody(u"lesson/updateLessonV2"_s);
         QCOMPARE(keysOf(body), (QStringList{u"id"_s, u"title"_s}));
         QCOMPARE(detail->getLessonTitle(), u"钢琴提高"_s);
     }
@@ -222,7 +207,7 @@ private Q_SLOTS:
         auto logic = edit();
         logic->changeTime(QTime(17, 0));
         QVERIFY(TestEnv::await(logic->saveLesson()));
-        const QJsonObject body = lastBody(u"lesson/exceptDatetimeCreateNewLesson"_s);
+        const QJsonObject body = f->service->lastBody(u"lesson/exceptDatetimeCreateNewLesson"_s);
         QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), LessonDetailFixture::afternoon().toMSecsSinceEpoch());
         QCOMPARE(body.value(u"newLesson"_s).toObject().value(u"startTime"_s).toInteger(),
                  QDateTime(LessonDetailFixture::afternoon().date(), QTime(17, 0)).toMSecsSinceEpoch());
@@ -243,7 +228,7 @@ private Q_SLOTS:
         logic->changeTime(QTime(11, 0));
         QVERIFY(TestEnv::await(logic->saveLesson()));
         QCOMPARE(f->service->countOf(u"lesson/updateLessonV2"_s), 0);
-        const QJsonObject body = lastBody(u"lessonV3/updateLoopLessonTodayAfter"_s);
+        const QJsonObject body = f->service->lastBody(u"lessonV3/updateLoopLessonTodayAfter"_s);
         QCOMPARE(body.value(u"updateLessonLessonId"_s).toString(), seriesId);
         QCOMPARE(body.value(u"recurrenceEndDate"_s).toInteger(), QDateTime(QDate(2024, 5, 19), QTime(10, 0)).toMSecsSinceEpoch());
         QVERIFY(body.value(u"updateLessonRule"_s).toString().contains(u"UNTIL="_s));
@@ -265,7 +250,7 @@ private Q_SLOTS:
         logic->changeTime(QTime(16, 0));
         QVERIFY(TestEnv::await(logic->saveLesson()));
         QCOMPARE(f->service->countOf(u"lessonV3/updateLoopLessonTodayAfter"_s), 0);
-        const QJsonObject body = lastBody(u"lesson/updateLessonV2"_s);
+        const QJsonObject body = f->service->lastBody(u"lesson/updateLessonV2"_s);
         QCOMPARE(body.value(u"id"_s).toString(), seriesId);
         QCOMPARE(body.value(u"startTime"_s).toInteger(), QDateTime(seriesStart().date(), QTime(16, 0)).toMSecsSinceEpoch());
         QCOMPARE(detail->selectedDateTime(), QDateTime(seriesStart().date(), QTime(16, 0)));
@@ -281,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(logic->recurrenceProperties()->recurrenceRange, RecurrenceRange::endDate);
         logic->recurrenceProperties()->recurrenceRange = RecurrenceRange::noEndDate;
         QVERIFY(TestEnv::await(logic->saveLesson()));
-        const QJsonObject body = lastBody(u"lesson/updateLessonV2"_s);
+        const QJsonObject body = f->service->lastBody(u"lesson/updateLessonV2"_s);
         QVERIFY(body.contains(u"recurrenceEndDate"_s));
         QVERIFY(body.value(u"recurrenceEndDate"_s).isNull());
         QVERIFY(!body.value(u"recurrenceRule"_s).toString().contains(u"UNTIL"_s));
@@ -329,7 +314,7 @@ private Q_SLOTS:
         logic->changeScope(Scope::series);
         logic->setTitleText(u"改名"_s);
         QVERIFY(TestEnv::await(logic->saveLesson()));
-        QCOMPARE(keysOf(lastBody(u"lesson/updateLessonV2"_s)), (QStringList{u"id"_s, u"title"_s}));
+        QCOMPARE(keysOf(f->service->lastBody(u"lesson/updateLessonV2"_s)), (QStringList{u"id"_s, u"title"_s}));
     }
 
     void aFailedSaveKeepsThePageOpenWithItsValues()
@@ -440,7 +425,7 @@ private Q_SLOTS:
         LessonTagPicker::setNextAnswerForTesting(chosen);
         TestEnv::await(detail->showLessonTagPicker());
         LessonTagPicker::resetForTesting();
-        const QJsonObject body = lastBody(u"lessonV3/update"_s);
+        const QJsonObject body = f->service->lastBody(u"lessonV3/update"_s);
         QCOMPARE(body.value(u"scope"_s).toInt(), scope);
         QCOMPARE(body.value(u"tags"_s).toString(), LessonTagUtils::toTagString(chosen));
         QCOMPARE(detail->lessonTags().size(), 1);
@@ -471,7 +456,7 @@ private Q_SLOTS:
         CalendarColorPicker::setNextAnswerForTesting(2);
         TestEnv::await(detail->pickLessonColor());
         CalendarColorPicker::resetForTesting();
-        QCOMPARE(keysOf(lastBody(u"lesson/updateLessonV2"_s)), (QStringList{u"color"_s, u"id"_s}));
+        QCOMPARE(keysOf(f->service->lastBody(u"lesson/updateLessonV2"_s)), (QStringList{u"color"_s, u"id"_s}));
         QCOMPARE(detail->curLesson()->color, QColor::fromRgba(0xFFD20100));
     }
 };

@@ -103,3 +103,26 @@ struct PageFixture : LessonTableFixture {
     }
     QString topName() const { return routes->currentPage() ? routes->currentPage()->objectName() : QString(); }
 };
+
+inline const QDate wednesday(2024, 5, 15);
+
+inline QDateTime at(const QDate &date, int hour, int minute = 0)
+{
+    return QDateTime(date, QTime(hour, minute));
+}
+
+// A single lesson on Wednesday at 10:00 and a weekly series from the week before at 16:00.
+struct Timetable {
+    QString single;
+    QString series;
+    explicit Timetable(PageFixture &f, int seriesMinutes = 60)
+    {
+        const QString schedule = f.lessons->defaultScheduleId();
+        single = f.lessons->addLesson(schedule, FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("钢琴")));
+        QJsonObject weekly = FakeLessonApi::series(at(wednesday.addDays(-7), 16), seriesMinutes,
+                                                   QStringLiteral("FREQ=WEEKLY"), QStringLiteral("数学"));
+        weekly.insert(QStringLiteral("tags"), QStringLiteral("作业:#2563EB:#FFFFFF:book"));
+        weekly.insert(QStringLiteral("memberIds"), QStringLiteral("m1,m2"));
+        series = f.lessons->addLesson(schedule, weekly);
+    }
+};

@@ -13,29 +13,10 @@
 using TestEnv::await;
 
 namespace {
-const QDate wednesday(2024, 5, 15);
 const QString updatePath = LessonChangeApi::updateFieldsPath;
 const QString movePath = LessonChangeApi::exceptAndCreatePath;
-
-QDateTime at(const QDate &date, int hour, int minute = 0)
-{
-    return QDateTime(date, QTime(hour, minute));
-}
-
-struct Timetable {
-    QString single;
-    QString series;
-    explicit Timetable(PageFixture &f)
-    {
-        const QString schedule = f.lessons->defaultScheduleId();
-        single = f.lessons->addLesson(schedule, FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("钢琴")));
-        QJsonObject weekly = FakeLessonApi::series(at(wednesday.addDays(-7), 16), 90,
-                                                   QStringLiteral("FREQ=WEEKLY"), QStringLiteral("数学"));
-        weekly.insert(QStringLiteral("tags"), QStringLiteral("作业:#2563EB:#FFFFFF:book"));
-        weekly.insert(QStringLiteral("memberIds"), QStringLiteral("m1,m2"));
-        series = f.lessons->addLesson(schedule, weekly);
-    }
-};
+// The series lasts 90 minutes here.
+constexpr int seriesMinutes = 90;
 
 void drag(QWidget *pane, const QPoint &from, const QPoint &to, bool back = false)
 {
@@ -87,7 +68,7 @@ private Q_SLOTS:
     void droppedLessonMovesOnTheServer()
     {
         PageFixture f;
-        const Timetable table(f);
+        const Timetable table(f, seriesMinutes);
         f.show();
         QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
         drag(f.slots(), f.slotPoint(wednesday, 10, 20), f.slotPoint(wednesday.addDays(1), 14, 27));
@@ -122,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QTime, lands);
         PageFixture f;
-        const Timetable table(f);
+        const Timetable table(f, seriesMinutes);
         f.show();
         const QPoint from = f.slotPoint(wednesday, 10, 0);
         const QPoint to = f.slotPoint(wednesday.addDays(1), 14, minute);
@@ -141,7 +122,7 @@ private Q_SLOTS:
     void droppedOccurrenceBecomesAChangedLesson()
     {
         PageFixture f;
-        const Timetable table(f);
+        const Timetable table(f, seriesMinutes);
         f.show();
         QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
         drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(1), 9, 27));
@@ -171,7 +152,7 @@ private Q_SLOTS:
     void seriesDroppedWhereItBeganIsRefused()
     {
         PageFixture f;
-        const Timetable table(f);
+        const Timetable table(f, seriesMinutes);
         f.show();
         QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
         drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday, 18, 20), /*back=*/true);
@@ -192,7 +173,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, occurrence);
         PageFixture f;
-        const Timetable table(f);
+        const Timetable table(f, seriesMinutes);
         f.show();
         const QString path = occurrence ? movePath : updatePath;
         f.service->script(path, TestService::failure(500, QStringLiteral("服务器开小差了")));
@@ -219,7 +200,7 @@ private Q_SLOTS:
     void fullScreenMonthStyleOpensTheDaySheet()
     {
         PageFixture f;
-        const Timetable table(f);
+        const Timetable table(f, seriesMinutes);
         await(f.storage->setInt(TimetablePrefs::monthViewStyle, 1));
         await(f.storage->setInt(TimetablePrefs::curTableViewKey, int(CalendarViewType::Month)));
         f.show();

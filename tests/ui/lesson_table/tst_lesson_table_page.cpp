@@ -21,29 +21,6 @@
 using TestEnv::await;
 
 namespace {
-const QDate wednesday(2024, 5, 15);
-
-QDateTime at(const QDate &date, int hour, int minute = 0)
-{
-    return QDateTime(date, QTime(hour, minute));
-}
-
-// A single lesson on Wednesday at 10:00 and a weekly series from the week before at 16:00.
-struct Timetable {
-    QString single;
-    QString series;
-    explicit Timetable(PageFixture &f)
-    {
-        const QString schedule = f.lessons->defaultScheduleId();
-        single = f.lessons->addLesson(schedule, FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("钢琴")));
-        QJsonObject weekly = FakeLessonApi::series(at(wednesday.addDays(-7), 16), 60,
-                                                   QStringLiteral("FREQ=WEEKLY"), QStringLiteral("数学"));
-        weekly.insert(QStringLiteral("tags"), QStringLiteral("作业:#2563EB:#FFFFFF:book"));
-        weekly.insert(QStringLiteral("memberIds"), QStringLiteral("m1,m2"));
-        series = f.lessons->addLesson(schedule, weekly);
-    }
-};
-
 void click(QWidget *widget, const QPoint &point)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);

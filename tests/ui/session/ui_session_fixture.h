@@ -1,7 +1,7 @@
 #pragma once
 
 // A shown application window over the device-session fixture: the real overlay, dialogs
-// and a navigator whose sign-in route is a stand-in page.
+// and a navigator over the given routes (at first, a stand-in page for the sign-in route).
 #include "core/app/clock.h"
 #include "core/app/route_navigator.h"
 #include "core/service/app_dialog_presenter.h"
@@ -26,9 +26,10 @@ struct UiSessionFixture : SessionFixture {
     ToastOverlay *overlayWidget = nullptr;
     Navigator *navigator = nullptr;
 
-    UiSessionFixture()
+    UiSessionFixture() : UiSessionFixture(signInStandIn()) {}
+    explicit UiSessionFixture(const RouteTable &routes, bool dark = false)
     {
-        AppTheme::apply(*qApp, false);
+        AppTheme::apply(*qApp, dark);
         window.resize(1100, 720);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -36,9 +37,6 @@ struct UiSessionFixture : SessionFixture {
         overlayWidget = ToastOverlay::install(&window);
         AppDialog::install();
         DeviceLimitDialog::install();
-        RouteTable routes;
-        routes.add(QStringLiteral("/NewLoginPage"),
-                   [](const QVariant &) { return new PlaceholderPage(QStringLiteral("登录")); });
         navigator = new Navigator(routes, window.pageStack(), &window);
         auto &locator = ServiceLocator::instance();
         locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
@@ -50,6 +48,14 @@ struct UiSessionFixture : SessionFixture {
         locator.remove<RouteNavigator>();
         locator.remove<UserStateService>();
         locator.remove<AppDialogPresenter>();
+    }
+
+    static RouteTable signInStandIn()
+    {
+        RouteTable routes;
+        routes.add(QStringLiteral("/NewLoginPage"),
+                   [](const QVariant &) { return new PlaceholderPage(QStringLiteral("登录")); });
+        return routes;
     }
 
     ModalSheet *sheet() { return ModalSheet::current(&window); }
