@@ -8,6 +8,7 @@
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/tile_grid.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -90,50 +91,15 @@ private:
     bool m_marked;
 };
 
-// The tiles, four to a row and 0.6 times as high as wide, laid out for the width given.
-class TileGrid : public QWidget {
-public:
-    explicit TileGrid(QWidget *parent) : QWidget(parent)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int count = int(findChildren<ColorTile *>(QString(), Qt::FindDirectChildrenOnly).size());
-        const int rows = (count + columns - 1) / columns;
-        return rows * tileHeight(width) + qMax(0, rows - 1) * gap + 2 * margin;
-    }
-    QSize sizeHint() const override
-    {
-        const int width = sheetWidth - 2 * sideMargin;
-        return QSize(width, heightForWidth(width));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const auto tiles = findChildren<ColorTile *>(QString(), Qt::FindDirectChildrenOnly);
-        const int w = tileWidth(width());
-        const int h = tileHeight(width());
-        for (int index = 0; index < tiles.size(); ++index)
-            tiles.at(index)->setGeometry((index % columns) * (w + gap), margin + (index / columns) * (h + gap),
-                                         w, h);
-    }
-
-private:
-    // Room above and below for the marked tile's glow.
-    static constexpr int margin = 6;
-    static int tileWidth(int width) { return qMax(1, (width - (columns - 1) * gap) / columns); }
-    static int tileHeight(int width) { return qRound(tileWidth(width) * 0.6); }
-};
+// The tiles, four to a row and 0.6 times as high as wide, with room above and below for the
+// marked tile's glow.
+const TileGrid::Layout tileLayout{.columns = columns, .gap = gap, .edgeMargin = 6, .heightRatio = 0.6,
+                                  .preferredWidth = sheetWidth - 2 * sideMargin};
 } // namespace
 
 CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position, QWidget *parent)
     : DialogCard(QStringLiteral("colorPicker"), sheetWidth, parent)
-    , m_grid(new TileGrid(this))
+    , m_grid(new TileGrid(tileLayout, this))
     , m_scroll(new QScrollArea(this))
 {
     const AppThemeColors &c = AppThemeColors::current();

@@ -14,6 +14,7 @@
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/tile_grid.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -157,45 +158,14 @@ private:
     LessonTag m_tag;
 };
 
-// Square chips, four to a row, laid out for the width given.
-class ChipGrid : public QWidget {
-public:
-    explicit ChipGrid(QWidget *parent) : QWidget(parent)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    QList<TagChip *> chips() const { return findChildren<TagChip *>(QString(), Qt::FindDirectChildrenOnly); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int count = int(chips().size());
-        const int rows = (count + columns - 1) / columns;
-        return rows * side(width) + qMax(0, rows - 1) * gap + 2 * margin;
-    }
-    QSize sizeHint() const override
-    {
-        const int width = sheetWidth - 2 * sideMargin;
-        return QSize(width, heightForWidth(width));
-    }
-    void place()
-    {
-        const QList<TagChip *> all = chips();
-        const int s = side(width());
-        for (int index = 0; index < all.size(); ++index)
-            all.at(index)->setGeometry(margin + (index % columns) * (s + gap),
-                                       margin + (index / columns) * (s + gap), s, s);
-    }
+// Square chips, four to a row, with room around them for the chosen ones' glow.
+const TileGrid::Layout chipLayout{.columns = columns, .gap = gap, .sideMargin = 6, .edgeMargin = 6,
+                                  .preferredWidth = sheetWidth - 2 * sideMargin};
 
-protected:
-    void resizeEvent(QResizeEvent *) override { place(); }
-
-private:
-    // Room around the chips for the chosen ones' glow.
-    static constexpr int margin = 6;
-    static int side(int width) { return qMax(1, (width - 2 * margin - (columns - 1) * gap) / columns); }
-};
+QList<TagChip *> chipsOf(QWidget *grid)
+{
+    return grid->findChildren<TagChip *>(QString(), Qt::FindDirectChildrenOnly);
+}
 } // namespace
 
 LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *parent)
@@ -203,7 +173,7 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     , m_logic(new LessonTagPickerLogic(currentTags, this))
     , m_selectedRow(new QWidget(this))
     , m_badges(nullptr)
-    , m_grid(new ChipGrid(this))
+    , m_grid(new TileGrid(chipLayout, this))
     , m_scroll(new QScrollArea(this))
     , m_confirm(nullptr)
 {
@@ -312,8 +282,8 @@ int LessonTagPicker::heightForWidth(int width) const
 
 void LessonTagPicker::rebuildChips()
 {
-    auto *grid = static_cast<ChipGrid *>(m_grid);
-    qDeleteAll(grid->chips());
+    auto *grid = static_cast<TileGrid *>(m_grid);
+    qDeleteAll(chipsOf(grid));
     m_chipsFor = m_logic->allTags();
     for (const LessonTag &tag : std::as_const(m_chipsFor)) {
         auto *chip = new TagChip(tag, grid);
@@ -334,7 +304,7 @@ void LessonTagPicker::refresh()
                                           });
     if (!sameCatalogue)
         rebuildChips();
-    for (TagChip *chip : static_cast<ChipGrid *>(m_grid)->chips())
+    for (TagChip *chip : chipsOf(m_grid))
         chip->setSelected(m_logic->isSelected(chip->tag().id));
 
     const QList<LessonTag> selected = m_logic->selectedTags();
