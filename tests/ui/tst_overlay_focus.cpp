@@ -1,10 +1,11 @@
 // A sheet or a drawer that closes hands the keyboard back to the field that had it when it
-// opened.
+// opened; a drawer is gone once it has slid out.
 #include "ui/dialog/modal_sheet.h"
 #include "ui/widgets/side_drawer.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -61,6 +62,15 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != field);
         close();
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    void drawerGoesOnceSlidOut()
+    {
+        QPointer<SideDrawer> drawer = new SideDrawer(window.get(), new QWidget, 300);
+        QTest::qWait(SideDrawer::durationMs / 2);
+        drawer->closeDrawer();
+        QVERIFY(drawer);
+        QTRY_VERIFY_WITH_TIMEOUT(!drawer, SideDrawer::durationMs * 4);
     }
 };
 

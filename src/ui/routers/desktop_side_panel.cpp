@@ -10,13 +10,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     : QWidget(window)
     , m_page(page)
     , m_frame(new QFrame(this))
-    , m_animation(new QVariantAnimation(this))
+    , m_slide(this, durationMs, [this] {
+        layoutPanel();
+        update();
+    })
     , m_focusReturn(this)
 {
     m_focusReturn.remember();
@@ -38,20 +40,11 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     m_overScrim = Scrim::anyOtherShown(this);
     Scrim::setDarkens(this, isWide());
 
-    m_animation->setDuration(durationMs);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        layoutPanel();
-        update();
-    });
     connect(page, &Page::closed, this, &DesktopSidePanel::animateOut);
     layoutPanel();
     show();
     raise();
-    m_animation->start();
+    m_slide.slideIn();
     page->setFocus();
 }
 
@@ -75,7 +68,7 @@ QRect DesktopSidePanel::panelGeometry() const
 void DesktopSidePanel::layoutPanel()
 {
     QRect target = panelGeometry();
-    target.translate(int((1.0 - m_progress) * target.width()), 0);
+    target.translate(int((1.0 - m_slide.value()) * target.width()), 0);
     m_frame->setGeometry(target);
 }
 
@@ -85,14 +78,8 @@ void DesktopSidePanel::animateOut()
     // its ring; it goes back to where it was when the panel opened.
     if (m_focusReturn.overlayHasFocus() && !m_focusReturn.giveBack())
         QApplication::focusWidget()->clearFocus();
-    m_animation->stop();
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(0.0);
-    m_animation->setEasingCurve(QEasingCurve::InCubic);
-    m_animation->setDuration(int(durationMs * m_progress));
-    connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_animation->start();
+    m_slide.slideOutAndDelete(int(durationMs * m_slide.value()));
 }
 
 bool DesktopSidePanel::eventFilter(QObject *watched, QEvent *event)
@@ -110,7 +97,7 @@ void DesktopSidePanel::paintEvent(QPaintEvent *)
     if (!isWide() || Scrim::isCovered(this))
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * (m_overScrim ? 1.0 : m_progress))));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * (m_overScrim ? 1.0 : m_slide.value()))));
 }
 
 void DesktopSidePanel::mousePressEvent(QMouseEvent *event)

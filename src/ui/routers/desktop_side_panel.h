@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ui/widgets/focus_return.h"
+#include "ui/widgets/slide_progress.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class Page;
 class QFrame;
-class QVariantAnimation;
 
 // Shows a page over the current screen: a 480-wide panel at the right edge over a darkened
 // window on wide windows, the whole window on narrow ones. Slides in and out in 260 ms.
@@ -26,7 +26,7 @@ public:
     bool isWide() const;
     QRect panelGeometry() const;
     // 0 hidden, 1 settled in place.
-    double progress() const { return m_progress; }
+    double progress() const { return m_slide.value(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,8 +39,7 @@ private:
 
     QPointer<Page> m_page;
     QFrame *m_frame;
-    QVariantAnimation *m_animation;
+    SlideProgress m_slide;
     FocusReturn m_focusReturn;
-    double m_progress = 0;
     bool m_overScrim = false;
 };

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace {
 constexpr int minimumGap = 56;
@@ -17,7 +16,10 @@ SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
     : QWidget(host)
     , m_content(content)
     , m_focusReturn(this)
-    , m_animation(new QVariantAnimation(this))
+    , m_slide(this, durationMs, [this] {
+        layoutContent();
+        update();
+    })
     , m_width(width)
 {
     m_focusReturn.remember();
@@ -36,19 +38,10 @@ SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
     window()->installEventFilter(this);
     setGeometry(host->rect());
 
-    m_animation->setDuration(durationMs);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toDouble();
-        layoutContent();
-        update();
-    });
     layoutContent();
     show();
     raise();
-    m_animation->start();
+    m_slide.slideIn();
     setFocus();
 }
 
@@ -70,7 +63,7 @@ QRect SideDrawer::contentGeometry() const
 void SideDrawer::layoutContent()
 {
     QRect target = contentGeometry();
-    target.translate(-int((1.0 - m_progress) * target.width()), 0);
+    target.translate(-int((1.0 - m_slide.value()) * target.width()), 0);
     m_content->setGeometry(target);
 }
 
@@ -82,13 +75,7 @@ void SideDrawer::closeDrawer()
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_focusReturn.giveBack();
     Q_EMIT closed();
-    m_animation->stop();
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(0.0);
-    m_animation->setEasingCurve(QEasingCurve::InCubic);
-    m_animation->setDuration(qMax(1, int(durationMs * m_progress)));
-    connect(m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
-    m_animation->start();
+    m_slide.slideOutAndDelete(qMax(1, int(durationMs * m_slide.value())));
 }
 
 bool SideDrawer::eventFilter(QObject *watched, QEvent *event)
@@ -110,7 +97,7 @@ void SideDrawer::paintEvent(QPaintEvent *)
     if (Scrim::isCovered(this))
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * m_progress)));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * m_slide.value())));
 }
 
 void SideDrawer::mousePressEvent(QMouseEvent *event)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "ui/widgets/focus_return.h"
+#include "ui/widgets/slide_progress.h"
 
 #include <QWidget>
-
-class QVariantAnimation;
 
 // A drawer sliding in from the left edge of a host widget over a darkened scrim. A click on
 // the scrim or Escape closes it; it deletes itself once it has slid out.
@@ -40,8 +39,7 @@ private:
 
     QWidget *m_content;
     FocusReturn m_focusReturn;
-    QVariantAnimation *m_animation;
+    SlideProgress m_slide;
     int m_width;
-    double m_progress = 0;
     bool m_closing = false;
 };

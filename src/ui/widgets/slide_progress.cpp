@@ -1,0 +1,35 @@
+#include "ui/widgets/slide_progress.h"
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+SlideProgress::SlideProgress(QWidget *overlay, int durationMs, std::function<void()> onStep)
+    : m_overlay(overlay)
+    , m_animation(new QVariantAnimation(overlay))
+{
+    m_animation->setDuration(durationMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(m_animation, &QVariantAnimation::valueChanged, overlay,
+                     [this, onStep = std::move(onStep)](const QVariant &value) {
+                         m_value = value.toDouble();
+                         onStep();
+                     });
+}
+
+void SlideProgress::slideIn()
+{
+    m_animation->start();
+}
+
+void SlideProgress::slideOutAndDelete(int durationMs)
+{
+    m_animation->stop();
+    m_animation->setStartValue(m_value);
+    m_animation->setEndValue(0.0);
+    m_animation->setEasingCurve(QEasingCurve::InCubic);
+    m_animation->setDuration(durationMs);
+    QObject::connect(m_animation, &QVariantAnimation::finished, m_overlay, &QObject::deleteLater);
+    m_animation->start();
+}
