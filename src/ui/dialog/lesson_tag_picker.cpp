@@ -13,6 +13,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
 #include "ui/widgets/tile_grid.h"
 
@@ -174,7 +175,7 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     , m_selectedRow(new QWidget(this))
     , m_badges(nullptr)
     , m_grid(new TileGrid(chipLayout, this))
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(ScrollColumn::area(this))
     , m_confirm(nullptr)
 {
     const AppThemeColors &c = AppThemeColors::current();
@@ -226,10 +227,6 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
 
     m_scroll->setObjectName(QStringLiteral("lessonTagPickerChips"));
     m_scroll->setWidget(m_grid);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AppTheme::setLook(m_scroll, Look::clearScroll);
     auto *chips = new QHBoxLayout;
     chips->setContentsMargins(sideMargin - 6, 0, sideMargin - 6, 0);
     chips->addWidget(m_scroll);
