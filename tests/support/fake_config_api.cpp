@@ -1,6 +1,6 @@
 #include "fake_config_api.h"
 
-#include "test_service.h"
+#include "core/http/request_client.h"
 
 FakeConfigApi::FakeConfigApi(TestService &service)
     : m_data(std::make_shared<Data>())
@@ -25,4 +25,13 @@ QJsonObject FakeConfigApi::assignment(const QString &key, const QString &variant
     if (!payload.isUndefined())
         element.insert(QStringLiteral("payload"), payload);
     return element;
+}
+
+bool ConfigService::startConfigService()
+{
+    if (!service.start())
+        return false;
+    RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
+    api = std::make_unique<FakeConfigApi>(service);
+    return true;
 }

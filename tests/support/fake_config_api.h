@@ -1,11 +1,11 @@
 #pragma once
 
+#include "test_service.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <memory>
-
-class TestService;
 
 // The server side of the A/B assignments, the remote configuration and the version check.
 // Tests change the data between calls; faults go through TestService::script.
@@ -27,4 +27,12 @@ public:
 
 private:
     std::shared_ptr<Data> m_data;
+};
+
+// The loopback service answering those paths, with the shared client pointed at it.
+struct ConfigService {
+    TestService service;
+    std::unique_ptr<FakeConfigApi> api;
+    // False when the service cannot listen.
+    bool startConfigService();
 };

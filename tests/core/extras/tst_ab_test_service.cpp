@@ -4,7 +4,6 @@
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
-#include "core/http/request_client.h"
 #include "core/service/ab_test_service.h"
 #include "core/service/storage_service.h"
 #include "fake_config_api.h"
@@ -24,14 +23,12 @@ const QString policy = AbTestService::adFrequencyPolicy;
 const QString weight = AbTestService::adPlatformWeight;
 } // namespace
 
-class TestAbTestService : public QObject {
+class TestAbTestService : public QObject, ConfigService {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-        api = std::make_unique<FakeConfigApi>(service);
+        QVERIFY(startConfigService());
         EventBus::bus().on(Events::abtestUpdated, [this](const QVariant &) { ++events; });
     }
 
@@ -273,8 +270,6 @@ private:
         abTest = ServiceLocator::instance().put(std::make_shared<AbTestService>(*storage));
     }
 
-    TestService service;
-    std::unique_ptr<FakeConfigApi> api;
     QString prefsFile;
     std::shared_ptr<StorageService> storage;
     AbTestService *abTest = nullptr;

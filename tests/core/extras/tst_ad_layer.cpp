@@ -9,7 +9,6 @@
 #include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
-#include "core/http/request_client.h"
 #include "core/service/ab_test_service.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
@@ -57,14 +56,12 @@ public:
 };
 } // namespace
 
-class TestAdLayer : public QObject {
+class TestAdLayer : public QObject, ConfigService {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-        api = std::make_unique<FakeConfigApi>(service);
+        QVERIFY(startConfigService());
     }
 
     void init()
@@ -371,8 +368,6 @@ private:
         return QDateTime::fromMSecsSinceEpoch(clock.nowMs() - minutes * minute).toString(Qt::ISODateWithMs);
     }
 
-    TestService service;
-    std::unique_ptr<FakeConfigApi> api;
     FixedClock clock;
     std::shared_ptr<StorageService> storage;
     AbTestService *abTest = nullptr;

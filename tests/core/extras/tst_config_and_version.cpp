@@ -5,7 +5,6 @@
 #include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
-#include "core/http/request_client.h"
 #include "core/service/app_config.h"
 #include "core/service/loading_overlay.h"
 #include "recording_overlay.h"
@@ -34,14 +33,12 @@ bool checksVersion()
 }
 } // namespace
 
-class TestConfigAndVersion : public QObject {
+class TestConfigAndVersion : public QObject, ConfigService {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-        api = std::make_unique<FakeConfigApi>(service);
+        QVERIFY(startConfigService());
     }
 
     void init()
@@ -189,8 +186,6 @@ private Q_SLOTS:
 private:
     RecordingOverlay *recorder() const { return static_cast<RecordingOverlay *>(overlay); }
 
-    TestService service;
-    std::unique_ptr<FakeConfigApi> api;
     std::shared_ptr<StorageService> storage;
     LoadingOverlay *overlay = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
-#include "core/http/request_client.h"
 #include "core/service/ab_test_service.h"
 #include "core/service/storage_service.h"
 #include "fake_config_api.h"
@@ -41,14 +40,12 @@ QWidget *box(const QString &name)
 }
 } // namespace
 
-class TestAbTestScreens : public QObject {
+class TestAbTestScreens : public QObject, ConfigService {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-        api = std::make_unique<FakeConfigApi>(service);
+        QVERIFY(startConfigService());
     }
 
     void init()
@@ -234,8 +231,6 @@ private:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    TestService service;
-    std::unique_ptr<FakeConfigApi> api;
     std::shared_ptr<StorageService> storage;
     AbTestService *abTest = nullptr;
     std::unique_ptr<AbTestConfigPage> page;

@@ -9,7 +9,6 @@
 #include "core/app/link_opener.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
-#include "core/http/request_client.h"
 #include "core/service/ab_test_service.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
@@ -46,14 +45,12 @@ bool offersUpdates()
 }
 } // namespace
 
-class TestUpdateOffer : public QObject {
+class TestUpdateOffer : public QObject, ConfigService {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-        api = std::make_unique<FakeConfigApi>(service);
+        QVERIFY(startConfigService());
         LinkOpener::setHandlerForTesting([this](const QUrl &url) {
             opened << url;
             return true;
@@ -231,8 +228,6 @@ private:
         return sheet ? sheet->findChild<QPushButton *>(name) : nullptr;
     }
 
-    TestService service;
-    std::unique_ptr<FakeConfigApi> api;
     std::shared_ptr<StorageService> storage;
     std::unique_ptr<QWidget> window;
     QList<QUrl> opened;
