@@ -34,6 +34,7 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMember(), QStringLiteral("people")},
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
+    m_navigation->installEventFilter(this);
     // Only the shown tab is built before the first frame; the others hold an empty place
     // until they are opened or the first frame is out.
     for (int index = 0; index < tabCount; ++index)
@@ -98,14 +99,16 @@ void HomePage::afterFirstFrame()
         ensureTab(index);
 }
 
-void HomePage::paintEvent(QPaintEvent *event)
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
 {
-    Page::paintEvent(event);
-    if (!m_firstFrameDone) {
+    // The rail or the bottom bar is in every frame of this page.
+    if (watched == m_navigation && event->type() == QEvent::Paint && !m_firstFrameDone) {
         m_firstFrameDone = true;
+        m_navigation->removeEventFilter(this);
         // Right after the first frame is out, not before it.
         QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
     }
+    return Page::eventFilter(watched, event);
 }
 
 void HomePage::changePage(int index)
