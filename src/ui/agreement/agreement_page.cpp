@@ -26,6 +26,7 @@
 
 namespace {
 constexpr int cardWidth = 720;
+constexpr int cardHeight = 350;
 constexpr int textMargin = 20;
 
 // The header picture, stretched over the full width, in the theme's brightness.
@@ -89,6 +90,9 @@ AgreementPage::AgreementPage(QWidget *parent)
     termsLayout->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("agreementScroll"));
+    // The card's size until the page is laid out: the text is measured for the scroll bars as
+    // soon as the page joins the window, and a new widget's default size is one it never has.
+    scroll->resize(cardWidth, cardHeight);
     scroll->setWidget(termsBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -102,7 +106,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(scroll);
     // 350 high where the window allows; a short window shrinks the card, never the gaps.
-    card->setMaximumSize(cardWidth, 350);
+    card->setMaximumSize(cardWidth, cardHeight);
     card->setMinimumHeight(160);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     terms->setText(paragraphHtml());
