@@ -45,11 +45,20 @@ void CheckRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     QStyleOptionViewItem row(option);
     initStyleOption(&row, index);
+    const QWidget *view = option.widget;
+    const bool dark = &AppThemeColors::of(view) == &AppThemeColors::dark();
+    // The theme's ring replaces the style's dotted one, and only for the keyboard.
+    const bool ring = row.state.testFlag(QStyle::State_HasFocus)
+                      && row.state.testFlag(QStyle::State_KeyboardFocusChange);
+    row.state &= ~QStyle::State_HasFocus;
     if (!(row.features & QStyleOptionViewItem::HasCheckIndicator)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (ring)
+            paintRing(painter, row.rect, dark);
         return;
     }
-    const QWidget *view = option.widget;
     QStyle *viewStyle = view ? view->style() : style();
     row.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     viewStyle->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, view);
@@ -71,12 +80,24 @@ void CheckRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // A row that cannot be changed (a student already in the lesson) reads as disabled.
     const QColor ink = row.state & QStyle::State_Enabled
                            ? row.palette.color(QPalette::Normal, role)
-                           : AppTheme::disabledText(&AppThemeColors::of(view) == &AppThemeColors::dark());
+                           : AppTheme::disabledText(dark);
     painter->save();
     painter->setFont(row.font);
     painter->setPen(ink);
     const QString shown = QFontMetrics(row.font).elidedText(row.text, Qt::ElideRight, text.width());
     painter->drawText(text, int(Qt::AlignVCenter | Qt::AlignLeft) | Qt::TextSingleLine, shown);
+    painter->restore();
+    if (ring)
+        paintRing(painter, row.rect, dark);
+}
+
+void CheckRowDelegate::paintRing(QPainter *painter, const QRect &row, bool dark)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(AppTheme::focusRing(dark), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), 8, 8);
     painter->restore();
 }
 

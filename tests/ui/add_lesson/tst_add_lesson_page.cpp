@@ -31,6 +31,7 @@
 #include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/check_row_delegate.h"
 
 #include <QAbstractButton>
@@ -407,6 +408,81 @@ private Q_SLOTS:
         click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
         QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
         QCOMPARE(page->logic()->form(LessonForm::multiple)->memberIds, QStringLiteral("1,2"));
+    }
+
+    // The picker as a list of checkboxes: Up/Down move, Space and Enter act as a click on the
+    // current row only, and the row shows the focus ring while the keyboard drives the list.
+    void pickerWorksFromTheKeyboard()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab1")));
+        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50)});
+        click(inTab(QStringLiteral("addStudentChip")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
+
+        click(inTab(QStringLiteral("addStudentChip")));
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        auto *list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
+        QTRY_COMPARE(list->count(), 6);
+        auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        // The ring is the theme's colour on the row's left edge.
+        auto ringOn = [list](int row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            return list->viewport()->grab().toImage().pixelColor(rect.left() + 2, rect.center().y())
+                   == AppTheme::focusRing(AppTheme::isDark());
+        };
+        auto ticked = [list] {
+            QList<int> rows;
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->checkState() == Qt::Checked)
+                    rows << row;
+            return rows;
+        };
+
+        for (int tab = 0; tab < 4 && !list->hasFocus(); ++tab)
+            key(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        key(Qt::Key_Down);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up); // the locked first row is passed over
+        QCOMPARE(list->currentRow(), 1);
+        QVERIFY(ringOn(1));
+        key(Qt::Key_Space);
+        QCOMPARE(ticked(), (QList{0, 1}));
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        key(Qt::Key_Enter);
+        QCOMPARE(ticked(), (QList{0, 1, 2, 3}));
+        key(Qt::Key_Space); // unticks again
+        QCOMPARE(ticked(), (QList{0, 1, 2}));
+        QCOMPARE(ModalSheet::current(window.get()), sheet); // Enter pressed no button
+
+        // A click ticks as before and hides the ring.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(4)).center());
+        QCOMPARE(ticked(), (QList{0, 1, 2, 4}));
+        QVERIFY(!ringOn(4));
+        key(Qt::Key_Down);
+        QVERIFY(ringOn(5));
+        click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 4 位"));
+
+        // With one student to pick, Enter picks the current row.
+        click(find(QStringLiteral("addLessonTab0")));
+        click(inTab(QStringLiteral("lessonStudentRow")));
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
+        QTRY_COMPARE(list->count(), 6);
+        list->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        const QString name = list->currentItem()->text();
+        key(Qt::Key_Return);
+        QTRY_VERIFY(inTab<StudentChip>(QStringLiteral("studentChip")));
+        QCOMPARE(inTab<StudentChip>(QStringLiteral("studentChip"))->name(), name);
     }
 
     void repeatAndReminderRowsEditTheFormTheySave()

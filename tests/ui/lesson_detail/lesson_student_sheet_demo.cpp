@@ -1,7 +1,8 @@
 // Shows a lesson's detail with one student's sheet open, over the loopback service, for
 // looking at it by hand:
-//   lesson_student_sheet_demo plan|hours|absent|signed|pick [dark]
-// ("pick" opens the student picker over the detail instead, one student ticked and locked.)
+//   lesson_student_sheet_demo plan|hours|absent|signed|pick [dark] [keys]
+// ("pick" opens the student picker over the detail instead, one student ticked and locked;
+// "keys" then moves through it from the keyboard.)
 #include "fake_practice_api.h"
 #include "lesson_detail_fixture.h"
 #include "ui/lesson/add_lesson/student_picker.h"
@@ -13,6 +14,7 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -59,6 +61,21 @@ int main(int argc, char **argv)
         Member ticked(QStringLiteral("locked"));
         ticked.id = practice.data().students.at(0).toObject().value(u"id").toString();
         auto picked = StudentPicker::pick(&window, StudentPicker::Mode::several, {ticked});
+        if (args.contains(QStringLiteral("keys"))) {
+            QTimer::singleShot(1000, &window, [&window] {
+                window.activateWindow();
+                window.findChild<QWidget *>(QStringLiteral("studentPickerList"))->setFocus(Qt::TabFocusReason);
+            });
+            // After the window took the focus, which would hide the ring again.
+            QTimer::singleShot(1500, &window, [&window] {
+                auto *list = window.findChild<QWidget *>(QStringLiteral("studentPickerList"));
+                list->setFocus(Qt::TabFocusReason);
+                for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down}) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QApplication::sendEvent(list, &press);
+                }
+            });
+        }
         return app.exec();
     }
     QTimer::singleShot(600, &window, [&window] {

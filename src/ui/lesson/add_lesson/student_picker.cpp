@@ -13,6 +13,7 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/check_row_delegate.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/tap_list.h"
 
 #include <QBoxLayout>
 #include <QJsonArray>
@@ -111,7 +112,7 @@ StudentPickerSheet::StudentPickerSheet(StudentPicker::Mode mode, const QList<Mem
     , m_mode(mode)
     , m_lockedIds(idsOf(preselected))
     , m_states(new QStackedWidget(this))
-    , m_list(new QListWidget(this))
+    , m_list(new TapList(this))
     , m_message(new QLabel(this))
     , m_retry(new QPushButton(L()->noteMediaRetry(), this))
     , m_done(new QPushButton(L()->commonDone(), this))
@@ -167,14 +168,14 @@ StudentPickerSheet::StudentPickerSheet(StudentPicker::Mode mode, const QList<Mem
     connect(cancel, &QPushButton::clicked, this, &StudentPickerSheet::cancelled);
     connect(m_done, &QPushButton::clicked, this, &StudentPickerSheet::finish);
     connect(m_retry, &QPushButton::clicked, this, [this] { load(); });
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connect(m_list, &TapList::rowActivated, this, [this](int row) {
         if (m_mode == StudentPicker::Mode::one) {
-            Q_EMIT picked({m_members.at(m_list->row(item))});
+            Q_EMIT picked({m_members.at(row)});
             return;
         }
         // The whole row ticks, not only its box; locked rows are disabled.
-        if (item->flags().testFlag(Qt::ItemIsEnabled))
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        QListWidgetItem *item = m_list->item(row);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 }
 

@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <optional>
 
-class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QLabel;
+class TapList;
 
 // How the lesson pages pick students: mode 0 one student, mode 1 several, with the given
 // students ticked and locked. Completes with the picked students, or nothing when left.
@@ -57,7 +57,7 @@ private:
     QStringList m_lockedIds;
     QList<Member> m_members;
     QStackedWidget *m_states;
-    QListWidget *m_list;
+    TapList *m_list;
     QLabel *m_message;
     QPushButton *m_retry;
     QPushButton *m_done;
