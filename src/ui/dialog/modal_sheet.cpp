@@ -95,6 +95,14 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
         placePanel();
     } else if (watched == m_panel && event->type() == QEvent::LayoutRequest) {
         placePanel();
+    } else if (watched == parentWidget() && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_closed && isVisible()
+               && !Scrim::isCovered(this)) {
+        // Escape that nothing took, with the focus outside the sheet (on the home rail), is
+        // still the top sheet's.
+        if (m_dismissible)
+            dismiss();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -187,8 +187,8 @@ private Q_SLOTS:
         QCOMPARE(f.logic->calendarController()->displayDate().date(), shown);
     }
 
-    // Escape closes the schedule drawer wherever the focus is, the home rail beside it
-    // included, and the focus goes back to where it was before the drawer opened.
+    // Escape closes the top sheet, then the schedule drawer, wherever the focus is, the home
+    // rail beside them included, and the focus goes back to where it was before each opened.
     void escapeOnTheRailClosesTheDrawer()
     {
         PageFixture f;
@@ -201,6 +201,19 @@ private Q_SLOTS:
         QVERIFY(drawer);
         HomeNavigation *rail = f.home->navigation();
         QVERIFY(rail->isRail());
+
+        // A sheet over the drawer goes first, and gives the focus back into the drawer.
+        auto *create = drawer->findChild<QPushButton *>(QStringLiteral("createScheduleButton"));
+        create->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(create, Qt::Key_Space);
+        QTRY_VERIFY(ModalSheet::current(&f.window));
+        rail->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rail->hasFocus());
+        QTest::keyClick(rail, Qt::Key_Escape);
+        QTRY_VERIFY(!ModalSheet::current(&f.window));
+        QVERIFY(!drawer->isClosing());
+        QCOMPARE(QApplication::focusWidget(), create);
+
         rail->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(rail->hasFocus());
         QTest::keyClick(rail, Qt::Key_Escape);
