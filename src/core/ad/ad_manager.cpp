@@ -10,6 +10,7 @@
 #include "core/service/server_config_prefs.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
+#include "core/util/console.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -17,11 +18,6 @@
 
 namespace {
 constexpr int nativeMargin = 32;
-
-void print(const QString &line)
-{
-    qInfo().noquote() << line;
-}
 
 QString flag(bool value)
 {
@@ -165,18 +161,18 @@ QCoro::Task<QObject *> AdManager::getNativeAdWidget(int windowWidth)
         co_return nullptr;
     const auto config = AdPlacementRegistry::selectConfig(AdPlacementRegistry::native);
     if (!config) {
-        print(QStringLiteral("[AdManager] getNativeAdWidget: no config"));
+        Console::line(QStringLiteral("[AdManager] getNativeAdWidget: no config"));
         co_return nullptr;
     }
     AdPlatform *target = platform(config->platform);
     if (!target) {
-        print(QStringLiteral("[AdManager] getNativeAdWidget: platform ")
-              + AdPlatformTypes::textForm(config->platform) + QStringLiteral(" not found"));
+        Console::line(QStringLiteral("[AdManager] getNativeAdWidget: platform ")
+            + AdPlatformTypes::textForm(config->platform) + QStringLiteral(" not found"));
         co_return nullptr;
     }
-    print(QStringLiteral("[AdManager] getNativeAdWidget: using ")
-          + AdPlatformTypes::name(config->platform) + QStringLiteral(", placementId=")
-          + config->placementId);
+    Console::line(QStringLiteral("[AdManager] getNativeAdWidget: using ")
+        + AdPlatformTypes::name(config->platform) + QStringLiteral(", placementId=")
+        + config->placementId);
     const int width = windowWidth - nativeMargin;
     co_return co_await target->buildNativeView(config->placementId, width, width * 160 / 320);
 }
@@ -197,11 +193,12 @@ void AdManager::syncAbConfigFromAbTest()
             }
         }
         if (!payload) {
-            print(QStringLiteral("[AdManager] syncAbConfigFromAbTest: no payload for ad_platform_weight"));
+            Console::line(QStringLiteral(
+                "[AdManager] syncAbConfigFromAbTest: no payload for ad_platform_weight"));
             return;
         }
         const QString text = AdFrequencyPolicy::stripControlCharacters(*payload);
-        print(QStringLiteral("[AdManager] syncAbConfigFromAbTest payload: ") + text);
+        Console::line(QStringLiteral("[AdManager] syncAbConfigFromAbTest payload: ") + text);
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError)
@@ -209,16 +206,17 @@ void AdManager::syncAbConfigFromAbTest()
         if (!document.isObject())
             return;
         updateAbConfig(document.object());
-        print(QStringLiteral("[AdManager] syncAbConfigFromAbTest success: ") + mapText(document.object()));
+        Console::line(QStringLiteral("[AdManager] syncAbConfigFromAbTest success: ")
+            + mapText(document.object()));
     } catch (const std::exception &error) {
-        print(QStringLiteral("[AdManager] syncAbConfigFromAbTest error: ")
-              + QString::fromUtf8(error.what()));
+        Console::line(QStringLiteral("[AdManager] syncAbConfigFromAbTest error: ")
+            + QString::fromUtf8(error.what()));
     }
 }
 
 void AdManager::updateAbConfig(const QJsonObject &weights)
 {
-    print(QStringLiteral("[AdManager] updateAbConfig: ") + mapText(weights));
+    Console::line(QStringLiteral("[AdManager] updateAbConfig: ") + mapText(weights));
     AdPlacementRegistry::updateFromServer(weights);
 }
 
@@ -228,7 +226,8 @@ QString AdManager::adFrequencyVariant()
         if (auto *abTest = AbTestService::to())
             return abTest->getVariant(AbTestService::adFrequencyPolicy);
     } catch (const std::exception &error) {
-        print(QStringLiteral("[AdManager] getAdFrequencyVariant error: ") + QString::fromUtf8(error.what()));
+        Console::line(QStringLiteral("[AdManager] getAdFrequencyVariant error: ")
+            + QString::fromUtf8(error.what()));
     }
     return AbTestService::control;
 }
@@ -239,7 +238,9 @@ std::optional<QString> AdManager::adFrequencyPayload()
         if (auto *abTest = AbTestService::to()) {
             const auto payload = abTest->getPayload(AbTestService::adFrequencyPolicy);
             if (payload && !payload->isEmpty()) {
-                print(QStringLiteral("[AdManager][AB] ad_frequency_policy payload from memory: ") + *payload);
+                Console::line(
+                    QStringLiteral("[AdManager][AB] ad_frequency_policy payload from memory: ")
+                    + *payload);
                 return payload;
             }
         }
@@ -247,12 +248,15 @@ std::optional<QString> AdManager::adFrequencyPayload()
             const QString cached =
                 store->getString(ServerConfigPrefs::abTestPayload(AbTestService::adFrequencyPolicy));
             if (!cached.isEmpty()) {
-                print(QStringLiteral("[AdManager][AB] ad_frequency_policy payload from cache: ") + cached);
+                Console::line(
+                    QStringLiteral("[AdManager][AB] ad_frequency_policy payload from cache: ")
+                    + cached);
                 return cached;
             }
         }
     } catch (const std::exception &error) {
-        print(QStringLiteral("[AdManager] getAdFrequencyPayload error: ") + QString::fromUtf8(error.what()));
+        Console::line(QStringLiteral("[AdManager] getAdFrequencyPayload error: ")
+            + QString::fromUtf8(error.what()));
     }
     return std::nullopt;
 }
@@ -265,8 +269,8 @@ AdManager::parseAdFrequencyPayload(const std::optional<QString> &payload)
     try {
         return AdFrequencyPolicy::parsePayload(*payload);
     } catch (const std::exception &error) {
-        print(QStringLiteral("[AdManager] parseAdFrequencyPayload error: ")
-              + QString::fromUtf8(error.what()));
+        Console::line(QStringLiteral("[AdManager] parseAdFrequencyPayload error: ")
+            + QString::fromUtf8(error.what()));
     }
     return std::nullopt;
 }
@@ -290,9 +294,9 @@ void AdManager::logAdFrequencyPolicy(const QString &variant, const std::optional
     if (signature == m_lastPolicySignature)
         return;
     m_lastPolicySignature = signature;
-    print(QStringLiteral("[AdManager][AB] ad_frequency_policy effective: variant=") + variant
-          + QStringLiteral(", hasPayload=") + flag(payload && !payload->isEmpty())
-          + QStringLiteral(", policy={") + policy.toString() + QLatin1Char('}'));
+    Console::line(QStringLiteral("[AdManager][AB] ad_frequency_policy effective: variant=")
+        + variant + QStringLiteral(", hasPayload=") + flag(payload && !payload->isEmpty())
+        + QStringLiteral(", policy={") + policy.toString() + QLatin1Char('}'));
 }
 
 qint64 AdManager::effectiveFinishLessonAdDailyLimit()
@@ -310,29 +314,29 @@ bool AdManager::canShowInterstitialAd()
 {
     auto *users = locate<UserStateService>();
     if (users && users->isNewUser()) {
-        print(QStringLiteral("[AdManager] 插屏拦截: 新用户蜜月期不展示"));
+        Console::line(QStringLiteral("[AdManager] 插屏拦截: 新用户蜜月期不展示"));
         return false;
     }
     if (!m_config.finishLessonAdEnable) {
-        print(QStringLiteral("[AdManager] 插屏拦截: 服务端 finishLessonAdEnable=false"));
+        Console::line(QStringLiteral("[AdManager] 插屏拦截: 服务端 finishLessonAdEnable=false"));
         return false;
     }
     const qint64 count = todayCount(AdPrefs::finishLessonAdDateCount);
     const qint64 limit = effectiveFinishLessonAdDailyLimit();
     const qint64 interval = effectiveFinishLessonAdIntervalMinute();
     if (count >= limit) {
-        print(QStringLiteral("[AdManager] 插屏拦截: 今日已达上限 ") + QString::number(count)
-              + QLatin1Char('/') + QString::number(limit));
+        Console::line(QStringLiteral("[AdManager] 插屏拦截: 今日已达上限 ") + QString::number(count)
+            + QLatin1Char('/') + QString::number(limit));
         return false;
     }
     if (const auto minutes = minutesSince(AdPrefs::finishLessonAdLastTime); minutes && *minutes < interval) {
-        print(QStringLiteral("[AdManager] 插屏拦截: 距上次插屏 ") + QString::number(*minutes)
-              + QStringLiteral(" 分钟 < ") + QString::number(interval));
+        Console::line(QStringLiteral("[AdManager] 插屏拦截: 距上次插屏 ")
+            + QString::number(*minutes) + QStringLiteral(" 分钟 < ") + QString::number(interval));
         return false;
     }
     if (const auto minutes = minutesSince(AdPrefs::splashAdShowDateTime); minutes && *minutes < interval) {
-        print(QStringLiteral("[AdManager] 插屏拦截: 距上次开屏 ") + QString::number(*minutes)
-              + QStringLiteral(" 分钟 < ") + QString::number(interval));
+        Console::line(QStringLiteral("[AdManager] 插屏拦截: 距上次开屏 ")
+            + QString::number(*minutes) + QStringLiteral(" 分钟 < ") + QString::number(interval));
         return false;
     }
     return true;

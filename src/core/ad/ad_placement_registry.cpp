@@ -4,6 +4,7 @@
 #include "core/app/service_locator.h"
 #include "core/json/json_read.h"
 #include "core/service/storage_service.h"
+#include "core/util/console.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -21,11 +22,6 @@ State &state()
 {
     static State instance;
     return instance;
-}
-
-void print(const QString &line)
-{
-    qInfo().noquote() << line;
 }
 
 QString describe(const QString &placement)
@@ -58,9 +54,9 @@ std::optional<AdPlacementConfig> AdPlacementRegistry::selectConfig(const QString
         return std::nullopt;
     if (candidates.size() == 1) {
         const AdPlacementConfig &only = candidates.first();
-        print(describe(placement) + QStringLiteral("仅一个有效平台: ")
-              + AdPlatformTypes::name(only.platform) + QStringLiteral(", placementId=")
-              + only.placementId);
+        Console::line(describe(placement) + QStringLiteral("仅一个有效平台: ")
+            + AdPlatformTypes::name(only.platform) + QStringLiteral(", placementId=")
+            + only.placementId);
         return only;
     }
     qint64 total = 0;
@@ -76,9 +72,10 @@ std::optional<AdPlacementConfig> AdPlacementRegistry::selectConfig(const QString
             break;
         }
     }
-    print(describe(placement) + QStringLiteral("选中平台: ") + AdPlatformTypes::name(chosen.platform)
-          + QStringLiteral(", placementId=") + chosen.placementId + QStringLiteral(", weight=")
-          + QString::number(chosen.weight) + QStringLiteral("/") + QString::number(total));
+    Console::line(describe(placement) + QStringLiteral("选中平台: ")
+        + AdPlatformTypes::name(chosen.platform) + QStringLiteral(", placementId=")
+        + chosen.placementId + QStringLiteral(", weight=") + QString::number(chosen.weight)
+        + QStringLiteral("/") + QString::number(total));
     return chosen;
 }
 
@@ -88,12 +85,13 @@ std::optional<AdPlacementConfig> AdPlacementRegistry::selectForced(const QString
     const QString name = AdPlatformTypes::name(platform);
     for (const AdPlacementConfig &entry : state().placements.value(placement)) {
         if (entry.platform == platform && !entry.placementId.isEmpty()) {
-            print(describe(placement) + QStringLiteral("强制走 ") + name
-                  + QStringLiteral(", placementId=") + entry.placementId);
+            Console::line(describe(placement) + QStringLiteral("强制走 ") + name
+                + QStringLiteral(", placementId=") + entry.placementId);
             return entry;
         }
     }
-    print(describe(placement) + QStringLiteral("无 ") + name + QStringLiteral(" 配置，回退到权重选择"));
+    Console::line(describe(placement) + QStringLiteral("无 ") + name
+        + QStringLiteral(" 配置，回退到权重选择"));
     return std::nullopt;
 }
 
@@ -111,8 +109,8 @@ void AdPlacementRegistry::setForcedPlatform(std::optional<AdPlatformType> platfo
         else
             storage->remove(AdPrefs::adForcedPlatform);
     }
-    print(QStringLiteral("[AdAB] 强制平台已设置为: ")
-          + (platform ? AdPlatformTypes::name(*platform) : QStringLiteral("跟随线上")));
+    Console::line(QStringLiteral("[AdAB] 强制平台已设置为: ")
+        + (platform ? AdPlatformTypes::name(*platform) : QStringLiteral("跟随线上")));
 }
 
 void AdPlacementRegistry::updateFromServer(const QJsonObject &weights)

@@ -9,6 +9,7 @@
 #include "core/json/json_read.h"
 #include "core/service/server_config_prefs.h"
 #include "core/service/storage_service.h"
+#include "core/util/console.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -16,10 +17,6 @@
 #include <stdexcept>
 
 namespace {
-void print(const QString &line)
-{
-    qInfo().noquote() << line;
-}
 
 QString orNull(const std::optional<QString> &text)
 {
@@ -60,7 +57,7 @@ bool AbTestService::isAcceptedKey(const QString &key)
 QCoro::Task<void> AbTestService::fetchFromServer()
 {
     QPointer<AbTestService> self(this);
-    print(QStringLiteral("[ABTest] fetchFromServer start"));
+    Console::line(QStringLiteral("[ABTest] fetchFromServer start"));
     try {
         // Named locals: g++ 12 destroys temporaries inside a co_await operand twice.
         RequestClient::PostOptions options{.onError = [](const ApiException &) {}};
@@ -69,25 +66,25 @@ QCoro::Task<void> AbTestService::fetchFromServer()
         if (!self)
             co_return;
         if (!reply || reply->body.isNull() || reply->body.isUndefined()) {
-            print(QStringLiteral("[ABTest] fetchFromServer empty response"));
+            Console::line(QStringLiteral("[ABTest] fetchFromServer empty response"));
             co_return;
         }
         if (!reply->body.isObject()) {
-            print(QStringLiteral("[ABTest] fetchFromServer invalid response: ")
-                  + JsonRead::textForm(reply->body));
+            Console::line(QStringLiteral("[ABTest] fetchFromServer invalid response: ")
+                + JsonRead::textForm(reply->body));
             co_return;
         }
         const QJsonObject body = reply->body.toObject();
         const QJsonValue code = body.value(QStringLiteral("code"));
         const QJsonValue data = body.value(QStringLiteral("data"));
         if (!JsonRead::isInteger(code) || code.toInteger() != 0 || !data.isArray()) {
-            print(QStringLiteral("[ABTest] fetchFromServer failed: code=") + JsonRead::textForm(code)
-                  + QStringLiteral(", data=") + JsonRead::textForm(data));
+            Console::line(QStringLiteral("[ABTest] fetchFromServer failed: code=")
+                + JsonRead::textForm(code) + QStringLiteral(", data=") + JsonRead::textForm(data));
             co_return;
         }
         const QJsonArray list = data.toArray();
-        print(QStringLiteral("[ABTest] fetchFromServer success, count=")
-              + QString::number(list.size()));
+        Console::line(QStringLiteral("[ABTest] fetchFromServer success, count=")
+            + QString::number(list.size()));
         m_variants.clear();
         m_payloads.clear();
         co_await applyAssignments(list);
@@ -97,13 +94,14 @@ QCoro::Task<void> AbTestService::fetchFromServer()
             try {
                 AdManager::instance().syncAbConfigFromAbTest();
             } catch (const std::exception &error) {
-                print(QStringLiteral("[ABTest] syncAbConfigFromAbTest error: ")
-                      + QString::fromUtf8(error.what()));
+                Console::line(QStringLiteral("[ABTest] syncAbConfigFromAbTest error: ")
+                    + QString::fromUtf8(error.what()));
             }
         }
         notifyUi();
     } catch (const std::exception &error) {
-        print(QStringLiteral("[ABTest] fetchFromServer error: ") + QString::fromUtf8(error.what()));
+        Console::line(
+            QStringLiteral("[ABTest] fetchFromServer error: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -119,14 +117,16 @@ QCoro::Task<void> AbTestService::applyAssignments(QJsonArray list)
         if (!key || !variant)
             continue;
         if (!isAcceptedKey(*key)) {
-            print(QStringLiteral("[ABTest] skip server assignment with unusable experiment key: ")
-                  + *key);
+            Console::line(
+                QStringLiteral("[ABTest] skip server assignment with unusable experiment key: ")
+                + *key);
             continue;
         }
         if (isLocked(*key)) {
-            print(QStringLiteral(
-                      "[ABTest] skip server assignment because local override exists: experiment=")
-                  + *key);
+            Console::line(
+                QStringLiteral(
+                    "[ABTest] skip server assignment because local override exists: experiment=")
+                + *key);
             continue;
         }
         m_variants.insert(*key, *variant);
@@ -141,10 +141,11 @@ QCoro::Task<void> AbTestService::applyAssignments(QJsonArray list)
                 co_return;
         }
         if (*key == adFrequencyPolicy)
-            print(QStringLiteral("[ABTest] ad_frequency_policy assigned: variant=") + *variant
-                  + QStringLiteral(", payload=") + orNull(payload));
+            Console::line(QStringLiteral("[ABTest] ad_frequency_policy assigned: variant=")
+                + *variant + QStringLiteral(", payload=") + orNull(payload));
         else if (*key == aiScheduleEntry)
-            print(QStringLiteral("[ABTest] ai_schedule_entry assigned: variant=") + *variant);
+            Console::line(
+                QStringLiteral("[ABTest] ai_schedule_entry assigned: variant=") + *variant);
     }
 }
 

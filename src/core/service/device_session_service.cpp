@@ -28,11 +28,6 @@ QString replaceLoginPath()
     return QStringLiteral("/device/replaceLogin");
 }
 
-void dismissOverlay()
-{
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->dismiss();
-}
 } // namespace
 
 QCoro::Task<DeviceLoginAttempt> DeviceSessionService::login(QString path, QJsonObject body)
@@ -80,18 +75,18 @@ QCoro::Task<DeviceLoginAttempt> DeviceSessionService::replaceAtLimit(DeviceLogin
         if (!response)
             throw ApiException(-1, QStringLiteral("切换设备失败，请重新登录"));
         co_await saveLoginSession(*response);
-        dismissOverlay();
+        LoadingOverlay::dismissShown();
         co_return DeviceLoginAttempt::success(*response);
     } catch (...) {
         raised = std::current_exception();
     }
-    dismissOverlay();
+    LoadingOverlay::dismissShown();
     std::rethrow_exception(raised);
 }
 
 QCoro::Task<std::optional<QString>> DeviceSessionService::chooseReplacement(DeviceLoginLimit limit)
 {
-    dismissOverlay();
+    LoadingOverlay::dismissShown();
     DeviceLimitPrompt *prompt = locate<DeviceLimitPrompt>();
     if (!prompt)
         co_return std::nullopt;

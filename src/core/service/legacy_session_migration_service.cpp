@@ -31,11 +31,6 @@ std::shared_ptr<ApiException> apiFailure(const std::exception_ptr &raised)
     std::rethrow_exception(raised);
 }
 
-void dismissOverlay()
-{
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->dismiss();
-}
 } // namespace
 
 QString toString(LegacyMigrationStatus status)
@@ -156,12 +151,12 @@ LegacySessionMigrationService::replaceAtLimit(DeviceLoginLimit limit, QString ol
         const auto response =
             co_await RequestClient::instance().post<LoginResponseEntity>(path, std::move(options));
         const QString newToken = co_await saveResponseToken(response, oldToken);
-        dismissOverlay();
+        LoadingOverlay::dismissShown();
         co_return LegacyMigrationResult::migrated(oldToken, newToken);
     } catch (...) {
         raised = std::current_exception();
     }
-    dismissOverlay();
+    LoadingOverlay::dismissShown();
     rethrowMigrationFailure(raised, oldToken);
 }
 

@@ -12,6 +12,12 @@ public:
 
     // The registered overlay, or nullptr.
     static LoadingOverlay *find() { return locate<LoadingOverlay>(); }
+    // Dismisses the registered overlay's spinner, if there is an overlay.
+    static void dismissShown()
+    {
+        if (LoadingOverlay *overlay = find())
+            overlay->dismiss();
+    }
 
     // A spinner with the text over the window; input is blocked until dismissed.
     virtual void showLoading(const QString &text) = 0;

@@ -1,5 +1,7 @@
 #include "core/util/local_zone.h"
 
+#include "core/util/floor_div.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
@@ -12,11 +14,6 @@
 namespace {
 
 constexpr qint64 kDaySecs = 24 * 60 * 60;
-
-qint64 floorDiv(qint64 value, qint64 divisor)
-{
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
 
 int offsetAtSecond(qint64 secs)
 {

@@ -2,6 +2,7 @@
 
 #include "recurrence_ical.h"
 
+#include "core/util/floor_div.h"
 #include "core/util/local_zone.h"
 
 #include <QHash>
@@ -225,11 +226,6 @@ void boundBy(Series &series, const QDateTime &lastWall)
         series.rule.count = 0;
         series.rule.until = toFloating(lastWall);
     }
-}
-
-qint64 floorDiv(qint64 value, qint64 divisor)
-{
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
 // A daily, weekly or monthly rule simple enough to compute its dates directly, without
