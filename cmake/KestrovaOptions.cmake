@@ -8,3 +8,8 @@ target_compile_definitions(kestrova_options INTERFACE
   QT_NO_KEYWORDS
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 target_compile_options(kestrova_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_UNITY_BUILD)
+  # A unity build includes each source into a batch file, and GCC then warns that a coroutine's
+  # frame holds a type from that source's anonymous namespace, as if it sat in a header.
+  target_compile_options(kestrova_options INTERFACE -Wno-subobject-linkage)
+endif()
