@@ -199,6 +199,11 @@ std::optional<double> JsonRead::toDouble(const QJsonValue &value)
     return parseReal(textForm(value));
 }
 
+bool JsonRead::isTrue(const QJsonValue &value)
+{
+    return value.isBool() && value.toBool();
+}
+
 std::optional<bool> JsonRead::toBool(const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())

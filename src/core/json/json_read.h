@@ -22,6 +22,8 @@ QString describe(const QJsonValue &value);
 std::optional<qint64> toInt(const QJsonValue &value);
 // A finite number, or its text; NaN and infinities ("NaN", "inf") give nothing.
 std::optional<double> toDouble(const QJsonValue &value);
+// Only a JSON true; "true", 1 and anything else are false.
+bool isTrue(const QJsonValue &value);
 // "1" and 1 -> true, "0" and 0 -> false, otherwise whether the text form is "true".
 std::optional<bool> toBool(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);

@@ -15,7 +15,7 @@ struct DeviceState {
     std::function<QString()> hostNameReader;
 };
 
-DeviceState &state()
+DeviceState &deviceState()
 {
     static DeviceState device;
     return device;
@@ -23,7 +23,7 @@ DeviceState &state()
 
 QString readComputerName()
 {
-    const auto &reader = state().hostNameReader;
+    const auto &reader = deviceState().hostNameReader;
     const QString name = (reader ? reader() : QSysInfo::machineHostName()).trimmed();
     return name.isEmpty() ? QStringLiteral("windows") : name;
 }
@@ -31,12 +31,12 @@ QString readComputerName()
 
 QString DeviceUtil::deviceId()
 {
-    return state().id;
+    return deviceState().id;
 }
 
 QString DeviceUtil::deviceName()
 {
-    return state().name;
+    return deviceState().name;
 }
 
 QString DeviceUtil::makeDeviceId(qint64 nowMs)
@@ -50,19 +50,19 @@ QString DeviceUtil::makeDeviceId(qint64 nowMs)
 QCoro::Task<bool> DeviceUtil::init()
 {
     StorageService *storage = locate<StorageService>();
-    state().id = storage ? storage->getString(FramePrefs::deviceId) : QString();
-    if (state().id.isEmpty()) {
+    deviceState().id = storage ? storage->getString(FramePrefs::deviceId) : QString();
+    if (deviceState().id.isEmpty()) {
         const QString made = makeDeviceId(Clock::system().nowMs());
-        state().id = made;
+        deviceState().id = made;
         bool saved = false;
         if (storage)
             saved = co_await storage->setString(FramePrefs::deviceId, made);
         if (!saved) {
-            state().id.clear();
+            deviceState().id.clear();
             co_return false;
         }
     }
-    state().name = readComputerName();
+    deviceState().name = readComputerName();
     co_return true;
 }
 
@@ -76,10 +76,10 @@ void DeviceUtil::appendTo(QJsonObject &body)
 
 void DeviceUtil::setHostNameReaderForTesting(std::function<QString()> reader)
 {
-    state().hostNameReader = std::move(reader);
+    deviceState().hostNameReader = std::move(reader);
 }
 
 void DeviceUtil::resetForTesting()
 {
-    state() = DeviceState{};
+    deviceState() = DeviceState{};
 }

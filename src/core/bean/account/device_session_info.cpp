@@ -7,12 +7,6 @@ QString textOr(const QJsonValue &value, const QString &fallback)
 {
     return value.isNull() || value.isUndefined() ? fallback : JsonRead::textForm(value);
 }
-
-// Flags count only as the JSON value true: "true" or 1 from a server would be a bug there.
-bool isTrue(const QJsonValue &value)
-{
-    return value.isBool() && value.toBool();
-}
 } // namespace
 
 DeviceSessionInfo DeviceSessionInfo::fromJson(const QJsonObject &json)
@@ -22,8 +16,8 @@ DeviceSessionInfo DeviceSessionInfo::fromJson(const QJsonObject &json)
     info.deviceName = textOr(json.value(QStringLiteral("deviceName")), QStringLiteral("未知设备"));
     info.platform = textOr(json.value(QStringLiteral("platform")), QStringLiteral("unknown"));
     info.lastActiveTime = toInt(json.value(QStringLiteral("lastActiveTime")));
-    info.current = isTrue(json.value(QStringLiteral("current")));
-    info.legacy = isTrue(json.value(QStringLiteral("legacy")));
+    info.current = JsonRead::isTrue(json.value(QStringLiteral("current")));
+    info.legacy = JsonRead::isTrue(json.value(QStringLiteral("legacy")));
     return info;
 }
 

@@ -3,21 +3,14 @@
 #include "core/app/clock.h"
 #include "core/bean/member/member_subscription.h"
 #include "core/bean/member/subscription_values.h"
+#include "core/json/json_read.h"
 
 using namespace SubscriptionValues;
-
-namespace {
-// Only the JSON flag true counts; "true" and 1 do not.
-bool isTrue(const QJsonValue &value)
-{
-    return value.isBool() && value.toBool();
-}
-} // namespace
 
 ActiveSubscription ActiveSubscription::fromJson(const QJsonObject &json)
 {
     ActiveSubscription plan;
-    plan.active = isTrue(json.value(u"active"));
+    plan.active = JsonRead::isTrue(json.value(u"active"));
     plan.state = toInt(json.value(u"state"));
     plan.subscriptionId = toInt(json.value(u"subscriptionId"));
     plan.periodType = toInt(json.value(u"periodType"));
@@ -27,8 +20,8 @@ ActiveSubscription ActiveSubscription::fromJson(const QJsonObject &json)
     plan.limitType = toInt(json.value(u"limitType"));
     plan.limitCount = toInt(json.value(u"limitCount"));
     plan.usedCount = toInt(json.value(u"usedCount"));
-    plan.limitReached = isTrue(json.value(u"limitReached"));
-    plan.paused = isTrue(json.value(u"paused"));
+    plan.limitReached = JsonRead::isTrue(json.value(u"limitReached"));
+    plan.paused = JsonRead::isTrue(json.value(u"paused"));
     plan.resumeDate = dateString(json.value(u"resumeDate"));
     // Read with their rules, so a malformed reply fails, but not kept.
     textOrAbsent(json, u"stateLabel");
