@@ -12,16 +12,6 @@ namespace {
 bool g_dark = false;
 bool g_applied = false;
 
-QString css(const QColor &color)
-{
-    return color.alpha() == 255 ? color.name(QColor::HexRgb)
-                                : QStringLiteral("rgba(%1, %2, %3, %4)")
-                                      .arg(color.red())
-                                      .arg(color.green())
-                                      .arg(color.blue())
-                                      .arg(color.alpha());
-}
-
 constexpr TextTone tones[] = {
     TextTone::primary, TextTone::sub, TextTone::mute, TextTone::accent, TextTone::accentInk,
     TextTone::danger, TextTone::warn, TextTone::success, TextTone::successInk, TextTone::onPrimary,
@@ -34,7 +24,8 @@ QString toneRules(bool dark)
     QString rules;
     for (TextTone tone : tones)
         rules += QStringLiteral("*[tone=\"%1\"] { color: %2; }\n")
-                     .arg(AppTypography::toneName(tone), css(AppTheme::toneColor(tone, dark)));
+                     .arg(AppTypography::toneName(tone),
+                         AppTheme::cssColor(AppTheme::toneColor(tone, dark)));
     return rules;
 }
 } // namespace
@@ -107,6 +98,16 @@ QColor AppTheme::primaryHover(bool dark)
 QColor AppTheme::standardBlue()
 {
     return QColor::fromRgba(0xFF2196F3);
+}
+
+QString AppTheme::cssColor(const QColor &color)
+{
+    return color.alpha() == 255 ? color.name(QColor::HexRgb)
+                                : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                      .arg(color.red())
+                                      .arg(color.green())
+                                      .arg(color.blue())
+                                      .arg(color.alpha());
 }
 
 QColor AppTheme::toneColor(TextTone tone, bool dark)
@@ -336,7 +337,7 @@ QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {borde
         {"{disabled}", disabledText(dark)},
     };
     for (const auto &[name, color] : names)
-        sheet.replace(QLatin1String(name), css(color));
+        sheet.replace(QLatin1String(name), AppTheme::cssColor(color));
     sheet.replace(QLatin1String("{check}"), dark ? QStringLiteral(":/images/check_dark.svg")
                                                   : QStringLiteral(":/images/check_light.svg"));
     sheet.replace(QLatin1String("{toneRules}"), toneRules(dark));

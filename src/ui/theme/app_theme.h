@@ -66,6 +66,8 @@ public:
     static QColor standardBlue();
     // The colour of a text tone: the style sheet's tone rules and rich-text runs both take it.
     static QColor toneColor(TextTone tone, bool dark);
+    // A colour as style sheets and rich text read it: #rrggbb, or rgba() when translucent.
+    static QString cssColor(const QColor &color);
 
     static void setLook(QWidget *widget, Look look);
     static QString lookName(Look look);

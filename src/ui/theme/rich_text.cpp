@@ -5,13 +5,7 @@
 namespace {
 QString colorOf(TextTone tone)
 {
-    const QColor color = AppTheme::toneColor(tone, AppTheme::isDark());
-    return color.alpha() == 255 ? color.name(QColor::HexRgb)
-                                : QStringLiteral("rgba(%1, %2, %3, %4)")
-                                      .arg(color.red())
-                                      .arg(color.green())
-                                      .arg(color.blue())
-                                      .arg(color.alpha());
+    return AppTheme::cssColor(AppTheme::toneColor(tone, AppTheme::isDark()));
 }
 
 QString span(const QString &text, const QString &style)
