@@ -12,7 +12,6 @@
 #include "core/service/user_state_service.h"
 #include "core/util/console.h"
 
-#include <QDebug>
 #include <QJsonDocument>
 #include <stdexcept>
 

@@ -6,7 +6,6 @@
 #include "core/service/storage_service.h"
 #include "core/util/console.h"
 
-#include <QDebug>
 #include <QRandomGenerator>
 #include <limits>
 #include <stdexcept>

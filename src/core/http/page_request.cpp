@@ -45,10 +45,8 @@ QCoro::Task<void> PageRequest::loading(Action action, bool show)
     } catch (...) {
         raised = std::current_exception();
     }
-    if (show) {
-        if (auto *overlay = LoadingOverlay::find())
-            overlay->dismiss();
-    }
+    if (show)
+        LoadingOverlay::dismissShown();
     if (raised)
         std::rethrow_exception(raised);
 }

@@ -11,7 +11,6 @@
 #include "core/service/storage_service.h"
 #include "core/util/console.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
 #include <stdexcept>

@@ -4,17 +4,12 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
+#include "core/util/console.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
-
 QString describeFailure(std::exception_ptr failure)
 {
     try {
@@ -56,12 +51,12 @@ QCoro::Task<void> PushAliasService::bindCurrentUser()
         co_return;
     const QString alias = storedUserId();
     if (alias.isEmpty()) {
-        log(QStringLiteral("[Push] skip bind alias: userId is empty"));
+        Console::line(QStringLiteral("[Push] skip bind alias: userId is empty"));
         co_return;
     }
     if (m_boundUserId == alias) {
-        log(QStringLiteral("[Push] alias already bound: userId=") + alias + QStringLiteral(", type=")
-            + aliasType);
+        Console::line(QStringLiteral("[Push] alias already bound: userId=") + alias
+            + QStringLiteral(", type=") + aliasType);
         co_return;
     }
     if (m_isBinding)
@@ -76,9 +71,10 @@ QCoro::Task<void> PushAliasService::bindCurrentUser()
         // Only the end of the token is logged: it addresses this installation.
         const QString shown = token && !token->isEmpty() ? QStringLiteral("…") + token->right(4)
                                                           : QString();
-        log(QStringLiteral("[Push] device token: ") + shown);
+        Console::line(QStringLiteral("[Push] device token: ") + shown);
         if (!token || token->isEmpty()) {
-            log(QStringLiteral("[Push] waiting for registration id before binding alias"));
+            Console::line(
+                QStringLiteral("[Push] waiting for registration id before binding alias"));
             scheduleBindRetry();
             m_isBinding = false;
             co_return;
@@ -94,7 +90,8 @@ QCoro::Task<void> PushAliasService::bindCurrentUser()
         const bool bound = co_await m_client->setAlias(std::move(aliasArg), std::move(typeArg));
         if (!self)
             co_return;
-        log(QStringLiteral("[Push] bind user alias result: ") + (bound ? QStringLiteral("true") : QStringLiteral("false"))
+        Console::line(QStringLiteral("[Push] bind user alias result: ")
+            + (bound ? QStringLiteral("true") : QStringLiteral("false"))
             + QStringLiteral(", userId=") + alias + QStringLiteral(", type=") + aliasType);
         if (bound) {
             m_boundUserId = alias;
@@ -119,11 +116,13 @@ QCoro::Task<void> PushAliasService::removePreviousAlias(QString previous)
     try {
         QString type = aliasType;
         const bool removed = co_await m_client->removeAlias(previous, std::move(type));
-        log(QStringLiteral("[Push] remove user alias result: ") + (removed ? QStringLiteral("true") : QStringLiteral("false")));
+        Console::line(QStringLiteral("[Push] remove user alias result: ")
+            + (removed ? QStringLiteral("true") : QStringLiteral("false")));
         if (self && m_boundUserId == previous)
             m_boundUserId.reset();
     } catch (...) {
-        log(QStringLiteral("[Push] remove user alias failed: ") + describeFailure(std::current_exception()));
+        Console::line(QStringLiteral("[Push] remove user alias failed: ")
+            + describeFailure(std::current_exception()));
     }
 }
 
@@ -141,7 +140,8 @@ QCoro::Task<void> PushAliasService::retryBind()
         co_await bindCurrentUser();
     } catch (...) {
         // Nobody waits for a retry: the failure ends it with a line.
-        log(QStringLiteral("[Push] bind user alias failed: ") + describeFailure(std::current_exception()));
+        Console::line(QStringLiteral("[Push] bind user alias failed: ")
+            + describeFailure(std::current_exception()));
     }
 }
 
@@ -156,7 +156,8 @@ QCoro::Task<void> PushAliasService::unbindCurrentUser()
     QString aliasArg = alias;
     QString typeArg = aliasType;
     const bool removed = co_await m_client->removeAlias(std::move(aliasArg), std::move(typeArg));
-    log(QStringLiteral("[Push] remove user alias result: ") + (removed ? QStringLiteral("true") : QStringLiteral("false")));
+    Console::line(QStringLiteral("[Push] remove user alias result: ")
+        + (removed ? QStringLiteral("true") : QStringLiteral("false")));
     if (self)
         m_boundUserId.reset();
 }

@@ -50,8 +50,7 @@ NewLoginLogic::NewLoginLogic(QObject *parent)
 
 NewLoginLogic::~NewLoginLogic()
 {
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->dismiss();
+    LoadingOverlay::dismissShown();
 }
 
 void NewLoginLogic::setIsAgree(bool agree)

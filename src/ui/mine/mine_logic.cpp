@@ -17,8 +17,8 @@
 #include "core/service/push_notification_service.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
+#include "core/util/console.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -27,11 +27,6 @@ const QString userInfoPath = QStringLiteral("userInfo");
 const QString membersPath = QStringLiteral("member/getMembersV2");
 const QString statisticsPath = QStringLiteral("statistics/getStatisticsDataV3");
 const QString bookingCountPath = QStringLiteral("lesson/booking/count");
-
-void log(const QString &line)
-{
-    qInfo().noquote() << line;
-}
 
 QString describe(std::exception_ptr failure)
 {
@@ -67,14 +62,15 @@ QCoro::Task<void> bindPushAlias(PushNotificationService *push)
     try {
         co_await push->bindCurrentUser();
     } catch (...) {
-        log(QStringLiteral("[MineLogic] bind push alias error: ") + describe(std::current_exception()));
+        Console::line(QStringLiteral("[MineLogic] bind push alias error: ")
+            + describe(std::current_exception()));
     }
 }
 
 RequestClient::ErrorCallback logged(QString operation)
 {
     return [operation](const ApiException &error) {
-        log(QStringLiteral("[MineLogic] ") + operation + QStringLiteral(" error: code=")
+        Console::line(QStringLiteral("[MineLogic] ") + operation + QStringLiteral(" error: code=")
             + (error.code() ? QString::number(*error.code()) : QStringLiteral("null"))
             + QStringLiteral(" msg=") + error.msg().value_or(QString()));
     };
@@ -145,7 +141,9 @@ void MineLogic::refreshUserInfo(const UserInfoEntity &user)
     m_loggedIn = true;
     m_nickname = user.username.value_or(QString());
     // Whether there is one, not where: the address may name the account.
-    log(QStringLiteral("_userInfo!.avatar = ") + (user.avatar && !user.avatar->isEmpty() ? QStringLiteral("(set)") : QStringLiteral("(none)")));
+    Console::line(QStringLiteral("_userInfo!.avatar = ")
+        + (user.avatar && !user.avatar->isEmpty() ? QStringLiteral("(set)")
+                                                  : QStringLiteral("(none)")));
     m_avatarUrl = user.avatar.value_or(QString());
     if (m_storage) {
         m_storage->setString(FramePrefs::userId, user.id.value_or(QString()));
@@ -190,11 +188,12 @@ QCoro::Task<void> MineLogic::login()
         co_return;
     QPointer<MineLogic> self(this);
     const bool signedIn = co_await m_users->login();
-    log(QStringLiteral("[MineLogic] login() result=") + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+    Console::line(QStringLiteral("[MineLogic] login() result=")
+        + (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
     if (!self || !signedIn)
         co_return;
     const QString userId = co_await getUserInfo();
-    log(QStringLiteral("[MineLogic] login() getUserInfo userId=") + userId);
+    Console::line(QStringLiteral("[MineLogic] login() getUserInfo userId=") + userId);
     if (!self || userId.isEmpty())
         co_return;
     co_await loadQuickStats();
@@ -203,7 +202,7 @@ QCoro::Task<void> MineLogic::login()
 QCoro::Task<void> MineLogic::loadQuickStats()
 {
     QPointer<MineLogic> self(this);
-    log(QStringLiteral("[MineLogic] loadQuickStats() start"));
+    Console::line(QStringLiteral("[MineLogic] loadQuickStats() start"));
     try {
         // Both requests are on the wire before either is awaited.
         QCoro::Task<void> students = loadStudentCount();
@@ -211,11 +210,13 @@ QCoro::Task<void> MineLogic::loadQuickStats()
         co_await std::move(students);
         co_await std::move(month);
     } catch (...) {
-        log(QStringLiteral("[MineLogic] loadQuickStats() error: ") + describe(std::current_exception()));
+        Console::line(QStringLiteral("[MineLogic] loadQuickStats() error: ")
+            + describe(std::current_exception()));
     }
     if (!self)
         co_return;
-    log(QStringLiteral("[MineLogic] loadQuickStats() done. studentCount=%1 monthHours=%2 income=%3")
+    Console::line(
+        QStringLiteral("[MineLogic] loadQuickStats() done. studentCount=%1 monthHours=%2 income=%3")
             .arg(m_studentCount)
             .arg(number(m_monthHours), number(m_monthIncome)));
 }
@@ -223,21 +224,22 @@ QCoro::Task<void> MineLogic::loadQuickStats()
 QCoro::Task<void> MineLogic::loadStudentCount()
 {
     QPointer<MineLogic> self(this);
-    log(QStringLiteral("[MineLogic] _loadStudentCount() requesting..."));
+    Console::line(QStringLiteral("[MineLogic] _loadStudentCount() requesting..."));
     try {
         QString path = membersPath;
         RequestClient::PostOptions options{.onError = logged(QStringLiteral("_loadStudentCount()"))};
         const std::optional<QJsonArray> list =
             co_await RequestClient::instance().post<QJsonArray>(std::move(path), std::move(options));
         // The list names students: only its size is logged.
-        log(QStringLiteral("[MineLogic] _loadStudentCount() list=")
+        Console::line(QStringLiteral("[MineLogic] _loadStudentCount() list=")
             + (list ? QStringLiteral("%1 entries").arg(list->size()) : QStringLiteral("none")));
         if (self && list) {
             m_studentCount = int(list->size());
             Q_EMIT refreshRequested(statsId);
         }
     } catch (...) {
-        log(QStringLiteral("[MineLogic] _loadStudentCount() catch: ") + describe(std::current_exception()));
+        Console::line(QStringLiteral("[MineLogic] _loadStudentCount() catch: ")
+            + describe(std::current_exception()));
     }
 }
 
@@ -252,8 +254,8 @@ QCoro::Task<void> MineLogic::loadMonthlyStats()
     QPointer<MineLogic> self(this);
     try {
         const auto [start, end] = monthRange(m_clock.now());
-        log(QStringLiteral("[MineLogic] _loadMonthlyStats() requesting ") + start.toString(Qt::ISODate)
-            + QStringLiteral(" ~ ") + end.toString(Qt::ISODate));
+        Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() requesting ")
+            + start.toString(Qt::ISODate) + QStringLiteral(" ~ ") + end.toString(Qt::ISODate));
         QString path = statisticsPath;
         RequestClient::PostOptions options{
             .data = QJsonObject{{QStringLiteral("startDatetime"), start.toMSecsSinceEpoch()},
@@ -263,7 +265,7 @@ QCoro::Task<void> MineLogic::loadMonthlyStats()
             co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path),
                                                                                 std::move(options));
         // The reply holds the month's takings and students: only whether it came is logged.
-        log(QStringLiteral("[MineLogic] _loadMonthlyStats() statisticsData=")
+        Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() statisticsData=")
             + (reply ? QStringLiteral("received") : QStringLiteral("none")));
         if (!self || !reply)
             co_return;
@@ -275,7 +277,8 @@ QCoro::Task<void> MineLogic::loadMonthlyStats()
         m_monthIncome = reply->paymentStatistics ? reply->paymentStatistics->incomeAmount.value_or(0.0) : 0.0;
         Q_EMIT refreshRequested(statsId);
     } catch (...) {
-        log(QStringLiteral("[MineLogic] _loadMonthlyStats() catch: ") + describe(std::current_exception()));
+        Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() catch: ")
+            + describe(std::current_exception()));
     }
 }
 
@@ -295,7 +298,8 @@ QCoro::Task<void> MineLogic::loadPendingBookingCount()
         m_pendingBookingCount = int(count.value_or(0));
         Q_EMIT refreshRequested(bookingId);
     } catch (...) {
-        log(QStringLiteral("[MineLogic] loadPendingBookingCount error: ") + describe(std::current_exception()));
+        Console::line(QStringLiteral("[MineLogic] loadPendingBookingCount error: ")
+            + describe(std::current_exception()));
     }
 }
 

@@ -219,6 +219,5 @@ QCoro::Task<void> LessonDetailLogic::loadNativeAd()
 
 void LessonDetailLogic::onClose()
 {
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->dismiss();
+    LoadingOverlay::dismissShown();
 }
