@@ -388,17 +388,11 @@ private Q_SLOTS:
 
     void pickerListsTheStudentsWithTheChosenOnesLocked()
     {
-        openPage(QStringLiteral("schedule-1"));
-        click(find(QStringLiteral("addLessonTab1")));
-        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50)});
-        click(inTab(QStringLiteral("addStudentChip")));
-        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
-
-        click(inTab(QStringLiteral("addStudentChip")));
         ModalSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
-        auto *list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
-        QTRY_COMPARE(list->count(), 6);
+        QListWidget *list = nullptr;
+        openSeveralPickerWithOneChosen(sheet, list);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(qobject_cast<CheckRowDelegate *>(list->itemDelegate())); // the theme's box
         QCOMPARE(list->item(0)->checkState(), Qt::Checked);
         QVERIFY(!list->item(0)->flags().testFlag(Qt::ItemIsEnabled));
@@ -416,17 +410,11 @@ private Q_SLOTS:
     {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        openPage(QStringLiteral("schedule-1"));
-        click(find(QStringLiteral("addLessonTab1")));
-        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50)});
-        click(inTab(QStringLiteral("addStudentChip")));
-        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
-
-        click(inTab(QStringLiteral("addStudentChip")));
         ModalSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
-        auto *list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
-        QTRY_COMPARE(list->count(), 6);
+        QListWidget *list = nullptr;
+        openSeveralPickerWithOneChosen(sheet, list);
+        if (QTest::currentTestFailed())
+            return;
         auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
         // The ring is the theme's colour on the row's left edge.
         auto ringOn = [list](int row) {
@@ -541,6 +529,24 @@ private Q_SLOTS:
     }
 
 private:
+    // The group tab's picker, opened a second time after one student was chosen: six rows,
+    // the chosen one locked.
+    void openSeveralPickerWithOneChosen(ModalSheet *&sheet, QListWidget *&list)
+    {
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab1")));
+        StudentPicker::setNextAnswerForTesting(
+            QList { student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50) });
+        click(inTab(QStringLiteral("addStudentChip")));
+        QTRY_COMPARE(
+            inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
+
+        click(inTab(QStringLiteral("addStudentChip")));
+        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
+        list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
+        QTRY_COMPARE(list->count(), 6);
+    }
+
     FixedClock clock{QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toMSecsSinceEpoch()};
     std::unique_ptr<TestService> service;
     std::unique_ptr<FakeDeviceApi> devices;
