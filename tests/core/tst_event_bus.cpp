@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_subscriptions.h"
@@ -106,7 +107,8 @@ private Q_SLOTS:
     void servicesLeaveTheBusCleanlyAtExit()
     {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(exitChildArgument)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("tst_event_bus"), QString::fromLatin1(exitChildArgument)});
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
@@ -116,7 +118,7 @@ private:
     const QString name = QStringLiteral("test_event");
 };
 
-int main(int argc, char **argv)
+static int runEventBusTest(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], exitChildArgument) == 0)
         return exitWithSubscriberInLocator();
@@ -124,4 +126,5 @@ int main(int argc, char **argv)
     TestEventBus test;
     return QTest::qExec(&test, argc, argv);
 }
+KESTROVA_TEST_CUSTOM_MAIN(runEventBusTest)
 #include "tst_event_bus.moc"

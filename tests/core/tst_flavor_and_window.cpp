@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/flavor.h"
 #include "core/app/window_geometry.h"
 
@@ -62,5 +63,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFlavorAndWindow)
+KESTROVA_TEST_GUILESS_MAIN(TestFlavorAndWindow)
 #include "tst_flavor_and_window.moc"

@@ -1,4 +1,5 @@
 // Runs against the real system keychain (see with_keyring.sh), not a stand-in.
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/service/keychain_secure_store.h"
 #include "core/service/storage_service.h"
@@ -41,5 +42,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychainSecureStore)
+KESTROVA_TEST_GUILESS_MAIN(TestKeychainSecureStore)
 #include "tst_keychain_secure_store.moc"

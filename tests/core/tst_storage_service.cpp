@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/service/storage_service.h"
 #include "memory_secure_store.h"
@@ -248,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStorageService)
+KESTROVA_TEST_GUILESS_MAIN(TestStorageService)
 #include "tst_storage_service.moc"

@@ -1,4 +1,5 @@
 // The loopback service itself: later tests lean on its log, scripts and faults.
+#include "test_registry.h"
 #include "test_env.h"
 #include "test_service.h"
 
@@ -94,5 +95,5 @@ private:
     std::unique_ptr<TestService> service;
 };
 
-QTEST_GUILESS_MAIN(TestTestService)
+KESTROVA_TEST_GUILESS_MAIN(TestTestService)
 #include "tst_test_service.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/route_navigator.h"
@@ -112,5 +113,5 @@ private:
     std::unique_ptr<UserStateService> users;
 };
 
-QTEST_GUILESS_MAIN(TestUserState)
+KESTROVA_TEST_GUILESS_MAIN(TestUserState)
 #include "tst_user_state.moc"

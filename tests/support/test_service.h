@@ -103,3 +103,6 @@ private:
     QHash<QString, QQueue<Reply>> m_scripted;
     QList<Held> m_held;
 };
+
+// Test data rows carry replies.
+Q_DECLARE_METATYPE(TestService::Reply)

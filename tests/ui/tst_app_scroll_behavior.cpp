@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "ui/app/app_scroll_behavior.h"
 
 #include <QApplication>
@@ -24,5 +25,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppScrollBehavior)
+KESTROVA_TEST_MAIN(TestAppScrollBehavior)
 #include "tst_app_scroll_behavior.moc"

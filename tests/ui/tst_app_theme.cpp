@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/check_row_delegate.h"
@@ -226,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppTheme)
+KESTROVA_TEST_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

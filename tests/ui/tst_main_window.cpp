@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/app_paths.h"
 #include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
@@ -133,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+KESTROVA_TEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"

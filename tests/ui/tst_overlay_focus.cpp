@@ -1,5 +1,6 @@
 // A sheet or a drawer that closes hands the keyboard back to the field that had it when it
 // opened; a drawer is gone once it has slid out.
+#include "test_registry.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/widgets/side_drawer.h"
 
@@ -74,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOverlayFocus)
+KESTROVA_TEST_MAIN(TestOverlayFocus)
 #include "tst_overlay_focus.moc"

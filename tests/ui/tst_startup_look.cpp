@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/app_paths.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStartupLook)
+KESTROVA_TEST_MAIN(TestStartupLook)
 #include "tst_startup_look.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "ui/widgets/wrapped_text_label.h"
 
 #include <QTest>
@@ -48,5 +49,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWrappedTextLabel)
+KESTROVA_TEST_MAIN(TestWrappedTextLabel)
 #include "tst_wrapped_text_label.moc"

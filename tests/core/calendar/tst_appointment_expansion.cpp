@@ -1,10 +1,11 @@
+#include "test_registry.h"
 #include "core/calendar/appointment_expansion.h"
 #include "core/calendar/time_region.h"
 
 #include <QTest>
 
 namespace {
-QDateTime at(const QString &text)
+QDateTime appointmentExpansionAt(const QString &text)
 {
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
@@ -14,14 +15,14 @@ Appointment record(const QString &id, const QString &start, const QString &end,
 {
     Appointment appointment;
     appointment.id = id;
-    appointment.start = at(start);
-    appointment.end = at(end);
+    appointment.start = appointmentExpansionAt(start);
+    appointment.end = appointmentExpansionAt(end);
     appointment.recurrenceRule = rule;
     appointment.payload = id;
     return appointment;
 }
 
-QStringList describe(const QList<Appointment> &appointments)
+QStringList appointmentExpansionDescribe(const QList<Appointment> &appointments)
 {
     QStringList out;
     for (const Appointment &a : appointments)
@@ -37,13 +38,13 @@ private Q_SLOTS:
     void expandsSeriesInTheWindowOnly()
     {
         // Week of Monday 13 May 2024.
-        const QDateTime from = at(QStringLiteral("2024-05-13 00:00"));
-        const QDateTime to = at(QStringLiteral("2024-05-20 00:00"));
+        const QDateTime from = appointmentExpansionAt(QStringLiteral("2024-05-13 00:00"));
+        const QDateTime to = appointmentExpansionAt(QStringLiteral("2024-05-20 00:00"));
 
         Appointment weekly = record(QStringLiteral("s"), QStringLiteral("2024-04-01 10:00"),
                                     QStringLiteral("2024-04-01 11:00"),
                                     QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE,FR"));
-        weekly.exceptionDates = {at(QStringLiteral("2024-05-15 10:00"))};
+        weekly.exceptionDates = {appointmentExpansionAt(QStringLiteral("2024-05-15 10:00"))};
         Appointment moved = record(QStringLiteral("m"), QStringLiteral("2024-05-15 16:00"),
                                    QStringLiteral("2024-05-15 17:00"));
         moved.recurrenceId = QStringLiteral("s");
@@ -61,13 +62,13 @@ private Q_SLOTS:
                    QStringLiteral("2024-05-20 01:00")),
         };
         const QList<Appointment> shown = AppointmentExpansion::expand(records, from, to);
-        QCOMPARE(describe(shown), (QStringList{QStringLiteral("s@05-13 10:00*"),
+        QCOMPARE(appointmentExpansionDescribe(shown), (QStringList{QStringLiteral("s@05-13 10:00*"),
                                                QStringLiteral("single@05-14 09:00"),
                                                QStringLiteral("m@05-15 16:00"),
                                                QStringLiteral("s@05-17 10:00*")}));
         // Occurrences keep the series' fields so the timetable can find its lesson.
         QCOMPARE(shown[0].payload, QVariant(QStringLiteral("s")));
-        QCOMPARE(shown[0].end, at(QStringLiteral("2024-05-13 11:00")));
+        QCOMPARE(shown[0].end, appointmentExpansionAt(QStringLiteral("2024-05-13 11:00")));
         QVERIFY(shown[0].belongsToSeries());
         QVERIFY(shown[2].belongsToSeries());
         QVERIFY(!shown[1].belongsToSeries());
@@ -80,8 +81,8 @@ private Q_SLOTS:
                                                 QStringLiteral("2024-05-02 01:30"),
                                                 QStringLiteral("FREQ=DAILY"))};
         const QList<Appointment> shown = AppointmentExpansion::expand(
-            records, at(QStringLiteral("2024-05-10 00:00")), at(QStringLiteral("2024-05-11 00:00")));
-        QCOMPARE(describe(shown), (QStringList{QStringLiteral("night@05-09 23:00*"),
+            records, appointmentExpansionAt(QStringLiteral("2024-05-10 00:00")), appointmentExpansionAt(QStringLiteral("2024-05-11 00:00")));
+        QCOMPARE(appointmentExpansionDescribe(shown), (QStringList{QStringLiteral("night@05-09 23:00*"),
                                                QStringLiteral("night@05-10 23:00*")}));
     }
 
@@ -90,8 +91,8 @@ private Q_SLOTS:
         const QList<Appointment> records{record(QStringLiteral("x"), QStringLiteral("2024-05-01 10:00"),
                                                 QStringLiteral("2024-05-01 11:00"),
                                                 QStringLiteral("FREQ=;INTERVAL="))};
-        QVERIFY(AppointmentExpansion::expand(records, at(QStringLiteral("2024-05-01 00:00")),
-                                             at(QStringLiteral("2024-06-01 00:00")))
+        QVERIFY(AppointmentExpansion::expand(records, appointmentExpansionAt(QStringLiteral("2024-05-01 00:00")),
+                                             appointmentExpansionAt(QStringLiteral("2024-06-01 00:00")))
                     .isEmpty());
     }
 
@@ -99,12 +100,12 @@ private Q_SLOTS:
     {
         // A rest time on weekday 3, minutes 720-780, anchored on the week of 1 January 2024.
         TimeRegion rest;
-        rest.start = at(QStringLiteral("2024-01-03 12:00"));
-        rest.end = at(QStringLiteral("2024-01-03 13:00"));
+        rest.start = appointmentExpansionAt(QStringLiteral("2024-01-03 12:00"));
+        rest.end = appointmentExpansionAt(QStringLiteral("2024-01-03 13:00"));
         rest.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=WE");
         TimeRegion once;
-        once.start = at(QStringLiteral("2024-05-14 08:00"));
-        once.end = at(QStringLiteral("2024-05-14 09:00"));
+        once.start = appointmentExpansionAt(QStringLiteral("2024-05-14 08:00"));
+        once.end = appointmentExpansionAt(QStringLiteral("2024-05-14 09:00"));
 
         const QList<PlacedTimeRegion> placed =
             TimeRegions::expand({rest, once}, QDate(2024, 4, 29), QDate(2024, 6, 9));
@@ -123,5 +124,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppointmentExpansion)
+KESTROVA_TEST_GUILESS_MAIN(TestAppointmentExpansion)
 #include "tst_appointment_expansion.moc"

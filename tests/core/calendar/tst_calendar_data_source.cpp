@@ -1,24 +1,25 @@
+#include "test_registry.h"
 #include "core/calendar/appointment_drop.h"
 #include "fake_calendar_source.h"
 
 #include <QTest>
 
 namespace {
-QDateTime at(int day, int hour, int minute = 0)
+QDateTime calendarDataSourceAt(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2024, 5, day), QTime(hour, minute));
 }
 
 Appointment weeklySeries()
 {
-    Appointment series = FakeCalendarSource::lesson(QStringLiteral("s"), at(1, 10), 60);
+    Appointment series = FakeCalendarSource::lesson(QStringLiteral("s"), calendarDataSourceAt(1, 10), 60);
     series.recurrenceRule = QStringLiteral("FREQ=WEEKLY");
     series.payload = QVariantMap{{QStringLiteral("tags"), QStringLiteral("数学:#2563EB")},
                                  {QStringLiteral("scheduleId"), 7}};
     return series;
 }
 
-QStringList describe(const QList<Appointment> &appointments)
+QStringList calendarDataSourceDescribe(const QList<Appointment> &appointments)
 {
     QStringList out;
     for (const Appointment &a : appointments)
@@ -34,15 +35,15 @@ private Q_SLOTS:
     {
         FakeCalendarSource source;
         Appointment series = weeklySeries();
-        series.exceptionDates = {at(15, 10)};
-        Appointment changed = FakeCalendarSource::lesson(QString(), at(15, 16), 60);
+        series.exceptionDates = {calendarDataSourceAt(15, 10)};
+        Appointment changed = FakeCalendarSource::lesson(QString(), calendarDataSourceAt(15, 16), 60);
         changed.recurrenceId = QStringLiteral("s");
         source.records = {series, changed,
-                          FakeCalendarSource::lesson(QStringLiteral("late"), at(21, 23, 59), 1),
-                          FakeCalendarSource::lesson(QStringLiteral("next"), at(23, 0), 60),
-                          FakeCalendarSource::lesson(QStringLiteral("before"), at(7, 9), 60)};
+                          FakeCalendarSource::lesson(QStringLiteral("late"), calendarDataSourceAt(21, 23, 59), 1),
+                          FakeCalendarSource::lesson(QStringLiteral("next"), calendarDataSourceAt(23, 0), 60),
+                          FakeCalendarSource::lesson(QStringLiteral("before"), calendarDataSourceAt(7, 9), 60)};
 
-        QCOMPARE(describe(source.visibleAppointments(QDate(2024, 5, 8), QDate(2024, 5, 22))),
+        QCOMPARE(calendarDataSourceDescribe(source.visibleAppointments(QDate(2024, 5, 8), QDate(2024, 5, 22))),
                  (QStringList{QStringLiteral("s@08 10:00"), QStringLiteral("@15 16:00"),
                               QStringLiteral("late@21 23:59"), QStringLiteral("s@22 10:00")}));
         QVERIFY(source.visibleAppointments(QDate(2024, 5, 22), QDate(2024, 5, 8)).isEmpty());
@@ -58,15 +59,15 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("reportedStart");
 
         QTest::newRow("single lesson replaced at the new times")
-            << false << at(16, 14, 7) << QStringList{QStringLiteral("remove"), QStringLiteral("add")}
-            << QStringLiteral("one") << QString() << at(16, 14, 7);
+            << false << calendarDataSourceAt(16, 14, 7) << QStringList{QStringLiteral("remove"), QStringLiteral("add")}
+            << QStringLiteral("one") << QString() << calendarDataSourceAt(16, 14, 7);
         QTest::newRow("single lesson dropped where it was")
-            << false << at(15, 9) << QStringList{} << QStringLiteral("one") << QString() << at(15, 9);
+            << false << calendarDataSourceAt(15, 9) << QStringList{} << QStringLiteral("one") << QString() << calendarDataSourceAt(15, 9);
         QTest::newRow("occurrence becomes a changed occurrence")
-            << true << at(16, 14) << QStringList{QStringLiteral("reset"), QStringLiteral("add")}
-            << QString() << QStringLiteral("s") << at(16, 14);
+            << true << calendarDataSourceAt(16, 14) << QStringList{QStringLiteral("reset"), QStringLiteral("add")}
+            << QString() << QStringLiteral("s") << calendarDataSourceAt(16, 14);
         QTest::newRow("occurrence not moved keeps the series' own id")
-            << true << at(15, 10) << QStringList{} << QStringLiteral("s") << QString() << at(15, 10);
+            << true << calendarDataSourceAt(15, 10) << QStringList{} << QStringLiteral("s") << QString() << calendarDataSourceAt(15, 10);
     }
 
     void dropAppliesTheMove()
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, reportedStart);
 
         FakeCalendarSource source;
-        Appointment single = FakeCalendarSource::lesson(QStringLiteral("one"), at(15, 9), 90);
+        Appointment single = FakeCalendarSource::lesson(QStringLiteral("one"), calendarDataSourceAt(15, 9), 90);
         single.payload = QVariantMap{{QStringLiteral("note"), QStringLiteral("带练习册")},
                                      {QStringLiteral("scheduleId"), 7}};
         source.records = {single, weeklySeries()};
@@ -109,18 +110,18 @@ private Q_SLOTS:
             QVERIFY(!reported.isOccurrence);
             QVERIFY(reported.recurrenceRule.isEmpty());
             const Appointment &series = source.records[1];
-            QCOMPARE(series.exceptionDates, QList<QDateTime>{at(15, 10)});
+            QCOMPARE(series.exceptionDates, QList<QDateTime>{calendarDataSourceAt(15, 10)});
             QCOMPARE(source.changes.first().second.first().id, QStringLiteral("s"));
             // The series still runs on the other weeks and the moved one shows at its new time.
-            QCOMPARE(describe(source.visibleAppointments(QDate(2024, 5, 15), QDate(2024, 5, 22))),
+            QCOMPARE(calendarDataSourceDescribe(source.visibleAppointments(QDate(2024, 5, 15), QDate(2024, 5, 22))),
                      (QStringList{QStringLiteral("one@15 09:00"), QStringLiteral("@16 14:00"),
                                   QStringLiteral("s@22 10:00")}));
         } else {
-            QCOMPARE(describe(source.records),
+            QCOMPARE(calendarDataSourceDescribe(source.records),
                      (QStringList{QStringLiteral("s@01 10:00"), QStringLiteral("one@16 14:07")}));
         }
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalendarDataSource)
+KESTROVA_TEST_GUILESS_MAIN(TestCalendarDataSource)
 #include "tst_calendar_data_source.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/calendar/day_segments.h"
 #include "core/calendar/overlap_columns.h"
 #include "core/calendar/schedule_rows.h"
@@ -8,7 +9,7 @@
 #include <QTest>
 
 namespace {
-QDateTime at(const QString &text)
+QDateTime calendarLayoutAt(const QString &text)
 {
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
@@ -17,8 +18,8 @@ Appointment lesson(const QString &id, const QString &start, const QString &end)
 {
     Appointment appointment;
     appointment.id = id;
-    appointment.start = at(start);
-    appointment.end = at(end);
+    appointment.start = calendarLayoutAt(start);
+    appointment.end = calendarLayoutAt(end);
     return appointment;
 }
 } // namespace
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(Segments, expected);
-        QCOMPARE(DaySegments::split(at(start), at(end)), expected);
+        QCOMPARE(DaySegments::split(calendarLayoutAt(start), calendarLayoutAt(end)), expected);
     }
 
     void overlapColumns_data()
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalendarLayout)
+KESTROVA_TEST_GUILESS_MAIN(TestCalendarLayout)
 #include "tst_calendar_layout.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/calendar/calendar_dates.h"
 #include "core/calendar/calendar_texts.h"
@@ -138,5 +139,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalendarNavigation)
+KESTROVA_TEST_GUILESS_MAIN(TestCalendarNavigation)
 #include "tst_calendar_navigation.moc"

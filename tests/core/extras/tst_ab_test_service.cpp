@@ -1,5 +1,6 @@
 // A/B assignments end to end against the loopback service: resolution order, overrides,
 // stored payloads and the replies the fetch refuses.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_bus.h"
@@ -276,5 +277,5 @@ private:
     int events = 0;
 };
 
-QTEST_GUILESS_MAIN(TestAbTestService)
+KESTROVA_TEST_GUILESS_MAIN(TestAbTestService)
 #include "tst_ab_test_service.moc"

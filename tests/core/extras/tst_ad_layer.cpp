@@ -1,5 +1,6 @@
 // The inert ad layer: the interstitial gate and its policy sources, the counters, the
 // placement choice and the weight sync from the A/B payload.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/ad/ad_frequency_policy.h"
 #include "core/ad/ad_manager.h"
@@ -373,5 +374,5 @@ private:
     AbTestService *abTest = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestAdLayer)
+KESTROVA_TEST_GUILESS_MAIN(TestAdLayer)
 #include "tst_ad_layer.moc"

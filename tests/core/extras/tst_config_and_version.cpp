@@ -1,4 +1,5 @@
 // Remote configuration and the version check end to end against the loopback service.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/environment_config.h"
@@ -190,5 +191,5 @@ private:
     LoadingOverlay *overlay = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestConfigAndVersion)
+KESTROVA_TEST_GUILESS_MAIN(TestConfigAndVersion)
 #include "tst_config_and_version.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/constants.h"
 #include "core/app/flavor.h"
 #include "core/app/service_locator.h"
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConstants)
+KESTROVA_TEST_GUILESS_MAIN(TestConstants)
 #include "tst_constants.moc"

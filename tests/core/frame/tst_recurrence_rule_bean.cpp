@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/bean/recurrence_rule_bean.h"
 #include "core/l10n/app_localizations.h"
 
@@ -73,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecurrenceRuleBean)
+KESTROVA_TEST_GUILESS_MAIN(TestRecurrenceRuleBean)
 #include "tst_recurrence_rule_bean.moc"

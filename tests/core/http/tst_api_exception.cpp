@@ -1,4 +1,5 @@
 // The error model's mapping of what went wrong without a reply, and of thrown objects.
+#include "test_registry.h"
 #include "core/http/api_exception.h"
 #include "core/http/request_authentication_exception.h"
 
@@ -89,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiException)
+KESTROVA_TEST_GUILESS_MAIN(TestApiException)
 #include "tst_api_exception.moc"

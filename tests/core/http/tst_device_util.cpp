@@ -1,4 +1,5 @@
 // The installation's device identity and the device fields of sign-in bodies.
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
@@ -93,5 +94,5 @@ private:
     QString prefsFile;
 };
 
-QTEST_GUILESS_MAIN(TestDeviceUtil)
+KESTROVA_TEST_GUILESS_MAIN(TestDeviceUtil)
 #include "tst_device_util.moc"

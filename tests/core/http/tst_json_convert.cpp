@@ -1,4 +1,5 @@
 // Lenient reading of reply values, the record registry and the record conventions.
+#include "test_registry.h"
 #include "console_capture.h"
 #include "core/http/api_response.h"
 #include "core/json/json_convert.h"
@@ -13,7 +14,7 @@
 
 namespace {
 // A reply value written as JSON text, e.g. R"("12")" or "12.9".
-QJsonValue json(const char *text)
+QJsonValue jsonConvertJson(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
 }
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QFETCH(bool, has);
         QFETCH(qint64, expected);
         ConsoleCapture console;
-        const auto result = JsonConvert::convert<qint64>(json(input.constData()));
+        const auto result = JsonConvert::convert<qint64>(jsonConvertJson(input.constData()));
         QCOMPARE(result.has_value(), has);
         if (has)
             QCOMPARE(*result, expected);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QFETCH(bool, has);
         QFETCH(double, expected);
         ConsoleCapture console;
-        const auto result = JsonConvert::convert<double>(json(input.constData()));
+        const auto result = JsonConvert::convert<double>(jsonConvertJson(input.constData()));
         QCOMPARE(result.has_value(), has);
         if (has)
             QCOMPARE(*result, expected);
@@ -166,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, input);
         QFETCH(bool, expected);
-        QCOMPARE(JsonConvert::convert<bool>(json(input.constData())), std::optional<bool>(expected));
+        QCOMPARE(JsonConvert::convert<bool>(jsonConvertJson(input.constData())), std::optional<bool>(expected));
     }
 
     void toText_data()
@@ -186,7 +187,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(JsonConvert::convert<QString>(json(input.constData())),
+        QCOMPARE(JsonConvert::convert<QString>(jsonConvertJson(input.constData())),
                  std::optional<QString>(expected));
     }
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, input);
         QFETCH(qint64, expectedMs);
-        const auto result = JsonConvert::convert<QDateTime>(json(input.constData()));
+        const auto result = JsonConvert::convert<QDateTime>(jsonConvertJson(input.constData()));
         QCOMPARE(result.has_value(), expectedMs != -1);
         if (!result)
             return;
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QFETCH(bool, has);
         QFETCH(quint32, argb);
         ConsoleCapture console;
-        const auto result = JsonConvert::convert<QColor>(json(input.constData()));
+        const auto result = JsonConvert::convert<QColor>(jsonConvertJson(input.constData()));
         QCOMPARE(result.has_value(), has);
         if (has)
             QCOMPARE(result->rgba(), argb);
@@ -258,7 +259,7 @@ private Q_SLOTS:
 
     void registeredRecordsByName()
     {
-        const QJsonValue object = json(R"({"id":"7","title":"钢琴","memberIds":["1","2"]})");
+        const QJsonValue object = jsonConvertJson(R"({"id":"7","title":"钢琴","memberIds":["1","2"]})");
         const auto lesson = JsonConvert::convert<SampleLesson>(object);
         QVERIFY(lesson);
         QCOMPARE(lesson->id, 7);
@@ -266,11 +267,11 @@ private Q_SLOTS:
         QCOMPARE(lesson->memberIds, (QList<qint64>{1, 2}));
 
         ConsoleCapture console;
-        QVERIFY(!JsonConvert::fromJsonAsT<SampleLesson>(json(R"([{"id":1}])")));
+        QVERIFY(!JsonConvert::fromJsonAsT<SampleLesson>(jsonConvertJson(R"([{"id":1}])")));
         QCOMPARE(console.lines(), QStringList{QStringLiteral("SampleLesson not found")});
 
         const auto lessons = JsonConvert::fromJsonAsT<QList<SampleLesson>>(
-            json(R"([{"id":1,"title":"a"},{"id":"2","title":"b"}])"));
+            jsonConvertJson(R"([{"id":1,"title":"a"},{"id":"2","title":"b"}])"));
         QVERIFY(lessons);
         QCOMPARE(lessons->size(), 2);
         QCOMPARE(lessons->at(0).title, QStringLiteral("a"));
@@ -280,20 +281,20 @@ private Q_SLOTS:
     void typesOutsideTheRegistry()
     {
         ConsoleCapture console;
-        QVERIFY(!JsonConvert::fromJsonAsT<QList<QJsonObject>>(json(R"([{"id":1}])")));
+        QVERIFY(!JsonConvert::fromJsonAsT<QList<QJsonObject>>(jsonConvertJson(R"([{"id":1}])")));
         QCOMPARE(console.lines().value(0), QStringLiteral("List<Map<String, dynamic>> not found"));
 
-        QVERIFY(!JsonConvert::convert<QList<SampleLesson>>(json(R"({"id":1})")));
+        QVERIFY(!JsonConvert::convert<QList<SampleLesson>>(jsonConvertJson(R"({"id":1})")));
         QCOMPARE(console.lines().value(1),
                  QStringLiteral("asT<List<SampleLesson>> List<SampleLesson> unimplemented,you can "
                                 "try running the app again"));
 
-        QVERIFY(!JsonConvert::convert<LooseRecord>(json(R"({})")));
+        QVERIFY(!JsonConvert::convert<LooseRecord>(jsonConvertJson(R"({})")));
         QVERIFY(console.lines().value(2).startsWith(QStringLiteral("asT<LooseRecord> LooseRecord unimplemented")));
 
         // Plain maps and lists pass as they are.
-        QCOMPARE(JsonConvert::fromJsonAsT<QJsonArray>(json("[1,{}]"))->size(), 2);
-        QCOMPARE(JsonConvert::fromJsonAsT<QJsonObject>(json(R"({"a":1})"))->value(u"a"), 1);
+        QCOMPARE(JsonConvert::fromJsonAsT<QJsonArray>(jsonConvertJson("[1,{}]"))->size(), 2);
+        QCOMPARE(JsonConvert::fromJsonAsT<QJsonObject>(jsonConvertJson(R"({"a":1})"))->value(u"a"), 1);
     }
 
     // A record that cannot be read is nothing on its own and fails any list it is in.
@@ -310,20 +311,20 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, record);
         ConsoleCapture console;
-        QVERIFY(!JsonConvert::convert<SampleLesson>(json(record.constData())));
+        QVERIFY(!JsonConvert::convert<SampleLesson>(jsonConvertJson(record.constData())));
         QVERIFY(console.any(QStringLiteral("asT<SampleLesson> ")));
 
         const QByteArray list = "[{\"id\":1}," + record + "]";
         QVERIFY_THROWS_EXCEPTION(JsonConvertError,
-                                 JsonConvert::fromJsonAsT<QList<SampleLesson>>(json(list.constData())));
+                                 JsonConvert::fromJsonAsT<QList<SampleLesson>>(jsonConvertJson(list.constData())));
         QVERIFY_THROWS_EXCEPTION(JsonConvertError,
-                                 JsonConvert::fromJsonAsT<QList<SampleLesson>>(json(R"([{"id":1}, 5])")));
+                                 JsonConvert::fromJsonAsT<QList<SampleLesson>>(jsonConvertJson(R"([{"id":1}, 5])")));
     }
 
     void fieldsKeepTheirDefaultsWhenNothingConverts()
     {
         const auto lesson = JsonConvert::convert<SampleLesson>(
-            json(R"({"id":1,"title":null,"startTime":"soon","hours":"many","memberIds":null})"));
+            jsonConvertJson(R"({"id":1,"title":null,"startTime":"soon","hours":"many","memberIds":null})"));
         QVERIFY(lesson);
         QCOMPARE(lesson->title, QStringLiteral("untitled"));
         QVERIFY(!lesson->start);
@@ -337,7 +338,7 @@ private Q_SLOTS:
     void readerTakesEachMapsOwnKeys()
     {
         const auto read = [](const char *text) {
-            JsonFieldReader in(json(text).toObject());
+            JsonFieldReader in(jsonConvertJson(text).toObject());
             QStringList values;
             for (const QStringView key : {u"a", u"b", u"c", u"aa", u"k40"})
                 values << in.read<QString>(key).value_or(QStringLiteral("-"));
@@ -488,5 +489,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonConvert)
+KESTROVA_TEST_GUILESS_MAIN(TestJsonConvert)
 #include "tst_json_convert.moc"

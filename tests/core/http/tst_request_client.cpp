@@ -1,5 +1,6 @@
 // The shared client end to end against the loopback service: addresses, headers, the reply
 // envelope, error mapping, time-outs, cancellation and the one resend after 4203.
+#include "test_registry.h"
 #include "console_capture.h"
 #include "core/app/environment_config.h"
 #include "core/app/frame_prefs.h"
@@ -41,7 +42,7 @@ struct Student {
     QJsonObject toJson() const { return JsonFieldWriter().add(u"name", name).object(); }
 };
 
-QJsonValue json(const char *text)
+QJsonValue requestClientJson(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
 }
@@ -236,7 +237,7 @@ private Q_SLOTS:
         const auto raised = raisedBy(client().post(path), &result);
         if (succeeds) {
             QVERIFY2(!raised, raised ? raised->what() : "");
-            QCOMPARE(result.value_or(QJsonValue::Null), json(data.constData()));
+            QCOMPARE(result.value_or(QJsonValue::Null), requestClientJson(data.constData()));
             return;
         }
         QVERIFY(raised);
@@ -244,7 +245,7 @@ private Q_SLOTS:
         if (!code.isNull())
             QCOMPARE(*raised->code(), code.toLongLong());
         QCOMPARE(raised->msg().value_or(QString()), msg);
-        QCOMPARE(raised->data().value_or(QJsonValue::Null), json(data.constData()));
+        QCOMPARE(raised->data().value_or(QJsonValue::Null), requestClientJson(data.constData()));
     }
 
     void requestedTypes()
@@ -257,7 +258,7 @@ private Q_SLOTS:
 
         service.script(path, TestService::raw(200, R"([{"experimentKey":"k"}])"));
         const auto raw = await(client().post<RawData>(path));
-        QCOMPARE(raw->body, json(R"([{"experimentKey":"k"}])"));
+        QCOMPARE(raw->body, requestClientJson(R"([{"experimentKey":"k"}])"));
 
         service.script(path, TestService::envelope(QStringLiteral("12")));
         QCOMPARE(await(client().post<qint64>(path)), 12);
@@ -285,7 +286,7 @@ private Q_SLOTS:
     void oneUnreadableListElementFailsTheCall()
     {
         QFETCH(QByteArray, data);
-        service.script(path, TestService::envelope(json(data.constData())));
+        service.script(path, TestService::envelope(requestClientJson(data.constData())));
         const auto raised = raisedBy(client().post<QList<Student>>(path));
         QVERIFY(raised);
         QCOMPARE(raised->code(), -1);
@@ -583,5 +584,5 @@ private:
     int hookCalls = 0;
 };
 
-QTEST_GUILESS_MAIN(TestRequestClient)
+KESTROVA_TEST_GUILESS_MAIN(TestRequestClient)
 #include "tst_request_client.moc"

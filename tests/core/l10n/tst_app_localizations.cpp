@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "given_text_samples.h"
 
 #include "core/l10n/app_localizations.h"
@@ -206,5 +207,5 @@ private Q_SLOTS:
     void korean() { checkSample("ko"); }
 };
 
-QTEST_GUILESS_MAIN(TestAppLocalizations)
+KESTROVA_TEST_GUILESS_MAIN(TestAppLocalizations)
 #include "tst_app_localizations.moc"

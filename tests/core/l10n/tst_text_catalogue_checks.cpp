@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextCatalogueChecks)
+KESTROVA_TEST_GUILESS_MAIN(TestTextCatalogueChecks)
 #include "tst_text_catalogue_checks.moc"

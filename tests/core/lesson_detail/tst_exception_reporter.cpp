@@ -1,4 +1,5 @@
 // Unexpected states go to the registered reporter, or else to the console as the message alone.
+#include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "core/service/exception_reporter.h"
 
@@ -48,5 +49,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExceptionReporter)
+KESTROVA_TEST_GUILESS_MAIN(TestExceptionReporter)
 #include "tst_exception_reporter.moc"

@@ -1,4 +1,5 @@
 // How hours are written on the finish page and how a typed figure is read.
+#include "test_registry.h"
 #include "core/util/lesson_hour_format.h"
 
 #include <QTest>
@@ -66,5 +67,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLessonHourFormat)
+KESTROVA_TEST_GUILESS_MAIN(TestLessonHourFormat)
 #include "tst_lesson_hour_format.moc"

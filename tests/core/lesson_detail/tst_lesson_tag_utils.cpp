@@ -1,4 +1,5 @@
 // The lesson tag catalogue in the preferences and the tag string lessons carry.
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
 #include "core/util/lesson_tag_utils.h"
@@ -322,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLessonTagUtils)
+KESTROVA_TEST_GUILESS_MAIN(TestLessonTagUtils)
 #include "tst_lesson_tag_utils.moc"

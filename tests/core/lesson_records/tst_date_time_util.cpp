@@ -1,4 +1,5 @@
 // The shared date formats in both flavours.
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
 #include "core/util/icu_date_format.h"
@@ -147,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateTimeUtil)
+KESTROVA_TEST_GUILESS_MAIN(TestDateTimeUtil)
 #include "tst_date_time_util.moc"

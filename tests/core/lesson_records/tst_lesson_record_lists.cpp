@@ -1,4 +1,5 @@
 // A student's lesson records, upcoming lessons and the export's texts.
+#include "test_registry.h"
 #include "core/bean/lesson/lesson_export_data.h"
 #include "core/bean/lesson/member_upcoming_lesson_entity.h"
 #include "core/json/json_convert.h"
@@ -10,7 +11,7 @@
 #include <ctime>
 
 namespace {
-QJsonObject object(const QByteArray &text)
+QJsonObject lessonRecordListsObject(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -45,7 +46,7 @@ private Q_SLOTS:
 
     void lessonRecord()
     {
-        const auto entity = JsonConvert::convert<LessonRecordEntity>(object(
+        const auto entity = JsonConvert::convert<LessonRecordEntity>(lessonRecordListsObject(
             R"({"id":42,"title":"钢琴","color":"4278297071","startTime":"1714543500000",
                 "endTime":1714547100000,"state":"1","reduceHour":"1.5","reason":null,"billingType":1})"));
         QVERIFY(entity);
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);
         QFETCH(QDateTime, selected);
-        const MemberUpcomingLessonEntity lesson = MemberUpcomingLessonEntity::fromMap(object(map));
+        const MemberUpcomingLessonEntity lesson = MemberUpcomingLessonEntity::fromMap(lessonRecordListsObject(map));
         QCOMPARE(lesson.lessonId, lessonId);
         QCOMPARE(lesson.occurrenceKey, occurrenceKey);
         QCOMPARE(lesson.startTime, start);
@@ -122,13 +123,13 @@ private Q_SLOTS:
 
     void upcomingLessonValues()
     {
-        const auto bare = MemberUpcomingLessonEntity::fromMap(object(R"({"id":1})"));
+        const auto bare = MemberUpcomingLessonEntity::fromMap(lessonRecordListsObject(R"({"id":1})"));
         QCOMPARE(bare.title, QString());
         QCOMPARE(bare.states, 0);
         QCOMPARE(bare.type, 1);
         QVERIFY(!bare.color && !bare.scheduleName);
 
-        const auto full = MemberUpcomingLessonEntity::fromMap(object(
+        const auto full = MemberUpcomingLessonEntity::fromMap(lessonRecordListsObject(
             R"({"id":1,"title":"钢琴","color":"4278297071","states":"2","type":2.9,"scheduleId":5,
                 "scheduleName":"周末"})"));
         QCOMPARE(full.title, QStringLiteral("钢琴"));
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(full.type, 2);
         QCOMPARE(full.scheduleName, QStringLiteral("周末"));
         // Decimal text is not an integer here.
-        QCOMPARE(MemberUpcomingLessonEntity::fromMap(object(R"({"states":"1.5"})")).states, 0);
+        QCOMPARE(MemberUpcomingLessonEntity::fromMap(lessonRecordListsObject(R"({"states":"1.5"})")).states, 0);
     }
 
     void totalHours_data()
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLessonRecordLists)
+KESTROVA_TEST_GUILESS_MAIN(TestLessonRecordLists)
 #include "tst_lesson_record_lists.moc"

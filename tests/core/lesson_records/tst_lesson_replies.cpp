@@ -1,4 +1,5 @@
 // The replies that carry lessons and the students' states in them.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/bean/lesson/first_load_lesson_entity.h"
 #include "core/bean/lesson/home_normal_lesson_entity.h"
@@ -16,7 +17,7 @@
 #include <QTest>
 
 namespace {
-QJsonValue json(const QByteArray &text)
+QJsonValue lessonRepliesJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson(QByteArray("[" + text + "]")).array().at(0);
 }
@@ -29,7 +30,7 @@ QJsonValue withLessons(QByteArray text)
     for (int i = 1; i <= 9; ++i)
         text.replace(QByteArray("LESSON(" + QByteArray::number(i) + ")"),
             QByteArray(lesson).replace("%1", QByteArray::number(i)));
-    return json(text);
+    return lessonRepliesJson(text);
 }
 
 QStringList ids(const std::optional<QList<NewLessonEntity>> &lessons)
@@ -46,7 +47,7 @@ class TestLessonReplies : public QObject {
 private Q_SLOTS:
     void firstLoad()
     {
-        const auto empty = JsonConvert::convert<FirstLoadLessonEntity>(json(
+        const auto empty = JsonConvert::convert<FirstLoadLessonEntity>(lessonRepliesJson(
             R"({"loopLessonList":null,"normalLessonList":[],"exceptDatetimeGroupByLessonIds":null})"));
         QVERIFY(empty);
         QVERIFY(!empty->loopLessonList);
@@ -146,7 +147,7 @@ private Q_SLOTS:
 
         // The detail is still built; its page shows the error state for the missing lesson.
         const auto broken = JsonConvert::convert<LessonDetailEntity>(
-            json(R"({"lesson":{"id":"6","startTime":"later"}})"));
+            lessonRepliesJson(R"({"lesson":{"id":"6","startTime":"later"}})"));
         QVERIFY(broken);
         QVERIFY(!broken->lesson);
         QVERIFY(broken->toJson().value(u"lesson").isNull());
@@ -154,15 +155,15 @@ private Q_SLOTS:
 
     void updateReply()
     {
-        const auto update = JsonConvert::convert<UpdateLessonEntity>(json(R"({"result":"1"})"));
+        const auto update = JsonConvert::convert<UpdateLessonEntity>(lessonRepliesJson(R"({"result":"1"})"));
         QVERIFY(update);
         QCOMPARE(update->result, true);
         QVERIFY(!update->lessonEntity && !update->lessonStateEntities);
         QCOMPARE(
-            JsonConvert::convert<UpdateLessonEntity>(json(R"({"result":"yes"})"))->result, false);
+            JsonConvert::convert<UpdateLessonEntity>(lessonRepliesJson(R"({"result":"yes"})"))->result, false);
 
         const auto state = JsonConvert::convert<UpdateLessonStudentStateEntity>(
-            json(R"({"state":"1","process":"12.5"})"));
+            lessonRepliesJson(R"({"state":"1","process":"12.5"})"));
         QCOMPARE(state->state, 1);
         QCOMPARE(state->process, 12.5);
         QVERIFY(!state->reduceHour);
@@ -170,7 +171,7 @@ private Q_SLOTS:
 
     void rowFormsKeepTheirKeys()
     {
-        const QJsonObject row = json(R"({"note":{"a":1},"color":"1","type":"2","user_id":7,
+        const QJsonObject row = lessonRepliesJson(R"({"note":{"a":1},"color":"1","type":"2","user_id":7,
             "recurrence_end_data":0,"lessonHour":"1.5","startTime":"2024-05-01","memberId":null})")
                                     .toObject();
         const auto lessons
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(written.value(u"recurrence_end_data"), QJsonValue(0));
 
         const auto test
-            = JsonConvert::convert<TestLessonEntity>(json(R"({"id":3,"states":"x","color":"1"})"));
+            = JsonConvert::convert<TestLessonEntity>(lessonRepliesJson(R"({"id":3,"states":"x","color":"1"})"));
         QCOMPARE(test->id, QStringLiteral("3"));
         QCOMPARE(test->states, QJsonValue(QStringLiteral("x")));
         QCOMPARE(test->toJson().size(), 14);
@@ -211,14 +212,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, state);
         QFETCH(bool, signedIn);
         const auto member = JsonConvert::convert<LessonMemberStateEntity>(
-            json(R"({"id":"s1","state":)" + state + "}"));
+            lessonRepliesJson(R"({"id":"s1","state":)" + state + "}"));
         QVERIFY(member);
         QCOMPARE(member->state, signedIn);
     }
 
     void memberStateFields()
     {
-        const auto member = JsonConvert::convert<LessonMemberStateEntity>(json(
+        const auto member = JsonConvert::convert<LessonMemberStateEntity>(lessonRepliesJson(
             R"({"id":5,"color":"not a colour","name":"小红","process":"3","total":10,"reduceHour":1.5,
                 "reason":"旷课","memberId":12,"lessonId":"900","billingType":"1","subscriptionId":"sub9",
                 "isDeleted":"1"})"));
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(member->isDeleted, 1);
         QCOMPARE(member->toJson().size(), 13);
 
-        const auto bare = JsonConvert::convert<LessonMemberStateEntity>(json("{}"));
+        const auto bare = JsonConvert::convert<LessonMemberStateEntity>(lessonRepliesJson("{}"));
         QVERIFY(!bare->state);
         QCOMPARE(bare->isDeleted, 0);
     }
@@ -261,18 +262,18 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, member);
         QFETCH(QByteArray, item);
-        const auto state = JsonConvert::convert<LessonMemberStateEntity>(json(member));
+        const auto state = JsonConvert::convert<LessonMemberStateEntity>(lessonRepliesJson(member));
         const QJsonObject written
             = QJsonDocument::fromJson(QJsonDocument(state->toFinishParamsJson()).toJson()).object();
-        QCOMPARE(written, json(item).toObject());
+        QCOMPARE(written, lessonRepliesJson(item).toObject());
     }
 
     void memberEquality()
     {
         const auto a = JsonConvert::convert<LessonMemberStateEntity>(
-            json(R"({"id":"s1","name":"小明","state":1,"reduceHour":1})"));
+            lessonRepliesJson(R"({"id":"s1","name":"小明","state":1,"reduceHour":1})"));
         const auto b = JsonConvert::convert<LessonMemberStateEntity>(
-            json(R"({"id":"s1","name":"小明","state":"true","reduceHour":2,"process":7})"));
+            lessonRepliesJson(R"({"id":"s1","name":"小明","state":"true","reduceHour":2,"process":7})"));
         QCOMPARE(*a, *b);
         QCOMPARE(qHash(*a), qHash(*b));
         LessonMemberStateEntity signedOut = *a;
@@ -290,5 +291,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLessonReplies)
+KESTROVA_TEST_GUILESS_MAIN(TestLessonReplies)
 #include "tst_lesson_replies.moc"

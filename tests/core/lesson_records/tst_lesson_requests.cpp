@@ -1,4 +1,5 @@
 // Lesson replies through the shared client against the loopback service.
+#include "test_registry.h"
 #include "core/bean/lesson/first_load_lesson_entity.h"
 #include "core/bean/lesson/lesson_member_state_entity.h"
 #include "core/bean/lesson/lesson_record_entity.h"
@@ -14,7 +15,7 @@
 using TestEnv::await;
 
 namespace {
-QJsonValue json(const QByteArray &text)
+QJsonValue lessonRequestsJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson(QByteArray("[" + text + "]")).array().at(0);
 }
@@ -38,7 +39,7 @@ private Q_SLOTS:
     void firstLoadGivesTypedLessons()
     {
         service.on(firstLoadPath, [](const TestService::Request &) {
-            return TestService::envelope(json(R"({
+            return TestService::envelope(lessonRequestsJson(R"({
                 "loopLessonList":[{"id":"900","title":"钢琴","startTime":"1714543500000",
                     "endTime":1714547100000,"recurrenceRule":"FREQ=WEEKLY;BYDAY=WE",
                     "recurrenceEndData":"2024-06-30T00:00:00.000","color":"4278297071"}],
@@ -73,7 +74,7 @@ private Q_SLOTS:
     void firstLoadLeavesOutAnUnreadableLesson()
     {
         service.script(firstLoadPath,
-            TestService::envelope(json(R"({"normalLessonList":[{"id":"1","endTime":0}]})")));
+            TestService::envelope(lessonRequestsJson(R"({"normalLessonList":[{"id":"1","endTime":0}]})")));
         const auto reply = await(RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath));
         QVERIFY(reply);
         QVERIFY(!reply->normalLessonList || reply->normalLessonList->isEmpty());
@@ -81,7 +82,7 @@ private Q_SLOTS:
 
     void lessonRecordLists()
     {
-        service.script(recordsPath, TestService::envelope(json(R"([
+        service.script(recordsPath, TestService::envelope(lessonRequestsJson(R"([
             {"id":1,"title":"钢琴","color":"4278297071","startTime":1714543500000,"endTime":1714547100000,"state":1},
             {"id":2,"color":4278297071,"state":"0","reduceHour":"1.5"}])")));
         const auto records
@@ -94,7 +95,7 @@ private Q_SLOTS:
 
         // One record whose colour cannot be read fails the whole call.
         service.script(
-            recordsPath, TestService::envelope(json(R"([{"id":1},{"id":2,"color":"red"}])")));
+            recordsPath, TestService::envelope(lessonRequestsJson(R"([{"id":1},{"id":2,"color":"red"}])")));
         try {
             await(RequestClient::instance().get<QList<LessonRecordEntity>>(recordsPath));
             QFAIL("the call should fail");
@@ -108,7 +109,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("lessonState/getLessonMemberStateV3");
         service.script(path,
             TestService::envelope(
-                json(R"([{"id":"s1","name":"小明","state":1},{"id":"s2","state":"0"}])")));
+                lessonRequestsJson(R"([{"id":"s1","name":"小明","state":1},{"id":"s2","state":"0"}])")));
         const auto states
             = await(RequestClient::instance().post<QList<LessonMemberStateEntity>>(path,
                 { .data = QJsonObject { { QStringLiteral("lessonId"), QStringLiteral("900") } } }));
@@ -122,5 +123,5 @@ private:
     TestService service;
 };
 
-QTEST_GUILESS_MAIN(TestLessonRequests)
+KESTROVA_TEST_GUILESS_MAIN(TestLessonRequests)
 #include "tst_lesson_requests.moc"

@@ -1,4 +1,5 @@
 // The lesson record: reading replies, the three written forms, kinds, copies and texts.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/app/flavor.h"
 #include "core/bean/lesson/new_lesson_entity.h"
@@ -12,7 +13,7 @@
 #include <ctime>
 
 namespace {
-QJsonObject object(const QByteArray &text)
+QJsonObject newLessonEntityObject(const QByteArray &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text);
     Q_ASSERT(document.isObject());
@@ -26,7 +27,7 @@ QJsonObject reply(const QByteArray &extra = "{}")
                            QDateTime(QDate(2024, 5, 1), QTime(14, 5)).toMSecsSinceEpoch() },
         { QStringLiteral("endTime"),
             QDateTime(QDate(2024, 5, 1), QTime(15, 5)).toMSecsSinceEpoch() } };
-    const QJsonObject more = object(extra);
+    const QJsonObject more = newLessonEntityObject(extra);
     for (auto it = more.begin(); it != more.end(); ++it)
         json.insert(it.key(), it.value());
     return json;
@@ -107,7 +108,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         ConsoleCapture console;
-        QVERIFY(!read(object(json)));
+        QVERIFY(!read(newLessonEntityObject(json)));
         QVERIFY(console.any(QStringLiteral("asT<NewLessonEntity> ")));
     }
 
@@ -352,5 +353,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNewLessonEntity)
+KESTROVA_TEST_GUILESS_MAIN(TestNewLessonEntity)
 #include "tst_new_lesson_entity.moc"

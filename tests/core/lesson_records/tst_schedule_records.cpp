@@ -1,4 +1,5 @@
 // Schedules, rest times and booking settings: their hand-written readers and labels.
+#include "test_registry.h"
 #include "core/bean/schedule/schedule_entity.h"
 #include "core/bean/schedule/teacher_booking_setting_entity.h"
 #include "core/bean/schedule/teacher_rest_time_entity.h"
@@ -8,7 +9,7 @@
 #include <QTest>
 
 namespace {
-QJsonObject object(const QByteArray &text)
+QJsonObject scheduleRecordsObject(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -53,7 +54,7 @@ private Q_SLOTS:
         QFETCH(bool, isDefault);
         QFETCH(int, sortOrder);
         QFETCH(qint64, argb);
-        const ScheduleEntity schedule = ScheduleEntity::fromJson(object(map));
+        const ScheduleEntity schedule = ScheduleEntity::fromJson(scheduleRecordsObject(map));
         QCOMPARE(schedule.id.value_or(QString()), id);
         QCOMPARE(schedule.name, name);
         QCOMPARE(schedule.isDefault, isDefault);
@@ -73,19 +74,19 @@ private Q_SLOTS:
     void scheduleSortOrderMustBeAnInteger()
     {
         QFETCH(QByteArray, map);
-        QVERIFY_THROWS_EXCEPTION(JsonConvertError, ScheduleEntity::fromJson(object(map)));
+        QVERIFY_THROWS_EXCEPTION(JsonConvertError, ScheduleEntity::fromJson(scheduleRecordsObject(map)));
     }
 
     void scheduleWritten()
     {
-        const ScheduleEntity schedule = ScheduleEntity::fromJson(object(
+        const ScheduleEntity schedule = ScheduleEntity::fromJson(scheduleRecordsObject(
             R"({"id":"7","userId":9,"name":"默认","color":"4280640491","isDefault":"1","sortOrder":2})"));
-        const QJsonObject expected = object(
+        const QJsonObject expected = scheduleRecordsObject(
             R"({"id":"7","userId":"9","name":"默认","color":4280640491,"isDefault":1,"sortOrder":2})");
         QCOMPARE(schedule.toJson(), expected);
         const ScheduleEntity local { .name = QStringLiteral("默认课程表"), .isDefault = true };
         QCOMPARE(local.toJson(),
-            object(
+            scheduleRecordsObject(
                 R"({"id":null,"userId":null,"name":"默认课程表","color":null,"isDefault":1,"sortOrder":0})"));
     }
 
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QFETCH(int, weekday);
         QFETCH(QString, weekdayLabel);
         QFETCH(QString, timeLabel);
-        const TeacherRestTimeEntity rest = TeacherRestTimeEntity::fromJson(object(map));
+        const TeacherRestTimeEntity rest = TeacherRestTimeEntity::fromJson(scheduleRecordsObject(map));
         QCOMPARE(rest.weekday, weekday);
         QCOMPARE(rest.weekdayLabel(), weekdayLabel);
         QCOMPARE(rest.timeLabel(), timeLabel);
@@ -126,7 +127,7 @@ private Q_SLOTS:
     void restTimeWritten()
     {
         TeacherRestTimeEntity rest { .weekday = 2, .startMinute = 600, .endMinute = 660 };
-        QCOMPARE(rest.toJson(), object(R"({"weekday":2,"startMinute":600,"endMinute":660})"));
+        QCOMPARE(rest.toJson(), scheduleRecordsObject(R"({"weekday":2,"startMinute":600,"endMinute":660})"));
         rest.id = QStringLiteral("5");
         QCOMPARE(rest.toJson().value(u"id"), QStringLiteral("5"));
         QCOMPARE(TeacherRestTimeEntity::fromJson(rest.toJson()).id, QStringLiteral("5"));
@@ -135,7 +136,7 @@ private Q_SLOTS:
     void bookingSettings()
     {
         const auto bare
-            = TeacherBookingSettingEntity::fromJson(object(R"({"bookingEnabled":"no"})"));
+            = TeacherBookingSettingEntity::fromJson(scheduleRecordsObject(R"({"bookingEnabled":"no"})"));
         QVERIFY(!bare.id);
         QCOMPARE(bare.bookingEnabled, 1);
         QCOMPARE(bare.bookingMinAdvanceMinutes, 0);
@@ -143,11 +144,11 @@ private Q_SLOTS:
         QCOMPARE(bare.scheduleEndMinute, 1440);
         QCOMPARE(bare.toJson().size(), 4);
 
-        const auto read = TeacherBookingSettingEntity::fromJson(object(
+        const auto read = TeacherBookingSettingEntity::fromJson(scheduleRecordsObject(
             R"({"id":3,"bookingEnabled":"0","bookingMinAdvanceMinutes":120.7,"scheduleStartMinute":"480",
                 "scheduleEndMinute":1200})"));
         QCOMPARE(
-            read.toJson(), object(R"({"id":"3","bookingEnabled":0,"bookingMinAdvanceMinutes":120,
+            read.toJson(), scheduleRecordsObject(R"({"id":"3","bookingEnabled":0,"bookingMinAdvanceMinutes":120,
                             "scheduleStartMinute":480,"scheduleEndMinute":1200})"));
     }
 
@@ -172,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScheduleRecords)
+KESTROVA_TEST_GUILESS_MAIN(TestScheduleRecords)
 #include "tst_schedule_records.moc"

@@ -1,5 +1,6 @@
 // The media upload end to end against the loopback service: the form, the one header, the
 // progress, the reply rules and the failures.
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/api_exception.h"
@@ -288,5 +289,5 @@ private:
     QString clip;
 };
 
-QTEST_GUILESS_MAIN(TestMediaUploadClient)
+KESTROVA_TEST_GUILESS_MAIN(TestMediaUploadClient)
 #include "tst_media_upload_client.moc"

@@ -1,4 +1,5 @@
 // Students, student tags and their palette, the older student record and its index letter.
+#include "test_registry.h"
 #include "core/bean/member/member.h"
 #include "core/bean/member/member_hour_update.h"
 #include "core/bean/member/member_tag.h"
@@ -13,7 +14,7 @@
 #include <QTest>
 
 namespace {
-QJsonObject object(const QByteArray &text)
+QJsonObject memberObject(const QByteArray &text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -31,7 +32,7 @@ const QByteArray studentReply = R"({
 
 QJsonObject studentWith(const char *key, const QJsonValue &value)
 {
-    QJsonObject json = object(studentReply);
+    QJsonObject json = memberObject(studentReply);
     if (value.isUndefined())
         json.remove(QLatin1String(key));
     else
@@ -45,7 +46,7 @@ class TestMember : public QObject {
 private Q_SLOTS:
     void readsAStudent()
     {
-        const Member member = Member::fromMap(object(studentReply));
+        const Member member = Member::fromMap(memberObject(studentReply));
         QCOMPARE(member.id, QStringLiteral("1001"));
         QCOMPARE(member.name, QStringLiteral("王小明"));
         QCOMPARE(member.userId, 77);
@@ -61,7 +62,7 @@ private Q_SLOTS:
 
     void writesTheRequestBody()
     {
-        Member member = Member::fromMap(object(studentReply));
+        Member member = Member::fromMap(memberObject(studentReply));
         member.amount = 300;
         const QJsonObject body = member.toMap();
         QCOMPARE(body.keys().size(), 14);
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, colorKey);
         QFETCH(int, sortOrder);
-        const MemberTag tag = MemberTag::fromJson(object(json));
+        const MemberTag tag = MemberTag::fromJson(memberObject(json));
         QCOMPARE(tag.id, id);
         QCOMPARE(tag.colorKey, colorKey);
         QCOMPARE(tag.sortOrder, sortOrder);
@@ -238,7 +239,7 @@ private Q_SLOTS:
     void olderStudentRecord()
     {
         QVERIFY(JsonConvert::collection().contains(QStringLiteral("NewMemberEntity")));
-        const auto entity = JsonConvert::convert<NewMemberEntity>(object(
+        const auto entity = JsonConvert::convert<NewMemberEntity>(memberObject(
             R"({"id":5,"name":"周杰","tagIndex":"A","color":"4278297071","identity":{"k":1},"isDeleted":"0"})"));
         QVERIFY(entity);
         QCOMPARE(entity->id, QStringLiteral("5"));
@@ -249,12 +250,12 @@ private Q_SLOTS:
         QCOMPARE(entity->toJson().value(u"color").toInteger(), qint64(0xFF01A1EF));
         QCOMPARE(entity->toJson().keys().size(), 12);
 
-        const auto nameless = JsonConvert::convert<NewMemberEntity>(object(R"({})"));
+        const auto nameless = JsonConvert::convert<NewMemberEntity>(memberObject(R"({})"));
         QCOMPARE(nameless->indexLetter(), QStringLiteral("#"));
         QCOMPARE(nameless->color.rgba(), 0xFF2196F3u);
-        QVERIFY(!JsonConvert::convert<NewMemberEntity>(object(R"({"color":"blue"})")));
+        QVERIFY(!JsonConvert::convert<NewMemberEntity>(memberObject(R"({"color":"blue"})")));
     }
 };
 
-QTEST_GUILESS_MAIN(TestMember)
+KESTROVA_TEST_GUILESS_MAIN(TestMember)
 #include "tst_member.moc"

@@ -1,4 +1,5 @@
 // Lesson tags (strict reading, colours, the short mark) and lesson-note media items.
+#include "test_registry.h"
 #include "core/bean/note/lesson_note_media_item.h"
 #include "core/bean/note/lesson_tag.h"
 #include "core/json/json_convert_error.h"
@@ -7,7 +8,7 @@
 #include <QTest>
 
 namespace {
-QJsonObject object(const QByteArray &text)
+QJsonObject noteRecordsObject(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -24,7 +25,7 @@ class TestNoteRecords : public QObject {
 private Q_SLOTS:
     void tagRoundTrip()
     {
-        const LessonTag tag = LessonTag::fromJson(object(fullTag));
+        const LessonTag tag = LessonTag::fromJson(noteRecordsObject(fullTag));
         QCOMPARE(tag.label, QStringLiteral("试听"));
         QVERIFY(!tag.icon);
         QVERIFY(tag.isDefault);
@@ -36,7 +37,7 @@ private Q_SLOTS:
         QVERIFY(written.value(u"icon").isNull());
         QCOMPARE(LessonTag::fromJson(written).toJson(), written);
 
-        const LessonTag bare = LessonTag::fromJson(object(R"({"id":"t2"})"));
+        const LessonTag bare = LessonTag::fromJson(noteRecordsObject(R"({"id":"t2"})"));
         QCOMPARE(bare.color, QStringLiteral("#2563EB"));
         QCOMPARE(bare.textColor, QStringLiteral("#FFFFFF"));
         QVERIFY(!bare.isDefault);
@@ -58,7 +59,7 @@ private Q_SLOTS:
     void tagOfTheWrongType()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonConvertError, LessonTag::fromJson(object(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonConvertError, LessonTag::fromJson(noteRecordsObject(json)));
     }
 
     void hexToColor_data()
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QFETCH(qint64, mediaType);
         QFETCH(QString, section);
         QFETCH(bool, signFailed);
-        const auto item = LessonNoteMediaItem::fromJson(object(json));
+        const auto item = LessonNoteMediaItem::fromJson(noteRecordsObject(json));
         QCOMPARE(item.mediaType, mediaType);
         QCOMPARE(item.section, section);
         QCOMPARE(item.urlSignFailed, signFailed);
@@ -141,7 +142,7 @@ private Q_SLOTS:
 
     void mediaItemFields()
     {
-        const auto item = LessonNoteMediaItem::fromJson(object(fullMedia));
+        const auto item = LessonNoteMediaItem::fromJson(noteRecordsObject(fullMedia));
         QCOMPARE(item.id, QStringLiteral("9001"));
         QCOMPARE(item.mediaUrl, QStringLiteral("https://cdn.example/a.mp4"));
         QCOMPARE(item.durationSeconds, 42);
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNoteRecords)
+KESTROVA_TEST_GUILESS_MAIN(TestNoteRecords)
 #include "tst_note_records.moc"

@@ -1,5 +1,6 @@
 // Payment and statistics records through the registry: defaults, absent values, lists and
 // the signed hours text.
+#include "test_registry.h"
 #include "core/bean/payment/consume_income_detail_entity.h"
 #include "core/bean/payment/member_sign_item_entity.h"
 #include "core/bean/payment/payment_record_entity.h"
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaymentRecords)
+KESTROVA_TEST_GUILESS_MAIN(TestPaymentRecords)
 #include "tst_payment_records.moc"

@@ -1,4 +1,5 @@
 // Subscription plans: lenient reading, the plan derived for today, and the period and limit texts.
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/bean/member/active_subscription.h"
 #include "core/bean/member/member_subscription.h"
@@ -11,7 +12,7 @@
 #include <ctime>
 
 namespace {
-QJsonObject object(const QByteArray &text)
+QJsonObject subscriptionObject(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -43,7 +44,7 @@ private Q_SLOTS:
     {
         // 2024-05-01 00:30 in Shanghai is still 30 April in UTC.
         const qint64 may1Local = QDateTime(QDate(2024, 5, 1), QTime(0, 30)).toMSecsSinceEpoch();
-        const auto s = MemberSubscription::fromJson(object(QByteArrayLiteral(R"({
+        const auto s = MemberSubscription::fromJson(subscriptionObject(QByteArrayLiteral(R"({
             "id": "31", "memberId": 7.9, "memberName": "王小明", "periodType": "2",
             "startDate": )")
             + QByteArray::number(may1Local) + R"(,
@@ -61,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(!s.createTime);
         QCOMPARE(s.usedTotal, 4);
 
-        const auto other = MemberSubscription::fromJson(object(
+        const auto other = MemberSubscription::fromJson(subscriptionObject(
             R"({"startDate":"2024-5-1","price":"twelve","limitCount":3.9,"endDate":false})"));
         QCOMPARE(other.startDate, QStringLiteral("2024-5-1")); // shorter text stays as it is
         QVERIFY(!other.price);
@@ -79,12 +80,12 @@ private Q_SLOTS:
     void malformedReplies()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonConvertError, MemberSubscription::fromJson(object(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonConvertError, MemberSubscription::fromJson(subscriptionObject(json)));
     }
 
     void readsTheActivePlan()
     {
-        const auto active = ActiveSubscription::fromJson(object(R"({
+        const auto active = ActiveSubscription::fromJson(subscriptionObject(R"({
             "active": true, "state": "1", "subscriptionId": 31, "limitReached": "true",
             "paused": 1, "usedCount": 2, "resumeDate": "2024-06-01", "stateLabel": "生效中",
             "pauseId": "x", "pauseStartDate": null})"));
@@ -95,10 +96,10 @@ private Q_SLOTS:
         QVERIFY(!active.paused);
         QCOMPARE(active.resumeDate, QStringLiteral("2024-06-01"));
 
-        QVERIFY(!ActiveSubscription::fromJson(object(R"({"active":"true"})")).active);
-        QVERIFY(!ActiveSubscription::fromJson(object(R"({"active":1})")).active);
+        QVERIFY(!ActiveSubscription::fromJson(subscriptionObject(R"({"active":"true"})")).active);
+        QVERIFY(!ActiveSubscription::fromJson(subscriptionObject(R"({"active":1})")).active);
         QVERIFY_THROWS_EXCEPTION(
-            JsonConvertError, ActiveSubscription::fromJson(object(R"({"stateLabel":1})")));
+            JsonConvertError, ActiveSubscription::fromJson(subscriptionObject(R"({"stateLabel":1})")));
     }
 
     void derivedForToday_data()
@@ -170,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSubscription)
+KESTROVA_TEST_GUILESS_MAIN(TestSubscription)
 #include "tst_subscription.moc"

@@ -1,5 +1,6 @@
 // The avatar cache against the loopback service: one download per file whatever the query,
 // the file named by the key's hash, and addresses it refuses to load.
+#include "test_registry.h"
 #include "core/app/app_paths.h"
 #include "core/service/avatar_cache.h"
 #include "test_env.h"
@@ -103,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAvatarCache)
+KESTROVA_TEST_GUILESS_MAIN(TestAvatarCache)
 #include "tst_avatar_cache.moc"

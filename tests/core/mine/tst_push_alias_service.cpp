@@ -1,5 +1,6 @@
 // The push alias binding over a scripted client: when it asks the client, how it retries
 // while there is no device token, and which alias a sign-out removes.
+#include "test_registry.h"
 #include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -234,5 +235,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPushAliasService)
+KESTROVA_TEST_GUILESS_MAIN(TestPushAliasService)
 #include "tst_push_alias_service.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/service/calendar_sync_service.h"
 #include "test_env.h"
 #include "time_zone_guard.h"
@@ -16,7 +17,7 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
     g_messages << message;
 }
 
-QString describe(const std::optional<Rule> &rule)
+QString calendarSyncServiceDescribe(const std::optional<Rule> &rule)
 {
     if (!rule)
         return QStringLiteral("none");
@@ -110,7 +111,7 @@ void TestCalendarSyncService::parseRRule()
     TimeZoneGuard guard("America/New_York");
     Sync::Lesson lesson;
     lesson.recurrenceEndData = QDateTime(QDate(2024, 12, 31), QTime(0, 0));
-    QCOMPARE(describe(Sync::parseRRule(rule, lesson)), expected);
+    QCOMPARE(calendarSyncServiceDescribe(Sync::parseRRule(rule, lesson)), expected);
 }
 
 void TestCalendarSyncService::parseUntilDate_data()
@@ -145,5 +146,5 @@ void TestCalendarSyncService::parseDayOfWeek()
     QCOMPARE(Sync::parseDayOfWeek(QStringLiteral("mo")), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestCalendarSyncService)
+KESTROVA_TEST_GUILESS_MAIN(TestCalendarSyncService)
 #include "tst_calendar_sync_service.moc"

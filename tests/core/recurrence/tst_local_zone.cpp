@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/util/local_zone.h"
 #include "time_zone_guard.h"
 
@@ -88,5 +89,5 @@ void TestLocalZone::pinningKeepsAZoneAlreadySet()
     QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Berlin"));
 }
 
-QTEST_GUILESS_MAIN(TestLocalZone)
+KESTROVA_TEST_GUILESS_MAIN(TestLocalZone)
 #include "tst_local_zone.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/util/recurrence_expander.h"
 #include "time_zone_guard.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-QDateTime local(const QString &text)
+QDateTime recurrenceExpanderLocal(const QString &text)
 {
     return QDateTime::fromString(text, Qt::ISODate);
 }
@@ -101,7 +102,7 @@ void TestRecurrenceExpander::matchesReference()
     TimeZoneGuard guard(zone.toUtf8().constData());
 
     const QList<QDateTime> result
-        = RecurrenceExpander::occurrences(rule, local(start), local(windowStart), local(windowEnd));
+        = RecurrenceExpander::occurrences(rule, recurrenceExpanderLocal(start), recurrenceExpanderLocal(windowStart), recurrenceExpanderLocal(windowEnd));
     QCOMPARE(wallTimes(result), expected);
 }
 
@@ -151,7 +152,7 @@ void TestRecurrenceExpander::handChecked()
     TimeZoneGuard guard("Asia/Shanghai");
 
     QCOMPARE(wallTimes(RecurrenceExpander::occurrences(
-                 rule, local(start), local(windowStart), local(windowEnd))),
+                 rule, recurrenceExpanderLocal(start), recurrenceExpanderLocal(windowStart), recurrenceExpanderLocal(windowEnd))),
         expected);
 }
 
@@ -198,7 +199,7 @@ void TestRecurrenceExpander::daylightSavingChanges()
     TimeZoneGuard guard("America/New_York");
 
     const QList<QDateTime> result
-        = RecurrenceExpander::occurrences(rule, local(start), local(windowStart), local(windowEnd));
+        = RecurrenceExpander::occurrences(rule, recurrenceExpanderLocal(start), recurrenceExpanderLocal(windowStart), recurrenceExpanderLocal(windowEnd));
     QCOMPARE(utcTimes(result), expectedUtc);
     for (const QDateTime &time : result)
         QCOMPARE(time.timeSpec(), Qt::LocalTime);
@@ -208,26 +209,26 @@ void TestRecurrenceExpander::windowAndExclusions()
 {
     TimeZoneGuard guard("Asia/Shanghai");
     const QString rule = QStringLiteral("FREQ=DAILY;INTERVAL=1");
-    const QDateTime start = local(QStringLiteral("2024-01-01T10:00"));
+    const QDateTime start = recurrenceExpanderLocal(QStringLiteral("2024-01-01T10:00"));
 
     // The window takes starts from its start up to, not including, its end.
     QCOMPARE(
         wallTimes(RecurrenceExpander::occurrences(rule, start,
-            local(QStringLiteral("2024-01-02T10:00")), local(QStringLiteral("2024-01-04T10:00")))),
+            recurrenceExpanderLocal(QStringLiteral("2024-01-02T10:00")), recurrenceExpanderLocal(QStringLiteral("2024-01-04T10:00")))),
         split("2024-01-02T10:00 2024-01-03T10:00"));
 
     // Exclusions match to the minute, whatever their seconds or time zone kind.
-    const QList<QDateTime> exclusions { local(QStringLiteral("2024-01-02T10:00:45")),
-        utc(QStringLiteral("2024-01-04T02:00:00")), local(QStringLiteral("2024-01-05T10:01")) };
+    const QList<QDateTime> exclusions { recurrenceExpanderLocal(QStringLiteral("2024-01-02T10:00:45")),
+        utc(QStringLiteral("2024-01-04T02:00:00")), recurrenceExpanderLocal(QStringLiteral("2024-01-05T10:01")) };
     QCOMPARE(wallTimes(RecurrenceExpander::occurrences(rule, start,
-                 local(QStringLiteral("2024-01-01T00:00")),
-                 local(QStringLiteral("2024-01-06T00:00")), exclusions)),
+                 recurrenceExpanderLocal(QStringLiteral("2024-01-01T00:00")),
+                 recurrenceExpanderLocal(QStringLiteral("2024-01-06T00:00")), exclusions)),
         split("2024-01-01T10:00 2024-01-03T10:00 2024-01-05T10:00"));
 
     // A series start given in UTC repeats on the local clock and comes back local.
     const QList<QDateTime> fromUtc = RecurrenceExpander::occurrences(
         QStringLiteral("FREQ=WEEKLY;BYDAY=MO"), utc(QStringLiteral("2024-01-01T02:00:00")),
-        local(QStringLiteral("2024-01-01T00:00")), local(QStringLiteral("2024-01-09T00:00")));
+        recurrenceExpanderLocal(QStringLiteral("2024-01-01T00:00")), recurrenceExpanderLocal(QStringLiteral("2024-01-09T00:00")));
     QCOMPARE(wallTimes(fromUtc), split("2024-01-01T10:00 2024-01-08T10:00"));
     QCOMPARE(fromUtc.first().timeSpec(), Qt::LocalTime);
 }
@@ -260,7 +261,7 @@ void TestRecurrenceExpander::invalidInputGivesNothing()
     QFETCH(QString, start);
     QFETCH(QString, windowEnd);
     QVERIFY(RecurrenceExpander::occurrences(
-        rule, local(start), local(QStringLiteral("2024-01-01T00:00")), local(windowEnd))
+        rule, recurrenceExpanderLocal(start), recurrenceExpanderLocal(QStringLiteral("2024-01-01T00:00")), recurrenceExpanderLocal(windowEnd))
                 .isEmpty());
 }
 
@@ -298,9 +299,9 @@ void TestRecurrenceExpander::lastOccurrence()
     QFETCH(QString, expected);
     TimeZoneGuard guard("Asia/Shanghai");
 
-    const std::optional<QDateTime> last = RecurrenceExpander::lastOccurrence(rule, local(start));
+    const std::optional<QDateTime> last = RecurrenceExpander::lastOccurrence(rule, recurrenceExpanderLocal(start));
     QCOMPARE(last ? last->toString(QStringLiteral("yyyy-MM-ddTHH:mm")) : QString(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestRecurrenceExpander)
+KESTROVA_TEST_GUILESS_MAIN(TestRecurrenceExpander)
 #include "tst_recurrence_expander.moc"

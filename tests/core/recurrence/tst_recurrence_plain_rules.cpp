@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/util/recurrence_expander.h"
 #include "time_zone_guard.h"
 
@@ -26,7 +27,7 @@ QStringList texts(const QJsonValue &list)
     return result;
 }
 
-QDateTime local(const QString &text)
+QDateTime recurrencePlainRulesLocal(const QString &text)
 {
     return QDateTime::fromString(text, Qt::ISODate);
 }
@@ -67,13 +68,13 @@ void TestRecurrencePlainRules::matchesReference()
 
     QList<QDateTime> excluded;
     for (const QString &text : exclusions)
-        excluded << local(text);
+        excluded << recurrencePlainRulesLocal(text);
     QStringList actual;
     for (const QDateTime &time : RecurrenceExpander::occurrences(
-             rule, local(start), local(windowStart), local(windowEnd), excluded))
+             rule, recurrencePlainRulesLocal(start), recurrencePlainRulesLocal(windowStart), recurrencePlainRulesLocal(windowEnd), excluded))
         actual << time.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TestRecurrencePlainRules)
+KESTROVA_TEST_GUILESS_MAIN(TestRecurrencePlainRules)
 #include "tst_recurrence_plain_rules.moc"

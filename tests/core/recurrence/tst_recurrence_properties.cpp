@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/util/recurrence_properties.h"
 #include "time_zone_guard.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 const QDateTime kStart(QDate(2024, 1, 31), QTime(10, 0)); // a Wednesday
 
-RecurrenceProperties props(RecurrenceType type, int interval = 1)
+RecurrenceProperties recurrencePropertiesProps(RecurrenceType type, int interval = 1)
 {
     RecurrenceProperties p;
     p.recurrenceType = type;
@@ -21,14 +22,14 @@ RecurrenceProperties props(RecurrenceType type, int interval = 1)
 
 RecurrenceProperties weekly(QList<CalendarWeekDay> days, int interval = 1)
 {
-    RecurrenceProperties p = props(RecurrenceType::weekly, interval);
+    RecurrenceProperties p = recurrencePropertiesProps(RecurrenceType::weekly, interval);
     p.weekDays = std::move(days);
     return p;
 }
 
 RecurrenceProperties monthlyByWeekday(int week, int dayOfWeek, int interval = 1)
 {
-    RecurrenceProperties p = props(RecurrenceType::monthly, interval);
+    RecurrenceProperties p = recurrencePropertiesProps(RecurrenceType::monthly, interval);
     p.week = week;
     p.dayOfWeek = dayOfWeek;
     return p;
@@ -56,7 +57,7 @@ RecurrenceProperties endingAfter(RecurrenceProperties p, int count)
 }
 
 // A short description of what a parse produced, to compare in tables.
-QString describe(const std::optional<RecurrenceProperties> &p)
+QString recurrencePropertiesDescribe(const std::optional<RecurrenceProperties> &p)
 {
     if (!p)
         return QStringLiteral("none");
@@ -101,18 +102,18 @@ void TestRecurrenceProperties::roundTrip_data()
 
     using D = CalendarWeekDay;
     const QByteArray shanghai("Asia/Shanghai");
-    QTest::newRow("daily") << shanghai << props(RecurrenceType::daily) << "FREQ=DAILY;INTERVAL=1";
+    QTest::newRow("daily") << shanghai << recurrencePropertiesProps(RecurrenceType::daily) << "FREQ=DAILY;INTERVAL=1";
     QTest::newRow("every 3 days, 10 times")
-        << shanghai << endingAfter(props(RecurrenceType::daily, 3), 10)
+        << shanghai << endingAfter(recurrencePropertiesProps(RecurrenceType::daily, 3), 10)
         << "FREQ=DAILY;INTERVAL=3;COUNT=10";
     QTest::newRow("weekly days in choice order are written Sunday first")
         << shanghai << weekly({ D::wednesday, D::sunday, D::monday }, 2)
         << "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO,WE";
     QTest::newRow("monthly on the 15th")
-        << shanghai << withDay(props(RecurrenceType::monthly), 1, 15)
+        << shanghai << withDay(recurrencePropertiesProps(RecurrenceType::monthly), 1, 15)
         << "FREQ=MONTHLY;INTERVAL=1;BYMONTHDAY=15";
     QTest::newRow("monthly on the last day")
-        << shanghai << withDay(props(RecurrenceType::monthly), 1, -1)
+        << shanghai << withDay(recurrencePropertiesProps(RecurrenceType::monthly), 1, -1)
         << "FREQ=MONTHLY;INTERVAL=1;BYMONTHDAY=-1";
     QTest::newRow("monthly on the last Friday")
         << shanghai << monthlyByWeekday(-1, 5) << "FREQ=MONTHLY;INTERVAL=1;BYDAY=FR;BYSETPOS=-1";
@@ -120,7 +121,7 @@ void TestRecurrenceProperties::roundTrip_data()
         << shanghai << endingOn(monthlyByWeekday(2, 2, 2), QDate(2024, 6, 30))
         << "FREQ=MONTHLY;INTERVAL=2;BYDAY=TU;BYSETPOS=2;UNTIL=20240630T155959Z";
     QTest::newRow("yearly on 29 February, 5 times")
-        << shanghai << endingAfter(withDay(props(RecurrenceType::yearly), 2, 29), 5)
+        << shanghai << endingAfter(withDay(recurrencePropertiesProps(RecurrenceType::yearly), 2, 29), 5)
         << "FREQ=YEARLY;INTERVAL=1;BYMONTH=2;BYMONTHDAY=29;COUNT=5";
     // The end date is the last local day of the series wherever the tutor is.
     QTest::newRow("until a date, west of UTC")
@@ -140,7 +141,7 @@ void TestRecurrenceProperties::roundTrip()
     std::optional<RecurrenceProperties> parsed = RecurrenceProperties::fromRule(rule, kStart);
     QVERIFY(parsed);
     std::sort(properties.weekDays.begin(), properties.weekDays.end());
-    QCOMPARE(describe(parsed), describe(properties));
+    QCOMPARE(recurrencePropertiesDescribe(parsed), recurrencePropertiesDescribe(properties));
     QVERIFY(*parsed == properties);
 }
 
@@ -190,7 +191,7 @@ void TestRecurrenceProperties::readsRuleTexts()
     QFETCH(QString, expected);
     TimeZoneGuard guard(zone.constData());
 
-    QCOMPARE(describe(RecurrenceProperties::fromRule(rule, kStart)), expected);
+    QCOMPARE(recurrencePropertiesDescribe(RecurrenceProperties::fromRule(rule, kStart)), expected);
 }
 
 void TestRecurrenceProperties::noRuleFromIncompleteProperties_data()
@@ -202,12 +203,12 @@ void TestRecurrenceProperties::noRuleFromIncompleteProperties_data()
     QTest::newRow("weekly without days") << weekly({}) << end;
     QTest::newRow("n-th week without a weekday") << monthlyByWeekday(2, 0) << end;
     QTest::newRow("day of month out of range")
-        << withDay(props(RecurrenceType::monthly), 1, 32) << end;
-    QTest::newRow("month out of range") << withDay(props(RecurrenceType::yearly), 13, 1) << end;
-    QTest::newRow("interval 0") << props(RecurrenceType::daily, 0) << end;
-    QTest::newRow("until without a date") << endingOn(props(RecurrenceType::daily), {}) << end;
-    QTest::newRow("count 0") << endingAfter(props(RecurrenceType::daily), 0) << end;
-    QTest::newRow("lesson ends at its start") << props(RecurrenceType::daily) << kStart;
+        << withDay(recurrencePropertiesProps(RecurrenceType::monthly), 1, 32) << end;
+    QTest::newRow("month out of range") << withDay(recurrencePropertiesProps(RecurrenceType::yearly), 13, 1) << end;
+    QTest::newRow("interval 0") << recurrencePropertiesProps(RecurrenceType::daily, 0) << end;
+    QTest::newRow("until without a date") << endingOn(recurrencePropertiesProps(RecurrenceType::daily), {}) << end;
+    QTest::newRow("count 0") << endingAfter(recurrencePropertiesProps(RecurrenceType::daily), 0) << end;
+    QTest::newRow("lesson ends at its start") << recurrencePropertiesProps(RecurrenceType::daily) << kStart;
 }
 
 void TestRecurrenceProperties::noRuleFromIncompleteProperties()
@@ -217,5 +218,5 @@ void TestRecurrenceProperties::noRuleFromIncompleteProperties()
     QCOMPARE(properties.toRule(kStart, end), QString());
 }
 
-QTEST_GUILESS_MAIN(TestRecurrenceProperties)
+KESTROVA_TEST_GUILESS_MAIN(TestRecurrenceProperties)
 #include "tst_recurrence_properties.moc"

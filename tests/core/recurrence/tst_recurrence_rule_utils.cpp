@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/recurrence_rule_utils.h"
 #include "time_zone_guard.h"
@@ -18,7 +19,7 @@ void useTexts(const QString &language)
     updateGlobalL(lookupAppLocalizations(QLocale(language)));
 }
 
-RecurrenceProperties props(RecurrenceType type, int interval = 1)
+RecurrenceProperties recurrenceRuleUtilsProps(RecurrenceType type, int interval = 1)
 {
     RecurrenceProperties p;
     p.recurrenceType = type;
@@ -136,7 +137,7 @@ void TestRecurrenceRuleUtils::summaryOfProperties_data()
     const QString zh = QStringLiteral("zh_CN");
     const QString en = QStringLiteral("en");
 
-    RecurrenceProperties weekly = props(RecurrenceType::weekly, 2);
+    RecurrenceProperties weekly = recurrenceRuleUtilsProps(RecurrenceType::weekly, 2);
     weekly.weekDays = { CalendarWeekDay::wednesday, CalendarWeekDay::sunday };
     weekly.recurrenceRange = RecurrenceRange::count;
     weekly.recurrenceCount = 12;
@@ -145,7 +146,7 @@ void TestRecurrenceRuleUtils::summaryOfProperties_data()
         << "每2周"
         << "重复 12 次后结束";
 
-    RecurrenceProperties lastFriday = props(RecurrenceType::monthly);
+    RecurrenceProperties lastFriday = recurrenceRuleUtilsProps(RecurrenceType::monthly);
     lastFriday.week = -1;
     lastFriday.dayOfWeek = 5;
     lastFriday.recurrenceRange = RecurrenceRange::endDate;
@@ -155,20 +156,20 @@ void TestRecurrenceRuleUtils::summaryOfProperties_data()
         << "Every 1 month"
         << "Ends on Jun 30, 2024";
 
-    RecurrenceProperties secondTuesday = props(RecurrenceType::monthly, 3);
+    RecurrenceProperties secondTuesday = recurrenceRuleUtilsProps(RecurrenceType::monthly, 3);
     secondTuesday.week = 2;
     secondTuesday.dayOfWeek = 2;
     QTest::newRow("second Tuesday, no end") << zh << secondTuesday << "每 1 月 的 第2周的周二 重复"
                                             << "每3月"
                                             << "无限重复";
 
-    RecurrenceProperties lastDay = props(RecurrenceType::monthly);
+    RecurrenceProperties lastDay = recurrenceRuleUtilsProps(RecurrenceType::monthly);
     lastDay.dayOfMonth = -1;
     QTest::newRow("last day") << zh << lastDay << "每 1 月 的 最后一天 重复"
                               << "每1月"
                               << "无限重复";
 
-    RecurrenceProperties yearly = props(RecurrenceType::yearly);
+    RecurrenceProperties yearly = recurrenceRuleUtilsProps(RecurrenceType::yearly);
     yearly.month = 2;
     yearly.dayOfMonth = 29;
     yearly.recurrenceRange = RecurrenceRange::endDate; // without a date: no end shown
@@ -176,7 +177,7 @@ void TestRecurrenceRuleUtils::summaryOfProperties_data()
                             << "Every 1 year"
                             << "Repeat indefinitely";
 
-    QTest::newRow("daily") << en << props(RecurrenceType::daily, 4) << "Every 1 day"
+    QTest::newRow("daily") << en << recurrenceRuleUtilsProps(RecurrenceType::daily, 4) << "Every 1 day"
                            << "Every 4 day"
                            << "Repeat indefinitely";
 }
@@ -194,5 +195,5 @@ void TestRecurrenceRuleUtils::summaryOfProperties()
     QCOMPARE(RecurrenceRuleUtils::getRecurrenceEnd(properties), end);
 }
 
-QTEST_GUILESS_MAIN(TestRecurrenceRuleUtils)
+KESTROVA_TEST_GUILESS_MAIN(TestRecurrenceRuleUtils)
 #include "tst_recurrence_rule_utils.moc"

@@ -1,4 +1,5 @@
 // The account, sign-in, version and device records as replies deliver them.
+#include "test_registry.h"
 #include "core/bean/account/ad_config_entity.h"
 #include "core/bean/account/check_version_entity.h"
 #include "core/bean/account/device_login_limit.h"
@@ -162,5 +163,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountRecords)
+KESTROVA_TEST_GUILESS_MAIN(TestAccountRecords)
 #include "tst_account_records.moc"

@@ -1,4 +1,5 @@
 // Device-bound sign-in and the account's device sessions against the loopback service.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/service/device_session_ready_service.h"
 #include "core/service/device_session_service.h"
@@ -224,5 +225,5 @@ private:
     std::unique_ptr<SessionFixture> f;
 };
 
-QTEST_GUILESS_MAIN(TestDeviceSessionService)
+KESTROVA_TEST_GUILESS_MAIN(TestDeviceSessionService)
 #include "tst_device_session_service.moc"

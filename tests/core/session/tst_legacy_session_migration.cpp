@@ -1,5 +1,6 @@
 // Moving a legacy token to a device session, single flight, and the resend of requests
 // answered 4203, against the loopback service.
+#include "test_registry.h"
 #include "core/service/device_session_ready_service.h"
 #include "core/service/legacy_migration_authentication_exception.h"
 #include "session_fixture.h"
@@ -253,5 +254,5 @@ private:
     std::unique_ptr<SessionFixture> f;
 };
 
-QTEST_GUILESS_MAIN(TestLegacySessionMigration)
+KESTROVA_TEST_GUILESS_MAIN(TestLegacySessionMigration)
 #include "tst_legacy_session_migration.moc"

@@ -1,4 +1,5 @@
 // Clearing the signed-in user's assistant history: only a plausible user id names a key.
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -58,5 +59,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAiChatHistoryStore)
+KESTROVA_TEST_GUILESS_MAIN(TestAiChatHistoryStore)
 #include "tst_ai_chat_history_store.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/service/mobile_encryption_service.h"
 #include "fake_sms_api.h"
 
@@ -107,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMobileEncryption)
+KESTROVA_TEST_GUILESS_MAIN(TestMobileEncryption)
 #include "tst_mobile_encryption.moc"

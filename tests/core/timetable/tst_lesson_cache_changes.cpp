@@ -1,4 +1,5 @@
 // Changing the lesson cache, its conflict check and what the calendar reads of it.
+#include "test_registry.h"
 #include "core/calendar/appointment_drop.h"
 #include "core/service/new_lesson_date_source.h"
 
@@ -15,21 +16,21 @@ QDateTime at(int hour, int minute = 0, int dayOffset = 0)
 }
 
 LessonRef lesson(QStringView id, const QDateTime &start, const QDateTime &end,
-                 const QString &rule = {})
+                 const QString &lessonCacheChangesRule = {})
 {
     auto record = std::make_shared<NewLessonEntity>();
     record->id = id.toString();
     record->title = id.toString();
     record->startTime = start;
     record->endTime = end;
-    if (!rule.isEmpty())
-        record->recurrenceRule = rule;
+    if (!lessonCacheChangesRule.isEmpty())
+        record->recurrenceRule = lessonCacheChangesRule;
     return record;
 }
 
-NewLessonEntity unsaved(const QDateTime &start, const QDateTime &end, const QString &rule = {})
+NewLessonEntity unsaved(const QDateTime &start, const QDateTime &end, const QString &lessonCacheChangesRule = {})
 {
-    NewLessonEntity record = *lesson(u"", start, end, rule);
+    NewLessonEntity record = *lesson(u"", start, end, lessonCacheChangesRule);
     record.id.reset();
     return record;
 }
@@ -289,5 +290,5 @@ private:
     QList<QPair<CalendarDataSource::Change, QList<LessonRef>>> changes;
 };
 
-QTEST_MAIN(TestLessonCacheChanges)
+KESTROVA_TEST_MAIN(TestLessonCacheChanges)
 #include "tst_lesson_cache_changes.moc"

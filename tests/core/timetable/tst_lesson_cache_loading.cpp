@@ -1,4 +1,5 @@
 // The lesson cache filling itself by date range over the loopback service.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/l10n/app_localizations.h"
 #include "lesson_cache_fixture.h"
@@ -17,12 +18,12 @@ QJsonObject json(const QByteArray &text)
 }
 
 QJsonObject lessonJson(const QString &id, const QDateTime &start, const QString &title,
-                       const QString &rule = {})
+                       const QString &lessonCacheLoadingRule = {})
 {
     QJsonObject lesson = FakeLessonApi::single(start, 60, title);
     lesson.insert(QStringLiteral("id"), id);
-    if (!rule.isEmpty())
-        lesson.insert(QStringLiteral("recurrenceRule"), rule);
+    if (!lessonCacheLoadingRule.isEmpty())
+        lesson.insert(QStringLiteral("recurrenceRule"), lessonCacheLoadingRule);
     return lesson;
 }
 
@@ -327,5 +328,5 @@ private:
     std::unique_ptr<LessonCacheFixture> f;
 };
 
-QTEST_MAIN(TestLessonCacheLoading)
+KESTROVA_TEST_MAIN(TestLessonCacheLoading)
 #include "tst_lesson_cache_loading.moc"

@@ -1,5 +1,6 @@
 // The schedule, rest-time and booking-setting services over the loopback service, and the
 // names schedules are shown with.
+#include "test_registry.h"
 #include "../http/console_capture.h"
 #include "core/bean/schedule/schedule_entity.h"
 #include "core/l10n/app_localizations.h"
@@ -199,5 +200,5 @@ private:
     BookingSettingService booking;
 };
 
-QTEST_MAIN(TestTimetableServices)
+KESTROVA_TEST_MAIN(TestTimetableServices)
 #include "tst_timetable_services.moc"

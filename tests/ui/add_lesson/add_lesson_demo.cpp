@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-Member student(const QString &id, const QString &name, QRgb color)
+Member addLessonDemoStudent(const QString &id, const QString &name, QRgb color)
 {
     Member member(name);
     member.id = id;
@@ -36,13 +36,13 @@ int main(int argc, char **argv)
     auto *page = new AddLessonPage(QDateTime(QDate(2024, 5, 1), QTime(14, 3)), false, std::nullopt);
     layout->addWidget(page);
     if (which == QLatin1String("single")) {
-        page->tab(0)->logic()->setSingleMember(student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFFE47C73));
+        page->tab(0)->logic()->setSingleMember(addLessonDemoStudent(QStringLiteral("1"), QStringLiteral("王小明"), 0xFFE47C73));
     } else if (which == QLatin1String("multiple")) {
         page->setCurrentTab(1);
-        page->tab(1)->logic()->setMembers({student(QStringLiteral("1"), QStringLiteral("Anna"), 0xFF4CAF50),
-                                           student(QStringLiteral("2"), QStringLiteral("Bo"), 0xFF3D4FB5),
-                                           student(QStringLiteral("3"), QStringLiteral("Emily Thompson-Whitaker"), 0xFFE3BA09),
-                                           student(QStringLiteral("4"), QString(), 0xFF8B1FA9)});
+        page->tab(1)->logic()->setMembers({addLessonDemoStudent(QStringLiteral("1"), QStringLiteral("Anna"), 0xFF4CAF50),
+                                           addLessonDemoStudent(QStringLiteral("2"), QStringLiteral("Bo"), 0xFF3D4FB5),
+                                           addLessonDemoStudent(QStringLiteral("3"), QStringLiteral("Emily Thompson-Whitaker"), 0xFFE3BA09),
+                                           addLessonDemoStudent(QStringLiteral("4"), QString(), 0xFF8B1FA9)});
         page->tab(1)->logic()->stepLessonHour(true);
     } else {
         page->setCurrentTab(2);

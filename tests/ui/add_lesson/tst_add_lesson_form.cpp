@@ -1,5 +1,6 @@
 // The new-lesson forms without a server: the rounded start, the sections' rules, the
 // students and titles of the tabs, and the lesson each form builds.
+#include "test_registry.h"
 #include "core/app/constants.h"
 #include "core/app/flavor.h"
 #include "core/app/service_locator.h"
@@ -17,7 +18,7 @@
 using TestEnv::await;
 
 namespace {
-Member student(const QString &id, const QString &name, QRgb color = 0xFF4CAF50)
+Member addLessonFormStudent(const QString &id, const QString &name, QRgb color = 0xFF4CAF50)
 {
     Member member(name);
     member.id = id;
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QList<Member> members;
         for (const QString &name : names)
-            members << student(name, name);
+            members << addLessonFormStudent(name, name);
         QCOMPARE(LessonTabLogic::generateTitle(members), title);
     }
 
@@ -167,8 +168,8 @@ private Q_SLOTS:
     {
         auto lesson = form(LessonForm::multiple);
         LessonTabLogic logic(lesson);
-        const Member anna = student(QStringLiteral("1"), QStringLiteral("Anna"));
-        const Member bo = student(QStringLiteral("2"), QStringLiteral("Bo"));
+        const Member anna = addLessonFormStudent(QStringLiteral("1"), QStringLiteral("Anna"));
+        const Member bo = addLessonFormStudent(QStringLiteral("2"), QStringLiteral("Bo"));
         logic.setMembers({anna});
         QCOMPARE(lesson->title, QStringLiteral("Anna"));
         QCOMPARE(lesson->memberIds, QStringLiteral("1"));
@@ -197,7 +198,7 @@ private Q_SLOTS:
     {
         auto lesson = form(LessonForm::single);
         LessonTabLogic logic(lesson);
-        logic.setSingleMember(student(QStringLiteral("7"), QStringLiteral("王小明"), 0xFFE47C73));
+        logic.setSingleMember(addLessonFormStudent(QStringLiteral("7"), QStringLiteral("王小明"), 0xFFE47C73));
         QCOMPARE(lesson->title, QStringLiteral("王小明"));
         QCOMPARE(lesson->memberIds, QStringLiteral("7"));
         logic.removeSingleMember();
@@ -277,5 +278,5 @@ private:
     std::shared_ptr<RecordingOverlay> overlay;
 };
 
-QTEST_MAIN(TestAddLessonForm)
+KESTROVA_TEST_MAIN(TestAddLessonForm)
 #include "tst_add_lesson_form.moc"

@@ -1,5 +1,6 @@
 // The new-lesson page driven as a tutor would, offscreen, against the loopback service: pick
 // students, edit rows, save, and find the lesson on the server and in the shared cache.
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/app/constants.h"
 #include "core/app/flavor.h"
@@ -51,7 +52,7 @@ namespace {
 const QDateTime slot(QDate(2024, 5, 1), QTime(14, 3, 20)); // a Wednesday; opens at 14:05
 const QDateTime lessonStart(QDate(2024, 5, 1), QTime(14, 5));
 
-Member student(const QString &id, const QString &name, QRgb color)
+Member addLessonPageStudent(const QString &id, const QString &name, QRgb color)
 {
     Member member(name);
     member.id = id;
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(inTab<LessonFormRow>(QStringLiteral("lessonTimeRow"))->value(),
                  Flavor::isGlobal() ? QStringLiteral("14:05") : QStringLiteral("下午 2:05"));
 
-        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
+        StudentPicker::setNextAnswerForTesting(QList{addLessonPageStudent(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
         click(inTab(QStringLiteral("lessonStudentRow")));
         QTRY_VERIFY(inTab<StudentChip>(QStringLiteral("studentChip")));
         QCOMPARE(StudentPicker::shownForTesting().size(), 1);
@@ -235,8 +236,8 @@ private Q_SLOTS:
         AppDialog::setNextAnswerForTesting(true);
         openPage(std::nullopt);
         click(find(QStringLiteral("addLessonTab1")));
-        const Member anna = student(QStringLiteral("s1"), QStringLiteral("Anna"), 0xFF4CAF50);
-        const Member bo = student(QStringLiteral("s2"), QStringLiteral("Bo"), 0xFF3D4FB5);
+        const Member anna = addLessonPageStudent(QStringLiteral("s1"), QStringLiteral("Anna"), 0xFF4CAF50);
+        const Member bo = addLessonPageStudent(QStringLiteral("s2"), QStringLiteral("Bo"), 0xFF3D4FB5);
         StudentPicker::setNextAnswerForTesting(QList{anna});
         click(inTab(QStringLiteral("addStudentChip")));
         QTRY_COMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("Anna"));
@@ -307,7 +308,7 @@ private Q_SLOTS:
         series->recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=WE");
         cache->addLesson(series);
         openPage(QStringLiteral("schedule-1"));
-        StudentPicker::setNextAnswerForTesting(QList{student(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
+        StudentPicker::setNextAnswerForTesting(QList{addLessonPageStudent(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
         click(inTab(QStringLiteral("lessonStudentRow")));
 
         // The real dialog: its row opens the series at the overlapping occurrence.
@@ -536,7 +537,7 @@ private:
         openPage(QStringLiteral("schedule-1"));
         click(find(QStringLiteral("addLessonTab1")));
         StudentPicker::setNextAnswerForTesting(
-            QList { student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50) });
+            QList { addLessonPageStudent(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50) });
         click(inTab(QStringLiteral("addStudentChip")));
         QTRY_COMPARE(
             inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
@@ -561,5 +562,5 @@ private:
     QList<QVariantMap> openedDetails;
 };
 
-QTEST_MAIN(TestAddLessonPage)
+KESTROVA_TEST_MAIN(TestAddLessonPage)
 #include "tst_add_lesson_page.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "calendar_fixture.h"
 
 #include "ui/calendar/drag_ghost_painter.h"
@@ -238,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCalendarDrag)
+KESTROVA_TEST_MAIN(TestCalendarDrag)
 #include "tst_calendar_drag.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "calendar_fixture.h"
 
 #include "ui/calendar/load_more_spinner.h"
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCalendarSchedule)
+KESTROVA_TEST_MAIN(TestCalendarSchedule)
 #include "tst_calendar_schedule.moc"

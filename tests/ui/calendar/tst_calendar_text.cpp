@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "ui/calendar/default_calendar_painters.h"
 #include "ui/calendar/wrapped_text_cache.h"
 #include "ui/theme/app_typography.h"
@@ -125,5 +126,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCalendarText)
+KESTROVA_TEST_MAIN(TestCalendarText)
 #include "tst_calendar_text.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "calendar_fixture.h"
 
 #include "ui/calendar/timeline_view.h"
@@ -141,5 +142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCalendarTimeline)
+KESTROVA_TEST_MAIN(TestCalendarTimeline)
 #include "tst_calendar_timeline.moc"

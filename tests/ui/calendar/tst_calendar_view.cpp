@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "calendar_fixture.h"
 
 #include "ui/calendar/calendar_view.h"
@@ -350,5 +351,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCalendarView)
+KESTROVA_TEST_MAIN(TestCalendarView)
 #include "tst_calendar_view.moc"

@@ -1,5 +1,6 @@
 // The lesson dialogs clicked through as a tutor would: conflict warning, colour sheet and the
 // two scope questions, plus the answers their test seams give in place of opening.
+#include "test_registry.h"
 #include "core/app/constants.h"
 #include "core/bean/lesson/scope.h"
 #include "ui/dialog/calendar_color_picker.h"
@@ -451,5 +452,5 @@ private:
     std::unique_ptr<QWidget> window;
 };
 
-QTEST_MAIN(TestLessonDialogs)
+KESTROVA_TEST_MAIN(TestLessonDialogs)
 #include "tst_lesson_dialogs.moc"

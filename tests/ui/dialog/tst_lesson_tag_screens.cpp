@@ -1,5 +1,6 @@
 // The lesson tag sheet, the tag manager and the tag editor, clicked and typed through as a
 // tutor would, over a fresh preference store.
+#include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
 #include "core/util/lesson_tag_utils.h"
@@ -318,5 +319,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonTagScreens)
+KESTROVA_TEST_MAIN(TestLessonTagScreens)
 #include "tst_lesson_tag_screens.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
 #include "core/util/custom_duration_store.h"
@@ -182,5 +183,5 @@ private:
     std::unique_ptr<QWidget> window;
 };
 
-QTEST_MAIN(TestPickerSheets)
+KESTROVA_TEST_MAIN(TestPickerSheets)
 #include "tst_picker_sheets.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/bean/select_item_bean.h"
 #include "test_env.h"
 #include "ui/dialog/modal_sheet.h"
@@ -68,5 +69,5 @@ private:
     QWidget window;
 };
 
-QTEST_MAIN(TestSelectItemDialog)
+KESTROVA_TEST_MAIN(TestSelectItemDialog)
 #include "tst_select_item_dialog.moc"

@@ -1,5 +1,6 @@
 // The absence reason dialog clicked through: the three fixed reasons, a reason in the
 // tutor's words, and the labels of stored reasons.
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/choice_row.h"
 #include "ui/dialog/modal_sheet.h"
@@ -122,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSelectUnSignReasonDialog)
+KESTROVA_TEST_MAIN(TestSelectUnSignReasonDialog)
 #include "tst_select_un_sign_reason_dialog.moc"

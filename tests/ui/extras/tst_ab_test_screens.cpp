@@ -1,4 +1,5 @@
 // The A/B switch view and the testers' A/B page, driven as a user would.
+#include "test_registry.h"
 #include "core/ad/ad_placement_registry.h"
 #include "core/app/flavor.h"
 #include "core/app/service_locator.h"
@@ -236,5 +237,5 @@ private:
     std::unique_ptr<AbTestConfigPage> page;
 };
 
-QTEST_MAIN(TestAbTestScreens)
+KESTROVA_TEST_MAIN(TestAbTestScreens)
 #include "tst_ab_test_screens.moc"

@@ -1,5 +1,6 @@
 // The update dialogs, the home start's server reads and the start-up wiring of the A/B
 // fetch, against the loopback service.
+#include "test_registry.h"
 #include "core/app/app_paths.h"
 #include "core/app/clock.h"
 #include "core/app/deployment_settings.h"
@@ -233,5 +234,5 @@ private:
     QList<QUrl> opened;
 };
 
-QTEST_MAIN(TestUpdateOffer)
+KESTROVA_TEST_MAIN(TestUpdateOffer)
 #include "tst_update_offer.moc"

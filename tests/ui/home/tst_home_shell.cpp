@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/app_lifecycle.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
@@ -209,5 +210,5 @@ private:
     std::unique_ptr<HomePage> home;
 };
 
-QTEST_MAIN(TestHomeShell)
+KESTROVA_TEST_MAIN(TestHomeShell)
 #include "tst_home_shell.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/constants.h"
 #include "core/app/link_opener.h"
 #include "core/app/frame_prefs.h"
@@ -264,5 +265,5 @@ private:
     Navigator *navigator = nullptr;
 };
 
-QTEST_MAIN(TestNavigation)
+KESTROVA_TEST_MAIN(TestNavigation)
 #include "tst_navigation.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "../../core/session/session_fixture.h"
 #include "core/http/request_client.h"
 #include "core/service/device_session_ready_service.h"
@@ -132,5 +133,5 @@ private:
     std::unique_ptr<SessionBootstrapPage> page;
 };
 
-QTEST_MAIN(TestSessionBootstrap)
+KESTROVA_TEST_MAIN(TestSessionBootstrap)
 #include "tst_session_bootstrap.moc"

@@ -1,6 +1,7 @@
 // The finish page's controller over the loopback service: the figures and plans it loads,
 // the billing it proposes, the insufficient-hours guard, the finish request and what it
 // writes back to the lesson detail's records.
+#include "test_registry.h"
 #include "bus_recorder.h"
 #include "core/app/lesson_prefs.h"
 #include "core/bean/member/active_subscription.h"
@@ -15,10 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(TestService::Reply)
 
 namespace {
-LessonMemberStateEntity record(const QString &stateId, const std::optional<QString> &memberId,
+LessonMemberStateEntity finishLessonLogicRecord(const QString &stateId, const std::optional<QString> &memberId,
                                const QString &name, double total, double process, double reduceHour)
 {
     LessonMemberStateEntity student;
@@ -32,7 +32,7 @@ LessonMemberStateEntity record(const QString &stateId, const std::optional<QStri
     return student;
 }
 
-QDate day(int d) { return QDate(2024, 5, d); }
+QDate finishLessonLogicDay(int d) { return QDate(2024, 5, d); }
 } // namespace
 
 class TestFinishLessonLogic : public QObject {
@@ -74,12 +74,12 @@ private:
     {
         FakeMemberApi::Subscription plan;
         plan.memberId = memberId;
-        plan.startDate = day(1);
-        plan.endDate = day(31);
+        plan.startDate = finishLessonLogicDay(1);
+        plan.endDate = finishLessonLogicDay(31);
         plan.limitType = limit ? 2 : 0;
         plan.limitCount = limit;
         for (int i = 0; i < used; ++i)
-            plan.uses.append(day(14));
+            plan.uses.append(finishLessonLogicDay(14));
         plan.paused = paused;
         return f->members->addSubscription(plan);
     }
@@ -111,10 +111,10 @@ private Q_SLOTS:
         addStudent(u"c"_s, 6, 0);
         const qint64 planB = addPlan(u"b"_s, 2, 1);
         addPlan(u"c"_s, 2, 2);
-        LessonMemberStateEntity withoutId = record(u"s4"_s, std::nullopt, u"无号"_s, 3, 1, 1);
-        LessonMemberStateEntity byPlanBefore = record(u"s3"_s, u"c"_s, u"c"_s, 0, 0, 1);
+        LessonMemberStateEntity withoutId = finishLessonLogicRecord(u"s4"_s, std::nullopt, u"无号"_s, 3, 1, 1);
+        LessonMemberStateEntity byPlanBefore = finishLessonLogicRecord(u"s3"_s, u"c"_s, u"c"_s, 0, 0, 1);
         byPlanBefore.billingType = 1;
-        open({record(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1), record(u"s2"_s, u"b"_s, u"b"_s, 0, 0, 1), byPlanBefore,
+        open({finishLessonLogicRecord(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1), finishLessonLogicRecord(u"s2"_s, u"b"_s, u"b"_s, 0, 0, 1), byPlanBefore,
               withoutId});
 
         const QList<LessonMemberStateEntity> &students = logic->students();
@@ -149,8 +149,8 @@ private Q_SLOTS:
         addStudent(u"b"_s, 10, 1);
         addStudent(u"c"_s, 10, 2);
         const qint64 planB = addPlan(u"b"_s);
-        open({record(u"s1"_s, u"a"_s, u"小明"_s, 0, 0, 1), record(u"s2"_s, u"b"_s, u"小红"_s, 0, 0, 1),
-              record(u"s3"_s, u"c"_s, u"小刚"_s, 0, 0, 1)});
+        open({finishLessonLogicRecord(u"s1"_s, u"a"_s, u"小明"_s, 0, 0, 1), finishLessonLogicRecord(u"s2"_s, u"b"_s, u"小红"_s, 0, 0, 1),
+              finishLessonLogicRecord(u"s3"_s, u"c"_s, u"小刚"_s, 0, 0, 1)});
         logic->setReduceHour(0, 1.5);
         logic->onChangeItemValue(2, false);
         QCOMPARE(logic->students()[2].reason.value_or(QString()), u"请假"_s);
@@ -217,7 +217,7 @@ private Q_SLOTS:
         for (int i = 0; i + 1 < remainingAndReduce.size(); i += 2) {
             const QString id = u"s"_s + QString::number(i / 2);
             addStudent(id, 10, 10 - remainingAndReduce[i]);
-            students.append(record(id, id, id, 0, 0, remainingAndReduce[i + 1]));
+            students.append(finishLessonLogicRecord(id, id, id, 0, 0, remainingAndReduce[i + 1]));
         }
         open(students);
         TestEnv::await(logic->finishSchedule());
@@ -236,7 +236,7 @@ private Q_SLOTS:
         addStudent(u"a"_s, 1, 1);
         addStudent(u"b"_s, 1, 1);
         addPlan(u"b"_s);
-        open({record(u"sa"_s, u"a"_s, u"a"_s, 0, 0, 3), record(u"sb"_s, u"b"_s, u"b"_s, 0, 0, 3)});
+        open({finishLessonLogicRecord(u"sa"_s, u"a"_s, u"a"_s, 0, 0, 3), finishLessonLogicRecord(u"sb"_s, u"b"_s, u"b"_s, 0, 0, 3)});
         QCOMPARE(logic->students()[1].billingType.value_or(-1), 1);
         logic->onChangeItemValue(0, false);
         TestEnv::await(logic->finishSchedule());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QFETCH(TestService::Reply, reply);
         QFETCH(QStringList, shown);
         addStudent(u"a"_s, 10, 5);
-        open({record(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1)});
+        open({finishLessonLogicRecord(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1)});
         logic->setReduceHour(0, 2);
         f->service->script(u"lessonV3/finish"_s, reply);
         QSignalSpy closes(logic.get(), &FinishLessonLogic::closeRequested);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QSignalSpy closes(logic.get(), &FinishLessonLogic::closeRequested);
         TestEnv::await(logic->initData({{u"lessonMemberStateEntities"_s,
                                          QVariant::fromValue(QList<LessonMemberStateEntity>{
-                                             record(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1)})}}));
+                                             finishLessonLogicRecord(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1)})}}));
         QCOMPARE(closes.size(), 1);
         QVERIFY(!closes[0][0].isValid());
         QCOMPARE(f->overlay->events, QStringList{u"toast:参数错误"_s});
@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         addStudent(u"a"_s, 10, 6);
         addPlan(u"a"_s);
-        LessonMemberStateEntity finished = record(u"s1"_s, u"a"_s, u"a"_s, 10, 5, 1);
+        LessonMemberStateEntity finished = finishLessonLogicRecord(u"s1"_s, u"a"_s, u"a"_s, 10, 5, 1);
         finished.billingType = 1;
         open({finished}, /*isFinish=*/true);
         QCOMPARE(logic->students()[0].state, false);
@@ -303,7 +303,7 @@ private Q_SLOTS:
 
     void studentsWithoutIdsAskNothingAndReportNothing()
     {
-        open({record(u"s1"_s, std::nullopt, u"a"_s, 5, 1, 1)});
+        open({finishLessonLogicRecord(u"s1"_s, std::nullopt, u"a"_s, 5, 1, 1)});
         QCOMPARE(f->service->countOf(FinishLessonLogic::statBatchPath), 0);
         QCOMPARE(f->service->countOf(FinishLessonLogic::activeSubscriptionPath), 0);
         TestEnv::await(logic->finishSchedule());
@@ -328,7 +328,7 @@ private Q_SLOTS:
             addPlan(u"a"_s, 0, 0, /*paused=*/true);
         else if (plan == 2)
             addPlan(u"a"_s, 1, 1);
-        open({record(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1)});
+        open({finishLessonLogicRecord(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1)});
         f->overlay->events.clear();
         logic->switchBilling(0, 1);
         QCOMPARE(f->overlay->events, QStringList{message});
@@ -338,7 +338,7 @@ private Q_SLOTS:
     void signingInAgainClearsTheReason()
     {
         addStudent(u"a"_s, 10, 0);
-        open({record(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1), record(u"s2"_s, u"a"_s, u"b"_s, 0, 0, 1)});
+        open({finishLessonLogicRecord(u"s1"_s, u"a"_s, u"a"_s, 0, 0, 1), finishLessonLogicRecord(u"s2"_s, u"a"_s, u"b"_s, 0, 0, 1)});
         logic->onChangeItemValue(0, false);
         logic->setReason(0, u"旷课"_s);
         logic->onChangeItemValue(0, true);
@@ -351,5 +351,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFinishLessonLogic)
+KESTROVA_TEST_MAIN(TestFinishLessonLogic)
 #include "tst_finish_lesson_logic.moc"

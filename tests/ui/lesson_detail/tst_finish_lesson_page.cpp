@@ -1,5 +1,6 @@
 // The finish page through its route against the loopback service: what the tutor sees of
 // each student, and what clicks on it do.
+#include "test_registry.h"
 #include "lesson_detail_fixture.h"
 #include "core/bean/member/member.h"
 #include "ui/app/placeholder_page.h"
@@ -27,7 +28,7 @@ using LessonWindow::click;
 using LessonWindow::panelPage;
 
 namespace {
-LessonMemberStateEntity record(const QString &memberId, const QString &name, double reduceHour)
+LessonMemberStateEntity finishLessonPageRecord(const QString &memberId, const QString &name, double reduceHour)
 {
     LessonMemberStateEntity student;
     student.id = u"state-"_s + memberId;
@@ -132,8 +133,8 @@ private Q_SLOTS:
         plan.limitCount = 2;
         plan.uses = {QDate(2024, 5, 13)};
         f->members->addSubscription(plan);
-        FinishLessonPage *page = open({record(u"a"_s, u"小明"_s, 1), record(u"b"_s, u"小红"_s, 1),
-                                       record(u"c"_s, QString(), 1)});
+        FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1), finishLessonPageRecord(u"b"_s, u"小红"_s, 1),
+                                       finishLessonPageRecord(u"c"_s, QString(), 1)});
         QVERIFY(page);
         QCOMPARE(label(page, u"finishLessonTitle"_s), u"学员上课状态"_s);
         QCOMPARE(label(page, u"finishLessonSubtitle"_s), u"共 3 位学员"_s);
@@ -166,7 +167,7 @@ private Q_SLOTS:
     void theStepperAndTheDialogWorkFromTheExactHours()
     {
         f->members->addStudent({u"a"_s, u"小明"_s, 0, 20, 4});
-        FinishLessonPage *page = open({record(u"a"_s, u"小明"_s, 1)});
+        FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1)});
         QVERIFY(page);
         HoursInputDialog::setNextAnswerForTesting(u"1.25"_s);
         click(in<HoursBox>(card(page, 0), u"finishHoursValue"_s));
@@ -214,7 +215,7 @@ private Q_SLOTS:
     {
         f->members->addStudent({u"a"_s, u"小明"_s, 0, 20, 4});
         f->members->addStudent({u"b"_s, u"小红"_s, 0, 20, 4});
-        FinishLessonPage *page = open({record(u"a"_s, u"小明"_s, 1), record(u"b"_s, u"小红"_s, 1)});
+        FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1), finishLessonPageRecord(u"b"_s, u"小红"_s, 1)});
         QVERIFY(page);
         click(in<QCheckBox>(card(page, 1), u"finishStudentSigned"_s));
         QCOMPARE(label(page, u"finishSignedCount"_s), u"已签到 1"_s);
@@ -233,7 +234,7 @@ private Q_SLOTS:
     void confirmingClosesWithTheRecords()
     {
         f->members->addStudent({u"a"_s, u"小明"_s, 0, 20, 4});
-        FinishLessonPage *page = open({record(u"a"_s, u"小明"_s, 1.5)});
+        FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1.5)});
         QVERIFY(page);
         click(in<QPushButton>(page, u"finishConfirm"_s));
         QTRY_VERIFY(result.has_value());
@@ -246,7 +247,7 @@ private Q_SLOTS:
     void rechargeTakesTheFiguresTheHoursPageGivesBack()
     {
         f->members->addStudent({u"a"_s, u"小明"_s, 0, 10, 9});
-        FinishLessonPage *page = open({record(u"a"_s, u"小明"_s, 1)});
+        FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1)});
         QVERIFY(page);
         click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
         PlaceholderPage *hours = nullptr;
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QFETCH(double, remaining);
         QFETCH(double, reduce);
         QFETCH(QString, colour);
-        LessonMemberStateEntity student = record(u"a"_s, u"小明"_s, reduce);
+        LessonMemberStateEntity student = finishLessonPageRecord(u"a"_s, u"小明"_s, reduce);
         student.state = true;
         student.total = 10;
         student.process = 10 - remaining;
@@ -295,7 +296,7 @@ private Q_SLOTS:
     void viewModeShowsTheSettlementOnly()
     {
         f->members->addStudent({u"a"_s, u"小明"_s, 0, 20, 4});
-        LessonMemberStateEntity finished = record(u"a"_s, u"小明"_s, 1.5);
+        LessonMemberStateEntity finished = finishLessonPageRecord(u"a"_s, u"小明"_s, 1.5);
         finished.state = true;
         finished.billingType = 1;
         FinishLessonPage *page = open({finished}, /*isFinish=*/true);
@@ -318,5 +319,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFinishLessonPage)
+KESTROVA_TEST_MAIN(TestFinishLessonPage)
 #include "tst_finish_lesson_page.moc"

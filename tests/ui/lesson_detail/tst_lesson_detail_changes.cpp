@@ -1,6 +1,7 @@
 // The lesson detail's changes over the loopback service: an occurrence materialised, a series
 // split, fields and colour saved, the series handed on, and what the cache and the server
 // hold afterwards.
+#include "test_registry.h"
 #include "core/service/lesson_change_api.h"
 #include "core/util/recurrence_rule_utils.h"
 #include "lesson_detail_fixture.h"
@@ -12,13 +13,12 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(TestService::Reply)
 
 namespace {
-const QString mondays = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO"_s;
+const QString lessonDetailChangesMondays = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO"_s;
 // Monday 6 May 2024, 10:00 to 11:00: the series' first occurrence.
-const QDateTime firstMonday(QDate(2024, 5, 6), QTime(10, 0));
-const QDateTime thirdMonday = firstMonday.addDays(14);
+const QDateTime lessonDetailChangesFirstMonday(QDate(2024, 5, 6), QTime(10, 0));
+const QDateTime lessonDetailChangesThirdMonday = lessonDetailChangesFirstMonday.addDays(14);
 } // namespace
 
 class TestLessonDetailChanges : public QObject {
@@ -40,9 +40,9 @@ private:
     }
 
     // A weekly series of two students, in the server and the cache, opened at an occurrence.
-    void openSeries(const QDateTime &occurrence, const QString &rule = mondays)
+    void openSeries(const QDateTime &occurrence, const QString &rule = lessonDetailChangesMondays)
     {
-        QJsonObject series = FakeLessonApi::series(firstMonday, 60, rule, u"英语"_s);
+        QJsonObject series = FakeLessonApi::series(lessonDetailChangesFirstMonday, 60, rule, u"英语"_s);
         series.insert(u"lessonHour"_s, 1.5);
         seriesId = f->add(series);
         f->lessons->addMemberState(seriesId, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50));
@@ -82,28 +82,28 @@ private Q_SLOTS:
 
     void anOccurrenceBecomesALessonOfItsOwnWithItsStudentsAndTags()
     {
-        openSeries(thirdMonday);
+        openSeries(lessonDetailChangesThirdMonday);
         QSignalSpy refreshes(logic.get(), &LessonDetailLogic::refreshRequested);
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current, u"补:#DC3030::"_s));
         QVERIFY(reply && reply->result == true);
 
         const QJsonObject body = f->service->lastBody(LessonChangeApi::updatePath);
         QCOMPARE(body, (QJsonObject{{u"id"_s, seriesId}, {u"scope"_s, 0},
-                                    {u"selectedTime"_s, thirdMonday.toMSecsSinceEpoch()},
+                                    {u"selectedTime"_s, lessonDetailChangesThirdMonday.toMSecsSinceEpoch()},
                                     {u"title"_s, QJsonValue::Null}, {u"tags"_s, u"补:#DC3030::"_s}}));
         QCOMPARE(f->overlay->loadings(), 1);
         // The detail shows the new lesson and its students.
         QVERIFY(logic->curLesson()->isChangedOccurrenceLesson());
         QCOMPARE(logic->curLesson()->recurrenceId, seriesId);
-        QCOMPARE(logic->curLesson()->startTime, thirdMonday);
-        QCOMPARE(logic->selectedDateTime(), thirdMonday);
+        QCOMPARE(logic->curLesson()->startTime, lessonDetailChangesThirdMonday);
+        QCOMPARE(logic->selectedDateTime(), lessonDetailChangesThirdMonday);
         QCOMPARE(logic->memberStates()->size(), 2);
         QCOMPARE(logic->memberStates()->at(1).name, u"小红"_s);
         QVERIFY(!logic->memberStates()->at(1).state);
         QCOMPARE(logic->memberStates()->at(1).reduceHour, 1.5);
         QCOMPARE(refreshes.size(), 1);
         // The timetable: the series skips the date and the occurrence stands on its own.
-        QCOMPARE(cachedSeries->exceptionDates, QList<QDateTime>{thirdMonday});
+        QCOMPARE(cachedSeries->exceptionDates, QList<QDateTime>{lessonDetailChangesThirdMonday});
         const QString newId = logic->curLesson()->id.value();
         QVERIFY(cached(newId));
         QCOMPARE(f->lessons->lesson(newId)->value(u"tags"_s).toString(), u"补:#DC3030::"_s);
@@ -112,14 +112,14 @@ private Q_SLOTS:
 
     void thisAndFollowingSplitsTheSeriesTheDayBefore()
     {
-        openSeries(thirdMonday);
+        openSeries(lessonDetailChangesThirdMonday);
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current_after));
         QVERIFY(reply && reply->result == true);
 
         const QJsonObject body = f->service->lastBody(LessonChangeApi::updatePath);
         QCOMPARE(body.value(u"scope"_s).toInt(), 1);
         // Monday 10:00 ends the old series on the Sunday 10:00 before it, that day included.
-        const QDateTime sunday = thirdMonday.addDays(-1);
+        const QDateTime sunday = lessonDetailChangesThirdMonday.addDays(-1);
         QCOMPARE(body.value(u"originLessonRecurrenceEndDate"_s).toInteger(), sunday.toMSecsSinceEpoch());
         const QString until = QDateTime(sunday.date(), QTime(23, 59, 59)).toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
         const QString oldRule = body.value(u"originLessonRecurrenceRule"_s).toString();
@@ -130,8 +130,8 @@ private Q_SLOTS:
         const QString newId = logic->curLesson()->id.value();
         QVERIFY(newId != seriesId);
         QVERIFY(logic->curLesson()->isPatternLesson());
-        QCOMPARE(logic->curLesson()->startTime, thirdMonday);
-        QCOMPARE(logic->curLesson()->recurrenceRule, mondays);
+        QCOMPARE(logic->curLesson()->startTime, lessonDetailChangesThirdMonday);
+        QCOMPARE(logic->curLesson()->recurrenceRule, lessonDetailChangesMondays);
         QVERIFY(cached(newId));
         QCOMPARE(logic->memberStates()->size(), 2);
         QCOMPARE(logic->memberStates()->first().lessonId, newId);
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
     void thisAndFollowingFromTheFirstOccurrenceIsTheWholeSeries()
     {
-        openSeries(firstMonday);
+        openSeries(lessonDetailChangesFirstMonday);
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current_after));
         QVERIFY(reply && reply->result == true);
         const QJsonObject body = f->service->lastBody(LessonChangeApi::updatePath);
@@ -147,13 +147,13 @@ private Q_SLOTS:
         QVERIFY(!body.contains(u"originLessonRecurrenceRule"_s));
         QVERIFY(!body.contains(u"originLessonRecurrenceEndDate"_s));
         QCOMPARE(logic->curLesson()->id, seriesId);
-        QCOMPARE(cachedSeries->recurrenceRule, mondays);
+        QCOMPARE(cachedSeries->recurrenceRule, lessonDetailChangesMondays);
         QCOMPARE(f->cache->lessons().size(), 1);
     }
 
     void aSeriesRuleThatCannotEndIsRefusedBeforeSending()
     {
-        openSeries(thirdMonday, u"FREQ=SOMETIMES"_s);
+        openSeries(lessonDetailChangesThirdMonday, u"FREQ=SOMETIMES"_s);
         QVERIFY(!TestEnv::await(logic->updateLessonV2(Scope::current_after)));
         QCOMPARE(f->overlay->errors(), QStringList{u"循环规则生成失败!请检查时间安排是否正确"_s});
         QCOMPARE(f->service->countOf(LessonChangeApi::updatePath), 0);
@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         QFETCH(TestService::Reply, answer);
         QFETCH(QStringList, errors);
-        openSeries(thirdMonday);
+        openSeries(lessonDetailChangesThirdMonday);
         f->service->script(LessonChangeApi::updatePath, answer);
         const auto reply = TestEnv::await(logic->updateLessonV2(Scope::current));
         QCOMPARE(reply.has_value(), errors.isEmpty());
@@ -204,7 +204,7 @@ private Q_SLOTS:
         const bool isSeries = change.startsWith(u"series"_s);
         QString id;
         if (isSeries)
-            openSeries(thirdMonday);
+            openSeries(lessonDetailChangesThirdMonday);
         else
             id = openSingle();
         if (isSeries)
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(keysOf(body), sent);
         QCOMPARE(body.value(u"id"_s).toString(), id);
         QCOMPARE(f->service->countOf(LessonDetailLogic::memberStatePath), reloads ? 1 : 0);
-        QCOMPARE(logic->selectedDateTime(), moves ? start : isSeries ? thirdMonday : before.startTime);
+        QCOMPARE(logic->selectedDateTime(), moves ? start : isSeries ? lessonDetailChangesThirdMonday : before.startTime);
         QCOMPARE(logic->curLesson()->startTime, start);
         QCOMPARE(logic->curLesson()->title, title);
         const QJsonObject stored = *f->lessons->lesson(id);
@@ -251,16 +251,16 @@ private Q_SLOTS:
 
     void aSeriesEndTakenAwayIsClearedOnTheServer()
     {
-        QJsonObject series = FakeLessonApi::series(firstMonday, 60, mondays + u";UNTIL=20240630T155959Z"_s,
+        QJsonObject series = FakeLessonApi::series(lessonDetailChangesFirstMonday, 60, lessonDetailChangesMondays + u";UNTIL=20240630T155959Z"_s,
                                                    u"英语"_s, QDate(2024, 6, 30));
         seriesId = f->add(series);
-        open(seriesId, thirdMonday);
+        open(seriesId, lessonDetailChangesThirdMonday);
         QVERIFY(logic->curLesson()->recurrenceEndData);
-        QVERIFY(TestEnv::await(logic->updateLessonBaseInfo(firstMonday, firstMonday.addSecs(3600), u"英语"_s,
-                                                           logic->curLesson()->color, mondays, std::nullopt)));
+        QVERIFY(TestEnv::await(logic->updateLessonBaseInfo(lessonDetailChangesFirstMonday, lessonDetailChangesFirstMonday.addSecs(3600), u"英语"_s,
+                                                           logic->curLesson()->color, lessonDetailChangesMondays, std::nullopt)));
         const QJsonObject body = f->service->lastBody(LessonChangeApi::updateFieldsPath);
         QVERIFY(body.value(u"recurrenceEndDate"_s).isNull());
-        QCOMPARE(body.value(u"recurrenceRule"_s).toString(), mondays);
+        QCOMPARE(body.value(u"recurrenceRule"_s).toString(), lessonDetailChangesMondays);
         QVERIFY(!f->lessons->lesson(seriesId)->contains(u"recurrenceEndData"_s));
         QVERIFY(!logic->curLesson()->recurrenceEndData);
     }
@@ -279,29 +279,29 @@ private Q_SLOTS:
 
     void anOccurrencesColourChangesOnlyThatOccurrence()
     {
-        openSeries(thirdMonday);
+        openSeries(lessonDetailChangesThirdMonday);
         QSignalSpy refreshes(logic.get(), &LessonDetailLogic::refreshRequested);
         const QColor red = QColor::fromRgba(0xFFD20100);
         TestEnv::await(logic->modifyLessonColor(red));
 
         const QJsonObject body = f->service->lastBody(LessonChangeApi::exceptAndCreatePath);
         QCOMPARE(body.value(u"recurrentLessonId"_s).toString(), seriesId);
-        QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), thirdMonday.toMSecsSinceEpoch());
+        QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), lessonDetailChangesThirdMonday.toMSecsSinceEpoch());
         const QJsonObject sent = body.value(u"newLesson"_s).toObject();
         QCOMPARE(sent.value(u"color"_s).toInteger(), qint64(0xFFD20100));
-        QCOMPARE(sent.value(u"startTime"_s).toInteger(), thirdMonday.toMSecsSinceEpoch());
-        QCOMPARE(sent.value(u"endTime"_s).toInteger(), thirdMonday.addSecs(3600).toMSecsSinceEpoch());
+        QCOMPARE(sent.value(u"startTime"_s).toInteger(), lessonDetailChangesThirdMonday.toMSecsSinceEpoch());
+        QCOMPARE(sent.value(u"endTime"_s).toInteger(), lessonDetailChangesThirdMonday.addSecs(3600).toMSecsSinceEpoch());
         QCOMPARE(sent.value(u"recurrenceId"_s).toString(), seriesId);
 
         QVERIFY(logic->curLesson()->isChangedOccurrenceLesson());
         QCOMPARE(logic->curLesson()->color.rgba(), red.rgba());
-        QCOMPARE(logic->selectedDateTime(), thirdMonday);
+        QCOMPARE(logic->selectedDateTime(), lessonDetailChangesThirdMonday);
         QCOMPARE(logic->memberStates()->size(), 2);
         QCOMPARE(refreshes.size(), 1);
         // The series keeps its colour, on the server and in the timetable.
         QCOMPARE(cachedSeries->color.rgba(), NewLessonEntity::defaultColor);
         QCOMPARE(f->lessons->lesson(seriesId)->value(u"color"_s).toInteger(), qint64(NewLessonEntity::defaultColor));
-        QCOMPARE(cachedSeries->exceptionDates, QList<QDateTime>{thirdMonday});
+        QCOMPARE(cachedSeries->exceptionDates, QList<QDateTime>{lessonDetailChangesThirdMonday});
         QCOMPARE(cached(logic->curLesson()->id.value())->color.rgba(), red.rgba());
     }
 
@@ -319,17 +319,17 @@ private Q_SLOTS:
 
     void theFollowingOccurrencesBecomeANewSeries()
     {
-        openSeries(thirdMonday);
-        const QString oldRule = RecurrenceRuleUtils::ruleEndingBefore(mondays, firstMonday, firstMonday.addSecs(3600),
-                                                                      thirdMonday);
+        openSeries(lessonDetailChangesThirdMonday);
+        const QString oldRule = RecurrenceRuleUtils::ruleEndingBefore(lessonDetailChangesMondays, lessonDetailChangesFirstMonday, lessonDetailChangesFirstMonday.addSecs(3600),
+                                                                      lessonDetailChangesThirdMonday);
         QCOMPARE(logic->seriesRuleEndingBeforeOccurrence(), oldRule);
-        const QDateTime newStart = thirdMonday.addSecs(1800);
+        const QDateTime newStart = lessonDetailChangesThirdMonday.addSecs(1800);
         NewLessonEntity newSeries;
         newSeries.startTime = newStart;
         newSeries.endTime = newStart.addSecs(3600);
         newSeries.title = u"英语二"_s;
-        newSeries.recurrenceRule = mondays;
-        const QDateTime oldEnd = thirdMonday.addDays(-1);
+        newSeries.recurrenceRule = lessonDetailChangesMondays;
+        const QDateTime oldEnd = lessonDetailChangesThirdMonday.addDays(-1);
         QVERIFY(TestEnv::await(logic->updateLoopLessonTodayAfter(newStart, oldRule, oldEnd, newSeries)));
 
         const QJsonObject body = f->service->lastBody(LessonChangeApi::splitSeriesPath);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnv::await(logic->prepareCurrentOccurrenceForNote()), single);
         QVERIFY(f->service->requests().isEmpty());
 
-        openSeries(thirdMonday);
+        openSeries(lessonDetailChangesThirdMonday);
         const auto id = TestEnv::await(logic->prepareCurrentOccurrenceForNote());
         QVERIFY(id && *id != seriesId);
         QCOMPARE(f->service->countOf(LessonChangeApi::exceptAndCreatePath), 1);
@@ -370,11 +370,11 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(LessonChangeApi::exceptAndCreatePath), 1);
 
         f->service->script(LessonChangeApi::exceptAndCreatePath, TestService::failure(500, u"服务器错误"_s));
-        openSeries(thirdMonday.addDays(7));
+        openSeries(lessonDetailChangesThirdMonday.addDays(7));
         QVERIFY(!TestEnv::await(logic->prepareCurrentOccurrenceForNote()));
         QCOMPARE(logic->curLesson()->id, seriesId);
     }
 };
 
-QTEST_MAIN(TestLessonDetailChanges)
+KESTROVA_TEST_MAIN(TestLessonDetailChanges)
 #include "tst_lesson_detail_changes.moc"

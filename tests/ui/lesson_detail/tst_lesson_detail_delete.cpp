@@ -1,6 +1,7 @@
 // Deleting from the lesson detail over the loopback service: the confirmation that fits the
 // lesson, what is sent, what the server, the cache and the student screens hold afterwards,
 // and the result the screen closes with.
+#include "test_registry.h"
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -19,10 +20,10 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(Scope)
 
 namespace {
-const QString mondays = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO"_s;
+const QString lessonDetailDeleteMondays = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO"_s;
 // Monday 6 May 2024, 10:00 to 11:00: the series' first occurrence.
-const QDateTime firstMonday(QDate(2024, 5, 6), QTime(10, 0));
-const QDateTime thirdMonday = firstMonday.addDays(14);
+const QDateTime lessonDetailDeleteFirstMonday(QDate(2024, 5, 6), QTime(10, 0));
+const QDateTime lessonDetailDeleteThirdMonday = lessonDetailDeleteFirstMonday.addDays(14);
 
 QJsonObject lastBody(const TestService &service, const QString &path)
 {
@@ -66,13 +67,13 @@ private:
     }
 
     // A weekly series of one student with one changed occurrence, in the server and the cache.
-    void openSeries(const QDateTime &occurrence, const QString &rule = mondays)
+    void openSeries(const QDateTime &occurrence, const QString &rule = lessonDetailDeleteMondays)
     {
-        const QJsonObject series = FakeLessonApi::series(firstMonday, 60, rule, u"英语"_s);
+        const QJsonObject series = FakeLessonApi::series(lessonDetailDeleteFirstMonday, 60, rule, u"英语"_s);
         seriesId = f->add(series);
         f->lessons->addMemberState(seriesId, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50));
         cachedSeries = cache(series, seriesId);
-        const QJsonObject moved = FakeLessonApi::changedOccurrence(seriesId, firstMonday.addDays(7).addSecs(3600), 60,
+        const QJsonObject moved = FakeLessonApi::changedOccurrence(seriesId, lessonDetailDeleteFirstMonday.addDays(7).addSecs(3600), 60,
                                                                    u"英语"_s);
         const QString movedId = f->add(moved);
         f->lessons->addMemberState(movedId, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50));
@@ -224,7 +225,7 @@ private Q_SLOTS:
 
     void onlyThisOccurrenceLeavesADeletedOneInItsPlace()
     {
-        openSeries(thirdMonday);
+        openSeries(lessonDetailDeleteThirdMonday);
         DeleteRecurrenceDialog::setNextAnswerForTesting(Scope::single);
         TestEnv::await(logic->deleteLesson(nullptr));
 
@@ -234,16 +235,16 @@ private Q_SLOTS:
         QCOMPARE(asked.first().afterDescription, u"5月20日 起全部"_s);
         const QJsonObject body = lastBody(*f->service, LessonChangeApi::exceptAndCreatePath);
         QCOMPARE(body.value(u"recurrentLessonId"_s).toString(), seriesId);
-        QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), thirdMonday.toMSecsSinceEpoch());
+        QCOMPARE(body.value(u"needExceptDatetime"_s).toInteger(), lessonDetailDeleteThirdMonday.toMSecsSinceEpoch());
         const QJsonObject sent = body.value(u"newLesson"_s).toObject();
         QCOMPARE(sent.value(u"states"_s).toInt(), 4);
-        QCOMPARE(sent.value(u"startTime"_s).toInteger(), thirdMonday.toMSecsSinceEpoch());
-        QCOMPARE(sent.value(u"endTime"_s).toInteger(), thirdMonday.addSecs(3600).toMSecsSinceEpoch());
+        QCOMPARE(sent.value(u"startTime"_s).toInteger(), lessonDetailDeleteThirdMonday.toMSecsSinceEpoch());
+        QCOMPARE(sent.value(u"endTime"_s).toInteger(), lessonDetailDeleteThirdMonday.addSecs(3600).toMSecsSinceEpoch());
 
         // The series stays, without that date; no lesson takes its place in the timetable.
-        QCOMPARE(cachedSeries->exceptionDates, QList<QDateTime>{thirdMonday});
+        QCOMPARE(cachedSeries->exceptionDates, QList<QDateTime>{lessonDetailDeleteThirdMonday});
         QCOMPARE(f->cache->lessons().size(), 2);
-        QCOMPARE(f->lessons->exclusions(seriesId), QList<qint64>{thirdMonday.toMSecsSinceEpoch()});
+        QCOMPARE(f->lessons->exclusions(seriesId), QList<qint64>{lessonDetailDeleteThirdMonday.toMSecsSinceEpoch()});
         const QJsonObject stored = f->lessons->lessonsIn(f->lessons->defaultScheduleId()).last();
         QCOMPARE(stored.value(u"states"_s).toInt(), 4);
         QVERIFY(f->lessons->memberStates(stored.value(u"id"_s).toString()).isEmpty());
@@ -253,14 +254,14 @@ private Q_SLOTS:
 
     void thisAndFollowingEndsTheSeriesTheDayBefore()
     {
-        openSeries(thirdMonday);
+        openSeries(lessonDetailDeleteThirdMonday);
         DeleteRecurrenceDialog::setNextAnswerForTesting(Scope::current_after);
         TestEnv::await(logic->deleteLesson(nullptr));
 
         const QJsonObject body = lastBody(*f->service, LessonChangeApi::deleteSeriesPath);
-        const QDateTime sunday = thirdMonday.addDays(-1);
+        const QDateTime sunday = lessonDetailDeleteThirdMonday.addDays(-1);
         const QString until = QDateTime(sunday.date(), QTime(23, 59, 59)).toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
-        const QString rule = mondays + u";UNTIL="_s + until;
+        const QString rule = lessonDetailDeleteMondays + u";UNTIL="_s + until;
         QCOMPARE(body, (QJsonObject{{u"lessonRule"_s, rule}, {u"recurrenceEndData"_s, sunday.toMSecsSinceEpoch()},
                                     {u"lessonId"_s, seriesId}, {u"scope"_s, 1}}));
         QCOMPARE(f->lessons->lesson(seriesId)->value(u"recurrenceRule"_s).toString(), rule);
@@ -274,9 +275,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<Scope>("scope");
         QTest::addColumn<QDateTime>("occurrence");
-        QTest::newRow("all") << Scope::series << thirdMonday;
+        QTest::newRow("all") << Scope::series << lessonDetailDeleteThirdMonday;
         // This and following from the first occurrence is all of it.
-        QTest::newRow("this and following, first") << Scope::current_after << firstMonday;
+        QTest::newRow("this and following, first") << Scope::current_after << lessonDetailDeleteFirstMonday;
     }
     void theWholeSeriesGoesWithItsChangedOccurrences()
     {
@@ -297,7 +298,7 @@ private Q_SLOTS:
 
     void aSeriesRuleThatCannotEndIsNotSent()
     {
-        openSeries(thirdMonday, u"FREQ=SOMETIMES"_s);
+        openSeries(lessonDetailDeleteThirdMonday, u"FREQ=SOMETIMES"_s);
         DeleteRecurrenceDialog::setNextAnswerForTesting(Scope::current_after);
         TestEnv::await(logic->deleteLesson(nullptr));
         QCOMPARE(f->overlay->errors(), QStringList{u"删除失败"_s});
@@ -308,7 +309,7 @@ private Q_SLOTS:
 
     void aDismissedSeriesDialogDeletesNothing()
     {
-        openSeries(thirdMonday);
+        openSeries(lessonDetailDeleteThirdMonday);
         DeleteRecurrenceDialog::setNextAnswerForTesting(std::nullopt);
         TestEnv::await(logic->deleteLesson(nullptr));
         QVERIFY(f->service->requests().isEmpty());
@@ -317,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonDetailDelete)
+KESTROVA_TEST_MAIN(TestLessonDetailDelete)
 #include "tst_lesson_detail_delete.moc"

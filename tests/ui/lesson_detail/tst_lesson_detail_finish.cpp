@@ -1,6 +1,7 @@
 // Finishing from the lesson detail, through the real routes and the loopback service: with
 // students over the finish page, without students directly, and when the detail lost its
 // student list.
+#include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "lesson_detail_fixture.h"
@@ -224,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonDetailFinish)
+KESTROVA_TEST_MAIN(TestLessonDetailFinish)
 #include "tst_lesson_detail_finish.moc"

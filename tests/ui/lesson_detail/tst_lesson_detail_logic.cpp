@@ -1,5 +1,6 @@
 // The lesson detail's controller: loading the three kinds of lesson over the loopback
 // service, the texts it derives, its tags and the students' reload.
+#include "test_registry.h"
 #include "lesson_detail_fixture.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
@@ -10,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString weekly = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s;
+const QString lessonDetailLogicWeekly = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s;
 
 LessonRef cachedSeries(const QString &id, const QString &rule)
 {
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QFETCH(bool, repeats);
         const QDateTime start = LessonDetailFixture::afternoon();
         QJsonObject lesson = kind == u"single"_s ? FakeLessonApi::single(start, 90, u"课"_s)
-                           : kind == u"series"_s ? FakeLessonApi::series(start.addDays(-7), 90, weekly, u"课"_s)
+                           : kind == u"series"_s ? FakeLessonApi::series(start.addDays(-7), 90, lessonDetailLogicWeekly, u"课"_s)
                                                  : FakeLessonApi::changedOccurrence(u"series-9"_s, start, 90, u"课"_s);
         lesson.insert(u"states"_s, states);
         if (seriesCached)
@@ -117,7 +118,7 @@ private Q_SLOTS:
     void aSeriesShowsTheOccurrenceChosen()
     {
         const QString id = f->add(FakeLessonApi::series(LessonDetailFixture::afternoon().addDays(-14), 90,
-                                                        weekly, u"英语"_s));
+                                                        lessonDetailLogicWeekly, u"英语"_s));
         const QDateTime occurrence = LessonDetailFixture::afternoon();
         open(id, occurrence);
         QCOMPARE(logic->loadState(), LoadState::State_Success);
@@ -133,7 +134,7 @@ private Q_SLOTS:
 
     void aSeriesWithoutTheOccurrenceIsReportedAndNotShown()
     {
-        const QString id = f->add(FakeLessonApi::series(LessonDetailFixture::afternoon(), 90, weekly, u"英语"_s));
+        const QString id = f->add(FakeLessonApi::series(LessonDetailFixture::afternoon(), 90, lessonDetailLogicWeekly, u"英语"_s));
         open(id);
         QCOMPARE(logic->loadState(), LoadState::State_Error);
         QVERIFY(!logic->hasLesson());
@@ -235,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonDetailLogic)
+KESTROVA_TEST_MAIN(TestLessonDetailLogic)
 #include "tst_lesson_detail_logic.moc"

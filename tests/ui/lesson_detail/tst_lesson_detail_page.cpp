@@ -1,6 +1,7 @@
 // The lesson detail opened through its route in the side panel, against the loopback
 // service: what the tutor sees while loading, after a failure, and for unfinished and
 // finished lessons.
+#include "test_registry.h"
 #include "lesson_detail_fixture.h"
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/delete_lesson_dialog.h"
@@ -236,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonDetailPage)
+KESTROVA_TEST_MAIN(TestLessonDetailPage)
 #include "tst_lesson_detail_page.moc"

@@ -1,6 +1,7 @@
 // The students of a lesson through the detail's controller, over the loopback service:
 // adding from the picker, removing with the refund, saving one student's attendance, and the
 // scope asked first on an occurrence of a series.
+#include "test_registry.h"
 #include "bus_recorder.h"
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_names.h"
@@ -432,5 +433,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonDetailStudents)
+KESTROVA_TEST_MAIN(TestLessonDetailStudents)
 #include "tst_lesson_detail_students.moc"

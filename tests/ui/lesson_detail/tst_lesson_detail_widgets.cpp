@@ -1,4 +1,5 @@
 // The display pieces of the lesson detail: header, card rows, tag badges and student chips.
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/lesson_detail/lesson_detail_card.h"
 #include "ui/lesson/lesson_detail/lesson_detail_header.h"
@@ -143,5 +144,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonDetailWidgets)
+KESTROVA_TEST_MAIN(TestLessonDetailWidgets)
 #include "tst_lesson_detail_widgets.moc"

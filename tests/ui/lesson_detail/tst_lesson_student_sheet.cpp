@@ -1,6 +1,7 @@
 // The per-student sheet of the lesson detail: its figures and plan from the loopback
 // service, the hours it lets the tutor set, the billing choice, the attendance and absence
 // reason of a finished lesson, and the result it closes with.
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/util/hour_text.h"
 #include "lesson_detail_fixture.h"
@@ -23,7 +24,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace LessonStudentSheetParts;
+namespace StudentSheetParts = LessonStudentSheetParts;
 
 namespace {
 // Wednesday 15 May 2024.
@@ -194,9 +195,9 @@ private Q_SLOTS:
         QCOMPARE(text(sheet, u"subscriptionUsed"_s), u"%1 / 5 次"_s.arg(used));
         QCOMPARE(text(sheet, u"subscriptionDays"_s), u"10 天"_s);
         QCOMPARE(text(sheet, u"subscriptionEnd"_s), u"05/25"_s);
-        auto *bar = part<LimitBar>(sheet, u"limitProgress"_s);
+        auto *bar = part<StudentSheetParts::LimitBar>(sheet, u"limitProgress"_s);
         QCOMPARE(bar->share(), used / 5.0);
-        QCOMPARE(bar->fill() == QColor::fromRgba(LimitBar::amber), amber);
+        QCOMPARE(bar->fill() == QColor::fromRgba(StudentSheetParts::LimitBar::amber), amber);
         QCOMPARE(text(sheet, u"finishInfo"_s), u"完成上课时将按所选方式计费扣课时"_s);
 
         const QVariantMap result = sheet->logic()->confirm();
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(result.value(u"reason"_s).isNull());
         QCOMPARE(result.value(u"signState"_s), QVariant(false));
         // Switching to lesson hours brings the hour cards back.
-        auto *toggle = part<BillingToggle>(sheet, u"billingToggle"_s);
+        auto *toggle = part<StudentSheetParts::BillingToggle>(sheet, u"billingToggle"_s);
         QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->segmentRect(0).center().toPoint());
         QCOMPARE(sheet->logic()->billingType(), 0);
         QVERIFY(shows(part<QWidget>(sheet, u"deductCard"_s)));
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(part<QWidget>(sheet, u"subscriptionActiveCard"_s)));
         QCOMPARE(text(sheet, u"subscriptionDays"_s), days);
         QCOMPARE(text(sheet, u"subscriptionUnlimited"_s), u"订阅期内不限次数"_s);
-        QVERIFY(!sheet->findChild<LimitBar *>());
+        QVERIFY(!sheet->findChild<StudentSheetParts::LimitBar *>());
     }
 
     void aPlanAtItsLimitBillsHoursAndCannotBeChosen()
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(part<QWidget>(sheet, u"limitReachedCard"_s)));
         QCOMPARE(sheet->logic()->billingType(), 0);
         QVERIFY(shows(part<QWidget>(sheet, u"deductCard"_s)));
-        auto *toggle = part<BillingToggle>(sheet, u"billingToggle"_s);
+        auto *toggle = part<StudentSheetParts::BillingToggle>(sheet, u"billingToggle"_s);
         QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->segmentRect(1).center().toPoint());
         QCOMPARE(sheet->logic()->billingType(), 0);
     }
@@ -266,7 +267,7 @@ private Q_SLOTS:
     {
         LessonStudentDetailBottomSheet *sheet = open(student(), false);
         auto *field = part<QLineEdit>(sheet, u"hoursField"_s);
-        auto *minus = part<StepperButton>(sheet, u"hoursMinus"_s);
+        auto *minus = part<StudentSheetParts::StepperButton>(sheet, u"hoursMinus"_s);
         QCOMPARE(field->text(), u"1.0"_s);
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
@@ -281,9 +282,9 @@ private Q_SLOTS:
         QTest::mouseClick(minus, Qt::LeftButton);
         QCOMPARE(f->overlay->events.last(), u"toast:不能小于0"_s);
         QCOMPARE(sheet->logic()->deductHours(), 0.5);
-        QTest::mouseClick(part<StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
+        QTest::mouseClick(part<StudentSheetParts::StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
         QCOMPARE(field->text(), u"1.5"_s);
-        QTest::mouseClick(part<StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
+        QTest::mouseClick(part<StudentSheetParts::StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
         QCOMPARE(field->text(), u"2.5"_s);
         QTest::mouseClick(minus, Qt::LeftButton);
         QTest::mouseClick(minus, Qt::LeftButton);
@@ -317,9 +318,9 @@ private Q_SLOTS:
         QVERIFY(shows(part<QWidget>(sheet, u"reasonSection"_s)));
         QVERIFY(!shows(part<QWidget>(sheet, u"deductCard"_s)));
         for (int index = 0; index < 5; ++index)
-            QCOMPARE(part<ReasonChip>(sheet, u"reasonChip%1"_s.arg(index))->isSelected(), index == selected);
+            QCOMPARE(part<StudentSheetParts::ReasonChip>(sheet, u"reasonChip%1"_s.arg(index))->isSelected(), index == selected);
         if (chip >= 0)
-            QTest::mouseClick(part<ReasonChip>(sheet, u"reasonChip%1"_s.arg(chip)), Qt::LeftButton);
+            QTest::mouseClick(part<StudentSheetParts::ReasonChip>(sheet, u"reasonChip%1"_s.arg(chip)), Qt::LeftButton);
         // Typed as an input method commits it: key clicks carry ASCII only.
         if (!remark.isEmpty())
             part<QLineEdit>(sheet, u"remarkField"_s)->insert(remark);
@@ -336,7 +337,7 @@ private Q_SLOTS:
     void signingInHidesTheReasonsAndGivesNoReason()
     {
         LessonStudentDetailBottomSheet *sheet = open(student(u"m1"_s, false, u"请假"_s), true);
-        auto *sign = part<SignSwitch>(sheet, u"signSwitch"_s);
+        auto *sign = part<StudentSheetParts::SignSwitch>(sheet, u"signSwitch"_s);
         QCOMPARE(text(sheet, u"statusTitle"_s), u"未签到"_s);
         QTest::mouseClick(sign, Qt::LeftButton, {}, QPoint(sign->width() / 4, sign->height() / 2));
         QCOMPARE(text(sheet, u"statusTitle"_s), u"已签到"_s);
@@ -381,7 +382,7 @@ private Q_SLOTS:
         // Fits the window with room around it.
         QVERIFY(window->rect().adjusted(16, 16, -16, -16).contains(sheet->geometry()));
         QTRY_COMPARE(text(sheet, u"statTotal"_s), u"20.0"_s);
-        QTest::mouseClick(part<StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
+        QTest::mouseClick(part<StudentSheetParts::StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
         QTest::mouseClick(part<QPushButton>(sheet, u"studentSheetConfirm"_s), Qt::LeftButton);
         QTRY_COMPARE(f->service->countOf(LessonDetailLogic::updateStatePath), 1);
         const QJsonObject body = f->service->requestsTo(LessonDetailLogic::updateStatePath).first().json().toObject();
@@ -456,5 +457,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonStudentSheet)
+KESTROVA_TEST_MAIN(TestLessonStudentSheet)
 #include "tst_lesson_student_sheet.moc"

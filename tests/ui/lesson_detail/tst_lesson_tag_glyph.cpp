@@ -1,4 +1,5 @@
 // The lesson-tag icons: one drawing per key, tinted in the tag's colour.
+#include "test_registry.h"
 #include "core/util/lesson_tag_utils.h"
 #include "ui/widgets/lesson_tag_glyph.h"
 
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonTagGlyph)
+KESTROVA_TEST_MAIN(TestLessonTagGlyph)
 #include "tst_lesson_tag_glyph.moc"

@@ -1,5 +1,6 @@
 // The test service's side of students' hours and plans, over real HTTP: the figures and the
 // active plan the client reads, and what finishing a lesson does to them.
+#include "test_registry.h"
 #include "lesson_detail_fixture.h"
 
 #include <QJsonArray>
@@ -36,7 +37,7 @@ QJsonObject activeOn(const QString &memberId, const QDateTime &lessonStart)
 }
 
 // Monday 13 May 2024 to Sunday 19 May is the lesson's week.
-QDate day(int d) { return QDate(2024, 5, d); }
+QDate memberHoursServiceDay(int d) { return QDate(2024, 5, d); }
 } // namespace
 
 class TestMemberHoursService : public QObject {
@@ -77,24 +78,24 @@ private Q_SLOTS:
 
         FakeMemberApi::Subscription weekly;
         weekly.memberId = u"m1"_s;
-        weekly.startDate = day(1);
-        weekly.endDate = day(31);
+        weekly.startDate = memberHoursServiceDay(1);
+        weekly.endDate = memberHoursServiceDay(31);
         weekly.limitType = 2;
         weekly.limitCount = 2;
-        weekly.uses = {day(12), day(13)}; // Sunday before the week, Monday of it
+        weekly.uses = {memberHoursServiceDay(12), memberHoursServiceDay(13)}; // Sunday before the week, Monday of it
         QTest::newRow("one use this week") << weekly << true << 1 << 1 << false << false;
-        weekly.uses.append(day(19));
+        weekly.uses.append(memberHoursServiceDay(19));
         QTest::newRow("limit reached on Sunday") << weekly << true << 1 << 2 << true << false;
         FakeMemberApi::Subscription paused = weekly;
         paused.uses.clear();
         paused.paused = true;
-        paused.resumeDate = day(20);
+        paused.resumeDate = memberHoursServiceDay(20);
         QTest::newRow("paused") << paused << false << 1 << 0 << false << true;
         FakeMemberApi::Subscription later = weekly;
-        later.startDate = day(16);
+        later.startDate = memberHoursServiceDay(16);
         QTest::newRow("starts the next day") << later << false << 3 << 2 << true << false;
         FakeMemberApi::Subscription ended = weekly;
-        ended.endDate = day(14);
+        ended.endDate = memberHoursServiceDay(14);
         QTest::newRow("ended the day before") << ended << false << 4 << 2 << true << false;
         FakeMemberApi::Subscription off = weekly;
         off.status = 0;
@@ -131,8 +132,8 @@ private Q_SLOTS:
         f->members->addStudent({u"c"_s, u"小刚"_s, 0xFF3D4FB5, 10, 2});
         FakeMemberApi::Subscription plan;
         plan.memberId = u"b"_s;
-        plan.startDate = day(1);
-        plan.endDate = day(31);
+        plan.startDate = memberHoursServiceDay(1);
+        plan.endDate = memberHoursServiceDay(31);
         const qint64 planId = f->members->addSubscription(plan);
         const QString lesson = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
         const QString a = f->lessons->addMemberState(lesson, FakeLessonApi::memberState(u"a"_s, u"小明"_s, 0));
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(f->members->student(u"a"_s)->process, 6.5);
         QCOMPARE(f->members->student(u"b"_s)->process, 1.0);
         QCOMPARE(f->members->student(u"c"_s)->process, 2.0);
-        QCOMPARE(f->members->subscription(planId)->uses, QList<QDate>{day(15)});
+        QCOMPARE(f->members->subscription(planId)->uses, QList<QDate>{memberHoursServiceDay(15)});
         QCOMPARE(f->lessons->lesson(lesson)->value(u"states"_s).toInt(), 1);
         const QList<QJsonObject> states = f->lessons->memberStates(lesson);
         QCOMPARE(states[2][u"state"_s].toBool(), false);
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMemberHoursService)
+KESTROVA_TEST_GUILESS_MAIN(TestMemberHoursService)
 #include "tst_member_hours_service.moc"

@@ -1,5 +1,6 @@
 // The lesson edit page and its controller against the loopback service, through an open
 // lesson detail: the start of each scope, the repeat rows, and every save path.
+#include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
@@ -32,7 +33,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString weekly = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s;
+const QString updateLessonWeekly = u"FREQ=WEEKLY;INTERVAL=1;BYDAY=WE"_s;
 // Wednesday 1 May 2024 15:00, the first of a weekly series.
 QDateTime seriesStart()
 {
@@ -104,7 +105,7 @@ private:
                        {u"selectedDateTime"_s, *detail->selectedDateTime()}});
         return logic;
     }
-    QString addSeries(const QString &rule = weekly, std::optional<QDate> until = std::nullopt)
+    QString addSeries(const QString &rule = updateLessonWeekly, std::optional<QDate> until = std::nullopt)
     {
         return f->add(FakeLessonApi::series(seriesStart(), 90, rule, u"英语"_s, until));
     }
@@ -258,7 +259,7 @@ private Q_SLOTS:
 
     void aSeriesWhoseEndIsTakenAwaySendsNull()
     {
-        const QString seriesId = addSeries(weekly + u";UNTIL=20240626T155959Z"_s, QDate(2024, 6, 26));
+        const QString seriesId = addSeries(updateLessonWeekly + u";UNTIL=20240626T155959Z"_s, QDate(2024, 6, 26));
         openDetail(seriesId, LessonDetailFixture::afternoon());
         f->service->clearLog();
         auto logic = edit();
@@ -279,8 +280,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedRule");
         QTest::addColumn<bool>("breakTheEditedRule");
         // An edited rule that cannot be written, for the whole series and for a split.
-        QTest::newRow("series, edited") << Scope::series << weekly << true;
-        QTest::newRow("split, edited") << Scope::current_after << weekly << true;
+        QTest::newRow("series, edited") << Scope::series << updateLessonWeekly << true;
+        QTest::newRow("split, edited") << Scope::current_after << updateLessonWeekly << true;
         // A stored rule that cannot be read: the old series cannot be ended.
         QTest::newRow("split, unreadable") << Scope::current_after << u"FREQ=HOURLY"_s << false;
     }
@@ -461,5 +462,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUpdateLesson)
+KESTROVA_TEST_MAIN(TestUpdateLesson)
 #include "tst_update_lesson.moc"

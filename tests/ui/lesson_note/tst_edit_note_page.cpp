@@ -1,5 +1,6 @@
 // The plain note editor: its title by the text it is given, refusing an empty text, and
 // handing back blanks unchanged.
+#include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "test_env.h"
 #include "ui/debug/debug_snack_bar.h"
@@ -75,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditNotePage)
+KESTROVA_TEST_MAIN(TestEditNotePage)
 #include "tst_edit_note_page.moc"

@@ -1,6 +1,7 @@
 // The note controller against the loopback service: loading, the legacy note, a failed load
 // that must never be saved over the stored note, saving with feedback in order, a series'
 // occurrence, leaving, and the media (review refresh, deletion, upload errors).
+#include "test_registry.h"
 #include "note_fixture.h"
 #include "core/bean/member/member.h"
 
@@ -8,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestService::Reply)
 Q_DECLARE_METATYPE(std::optional<NoteLeaveChoice>)
 
 using namespace Qt::StringLiterals;
@@ -435,5 +435,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonNoteLogic)
+KESTROVA_TEST_MAIN(TestLessonNoteLogic)
 #include "tst_lesson_note_logic.moc"

@@ -1,6 +1,7 @@
 // The note screen opened from the lesson detail's note row over the loopback service: what the
 // tutor sees while loading, after a failure and for a note with feedback and media, and how
 // typing, stars, phrases, thumbnails and leaving behave.
+#include "test_registry.h"
 #include "note_fixture.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonNotePage)
+KESTROVA_TEST_MAIN(TestLessonNotePage)
 #include "tst_lesson_note_page.moc"

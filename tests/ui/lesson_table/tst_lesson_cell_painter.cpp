@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/service/new_lesson_date_source.h"
 #include "ui/lesson_table/lesson_cell_painter.h"
 #include "ui/lesson_table/rest_time_band_painter.h"
@@ -126,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonCellPainter)
+KESTROVA_TEST_MAIN(TestLessonCellPainter)
 #include "tst_lesson_cell_painter.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/service/lesson_change_api.h"
 #include "lesson_table_page_fixture.h"
 #include "ui/calendar/calendar_context.h"
@@ -259,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonTableDrag)
+KESTROVA_TEST_MAIN(TestLessonTableDrag)
 #include "tst_lesson_table_drag.moc"

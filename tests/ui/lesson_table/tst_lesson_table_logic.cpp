@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "lesson_table_fixture.h"
@@ -7,7 +8,6 @@
 
 using TestEnv::await;
 
-Q_DECLARE_METATYPE(TestService::Reply)
 
 namespace {
 const QString listPath = QStringLiteral("schedule/list");
@@ -357,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonTableLogic)
+KESTROVA_TEST_MAIN(TestLessonTableLogic)
 #include "tst_lesson_table_logic.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/service/ab_test_service.h"
 #include "lesson_table_page_fixture.h"
 #include "ui/dialog/modal_sheet.h"
@@ -21,7 +22,7 @@
 using TestEnv::await;
 
 namespace {
-void click(QWidget *widget, const QPoint &point)
+void lessonTablePageClick(QWidget *widget, const QPoint &point)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
@@ -39,7 +40,7 @@ private Q_SLOTS:
         f.show();
         QCOMPARE(f.page->appBar()->title(), QStringLiteral("2024年5月"));
 
-        click(f.slots(), f.slotPoint(wednesday, 10, 20));
+        lessonTablePageClick(f.slots(), f.slotPoint(wednesday, 10, 20));
         QCOMPARE(f.opened.size(), 1);
         QCOMPARE(f.opened.last().first, LessonTableLogic::lessonDetailRoute);
         QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.single);
@@ -47,13 +48,13 @@ private Q_SLOTS:
         f.routes->currentPage()->close();
 
         // An occurrence opens its series at the occurrence's own start.
-        click(f.slots(), f.slotPoint(wednesday, 16, 20));
+        lessonTablePageClick(f.slots(), f.slotPoint(wednesday, 16, 20));
         QCOMPARE(f.opened.size(), 2);
         QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.series);
         QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 16));
         f.routes->currentPage()->close();
 
-        click(f.slots(), f.slotPoint(wednesday, 14, 30));
+        lessonTablePageClick(f.slots(), f.slotPoint(wednesday, 14, 30));
         QVERIFY(f.addPage());
         QCOMPARE(f.addPage()->first, at(wednesday, 14, 30));
         QCOMPARE(f.addPage()->second, std::optional<QString>(f.lessons->defaultScheduleId()));
@@ -67,7 +68,7 @@ private Q_SLOTS:
         f.logic->switchLessonTableView(CalendarViewType::Day);
         QTRY_VERIFY(f.slots() && f.calendar()->visibleDates().size() == 1);
         const TimeSlotFrame frame = f.slots()->frame();
-        click(f.slots(), QPointF(frame.dayLeft(0) + 10, frame.headerHeight / 2).toPoint());
+        lessonTablePageClick(f.slots(), QPointF(frame.dayLeft(0) + 10, frame.headerHeight / 2).toPoint());
         QVERIFY(f.addPage());
         QCOMPARE(f.addPage()->first, at(wednesday, 0));
     }
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QTest::keyClick(f.page, Qt::Key_Right);
         auto *title = f.page->appBar()->findChild<TimetableTitleButton *>(QStringLiteral("lessonTableTitle"));
         const auto openPicker = [&]() -> QCalendarWidget * {
-            click(title, title->rect().center());
+            lessonTablePageClick(title, title->rect().center());
             ModalSheet *sheet = nullptr;
             if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(&f.window)) != nullptr; }))
                 return nullptr;
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(picker->maximumDate(), QDate(2100, 1, 1));
         auto *sheet = ModalSheet::current(&f.window);
         picker->setSelectedDate(QDate(2031, 8, 20));
-        click(sheet->findChild<QPushButton *>(QStringLiteral("pickerCancel")), QPoint(5, 5));
+        lessonTablePageClick(sheet->findChild<QPushButton *>(QStringLiteral("pickerCancel")), QPoint(5, 5));
         QTRY_VERIFY(!ModalSheet::current(&f.window));
         CalendarController *controller = f.logic->calendarController();
         QCOMPARE(controller->displayDate().date(), wednesday.addDays(7));
@@ -136,7 +137,7 @@ private Q_SLOTS:
         const QDate chosen(2031, 8, 20);
         picker->setSelectedDate(chosen);
         Q_EMIT picker->clicked(chosen);
-        click(ModalSheet::current(&f.window)->findChild<QPushButton *>(QStringLiteral("pickerDone")), QPoint(5, 5));
+        lessonTablePageClick(ModalSheet::current(&f.window)->findChild<QPushButton *>(QStringLiteral("pickerDone")), QPoint(5, 5));
         QTRY_COMPARE(f.page->appBar()->title(), QStringLiteral("2031年8月"));
         QCOMPARE(controller->displayDate().date(), chosen);
         QCOMPARE(controller->selectedDate().date(), chosen);
@@ -167,7 +168,7 @@ private Q_SLOTS:
         PageFixture f;
         f.show();
         auto *title = f.page->appBar()->findChild<TimetableTitleButton *>(QStringLiteral("lessonTableTitle"));
-        click(title, title->rect().center());
+        lessonTablePageClick(title, title->rect().center());
         ModalSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = ModalSheet::current(&f.window)));
         auto *grid = sheet->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
@@ -181,7 +182,7 @@ private Q_SLOTS:
         else if (key)
             QTest::keyClick(grid, Qt::Key(key));
         QVERIFY(ModalSheet::current(&f.window)); // taking a day is not closing
-        click(sheet->findChild<QPushButton *>(QStringLiteral("pickerDone")), QPoint(5, 5));
+        lessonTablePageClick(sheet->findChild<QPushButton *>(QStringLiteral("pickerDone")), QPoint(5, 5));
         QTRY_VERIFY(!ModalSheet::current(&f.window));
         QTRY_COMPARE(f.page->appBar()->title(), QStringLiteral("2024年%1月").arg(shown.month()));
         QCOMPARE(f.logic->calendarController()->displayDate().date(), shown);
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QTRY_VERIFY(banner->isVisible());
         QCOMPARE(banner->message(), QStringLiteral("您有 3 个待确认预约"));
         const int asked = f.service->countOf(LessonTableLogic::bookingCountPath);
-        click(banner, banner->rect().center());
+        lessonTablePageClick(banner, banner->rect().center());
         QCOMPARE(f.opened.last().first, LessonTableLogic::bookingListRoute);
         QCOMPARE(f.service->countOf(LessonTableLogic::bookingCountPath), asked);
         f.routes->currentPage()->close();
@@ -331,7 +332,7 @@ private Q_SLOTS:
         // Inside the calendar, clear of the window's edge.
         QVERIFY(f.page->calendar()->geometry().contains(add->geometry()));
 
-        click(add, add->rect().center());
+        lessonTablePageClick(add, add->rect().center());
         QVERIFY(f.addPage());
         QCOMPARE(f.addPage()->first, f.clock.now());
     }
@@ -369,7 +370,7 @@ private Q_SLOTS:
             f.logic->refreshRequested(LessonTableLogic::aiScheduleEntryId);
             entry = f.page->appBar()->assistantEntry();
             QVERIFY(entry);
-            click(entry, entry->rect().center());
+            lessonTablePageClick(entry, entry->rect().center());
             QTRY_COMPARE(f.topName(), QStringLiteral("aiSchedulePage"));
             QCOMPARE(f.topArguments().value(QStringLiteral("scheduleId")).toString(), f.lessons->defaultScheduleId());
         }
@@ -397,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonTablePage)
+KESTROVA_TEST_MAIN(TestLessonTablePage)
 #include "tst_lesson_table_page.moc"

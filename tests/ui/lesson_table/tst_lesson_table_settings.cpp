@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/app/service_locator.h"
 #include "core/app/timetable_prefs.h"
@@ -12,11 +13,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace TimetablePrefs;
 using TestEnv::await;
 using Prefs = QList<QPair<QString, QVariant>>;
 
-Q_DECLARE_METATYPE(CalendarViewType)
+#include "view_type_metatype.h"
 
 namespace {
 const qint64 now = QDateTime(QDate(2024, 5, 15), QTime(10, 30)).toMSecsSinceEpoch();
@@ -58,24 +58,24 @@ private Q_SLOTS:
         const QList<int> weekend{6, 7};
         QTest::newRow("nothing stored") << Prefs{} << CalendarViewType::Week << 1 << weekend
                                         << "HH:mm" << -1.0;
-        QTest::newRow("timeline month") << Prefs{{curTableViewKey, 7}} << CalendarViewType::TimelineMonth
+        QTest::newRow("timeline month") << Prefs{{TimetablePrefs::curTableViewKey, 7}} << CalendarViewType::TimelineMonth
                                         << 5 << weekend << "HH:mm" << -1.0;
         QTest::newRow("timeline day, not in the menu")
-            << Prefs{{curTableViewKey, 4}} << CalendarViewType::TimelineDay << 1 << weekend
+            << Prefs{{TimetablePrefs::curTableViewKey, 4}} << CalendarViewType::TimelineDay << 1 << weekend
             << "HH:mm" << -1.0;
-        QTest::newRow("no day off") << Prefs{{noWorkingDays, QString()}} << CalendarViewType::Week << 1
+        QTest::newRow("no day off") << Prefs{{TimetablePrefs::noWorkingDays, QString()}} << CalendarViewType::Week << 1
                                     << QList<int>{} << "HH:mm" << -1.0;
-        QTest::newRow("sunday off") << Prefs{{noWorkingDays, QStringLiteral("7")}}
+        QTest::newRow("sunday off") << Prefs{{TimetablePrefs::noWorkingDays, QStringLiteral("7")}}
                                     << CalendarViewType::Week << 1 << QList<int>{7} << "HH:mm" << -1.0;
-        QTest::newRow("hour style 2") << Prefs{{hourStyle, 2}} << CalendarViewType::Week << 1 << weekend
+        QTest::newRow("hour style 2") << Prefs{{TimetablePrefs::hourStyle, 2}} << CalendarViewType::Week << 1 << weekend
                                       << "HH:mm" << -1.0;
-        QTest::newRow("hour style 0") << Prefs{{hourStyle, 0}} << CalendarViewType::Week << 1 << weekend
+        QTest::newRow("hour style 0") << Prefs{{TimetablePrefs::hourStyle, 0}} << CalendarViewType::Week << 1 << weekend
                                       << "ah:mm" << -1.0;
         QTest::newRow("fixed slot height")
-            << Prefs{{autoFillScreen, false}, {timeIntervalHeight, 55.5}} << CalendarViewType::Week << 1
+            << Prefs{{TimetablePrefs::autoFillScreen, false}, {TimetablePrefs::timeIntervalHeight, 55.5}} << CalendarViewType::Week << 1
             << weekend << "HH:mm" << 55.5;
         QTest::newRow("stored height ignored while filling")
-            << Prefs{{autoFillScreen, true}, {timeIntervalHeight, 55.5}} << CalendarViewType::Week << 1
+            << Prefs{{TimetablePrefs::autoFillScreen, true}, {TimetablePrefs::timeIntervalHeight, 55.5}} << CalendarViewType::Week << 1
             << weekend << "HH:mm" << -1.0;
     }
     void readsViewAndSlotSettings()
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(slots.dayFormat, QStringLiteral("EEE"));
         QCOMPARE(slots.dateFormat, QStringLiteral("d"));
         // Nothing was broken, so nothing was written back.
-        QVERIFY(!m_storage->containsKey(oldTableViewKey));
+        QVERIFY(!m_storage->containsKey(TimetablePrefs::oldTableViewKey));
     }
 
     void firstStartShowsAgendaWithoutAddButton()
@@ -115,8 +115,8 @@ private Q_SLOTS:
 
     void readsTheOtherPreferences()
     {
-        store(*m_storage, {{startHour, 8}, {endHour, 20}, {timeInterval, 30}, {monthViewStyle, 1},
-                           {showAddButton, true}, {dividerOpacity, 1.7}});
+        store(*m_storage, {{TimetablePrefs::startHour, 8}, {TimetablePrefs::endHour, 20}, {TimetablePrefs::timeInterval, 30}, {TimetablePrefs::monthViewStyle, 1},
+                           {TimetablePrefs::showAddButton, true}, {TimetablePrefs::dividerOpacity, 1.7}});
         LessonTableLogic logic(m_clock);
         logic.initLessonTableSetting();
         QCOMPARE(logic.timeSlotViewSettings().startHour, 8.0);
@@ -129,36 +129,36 @@ private Q_SLOTS:
 
     void migratesTheOldViewName()
     {
-        store(*m_storage, {{oldTableViewKey, QStringLiteral("month")}});
+        store(*m_storage, {{TimetablePrefs::oldTableViewKey, QStringLiteral("month")}});
         LessonTableLogic logic(m_clock);
         logic.initLessonTableSetting();
         QCOMPARE(logic.currentView(), CalendarViewType::Month);
         QCOMPARE(logic.viewMenuPosition(), 3);
-        QCOMPARE(m_storage->getInt(curTableViewKey, -1), 3);
-        QVERIFY(!m_storage->containsKey(oldTableViewKey));
+        QCOMPARE(m_storage->getInt(TimetablePrefs::curTableViewKey, -1), 3);
+        QVERIFY(!m_storage->containsKey(TimetablePrefs::oldTableViewKey));
         QCOMPARE(logic.calendarController()->selectedDate().toMSecsSinceEpoch(), now);
     }
 
     void brokenPreferenceResetsOnce_data()
     {
         QTest::addColumn<Prefs>("broken");
-        QTest::newRow("day off not a number") << Prefs{{noWorkingDays, QStringLiteral("6,x")}};
-        QTest::newRow("view number out of range") << Prefs{{curTableViewKey, 12}};
-        QTest::newRow("view number not a number") << Prefs{{curTableViewKey, QStringLiteral("week")}};
-        QTest::newRow("unknown old view name") << Prefs{{oldTableViewKey, QStringLiteral("agenda")}};
+        QTest::newRow("day off not a number") << Prefs{{TimetablePrefs::noWorkingDays, QStringLiteral("6,x")}};
+        QTest::newRow("view number out of range") << Prefs{{TimetablePrefs::curTableViewKey, 12}};
+        QTest::newRow("view number not a number") << Prefs{{TimetablePrefs::curTableViewKey, QStringLiteral("week")}};
+        QTest::newRow("unknown old view name") << Prefs{{TimetablePrefs::oldTableViewKey, QStringLiteral("agenda")}};
     }
     void brokenPreferenceResetsOnce()
     {
         // Applied once, then the stored values break.
-        store(*m_storage, {{curTableViewKey, 3}, {monthViewStyle, 1}, {showAddButton, true},
-                           {dividerOpacity, 0.5}, {startHour, 8}, {hourStyle, 2}});
+        store(*m_storage, {{TimetablePrefs::curTableViewKey, 3}, {TimetablePrefs::monthViewStyle, 1}, {TimetablePrefs::showAddButton, true},
+                           {TimetablePrefs::dividerOpacity, 0.5}, {TimetablePrefs::startHour, 8}, {TimetablePrefs::hourStyle, 2}});
         LessonTableLogic logic(m_clock);
         logic.initLessonTableSetting();
         QCOMPARE(logic.currentView(), CalendarViewType::Month);
-        await(m_storage->remove(curTableViewKey));
+        await(m_storage->remove(TimetablePrefs::curTableViewKey));
         QFETCH(Prefs, broken);
         store(*m_storage, broken);
-        store(*m_storage, {{showAddButton, false}, {dividerOpacity, 0.2}, {monthViewStyle, 0}});
+        store(*m_storage, {{TimetablePrefs::showAddButton, false}, {TimetablePrefs::dividerOpacity, 0.2}, {TimetablePrefs::monthViewStyle, 0}});
 
         logic.initLessonTableSetting();
         QCOMPARE(logic.currentView(), CalendarViewType::Week);
@@ -178,16 +178,16 @@ private Q_SLOTS:
         QCOMPARE(logic.showAddButton(), true);
         QCOMPARE(logic.dividerOpacity(), 0.5);
 
-        QCOMPARE(m_storage->getString(oldTableViewKey), QStringLiteral("week"));
-        QCOMPARE(m_storage->getInt(curTableViewKey, -1), 1);
-        QCOMPARE(m_storage->getString(noWorkingDays), QStringLiteral("6,7"));
-        QCOMPARE(m_storage->getDouble(timeIntervalHeight, 0), 40.0);
-        QCOMPARE(m_storage->getBool(autoFillScreen, false), true);
-        QCOMPARE(m_storage->getInt(startHour, 0), 6);
-        QCOMPARE(m_storage->getInt(endHour, 0), 22);
+        QCOMPARE(m_storage->getString(TimetablePrefs::oldTableViewKey), QStringLiteral("week"));
+        QCOMPARE(m_storage->getInt(TimetablePrefs::curTableViewKey, -1), 1);
+        QCOMPARE(m_storage->getString(TimetablePrefs::noWorkingDays), QStringLiteral("6,7"));
+        QCOMPARE(m_storage->getDouble(TimetablePrefs::timeIntervalHeight, 0), 40.0);
+        QCOMPARE(m_storage->getBool(TimetablePrefs::autoFillScreen, false), true);
+        QCOMPARE(m_storage->getInt(TimetablePrefs::startHour, 0), 6);
+        QCOMPARE(m_storage->getInt(TimetablePrefs::endHour, 0), 22);
 
         // The next start reads the repaired preferences instead of resetting again.
-        store(*m_storage, {{startHour, 9}});
+        store(*m_storage, {{TimetablePrefs::startHour, 9}});
         LessonTableLogic next(m_clock);
         next.initLessonTableSetting();
         QCOMPARE(next.timeSlotViewSettings().startHour, 9.0);
@@ -196,13 +196,13 @@ private Q_SLOTS:
 
     void nonWorkingDaysReader()
     {
-        QCOMPARE(readNonWorkingDays(*m_storage).value(), QList<int>({6, 7}));
-        store(*m_storage, {{noWorkingDays, QString()}});
-        QCOMPARE(readNonWorkingDays(*m_storage).value(), QList<int>());
-        QCOMPARE(parseNonWorkingDays(QStringLiteral("1, 3")).value(), QList<int>({1, 3}));
-        QVERIFY(!parseNonWorkingDays(QStringLiteral("6,")));
-        QCOMPARE(formatNonWorkingDays({}), QString());
-        QCOMPARE(formatNonWorkingDays({2, 5}), QStringLiteral("2,5"));
+        QCOMPARE(TimetablePrefs::readNonWorkingDays(*m_storage).value(), QList<int>({6, 7}));
+        store(*m_storage, {{TimetablePrefs::noWorkingDays, QString()}});
+        QCOMPARE(TimetablePrefs::readNonWorkingDays(*m_storage).value(), QList<int>());
+        QCOMPARE(TimetablePrefs::parseNonWorkingDays(QStringLiteral("1, 3")).value(), QList<int>({1, 3}));
+        QVERIFY(!TimetablePrefs::parseNonWorkingDays(QStringLiteral("6,")));
+        QCOMPARE(TimetablePrefs::formatNonWorkingDays({}), QString());
+        QCOMPARE(TimetablePrefs::formatNonWorkingDays({2, 5}), QStringLiteral("2,5"));
     }
 
     void switchingTheViewIsStored()
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(logic.currentView(), CalendarViewType::Schedule);
         QCOMPARE(logic.calendarController()->view(), CalendarViewType::Schedule);
         QCOMPARE(logic.viewMenuPosition(), 4);
-        QCOMPARE(m_storage->getInt(curTableViewKey, -1), 8);
+        QCOMPARE(m_storage->getInt(TimetablePrefs::curTableViewKey, -1), 8);
         QCOMPARE(redraws.size(), 1);
         QCOMPARE(redraws.at(0).at(0).toString(), LessonTableLogic::floatingActionButtonId);
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void dividerColourFollowsThemeAndOpacity()
     {
-        store(*m_storage, {{dividerOpacity, 0.4}});
+        store(*m_storage, {{TimetablePrefs::dividerOpacity, 0.4}});
         LessonTableLogic logic(m_clock);
         logic.initLessonTableSetting();
         AppTheme::apply(*qApp, false);
@@ -252,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLessonTableSettings)
+KESTROVA_TEST_MAIN(TestLessonTableSettings)
 #include "tst_lesson_table_settings.moc"

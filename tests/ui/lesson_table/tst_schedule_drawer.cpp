@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/service/avatar_cache.h"
@@ -82,7 +83,7 @@ struct DrawerFixture : LessonTableFixture {
 };
 
 namespace {
-void click(QWidget *widget)
+void scheduleDrawerClick(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("王老师"));
         QTRY_COMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
         QTRY_VERIFY(card->avatar()->hasImage());
-        click(card);
+        scheduleDrawerClick(card);
         QVERIFY(f.drawerClosing());
     }
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         DrawerFixture f;
         f.open();
         QVERIFY(f.find<QAbstractButton>(QStringLiteral("viewTile1"))->isChecked());
-        click(f.find<QAbstractButton>(QStringLiteral("viewTile3")));
+        scheduleDrawerClick(f.find<QAbstractButton>(QStringLiteral("viewTile3")));
         QCOMPARE(f.logic->currentView(), CalendarViewType::Month);
         QCOMPARE(f.logic->calendarController()->view(), CalendarViewType::Month);
         QCOMPARE(f.storage->getInt(TimetablePrefs::curTableViewKey, -1), 3);
@@ -165,19 +166,19 @@ private Q_SLOTS:
         QTest::mouseRelease(current, Qt::LeftButton, {}, QPoint(40, 20));
         // The default schedule cannot be deleted.
         QVERIFY(!f.inSheet(QStringLiteral("scheduleDeleteRow")));
-        click(f.inSheet(QStringLiteral("scheduleRenameRow")));
+        scheduleDrawerClick(f.inSheet(QStringLiteral("scheduleRenameRow")));
         QTRY_VERIFY(f.inSheet<QLineEdit>(QStringLiteral("scheduleRenameField")));
 
         // A refused rename keeps the dialog and what was typed.
         f.service->script(QStringLiteral("schedule/update"), TestService::failure(5000, QStringLiteral("失败")));
         auto *field = f.inSheet<QLineEdit>(QStringLiteral("scheduleRenameField"));
         field->setText(QStringLiteral("  主课表 "));
-        click(f.inSheet(QStringLiteral("scheduleRenameConfirm")));
+        scheduleDrawerClick(f.inSheet(QStringLiteral("scheduleRenameConfirm")));
         QTRY_COMPARE(f.overlay->errors(), QStringList{QStringLiteral("操作失败，请重试")});
         QVERIFY(f.inSheet<QLineEdit>(QStringLiteral("scheduleRenameField")));
         QCOMPARE(field->text(), QStringLiteral("  主课表 "));
 
-        click(f.inSheet(QStringLiteral("scheduleRenameConfirm")));
+        scheduleDrawerClick(f.inSheet(QStringLiteral("scheduleRenameConfirm")));
         QTRY_VERIFY(!f.sheet());
         const QJsonObject sent = f.service->requestsTo(QStringLiteral("schedule/update")).last().json().toObject();
         QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("主课表"));
@@ -191,11 +192,11 @@ private Q_SLOTS:
         const QString weekend = f.lessons->addSchedule(QStringLiteral("周末班"));
         f.open();
         QTRY_COMPARE(f.items().size(), 2);
-        click(f.item(QStringLiteral("周末班"))->findChild<QToolButton *>(QStringLiteral("scheduleMoreButton")));
+        scheduleDrawerClick(f.item(QStringLiteral("周末班"))->findChild<QToolButton *>(QStringLiteral("scheduleMoreButton")));
         QTRY_VERIFY(f.inSheet(QStringLiteral("scheduleDeleteRow")));
-        click(f.inSheet(QStringLiteral("scheduleDeleteRow")));
+        scheduleDrawerClick(f.inSheet(QStringLiteral("scheduleDeleteRow")));
         QTRY_VERIFY(f.inSheet(QStringLiteral("scheduleDeleteConfirm")));
-        click(f.inSheet(QStringLiteral("scheduleDeleteConfirm")));
+        scheduleDrawerClick(f.inSheet(QStringLiteral("scheduleDeleteConfirm")));
         QTRY_COMPARE(f.items().size(), 1);
         const QJsonObject sent = f.service->requestsTo(QStringLiteral("schedule/delete")).last().json().toObject();
         QCOMPARE(sent.value(QStringLiteral("id")).toString(), weekend);
@@ -207,11 +208,11 @@ private Q_SLOTS:
         DrawerFixture f;
         f.open();
         QTRY_COMPARE(f.items().size(), 1);
-        click(f.find(QStringLiteral("createScheduleButton")));
+        scheduleDrawerClick(f.find(QStringLiteral("createScheduleButton")));
         QTRY_VERIFY(f.inSheet(QStringLiteral("createScheduleSubmit")));
         const int colorIndex = f.inSheet<CreateScheduleSheet>(QStringLiteral("createScheduleSheet"))->colorIndex();
         f.inSheet<QLineEdit>(QStringLiteral("createScheduleName"))->setText(QStringLiteral(" 暑假班 "));
-        click(f.inSheet(QStringLiteral("createScheduleSubmit")));
+        scheduleDrawerClick(f.inSheet(QStringLiteral("createScheduleSubmit")));
         QTRY_COMPARE(f.items().size(), 2);
         const QJsonObject sent = f.service->requestsTo(QStringLiteral("schedule/create")).last().json().toObject();
         QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("暑假班"));
@@ -226,7 +227,7 @@ private Q_SLOTS:
             f.lessons->addSchedule(QStringLiteral("课表%1").arg(i));
         f.open();
         QTRY_COMPARE(f.items().size(), 20);
-        click(f.find(QStringLiteral("createScheduleButton")));
+        scheduleDrawerClick(f.find(QStringLiteral("createScheduleButton")));
         QTRY_COMPARE(f.overlay->events.last(), QStringLiteral("toast:最多创建20张课表"));
         QTest::qWait(50);
         QVERIFY(!f.sheet());
@@ -237,7 +238,7 @@ private Q_SLOTS:
         DrawerFixture f(/*signedIn=*/false);
         f.open();
         QCOMPARE(f.items().size(), 1);
-        click(f.find(QStringLiteral("createScheduleButton")));
+        scheduleDrawerClick(f.find(QStringLiteral("createScheduleButton")));
         QTRY_COMPARE(f.routes->currentRoute(), QStringLiteral("/NewLoginPage"));
         f.routes->currentPage()->close(false);
         QTest::qWait(50);
@@ -249,7 +250,7 @@ private Q_SLOTS:
     {
         DrawerFixture f;
         f.open();
-        click(f.find(QStringLiteral("drawerSettingsRow")));
+        scheduleDrawerClick(f.find(QStringLiteral("drawerSettingsRow")));
         QVERIFY(f.drawerClosing());
         QTRY_VERIFY(qobject_cast<LessonTableSettingPage *>(f.routes->currentPage()));
         // The student count of the first load also redraws the add button; let it land first.
@@ -280,11 +281,11 @@ private Q_SLOTS:
         f.cache->handleLoadMore(QDate(2024, 5, 13), QDate(2024, 5, 19));
         f.open();
         QTRY_COMPARE(f.service->countOf(QStringLiteral("lesson/firstLoadLessonData")), 1);
-        click(f.find(QStringLiteral("drawerRefreshRow")));
+        scheduleDrawerClick(f.find(QStringLiteral("drawerRefreshRow")));
         QVERIFY(f.drawerClosing());
         QTRY_COMPARE(f.service->countOf(QStringLiteral("lesson/firstLoadLessonData")), 2);
     }
 };
 
-QTEST_MAIN(TestScheduleDrawer)
+KESTROVA_TEST_MAIN(TestScheduleDrawer)
 #include "tst_schedule_drawer.moc"

@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "core/calendar/calendar_view_type.h"
 #include "recording_overlay.h"
@@ -21,7 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 
-Q_DECLARE_METATYPE(CalendarViewType)
+#include "view_type_metatype.h"
 
 // The drawer's sheets and pieces on their own, clicked as a user would.
 class TestScheduleSheets : public QObject {
@@ -252,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScheduleSheets)
+KESTROVA_TEST_MAIN(TestScheduleSheets)
 #include "tst_schedule_sheets.moc"

@@ -1,5 +1,6 @@
 // The student's page stands in for the student detail: it opens over whatever is shown,
 // side panels included, and closes with the student it was given.
+#include "test_registry.h"
 #include "ui/member/member_detail_page.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/routers/desktop_side_panel.h"
@@ -69,5 +70,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMemberDetailPage)
+KESTROVA_TEST_MAIN(TestMemberDetailPage)
 #include "tst_member_detail_page.moc"

@@ -1,5 +1,6 @@
 // The mine tab against the test service's account: signed out and signed in, the sign-in
 // events, the figures and badge, and where each tile, card and row leads.
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/flavor.h"
@@ -483,5 +484,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMineTab)
+KESTROVA_TEST_MAIN(TestMineTab)
 #include "tst_mine_tab.moc"

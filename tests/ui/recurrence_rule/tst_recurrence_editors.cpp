@@ -1,5 +1,6 @@
 // The three repeat editors driven as a tutor would: they change the caller's properties in
 // place, Done gives those properties back and the back arrow nothing.
+#include "test_registry.h"
 #include "ui/dialog/choice_row.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recurrence_rule/custom_recurrence_end_logic.h"
@@ -423,5 +424,5 @@ private:
     Props closedWith;
 };
 
-QTEST_MAIN(TestRecurrenceEditors)
+KESTROVA_TEST_MAIN(TestRecurrenceEditors)
 #include "tst_recurrence_editors.moc"

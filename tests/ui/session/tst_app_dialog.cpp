@@ -1,4 +1,5 @@
 // The confirmation dialog as the user meets it: buttons, Escape, clicks beside it, looks.
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "test_env.h"
 #include "ui/dialog/app_dialog.h"
@@ -176,5 +177,5 @@ private:
     QMainWindow window;
 };
 
-QTEST_MAIN(TestAppDialog)
+KESTROVA_TEST_MAIN(TestAppDialog)
 #include "tst_app_dialog.moc"

@@ -1,4 +1,5 @@
 // The device-limit dialog during a sign-in, clicked as the user would.
+#include "test_registry.h"
 #include "core/service/device_session_service.h"
 #include "ui/device/device_platform.h"
 #include "ui_session_fixture.h"
@@ -100,5 +101,5 @@ private:
     std::unique_ptr<UiSessionFixture> f;
 };
 
-QTEST_MAIN(TestDeviceLimitDialog)
+KESTROVA_TEST_MAIN(TestDeviceLimitDialog)
 #include "tst_device_limit_dialog.moc"

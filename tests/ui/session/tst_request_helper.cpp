@@ -1,4 +1,5 @@
 // The page-level request helper with the real overlay, toasts and sign-in prompt.
+#include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
@@ -239,5 +240,5 @@ private:
     EventBus::ListenerId listener = 0;
 };
 
-QTEST_MAIN(TestRequestHelper)
+KESTROVA_TEST_MAIN(TestRequestHelper)
 #include "tst_request_helper.moc"

@@ -1,5 +1,6 @@
 // The device page against the test service's account: the list, signing one device out,
 // and signing out everywhere with the local sign-out that follows.
+#include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/service/ai_schedule_chat_history_store.h"
@@ -265,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeviceManagementPage)
+KESTROVA_TEST_MAIN(TestDeviceManagementPage)
 #include "tst_device_management_page.moc"

@@ -1,5 +1,6 @@
 // SMS sign-in through the real pages against the test service: the agreement gate, the
 // number page, the code page with its countdown, and what a sign-in leaves behind.
+#include "test_registry.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/flavor.h"
 #include "core/app/link_opener.h"
@@ -471,5 +472,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignInFlow)
+KESTROVA_TEST_MAIN(TestSignInFlow)
 #include "tst_sign_in_flow.moc"

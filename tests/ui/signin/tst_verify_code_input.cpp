@@ -1,3 +1,4 @@
+#include "test_registry.h"
 #include "ui/widgets/verify_code_input.h"
 
 #include <QApplication>
@@ -96,5 +97,5 @@ private:
     std::unique_ptr<VerifyCodeInput> input;
 };
 
-QTEST_MAIN(TestVerifyCodeInput)
+KESTROVA_TEST_MAIN(TestVerifyCodeInput)
 #include "tst_verify_code_input.moc"

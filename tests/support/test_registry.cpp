@@ -1,0 +1,47 @@
+#include "test_registry.h"
+
+#include <QByteArray>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+std::map<std::string, TestRegistry::Entry> &registeredTests()
+{
+    static std::map<std::string, TestRegistry::Entry> tests;
+    return tests;
+}
+
+std::string testNameOf(const char *sourceFile)
+{
+    std::string name(sourceFile);
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+} // namespace
+
+bool TestRegistry::add(const char *sourceFile, Entry entry)
+{
+    return registeredTests().emplace(testNameOf(sourceFile), entry).second;
+}
+
+int TestRegistry::run(int argc, char **argv)
+{
+    const auto &tests = registeredTests();
+    const auto found = argc >= 2 ? tests.find(argv[1]) : tests.end();
+    if (found == tests.end()) {
+        std::fprintf(stderr, "usage: %s TEST [Qt Test options]\ntests:\n", argv[0]);
+        for (const auto &[name, entry] : tests)
+            std::fprintf(stderr, "  %s\n", name.c_str());
+        return 2;
+    }
+    // Qt Test sees the program and the options, as if the test were a program of its own.
+    std::vector<char *> arguments{argv[0]};
+    arguments.insert(arguments.end(), argv + 2, argv + argc);
+    arguments.push_back(nullptr);
+    return found->second(argc - 1, arguments.data());
+}
