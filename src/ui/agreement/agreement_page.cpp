@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 720;
+constexpr int agreementPageCardWidth = 720;
 constexpr int cardHeight = 350;
 constexpr int textMargin = 20;
 
@@ -74,7 +74,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     headerLayout->addWidget(welcome);
 
     // The text comes last, once every setting that would lay it out again is in place.
-    auto *terms = new WrappedTextLabel(cardWidth - 2 * textMargin);
+    auto *terms = new WrappedTextLabel(agreementPageCardWidth - 2 * textMargin);
     terms->setObjectName(QStringLiteral("agreementTerms"));
     terms->setTextFormat(Qt::RichText);
     terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -92,7 +92,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     scroll->setObjectName(QStringLiteral("agreementScroll"));
     // The card's size until the page is laid out: the text is measured for the scroll bars as
     // soon as the page joins the window, and a new widget's default size is one it never has.
-    scroll->resize(cardWidth, cardHeight);
+    scroll->resize(agreementPageCardWidth, cardHeight);
     scroll->setWidget(termsBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -106,7 +106,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(scroll);
     // 350 high where the window allows; a short window shrinks the card, never the gaps.
-    card->setMaximumSize(cardWidth, cardHeight);
+    card->setMaximumSize(agreementPageCardWidth, cardHeight);
     card->setMinimumHeight(160);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     terms->setText(paragraphHtml());

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString describe(const QVariant &arguments)
+QString placeholderPageDescribe(const QVariant &arguments)
 {
     if (arguments.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = arguments.toMap();
@@ -36,7 +36,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QVariant &arguments
     AppTypography::setRole(label, TextRole::barTitle);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    auto *details = new QLabel(describe(arguments), this);
+    auto *details = new QLabel(placeholderPageDescribe(arguments), this);
     details->setObjectName(QStringLiteral("placeholderArguments"));
     AppTypography::setRole(details, TextRole::bodySmall, TextTone::sub);
     details->setTextFormat(Qt::PlainText);

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int kEdgeZone = 24;
+constexpr int kCalendarPaneEdgeZone = 24;
 constexpr int kHoldMs = 1000;
 constexpr int kScrollTickMs = 16;
 } // namespace
@@ -90,9 +90,9 @@ int CalendarPane::fullHeight(int) const
 
 int CalendarPane::edgeDirection(const QPoint &position) const
 {
-    if (position.x() < kEdgeZone)
+    if (position.x() < kCalendarPaneEdgeZone)
         return -1;
-    if (position.x() >= width() - kEdgeZone)
+    if (position.x() >= width() - kCalendarPaneEdgeZone)
         return 1;
     return 0;
 }

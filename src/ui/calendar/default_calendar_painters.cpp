@@ -25,7 +25,7 @@ QColor fillOf(const Appointment &appointment, const AppThemeColors &colors)
     return appointment.color.isValid() ? appointment.color : colors.primary;
 }
 
-QFont titleFont(const QPainter &painter, int pixelSize, int weight)
+QFont defaultCalendarPaintersTitleFont(const QPainter &painter, int pixelSize, int weight)
 {
     QFont font = painter.font();
     font.setPixelSize(pixelSize);
@@ -45,7 +45,7 @@ const QFont &slotFont(const QPainter &painter, int pixelSize)
     Derived &entry = cache[pixelSize & 1];
     if (entry.pixelSize != pixelSize || !(entry.base == painter.font())
         || entry.base.resolveMask() != painter.font().resolveMask()) {
-        entry = {painter.font(), pixelSize, titleFont(painter, pixelSize, QFont::DemiBold)};
+        entry = {painter.font(), pixelSize, defaultCalendarPaintersTitleFont(painter, pixelSize, QFont::DemiBold)};
     }
     return entry.font;
 }
@@ -100,7 +100,7 @@ void fillRounded(QPainter &painter, const QRectF &box, int radius, const QColor 
                       QRectF(half, half, half, half));
 }
 
-void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+void defaultCalendarPaintersPaintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                const AppThemeColors &colors)
 {
     // Whole pixels: crisp edges, and the corners line up with the plain rectangles.
@@ -162,8 +162,8 @@ void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &ap
     const QString times = QStringLiteral(" (") % english.toString(appointment.start, u"hh:mm AP")
                           % QLatin1Char('-') % english.toString(appointment.end, u"hh:mm AP")
                           % QLatin1Char(')');
-    const QFont title = titleFont(painter, 15, QFont::Medium);
-    const QFont time = titleFont(painter, 10, QFont::Normal);
+    const QFont title = defaultCalendarPaintersTitleFont(painter, 15, QFont::Medium);
+    const QFont time = defaultCalendarPaintersTitleFont(painter, 10, QFont::Normal);
     const QFontMetricsF titleMetrics(title);
     const QFontMetricsF timeMetrics(time);
     const double textWidth = rect.width() - 40;
@@ -190,7 +190,7 @@ void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (form == AppointmentPaintForm::Slot)
-        paintSlot(painter, rect, appointment, colors);
+        defaultCalendarPaintersPaintSlot(painter, rect, appointment, colors);
     else
         paintAgendaRow(painter, rect, appointment, colors);
     painter.restore();

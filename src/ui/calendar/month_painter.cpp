@@ -67,7 +67,7 @@ void paintCell(QPainter &painter, const QRectF &cell, const QDate &date, bool ot
     }
 }
 
-void paintGrid(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
+void monthPainterPaintGrid(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
                const CalendarStyle &style, const QHash<QDate, QList<int>> &byDay)
 {
     const int month = context.displayDate.month();
@@ -104,7 +104,7 @@ void paintGrid(QPainter &painter, const MonthFrame &frame, const CalendarContext
     }
 }
 
-void paintAgenda(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
+void monthPainterPaintAgenda(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
                  const CalendarStyle &style, const QList<int> &appointments, double scroll)
 {
     painter.save();
@@ -165,12 +165,12 @@ void paint(QPainter &painter, const MonthFrame &frame, const CalendarContext &co
 {
     painter.fillRect(QRectF(QPointF(0, 0), frame.size), style.colors.surface);
     paintWeekdays(painter, frame, context, style);
-    paintGrid(painter, frame, context, style, byDay);
+    monthPainterPaintGrid(painter, frame, context, style, byDay);
     if (!frame.agenda.isEmpty()) {
         const QList<int> selected = context.selectedDate.isValid()
                                         ? byDay.value(context.selectedDate.date())
                                         : QList<int>{};
-        paintAgenda(painter, frame, context, style, selected, agendaScroll);
+        monthPainterPaintAgenda(painter, frame, context, style, selected, agendaScroll);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-double rowHeight(const ScheduleRow &row)
+double scheduleFrameRowHeight(const ScheduleRow &row)
 {
     switch (row.kind) {
     case ScheduleRow::Kind::MonthHeader:
@@ -26,7 +26,7 @@ ScheduleFrame ScheduleFrame::make(const QList<ScheduleRow> &rows, const QSizeF &
     double top = 0;
     for (const ScheduleRow &row : rows) {
         frame.tops.append(top);
-        top += rowHeight(row);
+        top += scheduleFrameRowHeight(row);
     }
     frame.tops.append(top);
     return frame;

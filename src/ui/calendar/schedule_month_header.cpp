@@ -10,7 +10,7 @@ namespace ScheduleMonthHeader {
 
 namespace {
 // Rendered once per month and size: an SVG is too slow to draw on every scroll step.
-const QImage &picture(int month, const QSize &pixels)
+const QImage &scheduleMonthHeaderPicture(int month, const QSize &pixels)
 {
     static QHash<QString, QImage> cache;
     const QString key = QString::number(month) % QLatin1Char('@') % QString::number(pixels.width())
@@ -46,7 +46,7 @@ void paint(QPainter &painter, const QRectF &rect, const QDate &month, const AppT
     const QSize pixels = (rect.size() * dpr).toSize();
     if (pixels.isEmpty())
         return;
-    painter.drawImage(rect, picture(month.month(), pixels));
+    painter.drawImage(rect, scheduleMonthHeaderPicture(month.month(), pixels));
 
     QFont font = painter.font();
     font.setPixelSize(18);

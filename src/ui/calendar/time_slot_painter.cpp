@@ -24,7 +24,7 @@ void paintRegions(QPainter &painter, const TimeSlotFrame &frame, const CalendarC
         painterFn(painter, piece.rect, context.regions[piece.region], style.colors);
 }
 
-void paintGrid(QPainter &painter, const TimeSlotFrame &frame, const CalendarStyle &style)
+void timeSlotPainterPaintGrid(QPainter &painter, const TimeSlotFrame &frame, const CalendarStyle &style)
 {
     const QRectF body = frame.bodyRect();
     painter.setPen(QPen(style.cellBorder, 1));
@@ -92,7 +92,7 @@ void paintRuler(QPainter &painter, const TimeSlotFrame &frame, const CalendarCon
     painter.setClipping(false);
 }
 
-void paintHeader(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
+void timeSlotPainterPaintHeader(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
                  const CalendarStyle &style)
 {
     if (frame.headerHeight <= 0)
@@ -134,7 +134,7 @@ void paintHeader(QPainter &painter, const TimeSlotFrame &frame, const CalendarCo
     const double y = frame.headerHeight - 0.5;
     painter.drawLine(QPointF(0, y), QPointF(frame.size.width(), y));
 }
-void paintGhost(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
+void timeSlotPainterPaintGhost(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
                 const CalendarStyle &style, const DragGhost &ghost)
 {
     const int first = frame.geometry.startMinute();
@@ -199,7 +199,7 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
                          style.todayColumn());
     }
     paintRegions(painter, frame, context, style);
-    paintGrid(painter, frame, style);
+    timeSlotPainterPaintGrid(painter, frame, style);
     paintSelection(painter, frame, context, style);
 
     for (const PlacedAppointment &piece : pieces) {
@@ -212,7 +212,7 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     painter.restore();
 
     paintRuler(painter, frame, context, style);
-    paintHeader(painter, frame, context, style);
+    timeSlotPainterPaintHeader(painter, frame, context, style);
     painter.setPen(QPen(style.cellBorder, 1));
     const double x = frame.rulerWidth - 0.5;
     painter.drawLine(QPointF(x, frame.headerHeight), QPointF(x, frame.size.height()));
@@ -221,7 +221,7 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
         painter.save();
         painter.setClipRect(QRectF(0, frame.headerHeight, frame.size.width(),
                                    frame.bodyViewportHeight()));
-        paintGhost(painter, frame, context, style, *ghost);
+        timeSlotPainterPaintGhost(painter, frame, context, style, *ghost);
         painter.restore();
     }
 }

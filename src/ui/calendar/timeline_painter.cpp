@@ -79,7 +79,7 @@ void paintBody(QPainter &painter, const TimelineFrame &frame, const CalendarCont
     }
 }
 
-void paintHeader(QPainter &painter, const TimelineFrame &frame, const CalendarContext &context,
+void timelinePainterPaintHeader(QPainter &painter, const TimelineFrame &frame, const CalendarContext &context,
                  const CalendarStyle &style)
 {
     if (frame.headerHeight <= 0)
@@ -134,7 +134,7 @@ void paintHeader(QPainter &painter, const TimelineFrame &frame, const CalendarCo
                      QPointF(frame.size.width(), frame.headerHeight - 0.5));
 }
 
-void paintGhost(QPainter &painter, const TimelineFrame &frame, const CalendarContext &context,
+void timelinePainterPaintGhost(QPainter &painter, const TimelineFrame &frame, const CalendarContext &context,
                 const CalendarStyle &style, const DragGhost &ghost, int lane)
 {
     for (const auto &[left, right] : spans(frame, context, ghost.start, ghost.end())) {
@@ -163,9 +163,9 @@ void paint(QPainter &painter, const TimelineFrame &frame, const CalendarContext 
                                       context, style, ghost);
     }
     if (ghost)
-        paintGhost(painter, frame, context, style, *ghost, ghostLane);
+        timelinePainterPaintGhost(painter, frame, context, style, *ghost, ghostLane);
     painter.restore();
-    paintHeader(painter, frame, context, style);
+    timelinePainterPaintHeader(painter, frame, context, style);
     if (ghost) {
         // The indicator belongs over the header's hours, drawn after them.
         const auto pieces = spans(frame, context, ghost->start, ghost->end());

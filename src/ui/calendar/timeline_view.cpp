@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 
 namespace {
-constexpr int kEdgeZone = 32;
+constexpr int kTimelineViewEdgeZone = 32;
 }
 
 TimelineView::TimelineView(const CalendarContext &context, QWidget *parent)
@@ -181,20 +181,20 @@ QDateTime TimelineView::timeAt(const QPoint &position) const
 int TimelineView::edgeDirection(const QPoint &position) const
 {
     // Scroll to the end of the days first; only there does holding turn the page.
-    if (position.x() < kEdgeZone && m_horizontal->value() == m_horizontal->minimum())
+    if (position.x() < kTimelineViewEdgeZone && m_horizontal->value() == m_horizontal->minimum())
         return -1;
-    if (position.x() >= width() - kEdgeZone && m_horizontal->value() == m_horizontal->maximum())
+    if (position.x() >= width() - kTimelineViewEdgeZone && m_horizontal->value() == m_horizontal->maximum())
         return 1;
     return 0;
 }
 
 int TimelineView::autoScrollDelta(const QPoint &position) const
 {
-    if (position.x() < kEdgeZone && m_horizontal->value() > m_horizontal->minimum())
-        return -qBound(2, (kEdgeZone - qMax(0, position.x())) / 2, 16);
+    if (position.x() < kTimelineViewEdgeZone && m_horizontal->value() > m_horizontal->minimum())
+        return -qBound(2, (kTimelineViewEdgeZone - qMax(0, position.x())) / 2, 16);
     const int fromRight = width() - position.x();
-    if (fromRight <= kEdgeZone && m_horizontal->value() < m_horizontal->maximum())
-        return qBound(2, (kEdgeZone - qMax(0, fromRight)) / 2, 16);
+    if (fromRight <= kTimelineViewEdgeZone && m_horizontal->value() < m_horizontal->maximum())
+        return qBound(2, (kTimelineViewEdgeZone - qMax(0, fromRight)) / 2, 16);
     return 0;
 }
 

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *label(const QString &text, TextRole role, TextTone tone, QWidget *parent)
+QLabel *testConfigPageLabel(const QString &text, TextRole role, TextTone tone, QWidget *parent)
 {
     auto *result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
@@ -48,7 +48,7 @@ QPushButton *chip(const QString &text, bool selected, const QString &objectName,
     return result;
 }
 
-QFrame *card(const QString &objectName, bool highlighted)
+QFrame *testConfigPageCard(const QString &objectName, bool highlighted)
 {
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
@@ -60,7 +60,7 @@ QFrame *card(const QString &objectName, bool highlighted)
     return frame;
 }
 
-QHBoxLayout *row(QVBoxLayout *into)
+QHBoxLayout *testConfigPageRow(QVBoxLayout *into)
 {
     auto *layout = new QHBoxLayout;
     layout->setSpacing(8);
@@ -87,7 +87,7 @@ AbTestConfigPage::AbTestConfigPage(QWidget *parent)
     back->setObjectName(QStringLiteral("abTestBack"));
     AppTheme::setLook(back, Look::subtleTextButton);
     AppTypography::setRole(back, TextRole::headline);
-    auto *title = label(QStringLiteral("AB 实验配置"), TextRole::barTitle, TextTone::primary, bar);
+    auto *title = testConfigPageLabel(QStringLiteral("AB 实验配置"), TextRole::barTitle, TextTone::primary, bar);
     title->setObjectName(QStringLiteral("abTestTitle"));
     title->setAlignment(Qt::AlignCenter);
     auto *reset = new QPushButton(QStringLiteral("重置全部"), bar);
@@ -126,7 +126,7 @@ void AbTestConfigPage::redraw()
     list->addWidget(forcedPlatformCard());
     for (const auto &experiment : AbTestConfigLogic::experiments())
         list->addWidget(experimentCard(experiment.key, experiment.title, experiment.variants));
-    auto *section = label(QStringLiteral("Payload 型实验（只读）"), TextRole::section, TextTone::sub, content);
+    auto *section = testConfigPageLabel(QStringLiteral("Payload 型实验（只读）"), TextRole::section, TextTone::sub, content);
     section->setObjectName(QStringLiteral("payloadSection"));
     list->addWidget(section);
     for (const auto &experiment : AbTestConfigLogic::payloadExperiments())
@@ -139,18 +139,18 @@ void AbTestConfigPage::redraw()
 QFrame *AbTestConfigPage::forcedPlatformCard()
 {
     const bool forced = m_logic->forcedPlatform().has_value();
-    QFrame *frame = card(QStringLiteral("forcedPlatformCard"), forced);
+    QFrame *frame = testConfigPageCard(QStringLiteral("forcedPlatformCard"), forced);
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
-    QHBoxLayout *head = row(layout);
-    head->addWidget(label(QStringLiteral("强制广告平台"), TextRole::sheetTitle, TextTone::primary, frame));
+    QHBoxLayout *head = testConfigPageRow(layout);
+    head->addWidget(testConfigPageLabel(QStringLiteral("强制广告平台"), TextRole::sheetTitle, TextTone::primary, frame));
     if (forced)
         head->addWidget(tag(QStringLiteral("已覆盖"), Look::badge, QStringLiteral("platformOverrideBadge"), frame));
     head->addStretch(1);
-    auto *description = label(QStringLiteral("所有广告位（开屏/Banner/原生/插屏/激励）强制走指定平台，忽略权重"),
+    auto *description = testConfigPageLabel(QStringLiteral("所有广告位（开屏/Banner/原生/插屏/激励）强制走指定平台，忽略权重"),
                               TextRole::bodySmall, TextTone::sub, frame);
     description->setWordWrap(true);
     layout->addWidget(description);
-    QHBoxLayout *chips = row(layout);
+    QHBoxLayout *chips = testConfigPageRow(layout);
     chips->addWidget(platformChip(QStringLiteral("跟随线上"), std::nullopt));
     chips->addWidget(platformChip(QStringLiteral("AdScope"), AdPlatformType::adscope));
     chips->addWidget(platformChip(QStringLiteral("ToBid"), AdPlatformType::tobid));
@@ -172,10 +172,10 @@ QFrame *AbTestConfigPage::experimentCard(const QString &key, const QString &titl
                                          const QStringList &variants)
 {
     const std::optional<QString> pinned = m_logic->overrideOf(key);
-    QFrame *frame = card(QStringLiteral("expCard_") + key, pinned.has_value());
+    QFrame *frame = testConfigPageCard(QStringLiteral("expCard_") + key, pinned.has_value());
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
-    QHBoxLayout *head = row(layout);
-    auto *heading = label(title, TextRole::sheetTitle, TextTone::primary, frame);
+    QHBoxLayout *head = testConfigPageRow(layout);
+    auto *heading = testConfigPageLabel(title, TextRole::sheetTitle, TextTone::primary, frame);
     heading->setWordWrap(true);
     head->addWidget(heading, 1);
     if (pinned)
@@ -183,8 +183,8 @@ QFrame *AbTestConfigPage::experimentCard(const QString &key, const QString &titl
     const QString variant = m_logic->variantInForce(key);
     head->addWidget(tag(variant, variant == QLatin1String("control") ? Look::warnBadge : Look::successBadge,
                         QStringLiteral("variantTag_") + key, frame));
-    layout->addWidget(label(key, TextRole::bodySmall, TextTone::mute, frame));
-    QHBoxLayout *chips = row(layout);
+    layout->addWidget(testConfigPageLabel(key, TextRole::bodySmall, TextTone::mute, frame));
+    QHBoxLayout *chips = testConfigPageRow(layout);
     for (const QString &name : variants) {
         QPushButton *button = chip(name, pinned == name, QStringLiteral("variantChip_%1_%2").arg(key, name), frame);
         connect(button, &QPushButton::clicked, this, [this, key, name] { m_logic->setVariant(key, name); });
@@ -201,10 +201,10 @@ QFrame *AbTestConfigPage::payloadCard(const QString &key, const QString &title,
                                       const QString &description)
 {
     const std::optional<QString> payload = AbTestConfigLogic::prettyJson(AbTestConfigLogic::readPayload(key));
-    QFrame *frame = card(QStringLiteral("payloadCard_") + key, false);
+    QFrame *frame = testConfigPageCard(QStringLiteral("payloadCard_") + key, false);
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
-    QHBoxLayout *head = row(layout);
-    head->addWidget(label(title, TextRole::sheetTitle, TextTone::primary, frame));
+    QHBoxLayout *head = testConfigPageRow(layout);
+    head->addWidget(testConfigPageLabel(title, TextRole::sheetTitle, TextTone::primary, frame));
     head->addStretch(1);
     if (payload) {
         QPushButton *copy = chip(QStringLiteral("复制"), false, QStringLiteral("copyChip_") + key, frame);
@@ -218,12 +218,12 @@ QFrame *AbTestConfigPage::payloadCard(const QString &key, const QString &title,
         });
         head->addWidget(copy);
     }
-    layout->addWidget(label(key, TextRole::bodySmall, TextTone::mute, frame));
-    auto *about = label(description, TextRole::bodySmall, TextTone::sub, frame);
+    layout->addWidget(testConfigPageLabel(key, TextRole::bodySmall, TextTone::mute, frame));
+    auto *about = testConfigPageLabel(description, TextRole::bodySmall, TextTone::sub, frame);
     about->setWordWrap(true);
     layout->addWidget(about);
 
-    auto *box = label(payload.value_or(QStringLiteral("（暂无 payload，等待服务端下发或登录后拉取）")),
+    auto *box = testConfigPageLabel(payload.value_or(QStringLiteral("（暂无 payload，等待服务端下发或登录后拉取）")),
                       TextRole::bodySmall, payload ? TextTone::primary : TextTone::mute, frame);
     box->setObjectName(QStringLiteral("payloadBox_") + key);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);

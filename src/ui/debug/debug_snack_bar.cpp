@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int margin = 16;
+constexpr int debugSnackBarMargin = 16;
 }
 
 DebugSnackBar::DebugSnackBar(QWidget *parent)
@@ -67,7 +67,7 @@ bool DebugSnackBar::eventFilter(QObject *watched, QEvent *event)
 void DebugSnackBar::place()
 {
     const QWidget *host = parentWidget();
-    const int width = host->width() - 2 * margin;
+    const int width = host->width() - 2 * debugSnackBarMargin;
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry(margin, host->height() - height - margin, width, height);
+    setGeometry(debugSnackBarMargin, host->height() - height - debugSnackBarMargin, width, height);
 }

@@ -21,8 +21,8 @@
 
 namespace {
 constexpr int contentWidth = 420;
-constexpr int listMaxHeight = 320;
-constexpr int padding = 24;
+constexpr int deviceLimitDialogListMaxHeight = 320;
+constexpr int deviceLimitDialogPadding = 24;
 
 // One session; a click anywhere on it chooses it.
 class SessionRow : public QWidget {
@@ -81,7 +81,7 @@ DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *par
     setObjectName(QStringLiteral("deviceLimitDialog"));
     AppTheme::setLook(this, Look::dialogCard);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, 12);
+    layout->setContentsMargins(deviceLimitDialogPadding, deviceLimitDialogPadding, deviceLimitDialogPadding, 12);
     layout->setSpacing(12);
 
     auto *title = new QLabel(QStringLiteral("登录设备已达上限"), this);
@@ -124,7 +124,7 @@ DeviceLimitDialog::DeviceLimitDialog(const DeviceLoginLimit &limit, QWidget *par
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     scroll->setFixedWidth(contentWidth);
-    scroll->setFixedHeight(qMin(listMaxHeight, list->sizeHint().height()));
+    scroll->setFixedHeight(qMin(deviceLimitDialogListMaxHeight, list->sizeHint().height()));
     layout->addWidget(scroll);
 
     auto *decline = new QPushButton(QStringLiteral("暂不登录"), this);

@@ -21,7 +21,7 @@ AppDialogRequest confirmation(const QString &content, const QString &title, cons
     return request;
 }
 
-void toast(bool success, const QString &text)
+void deviceManagementLogicToast(bool success, const QString &text)
 {
     if (auto *overlay = LoadingOverlay::find())
         success ? overlay->showSuccess(text) : overlay->showError(text);
@@ -75,7 +75,7 @@ QCoro::Task<void> DeviceManagementLogic::remove(DeviceSessionInfo session)
     std::shared_ptr<ApiException> failure;
     try {
         co_await DeviceSessionService::removeDevice(sessionId);
-        toast(true, QStringLiteral("设备已退出"));
+        deviceManagementLogicToast(true, QStringLiteral("设备已退出"));
         if (self)
             co_await self->load();
     } catch (...) {
@@ -117,7 +117,7 @@ QCoro::Task<void> DeviceManagementLogic::logoutAll()
         PageRequest::handleException(*failure);
         co_return;
     }
-    toast(true, QStringLiteral("已退出全部设备"));
+    deviceManagementLogicToast(true, QStringLiteral("已退出全部设备"));
     if (self)
         Q_EMIT self->homeRequested();
 }

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int edge = 16;
+constexpr int deviceManagementPageEdge = 16;
 
 QWidget *summaryCard(const DeviceSessionOverview &overview, QWidget *parent)
 {
@@ -179,7 +179,7 @@ QWidget *DeviceManagementPage::buildList()
     column->setMaximumWidth(contentMaxWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *items = new QVBoxLayout(column);
-    items->setContentsMargins(edge, edge, edge, edge);
+    items->setContentsMargins(deviceManagementPageEdge, deviceManagementPageEdge, deviceManagementPageEdge, deviceManagementPageEdge);
     items->setSpacing(12);
     items->addWidget(summaryCard(overview, column));
     items->addSpacing(4);

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *badge(const QString &text, Look look, const QString &name, QWidget *parent)
+QLabel *deviceSessionCardBadge(const QString &text, Look look, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -49,9 +49,9 @@ DeviceSessionCard::DeviceSessionCard(const DeviceSessionInfo &session, bool remo
     AppTypography::setRole(name, TextRole::bodyStrong);
     nameRow->addWidget(name);
     if (session.current)
-        nameRow->addWidget(badge(QStringLiteral("当前设备"), Look::badge, QStringLiteral("currentBadge"), this));
+        nameRow->addWidget(deviceSessionCardBadge(QStringLiteral("当前设备"), Look::badge, QStringLiteral("currentBadge"), this));
     if (session.legacy)
-        nameRow->addWidget(badge(QStringLiteral("历史会话"), Look::warnBadge, QStringLiteral("legacyBadge"), this));
+        nameRow->addWidget(deviceSessionCardBadge(QStringLiteral("历史会话"), Look::warnBadge, QStringLiteral("legacyBadge"), this));
     nameRow->addStretch(1);
     auto *sub = new QLabel(subtitle(session), this);
     sub->setObjectName(QStringLiteral("deviceSubtitle"));

@@ -23,7 +23,7 @@
 
 namespace {
 constexpr int cardMaxWidth = 308;
-constexpr int sideMargin = 36;
+constexpr int appDialogSideMargin = 36;
 
 QPushButton *makeButton(const QString &text, AppDialogBtn look, QWidget *parent)
 {
@@ -98,7 +98,7 @@ public:
     {
         int width = cardMaxWidth;
         if (parentWidget())
-            width = qBound(1, parentWidget()->width() - 2 * sideMargin, cardMaxWidth);
+            width = qBound(1, parentWidget()->width() - 2 * appDialogSideMargin, cardMaxWidth);
         return QSize(width, layout()->heightForWidth(width));
     }
 
@@ -117,7 +117,7 @@ protected:
 };
 
 // Also completes, with no value, when the sheet goes away unclosed (its window closed).
-QCoro::Task<std::optional<bool>> answerOf(ModalSheet *sheet)
+QCoro::Task<std::optional<bool>> appDialogAnswerOf(ModalSheet *sheet)
 {
     auto answer = std::make_shared<AsyncResult<std::optional<bool>>>();
     QObject::connect(sheet, &ModalSheet::closed, [answer](bool hasValue, const QVariant &value) {
@@ -155,7 +155,7 @@ QCoro::Task<std::optional<bool>> AppDialog::show(AppDialogRequest request)
     if (card->cancel)
         QObject::connect(card->cancel, &QPushButton::clicked, sheet, [sheet] { sheet->finish(false); });
     QObject::connect(card->confirm, &QPushButton::clicked, sheet, [sheet] { sheet->finish(true); });
-    co_return co_await answerOf(sheet);
+    co_return co_await appDialogAnswerOf(sheet);
 }
 
 void AppDialog::install()

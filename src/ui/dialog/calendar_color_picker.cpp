@@ -20,13 +20,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int sheetWidth = 420;
-constexpr int gap = 12;
-constexpr int columns = 4;
-constexpr int headerHeight = 56;
+constexpr int calendarColorPickerSheetWidth = 420;
+constexpr int calendarColorPickerGap = 12;
+constexpr int calendarColorPickerColumns = 4;
+constexpr int calendarColorPickerHeaderHeight = 56;
 constexpr int cancelHeight = 50;
-constexpr int sideMargin = 20;
-constexpr double maxWindowShare = 0.6;
+constexpr int calendarColorPickerSideMargin = 20;
+constexpr double calendarColorPickerMaxWindowShare = 0.6;
 
 // One palette colour with its name in white; the marked one has an outline, a check and a
 // glow of its own colour.
@@ -93,12 +93,12 @@ private:
 
 // The tiles, four to a row and 0.6 times as high as wide, with room above and below for the
 // marked tile's glow.
-const TileGrid::Layout tileLayout{.columns = columns, .gap = gap, .edgeMargin = 6, .heightRatio = 0.6,
-                                  .preferredWidth = sheetWidth - 2 * sideMargin};
+const TileGrid::Layout tileLayout{.columns = calendarColorPickerColumns, .gap = calendarColorPickerGap, .edgeMargin = 6, .heightRatio = 0.6,
+                                  .preferredWidth = calendarColorPickerSheetWidth - 2 * calendarColorPickerSideMargin};
 } // namespace
 
 CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position, QWidget *parent)
-    : DialogCard(QStringLiteral("colorPicker"), sheetWidth, parent)
+    : DialogCard(QStringLiteral("colorPicker"), calendarColorPickerSheetWidth, parent)
     , m_grid(new TileGrid(tileLayout, this))
     , m_scroll(new QScrollArea(this))
 {
@@ -112,7 +112,7 @@ CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position,
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("colorPickerHeader"));
-    header->setFixedHeight(headerHeight);
+    header->setFixedHeight(calendarColorPickerHeaderHeight);
     auto *icon = new QLabel(header);
     QPixmap picture(QSize(22, 22) * 2);
     picture.setDevicePixelRatio(2);
@@ -127,7 +127,7 @@ CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position,
     title->setTextFormat(Qt::PlainText);
     AppTypography::setRole(title, TextRole::sheetTitle);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    headerRow->setContentsMargins(calendarColorPickerSideMargin, 0, calendarColorPickerSideMargin, 0);
     headerRow->setSpacing(10);
     headerRow->addWidget(icon);
     headerRow->addWidget(title, 1);
@@ -149,7 +149,7 @@ CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position,
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *tiles = new QHBoxLayout;
-    tiles->setContentsMargins(sideMargin, 12, sideMargin - 6, 12);
+    tiles->setContentsMargins(calendarColorPickerSideMargin, 12, calendarColorPickerSideMargin - 6, 12);
     tiles->addWidget(m_scroll);
     layout->addLayout(tiles, 1);
 
@@ -157,7 +157,7 @@ CalendarColorPicker::CalendarColorPicker(const QStringList &names, int position,
                                       cancelHeight, this);
     cancel->setObjectName(QStringLiteral("colorPickerCancel"));
     auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    bottom->setContentsMargins(calendarColorPickerSideMargin, 0, calendarColorPickerSideMargin, 0);
     bottom->addWidget(cancel);
     layout->addLayout(bottom);
     connect(cancel, &QPushButton::clicked, this, &CalendarColorPicker::cancelled);
@@ -167,10 +167,10 @@ QSize CalendarColorPicker::sizeHint() const
 {
     const int width = DialogCard::sizeHint().width();
     // Handle, header, its line, the tiles' margins and the cancel button stay; the tiles scroll.
-    const int fixed = 8 + 4 + headerHeight + 1 + 24 + cancelHeight + 16;
-    int height = fixed + m_grid->heightForWidth(width - 2 * sideMargin + 6);
+    const int fixed = 8 + 4 + calendarColorPickerHeaderHeight + 1 + 24 + cancelHeight + 16;
+    int height = fixed + m_grid->heightForWidth(width - 2 * calendarColorPickerSideMargin + 6);
     if (parentWidget())
-        height = qMin(height, int(parentWidget()->height() * maxWindowShare));
+        height = qMin(height, int(parentWidget()->height() * calendarColorPickerMaxWindowShare));
     return QSize(width, height);
 }
 

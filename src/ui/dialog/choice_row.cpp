@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int padding = 14;
+constexpr int choiceRowPadding = 14;
 constexpr int markGap = 12;
 constexpr int warningSize = 18;
 
-QLabel *textLabel(const QString &text, QWidget *parent)
+QLabel *choiceRowTextLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -28,8 +28,8 @@ ChoiceRow::ChoiceRow(const QString &label, const QString &description, const Sty
                      QWidget *parent)
     : HoverButton(parent)
     , m_style(style)
-    , m_label(textLabel(label, this))
-    , m_description(textLabel(description, this))
+    , m_label(choiceRowTextLabel(label, this))
+    , m_description(choiceRowTextLabel(description, this))
 {
     setCheckable(true);
     setAutoExclusive(true);
@@ -46,7 +46,7 @@ ChoiceRow::ChoiceRow(const QString &label, const QString &description, const Sty
     texts->addWidget(m_description);
 
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(padding + style.mark + markGap, 12, padding, 12);
+    m_row->setContentsMargins(choiceRowPadding + style.mark + markGap, 12, choiceRowPadding, 12);
     m_row->setSpacing(8);
     m_row->addLayout(texts, 1);
     if (style.warning)
@@ -110,7 +110,7 @@ void ChoiceRow::paintEvent(QPaintEvent *)
 
     // The round mark: a thick accent ring when chosen, a thin muted one otherwise.
     const qreal ring = chosen ? 5 : 1.5;
-    const QRectF mark(padding + ring / 2, (height() - m_style.mark) / 2.0 + ring / 2,
+    const QRectF mark(choiceRowPadding + ring / 2, (height() - m_style.mark) / 2.0 + ring / 2,
                       m_style.mark - ring, m_style.mark - ring);
     p.setPen(QPen(chosen ? c.primary : c.textMute, ring));
     p.setBrush(c.surface);
@@ -118,7 +118,7 @@ void ChoiceRow::paintEvent(QPaintEvent *)
 
     if (m_style.warning)
         LineGlyph::paint(p, LineGlyph::Shape::warning,
-                         QRectF(width() - padding - warningSize, (height() - warningSize) / 2.0,
+                         QRectF(width() - choiceRowPadding - warningSize, (height() - warningSize) / 2.0,
                                 warningSize, warningSize),
                          c.warn);
 }

@@ -24,19 +24,19 @@
 namespace {
 using Request = std::optional<DeleteLessonDialog::FinishedRequest>;
 
-NextAnswerSeam<bool, Request> &seam()
+NextAnswerSeam<bool, Request> &deleteLessonDialogSeam()
 {
     static NextAnswerSeam<bool, Request> instance;
     return instance;
 }
 
-QColor withAlpha(QColor color, float alpha)
+QColor deleteLessonDialogWithAlpha(QColor color, float alpha)
 {
     color.setAlphaF(alpha);
     return color;
 }
 
-QLabel *centredLabel(const QString &name, QWidget *parent)
+QLabel *deleteLessonDialogCentredLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -120,10 +120,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, withAlpha(c.success, 0.16f));
+        p.fillPath(path, deleteLessonDialogWithAlpha(c.success, 0.16f));
         for (int i = 1; i < m_rows.size(); ++i) {
             const int y = m_rows[i]->geometry().top();
-            p.fillRect(QRect(14, y, width() - 28, 1), withAlpha(c.success, 0.28f));
+            p.fillRect(QRect(14, y, width() - 28, 1), deleteLessonDialogWithAlpha(c.success, 0.28f));
         }
     }
 
@@ -141,13 +141,13 @@ DialogCard *singleCard(ModalSheet *&sheetOut, QWidget *context)
     layout->setSpacing(0);
     layout->addWidget(new DialogBadge(AppDialogType::danger, card, 48), 0, Qt::AlignHCenter);
     layout->addSpacing(14);
-    auto *title = centredLabel(QStringLiteral("deleteLessonTitle"), card);
+    auto *title = deleteLessonDialogCentredLabel(QStringLiteral("deleteLessonTitle"), card);
     title->setTextFormat(Qt::PlainText);
     title->setText(texts->lessonDeleteSingleTitle());
     AppTypography::setRole(title, TextRole::sheetTitle);
     layout->addWidget(title);
     layout->addSpacing(8);
-    auto *message = centredLabel(QStringLiteral("deleteLessonMessage"), card);
+    auto *message = deleteLessonDialogCentredLabel(QStringLiteral("deleteLessonMessage"), card);
     message->setTextFormat(Qt::RichText);
     message->setText(RichText::paragraph(texts->lessonDeleteSingleMessage().toHtmlEscaped(), 1.5));
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
@@ -184,13 +184,13 @@ DialogCard *finishedCard(ModalSheet *&sheetOut, QWidget *context, const QString 
     layout->setSpacing(0);
     layout->addWidget(new DialogBadge(AppDialogType::danger, card, 52), 0, Qt::AlignHCenter);
     layout->addSpacing(14);
-    auto *title = centredLabel(QStringLiteral("deleteFinishedTitle"), card);
+    auto *title = deleteLessonDialogCentredLabel(QStringLiteral("deleteFinishedTitle"), card);
     title->setTextFormat(Qt::PlainText);
     title->setText(texts->lessonDeleteFinishedTitle());
     AppTypography::setRole(title, TextRole::cardTitle);
     layout->addWidget(title);
     layout->addSpacing(8);
-    auto *message = centredLabel(QStringLiteral("deleteFinishedMessage"), card);
+    auto *message = deleteLessonDialogCentredLabel(QStringLiteral("deleteFinishedMessage"), card);
     message->setTextFormat(Qt::RichText);
     const QString description = refunds.isEmpty() ? texts->lessonDeleteFinishedNoRefundDesc()
                                                   : texts->lessonDeleteFinishedRefundDesc();
@@ -226,7 +226,7 @@ DialogCard *finishedCard(ModalSheet *&sheetOut, QWidget *context, const QString 
     return card;
 }
 
-QCoro::Task<std::optional<bool>> answerOf(ModalSheet *sheet)
+QCoro::Task<std::optional<bool>> deleteLessonDialogAnswerOf(ModalSheet *sheet)
 {
     const std::optional<QVariant> value = co_await sheet->result();
     if (!value)
@@ -242,36 +242,36 @@ QString DeleteLessonDialog::refundHours(double hours)
 
 void DeleteLessonDialog::setNextAnswerForTesting(std::optional<bool> answer)
 {
-    seam().push(answer);
+    deleteLessonDialogSeam().push(answer);
 }
 
 QList<std::optional<DeleteLessonDialog::FinishedRequest>> DeleteLessonDialog::shownForTesting()
 {
-    return seam().shown();
+    return deleteLessonDialogSeam().shown();
 }
 
 void DeleteLessonDialog::resetForTesting()
 {
-    seam().reset();
+    deleteLessonDialogSeam().reset();
 }
 
 QCoro::Task<std::optional<bool>> showDeleteLessonDialog(QWidget *context)
 {
-    if (seam().hasAnswer())
-        co_return seam().take(std::nullopt);
+    if (deleteLessonDialogSeam().hasAnswer())
+        co_return deleteLessonDialogSeam().take(std::nullopt);
     ModalSheet *sheet = nullptr;
     singleCard(sheet, context);
-    co_return co_await answerOf(sheet);
+    co_return co_await deleteLessonDialogAnswerOf(sheet);
 }
 
 QCoro::Task<std::optional<bool>> showDeleteFinishedLessonDialog(QWidget *context, QString lessonTitle,
                                                                 QList<MemberRefund> refunds)
 {
-    if (seam().hasAnswer())
-        co_return seam().take(DeleteLessonDialog::FinishedRequest{lessonTitle, refunds});
+    if (deleteLessonDialogSeam().hasAnswer())
+        co_return deleteLessonDialogSeam().take(DeleteLessonDialog::FinishedRequest{lessonTitle, refunds});
     ModalSheet *sheet = nullptr;
     finishedCard(sheet, context, lessonTitle, refunds);
-    co_return co_await answerOf(sheet);
+    co_return co_await deleteLessonDialogAnswerOf(sheet);
 }
 
 QCoro::Task<std::optional<Scope>> showDeleteRecurrenceLessonDialog(QWidget *context, QString afterLabel,

@@ -15,12 +15,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 360;
-constexpr int buttonHeight = 44;
+constexpr int deleteRecurrenceDialogCardWidth = 360;
+constexpr int deleteRecurrenceDialogButtonHeight = 44;
 } // namespace
 
 DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *parent)
-    : DialogCard(QStringLiteral("deleteRecurrenceDialog"), cardWidth, parent)
+    : DialogCard(QStringLiteral("deleteRecurrenceDialog"), deleteRecurrenceDialogCardWidth, parent)
 {
     const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
@@ -81,10 +81,10 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
     layout->addSpacing(20);
 
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
-                                      buttonHeight, this);
+                                      deleteRecurrenceDialogButtonHeight, this);
     cancel->setObjectName(QStringLiteral("deleteRecurrenceCancel"));
     auto *confirm = DialogCard::button(texts->commonConfirmDelete(), c.danger,
-                                       AppTheme::onDanger(AppTheme::isDark()), QColor(), buttonHeight, this);
+                                       AppTheme::onDanger(AppTheme::isDark()), QColor(), deleteRecurrenceDialogButtonHeight, this);
     confirm->setObjectName(QStringLiteral("deleteRecurrenceConfirm"));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);

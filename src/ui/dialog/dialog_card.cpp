@@ -12,8 +12,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int sideMargin = 24;
-constexpr int radius = 20;
+constexpr int dialogCardSideMargin = 24;
+constexpr int dialogCardRadius = 20;
 
 using SheetParts::css;
 } // namespace
@@ -29,7 +29,7 @@ QSize DialogCard::sizeHint() const
 {
     int width = m_maxWidth;
     if (parentWidget())
-        width = qBound(1, parentWidget()->width() - 2 * sideMargin, m_maxWidth);
+        width = qBound(1, parentWidget()->width() - 2 * dialogCardSideMargin, m_maxWidth);
     if (!layout())
         return QSize(width, 0);
     // A layout without wrapping text has no height for a width (-1): its own hint holds then.
@@ -80,6 +80,6 @@ void DialogCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), radius, radius);
+    path.addRoundedRect(QRectF(rect()), dialogCardRadius, dialogCardRadius);
     painter.fillPath(path, AppThemeColors::current().surface);
 }

@@ -17,7 +17,7 @@
 namespace {
 constexpr int chipsPerRow = 4;
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *durationPickerBodySectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTypography::setRole(label, TextRole::section, TextTone::sub);
@@ -35,7 +35,7 @@ DurationPickerBody::DurationPickerBody(DurationPickerLogic *logic, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(0);
-    layout->addWidget(sectionLabel(L()->durationFrequentlyUsed(), this));
+    layout->addWidget(durationPickerBodySectionLabel(L()->durationFrequentlyUsed(), this));
     layout->addSpacing(10);
 
     auto *chips = new QGridLayout;
@@ -62,7 +62,7 @@ DurationPickerBody::DurationPickerBody(DurationPickerLogic *logic, QWidget *pare
     layout->addLayout(chips);
 
     layout->addSpacing(18);
-    layout->addWidget(sectionLabel(L()->recCustomOption(), this));
+    layout->addWidget(durationPickerBodySectionLabel(L()->recCustomOption(), this));
     layout->addSpacing(10);
 
     m_fieldBox->setObjectName(QStringLiteral("durationFieldBox"));

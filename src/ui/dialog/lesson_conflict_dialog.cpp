@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 340;
-constexpr int listMaxHeight = 220;
-constexpr int rowHeight = 60;
-constexpr int dividerIndent = 16;
-constexpr int buttonHeight = 44;
+constexpr int lessonConflictDialogCardWidth = 340;
+constexpr int lessonConflictDialogListMaxHeight = 220;
+constexpr int lessonConflictDialogRowHeight = 60;
+constexpr int lessonConflictDialogDividerIndent = 16;
+constexpr int lessonConflictDialogButtonHeight = 44;
 
 // One overlapping lesson: its colour bar, title, time and a chevron; a click opens it.
 class LessonRow : public HoverButton {
@@ -35,14 +35,14 @@ public:
                                                              : *lesson.title)
         , m_time(lesson.getSimpleTimeStr())
     {
-        setFixedHeight(rowHeight);
+        setFixedHeight(lessonConflictDialogRowHeight);
         setToolTip(m_title);
         setAccessibleName(m_title);
     }
 
     QString title() const { return m_title; }
     // As wide as the list makes it; the title elides.
-    QSize sizeHint() const override { return QSize(160, rowHeight); }
+    QSize sizeHint() const override { return QSize(160, lessonConflictDialogRowHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -96,7 +96,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect().adjusted(dividerIndent, 0, -dividerIndent, 0),
+        p.fillRect(rect().adjusted(lessonConflictDialogDividerIndent, 0, -lessonConflictDialogDividerIndent, 0),
                    AppThemeColors::current().borderSoft);
     }
 };
@@ -140,7 +140,7 @@ protected:
     }
 };
 
-QLabel *centredLabel(const QString &text, const QString &name, QWidget *parent)
+QLabel *lessonConflictDialogCentredLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -153,7 +153,7 @@ QLabel *centredLabel(const QString &text, const QString &name, QWidget *parent)
 
 LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons,
                                            LessonConflictAction onTapLesson, QWidget *parent)
-    : DialogCard(QStringLiteral("lessonConflictDialog"), cardWidth, parent)
+    : DialogCard(QStringLiteral("lessonConflictDialog"), lessonConflictDialogCardWidth, parent)
     , m_onTapLesson(std::move(onTapLesson))
 {
     const AppThemeColors &c = AppThemeColors::current();
@@ -164,11 +164,11 @@ LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons
 
     layout->addWidget(new DialogBadge(AppDialogType::confirm, this), 0, Qt::AlignHCenter);
     layout->addSpacing(14);
-    auto *title = centredLabel(texts->lessonConflictTitle(), QStringLiteral("lessonConflictTitle"), this);
+    auto *title = lessonConflictDialogCentredLabel(texts->lessonConflictTitle(), QStringLiteral("lessonConflictTitle"), this);
     AppTypography::setRole(title, TextRole::barTitle);
     layout->addWidget(title);
     layout->addSpacing(8);
-    auto *message = centredLabel(texts->lessonConflictMessage(),
+    auto *message = lessonConflictDialogCentredLabel(texts->lessonConflictMessage(),
                                  QStringLiteral("lessonConflictMessage"), this);
     // A line height of one and a half needs rich text; the text is escaped.
     message->setTextFormat(Qt::RichText);
@@ -186,10 +186,10 @@ LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons
     layout->addSpacing(16);
 
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
-                                      buttonHeight, this);
+                                      lessonConflictDialogButtonHeight, this);
     cancel->setObjectName(QStringLiteral("lessonConflictCancel"));
     auto *proceed = DialogCard::button(texts->lessonConflictProceed(), c.warn, Qt::white, QColor(),
-                                       buttonHeight, this);
+                                       lessonConflictDialogButtonHeight, this);
     proceed->setObjectName(QStringLiteral("lessonConflictProceed"));
     proceed->setDefault(true);
     auto *buttons = new QHBoxLayout;
@@ -236,8 +236,8 @@ QWidget *LessonConflictDialog::buildList(const QList<NewLessonEntity> &lessons)
                                        "#lessonConflictRows { background: transparent; }")
                             .arg(c.surface.name(), c.border.name()));
     list->viewport()->setAutoFillBackground(false);
-    const int contentHeight = int(lessons.size()) * rowHeight + int(qMax<qsizetype>(0, lessons.size() - 1));
-    list->setFixedHeight(qMin(contentHeight + 2, listMaxHeight));
+    const int contentHeight = int(lessons.size()) * lessonConflictDialogRowHeight + int(qMax<qsizetype>(0, lessons.size() - 1));
+    list->setFixedHeight(qMin(contentHeight + 2, lessonConflictDialogListMaxHeight));
     return list;
 }
 

@@ -29,7 +29,7 @@
 #include <functional>
 
 namespace {
-constexpr int columnWidth = 560;
+constexpr int lessonTagEditorColumnWidth = 560;
 constexpr int previewSize = 68;
 
 // Refuses a fifth character and the characters a tag string cannot carry.
@@ -169,7 +169,7 @@ private:
     LessonTagEditorLogic *m_logic;
 };
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *lessonTagEditorSectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -192,7 +192,7 @@ QFrame *headedSection(const QString &name, const QString &heading, int spacing, 
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(spacing);
-    column->addWidget(sectionLabel(heading, card));
+    column->addWidget(lessonTagEditorSectionLabel(heading, card));
     return card;
 }
 
@@ -235,7 +235,7 @@ LessonTagEditor::LessonTagEditor(std::optional<LessonTag> tag, QWidget *parent)
 
     QScrollArea *scroll = ScrollColumn::area(this);
     auto *content = new QWidget;
-    QVBoxLayout *column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 24}, 16);
+    QVBoxLayout *column = ScrollColumn::column(content, lessonTagEditorColumnWidth, {16, 16, 16, 24}, 16);
     QWidget *inner = column->parentWidget();
     scroll->setWidget(content);
 

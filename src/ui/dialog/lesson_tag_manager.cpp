@@ -25,7 +25,7 @@
 #include <QScrollArea>
 
 namespace {
-constexpr int columnWidth = 640;
+constexpr int lessonTagManagerColumnWidth = 640;
 constexpr int addBarHeight = 88;
 
 // The tag's 40-point badge.
@@ -109,7 +109,7 @@ LessonTagManager::LessonTagManager(QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("lessonTagManagerScroll"));
     auto *content = new QWidget;
     // Room below the last row for the button over it.
-    QVBoxLayout *column = ScrollColumn::column(content, columnWidth, {16, 16, 16, addBarHeight + 8}, 10);
+    QVBoxLayout *column = ScrollColumn::column(content, lessonTagManagerColumnWidth, {16, 16, 16, addBarHeight + 8}, 10);
     QWidget *inner = column->parentWidget();
     auto *header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
@@ -143,7 +143,7 @@ LessonTagManager::LessonTagManager(QWidget *parent)
     m_add->setObjectName(QStringLiteral("lessonTagManagerAdd"));
     m_add->setIconSize(QSize(18, 18));
     m_add->setFixedHeight(48);
-    m_add->setMaximumWidth(columnWidth);
+    m_add->setMaximumWidth(lessonTagManagerColumnWidth);
     m_add->setCursor(Qt::PointingHandCursor);
     AppTheme::setLook(m_add, Look::pillButton);
     AppTypography::setRole(m_add, TextRole::sheetTitle);

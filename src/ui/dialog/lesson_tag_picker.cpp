@@ -28,16 +28,16 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int sheetWidth = 440;
-constexpr int sideMargin = 20;
-constexpr int gap = 12;
-constexpr int columns = 4;
-constexpr int headerHeight = 56;
+constexpr int lessonTagPickerSheetWidth = 440;
+constexpr int lessonTagPickerSideMargin = 20;
+constexpr int lessonTagPickerGap = 12;
+constexpr int lessonTagPickerColumns = 4;
+constexpr int lessonTagPickerHeaderHeight = 56;
 constexpr int selectedHeight = 40;
-constexpr int buttonHeight = 48;
-constexpr double maxWindowShare = 0.7;
+constexpr int lessonTagPickerButtonHeight = 48;
+constexpr double lessonTagPickerMaxWindowShare = 0.7;
 
-QFont sized(const QFont &base, int pixels, QFont::Weight weight)
+QFont lessonTagPickerSized(const QFont &base, int pixels, QFont::Weight weight)
 {
     QFont font(base);
     font.setPixelSize(pixels);
@@ -61,7 +61,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        LessonTagFace::paintBadge(painter, QRectF(rect()), m_tag, 6, 14, sized(font(), 12, QFont::DemiBold));
+        LessonTagFace::paintBadge(painter, QRectF(rect()), m_tag, 6, 14, lessonTagPickerSized(font(), 12, QFont::DemiBold));
     }
 
 private:
@@ -133,7 +133,7 @@ protected:
         if (glyph && first && !first->isEmpty()) {
             // The icon above the label's first character.
             const qreal glyphSize = side * 0.3;
-            const QFont font = sized(this->font(), qMax(11, int(side * 0.2)), QFont::DemiBold);
+            const QFont font = lessonTagPickerSized(this->font(), qMax(11, int(side * 0.2)), QFont::DemiBold);
             const qreal textHeight = QFontMetricsF(font).height();
             const qreal top = box.top() + (side - glyphSize - 4 - textHeight) / 2;
             LessonTagFace::paintContent(p, QRectF(box.left(), top, side, glyphSize), m_tag, ink, glyphSize, font);
@@ -142,7 +142,7 @@ protected:
             p.drawText(QRectF(box.left(), top + glyphSize + 4, side, textHeight), Qt::AlignCenter, *first);
         } else {
             LessonTagFace::paintContent(p, box, m_tag, ink, side * 0.42,
-                                        sized(font(), qMax(12, int(side * 0.34)), QFont::Bold));
+                                        lessonTagPickerSized(font(), qMax(12, int(side * 0.34)), QFont::Bold));
         }
 
         if (isChecked()) {
@@ -160,8 +160,8 @@ private:
 };
 
 // Square chips, four to a row, with room around them for the chosen ones' glow.
-const TileGrid::Layout chipLayout{.columns = columns, .gap = gap, .sideMargin = 6, .edgeMargin = 6,
-                                  .preferredWidth = sheetWidth - 2 * sideMargin};
+const TileGrid::Layout chipLayout{.columns = lessonTagPickerColumns, .gap = lessonTagPickerGap, .sideMargin = 6, .edgeMargin = 6,
+                                  .preferredWidth = lessonTagPickerSheetWidth - 2 * lessonTagPickerSideMargin};
 
 QList<TagChip *> chipsOf(QWidget *grid)
 {
@@ -170,7 +170,7 @@ QList<TagChip *> chipsOf(QWidget *grid)
 } // namespace
 
 LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *parent)
-    : DialogCard(QStringLiteral("lessonTagPicker"), sheetWidth, parent)
+    : DialogCard(QStringLiteral("lessonTagPicker"), lessonTagPickerSheetWidth, parent)
     , m_logic(new LessonTagPickerLogic(currentTags, this))
     , m_selectedRow(new QWidget(this))
     , m_badges(nullptr)
@@ -187,9 +187,9 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     layout->addWidget(SheetParts::handle(this, QStringLiteral("lessonTagPickerHandle")), 0, Qt::AlignHCenter);
 
     auto *header = new QWidget(this);
-    header->setFixedHeight(headerHeight);
+    header->setFixedHeight(lessonTagPickerHeaderHeight);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    headerRow->setContentsMargins(lessonTagPickerSideMargin, 0, lessonTagPickerSideMargin, 0);
     headerRow->setSpacing(10);
     headerRow->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::tag, c.primary, 22, header));
     auto *title = new QLabel(texts->tagSelectLessonTags(), header);
@@ -209,7 +209,7 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     m_selectedRow->setObjectName(QStringLiteral("lessonTagPickerSelected"));
     m_selectedRow->setFixedHeight(selectedHeight);
     auto *selectedLine = new QHBoxLayout(m_selectedRow);
-    selectedLine->setContentsMargins(sideMargin, 0, sideMargin, 8);
+    selectedLine->setContentsMargins(lessonTagPickerSideMargin, 0, lessonTagPickerSideMargin, 8);
     selectedLine->setSpacing(6);
     auto *prefix = new QLabel(texts->tagSelectedPrefix(), m_selectedRow);
     prefix->setTextFormat(Qt::PlainText);
@@ -228,7 +228,7 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     m_scroll->setObjectName(QStringLiteral("lessonTagPickerChips"));
     m_scroll->setWidget(m_grid);
     auto *chips = new QHBoxLayout;
-    chips->setContentsMargins(sideMargin - 6, 0, sideMargin - 6, 0);
+    chips->setContentsMargins(lessonTagPickerSideMargin - 6, 0, lessonTagPickerSideMargin - 6, 0);
     chips->addWidget(m_scroll);
     layout->addLayout(chips, 1);
 
@@ -237,18 +237,18 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     hint->setTextFormat(Qt::PlainText);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setContentsMargins(sideMargin, 10, sideMargin, 12);
+    hint->setContentsMargins(lessonTagPickerSideMargin, 10, lessonTagPickerSideMargin, 12);
     AppTypography::setRole(hint, TextRole::caption, TextTone::sub);
     layout->addWidget(hint);
 
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.textSub, c.border,
-                                      buttonHeight, this);
+                                      lessonTagPickerButtonHeight, this);
     cancel->setObjectName(QStringLiteral("lessonTagPickerCancel"));
     m_confirm = DialogCard::button(QString(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
-                                   QColor(), buttonHeight, this);
+                                   QColor(), lessonTagPickerButtonHeight, this);
     m_confirm->setObjectName(QStringLiteral("lessonTagPickerConfirm"));
     auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    buttons->setContentsMargins(lessonTagPickerSideMargin, 0, lessonTagPickerSideMargin, 0);
     buttons->setSpacing(12);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(m_confirm, 2);
@@ -271,9 +271,9 @@ int LessonTagPicker::heightForWidth(int width) const
 {
     // Everything but the chips stays; the chips scroll once the sheet reaches its limit.
     const int fixed = layout()->heightForWidth(width) - m_scroll->sizeHint().height();
-    int height = fixed + m_grid->heightForWidth(width - 2 * sideMargin + 12);
+    int height = fixed + m_grid->heightForWidth(width - 2 * lessonTagPickerSideMargin + 12);
     if (parentWidget())
-        height = qMin(height, int(parentWidget()->height() * maxWindowShare));
+        height = qMin(height, int(parentWidget()->height() * lessonTagPickerMaxWindowShare));
     return height;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr int cornerRadius = 16;
-constexpr int headerHeight = 48;
+constexpr int pickerFrameHeaderHeight = 48;
 } // namespace
 
 PickerFrame::PickerFrame(const QString &title, QWidget *body, int width, QWidget *parent)
@@ -45,7 +45,7 @@ PickerFrame::PickerFrame(const QString &title, QWidget *body, int width, QWidget
     header->addWidget(m_done);
 
     auto *headerBox = new QWidget(this);
-    headerBox->setFixedHeight(headerHeight);
+    headerBox->setFixedHeight(pickerFrameHeaderHeight);
     headerBox->setLayout(header);
 
     auto *divider = new QFrame(this);

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int dialogWidth = 300;
+constexpr int selectItemDialogDialogWidth = 300;
 }
 
 SelectItemDialog::SelectItemDialog(const QStringList &texts, int currentIndex, QWidget *parent)
@@ -37,7 +37,7 @@ SelectItemDialog::SelectItemDialog(const QStringList &texts, int currentIndex, Q
 
 QSize SelectItemDialog::sizeHint() const
 {
-    return QSize(dialogWidth, QWidget::sizeHint().height());
+    return QSize(selectItemDialogDialogWidth, QWidget::sizeHint().height());
 }
 
 void SelectItemDialog::paintEvent(QPaintEvent *)

@@ -14,33 +14,33 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 340;
-constexpr int buttonHeight = 40;
+constexpr int signReasonDialogCardWidth = 340;
+constexpr int signReasonDialogButtonHeight = 40;
 
-const QString leave = QStringLiteral("请假");
-const QString absent = QStringLiteral("旷课");
-const QString other = QStringLiteral("其他");
+const QString signReasonDialogLeave = QStringLiteral("请假");
+const QString signReasonDialogAbsent = QStringLiteral("旷课");
+const QString signReasonDialogOther = QStringLiteral("其他");
 } // namespace
 
 QList<QString> SelectUnSignReasonDialog::unSignReasons()
 {
-    return {leave, absent, other};
+    return {signReasonDialogLeave, signReasonDialogAbsent, signReasonDialogOther};
 }
 
 QString SelectUnSignReasonDialog::unSignReasonLabel(const QString &reason)
 {
     const auto texts = L();
-    if (reason == leave)
+    if (reason == signReasonDialogLeave)
         return texts->unsignReasonLeave();
-    if (reason == absent)
+    if (reason == signReasonDialogAbsent)
         return texts->unsignReasonAbsent();
-    if (reason == other)
+    if (reason == signReasonDialogOther)
         return texts->unsignReasonOther();
     return reason;
 }
 
 SelectUnSignReasonDialog::SelectUnSignReasonDialog(const QString &reason, QWidget *parent)
-    : DialogCard(QStringLiteral("selectUnSignReasonDialog"), cardWidth, parent)
+    : DialogCard(QStringLiteral("selectUnSignReasonDialog"), signReasonDialogCardWidth, parent)
     , m_selection(reason)
 {
     const AppThemeColors &c = AppThemeColors::current();
@@ -104,7 +104,7 @@ SelectUnSignReasonDialog::SelectUnSignReasonDialog(const QString &reason, QWidge
     layout->addWidget(m_errorLabel);
     layout->addSpacing(12);
 
-    const CancelOkRow buttons = cancelOkRow(QStringLiteral("unsignReason"), buttonHeight, this);
+    const CancelOkRow buttons = cancelOkRow(QStringLiteral("unsignReason"), signReasonDialogButtonHeight, this);
     buttons.ok->setDefault(true);
     layout->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &SelectUnSignReasonDialog::cancelled);
@@ -117,24 +117,24 @@ void SelectUnSignReasonDialog::select(const QString &reason)
     m_selection = reason;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setChecked(unSignReasons().at(i) == reason);
-    if (reason != other)
+    if (reason != signReasonDialogOther)
         m_otherText->clear();
     m_error = false;
     refreshOther();
-    if (reason == other)
+    if (reason == signReasonDialogOther)
         m_otherText->setFocus();
 }
 
 void SelectUnSignReasonDialog::refreshOther()
 {
-    const bool typing = m_selection == other;
+    const bool typing = m_selection == signReasonDialogOther;
     m_otherText->setVisible(typing);
     m_errorLabel->setVisible(typing && m_error && m_otherText->text().trimmed().isEmpty());
 }
 
 void SelectUnSignReasonDialog::confirm()
 {
-    if (m_selection != other) {
+    if (m_selection != signReasonDialogOther) {
         Q_EMIT confirmed(m_selection);
         return;
     }
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<QString>> SelectUnSignReasonDialog::show(QWidget *cont
     connect(dialog, &SelectUnSignReasonDialog::confirmed, sheet,
             [sheet](const QString &chosen) { sheet->finish(chosen); });
     connect(dialog, &SelectUnSignReasonDialog::cancelled, sheet, &ModalSheet::dismiss);
-    if (reason == other)
+    if (reason == signReasonDialogOther)
         QTimer::singleShot(0, dialog->m_otherText, qOverload<>(&QWidget::setFocus));
     const std::optional<QVariant> value = co_await sheet->result();
     if (!value)

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 360;
-constexpr int buttonHeight = 44;
+constexpr int updateScopeDialogCardWidth = 360;
+constexpr int updateScopeDialogButtonHeight = 44;
 
 // A line between the rows of the box, indented at both ends.
 QFrame *indentedLine(QWidget *parent)
@@ -28,7 +28,7 @@ QFrame *indentedLine(QWidget *parent)
 } // namespace
 
 SelectUpdateScopeDialog::SelectUpdateScopeDialog(bool showScopeChoices, QWidget *parent)
-    : DialogCard(QStringLiteral("selectUpdateScopeDialog"), cardWidth, parent)
+    : DialogCard(QStringLiteral("selectUpdateScopeDialog"), updateScopeDialogCardWidth, parent)
     , m_selected(showScopeChoices ? Scope::current : Scope::series)
 {
     const AppThemeColors &c = AppThemeColors::current();
@@ -79,10 +79,10 @@ SelectUpdateScopeDialog::SelectUpdateScopeDialog(bool showScopeChoices, QWidget 
     }
 
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.textSub, c.border,
-                                      buttonHeight, this);
+                                      updateScopeDialogButtonHeight, this);
     cancel->setObjectName(QStringLiteral("updateScopeCancel"));
     auto *ok = DialogCard::button(texts->actionOk(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
-                                  QColor(), buttonHeight, this);
+                                  QColor(), updateScopeDialogButtonHeight, this);
     ok->setObjectName(QStringLiteral("updateScopeOk"));
     ok->setDefault(true);
     auto *buttons = new QHBoxLayout;

@@ -12,8 +12,8 @@
 namespace {
 constexpr int railWidth = 72;
 constexpr int railItemHeight = 64;
-constexpr int barHeight = 60;
-constexpr int iconSize = 22;
+constexpr int homeNavigationBarHeight = 60;
+constexpr int homeNavigationIconSize = 22;
 } // namespace
 
 HomeNavigation::HomeNavigation(QList<Item> items, QWidget *parent)
@@ -38,7 +38,7 @@ void HomeNavigation::setRail(bool rail)
     } else {
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
-        setFixedHeight(barHeight);
+        setFixedHeight(homeNavigationBarHeight);
     }
     updateGeometry();
     update();
@@ -53,7 +53,7 @@ void HomeNavigation::setCurrentIndex(int index)
 QSize HomeNavigation::sizeHint() const
 {
     return m_rail ? QSize(railWidth, railItemHeight * int(m_items.size()))
-                  : QSize(railWidth * int(m_items.size()), barHeight);
+                  : QSize(railWidth * int(m_items.size()), homeNavigationBarHeight);
 }
 
 QRect HomeNavigation::itemRect(int index) const
@@ -80,8 +80,8 @@ void HomeNavigation::paintEvent(QPaintEvent *)
         const bool active = index == m_current;
         const QColor color = active ? colors.primary : colors.textMute;
         const QRect box = itemRect(index);
-        const QRectF icon(box.center().x() - iconSize / 2.0, box.top() + (m_rail ? 10 : 8),
-                          iconSize, iconSize);
+        const QRectF icon(box.center().x() - homeNavigationIconSize / 2.0, box.top() + (m_rail ? 10 : 8),
+                          homeNavigationIconSize, homeNavigationIconSize);
         if (active && m_rail) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colors.primarySoft);

@@ -21,13 +21,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int sheetWidth = 420;
+constexpr int createScheduleSheetSheetWidth = 420;
 constexpr int swatchSize = 34;
-constexpr int badgeSize = 56;
+constexpr int createScheduleSheetBadgeSize = 56;
 
 class ColorBadge : public QWidget {
 public:
-    explicit ColorBadge(QWidget *parent) : QWidget(parent) { setFixedSize(badgeSize, badgeSize); }
+    explicit ColorBadge(QWidget *parent) : QWidget(parent) { setFixedSize(createScheduleSheetBadgeSize, createScheduleSheetBadgeSize); }
     void setColor(const QColor &color)
     {
         m_color = color;
@@ -51,9 +51,9 @@ private:
     QColor m_color;
 };
 
-class Swatch : public QAbstractButton {
+class createScheduleSheetSwatch : public QAbstractButton {
 public:
-    Swatch(const QColor &color, QWidget *parent) : QAbstractButton(parent), m_color(color)
+    createScheduleSheetSwatch(const QColor &color, QWidget *parent) : QAbstractButton(parent), m_color(color)
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -159,7 +159,7 @@ CreateScheduleSheet::CreateScheduleSheet(int colorIndex, QWidget *parent)
     auto *swatches = new QHBoxLayout;
     swatches->setSpacing(0);
     for (int index = 0; index < colors().size(); ++index) {
-        auto *swatch = new Swatch(QColor::fromRgba(colors().at(index)), this);
+        auto *swatch = new createScheduleSheetSwatch(QColor::fromRgba(colors().at(index)), this);
         swatch->setObjectName(QStringLiteral("scheduleColor%1").arg(index));
         connect(swatch, &QAbstractButton::clicked, this, [this, index] { chooseColor(index); });
         if (index > 0)
@@ -183,7 +183,7 @@ CreateScheduleSheet::CreateScheduleSheet(int colorIndex, QWidget *parent)
 
 QSize CreateScheduleSheet::sizeHint() const
 {
-    return QSize(sheetWidth, layout()->sizeHint().height());
+    return QSize(createScheduleSheetSheetWidth, layout()->sizeHint().height());
 }
 
 void CreateScheduleSheet::chooseColor(int index)

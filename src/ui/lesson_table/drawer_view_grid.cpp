@@ -11,7 +11,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int tileHeight = 44;
+constexpr int drawerViewGridTileHeight = 44;
 
 struct ViewTileEntry {
     CalendarViewType view;
@@ -40,10 +40,10 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(tileHeight);
+        setFixedHeight(drawerViewGridTileHeight);
         setMinimumWidth(96);
     }
-    QSize sizeHint() const override { return QSize(128, tileHeight); }
+    QSize sizeHint() const override { return QSize(128, drawerViewGridTileHeight); }
 
 protected:
     void enterEvent(QEnterEvent *event) override

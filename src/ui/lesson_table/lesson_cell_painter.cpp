@@ -57,7 +57,7 @@ QRectF slotBox(const QRectF &rect)
                   QPointF(qRound(rect.right() - 1), qRound(rect.bottom() - 1)));
 }
 
-void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                const AppThemeColors &colors)
 {
     const QRectF box = slotBox(rect);
@@ -94,7 +94,7 @@ void paintSlot(QPainter &painter, const QRectF &rect, const Appointment &appoint
     }
 }
 
-void paintAgenda(QPainter &painter, const QRectF &rect, const Appointment &appointment,
+void lessonCellPainterPaintAgenda(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                  const AppThemeColors &colors)
 {
     DefaultCalendarPainters::paintAppointment(painter, rect, withoutSeriesMark(appointment),
@@ -185,9 +185,9 @@ void paint(QPainter &painter, const QRectF &rect, const Appointment &appointment
            AppointmentPaintForm form, const AppThemeColors &colors)
 {
     if (form == AppointmentPaintForm::Slot)
-        paintSlot(painter, rect, appointment, colors);
+        lessonCellPainterPaintSlot(painter, rect, appointment, colors);
     else
-        paintAgenda(painter, rect, appointment, colors);
+        lessonCellPainterPaintAgenda(painter, rect, appointment, colors);
 }
 
 QString agendaTimeRange(const QDateTime &start, const QDateTime &end)

@@ -9,7 +9,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int margin = 10;
+constexpr int lessonItemWidgetMargin = 10;
 constexpr int boxHeight = 50;
 } // namespace
 
@@ -21,7 +21,7 @@ LessonItemWidget::LessonItemWidget(const Appointment &lesson, QWidget *parent)
     m_done = record && record->states == 1;
     setObjectName(QStringLiteral("monthLessonRow"));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(boxHeight + margin);
+    setFixedHeight(boxHeight + lessonItemWidgetMargin);
     setAccessibleName(lesson.subject + LessonCellPainter::agendaTimeRange(lesson.start, lesson.end));
     setToolTip(lesson.subject);
 }
@@ -31,7 +31,7 @@ void LessonItemWidget::paintEvent(QPaintEvent *)
     const AppThemeColors &colors = AppThemeColors::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(margin, margin, width() - 2 * margin, boxHeight);
+    const QRectF box(lessonItemWidgetMargin, lessonItemWidgetMargin, width() - 2 * lessonItemWidgetMargin, boxHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_lesson.color.isValid() ? m_lesson.color : colors.primary);
     painter.drawRoundedRect(box, 10, 10);

@@ -12,8 +12,8 @@
 #include <QHBoxLayout>
 
 namespace {
-constexpr int barHeight = 52;
-constexpr int sidePadding = 8;
+constexpr int tableAppBarBarHeight = 52;
+constexpr int tableAppBarSidePadding = 8;
 } // namespace
 
 LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
@@ -27,7 +27,7 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
     , m_assistantSlot(new QWidget(m_actions))
 {
     setObjectName(QStringLiteral("lessonTableAppBar"));
-    setFixedHeight(barHeight);
+    setFixedHeight(tableAppBarBarHeight);
     const auto texts = L();
     auto *today = new GlyphButton(TimetableGlyph::Shape::today, QStringLiteral("lessonTableToday"),
                                   texts->calendarBackToday(), m_actions);
@@ -114,11 +114,11 @@ void LessonTableAppBar::placeChildren()
 {
     m_actions->adjustSize();
     const QSize actions = m_actions->sizeHint();
-    m_menu->move(sidePadding, (height() - m_menu->height()) / 2);
-    m_actions->setGeometry(width() - sidePadding - actions.width(), (height() - actions.height()) / 2,
+    m_menu->move(tableAppBarSidePadding, (height() - m_menu->height()) / 2);
+    m_actions->setGeometry(width() - tableAppBarSidePadding - actions.width(), (height() - actions.height()) / 2,
                            actions.width(), actions.height());
     // Centred on the bar, never under the buttons on either side.
-    const int side = qMax(m_menu->width(), actions.width()) + sidePadding + 4;
+    const int side = qMax(m_menu->width(), actions.width()) + tableAppBarSidePadding + 4;
     const int width = qMin(m_title->sizeHint().width(), qMax(0, this->width() - 2 * side));
     m_title->setGeometry((this->width() - width) / 2, (height() - 40) / 2, width, 40);
 }

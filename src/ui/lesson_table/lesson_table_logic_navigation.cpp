@@ -18,7 +18,7 @@
 #include <QTimer>
 
 namespace {
-void showError(const QString &text)
+void tableLogicNavigationShowError(const QString &text)
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showError(text);
@@ -176,7 +176,7 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     const bool sameId = record.id == started->id;
     // Reported with the series' own id, the record is the cached series itself: left alone.
     if (sameId && isSeries(*started)) {
-        showError(L()->lessonDragUnsupported());
+        tableLogicNavigationShowError(L()->lessonDragUnsupported());
         co_return;
     }
     // The calendar has already moved the cached record; the drag's start still has the old times.
@@ -196,7 +196,7 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
         // A failed move goes back where the server still has the lesson.
         cache->updateLesson(dropped, patch);
         if (!saved)
-            showError(L()->lessonDragFailed());
+            tableLogicNavigationShowError(L()->lessonDragFailed());
         co_return;
     }
 
@@ -207,7 +207,7 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
         co_return;
     if (!created) {
         cache->restoreOccurrence(dropped, started->id, started->start);
-        showError(L()->lessonDragFailed());
+        tableLogicNavigationShowError(L()->lessonDragFailed());
         co_return;
     }
     // The calendar's drop has usually excluded the old start already.

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int sheetWidth = 480;
+constexpr int screenListWidgetSheetWidth = 480;
 
 // The hourglass of the empty day, as a widget.
 class HourglassIcon : public QWidget {
@@ -125,7 +125,7 @@ QWidget *MonthFullScreenListWidget::lessonList(const QList<Appointment> &lessons
 
 QSize MonthFullScreenListWidget::sizeHint() const
 {
-    return QSize(sheetWidth, qMax(layout()->sizeHint().height(), m_halfScreen + 60));
+    return QSize(screenListWidgetSheetWidth, qMax(layout()->sizeHint().height(), m_halfScreen + 60));
 }
 
 void MonthFullScreenListWidget::paintEvent(QPaintEvent *)

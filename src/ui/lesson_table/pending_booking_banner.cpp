@@ -9,9 +9,9 @@
 #include <QPainter>
 
 namespace {
-constexpr int barHeight = 44;
-constexpr int sidePadding = 16;
-constexpr int badgeSize = 28;
+constexpr int pendingBookingBannerBarHeight = 44;
+constexpr int pendingBookingBannerSidePadding = 16;
+constexpr int pendingBookingBannerBadgeSize = 28;
 } // namespace
 
 PendingBookingBanner::PendingBookingBanner(QWidget *parent)
@@ -44,7 +44,7 @@ QString PendingBookingBanner::message() const
 
 QSize PendingBookingBanner::sizeHint() const
 {
-    return QSize(320, barHeight);
+    return QSize(320, pendingBookingBannerBarHeight);
 }
 
 void PendingBookingBanner::paintEvent(QPaintEvent *)
@@ -56,7 +56,7 @@ void PendingBookingBanner::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colors.primarySoft);
     paintInteraction(painter, rect(), 0, colors.primary);
 
-    const QRectF badge(sidePadding, (height() - badgeSize) / 2.0, badgeSize, badgeSize);
+    const QRectF badge(pendingBookingBannerSidePadding, (height() - pendingBookingBannerBadgeSize) / 2.0, pendingBookingBannerBadgeSize, pendingBookingBannerBadgeSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.primary);
     painter.drawRoundedRect(badge, 8, 8);
@@ -69,12 +69,12 @@ void PendingBookingBanner::paintEvent(QPaintEvent *)
     const QFontMetricsF actionMetrics(action);
     const QString actionText = texts->pendingBookingBannerAction();
     const double chevron = 14;
-    const double actionLeft = width() - sidePadding - chevron - actionMetrics.horizontalAdvance(actionText);
+    const double actionLeft = width() - pendingBookingBannerSidePadding - chevron - actionMetrics.horizontalAdvance(actionText);
     painter.setFont(action);
     painter.setPen(colors.primaryInk);
     painter.drawText(QRectF(actionLeft, 0, width() - actionLeft, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      actionText);
-    TimetableGlyph::paint(painter, QRectF(width() - sidePadding - chevron, (height() - chevron) / 2.0, chevron, chevron),
+    TimetableGlyph::paint(painter, QRectF(width() - pendingBookingBannerSidePadding - chevron, (height() - chevron) / 2.0, chevron, chevron),
                           TimetableGlyph::Shape::chevron, colors.primaryInk, 2.4);
 
     // Three runs on one line: the count stands out in bold danger.

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int dialogWidth = 360;
+constexpr int scheduleDeleteDialogDialogWidth = 360;
 const QColor binRed = QColor::fromRgb(0xDC, 0x26, 0x26);
 const QColor binCircle = QColor::fromRgb(0xFB, 0xE5, 0xE5);
 
@@ -112,7 +112,7 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
 
 QSize ScheduleDeleteDialog::sizeHint() const
 {
-    return QSize(dialogWidth, layout()->heightForWidth(dialogWidth));
+    return QSize(scheduleDeleteDialogDialogWidth, layout()->heightForWidth(scheduleDeleteDialogDialogWidth));
 }
 
 void ScheduleDeleteDialog::paintEvent(QPaintEvent *)

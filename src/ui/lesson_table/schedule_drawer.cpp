@@ -29,16 +29,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int radius = 16;
-constexpr int sidePadding = 16;
+constexpr int scheduleDrawerRadius = 16;
+constexpr int scheduleDrawerSidePadding = 16;
 
-QString css(const QColor &color)
-{
-    return SheetParts::css(color);
-}
+using SheetParts::css;
 
 // A one-pixel line, starting indent pixels in.
-QWidget *divider(QWidget *parent, int indent)
+QWidget *scheduleDrawerDivider(QWidget *parent, int indent)
 {
     auto *holder = new QWidget(parent);
     auto *layout = new QHBoxLayout(holder);
@@ -62,11 +59,11 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     const auto texts = L();
     setObjectName(QStringLiteral("scheduleDrawer"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, sidePadding, 0, 12);
+    layout->setContentsMargins(0, scheduleDrawerSidePadding, 0, 12);
     layout->setSpacing(0);
 
     auto *cardHolder = new QHBoxLayout;
-    cardHolder->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    cardHolder->setContentsMargins(scheduleDrawerSidePadding, 0, scheduleDrawerSidePadding, 0);
     cardHolder->addWidget(m_card);
     layout->addLayout(cardHolder);
     layout->addSpacing(8);
@@ -82,7 +79,7 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     body->setStyleSheet(QStringLiteral("#drawerBody { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(sidePadding, 8, sidePadding, 8);
+    bodyLayout->setContentsMargins(scheduleDrawerSidePadding, 8, scheduleDrawerSidePadding, 8);
     bodyLayout->setSpacing(0);
     bodyLayout->addWidget(sectionHeading(texts->calendarViewSection()));
     bodyLayout->addSpacing(10);
@@ -110,11 +107,11 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(divider(this, 0));
+    layout->addWidget(scheduleDrawerDivider(this, 0));
     auto *settings = footerRow(QStringLiteral("drawerSettingsRow"), DrawerGlyph::Shape::settings,
                                texts->tableDrawerSettings(), true);
     layout->addWidget(settings);
-    layout->addWidget(divider(this, 52));
+    layout->addWidget(scheduleDrawerDivider(this, 52));
     auto *reload = footerRow(QStringLiteral("drawerRefreshRow"), DrawerGlyph::Shape::refresh,
                              texts->tableDrawerRefresh(), false);
     layout->addWidget(reload);
@@ -180,7 +177,7 @@ QWidget *ScheduleDrawer::footerRow(const QString &name, DrawerGlyph::Shape glyph
                                       " QPushButton:hover, QPushButton:focus { background: %1; }")
                            .arg(css(c.surface2)));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(sidePadding + 4, 0, sidePadding, 0);
+    layout->setContentsMargins(scheduleDrawerSidePadding + 4, 0, scheduleDrawerSidePadding, 0);
     layout->setSpacing(12);
     layout->addWidget(new DrawerGlyphLabel(glyph, c.textSub, 20, row));
     auto *label = new QLabel(text, row);
@@ -244,7 +241,7 @@ void ScheduleDrawer::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // Rounded on the open side only.
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(-radius, 0, 0, 0), radius, radius);
+    path.addRoundedRect(QRectF(rect()).adjusted(-scheduleDrawerRadius, 0, 0, 0), scheduleDrawerRadius, scheduleDrawerRadius);
     painter.fillPath(path, AppThemeColors::current().surface);
 }
 

@@ -17,11 +17,11 @@
 
 namespace {
 constexpr int dotSize = 10;
-constexpr qreal radius = 12;
+constexpr qreal scheduleListItemRadius = 12;
 
 using SheetParts::css;
 
-QColor withAlpha(QColor color, double opacity)
+QColor scheduleListItemWithAlpha(QColor color, double opacity)
 {
     color.setAlphaF(float(opacity));
     return color;
@@ -110,16 +110,16 @@ void ScheduleListItem::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
+    path.addRoundedRect(box, scheduleListItemRadius, scheduleListItemRadius);
     if (m_current) {
-        p.fillPath(path, withAlpha(c.primary, 0.06));
+        p.fillPath(path, scheduleListItemWithAlpha(c.primary, 0.06));
         p.setPen(QPen(c.primary, 1.5));
         p.drawPath(path);
     } else {
         p.fillPath(path, m_hovered || m_pressed ? c.surface2 : c.bg);
     }
     if (hasFocus()) {
-        p.setPen(QPen(withAlpha(c.primary, 0.6), 2));
+        p.setPen(QPen(scheduleListItemWithAlpha(c.primary, 0.6), 2));
         p.drawPath(path);
     }
 }

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int sheetWidth = 360;
+constexpr int scheduleOptionsSheetSheetWidth = 360;
 const QColor deleteRed = QColor::fromRgb(0xEF, 0x53, 0x50);
 
 QPushButton *optionRow(const QString &name, DrawerGlyph::Shape glyph, const QString &text,
@@ -69,7 +69,7 @@ ScheduleOptionsSheet::ScheduleOptionsSheet(const QString &displayName, bool canD
 
 QSize ScheduleOptionsSheet::sizeHint() const
 {
-    return QSize(sheetWidth, layout()->sizeHint().height());
+    return QSize(scheduleOptionsSheetSheetWidth, layout()->sizeHint().height());
 }
 
 void ScheduleOptionsSheet::paintEvent(QPaintEvent *)

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int dialogWidth = 340;
+constexpr int scheduleRenameDialogDialogWidth = 340;
 }
 
 ScheduleRenameDialog::ScheduleRenameDialog(const QString &currentName, Submit submit, QWidget *parent)
@@ -66,7 +66,7 @@ ScheduleRenameDialog::ScheduleRenameDialog(const QString &currentName, Submit su
 
 QSize ScheduleRenameDialog::sizeHint() const
 {
-    return QSize(dialogWidth, layout()->sizeHint().height());
+    return QSize(scheduleRenameDialogDialogWidth, layout()->sizeHint().height());
 }
 
 void ScheduleRenameDialog::paintEvent(QPaintEvent *)

@@ -10,9 +10,9 @@
 
 namespace {
 constexpr int arrowSize = 18;
-constexpr int padding = 8;
+constexpr int timetableTitleButtonPadding = 8;
 
-QFont titleFont()
+QFont timetableTitleButtonTitleFont()
 {
     return AppTypography::font(TextRole::barTitle);
 }
@@ -35,8 +35,8 @@ void TimetableTitleButton::setText(const QString &text)
 
 QSize TimetableTitleButton::sizeHint() const
 {
-    const QFontMetricsF metrics(titleFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + arrowSize + 2 * padding + 2, 40);
+    const QFontMetricsF metrics(timetableTitleButtonTitleFont());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + arrowSize + 2 * timetableTitleButtonPadding + 2, 40);
 }
 
 void TimetableTitleButton::paintEvent(QPaintEvent *)
@@ -44,9 +44,9 @@ void TimetableTitleButton::paintEvent(QPaintEvent *)
     const AppThemeColors &colors = AppThemeColors::of(this);
     QPainter painter(this);
     paintInteraction(painter, QRectF(rect()).adjusted(1, 2, -1, -2), 8, colors.textPrimary);
-    const QFont font = titleFont();
+    const QFont font = timetableTitleButtonTitleFont();
     const QFontMetricsF metrics(font);
-    const double room = width() - 2 * padding - arrowSize - 2;
+    const double room = width() - 2 * timetableTitleButtonPadding - arrowSize - 2;
     const QString text = metrics.elidedText(m_text, Qt::ElideRight, room);
     const double textWidth = metrics.horizontalAdvance(text);
     const double left = (width() - textWidth - arrowSize - 2) / 2;

@@ -41,7 +41,7 @@ bool isNumberZero(const QJsonValue &value)
     return value.isDouble() && value.toDouble() == 0;
 }
 
-void toastError(const QString &text)
+void inputCodeLogicToastError(const QString &text)
 {
     if (auto *overlay = LoadingOverlay::find())
         overlay->showError(text);
@@ -99,7 +99,7 @@ QCoro::Task<void> InputCodeLogic::getVerifyCode()
         co_return;
     const CodeReply &answer = **reply;
     if (!answer.sent) {
-        toastError(answer.msg.isEmpty() ? L()->loginCodeSendFailed() : answer.msg);
+        inputCodeLogicToastError(answer.msg.isEmpty() ? L()->loginCodeSendFailed() : answer.msg);
         co_return;
     }
     m_msgId = answer.requestId;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 320;
+constexpr int loginAgreementDialogCardWidth = 320;
 
 QPushButton *roundedButton(const QString &text, Look look, QWidget *parent)
 {
@@ -31,7 +31,7 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     const auto t = L();
     setObjectName(QStringLiteral("loginAgreementDialog"));
     AppTheme::setLook(this, Look::dialogCard);
-    setFixedWidth(cardWidth);
+    setFixedWidth(loginAgreementDialogCardWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);

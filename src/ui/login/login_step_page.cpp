@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int columnWidth = 480;
+constexpr int loginStepPageColumnWidth = 480;
 }
 
 LoginStepPage::LoginStepPage(const QString &name, const QString &title, const QString &subtitle,
@@ -30,7 +30,7 @@ LoginStepPage::LoginStepPage(const QString &name, const QString &title, const QS
     muted->setTextFormat(Qt::PlainText);
     AppTypography::setRole(muted, TextRole::bodySmall, TextTone::mute);
 
-    m_column = CentredColumn::install(this, bar, columnWidth, {24, 32, 24, 24});
+    m_column = CentredColumn::install(this, bar, loginStepPageColumnWidth, {24, 32, 24, 24});
     m_column->addWidget(heading);
     m_column->addSpacing(8);
     m_column->addWidget(muted);

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int columnWidth = 420;
-constexpr int iconSize = 100;
+constexpr int newLoginPageColumnWidth = 420;
+constexpr int newLoginPageIconSize = 100;
 
 // The product icon, drawn from our own artwork.
 class ProductIcon : public QWidget {
@@ -28,7 +28,7 @@ public:
     explicit ProductIcon(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("loginProductIcon"));
-        setFixedSize(iconSize, iconSize);
+        setFixedSize(newLoginPageIconSize, newLoginPageIconSize);
     }
 
 protected:
@@ -108,7 +108,7 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     auto *bar = new ClearAppBar(QString(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
 
-    QVBoxLayout *columnLayout = CentredColumn::install(this, bar, columnWidth, {24, 40, 24, 24});
+    QVBoxLayout *columnLayout = CentredColumn::install(this, bar, newLoginPageColumnWidth, {24, 40, 24, 24});
     QWidget *column = columnLayout->parentWidget();
     columnLayout->addWidget(new ProductIcon(column), 0, Qt::AlignHCenter);
     columnLayout->addSpacing(56);

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 
 namespace {
-QVariantMap describe(const Member &member)
+QVariantMap memberDetailPageDescribe(const Member &member)
 {
     QVariantMap map{{QStringLiteral("name"), member.name}};
     if (member.id)
@@ -18,7 +18,7 @@ QVariantMap describe(const Member &member)
 } // namespace
 
 MemberDetailPage::MemberDetailPage(Member member, QWidget *parent)
-    : PlaceholderPage(L()->memberDetailTitle(), describe(member), parent)
+    : PlaceholderPage(L()->memberDetailTitle(), memberDetailPageDescribe(member), parent)
     , m_member(std::move(member))
 {
     setObjectName(QStringLiteral("memberDetailPage"));

@@ -24,11 +24,11 @@
 
 namespace {
 const QString userInfoPath = QStringLiteral("userInfo");
-const QString membersPath = QStringLiteral("member/getMembersV2");
+const QString mineLogicMembersPath = QStringLiteral("member/getMembersV2");
 const QString statisticsPath = QStringLiteral("statistics/getStatisticsDataV3");
 const QString bookingCountPath = QStringLiteral("lesson/booking/count");
 
-QString describe(std::exception_ptr failure)
+QString mineLogicDescribe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -43,7 +43,7 @@ QString describe(std::exception_ptr failure)
     }
 }
 
-QString number(double value)
+QString mineLogicNumber(double value)
 {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
@@ -63,7 +63,7 @@ QCoro::Task<void> bindPushAlias(PushNotificationService *push)
         co_await push->bindCurrentUser();
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] bind push alias error: ")
-            + describe(std::current_exception()));
+            + mineLogicDescribe(std::current_exception()));
     }
 }
 
@@ -211,14 +211,14 @@ QCoro::Task<void> MineLogic::loadQuickStats()
         co_await std::move(month);
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] loadQuickStats() error: ")
-            + describe(std::current_exception()));
+            + mineLogicDescribe(std::current_exception()));
     }
     if (!self)
         co_return;
     Console::line(
         QStringLiteral("[MineLogic] loadQuickStats() done. studentCount=%1 monthHours=%2 income=%3")
             .arg(m_studentCount)
-            .arg(number(m_monthHours), number(m_monthIncome)));
+            .arg(mineLogicNumber(m_monthHours), mineLogicNumber(m_monthIncome)));
 }
 
 QCoro::Task<void> MineLogic::loadStudentCount()
@@ -226,7 +226,7 @@ QCoro::Task<void> MineLogic::loadStudentCount()
     QPointer<MineLogic> self(this);
     Console::line(QStringLiteral("[MineLogic] _loadStudentCount() requesting..."));
     try {
-        QString path = membersPath;
+        QString path = mineLogicMembersPath;
         RequestClient::PostOptions options{.onError = logged(QStringLiteral("_loadStudentCount()"))};
         const std::optional<QJsonArray> list =
             co_await RequestClient::instance().post<QJsonArray>(std::move(path), std::move(options));
@@ -239,7 +239,7 @@ QCoro::Task<void> MineLogic::loadStudentCount()
         }
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] _loadStudentCount() catch: ")
-            + describe(std::current_exception()));
+            + mineLogicDescribe(std::current_exception()));
     }
 }
 
@@ -278,7 +278,7 @@ QCoro::Task<void> MineLogic::loadMonthlyStats()
         Q_EMIT refreshRequested(statsId);
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() catch: ")
-            + describe(std::current_exception()));
+            + mineLogicDescribe(std::current_exception()));
     }
 }
 
@@ -299,7 +299,7 @@ QCoro::Task<void> MineLogic::loadPendingBookingCount()
         Q_EMIT refreshRequested(bookingId);
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] loadPendingBookingCount error: ")
-            + describe(std::current_exception()));
+            + mineLogicDescribe(std::current_exception()));
     }
 }
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal radius = 14;
-constexpr int dividerIndent = 56;
+constexpr qreal mineMenuCardRadius = 14;
+constexpr int mineMenuCardDividerIndent = 56;
 } // namespace
 
 MineMenuCard::MineMenuCard(const QList<MineMenuRow::Config> &rows, QWidget *parent)
@@ -31,12 +31,12 @@ void MineMenuCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), mineMenuCardRadius, mineMenuCardRadius);
     painter.fillPath(card, c.surface);
     painter.setPen(QPen(c.border, 1));
     painter.drawPath(card);
     for (int i = 1; i < m_rows.size(); ++i) {
         const int y = m_rows.at(i)->geometry().top() - 1;
-        painter.fillRect(QRect(dividerIndent, y, width() - dividerIndent - 1, 1), c.borderSoft);
+        painter.fillRect(QRect(mineMenuCardDividerIndent, y, width() - mineMenuCardDividerIndent - 1, 1), c.borderSoft);
     }
 }

@@ -7,11 +7,11 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int rowHeight = 56;
-constexpr int edge = 16;
-constexpr int tile = 28;
-constexpr int iconSize = 16;
-constexpr int chevronSize = 16;
+constexpr int mineMenuRowRowHeight = 56;
+constexpr int mineMenuRowEdge = 16;
+constexpr int mineMenuRowTile = 28;
+constexpr int mineMenuRowIconSize = 16;
+constexpr int mineMenuRowChevronSize = 16;
 } // namespace
 
 MineMenuRow::MineMenuRow(Config config, QWidget *parent)
@@ -20,7 +20,7 @@ MineMenuRow::MineMenuRow(Config config, QWidget *parent)
 {
     setObjectName(m_config.objectName);
     setAccessibleName(m_config.title);
-    setMinimumHeight(rowHeight);
+    setMinimumHeight(mineMenuRowRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &TapArea::clicked, this, [this] {
         if (m_config.action)
@@ -38,7 +38,7 @@ void MineMenuRow::setBadge(const QString &badge)
 
 QSize MineMenuRow::sizeHint() const
 {
-    return QSize(320, rowHeight);
+    return QSize(320, mineMenuRowRowHeight);
 }
 
 void MineMenuRow::paintEvent(QPaintEvent *)
@@ -49,18 +49,18 @@ void MineMenuRow::paintEvent(QPaintEvent *)
     paintInteraction(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 10, c.textPrimary);
 
     const bool primary = m_config.tone == Tone::primary;
-    const QRectF tileRect(edge, (height() - tile) / 2.0, tile, tile);
+    const QRectF tileRect(mineMenuRowEdge, (height() - mineMenuRowTile) / 2.0, mineMenuRowTile, mineMenuRowTile);
     QPainterPath tilePath;
     tilePath.addRoundedRect(tileRect, 8, 8);
     painter.fillPath(tilePath, primary ? c.primarySoft : c.surface2);
-    const QPixmap icon = SvgIcon::pixmap(m_config.icon, QSize(iconSize, iconSize), devicePixelRatioF(),
+    const QPixmap icon = SvgIcon::pixmap(m_config.icon, QSize(mineMenuRowIconSize, mineMenuRowIconSize), devicePixelRatioF(),
                                          primary ? c.primaryInk : c.textSub);
-    painter.drawPixmap(QPointF(tileRect.center().x() - iconSize / 2.0, tileRect.center().y() - iconSize / 2.0), icon);
+    painter.drawPixmap(QPointF(tileRect.center().x() - mineMenuRowIconSize / 2.0, tileRect.center().y() - mineMenuRowIconSize / 2.0), icon);
 
     const QPixmap chevron = SvgIcon::pixmap(QStringLiteral(":/mine/images/chevron.svg"),
-                                            QSize(chevronSize, chevronSize), devicePixelRatioF(), c.textMute);
-    const int chevronLeft = width() - edge - chevronSize;
-    painter.drawPixmap(chevronLeft, (height() - chevronSize) / 2, chevron);
+                                            QSize(mineMenuRowChevronSize, mineMenuRowChevronSize), devicePixelRatioF(), c.textMute);
+    const int chevronLeft = width() - mineMenuRowEdge - mineMenuRowChevronSize;
+    painter.drawPixmap(chevronLeft, (height() - mineMenuRowChevronSize) / 2, chevron);
 
     int right = chevronLeft - 6;
     if (!m_config.badge.isEmpty()) {
@@ -79,7 +79,7 @@ void MineMenuRow::paintEvent(QPaintEvent *)
     titleFont.setPixelSize(15);
     painter.setFont(titleFont);
     painter.setPen(c.textPrimary);
-    const int left = edge + tile + 12;
+    const int left = mineMenuRowEdge + mineMenuRowTile + 12;
     const QRect titleRect(left, 0, std::max(0, right - left), height());
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(titleFont).elidedText(m_config.title, Qt::ElideRight, titleRect.width()));

@@ -8,8 +8,8 @@
 #include <QPainter>
 
 namespace {
-constexpr int rowHeight = 88;
-constexpr int chevronSize = 18;
+constexpr int mineProfileRowRowHeight = 88;
+constexpr int mineProfileRowChevronSize = 18;
 constexpr int nameSize = 20;
 constexpr int subtitleSize = 13;
 } // namespace
@@ -20,14 +20,14 @@ MineProfileRow::MineProfileRow(QWidget *parent)
     , m_subtitle(L()->minePersonalTeacher())
 {
     setObjectName(QStringLiteral("mine_profile_row"));
-    setMinimumHeight(rowHeight);
+    setMinimumHeight(mineProfileRowRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccount({}, {});
 }
 
 QSize MineProfileRow::sizeHint() const
 {
-    return QSize(360, rowHeight);
+    return QSize(360, mineProfileRowRowHeight);
 }
 
 void MineProfileRow::setAccount(const QString &name, const QString &avatarUrl)
@@ -64,7 +64,7 @@ void MineProfileRow::resizeEvent(QResizeEvent *event)
 QRect MineProfileRow::textArea() const
 {
     const int left = m_avatar->geometry().right() + 12;
-    return QRect(left, 0, std::max(0, width() - left - chevronSize - 20), height());
+    return QRect(left, 0, std::max(0, width() - left - mineProfileRowChevronSize - 20), height());
 }
 
 void MineProfileRow::paintEvent(QPaintEvent *)
@@ -93,6 +93,6 @@ void MineProfileRow::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
 
     const QPixmap chevron = SvgIcon::pixmap(QStringLiteral(":/mine/images/chevron.svg"),
-                                            QSize(chevronSize, chevronSize), devicePixelRatioF(), c.textMute);
-    painter.drawPixmap(width() - chevronSize - 8, (height() - chevronSize) / 2, chevron);
+                                            QSize(mineProfileRowChevronSize, mineProfileRowChevronSize), devicePixelRatioF(), c.textMute);
+    painter.drawPixmap(width() - mineProfileRowChevronSize - 8, (height() - mineProfileRowChevronSize) / 2, chevron);
 }

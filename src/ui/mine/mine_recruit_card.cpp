@@ -9,15 +9,15 @@
 #include <QPainterPath>
 
 namespace {
-constexpr qreal radius = 16;
+constexpr qreal mineRecruitCardRadius = 16;
 constexpr int pad = 16;
 constexpr int iconTile = 44;
-constexpr int shadowRoom = 6;
+constexpr int mineRecruitCardShadowRoom = 6;
 constexpr int buttonMaxWidth = 104;
 constexpr int titleSize = 16;
 constexpr int lineSize = 13;
 
-QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
+QFont mineRecruitCardSized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
 {
     font.setPixelSize(pixels);
     font.setWeight(weight);
@@ -40,19 +40,19 @@ QSize MineRecruitCard::sizeHint() const
 
 QRect MineRecruitCard::textArea(int width) const
 {
-    const int buttonWidth = std::min(buttonMaxWidth, QFontMetrics(sized(font(), 13, QFont::DemiBold)).horizontalAdvance(enter) + 28);
-    const int left = shadowRoom + pad + iconTile + 12;
-    return QRect(left, 0, std::max(40, width - left - buttonWidth - 12 - pad - shadowRoom), 0);
+    const int buttonWidth = std::min(buttonMaxWidth, QFontMetrics(mineRecruitCardSized(font(), 13, QFont::DemiBold)).horizontalAdvance(enter) + 28);
+    const int left = mineRecruitCardShadowRoom + pad + iconTile + 12;
+    return QRect(left, 0, std::max(40, width - left - buttonWidth - 12 - pad - mineRecruitCardShadowRoom), 0);
 }
 
 int MineRecruitCard::heightForWidth(int width) const
 {
     const QRect area = textArea(width);
-    const QFontMetrics titleMetrics(sized(font(), titleSize, QFont::Bold));
-    const QFontMetrics lineMetrics(sized(font(), lineSize));
+    const QFontMetrics titleMetrics(mineRecruitCardSized(font(), titleSize, QFont::Bold));
+    const QFontMetrics lineMetrics(mineRecruitCardSized(font(), lineSize));
     const QRect lines = lineMetrics.boundingRect(QRect(0, 0, area.width(), 1000), Qt::TextWordWrap, line);
     const int textHeight = titleMetrics.height() + 4 + std::min(lines.height(), 2 * lineMetrics.lineSpacing());
-    return std::max(iconTile, textHeight) + 2 * pad + 2 * shadowRoom;
+    return std::max(iconTile, textHeight) + 2 * pad + 2 * mineRecruitCardShadowRoom;
 }
 
 void MineRecruitCard::paintEvent(QPaintEvent *)
@@ -62,23 +62,23 @@ void MineRecruitCard::paintEvent(QPaintEvent *)
     const QColor ink = AppTheme::onPrimary(dark);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(shadowRoom, shadowRoom - 2, -shadowRoom, -shadowRoom - 2);
+    const QRectF card = QRectF(rect()).adjusted(mineRecruitCardShadowRoom, mineRecruitCardShadowRoom - 2, -mineRecruitCardShadowRoom, -mineRecruitCardShadowRoom - 2);
 
     // A soft accent shadow under the card.
     QColor glow = c.primary;
     for (int i = 1; i <= 4; ++i) {
         glow.setAlphaF(0.05);
         QPainterPath halo;
-        halo.addRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
+        halo.addRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), mineRecruitCardRadius + i, mineRecruitCardRadius + i);
         painter.fillPath(halo, glow);
     }
     QPainterPath shape;
-    shape.addRoundedRect(card, radius, radius);
+    shape.addRoundedRect(card, mineRecruitCardRadius, mineRecruitCardRadius);
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
     gradient.setColorAt(0, dark ? c.primary : c.primaryInk);
     gradient.setColorAt(1, dark ? c.primaryInk : c.primary);
     painter.fillPath(shape, gradient);
-    paintInteraction(painter, card, radius, ink);
+    paintInteraction(painter, card, mineRecruitCardRadius, ink);
 
     QColor translucent = ink;
     translucent.setAlphaF(0.16);
@@ -90,7 +90,7 @@ void MineRecruitCard::paintEvent(QPaintEvent *)
                                          devicePixelRatioF(), ink);
     painter.drawPixmap(QPointF(tile.center().x() - 12, tile.center().y() - 12), icon);
 
-    const QFont buttonFont = sized(font(), 13, QFont::DemiBold);
+    const QFont buttonFont = mineRecruitCardSized(font(), 13, QFont::DemiBold);
     const int buttonWidth = std::min(buttonMaxWidth, QFontMetrics(buttonFont).horizontalAdvance(enter) + 28);
     const QRectF button(card.right() - pad - buttonWidth, card.center().y() - 15, buttonWidth, 30);
     QPainterPath buttonPath;
@@ -102,8 +102,8 @@ void MineRecruitCard::paintEvent(QPaintEvent *)
     painter.drawText(button, Qt::AlignCenter, QFontMetrics(buttonFont).elidedText(enter, Qt::ElideRight, buttonWidth - 12));
 
     const QRect area = textArea(width());
-    const QFont titleFont = sized(font(), titleSize, QFont::Bold);
-    const QFont lineFont = sized(font(), lineSize);
+    const QFont titleFont = mineRecruitCardSized(font(), titleSize, QFont::Bold);
+    const QFont lineFont = mineRecruitCardSized(font(), lineSize);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics lineMetrics(lineFont);
     const int lineHeight = std::min(

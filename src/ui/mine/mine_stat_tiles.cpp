@@ -11,8 +11,8 @@
 #include <cmath>
 
 namespace {
-constexpr qreal radius = 14;
-constexpr int tileHeight = 84;
+constexpr qreal mineStatTilesRadius = 14;
+constexpr int mineStatTilesTileHeight = 84;
 constexpr int figureSize = 20;
 constexpr int captionSize = 12;
 
@@ -23,7 +23,7 @@ public:
         : TapArea(parent)
         , m_caption(std::move(caption))
     {
-        setMinimumHeight(tileHeight);
+        setMinimumHeight(mineStatTilesTileHeight);
         setAccessibleName(m_caption);
     }
     QString figure() const { return m_figure; }
@@ -146,7 +146,7 @@ void MineStatTiles::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), radius, radius);
+    box.addRoundedRect(QRectF(rect()), mineStatTilesRadius, mineStatTilesRadius);
     painter.fillPath(box, c.surface2);
     for (int index = 1; index < m_tiles.size(); ++index) {
         const int x = m_tiles.at(index)->geometry().left() - 1;

@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int edge = 16;
+constexpr int newMinePageEdge = 16;
 
 // The content centred and at most the page's column wide.
 QWidget *centred(QWidget *content, QWidget *parent)
@@ -99,7 +99,7 @@ NewMinePage::NewMinePage(const Clock &clock, QWidget *parent)
     m_recruit = new MineRecruitCard;
     auto *recruitBox = new QWidget;
     auto *recruitLayout = new QVBoxLayout(recruitBox);
-    recruitLayout->setContentsMargins(edge - 6, 0, edge - 6, 0);
+    recruitLayout->setContentsMargins(newMinePageEdge - 6, 0, newMinePageEdge - 6, 0);
     recruitLayout->addWidget(m_recruit);
     column->addWidget(centred(recruitBox, content));
     column->addSpacing(10);
@@ -145,7 +145,7 @@ QWidget *NewMinePage::buildHeader(QWidget *parent)
     band->setObjectName(QStringLiteral("mine_header"));
     auto *inner = new QWidget;
     auto *layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(edge - 4, 12, edge, 16);
+    layout->setContentsMargins(newMinePageEdge - 4, 12, newMinePageEdge, 16);
     layout->setSpacing(12);
     m_profile = new MineProfileRow(inner);
     layout->addWidget(m_profile);
@@ -167,7 +167,7 @@ QWidget *NewMinePage::buildMenus(QWidget *parent)
     const auto texts = L();
     auto *menus = new QWidget(parent);
     auto *layout = new QVBoxLayout(menus);
-    layout->setContentsMargins(edge, 6, edge, 0);
+    layout->setContentsMargins(newMinePageEdge, 6, newMinePageEdge, 0);
     layout->setSpacing(16);
 
     const QList<MineMenuRow::Config> business{

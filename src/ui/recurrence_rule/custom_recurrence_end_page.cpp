@@ -22,7 +22,7 @@ using EndRule = CustomRecurrenceEndLogic::EndRule;
 
 using SheetParts::css;
 
-QFrame *divider(QWidget *parent)
+QFrame *recurrenceEndPageDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -94,7 +94,7 @@ CustomRecurrenceEndPage::CustomRecurrenceEndPage(QDate startDate,
     } choices[] = {{m_never, EndRule::never}, {m_onDate, EndRule::endDate}, {m_afterCount, EndRule::count}};
     for (const auto &choice : choices) {
         if (choice.row != m_never)
-            rows->addWidget(divider(box));
+            rows->addWidget(recurrenceEndPageDivider(box));
         rows->addWidget(choice.row);
         const EndRule rule = choice.rule;
         connect(choice.row, &QAbstractButton::clicked, m_logic, [this, rule] { m_logic->selectRule(rule); });

@@ -25,7 +25,7 @@ int unitIndex(RecurrenceType type)
 
 using SheetParts::css;
 
-QPushButton *stepButton(const QString &sign, const QString &name, bool filled, QWidget *parent)
+QPushButton *recurrenceIntervalPageStepButton(const QString &sign, const QString &name, bool filled, QWidget *parent)
 {
     const AppThemeColors &c = AppThemeColors::current();
     auto *button = new QPushButton(sign, parent);
@@ -71,8 +71,8 @@ CustomRecurrenceIntervalPage::CustomRecurrenceIntervalPage(
     auto *every = new QLabel(t->recEvery(), stepper);
     every->setObjectName(QStringLiteral("intervalEvery"));
     AppTypography::setRole(every, TextRole::body, TextTone::primary);
-    m_minus = stepButton(QStringLiteral("−"), QStringLiteral("intervalMinus"), false, stepper);
-    m_plus = stepButton(QStringLiteral("+"), QStringLiteral("intervalPlus"), true, stepper);
+    m_minus = recurrenceIntervalPageStepButton(QStringLiteral("−"), QStringLiteral("intervalMinus"), false, stepper);
+    m_plus = recurrenceIntervalPageStepButton(QStringLiteral("+"), QStringLiteral("intervalPlus"), true, stepper);
     m_value = new QLabel(stepper);
     m_value->setObjectName(QStringLiteral("intervalValue"));
     m_value->setAlignment(Qt::AlignCenter);

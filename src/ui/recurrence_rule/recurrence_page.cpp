@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int columnWidth = 560;
-constexpr int iconSize = 20;
+constexpr int recurrencePageColumnWidth = 560;
+constexpr int recurrencePageIconSize = 20;
 } // namespace
 
 RecurrencePage::RecurrencePage(const QString &name, const QString &title,
@@ -47,7 +47,7 @@ RecurrencePage::RecurrencePage(const QString &name, const QString &title,
     auto *centre = new QHBoxLayout(content);
     centre->setContentsMargins(0, 0, 0, 0);
     auto *columnWidget = new QWidget(content);
-    columnWidget->setMaximumWidth(columnWidth);
+    columnWidget->setMaximumWidth(recurrencePageColumnWidth);
     m_column = new QVBoxLayout(columnWidget);
     m_column->setContentsMargins(20, 16, 20, 24);
     m_column->setSpacing(0);
@@ -128,12 +128,12 @@ RecurrenceSummaryBox::RecurrenceSummaryBox(const QString &name, QWidget *parent)
     setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
                       .arg(name, c.primarySoft.name()));
     auto *icon = new QLabel(this);
-    QPixmap picture(QSize(iconSize, iconSize) * 2);
+    QPixmap picture(QSize(recurrencePageIconSize, recurrencePageIconSize) * 2);
     picture.setDevicePixelRatio(2);
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
-        LineGlyph::paint(painter, LineGlyph::Shape::repeat, QRectF(0, 0, iconSize, iconSize), c.primary);
+        LineGlyph::paint(painter, LineGlyph::Shape::repeat, QRectF(0, 0, recurrencePageIconSize, recurrencePageIconSize), c.primary);
     }
     icon->setPixmap(picture);
     m_text->setObjectName(name + QStringLiteral("Text"));

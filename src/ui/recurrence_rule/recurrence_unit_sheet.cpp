@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int sheetWidth = 320;
+constexpr int recurrenceUnitSheetSheetWidth = 320;
 
 using SheetParts::css;
 } // namespace
 
 RecurrenceUnitSheet::RecurrenceUnitSheet(RecurrenceType current, QWidget *parent)
-    : DialogCard(QStringLiteral("recurrenceUnitSheet"), sheetWidth, parent)
+    : DialogCard(QStringLiteral("recurrenceUnitSheet"), recurrenceUnitSheetSheetWidth, parent)
 {
     const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();

@@ -3,7 +3,7 @@
 #include "ui/theme/app_theme.h"
 
 namespace {
-QString colorOf(TextTone tone)
+QString richTextColorOf(TextTone tone)
 {
     return AppTheme::cssColor(AppTheme::toneColor(tone, AppTheme::isDark()));
 }
@@ -25,7 +25,7 @@ namespace RichText {
 
 QString run(const QString &text, TextTone tone, QFont::Weight weight)
 {
-    const QString color = QStringLiteral("color:%1;").arg(colorOf(tone));
+    const QString color = QStringLiteral("color:%1;").arg(richTextColorOf(tone));
     return span(text, weight == QFont::Normal ? color : weightStyle(weight) + color);
 }
 
@@ -37,7 +37,7 @@ QString run(const QString &text, QFont::Weight weight)
 QString link(const QString &text, const QString &href, TextTone tone)
 {
     return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-        .arg(href.toHtmlEscaped(), colorOf(tone), text.toHtmlEscaped());
+        .arg(href.toHtmlEscaped(), richTextColorOf(tone), text.toHtmlEscaped());
 }
 
 QString paragraph(const QString &html, double lineHeight)

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 360;
+constexpr int upgradeDialogCardWidth = 360;
 constexpr int notesMaxHeight = 280;
 
 QPushButton *button(const QString &text, const QString &objectName, Look look, TextRole role, QWidget *parent)
@@ -56,7 +56,7 @@ UpgradeDialog::UpgradeDialog(const QString &message, bool forced, QWidget *paren
     scroll->setFrameShape(QFrame::NoFrame);
     AppTheme::setLook(scroll, Look::clearScroll);
     scroll->setMaximumHeight(notesMaxHeight);
-    scroll->setMinimumHeight(qMin(notesMaxHeight, notes->heightForWidth(cardWidth - 48) + 4));
+    scroll->setMinimumHeight(qMin(notesMaxHeight, notes->heightForWidth(upgradeDialogCardWidth - 48) + 4));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVisible(!message.isEmpty());
     layout->addWidget(scroll);
@@ -72,7 +72,7 @@ UpgradeDialog::UpgradeDialog(const QString &message, bool forced, QWidget *paren
         buttons->addWidget(ignore);
     }
     QPushButton *now = button(texts->upgradeNow(), QStringLiteral("upgradeNow"), Look::primaryButton, TextRole::bodyStrong, this);
-    now->setMinimumWidth(forced ? cardWidth - 48 : 110);
+    now->setMinimumWidth(forced ? upgradeDialogCardWidth - 48 : 110);
     connect(now, &QPushButton::clicked, this, &UpgradeDialog::updateClicked);
     buttons->addStretch(1);
     buttons->addWidget(now);
@@ -83,7 +83,7 @@ UpgradeDialog::UpgradeDialog(const QString &message, bool forced, QWidget *paren
 
 QSize UpgradeDialog::sizeHint() const
 {
-    return QSize(cardWidth, QWidget::sizeHint().height());
+    return QSize(upgradeDialogCardWidth, QWidget::sizeHint().height());
 }
 
 void UpgradeDialog::paintEvent(QPaintEvent *)

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr int barHeight = 52;
+constexpr int appBarBarHeight = 52;
 
 QIcon backIcon(const QColor &color)
 {
@@ -32,7 +32,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     , m_actions(new QWidget(this))
 {
     setObjectName(QStringLiteral("appBar"));
-    setFixedHeight(barHeight);
+    setFixedHeight(appBarBarHeight);
     m_back->setObjectName(QStringLiteral("appBarBack"));
     AppTheme::setLook(m_back, Look::textButton);
     m_back->setIcon(backIcon(AppThemeColors::current().textPrimary));

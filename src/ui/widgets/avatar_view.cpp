@@ -11,7 +11,7 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int shadowRoom = 4;
+constexpr int avatarViewShadowRoom = 4;
 }
 
 AvatarView::AvatarView(int diameter, QWidget *parent)
@@ -35,7 +35,7 @@ AvatarView::AvatarView(int diameter, QWidget *parent)
 
 QSize AvatarView::sizeHint() const
 {
-    return QSize(m_diameter + 2 * shadowRoom, m_diameter + 2 * shadowRoom);
+    return QSize(m_diameter + 2 * avatarViewShadowRoom, m_diameter + 2 * avatarViewShadowRoom);
 }
 
 void AvatarView::setLook(const Look &look)
@@ -99,7 +99,7 @@ void AvatarView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF circle(shadowRoom, shadowRoom, m_diameter, m_diameter);
+    const QRectF circle(avatarViewShadowRoom, avatarViewShadowRoom, m_diameter, m_diameter);
 
     // A soft shadow: a few widening, fading rings below the circle.
     QColor shadow = colors.shadow;

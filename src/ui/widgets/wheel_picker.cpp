@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-constexpr int rowHeight = 40;
+constexpr int wheelPickerRowHeight = 40;
 constexpr int visibleRows = 5;
 } // namespace
 
@@ -19,12 +19,12 @@ WheelPicker::WheelPicker(QStringList values, QWidget *parent)
     , m_values(std::move(values))
 {
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(rowHeight * visibleRows);
+    setMinimumHeight(wheelPickerRowHeight * visibleRows);
 }
 
 QSize WheelPicker::sizeHint() const
 {
-    return QSize(80, rowHeight * visibleRows);
+    return QSize(80, wheelPickerRowHeight * visibleRows);
 }
 
 void WheelPicker::setCurrentIndex(int index)
@@ -49,10 +49,10 @@ void WheelPicker::paintEvent(QPaintEvent *)
     const AppThemeColors &colors = AppThemeColors::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int middleTop = (height() - rowHeight) / 2;
+    const int middleTop = (height() - wheelPickerRowHeight) / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.surface2);
-    painter.drawRoundedRect(QRectF(4, middleTop, width() - 8, rowHeight), 8, 8);
+    painter.drawRoundedRect(QRectF(4, middleTop, width() - 8, wheelPickerRowHeight), 8, 8);
 
     painter.setFont(AppTypography::font(TextRole::wheel, font()));
     const int around = visibleRows / 2 + 1;
@@ -64,7 +64,7 @@ void WheelPicker::paintEvent(QPaintEvent *)
         // Rows fade with their distance from the middle.
         color.setAlphaF(offset == 0 ? 1.0 : std::max(0.15, 0.6 - 0.2 * std::abs(offset)));
         painter.setPen(color);
-        painter.drawText(QRect(0, middleTop + offset * rowHeight, width(), rowHeight),
+        painter.drawText(QRect(0, middleTop + offset * wheelPickerRowHeight, width(), wheelPickerRowHeight),
                          Qt::AlignCenter, m_values.at(index));
     }
 }
@@ -91,7 +91,7 @@ void WheelPicker::mouseMoveEvent(QMouseEvent *event)
     if (!m_dragStartY)
         return;
     const int moved = *m_dragStartY - int(event->position().y());
-    const int target = m_dragStartIndex + moved / rowHeight;
+    const int target = m_dragStartIndex + moved / wheelPickerRowHeight;
     if (target != m_index)
         turnBy(target - m_index);
 }
@@ -100,8 +100,8 @@ void WheelPicker::mouseReleaseEvent(QMouseEvent *event)
 {
     // A click without a drag on a row above or below the middle turns to that row.
     if (m_dragStartY && std::abs(*m_dragStartY - int(event->position().y())) < 4) {
-        const int offset = int(std::floor((event->position().y() - (height() - rowHeight) / 2.0)
-                                          / rowHeight));
+        const int offset = int(std::floor((event->position().y() - (height() - wheelPickerRowHeight) / 2.0)
+                                          / wheelPickerRowHeight));
         if (offset != 0)
             turnBy(offset);
     }

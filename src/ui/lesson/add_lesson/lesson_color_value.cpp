@@ -9,9 +9,9 @@
 
 namespace {
 // The 16-pixel swatch of the lesson colour.
-class Swatch : public QWidget {
+class lessonColorValueSwatch : public QWidget {
 public:
-    explicit Swatch(QWidget *parent)
+    explicit lessonColorValueSwatch(QWidget *parent)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("lessonColorSwatch"));
@@ -43,7 +43,7 @@ private:
 LessonColorValue::LessonColorValue(QWidget *parent)
     : QWidget(parent)
     , m_name(new QLabel(this))
-    , m_swatch(new Swatch(this))
+    , m_swatch(new lessonColorValueSwatch(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -59,10 +59,10 @@ LessonColorValue::LessonColorValue(QWidget *parent)
 void LessonColorValue::setColor(const QColor &color, const QString &name)
 {
     m_name->setText(name);
-    static_cast<Swatch *>(m_swatch)->setColor(color);
+    static_cast<lessonColorValueSwatch *>(m_swatch)->setColor(color);
 }
 
 QColor LessonColorValue::color() const
 {
-    return static_cast<Swatch *>(m_swatch)->color();
+    return static_cast<lessonColorValueSwatch *>(m_swatch)->color();
 }

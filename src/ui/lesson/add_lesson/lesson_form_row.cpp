@@ -13,10 +13,10 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int edge = 14;
-constexpr int tile = 30;
-constexpr int iconSize = 17;
-constexpr int chevronSize = 16;
+constexpr int lessonFormRowEdge = 14;
+constexpr int lessonFormRowTile = 30;
+constexpr int lessonFormRowIconSize = 17;
+constexpr int lessonFormRowChevronSize = 16;
 
 // The icon tile and the chevron, drawn in the theme's colours of the moment.
 class RowIcon : public QWidget {
@@ -27,7 +27,7 @@ public:
         , m_tile(isTile)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(m_tile ? QSize(tile, tile) : QSize(chevronSize, chevronSize));
+        setFixedSize(m_tile ? QSize(lessonFormRowTile, lessonFormRowTile) : QSize(lessonFormRowChevronSize, lessonFormRowChevronSize));
     }
 
 protected:
@@ -43,8 +43,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(shape, c.primarySoft);
-        const int offset = (tile - iconSize) / 2;
-        painter.drawPixmap(offset, offset, SvgIcon::pixmap(m_path, QSize(iconSize, iconSize),
+        const int offset = (lessonFormRowTile - lessonFormRowIconSize) / 2;
+        painter.drawPixmap(offset, offset, SvgIcon::pixmap(m_path, QSize(lessonFormRowIconSize, lessonFormRowIconSize),
                                                            devicePixelRatioF(), c.primaryInk));
     }
 
@@ -70,7 +70,7 @@ LessonFormRow::LessonFormRow(Config config, QWidget *parent)
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
     }
-    m_row->setContentsMargins(edge, 10, edge, 10);
+    m_row->setContentsMargins(lessonFormRowEdge, 10, lessonFormRowEdge, 10);
     m_row->setSpacing(12);
     m_row->addWidget(new RowIcon(iconPath(m_config.icon), true, this));
 
@@ -166,8 +166,8 @@ void LessonFormRow::paintEvent(QPaintEvent *)
         paintInteraction(painter, QRectF(rect()).adjusted(4, 3, -4, -3), 10, c.textPrimary);
     if (!m_config.last) {
         painter.setPen(QPen(c.borderSoft, 1));
-        const int left = edge + tile + 12;
-        painter.drawLine(left, height() - 1, width() - edge, height() - 1);
+        const int left = lessonFormRowEdge + lessonFormRowTile + 12;
+        painter.drawLine(left, height() - 1, width() - lessonFormRowEdge, height() - 1);
     }
 }
 

@@ -21,9 +21,9 @@
 #include <QPushButton>
 
 namespace {
-constexpr int columnWidth = 640;
+constexpr int lessonFormTabColumnWidth = 640;
 
-QPushButton *stepButton(const QString &name, const QString &icon, const QString &label, bool filled,
+QPushButton *lessonFormTabStepButton(const QString &name, const QString &icon, const QString &label, bool filled,
                         QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -54,7 +54,7 @@ LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &ob
     AppTheme::setLook(this, Look::clearScroll);
     auto *content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
-    m_column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 16}, 14);
+    m_column = ScrollColumn::column(content, lessonFormTabColumnWidth, {16, 16, 16, 16}, 14);
     setWidget(content);
     connect(m_logic, &LessonTabLogic::changed, this, &LessonFormTab::refresh);
 }
@@ -114,9 +114,9 @@ LessonFormRow *LessonFormTab::hoursRow()
     auto *line = new QHBoxLayout(stepper);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    QPushButton *minus = stepButton(QStringLiteral("lessonHourMinus"), QStringLiteral("minus"),
+    QPushButton *minus = lessonFormTabStepButton(QStringLiteral("lessonHourMinus"), QStringLiteral("minus"),
                                     QStringLiteral("-0.5"), false, stepper);
-    QPushButton *plus = stepButton(QStringLiteral("lessonHourPlus"), QStringLiteral("plus"),
+    QPushButton *plus = lessonFormTabStepButton(QStringLiteral("lessonHourPlus"), QStringLiteral("plus"),
                                    QStringLiteral("+0.5"), true, stepper);
     m_hours = new QLabel(stepper);
     m_hours->setObjectName(QStringLiteral("lessonHourValue"));

@@ -19,8 +19,8 @@
 #include <QToolButton>
 
 namespace {
-constexpr int edge = 14;
-constexpr int tile = 30;
+constexpr int lessonTitleRowEdge = 14;
+constexpr int lessonTitleRowTile = 30;
 } // namespace
 
 LessonTitleRow::LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QWidget *parent)
@@ -36,7 +36,7 @@ LessonTitleRow::LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QW
     setObjectName(QStringLiteral("lessonTitleRow"));
     setCursor(Qt::IBeamCursor);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(edge + tile + 12, 12, edge, 10);
+    column->setContentsMargins(lessonTitleRowEdge + lessonTitleRowTile + 12, 12, lessonTitleRowEdge, 10);
     column->setSpacing(6);
 
     auto *header = new QHBoxLayout;
@@ -123,7 +123,7 @@ void LessonTitleRow::paintEvent(QPaintEvent *)
     const AppThemeColors &c = AppThemeColors::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tileRect(edge, 12, tile, tile);
+    const QRectF tileRect(lessonTitleRowEdge, 12, lessonTitleRowTile, lessonTitleRowTile);
     QPainterPath shape;
     shape.addRoundedRect(tileRect, 8, 8);
     painter.fillPath(shape, c.primarySoft);
@@ -131,5 +131,5 @@ void LessonTitleRow::paintEvent(QPaintEvent *)
                        SvgIcon::pixmap(LessonFormRow::iconPath(QStringLiteral("title")), QSize(17, 17),
                                        devicePixelRatioF(), c.primaryInk));
     painter.setPen(QPen(c.borderSoft, 1));
-    painter.drawLine(edge + tile + 12, height() - 1, width() - edge, height() - 1);
+    painter.drawLine(lessonTitleRowEdge + lessonTitleRowTile + 12, height() - 1, width() - lessonTitleRowEdge, height() - 1);
 }

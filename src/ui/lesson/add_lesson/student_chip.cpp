@@ -16,10 +16,10 @@
 #include <QToolButton>
 
 namespace {
-constexpr int chipHeight = 32;
-constexpr int badge = 22;
+constexpr int studentChipChipHeight = 32;
+constexpr int studentChipBadge = 22;
 
-bool isActivation(const QKeyEvent *event)
+bool studentChipIsActivation(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
         || event->key() == Qt::Key_Space;
@@ -67,7 +67,7 @@ StudentChip::StudentChip(const QString &name, const QColor &color, Variant varia
     , m_name(name)
 {
     setObjectName(QStringLiteral("studentChip"));
-    setFixedHeight(chipHeight);
+    setFixedHeight(studentChipChipHeight);
     setAccessibleName(name);
     if (variant == Variant::single)
         setFocusPolicy(Qt::StrongFocus);
@@ -87,7 +87,7 @@ StudentChip::StudentChip(const QString &name, const QColor &color, Variant varia
     connect(remove, &QToolButton::clicked, this, &StudentChip::removeRequested);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(5 + badge + 6, 0, 4, 0);
+    row->setContentsMargins(5 + studentChipBadge + 6, 0, 4, 0);
     row->setSpacing(2);
     row->addWidget(label);
     row->addWidget(remove);
@@ -97,7 +97,7 @@ void StudentChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintPill(painter);
-    const QRectF circle(5, (height() - badge) / 2.0, badge, badge);
+    const QRectF circle(5, (height() - studentChipBadge) / 2.0, studentChipBadge, studentChipBadge);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
     painter.drawEllipse(circle);
@@ -113,7 +113,7 @@ AddStudentChip::AddStudentChip(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("addStudentChip"));
-    setFixedHeight(chipHeight);
+    setFixedHeight(studentChipChipHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(L()->commonAdd());
@@ -155,7 +155,7 @@ void AddStudentChip::mouseReleaseEvent(QMouseEvent *event)
 
 void AddStudentChip::keyPressEvent(QKeyEvent *event)
 {
-    if (isActivation(event)) {
+    if (studentChipIsActivation(event)) {
         Q_EMIT tapped();
         return;
     }

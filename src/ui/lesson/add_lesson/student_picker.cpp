@@ -24,9 +24,9 @@
 #include <QStackedWidget>
 
 namespace {
-const QString membersPath = QStringLiteral("member/getMembersV2");
+const QString studentPickerMembersPath = QStringLiteral("member/getMembersV2");
 
-NextAnswerSeam<QList<Member>, StudentPicker::Request> &seam()
+NextAnswerSeam<QList<Member>, StudentPicker::Request> &studentPickerSeam()
 {
     static NextAnswerSeam<QList<Member>, StudentPicker::Request> instance;
     return instance;
@@ -74,8 +74,8 @@ QCoro::Task<bool> signInFirst()
 QCoro::Task<std::optional<QList<Member>>> pick(QWidget *context, Mode mode,
                                                QList<Member> preselected)
 {
-    if (seam().hasAnswer())
-        co_return seam().take(Request{mode, idsOf(preselected)});
+    if (studentPickerSeam().hasAnswer())
+        co_return studentPickerSeam().take(Request{mode, idsOf(preselected)});
     auto *card = new StudentPickerSheet(mode, preselected);
     auto *sheet = new ModalSheet(context, card);
     QObject::connect(card, &StudentPickerSheet::cancelled, sheet, &ModalSheet::dismiss);
@@ -91,17 +91,17 @@ QCoro::Task<std::optional<QList<Member>>> pick(QWidget *context, Mode mode,
 
 void setNextAnswerForTesting(std::optional<QList<Member>> answer)
 {
-    seam().push(std::move(answer));
+    studentPickerSeam().push(std::move(answer));
 }
 
 QList<Request> shownForTesting()
 {
-    return seam().shown();
+    return studentPickerSeam().shown();
 }
 
 void resetForTesting()
 {
-    seam().reset();
+    studentPickerSeam().reset();
 }
 
 } // namespace StudentPicker
@@ -186,7 +186,7 @@ QCoro::Task<void> StudentPickerSheet::load()
     std::optional<QJsonArray> list;
     bool failed = false;
     try {
-        QString path = membersPath;
+        QString path = studentPickerMembersPath;
         RequestClient::PostOptions options;
         list = co_await RequestClient::instance().post<QJsonArray>(std::move(path), std::move(options));
     } catch (const std::exception &) {

@@ -28,7 +28,7 @@ namespace {
 // Sums of decimal hours are not exact in binary: 10 - 7.9 is a hair below 2.1.
 constexpr double hoursTolerance = 1e-9;
 
-void toast(const QString &text)
+void finishLessonLogicToast(const QString &text)
 {
     if (auto *overlay = LoadingOverlay::find())
         overlay->showToast(text);
@@ -50,7 +50,7 @@ SharedMemberStates sourceOf(const QVariant &value)
     return std::make_shared<QList<LessonMemberStateEntity>>(value.value<QList<LessonMemberStateEntity>>());
 }
 
-std::optional<double> number(const QJsonValue &value)
+std::optional<double> finishLessonLogicNumber(const QJsonValue &value)
 {
     if (value.isDouble())
         return value.toDouble();
@@ -78,7 +78,7 @@ QCoro::Task<void> fetchActive(QueryParameters query, std::shared_ptr<std::option
     *reply = co_await RequestClient::instance().get<QJsonObject>(std::move(path), std::move(get));
 }
 
-QCoro::Task<void> postFinish(QJsonObject body, std::shared_ptr<std::optional<bool>> reply)
+QCoro::Task<void> finishLessonLogicPostFinish(QJsonObject body, std::shared_ptr<std::optional<bool>> reply)
 {
     RequestClient::PostOptions post;
     post.data = std::move(body);
@@ -122,7 +122,7 @@ QCoro::Task<void> FinishLessonLogic::initData(QVariantMap arguments)
     m_loading = true;
     redraw();
     if (m_lessonId.isEmpty()) {
-        toast(L()->errorInvalidParam());
+        finishLessonLogicToast(L()->errorInvalidParam());
         Q_EMIT closeRequested(QVariant());
         co_return;
     }
@@ -173,7 +173,7 @@ QCoro::Task<void> FinishLessonLogic::fetchLatestStats()
         if (!memberId || !(*reply)->contains(*memberId))
             continue;
         const QJsonObject figures = (*reply)->value(*memberId).toObject();
-        writeFigures(i, number(figures.value(u"total")), number(figures.value(u"process")));
+        writeFigures(i, finishLessonLogicNumber(figures.value(u"total")), finishLessonLogicNumber(figures.value(u"process")));
     }
     redraw();
 }
@@ -255,11 +255,11 @@ void FinishLessonLogic::switchBilling(int index, int type)
     }
     const ActiveSubscription *plan = student->activeSubscription.get();
     if (!plan || !plan->active) {
-        toast(plan && plan->paused ? L()->subscriptionPausedUseHours() : L()->lessonNoActiveSub());
+        finishLessonLogicToast(plan && plan->paused ? L()->subscriptionPausedUseHours() : L()->lessonNoActiveSub());
         return;
     }
     if (plan->limitReached) {
-        toast(L()->lessonSubLimitUseHours());
+        finishLessonLogicToast(L()->lessonSubLimitUseHours());
         return;
     }
     student->billingType = 1;
@@ -332,7 +332,7 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     QPointer<FinishLessonLogic> self(this);
     auto reply = std::make_shared<std::optional<bool>>();
     auto reported = std::make_shared<bool>(false);
-    PageRequest::Action action = [body, reply] { return postFinish(body, reply); };
+    PageRequest::Action action = [body, reply] { return finishLessonLogicPostFinish(body, reply); };
     PageRequest::Options options;
     // The request itself shows the failure (or the sign-in); nothing more is said here.
     options.onError = [reported](const ApiException &) {
@@ -345,7 +345,7 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     if (*reported)
         co_return;
     if (!reply->value_or(false)) {
-        toast(L()->commonOperationFailedLater());
+        finishLessonLogicToast(L()->commonOperationFailedLater());
         co_return;
     }
     QList<MemberHourUpdate> updates;

@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int columnWidth = 720;
+constexpr int finishLessonPageColumnWidth = 720;
 
 QLabel *plain(const QString &text, TextRole role, TextTone tone, QWidget *parent)
 {
@@ -72,7 +72,7 @@ FinishLessonPage::FinishLessonPage(const QVariantMap &arguments, QWidget *parent
     AppTheme::setLook(m_confirm, Look::primaryButton);
     AppTypography::setRole(m_confirm, TextRole::sheetTitle, TextTone::onPrimary);
     m_confirm->setFixedHeight(48);
-    m_confirm->setMaximumWidth(columnWidth);
+    m_confirm->setMaximumWidth(finishLessonPageColumnWidth);
     m_confirm->setCursor(Qt::PointingHandCursor);
     confirmRow->addWidget(m_confirm);
     connect(m_confirm, &QPushButton::clicked, this, [this] { m_logic->finishSchedule(); });
@@ -168,7 +168,7 @@ QWidget *FinishLessonPage::buildStatistics()
     auto *outer = new QHBoxLayout(bar);
     outer->setContentsMargins(16, 10, 16, 6);
     auto *inner = new QWidget(bar);
-    inner->setMaximumWidth(columnWidth);
+    inner->setMaximumWidth(finishLessonPageColumnWidth);
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -204,7 +204,7 @@ QWidget *FinishLessonPage::buildList()
     const FinishLessonLogic &logic = *m_logic;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("finishLessonList"));
-    QVBoxLayout *cards = ScrollColumn::column(content, columnWidth, {16, 6, 16, 20}, 12);
+    QVBoxLayout *cards = ScrollColumn::column(content, finishLessonPageColumnWidth, {16, 6, 16, 20}, 12);
     QWidget *inner = cards->parentWidget();
     const bool edit = !logic.isFinish();
     for (int i = 0; i < logic.students().size(); ++i) {

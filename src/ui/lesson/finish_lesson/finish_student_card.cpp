@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace FinishLessonPieces;
+namespace FinishPieces = FinishLessonPieces;
 
 namespace {
 QLabel *text(const QString &value, TextRole role, TextTone tone, QWidget *parent)
@@ -29,7 +29,7 @@ QLabel *text(const QString &value, TextRole role, TextTone tone, QWidget *parent
     return label;
 }
 
-QColor colorOf(const LessonMemberStateEntity &student)
+QColor finishStudentCardColorOf(const LessonMemberStateEntity &student)
 {
     bool isNumber = false;
     const qint64 argb = student.color.value_or(QString()).trimmed().toLongLong(&isNumber);
@@ -75,7 +75,7 @@ QWidget *FinishStudentCard::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const QString name = m_student.name.value_or(QString());
-    row->addWidget(new Initial(name, colorOf(m_student), 40, header), 0, Qt::AlignTop);
+    row->addWidget(new FinishPieces::Initial(name, finishStudentCardColorOf(m_student), 40, header), 0, Qt::AlignTop);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -96,8 +96,8 @@ QWidget *FinishStudentCard::buildHeader()
     }
     row->addLayout(lines, 1);
 
-    auto *badge = m_student.state ? new Badge(texts->posterSignedIn(), Glyph::check, c.success, header)
-                                  : new Badge(texts->posterNotSignedIn(), Glyph::none, c.danger, header);
+    auto *badge = m_student.state ? new FinishPieces::Badge(texts->posterSignedIn(), FinishPieces::Glyph::check, c.success, header)
+                                  : new FinishPieces::Badge(texts->posterNotSignedIn(), FinishPieces::Glyph::none, c.danger, header);
     badge->setObjectName(QStringLiteral("finishStudentBadge"));
     row->addWidget(badge, 0, Qt::AlignVCenter);
     if (m_edit) {
@@ -125,14 +125,14 @@ void FinishStudentCard::buildSignedBody(QVBoxLayout *body)
         auto *halves = new QHBoxLayout(toggle);
         halves->setContentsMargins(2, 2, 2, 2);
         halves->setSpacing(0);
-        auto *bySub = new BillingSegment(texts->subPeriodDefault(), bySubscription, !plan->limitReached, toggle);
+        auto *bySub = new FinishPieces::BillingSegment(texts->subPeriodDefault(), bySubscription, !plan->limitReached, toggle);
         bySub->setObjectName(QStringLiteral("finishBillingSubscription"));
-        auto *byHours = new BillingSegment(texts->commonLessonHour(), !bySubscription, true, toggle);
+        auto *byHours = new FinishPieces::BillingSegment(texts->commonLessonHour(), !bySubscription, true, toggle);
         byHours->setObjectName(QStringLiteral("finishBillingHours"));
         halves->addWidget(bySub, 1);
         halves->addWidget(byHours, 1);
-        connect(bySub, &BillingSegment::clicked, this, [this] { Q_EMIT billingChosen(1); });
-        connect(byHours, &BillingSegment::clicked, this, [this] { Q_EMIT billingChosen(0); });
+        connect(bySub, &FinishPieces::BillingSegment::clicked, this, [this] { Q_EMIT billingChosen(1); });
+        connect(byHours, &FinishPieces::BillingSegment::clicked, this, [this] { Q_EMIT billingChosen(0); });
         body->addWidget(toggle);
     }
     if (bySubscription && plan) {
@@ -141,7 +141,7 @@ void FinishStudentCard::buildSignedBody(QVBoxLayout *body)
         if (plan->limitType.value_or(0) != 0)
             parts << texts->lessonUnitUsed(plan->usedCount.value_or(0), plan->limitCount.value_or(0),
                                            SubscriptionLimit::unit(plan->limitType));
-        auto *band = new Band(Glyph::event, c.primary, this);
+        auto *band = new FinishPieces::Band(FinishPieces::Glyph::event, c.primary, this);
         band->setObjectName(QStringLiteral("finishSubscriptionBand"));
         auto *line = text(parts.join(QStringLiteral(" · ")), TextRole::caption, TextTone::accent, band);
         line->setWordWrap(true);
@@ -159,7 +159,7 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
     const ActiveSubscription *plan = FinishLessonLogic::activePlan(m_student);
     const double reduce = m_student.reduceHour.value_or(0);
     if (m_edit && plan && plan->limitReached) {
-        auto *band = new Band(Glyph::info, c.warn, this);
+        auto *band = new FinishPieces::Band(FinishPieces::Glyph::info, c.warn, this);
         band->setObjectName(QStringLiteral("finishLimitReached"));
         auto *line = warnText(texts->lessonSubLimitReached(SubscriptionLimit::unit(plan->limitType),
                                                            plan->usedCount.value_or(0), plan->limitCount.value_or(0)),
@@ -195,21 +195,21 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
     if (m_edit) {
         auto *stepper = new QHBoxLayout;
         stepper->setSpacing(10);
-        auto *minus = new StepperButton(Glyph::minus, this);
+        auto *minus = new FinishPieces::StepperButton(FinishPieces::Glyph::minus, this);
         minus->setObjectName(QStringLiteral("finishHoursMinus"));
-        auto *box = new HoursBox(LessonHourFormat::hours(reduce), this);
+        auto *box = new FinishPieces::HoursBox(LessonHourFormat::hours(reduce), this);
         box->setObjectName(QStringLiteral("finishHoursValue"));
         box->setToolTip(texts->lessonModifyHours());
-        auto *plus = new StepperButton(Glyph::plus, this);
+        auto *plus = new FinishPieces::StepperButton(FinishPieces::Glyph::plus, this);
         plus->setObjectName(QStringLiteral("finishHoursPlus"));
         stepper->addWidget(minus);
         stepper->addWidget(box);
         stepper->addWidget(text(texts->commonLessonHour(), TextRole::bodySmall, TextTone::sub, this));
         stepper->addWidget(plus);
         stepper->addStretch(1);
-        connect(minus, &StepperButton::clicked, this, &FinishStudentCard::minusTapped);
-        connect(plus, &StepperButton::clicked, this, &FinishStudentCard::plusTapped);
-        connect(box, &HoursBox::clicked, this, &FinishStudentCard::hoursTapped);
+        connect(minus, &FinishPieces::StepperButton::clicked, this, &FinishStudentCard::minusTapped);
+        connect(plus, &FinishPieces::StepperButton::clicked, this, &FinishStudentCard::plusTapped);
+        connect(box, &FinishPieces::HoursBox::clicked, this, &FinishStudentCard::hoursTapped);
         body->addLayout(stepper);
     } else {
         auto *deducted = text(texts->lessonDeductHours(LessonHourFormat::hours(reduce)), TextRole::bodyMedium,
@@ -221,7 +221,7 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
     if (FinishLessonLogic::lowHours(m_student)) {
         auto *warning = new QHBoxLayout;
         warning->setSpacing(6);
-        warning->addWidget(new GlyphView(Glyph::info, c.warn, 16, this));
+        warning->addWidget(new FinishPieces::GlyphView(FinishPieces::Glyph::info, c.warn, 16, this));
         auto *low = warnText(texts->lessonHoursLow(), TextRole::caption, this);
         low->setObjectName(QStringLiteral("finishHoursLow"));
         low->setWordWrap(true);
@@ -248,7 +248,7 @@ void FinishStudentCard::buildUnsignedBody(QVBoxLayout *body)
 {
     const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
-    auto *band = new Band(Glyph::info, c.danger, this);
+    auto *band = new FinishPieces::Band(FinishPieces::Glyph::info, c.danger, this);
     band->setObjectName(QStringLiteral("finishAbsenceRow"));
     band->setInteractive(m_edit);
     band->setAccessibleName(texts->lessonAbsenceReasonLabel());
@@ -261,8 +261,8 @@ void FinishStudentCard::buildUnsignedBody(QVBoxLayout *body)
     shown->setObjectName(QStringLiteral("finishAbsenceReason"));
     band->row()->addWidget(shown);
     if (m_edit) {
-        band->row()->addWidget(new GlyphView(Glyph::chevron, c.textMute, 16, band));
-        connect(band, &Band::clicked, this, &FinishStudentCard::reasonTapped);
+        band->row()->addWidget(new FinishPieces::GlyphView(FinishPieces::Glyph::chevron, c.textMute, 16, band));
+        connect(band, &FinishPieces::Band::clicked, this, &FinishStudentCard::reasonTapped);
     }
     body->addWidget(band);
 }

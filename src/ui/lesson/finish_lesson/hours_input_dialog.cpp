@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cardWidth = 340;
-constexpr int buttonHeight = 40;
+constexpr int hoursInputDialogCardWidth = 340;
+constexpr int hoursInputDialogButtonHeight = 40;
 } // namespace
 
 HoursInputDialog::HoursInputDialog(const QString &value, QWidget *parent)
-    : DialogCard(QStringLiteral("hoursInputDialog"), cardWidth, parent)
+    : DialogCard(QStringLiteral("hoursInputDialog"), hoursInputDialogCardWidth, parent)
     , m_field(new QLineEdit(LessonHourFormat::filterInput(value), this))
     , m_accepted(m_field->text())
 {
@@ -65,7 +65,7 @@ HoursInputDialog::HoursInputDialog(const QString &value, QWidget *parent)
     layout->addWidget(m_field);
     layout->addSpacing(20);
 
-    const CancelOkRow buttons = cancelOkRow(QStringLiteral("hoursInput"), buttonHeight, this);
+    const CancelOkRow buttons = cancelOkRow(QStringLiteral("hoursInput"), hoursInputDialogButtonHeight, this);
     layout->addLayout(buttons.layout);
     connect(buttons.cancel, &QPushButton::clicked, this, &HoursInputDialog::cancelled);
     connect(buttons.ok, &QPushButton::clicked, this, [this] { Q_EMIT confirmed(m_field->text()); });

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 namespace {
-using Shape = LessonDetailGlyph::Shape;
+using lessonDetailCardShape = LessonDetailGlyph::Shape;
 
-QWidget *divider(QWidget *parent)
+QWidget *lessonDetailCardDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setObjectName(QStringLiteral("cardDivider"));
@@ -39,11 +39,11 @@ LessonDetailCard::LessonDetailCard(const Content &content, QWidget *parent)
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
     column->addWidget(tagsRow(content.tags));
-    column->addWidget(divider(this));
+    column->addWidget(lessonDetailCardDivider(this));
     column->addWidget(colorRow(content.color, content.colorName));
-    column->addWidget(divider(this));
+    column->addWidget(lessonDetailCardDivider(this));
     column->addWidget(studentsSection(content.students));
-    column->addWidget(divider(this));
+    column->addWidget(lessonDetailCardDivider(this));
     column->addWidget(noteRow());
 }
 
@@ -59,7 +59,7 @@ QWidget *LessonDetailCard::tagsRow(const QList<LessonTag> &tags)
         for (const LessonTag &tag : tags)
             flow->addWidget(new LessonTagBadge(tag, badges));
     }
-    auto *tile = new LessonSectionTile(Shape::tag, texts->lessonTagsLabel(),
+    auto *tile = new LessonSectionTile(lessonDetailCardShape::tag, texts->lessonTagsLabel(),
                                        tags.isEmpty() ? texts->lessonTagTapToSet() : QString(),
                                        badges, this);
     tile->setObjectName(QStringLiteral("lessonTagsRow"));
@@ -75,7 +75,7 @@ QWidget *LessonDetailCard::colorRow(const QColor &color, const std::optional<QSt
     swatch->setFixedSize(22, 22);
     swatch->setStyleSheet(QStringLiteral("#lessonColorSwatch { background: %1; border-radius: 11px; }")
                               .arg(color.name(QColor::HexArgb)));
-    auto *tile = new LessonSectionTile(Shape::palette, texts->lessonColorLabel(),
+    auto *tile = new LessonSectionTile(lessonDetailCardShape::palette, texts->lessonColorLabel(),
                                        name ? texts->lessonCurrentColorName(*name) : QString(),
                                        swatch, this);
     tile->setObjectName(QStringLiteral("lessonColorRow"));
@@ -97,7 +97,7 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
     AppTypography::setRole(count, TextRole::caption, TextTone::sub);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(new LessonDetailGlyph::View(Shape::people, c.textSub, 20, section));
+    header->addWidget(new LessonDetailGlyph::View(lessonDetailCardShape::people, c.textSub, 20, section));
     header->addWidget(title, 1);
     header->addWidget(count);
 
@@ -113,7 +113,7 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
     }
     QColor soft = c.primary;
     soft.setAlphaF(0.12f);
-    auto *add = new QPushButton(LessonDetailGlyph::icon(Shape::plus, c.primary, 16),
+    auto *add = new QPushButton(LessonDetailGlyph::icon(lessonDetailCardShape::plus, c.primary, 16),
                                 texts->lessonAddStudent(), section);
     add->setObjectName(QStringLiteral("lessonAddStudent"));
     add->setCursor(Qt::PointingHandCursor);
@@ -139,7 +139,7 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
 QWidget *LessonDetailCard::noteRow()
 {
     const auto texts = L();
-    auto *tile = new LessonSectionTile(Shape::note, texts->lessonNoteLabel(),
+    auto *tile = new LessonSectionTile(lessonDetailCardShape::note, texts->lessonNoteLabel(),
                                        texts->lessonNoteSubtitle(), nullptr, this);
     tile->setObjectName(QStringLiteral("lessonNoteRow"));
     connect(tile, &LessonSectionTile::clicked, this, &LessonDetailCard::noteTapped);

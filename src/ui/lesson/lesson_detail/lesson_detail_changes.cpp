@@ -13,9 +13,9 @@
 #include <QJsonObject>
 
 namespace {
-constexpr qint64 dayMs = 24 * 3600 * 1000;
+constexpr qint64 lessonDetailChangesDayMs = 24 * 3600 * 1000;
 
-void showError(const QString &text)
+void lessonDetailChangesShowError(const QString &text)
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showError(text);
@@ -78,11 +78,11 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2
     if (split) {
         originRule = seriesRuleEndingBeforeOccurrence();
         if (!originRule) {
-            showError(L()->lessonRecurrenceGenFailed());
+            lessonDetailChangesShowError(L()->lessonRecurrenceGenFailed());
             co_return std::nullopt;
         }
         body.insert(QStringLiteral("originLessonRecurrenceRule"), *originRule);
-        body.insert(QStringLiteral("originLessonRecurrenceEndDate"), m_selectedDateTime->toMSecsSinceEpoch() - dayMs);
+        body.insert(QStringLiteral("originLessonRecurrenceEndDate"), m_selectedDateTime->toMSecsSinceEpoch() - lessonDetailChangesDayMs);
     }
     auto request = LessonChangeApi::update(std::move(body));
     std::optional<UpdateLessonEntity> reply = co_await std::move(request);

@@ -12,7 +12,7 @@
 #include "core/service/loading_overlay.h"
 
 namespace {
-constexpr qint64 dayMs = 24 * 3600 * 1000;
+constexpr qint64 lessonDetailDeleteDayMs = 24 * 3600 * 1000;
 
 void showDeleteFailed()
 {
@@ -162,7 +162,7 @@ QCoro::Task<void> LessonDetailLogic::deleteTodayAfter()
     }
     const QString lessonId = m_curLesson->id.value_or(QString());
     QJsonObject body{{QStringLiteral("lessonRule"), *shortened},
-                     {QStringLiteral("recurrenceEndData"), m_selectedDateTime->toMSecsSinceEpoch() - dayMs},
+                     {QStringLiteral("recurrenceEndData"), m_selectedDateTime->toMSecsSinceEpoch() - lessonDetailDeleteDayMs},
                      {QStringLiteral("lessonId"), lessonId},
                      {QStringLiteral("scope"), scopeNumber(Scope::current_after)}};
     auto request = deleteLessons(std::move(body));

@@ -12,7 +12,7 @@
 #include "ui/routers/app_routes.h"
 
 namespace {
-QCoro::Task<void> postFinish(QString lessonId, std::shared_ptr<std::optional<bool>> reply)
+QCoro::Task<void> lessonDetailFinishPostFinish(QString lessonId, std::shared_ptr<std::optional<bool>> reply)
 {
     RequestClient::PostOptions post;
     post.data = QJsonObject{{QStringLiteral("lessonId"), lessonId}};
@@ -25,7 +25,7 @@ QCoro::Task<bool> finishWithoutStudents(QString lessonId)
 {
     auto reply = std::make_shared<std::optional<bool>>();
     auto failed = std::make_shared<bool>(false);
-    PageRequest::Action action = [lessonId, reply] { return postFinish(lessonId, reply); };
+    PageRequest::Action action = [lessonId, reply] { return lessonDetailFinishPostFinish(lessonId, reply); };
     PageRequest::Options options;
     options.onError = [failed](const ApiException &) {
         *failed = true;

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-QLabel *textLabel(const QString &text, const QString &name, TextRole role, TextTone tone, QWidget *parent)
+QLabel *lessonDetailHeaderTextLabel(const QString &text, const QString &name, TextRole role, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -38,7 +38,7 @@ QWidget *statusBadge(bool finished, QWidget *parent)
                                                         : LessonDetailGlyph::Shape::clock,
                                                ink, 16, badge));
     const auto texts = L();
-    auto *label = textLabel(finished ? texts->lessonStateComplete() : texts->lessonIncomplete(),
+    auto *label = lessonDetailHeaderTextLabel(finished ? texts->lessonStateComplete() : texts->lessonIncomplete(),
                             QStringLiteral("lessonStatusText"), TextRole::captionStrong,
                             finished ? TextTone::success : TextTone::warn, badge);
     label->setWordWrap(false);
@@ -58,7 +58,7 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
     square->setFixedSize(14, 14);
     square->setStyleSheet(QStringLiteral("#lessonColorSquare { background: %1; border-radius: 4px; }")
                               .arg(content.color.name(QColor::HexArgb)));
-    auto *title = textLabel(content.title, QStringLiteral("lessonTitle"), TextRole::headline,
+    auto *title = lessonDetailHeaderTextLabel(content.title, QStringLiteral("lessonTitle"), TextRole::headline,
                             TextTone::primary, this);
     // The square sits centred on the title's first line.
     const QFontMetrics titleMetrics(AppTypography::font(TextRole::headline, title->font()));
@@ -75,7 +75,7 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
     column->setContentsMargins(20, 16, 20, 8);
     column->setSpacing(8);
     column->addLayout(titleRow);
-    column->addWidget(textLabel(content.timeText, QStringLiteral("lessonTime"), TextRole::bodySmall,
+    column->addWidget(lessonDetailHeaderTextLabel(content.timeText, QStringLiteral("lessonTime"), TextRole::bodySmall,
                                 TextTone::sub, this));
     if (!content.repeatSummary.isEmpty()) {
         auto *repeatRow = new QHBoxLayout;
@@ -83,7 +83,7 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
         repeatRow->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::repeat,
                                                          c.textSub, 16, this),
                              0, Qt::AlignTop);
-        repeatRow->addWidget(textLabel(content.repeatSummary, QStringLiteral("lessonRepeat"),
+        repeatRow->addWidget(lessonDetailHeaderTextLabel(content.repeatSummary, QStringLiteral("lessonRepeat"),
                                        TextRole::caption, TextTone::sub, this),
                              1);
         column->addLayout(repeatRow);

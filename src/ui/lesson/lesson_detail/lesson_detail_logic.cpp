@@ -16,7 +16,7 @@
 #include <exception>
 
 namespace {
-using MemberStates = QList<LessonMemberStateEntity>;
+using lessonDetailLogicMemberStates = QList<LessonMemberStateEntity>;
 
 QCoro::Task<void> fetchDetail(QString lessonId, std::shared_ptr<std::optional<LessonDetailEntity>> reply)
 {
@@ -26,15 +26,15 @@ QCoro::Task<void> fetchDetail(QString lessonId, std::shared_ptr<std::optional<Le
     *reply = co_await RequestClient::instance().post<LessonDetailEntity>(std::move(path), std::move(post));
 }
 
-QCoro::Task<void> fetchMemberStates(QString lessonId, std::shared_ptr<std::optional<MemberStates>> reply)
+QCoro::Task<void> fetchMemberStates(QString lessonId, std::shared_ptr<std::optional<lessonDetailLogicMemberStates>> reply)
 {
     RequestClient::PostOptions post;
     post.data = QJsonObject{{QStringLiteral("lessonId"), lessonId}};
     QString path = LessonDetailLogic::memberStatePath;
-    *reply = co_await RequestClient::instance().post<MemberStates>(std::move(path), std::move(post));
+    *reply = co_await RequestClient::instance().post<lessonDetailLogicMemberStates>(std::move(path), std::move(post));
 }
 
-std::optional<QDateTime> dateTimeArgument(const QVariant &value)
+std::optional<QDateTime> lessonDetailLogicDateTimeArgument(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QDateTime>()) {
         const QDateTime dateTime = value.toDateTime();
@@ -63,7 +63,7 @@ void LessonDetailLogic::onInit(const QVariantMap &arguments)
 QCoro::Task<void> LessonDetailLogic::init(QVariantMap arguments)
 {
     const QString lessonId = arguments.value(QStringLiteral("lessonId")).toString();
-    m_selectedDateTime = dateTimeArgument(arguments.value(QStringLiteral("selectedDateTime")));
+    m_selectedDateTime = lessonDetailLogicDateTimeArgument(arguments.value(QStringLiteral("selectedDateTime")));
     qInfo().noquote() << QStringLiteral("lessonId= ") + lessonId;
     co_await getLessonDetail(lessonId);
 }
@@ -140,7 +140,7 @@ void LessonDetailLogic::setTag()
 
 QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> LessonDetailLogic::requestMemberInfoWithState()
 {
-    auto reply = std::make_shared<std::optional<MemberStates>>();
+    auto reply = std::make_shared<std::optional<lessonDetailLogicMemberStates>>();
     const QString lessonId = m_curLesson ? m_curLesson->id.value_or(QString()) : QString();
     PageRequest::Action action = [lessonId, reply] { return fetchMemberStates(lessonId, reply); };
     PageRequest::Options options{.showLoading = false};

@@ -22,9 +22,9 @@
 #include <algorithm>
 
 namespace {
-using Shape = LessonDetailGlyph::Shape;
+using lessonDetailPageShape = LessonDetailGlyph::Shape;
 
-QPushButton *barAction(Shape shape, const QColor &ink, const QString &tooltip, const QString &name,
+QPushButton *barAction(lessonDetailPageShape shape, const QColor &ink, const QString &tooltip, const QString &name,
                        QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -62,12 +62,12 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     const auto texts = L();
 
     auto *bar = new AppBar(QString(), this);
-    bar->backButton()->setIcon(LessonDetailGlyph::icon(Shape::close, c.textPrimary, 22));
+    bar->backButton()->setIcon(LessonDetailGlyph::icon(lessonDetailPageShape::close, c.textPrimary, 22));
     bar->backButton()->setObjectName(QStringLiteral("lessonDetailClose"));
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
-    auto *remove = barAction(Shape::bin, c.danger, texts->lessonDeleteTooltip(),
+    auto *remove = barAction(lessonDetailPageShape::bin, c.danger, texts->lessonDeleteTooltip(),
                              QStringLiteral("lessonDelete"), bar);
-    auto *edit = barAction(Shape::pencil, c.textPrimary, texts->lessonEditTooltip(),
+    auto *edit = barAction(lessonDetailPageShape::pencil, c.textPrimary, texts->lessonEditTooltip(),
                            QStringLiteral("lessonEdit"), bar);
     bar->addAction(remove);
     bar->addAction(edit);
@@ -85,7 +85,7 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     m_scroll = ScrollColumn::area();
     m_scroll->setObjectName(QStringLiteral("lessonDetailScroll"));
 
-    m_finish = new QPushButton(LessonDetailGlyph::icon(Shape::check, AppTheme::onPrimary(AppTheme::isDark()), 20),
+    m_finish = new QPushButton(LessonDetailGlyph::icon(lessonDetailPageShape::check, AppTheme::onPrimary(AppTheme::isDark()), 20),
                                texts->lessonFinishBtn());
     m_finish->setObjectName(QStringLiteral("lessonFinish"));
     AppTheme::setLook(m_finish, Look::primaryButton);

@@ -20,7 +20,7 @@
 #include <algorithm>
 
 namespace {
-using MemberStates = QList<LessonMemberStateEntity>;
+using lessonDetailStudentsMemberStates = QList<LessonMemberStateEntity>;
 
 template <class T>
 QCoro::Task<void> postInto(QString path, QJsonObject body, std::shared_ptr<std::optional<T>> reply)
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<T>> postUnderOverlay(QString path, QJsonObject body)
     co_return std::as_const(*reply);
 }
 
-void showError(const QString &text)
+void lessonDetailStudentsShowError(const QString &text)
 {
     if (auto *overlay = LoadingOverlay::find())
         overlay->showError(text);
@@ -135,7 +135,7 @@ QCoro::Task<std::optional<Scope>> LessonDetailLogic::settleStudentScope(QString 
     if (!self)
         co_return std::nullopt;
     if (!reply || reply->result != true) {
-        showError(failureText);
+        lessonDetailStudentsShowError(failureText);
         co_return std::nullopt;
     }
     co_return scope;
@@ -147,7 +147,7 @@ QCoro::Task<void> LessonDetailLogic::addStudent()
         co_return;
     QPointer<LessonDetailLogic> self(this);
     QList<Member> present;
-    for (const LessonMemberStateEntity &state : m_memberStates.value_or(MemberStates())) {
+    for (const LessonMemberStateEntity &state : m_memberStates.value_or(lessonDetailStudentsMemberStates())) {
         Member member(state.name.value_or(QString()));
         member.id = state.memberId;
         present.append(std::move(member));
@@ -162,7 +162,7 @@ QCoro::Task<void> LessonDetailLogic::addStudent()
 
     // Present after the scope step: the students of the lesson that resulted.
     QSet<QString> presentIds;
-    for (const LessonMemberStateEntity &state : m_memberStates.value_or(MemberStates()))
+    for (const LessonMemberStateEntity &state : m_memberStates.value_or(lessonDetailStudentsMemberStates()))
         if (state.memberId)
             presentIds.insert(*state.memberId);
     QList<Member> added;
@@ -180,7 +180,7 @@ QCoro::Task<void> LessonDetailLogic::addStudent()
     QJsonObject body{{QStringLiteral("lessonId"), m_curLesson->id.value_or(QString())},
                      {QStringLiteral("reduceHour"), m_curLesson->lessonHour},
                      {QStringLiteral("memberIdList"), ids}};
-    std::optional<MemberStates> reply = co_await postUnderOverlay<MemberStates>(addStatePath, std::move(body));
+    std::optional<lessonDetailStudentsMemberStates> reply = co_await postUnderOverlay<lessonDetailStudentsMemberStates>(addStatePath, std::move(body));
     if (!self || !reply)
         co_return;
     mergeLists(added, *reply);
@@ -205,7 +205,7 @@ QCoro::Task<void> LessonDetailLogic::deleteStudent(LessonMemberStateEntity entry
             co_return;
         const LessonMemberStateEntity *resulting = stateOfMember(entry.memberId);
         if (!resulting) {
-            showError(L()->lessonRemoveStudentFailed());
+            lessonDetailStudentsShowError(L()->lessonRemoveStudentFailed());
             co_return;
         }
         entry = *resulting;
@@ -231,7 +231,7 @@ QCoro::Task<void> LessonDetailLogic::deleteStudent(LessonMemberStateEntity entry
         co_return;
     if (reply->toBool() != true) {
         // A refusal without a message would otherwise look like a tap that did nothing.
-        showError(L()->lessonRemoveStudentFailed());
+        lessonDetailStudentsShowError(L()->lessonRemoveStudentFailed());
         co_return;
     }
     if (m_memberStates)

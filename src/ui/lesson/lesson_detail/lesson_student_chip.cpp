@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int chipHeight = 32;
+constexpr int lessonStudentChipChipHeight = 32;
 constexpr int nameMaxWidth = 140;
 } // namespace
 
@@ -36,7 +36,7 @@ LessonStudentChip::LessonStudentChip(const QString &name, const QColor &color, M
     , m_mark(mark)
 {
     setObjectName(QStringLiteral("lessonStudentChip"));
-    setFixedHeight(chipHeight);
+    setFixedHeight(lessonStudentChipChipHeight);
     setFocusPolicy(Qt::TabFocus);
 
     ElidedLabel *label = addName(name, QStringLiteral("studentName"), nameMaxWidth);

@@ -29,13 +29,13 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
-using namespace LessonStudentSheetParts;
+namespace StudentSheetParts = LessonStudentSheetParts;
 
 namespace {
-constexpr int sideMargin = 20;
+constexpr int detailBottomSheetSideMargin = 20;
 constexpr int windowMargin = 24;
 
-QLabel *label(const QString &text, TextRole role, TextTone tone, QWidget *parent, bool wrap = false)
+QLabel *detailBottomSheetLabel(const QString &text, TextRole role, TextTone tone, QWidget *parent, bool wrap = false)
 {
     auto *result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
@@ -45,7 +45,7 @@ QLabel *label(const QString &text, TextRole role, TextTone tone, QWidget *parent
 }
 
 // One of our line pictures, tinted.
-QLabel *picture(const QString &resource, const QColor &tint, int size, QWidget *parent)
+QLabel *detailBottomSheetPicture(const QString &resource, const QColor &tint, int size, QWidget *parent)
 {
     auto *result = new QLabel(parent);
     result->setFixedSize(size, size);
@@ -55,7 +55,7 @@ QLabel *picture(const QString &resource, const QColor &tint, int size, QWidget *
 
 QWidget *vline(const QColor &color, QWidget *parent)
 {
-    auto *line = new TintBand(parent);
+    auto *line = new StudentSheetParts::TintBand(parent);
     line->setTint(color, color.alphaF(), 0);
     line->setFixedWidth(1);
     return line;
@@ -87,20 +87,20 @@ LessonStudentDetailBottomSheet::LessonStudentDetailBottomSheet(LessonMemberState
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("studentSheetBody"));
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(sideMargin, 16, sideMargin, 16);
+    body->setContentsMargins(detailBottomSheetSideMargin, 16, detailBottomSheetSideMargin, 16);
     body->setSpacing(12);
-    m_banner = static_cast<TintBand *>(buildBanner());
+    m_banner = static_cast<StudentSheetParts::TintBand *>(buildBanner());
     body->addWidget(m_banner);
     m_reasonSection = buildReasonSection();
     body->addWidget(m_reasonSection);
-    m_billingLabel = label(texts->lessonBillingLabel(), TextRole::labelStrong, TextTone::primary, m_body);
+    m_billingLabel = detailBottomSheetLabel(texts->lessonBillingLabel(), TextRole::labelStrong, TextTone::primary, m_body);
     m_billingLabel->setObjectName(QStringLiteral("billingLabel"));
     body->addWidget(m_billingLabel);
-    m_billingToggle = new BillingToggle(m_body);
+    m_billingToggle = new StudentSheetParts::BillingToggle(m_body);
     body->addWidget(m_billingToggle);
-    connect(m_billingToggle, &BillingToggle::chosen, m_logic, &LessonStudentDetailLogic::chooseBilling);
+    connect(m_billingToggle, &StudentSheetParts::BillingToggle::chosen, m_logic, &LessonStudentDetailLogic::chooseBilling);
 
-    m_activeCard = new PrimaryCard(true, m_body);
+    m_activeCard = new StudentSheetParts::PrimaryCard(true, m_body);
     m_activeCard->setObjectName(QStringLiteral("subscriptionActiveCard"));
     m_activeCardBox = new QVBoxLayout(m_activeCard);
     m_activeCardBox->setContentsMargins(16, 16, 16, 16);
@@ -166,13 +166,13 @@ QWidget *LessonStudentDetailBottomSheet::buildHeader()
     row->setContentsMargins(12, 12, 16, 12);
     row->setSpacing(8);
 
-    auto *profile = new ProfileArea(header);
+    auto *profile = new StudentSheetParts::ProfileArea(header);
     profile->setAccessibleName(name);
     auto *profileRow = new QHBoxLayout(profile);
     profileRow->setContentsMargins(8, 6, 8, 6);
     profileRow->setSpacing(12);
     const QColor base = LessonDetailLogic::colorFromText(student.color).value_or(c.primary);
-    profileRow->addWidget(new InitialDisc(initialOf(name), base, 48, profile));
+    profileRow->addWidget(new StudentSheetParts::InitialDisc(initialOf(name), base, 48, profile));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *nameLabel = new ElidedLabel(name, profile);
@@ -181,7 +181,7 @@ QWidget *LessonStudentDetailBottomSheet::buildHeader()
     texts->addWidget(nameLabel);
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(2);
-    hintRow->addWidget(label(L()->lessonClickToViewProfile(), TextRole::caption, TextTone::sub, profile));
+    hintRow->addWidget(detailBottomSheetLabel(L()->lessonClickToViewProfile(), TextRole::caption, TextTone::sub, profile));
     hintRow->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::chevronRight, c.textMute, 14, profile));
     hintRow->addStretch(1);
     texts->addLayout(hintRow);
@@ -189,7 +189,7 @@ QWidget *LessonStudentDetailBottomSheet::buildHeader()
     connect(profile, &TapArea::clicked, this, &LessonStudentDetailBottomSheet::openProfile);
     row->addWidget(profile, 1);
 
-    auto *remove = new RemoveButton(header);
+    auto *remove = new StudentSheetParts::RemoveButton(header);
     remove->setToolTip(L()->actionDelete());
     remove->setAccessibleName(L()->actionDelete());
     connect(remove, &TapArea::clicked, this, [this] { Q_EMIT finished(LessonStudentDetailLogic::removeResult()); });
@@ -201,28 +201,28 @@ QWidget *LessonStudentDetailBottomSheet::buildBanner()
 {
     const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
-    auto *band = new TintBand(m_body);
+    auto *band = new StudentSheetParts::TintBand(m_body);
     band->setObjectName(QStringLiteral("statusBanner"));
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
     if (m_logic->isFinish()) {
-        m_statusDisc = new StatusDisc(band);
+        m_statusDisc = new StudentSheetParts::StatusDisc(band);
         row->addWidget(m_statusDisc, 0, Qt::AlignVCenter);
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
-        m_statusTitle = label(QString(), TextRole::labelStrong, TextTone::primary, band);
+        m_statusTitle = detailBottomSheetLabel(QString(), TextRole::labelStrong, TextTone::primary, band);
         m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
         column->addWidget(m_statusTitle);
-        column->addWidget(label(texts->lessonToggleSign(), TextRole::small, TextTone::sub, band));
+        column->addWidget(detailBottomSheetLabel(texts->lessonToggleSign(), TextRole::small, TextTone::sub, band));
         row->addLayout(column, 1);
-        m_signSwitch = new SignSwitch(texts->posterSignedIn(), texts->posterNotSignedIn(), band);
-        connect(m_signSwitch, &SignSwitch::chosen, m_logic, &LessonStudentDetailLogic::setSignState);
+        m_signSwitch = new StudentSheetParts::SignSwitch(texts->posterSignedIn(), texts->posterNotSignedIn(), band);
+        connect(m_signSwitch, &StudentSheetParts::SignSwitch::chosen, m_logic, &LessonStudentDetailLogic::setSignState);
         row->addWidget(m_signSwitch, 0, Qt::AlignVCenter);
     } else {
         band->setTint(c.primary, 0.10);
-        row->addWidget(picture(QStringLiteral(":/add_lesson/images/info.svg"), c.primary, 18, band), 0, Qt::AlignTop);
-        m_finishInfo = label(QString(), TextRole::caption, TextTone::accent, band, true);
+        row->addWidget(detailBottomSheetPicture(QStringLiteral(":/add_lesson/images/info.svg"), c.primary, 18, band), 0, Qt::AlignTop);
+        m_finishInfo = detailBottomSheetLabel(QString(), TextRole::caption, TextTone::accent, band, true);
         m_finishInfo->setObjectName(QStringLiteral("finishInfo"));
         row->addWidget(m_finishInfo, 1);
     }
@@ -237,13 +237,13 @@ QWidget *LessonStudentDetailBottomSheet::buildReasonSection()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(label(texts->lessonAbsenceReasonTitle(), TextRole::labelStrong, TextTone::primary, section));
+    column->addWidget(detailBottomSheetLabel(texts->lessonAbsenceReasonTitle(), TextRole::labelStrong, TextTone::primary, section));
     auto *chips = new QWidget(section);
     auto *flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     const QList<LessonStudentDetailLogic::ReasonChip> reasons = LessonStudentDetailLogic::reasonChips();
     for (int index = 0; index < reasons.size(); ++index) {
-        auto *chip = new ReasonChip(reasons[index].emoji, reasons[index].label, chips);
+        auto *chip = new StudentSheetParts::ReasonChip(reasons[index].emoji, reasons[index].label, chips);
         chip->setObjectName(QStringLiteral("reasonChip%1").arg(index));
         const QString chipLabel = reasons[index].label;
         connect(chip, &TapArea::clicked, m_logic, [this, chipLabel] { m_logic->tapReasonChip(chipLabel); });
@@ -281,11 +281,11 @@ QWidget *LessonStudentDetailBottomSheet::buildStatsCard()
     auto column = [&](QLabel *&figure, const QString &name, TextTone tone, const QString &caption) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
-        figure = label(QStringLiteral("--"), TextRole::cardTitle, tone, card);
+        figure = detailBottomSheetLabel(QStringLiteral("--"), TextRole::cardTitle, tone, card);
         figure->setObjectName(name);
         figure->setAlignment(Qt::AlignCenter);
         box->addWidget(figure);
-        auto *captionLabel = label(caption, TextRole::small, TextTone::mute, card);
+        auto *captionLabel = detailBottomSheetLabel(caption, TextRole::small, TextTone::mute, card);
         captionLabel->setAlignment(Qt::AlignCenter);
         box->addWidget(captionLabel);
         row->addLayout(box, 1);
@@ -308,17 +308,17 @@ QWidget *LessonStudentDetailBottomSheet::buildDeductCard()
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
-    m_deductTitle = label(QString(), TextRole::labelStrong, TextTone::primary, card);
+    m_deductTitle = detailBottomSheetLabel(QString(), TextRole::labelStrong, TextTone::primary, card);
     titleRow->addWidget(m_deductTitle);
     titleRow->addStretch(1);
-    m_afterRemain = label(QString(), TextRole::caption, TextTone::mute, card);
+    m_afterRemain = detailBottomSheetLabel(QString(), TextRole::caption, TextTone::mute, card);
     m_afterRemain->setObjectName(QStringLiteral("afterRemain"));
     titleRow->addWidget(m_afterRemain);
     column->addLayout(titleRow);
 
     auto *stepper = new QHBoxLayout;
     stepper->setSpacing(12);
-    m_minus = new StepperButton(StepperButton::Kind::minus, card);
+    m_minus = new StudentSheetParts::StepperButton(StudentSheetParts::StepperButton::Kind::minus, card);
     m_minus->setObjectName(QStringLiteral("hoursMinus"));
     connect(m_minus, &TapArea::clicked, m_logic, [this] { m_logic->changeHours(m_logic->deductHours() - 1); });
     stepper->addWidget(m_minus);
@@ -346,9 +346,9 @@ QWidget *LessonStudentDetailBottomSheet::buildDeductCard()
     fieldRow->addWidget(m_hours, 1);
     fieldRow->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::pencil, c.textMute, 14, field));
     stepper->addWidget(field, 1);
-    stepper->addWidget(label(L()->commonLessonHour(), TextRole::bodySmall, TextTone::sub, card));
+    stepper->addWidget(detailBottomSheetLabel(L()->commonLessonHour(), TextRole::bodySmall, TextTone::sub, card));
 
-    m_plus = new StepperButton(StepperButton::Kind::plus, card);
+    m_plus = new StudentSheetParts::StepperButton(StudentSheetParts::StepperButton::Kind::plus, card);
     m_plus->setObjectName(QStringLiteral("hoursPlus"));
     connect(m_plus, &TapArea::clicked, m_logic, [this] { m_logic->changeHours(m_logic->deductHours() + 1); });
     stepper->addWidget(m_plus);
@@ -359,18 +359,18 @@ QWidget *LessonStudentDetailBottomSheet::buildDeductCard()
 QWidget *LessonStudentDetailBottomSheet::buildLimitReachedCard()
 {
     const AppThemeColors &c = AppThemeColors::current();
-    auto *band = new TintBand(m_body);
+    auto *band = new StudentSheetParts::TintBand(m_body);
     band->setObjectName(QStringLiteral("limitReachedCard"));
     band->setTint(c.warn, 0.12);
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    row->addWidget(picture(QStringLiteral(":/add_lesson/images/info.svg"), c.warn, 20, band), 0, Qt::AlignTop);
+    row->addWidget(detailBottomSheetPicture(QStringLiteral(":/add_lesson/images/info.svg"), c.warn, 20, band), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    m_limitTitle = label(QString(), TextRole::labelStrong, TextTone::warn, band);
+    m_limitTitle = detailBottomSheetLabel(QString(), TextRole::labelStrong, TextTone::warn, band);
     column->addWidget(m_limitTitle);
-    m_limitText = label(QString(), TextRole::caption, TextTone::sub, band, true);
+    m_limitText = detailBottomSheetLabel(QString(), TextRole::caption, TextTone::sub, band, true);
     column->addWidget(m_limitText);
     row->addLayout(column, 1);
     return band;
@@ -379,27 +379,27 @@ QWidget *LessonStudentDetailBottomSheet::buildLimitReachedCard()
 QWidget *LessonStudentDetailBottomSheet::buildSubscriptionSimpleCard()
 {
     const QColor ink = AppTheme::onPrimary(AppTheme::isDark());
-    auto *card = new PrimaryCard(false, m_body);
+    auto *card = new StudentSheetParts::PrimaryCard(false, m_body);
     card->setObjectName(QStringLiteral("subscriptionSimpleCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(10);
-    row->addWidget(picture(QStringLiteral(":/add_lesson/images/calendar.svg"), ink, 20, card));
-    row->addWidget(label(L()->lessonSubBillingBySub(), TextRole::labelStrong, TextTone::onPrimary, card, true), 1);
+    row->addWidget(detailBottomSheetPicture(QStringLiteral(":/add_lesson/images/calendar.svg"), ink, 20, card));
+    row->addWidget(detailBottomSheetLabel(L()->lessonSubBillingBySub(), TextRole::labelStrong, TextTone::onPrimary, card, true), 1);
     return card;
 }
 
 QWidget *LessonStudentDetailBottomSheet::buildSubscriptionHint()
 {
     const AppThemeColors &c = AppThemeColors::current();
-    auto *band = new TintBand(m_body);
+    auto *band = new StudentSheetParts::TintBand(m_body);
     band->setObjectName(QStringLiteral("subscriptionHint"));
     band->setTint(c.success, 0.16);
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
     row->addWidget(new LessonDetailGlyph::View(LessonDetailGlyph::Shape::checkCircle, c.success, 18, band));
-    auto *text = label(L()->lessonSubBillingBySub(), TextRole::caption, TextTone::success, band, true);
+    auto *text = detailBottomSheetLabel(L()->lessonSubBillingBySub(), TextRole::caption, TextTone::success, band, true);
     row->addWidget(text, 1);
     return band;
 }
@@ -417,22 +417,22 @@ QWidget *LessonStudentDetailBottomSheet::buildSubscriptionActiveCard()
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *tile = new TintBand(content);
+    auto *tile = new StudentSheetParts::TintBand(content);
     tile->setTint(Qt::white, 0.2, 8);
     tile->setFixedSize(28, 28);
     auto *tileBox = new QHBoxLayout(tile);
     tileBox->setContentsMargins(5, 5, 5, 5);
-    tileBox->addWidget(picture(QStringLiteral(":/add_lesson/images/calendar.svg"), ink, 18, tile));
+    tileBox->addWidget(detailBottomSheetPicture(QStringLiteral(":/add_lesson/images/calendar.svg"), ink, 18, tile));
     top->addWidget(tile);
-    auto *pill = new TintBand(content);
+    auto *pill = new StudentSheetParts::TintBand(content);
     pill->setTint(Qt::white, 0.2, 10);
     auto *pillBox = new QHBoxLayout(pill);
     pillBox->setContentsMargins(8, 2, 8, 2);
-    auto *period = label(SubscriptionPeriod::label(plan.periodType), TextRole::badge, TextTone::onPrimary, pill);
+    auto *period = detailBottomSheetLabel(SubscriptionPeriod::label(plan.periodType), TextRole::badge, TextTone::onPrimary, pill);
     period->setObjectName(QStringLiteral("subscriptionPeriod"));
     pillBox->addWidget(period);
     top->addWidget(pill);
-    top->addWidget(label(texts->lessonSubActive(), TextRole::labelStrong, TextTone::onPrimary, content));
+    top->addWidget(detailBottomSheetLabel(texts->lessonSubActive(), TextRole::labelStrong, TextTone::onPrimary, content));
     top->addStretch(1);
     column->addLayout(top);
 
@@ -449,8 +449,8 @@ QWidget *LessonStudentDetailBottomSheet::buildSubscriptionActiveCard()
         first = false;
         auto *box = new QVBoxLayout;
         box->setSpacing(2);
-        box->addWidget(label(caption, TextRole::small, TextTone::onPrimary, content));
-        auto *valueLabel = label(value, TextRole::sheetTitle, TextTone::onPrimary, content);
+        box->addWidget(detailBottomSheetLabel(caption, TextRole::small, TextTone::onPrimary, content));
+        auto *valueLabel = detailBottomSheetLabel(value, TextRole::sheetTitle, TextTone::onPrimary, content);
         valueLabel->setObjectName(name);
         box->addWidget(valueLabel);
         figures->addLayout(box);
@@ -465,16 +465,16 @@ QWidget *LessonStudentDetailBottomSheet::buildSubscriptionActiveCard()
     column->addLayout(figures);
 
     if (limited) {
-        auto *bar = new LimitBar(content);
+        auto *bar = new StudentSheetParts::LimitBar(content);
         bar->setUse(used, limit);
         column->addWidget(bar);
         const QString caption = limit - used < 1 ? texts->lessonSubUnitUsedUp(unit)
                                                  : texts->lessonSubUnitRemaining(QString::number(limit - used), unit);
-        auto *captionLabel = label(caption, TextRole::small, TextTone::onPrimary, content);
+        auto *captionLabel = detailBottomSheetLabel(caption, TextRole::small, TextTone::onPrimary, content);
         captionLabel->setObjectName(QStringLiteral("limitCaption"));
         column->addWidget(captionLabel);
     } else {
-        auto *unlimited = label(texts->lessonSubUnlimited(), TextRole::small, TextTone::onPrimary, content);
+        auto *unlimited = detailBottomSheetLabel(texts->lessonSubUnlimited(), TextRole::small, TextTone::onPrimary, content);
         unlimited->setObjectName(QStringLiteral("subscriptionUnlimited"));
         column->addWidget(unlimited);
     }
@@ -492,7 +492,7 @@ QWidget *LessonStudentDetailBottomSheet::buildBottomButtons()
     AppTheme::setLook(border, Look::divider);
     column->addWidget(border);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(sideMargin, 12, sideMargin, 16);
+    row->setContentsMargins(detailBottomSheetSideMargin, 12, detailBottomSheetSideMargin, 16);
     row->setSpacing(12);
     auto *cancel = new QPushButton(texts->actionCancel(), bar);
     cancel->setObjectName(QStringLiteral("studentSheetCancel"));
@@ -535,7 +535,7 @@ void LessonStudentDetailBottomSheet::refresh()
     m_statsCard->setVisible(!absent && !bySubscription);
     m_deductCard->setVisible(!absent && !bySubscription);
 
-    for (ReasonChip *chip : std::as_const(m_reasonChips))
+    for (StudentSheetParts::ReasonChip *chip : std::as_const(m_reasonChips))
         chip->setSelected(logic.selectedReasonLabel() == chip->label());
     if (m_remark->text() != logic.remark())
         m_remark->setText(logic.remark());

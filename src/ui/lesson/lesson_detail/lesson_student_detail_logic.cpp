@@ -14,9 +14,9 @@
 #include <exception>
 
 namespace {
-const QString leave = QStringLiteral("请假");
-const QString absent = QStringLiteral("旷课");
-const QString other = QStringLiteral("其他");
+const QString studentDetailLogicLeave = QStringLiteral("请假");
+const QString studentDetailLogicAbsent = QStringLiteral("旷课");
+const QString studentDetailLogicOther = QStringLiteral("其他");
 
 std::optional<double> numberOf(const QJsonValue &value)
 {
@@ -35,11 +35,11 @@ QCoro::Task<void> fetchStat(QString memberId, std::shared_ptr<std::optional<QJso
 QList<LessonStudentDetailLogic::ReasonChip> LessonStudentDetailLogic::reasonChips()
 {
     const auto texts = L();
-    return {{QStringLiteral("😷"), texts->reasonSickLeave(), leave},
-            {QStringLiteral("💼"), texts->reasonWorkTemporary(), leave},
-            {QStringLiteral("👤"), texts->reasonPersonal(), leave},
-            {QStringLiteral("🌧"), texts->reasonWeather(), other},
-            {QStringLiteral("📝"), texts->reasonOtherLabel(), other}};
+    return {{QStringLiteral("😷"), texts->reasonSickLeave(), studentDetailLogicLeave},
+            {QStringLiteral("💼"), texts->reasonWorkTemporary(), studentDetailLogicLeave},
+            {QStringLiteral("👤"), texts->reasonPersonal(), studentDetailLogicLeave},
+            {QStringLiteral("🌧"), texts->reasonWeather(), studentDetailLogicOther},
+            {QStringLiteral("📝"), texts->reasonOtherLabel(), studentDetailLogicOther}};
 }
 
 LessonStudentDetailLogic::LessonStudentDetailLogic(LessonMemberStateEntity student, bool isFinish,
@@ -70,13 +70,13 @@ void LessonStudentDetailLogic::initReasonFromStudent()
     if (reason.isEmpty())
         return;
     const QList<ReasonChip> chips = reasonChips();
-    if (reason == leave) {
+    if (reason == studentDetailLogicLeave) {
         m_selectedReasonLabel = chips.first().label;
         return;
     }
     // "旷课" has no chip of its own: it comes back through the remark.
     m_selectedReasonLabel = chips.last().label;
-    if (reason != other)
+    if (reason != studentDetailLogicOther)
         m_remark = reason;
 }
 
@@ -177,7 +177,7 @@ QString LessonStudentDetailLogic::composedReason() const
                              [this](const ReasonChip &c) { return c.label == *m_selectedReasonLabel; });
     const ReasonChip &picked = chip == chips.cend() ? chips.last() : *chip;
     const QString trimmed = m_remark.trimmed();
-    if (picked.value == other && !trimmed.isEmpty())
+    if (picked.value == studentDetailLogicOther && !trimmed.isEmpty())
         return trimmed;
     return picked.value;
 }

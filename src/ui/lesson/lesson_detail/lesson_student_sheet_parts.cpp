@@ -15,13 +15,13 @@
 
 namespace LessonStudentSheetParts {
 namespace {
-QColor withAlpha(QColor color, qreal alpha)
+QColor studentSheetPartsWithAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
 }
 
-bool isActivation(const QKeyEvent *event)
+bool studentSheetPartsIsActivation(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
 }
@@ -34,7 +34,7 @@ TintBand::TintBand(QWidget *parent)
 
 void TintBand::setTint(const QColor &color, qreal opacity, qreal radius)
 {
-    m_fill = withAlpha(color, opacity);
+    m_fill = studentSheetPartsWithAlpha(color, opacity);
     m_radius = radius;
     update();
 }
@@ -138,7 +138,7 @@ void SignSwitch::mouseReleaseEvent(QMouseEvent *event)
 
 void SignSwitch::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || isActivation(event)) {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || studentSheetPartsIsActivation(event)) {
         Q_EMIT chosen(event->key() == Qt::Key_Left ? true : event->key() == Qt::Key_Right ? false : !m_signedIn);
         return;
     }
@@ -199,7 +199,7 @@ void BillingToggle::paintEvent(QPaintEvent *)
 
     const qreal half = (width() - 8) / 2.0;
     const QRectF thumb(4 + m_thumb * half, 4, half, height() - 8);
-    painter.setBrush(withAlpha(c.shadow, 0.18));
+    painter.setBrush(studentSheetPartsWithAlpha(c.shadow, 0.18));
     painter.drawRoundedRect(thumb.translated(0, 1), 11, 11);
     painter.setBrush(c.surface);
     painter.drawRoundedRect(thumb, 11, 11);
@@ -249,7 +249,7 @@ void BillingToggle::keyPressEvent(QKeyEvent *event)
         value = 1;
     else if (event->key() == Qt::Key_Right)
         value = 0;
-    else if (isActivation(event))
+    else if (studentSheetPartsIsActivation(event))
         value = m_value == 1 ? 0 : 1;
     if (value < 0)
         return QWidget::keyPressEvent(event);
@@ -288,7 +288,7 @@ void ReasonChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(m_selected ? c.warn : c.border, 1));
-    painter.setBrush(m_selected ? withAlpha(c.warn, 0.14) : c.surface);
+    painter.setBrush(m_selected ? studentSheetPartsWithAlpha(c.warn, 0.14) : c.surface);
     painter.drawRoundedRect(shape, 18, 18);
     // The colour emoji face first: a text face may hold a plain outline of the same sign.
     QFont emoji = AppTypography::font(TextRole::bodySmall, font());
@@ -426,7 +426,7 @@ void InitialDisc::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(c.surface);
     painter.drawEllipse(QRectF(rect()));
-    painter.setBrush(withAlpha(m_base, 0.16));
+    painter.setBrush(studentSheetPartsWithAlpha(m_base, 0.16));
     painter.drawEllipse(QRectF(rect()));
     painter.setPen(letterColor(m_base, AppTheme::isDark()));
     painter.setFont(AppTypography::font(TextRole::cardTitle, font()));
@@ -458,7 +458,7 @@ void RemoveButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(c.danger, 0.12));
+    painter.setBrush(studentSheetPartsWithAlpha(c.danger, 0.12));
     painter.drawEllipse(QRectF(rect()));
     LessonDetailGlyph::paint(painter, LessonDetailGlyph::Shape::bin, QRectF(10, 10, 20, 20), c.danger, 1.8);
     paintInteraction(painter, QRectF(rect()), width() / 2.0, c.danger);

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr int glyphSize = 14;
-constexpr int sidePadding = 6;
+constexpr int lessonTagBadgeSidePadding = 6;
 } // namespace
 
 LessonTagBadge::LessonTagBadge(const LessonTag &tag, QWidget *parent)
@@ -37,7 +37,7 @@ QString LessonTagBadge::shownText() const
 QSize LessonTagBadge::sizeHint() const
 {
     const int content = showsGlyph() ? glyphSize : fontMetrics().horizontalAdvance(shownText());
-    return QSize(std::max(content + 2 * sidePadding, badgeHeight), badgeHeight);
+    return QSize(std::max(content + 2 * lessonTagBadgeSidePadding, badgeHeight), badgeHeight);
 }
 
 void LessonTagBadge::paintEvent(QPaintEvent *)

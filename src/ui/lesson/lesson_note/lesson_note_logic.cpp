@@ -44,13 +44,13 @@ QJsonArray listOf(const QJsonObject &map, const QString &key)
     return value.toArray();
 }
 
-void toastError(const QString &text)
+void lessonNoteLogicToastError(const QString &text)
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showError(text);
 }
 
-void toast(const QString &text)
+void lessonNoteLogicToast(const QString &text)
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showToast(text);
@@ -380,7 +380,7 @@ QCoro::Task<void> LessonNoteLogic::deleteMedia(MediaRef item)
             co_await postBody(mediaDeletePath, std::move(body));
         } catch (const std::exception &) {
             if (self)
-                toastError(L()->commonDeleteFailed());
+                lessonNoteLogicToastError(L()->commonDeleteFailed());
             co_return;
         }
         if (!self)
@@ -415,7 +415,7 @@ QCoro::Task<void> LessonNoteLogic::retryMedia(MediaRef item)
         lessonId = co_await resolveLessonIdForSave();
     } catch (const std::exception &) {
         if (self)
-            toastError(L()->noteSaveFailed());
+            lessonNoteLogicToastError(L()->noteSaveFailed());
         co_return;
     }
     if (!self || !isListed(item))
@@ -483,15 +483,15 @@ void LessonNoteLogic::onUploadFailed(const MediaRef &item, std::exception_ptr er
     }
     if (code == -1 && (message == texts->errorSendTimeout() || message == texts->errorReceiveTimeout())) {
         // The server may hold the item already.
-        toast(texts->noteMediaTimeout());
+        lessonNoteLogicToast(texts->noteMediaTimeout());
         refreshNoteQuietly();
     } else if (message == QStringLiteral("请重新选择") || message == texts->noteMediaReselect()) {
-        toast(texts->noteMediaReselect());
+        lessonNoteLogicToast(texts->noteMediaReselect());
         item->clientRequestId = newClientRequestId();
     } else if (message.contains(QLatin1Char('1')) && message.contains(QStringLiteral("60"))) {
-        toast(texts->noteMediaDurationError());
+        lessonNoteLogicToast(texts->noteMediaDurationError());
     } else {
-        toastError(message.isEmpty() ? texts->noteMediaPickFailed() : message);
+        lessonNoteLogicToastError(message.isEmpty() ? texts->noteMediaPickFailed() : message);
     }
 }
 
@@ -549,7 +549,7 @@ QCoro::Task<bool> LessonNoteLogic::save()
         if (!self)
             co_return false;
         qWarning().noquote() << "lesson note: save failed:" << error.what();
-        toastError(L()->noteSaveFailed());
+        lessonNoteLogicToastError(L()->noteSaveFailed());
     }
     m_isSaving = false;
     redraw(barId);

@@ -43,7 +43,7 @@ NoteSectionCard::Content sectionContent(Section section)
     return {};
 }
 
-QWidget *card(const QString &name, QWidget *parent)
+QWidget *lessonNotePageCard(const QString &name, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setObjectName(name);
@@ -178,7 +178,7 @@ QWidget *LessonNotePage::buildContent()
 
 QWidget *LessonNotePage::buildCourseCard(QWidget *parent)
 {
-    auto *box = card(QStringLiteral("noteCourseCard"), parent);
+    auto *box = lessonNotePageCard(QStringLiteral("noteCourseCard"), parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
@@ -217,7 +217,7 @@ NoteSectionCard *LessonNotePage::buildSection(int index, QWidget *parent)
 
 QWidget *LessonNotePage::buildFeedbackCard(QWidget *parent)
 {
-    auto *box = card(QStringLiteral("noteFeedbackCard"), parent);
+    auto *box = lessonNotePageCard(QStringLiteral("noteFeedbackCard"), parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(12);

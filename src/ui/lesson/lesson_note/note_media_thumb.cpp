@@ -17,7 +17,7 @@
 
 namespace {
 using Status = LessonNoteMediaItem::UploadStatus;
-constexpr qreal radius = 10;
+constexpr qreal noteMediaThumbRadius = 10;
 
 // Kept small: a tile never needs more than a few times its own pixels.
 QImage coverOf(const QImage &image, int side)
@@ -90,7 +90,7 @@ void NoteMediaThumb::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(rect());
     QPainterPath shape;
-    shape.addRoundedRect(tile, radius, radius);
+    shape.addRoundedRect(tile, noteMediaThumbRadius, noteMediaThumbRadius);
     p.setClipPath(shape);
     p.fillRect(tile, c.surface2);
     if (!m_picture.isNull()) {
@@ -134,7 +134,7 @@ void NoteMediaThumb::paintEvent(QPaintEvent *)
         p.drawText(mark, Qt::AlignCenter, corner);
     }
     p.setClipping(false);
-    paintInteraction(p, tile, radius, c.textPrimary);
+    paintInteraction(p, tile, noteMediaThumbRadius, c.textPrimary);
 }
 
 void NoteMediaThumb::mousePressEvent(QMouseEvent *event)

@@ -17,7 +17,7 @@
 namespace {
 struct Asked {};
 
-NextAnswerSeam<NoteLeaveChoice, Asked> &seam()
+NextAnswerSeam<NoteLeaveChoice, Asked> &noteUnsavedDialogSeam()
 {
     static NextAnswerSeam<NoteLeaveChoice, Asked> instance;
     return instance;
@@ -29,8 +29,8 @@ constexpr QRgb saveBlue = 0xFF2563EB;
 
 QCoro::Task<std::optional<NoteLeaveChoice>> NoteUnsavedDialog::ask()
 {
-    if (seam().hasAnswer())
-        co_return seam().take({});
+    if (noteUnsavedDialogSeam().hasAnswer())
+        co_return noteUnsavedDialogSeam().take({});
     QWidget *host = AppDialog::hostWindow();
     if (!host)
         co_return std::nullopt;
@@ -76,15 +76,15 @@ QCoro::Task<std::optional<NoteLeaveChoice>> NoteUnsavedDialog::ask()
 
 void NoteUnsavedDialog::setNextAnswerForTesting(std::optional<NoteLeaveChoice> answer)
 {
-    seam().push(answer);
+    noteUnsavedDialogSeam().push(answer);
 }
 
 int NoteUnsavedDialog::askedForTesting()
 {
-    return int(seam().shown().size());
+    return int(noteUnsavedDialogSeam().shown().size());
 }
 
 void NoteUnsavedDialog::resetForTesting()
 {
-    seam().reset();
+    noteUnsavedDialogSeam().reset();
 }

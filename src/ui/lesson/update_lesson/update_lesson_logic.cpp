@@ -11,13 +11,13 @@
 namespace {
 constexpr qint64 daySeconds = 24 * 3600;
 
-void showError(const QString &text)
+void updateLessonLogicShowError(const QString &text)
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showError(text);
 }
 
-std::optional<QDateTime> dateTimeArgument(const QVariant &value)
+std::optional<QDateTime> updateLessonLogicDateTimeArgument(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QDateTime>())
         return value.toDateTime();
@@ -46,7 +46,7 @@ void UpdateLessonLogic::onInit(const QVariantMap &arguments)
 {
     m_scope = scopeArgument(arguments.value(QStringLiteral("scope")));
     m_selectedLesson = arguments.value(QStringLiteral("lesson")).value<NewLessonEntity>();
-    m_selectedDateTime = dateTimeArgument(arguments.value(QStringLiteral("selectedDateTime")))
+    m_selectedDateTime = updateLessonLogicDateTimeArgument(arguments.value(QStringLiteral("selectedDateTime")))
                              .value_or(m_selectedLesson.startTime);
     m_pageTitle = L()->updateLessonTitle();
     m_lessonHour = m_selectedLesson.lessonHour;
@@ -287,7 +287,7 @@ QCoro::Task<bool> UpdateLessonLogic::updateSingleLesson(bool updateRecurrenceRul
                 : RecurrenceExpander::lastOccurrence(generated, start);
         } else if (isRuleEdited()) {
             // The tutor's repeat change cannot be written: say so rather than drop it.
-            showError(L()->lessonRecurrenceGenFailed());
+            updateLessonLogicShowError(L()->lessonRecurrenceGenFailed());
             co_return false;
         }
     }
@@ -318,7 +318,7 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
     const QString oldRule = RecurrenceRuleUtils::ruleEndingBefore(
         *m_selectedLesson.recurrenceRule, m_selectedLesson.startTime, m_selectedLesson.endTime, m_selectedDateTime);
     if (!RecurrenceRuleUtils::recurrenceRuleIsOk(oldRule)) {
-        showError(L()->lessonRecurrenceGenFailed());
+        updateLessonLogicShowError(L()->lessonRecurrenceGenFailed());
         co_return false;
     }
     const QDateTime oldEnd = m_selectedDateTime.addSecs(-daySeconds);
@@ -335,7 +335,7 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
     if (m_recurrenceProperties) {
         const QString rule = m_recurrenceProperties->toRule(series.startTime, series.endTime);
         if (!RecurrenceRuleUtils::recurrenceRuleIsOk(rule)) {
-            showError(L()->lessonRecurrenceGenFailed());
+            updateLessonLogicShowError(L()->lessonRecurrenceGenFailed());
             co_return false;
         }
         series.recurrenceRule = rule;

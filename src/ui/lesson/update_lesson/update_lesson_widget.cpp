@@ -24,9 +24,9 @@
 #include <QScrollArea>
 
 namespace {
-constexpr int columnWidth = 640;
+constexpr int updateLessonWidgetColumnWidth = 640;
 
-LessonFormRow *row(const QString &name, const QString &icon, const QString &label, bool last = false)
+LessonFormRow *updateLessonWidgetRow(const QString &name, const QString &icon, const QString &label, bool last = false)
 {
     LessonFormRow::Config config{name, icon, label};
     config.last = last;
@@ -57,7 +57,7 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     QScrollArea *scroll = ScrollColumn::area(this);
     scroll->setObjectName(QStringLiteral("updateLessonScroll"));
     auto *content = new QWidget;
-    QVBoxLayout *column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 16}, 14);
+    QVBoxLayout *column = ScrollColumn::column(content, updateLessonWidgetColumnWidth, {16, 16, 16, 16}, 14);
     QWidget *inner = column->parentWidget();
     scroll->setWidget(content);
 
@@ -94,16 +94,16 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) { m_logic->setTitleText(text); });
     column->addWidget(section(t->lessonBasicInfoLabel(), QStringLiteral("updateLessonBasicCard"), {titleBox}));
 
-    m_date = row(QStringLiteral("lessonDateRow"), QStringLiteral("calendar"), t->lessonDateLabel());
-    m_time = row(QStringLiteral("lessonTimeRow"), QStringLiteral("clock"), t->lessonTimeLabel());
-    m_duration = row(QStringLiteral("lessonDurationRow"), QStringLiteral("hourglass"), t->lessonDurationLabel(), true);
+    m_date = updateLessonWidgetRow(QStringLiteral("lessonDateRow"), QStringLiteral("calendar"), t->lessonDateLabel());
+    m_time = updateLessonWidgetRow(QStringLiteral("lessonTimeRow"), QStringLiteral("clock"), t->lessonTimeLabel());
+    m_duration = updateLessonWidgetRow(QStringLiteral("lessonDurationRow"), QStringLiteral("hourglass"), t->lessonDurationLabel(), true);
     connect(m_date, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickDate); });
     connect(m_time, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickTime); });
     connect(m_duration, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickDuration); });
     column->addWidget(section(t->updateTimeSection(), QStringLiteral("updateLessonTimeCard"),
                               {m_date, m_time, m_duration}));
 
-    m_color = row(QStringLiteral("lessonColorRow"), QStringLiteral("palette"), t->lessonColorLabel(), true);
+    m_color = updateLessonWidgetRow(QStringLiteral("lessonColorRow"), QStringLiteral("palette"), t->lessonColorLabel(), true);
     m_colorValue = new LessonColorValue;
     m_color->setTrailing(m_colorValue);
     connect(m_color, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickColor); });
@@ -123,8 +123,8 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
             m_logic->onChangeRepeat(on);
     });
     connect(m_repeat, &LessonFormRow::clicked, m_repeatSwitch, &ToggleSwitch::toggle);
-    m_rule = row(QStringLiteral("lessonRuleRow"), QStringLiteral("calendar"), t->lessonRuleLabel());
-    m_end = row(QStringLiteral("lessonEndRow"), QStringLiteral("calendar"), t->lessonEndDateLabel(), true);
+    m_rule = updateLessonWidgetRow(QStringLiteral("lessonRuleRow"), QStringLiteral("calendar"), t->lessonRuleLabel());
+    m_end = updateLessonWidgetRow(QStringLiteral("lessonEndRow"), QStringLiteral("calendar"), t->lessonEndDateLabel(), true);
     connect(m_rule, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::pickRule); });
     connect(m_end, &LessonFormRow::clicked, this, [this] { openPicker(&LessonFormPickers::editEnd); });
     m_repeatSection = section(t->lessonRepeatSettingsLabel(), QStringLiteral("updateLessonRepeatCard"),
@@ -165,7 +165,7 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     auto *bottomBox = new QHBoxLayout;
     bottomBox->setContentsMargins(0, 0, 0, 0);
     bottomBox->addStretch(1);
-    bottom->setMaximumWidth(columnWidth + 32);
+    bottom->setMaximumWidth(updateLessonWidgetColumnWidth + 32);
     bottomBox->addWidget(bottom, 100);
     bottomBox->addStretch(1);
 
