@@ -112,6 +112,11 @@ public:
     QList<QJsonObject> &restTimes() { return m_restTimes; }
     std::optional<QJsonObject> &bookingSetting() { return m_bookingSetting; }
 
+    // The whole timetable as one JSON object, and back (fake_lesson_api_state.cpp): restore
+    // replaces everything, ids to come included.
+    QJsonObject state() const;
+    void restore(const QJsonObject &state);
+
 private:
     using Reply = TestService::Reply;
     using Request = TestService::Request;
