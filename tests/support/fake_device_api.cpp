@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QStringList>
 
 namespace {
 QString field(const TestService::Request &request, const QString &key)
@@ -76,6 +77,66 @@ std::optional<FakeDeviceApi::Session> FakeDeviceApi::sessionOf(const QString &to
 void FakeDeviceApi::holdNextReply(const QString &path)
 {
     m_holdNext.insert(path);
+}
+
+namespace {
+QJsonObject storedSession(const FakeDeviceApi::Session &session)
+{
+    return {{QStringLiteral("sessionId"), session.sessionId},
+            {QStringLiteral("token"), session.token},
+            {QStringLiteral("deviceId"), session.deviceId},
+            {QStringLiteral("deviceName"), session.deviceName},
+            {QStringLiteral("platform"), session.platform},
+            {QStringLiteral("lastActiveTime"), session.lastActiveTime},
+            {QStringLiteral("legacy"), session.legacy}};
+}
+
+FakeDeviceApi::Session sessionFrom(const QJsonObject &json)
+{
+    FakeDeviceApi::Session session;
+    session.sessionId = json.value(u"sessionId").toString();
+    session.token = json.value(u"token").toString();
+    session.deviceId = json.value(u"deviceId").toString();
+    session.deviceName = json.value(u"deviceName").toString();
+    session.platform = json.value(u"platform").toString();
+    session.lastActiveTime = json.value(u"lastActiveTime").toInteger();
+    session.legacy = json.value(u"legacy").toBool();
+    return session;
+}
+} // namespace
+
+QJsonObject FakeDeviceApi::state() const
+{
+    QJsonArray sessions;
+    for (const Session &session : m_sessions)
+        sessions.append(storedSession(session));
+    QStringList legacyTokens = m_legacyTokens.values();
+    legacyTokens.sort();
+    const QJsonArray legacy = QJsonArray::fromStringList(legacyTokens);
+    QJsonObject pending;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        pending.insert(it.key(), storedSession(it.value()));
+    return {{QStringLiteral("sessions"), sessions},
+            {QStringLiteral("legacyTokens"), legacy},
+            {QStringLiteral("pending"), pending},
+            {QStringLiteral("maxDevices"), m_maxDevices},
+            {QStringLiteral("nextId"), m_nextId}};
+}
+
+void FakeDeviceApi::restore(const QJsonObject &state)
+{
+    m_sessions.clear();
+    for (const QJsonValue &session : state.value(u"sessions").toArray())
+        m_sessions.append(sessionFrom(session.toObject()));
+    m_legacyTokens.clear();
+    for (const QJsonValue &token : state.value(u"legacyTokens").toArray())
+        m_legacyTokens.insert(token.toString());
+    m_pending.clear();
+    const QJsonObject pending = state.value(u"pending").toObject();
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+        m_pending.insert(it.key(), sessionFrom(it.value().toObject()));
+    m_maxDevices = state.value(u"maxDevices").toInt(2);
+    m_nextId = state.value(u"nextId").toInt(1);
 }
 
 std::optional<TestService::Reply> FakeDeviceApi::rejection(const TestService::Request &request) const

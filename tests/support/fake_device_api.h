@@ -46,6 +46,11 @@ public:
     // The next reply of the path is held until TestService::releaseHeld().
     void holdNextReply(const QString &path);
 
+    // The sessions, legacy and pending tokens and the device limit as one JSON object, and
+    // back (restore replaces them all).
+    QJsonObject state() const;
+    void restore(const QJsonObject &state);
+
     // The reply a request's token earns before any work: 4203 for a legacy token, 10020 for
     // a missing, revoked or unknown one; nothing for a live device session.
     std::optional<TestService::Reply> rejection(const TestService::Request &request) const;

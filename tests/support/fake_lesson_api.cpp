@@ -296,14 +296,18 @@ TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
     // as one text.
     lesson.insert(QStringLiteral("recurrenceEndData"), lesson.take(u"recurrenceEndDate"));
     const QJsonValue members = lesson.take(u"memberIds");
+    QStringList ids;
     if (members.isArray()) {
-        QStringList ids;
         for (const QJsonValue &id : members.toArray())
             ids << id.toString();
         lesson.insert(QStringLiteral("memberIds"), ids.join(QLatin1Char(',')));
     }
     lesson.insert(QStringLiteral("userId"), userId);
     const QString id = addLesson(scheduleId, lesson);
+    ids.removeDuplicates();
+    ids.removeAll(QString());
+    for (const QString &memberId : std::as_const(ids))
+        addMemberState(id, newState(memberId, lesson.value(u"lessonHour").toDouble(1.0)));
     return TestService::envelope(QJsonObject{{QStringLiteral("id"), id}});
 }
 

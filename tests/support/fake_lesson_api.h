@@ -26,7 +26,8 @@ class FakeMemberApi;
 //   [recurrenceStartDateTime, recurrenceEndDateTime); the excluded starts in the range.
 // A request without "scheduleId" reads the default schedule.
 // "lessonV3/addLesson" stores the lesson in its schedule (the default one when none is sent)
-// and answers {"id"}.
+// and answers {"id"}; each of its "memberIds" becomes an absent student of the lesson (or
+// series) deducting its lessonHour, with name and colour as "/lessonState/add" gives them.
 // - "lesson/updateLessonV2" {id, then any of startTime, endTime, title, color, recurrenceRule,
 //   recurrenceEndDate} changes those fields and answers true; a null recurrenceEndDate clears
 //   the series' end.
@@ -111,6 +112,11 @@ public:
     QList<QJsonObject> &restTimes() { return m_restTimes; }
     std::optional<QJsonObject> &bookingSetting() { return m_bookingSetting; }
 
+    // The whole timetable as one JSON object, and back (fake_lesson_api_state.cpp): restore
+    // replaces everything, ids to come included.
+    QJsonObject state() const;
+    void restore(const QJsonObject &state);
+
 private:
     using Reply = TestService::Reply;
     using Request = TestService::Request;
@@ -153,6 +159,8 @@ private:
     Reply deleteState(const Request &request);
     Reply updateState(const Request &request);
     QJsonObject *findState(const QString &stateId, QString *lessonId);
+    // A student newly in a lesson: absent, deducting reduceHour, named as the student list has it.
+    QJsonObject newState(const QString &memberId, double reduceHour) const;
     void settleAttendance(const QJsonObject &lesson, const QJsonObject &state, int sign);
     QJsonArray statesWithFigures(const QString &lessonId) const;
 

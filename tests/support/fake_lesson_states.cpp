@@ -64,6 +64,20 @@ void FakeLessonApi::settleAttendance(const QJsonObject &lesson, const QJsonObjec
         m_members->refund(memberId, hours);
 }
 
+QJsonObject FakeLessonApi::newState(const QString &memberId, double reduceHour) const
+{
+    QJsonObject state{{QStringLiteral("memberId"), memberId},
+                      {QStringLiteral("state"), false},
+                      {QStringLiteral("reduceHour"), reduceHour},
+                      {QStringLiteral("billingType"), 0},
+                      {QStringLiteral("isDeleted"), 0}};
+    if (const FakeMemberApi::Student *student = m_members ? m_members->student(memberId) : nullptr) {
+        state.insert(QStringLiteral("name"), student->name);
+        state.insert(QStringLiteral("color"), QString::number(student->color));
+    }
+    return state;
+}
+
 TestService::Reply FakeLessonApi::addStates(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
@@ -81,16 +95,7 @@ TestService::Reply FakeLessonApi::addStates(const Request &request)
             || std::any_of(present.cbegin(), present.cend(),
                            [&memberId](const QJsonObject &s) { return s.value(u"memberId").toString() == memberId; }))
             continue;
-        QJsonObject state{{QStringLiteral("memberId"), memberId},
-                          {QStringLiteral("state"), false},
-                          {QStringLiteral("reduceHour"), hours.toDouble()},
-                          {QStringLiteral("billingType"), 0},
-                          {QStringLiteral("isDeleted"), 0}};
-        if (const FakeMemberApi::Student *student = m_members ? m_members->student(memberId) : nullptr) {
-            state.insert(QStringLiteral("name"), student->name);
-            state.insert(QStringLiteral("color"), QString::number(student->color));
-        }
-        addMemberState(lessonId, state);
+        addMemberState(lessonId, newState(memberId, hours.toDouble()));
         added.append(m_members ? m_members->withFigures(m_states[lessonId].last()) : m_states[lessonId].last());
     }
     return TestService::envelope(added);

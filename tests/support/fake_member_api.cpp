@@ -194,3 +194,67 @@ TestService::Reply FakeMemberApi::active(const Request &request) const
     const QDate day = isNumber ? QDateTime::fromMSecsSinceEpoch(start).date() : today();
     return TestService::envelope(activeOn(memberId, day));
 }
+
+QJsonObject FakeMemberApi::state() const
+{
+    QJsonArray students;
+    for (const Student &student : m_students)
+        students.append(QJsonObject{{QStringLiteral("id"), student.id},
+                                    {QStringLiteral("name"), student.name},
+                                    {QStringLiteral("color"), qint64(student.color)},
+                                    {QStringLiteral("total"), student.total},
+                                    {QStringLiteral("process"), student.process}});
+    QJsonArray plans;
+    for (const Subscription &plan : m_subscriptions) {
+        QJsonArray uses;
+        for (const QDate &use : plan.uses)
+            uses.append(dayText(use));
+        plans.append(QJsonObject{{QStringLiteral("id"), plan.id},
+                                 {QStringLiteral("memberId"), plan.memberId},
+                                 {QStringLiteral("status"), plan.status},
+                                 {QStringLiteral("periodType"), plan.periodType},
+                                 {QStringLiteral("startDate"), dayText(plan.startDate)},
+                                 {QStringLiteral("endDate"), dayText(plan.endDate)},
+                                 {QStringLiteral("price"), plan.price},
+                                 {QStringLiteral("limitType"), plan.limitType},
+                                 {QStringLiteral("limitCount"), plan.limitCount},
+                                 {QStringLiteral("uses"), uses},
+                                 {QStringLiteral("paused"), plan.paused},
+                                 {QStringLiteral("resumeDate"), dayText(plan.resumeDate)}});
+    }
+    return {{QStringLiteral("students"), students},
+            {QStringLiteral("subscriptions"), plans},
+            {QStringLiteral("nextSubscriptionId"), m_nextSubscriptionId}};
+}
+
+void FakeMemberApi::restore(const QJsonObject &state)
+{
+    auto day = [](const QJsonValue &text) { return QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd")); };
+    m_students.clear();
+    for (const QJsonValue &value : state.value(u"students").toArray()) {
+        const QJsonObject item = value.toObject();
+        addStudent({item.value(u"id").toString(), item.value(u"name").toString(),
+                    QRgb(item.value(u"color").toInteger()), item.value(u"total").toDouble(),
+                    item.value(u"process").toDouble()});
+    }
+    m_subscriptions.clear();
+    for (const QJsonValue &value : state.value(u"subscriptions").toArray()) {
+        const QJsonObject item = value.toObject();
+        Subscription plan;
+        plan.id = item.value(u"id").toInteger();
+        plan.memberId = item.value(u"memberId").toString();
+        plan.status = item.value(u"status").toInt(1);
+        plan.periodType = item.value(u"periodType").toInt(1);
+        plan.startDate = day(item.value(u"startDate"));
+        plan.endDate = day(item.value(u"endDate"));
+        plan.price = item.value(u"price").toDouble();
+        plan.limitType = item.value(u"limitType").toInt();
+        plan.limitCount = item.value(u"limitCount").toInt();
+        for (const QJsonValue &use : item.value(u"uses").toArray())
+            plan.uses.append(day(use));
+        plan.paused = item.value(u"paused").toBool();
+        plan.resumeDate = day(item.value(u"resumeDate"));
+        m_subscriptions.append(plan);
+    }
+    m_nextSubscriptionId = state.value(u"nextSubscriptionId").toInteger(101);
+}

@@ -77,6 +77,10 @@ public:
     // The "memberSubscription/active" reply data of a student on a day (null without plan).
     QJsonValue activeOn(const QString &memberId, const QDate &day) const;
 
+    // The students and plans as one JSON object, and back (restore replaces them all).
+    QJsonObject state() const;
+    void restore(const QJsonObject &state);
+
 private:
     using Reply = TestService::Reply;
     using Request = TestService::Request;

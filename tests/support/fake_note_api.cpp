@@ -225,3 +225,42 @@ QHash<QString, QByteArray> FakeNoteApi::formFields(const Request &request)
     }
     return fields;
 }
+
+QJsonObject FakeNoteApi::state() const
+{
+    QJsonObject notes;
+    for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
+        QJsonArray feedbacks;
+        for (const Feedback &f : it->feedbacks)
+            feedbacks.append(QJsonObject{{QStringLiteral("memberId"), f.memberId},
+                                         {QStringLiteral("rating"), f.rating},
+                                         {QStringLiteral("comment"), f.comment}});
+        QJsonArray media;
+        for (const QJsonObject &item : it->media)
+            media.append(item);
+        notes.insert(it.key(), QJsonObject{{QStringLiteral("texts"), it->texts},
+                                           {QStringLiteral("feedbacks"), feedbacks},
+                                           {QStringLiteral("media"), media}});
+    }
+    return {{QStringLiteral("notes"), notes}, {QStringLiteral("nextId"), m_nextId}};
+}
+
+void FakeNoteApi::restore(const QJsonObject &state)
+{
+    m_notes.clear();
+    const QJsonObject notes = state.value(u"notes").toObject();
+    for (auto it = notes.begin(); it != notes.end(); ++it) {
+        const QJsonObject stored = it.value().toObject();
+        Note &note = m_notes[it.key()];
+        note.texts = stored.value(u"texts").toObject();
+        for (const QJsonValue &value : stored.value(u"feedbacks").toArray()) {
+            const QJsonObject f = value.toObject();
+            note.feedbacks.append({f.value(u"memberId").toString(), f.value(u"rating").toInt(),
+                                   f.value(u"comment").toString()});
+        }
+        for (const QJsonValue &value : stored.value(u"media").toArray())
+            note.media.append(value.toObject());
+    }
+    m_nextId = state.value(u"nextId").toInt(1);
+    m_files.clear();
+}

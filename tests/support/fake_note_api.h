@@ -47,6 +47,13 @@ public:
     // The fields of a multipart form by name, the file's content under "file".
     static QHash<QString, QByteArray> formFields(const TestService::Request &request);
 
+    // The notes as one JSON object, and back (restore replaces them all); the uploaded files
+    // travel apart, by media id.
+    QJsonObject state() const;
+    void restore(const QJsonObject &state);
+    QHash<QString, QByteArray> files() const { return m_files; }
+    void setFile(const QString &mediaId, const QByteArray &content) { m_files.insert(mediaId, content); }
+
 private:
     using Reply = TestService::Reply;
     using Request = TestService::Request;

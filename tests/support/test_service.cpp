@@ -122,6 +122,7 @@ bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     Q_EMIT requestReceived(request.path);
 
     const Reply reply = replyFor(request);
+    Q_EMIT requestAnswered(request.path);
     if (reply.drop) {
         socket->abort();
         return true;

@@ -80,6 +80,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
+    // After the handler (or a scripted reply) has answered, before the reply goes out.
+    void requestAnswered(const QString &path);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

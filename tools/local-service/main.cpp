@@ -1,4 +1,5 @@
-// Runs the loopback test service standalone so the app can be tried by hand.
+// Runs the loopback test service standalone so the app can be tried by hand; its state
+// outlives the process in a data folder.
 #include "fake_account_api.h"
 #include "fake_config_api.h"
 #include "fake_device_api.h"
@@ -7,11 +8,13 @@
 #include "fake_note_api.h"
 #include "fake_practice_api.h"
 #include "fake_sms_api.h"
+#include "local_store.h"
 #include "test_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonObject>
 #include <QTextStream>
 
@@ -120,16 +123,28 @@ void addDemoNote(FakeNoteApi &notes, const FakeLessonApi &timetable)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationName(QStringLiteral("local-service"));
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on"),
                                   QStringLiteral("port"), QStringLiteral("8765"));
-    parser.addOption(portOption);
+    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the stored state"),
+                                  QStringLiteral("folder"), LocalStore::defaultFolder());
+    QCommandLineOption freshOption(QStringLiteral("fresh"),
+                                   QStringLiteral("Start from the demo data, replacing the stored state"));
+    parser.addOptions({portOption, dataOption, freshOption});
     parser.process(app);
 
+    QTextStream err(stderr);
+    LocalStore store(parser.value(dataOption));
+    if (QString error; !store.lock(&error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
     TestService service;
     if (!service.start(quint16(parser.value(portOption).toUInt()))) {
-        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(portOption) << '\n';
+        err << "cannot listen on 127.0.0.1:" << parser.value(portOption) << Qt::endl;
         return 1;
     }
     // A demo account already signed in on a phone, so a sign-in here takes the second place.
@@ -150,6 +165,25 @@ int main(int argc, char *argv[])
     timetable.setMembers(&members);
     FakeNoteApi notes(service, devices);
     addDemoNote(notes, timetable);
+
+    const LocalStore::Fakes fakes{devices, account, config, practice, timetable, members, notes};
+    const bool fresh = parser.isSet(freshOption);
+    QString message;
+    const LocalStore::Loaded loaded = fresh ? LocalStore::Loaded::nothing
+                                            : store.load(fakes, service.baseUrl(), &message);
+    if (loaded == LocalStore::Loaded::refused) {
+        err << message << Qt::endl;
+        return 1;
+    }
+    if (loaded == LocalStore::Loaded::broken)
+        err << message << "; starting from the demo data" << Qt::endl;
+    if (loaded != LocalStore::Loaded::restored)
+        store.dropMedia();
+    if (!store.save(fakes, service.baseUrl()))
+        return 1;
+    store.attach(service, fakes);
+    QTextStream(stdout) << "data in " << QDir::toNativeSeparators(store.folder())
+                        << (fresh ? " (started afresh)" : "") << Qt::endl;
     QTextStream(stdout) << "local service at " << service.baseUrl() << Qt::endl;
     return app.exec();
 }

@@ -271,6 +271,11 @@ private Q_SLOTS:
         const QList<QJsonObject> stored = lessons->lessonsIn(lessons->defaultScheduleId());
         QCOMPARE(stored.size(), 1);
         QVERIFY(cached(stored.first().value(u"id").toString()));
+        // The service made both students' entries in the new lesson.
+        QStringList enrolled;
+        for (const QJsonObject &state : lessons->memberStates(stored.first().value(u"id").toString()))
+            enrolled << state.value(u"memberId").toString();
+        QCOMPARE(enrolled, (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
     }
 
     void temporaryRepeatingLessonSkipsTheConflictCheck()

@@ -1,0 +1,258 @@
+// The standalone local service keeps what the app did across restarts, in its data folder.
+#include "core/bean/lesson/lesson_detail_entity.h"
+#include "core/bean/lesson/new_lesson_entity.h"
+#include "core/http/request_client.h"
+#include "core/http/upload/media_upload_client.h"
+#include "core/service/device_session_service.h"
+#include "core/service/mobile_encryption_service.h"
+#include "core/util/device_util.h"
+#include "test_env.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QCoro/QCoroNetworkReply>
+
+using TestEnv::await;
+
+namespace {
+// The tool as a child process on a data folder, listening on a free port.
+class LocalServiceProcess {
+public:
+    ~LocalServiceProcess() { stop(); }
+
+    // Starts it and waits for its address; false when it ended first.
+    bool start(const QString &folder, const QStringList &extra = {})
+    {
+        m_output.clear();
+        m_process.start(QStringLiteral(KESTROVA_LOCAL_SERVICE),
+                        QStringList{QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0")} + extra);
+        const QString address = waitFor(QStringLiteral("local service at (\\S+)"));
+        if (address.isEmpty())
+            return false;
+        RequestClient::instance().setBaseAddressForTesting(address);
+        qputenv("KESTROVA_API_BASE", address.toUtf8());
+        return true;
+    }
+    // The first match's first group in what it printed; empty when it ended or stayed silent.
+    QString waitFor(const QString &pattern)
+    {
+        const QRegularExpression expression(pattern);
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+            if (const QRegularExpressionMatch match = expression.match(m_output); match.hasMatch())
+                return match.captured(1);
+            if (m_process.state() == QProcess::NotRunning)
+                return {};
+            m_process.waitForReadyRead(100);
+        }
+        return {};
+    }
+    // Ends it as a crash or a kill would: nothing is written on the way out.
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+QCoro::Task<std::optional<QJsonValue>> postJson(QString path, QJsonObject body)
+{
+    RequestClient::PostOptions options{.data = std::move(body)};
+    co_return co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(options));
+}
+
+QCoro::Task<std::optional<LessonDetailEntity>> detailOf(QString lessonId)
+{
+    RequestClient::PostOptions options{.queryParameters = {{QStringLiteral("lessonId"), lessonId}}};
+    QString path = QStringLiteral("lessonV3/detail");
+    co_return co_await RequestClient::instance().post<LessonDetailEntity>(std::move(path), std::move(options));
+}
+
+QString addLesson(const QString &title, const QString &memberIds, const QString &rule = {})
+{
+    NewLessonEntity lesson;
+    lesson.startTime = QDateTime(QDate::currentDate().addDays(2), QTime(10, 0));
+    lesson.endTime = lesson.startTime.addSecs(3600);
+    lesson.type = 1;
+    lesson.title = title;
+    lesson.memberIds = memberIds;
+    lesson.lessonHour = 1.5;
+    if (!rule.isEmpty())
+        lesson.recurrenceRule = rule;
+    const std::optional<QJsonValue> reply = await(postJson(QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()));
+    return reply ? reply->toObject().value(u"id").toString() : QString();
+}
+
+// The students of a lesson as "name colour reduceHour", in the reply's order.
+QStringList studentsOf(const QString &lessonId)
+{
+    const std::optional<LessonDetailEntity> detail = await(detailOf(lessonId));
+    QStringList students;
+    if (!detail || !detail->lesson)
+        return {QStringLiteral("no lesson")};
+    for (const LessonMemberStateEntity &state : detail->lessonMemberStateEntities.value_or(QList<LessonMemberStateEntity>()))
+        students << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(state.name.value_or(QString()), state.color.value_or(QString()))
+                        .arg(state.reduceHour.value_or(-1))
+                        .arg(state.total.value_or(-1))
+                        .arg(int(state.state));
+    return students;
+}
+
+QCoro::Task<std::optional<QJsonObject>> noteOf(QString lessonId)
+{
+    RequestClient::GetOptions options{.queryParameters = {{QStringLiteral("lessonId"), lessonId}}};
+    QString path = QStringLiteral("lesson/note");
+    co_return co_await RequestClient::instance().get<QJsonObject>(std::move(path), std::move(options));
+}
+
+QCoro::Task<QByteArray> download(QString url)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+    co_await reply.get();
+    co_return reply->readAll();
+}
+
+// The note's homework and the content of its first media file.
+QStringList noteAndPicture(const QString &lessonId)
+{
+    const std::optional<QJsonObject> note = await(noteOf(lessonId));
+    if (!note)
+        return {QStringLiteral("no note")};
+    const QString url = note->value(u"media").toArray().at(0).toObject().value(u"mediaUrl").toString();
+    return {note->value(u"homework").toString(), QString::fromLatin1(await(download(url)))};
+}
+
+QJsonObject storedState(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+} // namespace
+
+class TestLocalService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestEnv::putFreshStorage();
+        await(DeviceUtil::init());
+    }
+
+    void lessonsWithStudentsAndTheSessionOutliveARestart()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+
+        const QString mobile = QStringLiteral("13900001111");
+        const std::optional<QJsonValue> sent = await(postJson(
+            QStringLiteral("verifyCode/sendCode"),
+            MobileEncryptionService::instance().signedCodeRequest(mobile, QDateTime::currentMSecsSinceEpoch())));
+        QVERIFY(sent);
+        const QString code = service.waitFor(QStringLiteral("SMS code for \\S+: (\\d{6})"));
+        QVERIFY(!code.isEmpty());
+        QJsonObject login = MobileEncryptionService::instance().encryptRequestFields(mobile).toJson();
+        login.insert(QStringLiteral("verifyCode"), code);
+        login.insert(QStringLiteral("msgId"), sent->toObject().value(u"requestId").toString());
+        DeviceUtil::appendTo(login);
+        QVERIFY(await(DeviceSessionService::login(QStringLiteral("/login"), login)).response);
+
+        const QString single = addLesson(QStringLiteral("重启测试钢琴"), QStringLiteral("2"));
+        const QString series = addLesson(QStringLiteral("重启测试口语"), QStringLiteral("3,5"), QStringLiteral("FREQ=WEEKLY;INTERVAL=1"));
+        QVERIFY(!single.isEmpty() && !series.isEmpty());
+        // Named and coloured as the student list has them, deducting the lesson's hours, absent.
+        const QStringList singleStudents{QStringLiteral("李思琪 4293164147 1.5 10 0")};
+        const QStringList seriesStudents{QStringLiteral("张子涵 4282208181 1.5 12 0"),
+                                         QStringLiteral("Emily Zhao 4287307689 1.5 16 0")};
+        QCOMPARE(studentsOf(single), singleStudents);
+        QCOMPARE(studentsOf(series), seriesStudents);
+
+        QJsonObject note{{QStringLiteral("lessonId"), single}, {QStringLiteral("homework"), QStringLiteral("音阶")}};
+        await(postJson(QStringLiteral("lesson/note/save"), note));
+        QTemporaryDir uploads;
+        QFile picture(QDir(uploads.path()).filePath(QStringLiteral("picture.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("not really a picture");
+        picture.close();
+        const QVariantMap fields{{QStringLiteral("lessonId"), single}, {QStringLiteral("section"), QStringLiteral("content")},
+                                 {QStringLiteral("mediaType"), 0}, {QStringLiteral("clientRequestId"), QStringLiteral("r1")}};
+        await(MediaUploadClient().upload(picture.fileName(), fields));
+        const QStringList noted{QStringLiteral("音阶"), QStringLiteral("not really a picture")};
+        QCOMPARE(noteAndPicture(single), noted);
+
+        // Killed, so only what was written after each change counts; the same token still serves.
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(studentsOf(single), singleStudents);
+        QCOMPARE(studentsOf(series), seriesStudents);
+        // Served again, at the address of this run.
+        QCOMPARE(noteAndPicture(single), noted);
+
+        // A second service keeps off the folder while the first one runs.
+        QProcess second;
+        second.start(QStringLiteral(KESTROVA_LOCAL_SERVICE),
+                     {QStringLiteral("--data"), folder.path(), QStringLiteral("--port"), QStringLiteral("0")});
+        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.exitCode() != 0);
+        QVERIFY2(second.readAllStandardError().contains("another local service"), "no reason given");
+        QCOMPARE(studentsOf(single), singleStudents);
+
+        // Afresh: the demo data again, this run's lessons and sign-in gone.
+        service.stop();
+        QVERIFY(service.start(folder.path(), {QStringLiteral("--fresh")}));
+        const QByteArray stored = QJsonDocument(storedState(folder.path())).toJson();
+        QVERIFY(stored.contains("钢琴小组课"));
+        QVERIFY(!stored.contains("重启测试"));
+        QVERIFY(QDir(QDir(folder.path()).filePath(QStringLiteral("media"))).isEmpty());
+    }
+
+    void brokenStateIsKeptAsideAndTheDemoDataServes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut off") << QByteArray(R"({"format": 1, "devices": {"sessions": [)");
+        QTest::newRow("another format") << QByteArray(R"({"format": 99})");
+        QTest::newRow("part missing") << QByteArray(R"({"format": 1, "devices": {}})");
+    }
+    void brokenStateIsKeptAsideAndTheDemoDataServes()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        QFile file(QDir(folder.path()).filePath(QStringLiteral("state.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        QByteArray printed;
+        QTRY_VERIFY((printed += service.process().readAllStandardError()).contains("cannot be read"));
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("state.json.broken-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QDir(folder.path()).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QVERIFY(QJsonDocument(storedState(folder.path())).toJson().contains("钢琴小组课"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalService)
+#include "tst_local_service.moc"

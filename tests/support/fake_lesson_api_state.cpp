@@ -1,0 +1,74 @@
+// The timetable of the test service as one JSON object, for a service that outlives its process.
+#include "fake_lesson_api.h"
+
+#include <QJsonArray>
+
+namespace {
+QJsonArray arrayOf(const QList<QJsonObject> &objects)
+{
+    QJsonArray array;
+    for (const QJsonObject &object : objects)
+        array.append(object);
+    return array;
+}
+
+QList<QJsonObject> objectsOf(const QJsonValue &value)
+{
+    QList<QJsonObject> objects;
+    for (const QJsonValue &item : value.toArray())
+        if (item.isObject())
+            objects.append(item.toObject());
+    return objects;
+}
+
+template <class T, class Convert>
+QJsonObject mapOf(const QHash<QString, QList<T>> &lists, Convert convert)
+{
+    QJsonObject map;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        map.insert(it.key(), convert(it.value()));
+    return map;
+}
+} // namespace
+
+QJsonObject FakeLessonApi::state() const
+{
+    return {{QStringLiteral("nextId"), m_nextId},
+            {QStringLiteral("defaultScheduleId"), m_defaultScheduleId},
+            {QStringLiteral("schedules"), arrayOf(m_schedules)},
+            {QStringLiteral("lessons"), mapOf(m_lessons, arrayOf)},
+            {QStringLiteral("exclusions"), mapOf(m_exclusions, [](const QList<qint64> &starts) {
+                 QJsonArray array;
+                 for (const qint64 start : starts)
+                     array.append(start);
+                 return array;
+             })},
+            {QStringLiteral("memberStates"), mapOf(m_states, arrayOf)},
+            {QStringLiteral("restTimes"), arrayOf(m_restTimes)},
+            {QStringLiteral("bookingSetting"), m_bookingSetting ? QJsonValue(*m_bookingSetting) : QJsonValue()}};
+}
+
+void FakeLessonApi::restore(const QJsonObject &state)
+{
+    m_nextId = state.value(u"nextId").toInt(1);
+    m_defaultScheduleId = state.value(u"defaultScheduleId").toString();
+    m_schedules = objectsOf(state.value(u"schedules"));
+    m_lessons.clear();
+    const QJsonObject lessons = state.value(u"lessons").toObject();
+    for (auto it = lessons.begin(); it != lessons.end(); ++it)
+        m_lessons.insert(it.key(), objectsOf(it.value()));
+    m_exclusions.clear();
+    const QJsonObject exclusions = state.value(u"exclusions").toObject();
+    for (auto it = exclusions.begin(); it != exclusions.end(); ++it) {
+        QList<qint64> &starts = m_exclusions[it.key()];
+        for (const QJsonValue &start : it.value().toArray())
+            starts.append(start.toInteger());
+    }
+    m_states.clear();
+    const QJsonObject states = state.value(u"memberStates").toObject();
+    for (auto it = states.begin(); it != states.end(); ++it)
+        m_states.insert(it.key(), objectsOf(it.value()));
+    m_restTimes = objectsOf(state.value(u"restTimes"));
+    const QJsonValue booking = state.value(u"bookingSetting");
+    m_bookingSetting = booking.isObject() ? std::optional<QJsonObject>(booking.toObject()) : std::nullopt;
+}

@@ -1,0 +1,223 @@
+#include "local_store.h"
+
+#include "fake_account_api.h"
+#include "fake_config_api.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
+#include "fake_member_api.h"
+#include "fake_note_api.h"
+#include "fake_practice_api.h"
+#include "test_service.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+// Bump when a stored section changes its meaning; an unknown format is set aside, not guessed at.
+constexpr int storeFormat = 1;
+
+const QStringList &objectSections()
+{
+    static const QStringList sections{QStringLiteral("devices"), QStringLiteral("account"),
+                                      QStringLiteral("config"), QStringLiteral("practice"),
+                                      QStringLiteral("lessons"), QStringLiteral("members"),
+                                      QStringLiteral("notes")};
+    return sections;
+}
+
+// Media ids are made by the service, but a file name is only ever built from a plain one.
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return plain.match(name).hasMatch();
+}
+
+bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
+}
+} // namespace
+
+QString LocalStore::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+LocalStore::LocalStore(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+LocalStore::~LocalStore() = default;
+
+QString LocalStore::stateFile() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("state.json"));
+}
+
+bool LocalStore::lock(QString *error)
+{
+    if (!QDir().mkpath(QDir(m_folder).filePath(QStringLiteral("media")))) {
+        *error = QStringLiteral("cannot make the data folder %1").arg(m_folder);
+        return false;
+    }
+    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("lock")));
+    // A lock is stale only when its process is gone, never for its age: a service runs for hours.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        m_lock->getLockInfo(&pid, &host, &app);
+        *error = QStringLiteral("another local service (process %1) is using the data folder %2; stop it, "
+                                "or give this one a folder of its own with --data")
+                     .arg(pid)
+                     .arg(m_folder);
+    } else {
+        *error = QStringLiteral("cannot write the lock file in %1").arg(m_folder);
+    }
+    m_lock.reset();
+    return false;
+}
+
+QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) const
+{
+    const FakeConfigApi::Data &config = fakes.config.data();
+    const FakePracticeApi::Data &practice = fakes.practice.data();
+    return {{QStringLiteral("format"), storeFormat},
+            {QStringLiteral("baseUrl"), baseUrl},
+            {QStringLiteral("devices"), fakes.devices.state()},
+            {QStringLiteral("account"), fakes.account.data().account},
+            {QStringLiteral("config"), QJsonObject{{QStringLiteral("variants"), config.variants},
+                                                   {QStringLiteral("config"), config.config},
+                                                   {QStringLiteral("version"), config.version}}},
+            {QStringLiteral("practice"), QJsonObject{{QStringLiteral("students"), practice.students},
+                                                     {QStringLiteral("pendingBookings"), practice.pendingBookings},
+                                                     {QStringLiteral("statistics"), practice.statistics}}},
+            {QStringLiteral("lessons"), fakes.lessons.state()},
+            {QStringLiteral("members"), fakes.members.state()},
+            {QStringLiteral("notes"), fakes.notes.state()}};
+}
+
+LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
+{
+    QFile file(stateFile());
+    if (!file.exists())
+        return Loaded::nothing;
+    QString reason;
+    QJsonObject stored;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        QByteArray content = file.readAll();
+        file.close();
+        QJsonParseError parseError;
+        QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+        const QString storedBase = document.object().value(u"baseUrl").toString();
+        // The service's own addresses (avatar, media) follow it to another port.
+        if (!storedBase.isEmpty() && storedBase != baseUrl) {
+            content.replace(storedBase.toUtf8(), baseUrl.toUtf8());
+            document = QJsonDocument::fromJson(content, &parseError);
+        }
+        stored = document.object();
+        if (parseError.error != QJsonParseError::NoError)
+            reason = parseError.errorString() + QStringLiteral(" at byte ") + QString::number(parseError.offset);
+        else if (!document.isObject() || stored.value(u"format").toInt() != storeFormat)
+            reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
+        for (const QString &section : objectSections())
+            if (reason.isEmpty() && !stored.value(section).isObject())
+                reason = QStringLiteral("the part \"%1\" is missing").arg(section);
+    }
+    if (!reason.isEmpty()) {
+        const QString aside = stateFile() + QStringLiteral(".broken-")
+                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!QFile::rename(stateFile(), aside)) {
+            *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(stateFile(), reason);
+            return Loaded::refused;
+        }
+        *message = QStringLiteral("%1 cannot be read (%2); it is kept as %3").arg(stateFile(), reason, aside);
+        return Loaded::broken;
+    }
+
+    fakes.devices.restore(stored.value(u"devices").toObject());
+    fakes.account.data().account = stored.value(u"account").toObject();
+    const QJsonObject config = stored.value(u"config").toObject();
+    fakes.config.data() = {config.value(u"variants").toArray(), config.value(u"config").toObject(),
+                           config.value(u"version")};
+    const QJsonObject practice = stored.value(u"practice").toObject();
+    fakes.practice.data() = {practice.value(u"students").toArray(), practice.value(u"pendingBookings"),
+                             practice.value(u"statistics").toObject()};
+    fakes.lessons.restore(stored.value(u"lessons").toObject());
+    fakes.members.restore(stored.value(u"members").toObject());
+    fakes.notes.restore(stored.value(u"notes").toObject());
+    const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
+    for (const QString &name : media.entryList(QDir::Files)) {
+        QFile item(media.filePath(name));
+        if (isPlainName(name) && item.open(QIODevice::ReadOnly)) {
+            fakes.notes.setFile(name, item.readAll());
+            m_mediaWritten.insert(name);
+        }
+    }
+    m_written = stored;
+    return Loaded::restored;
+}
+
+void LocalStore::dropMedia()
+{
+    QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
+    for (const QString &name : media.entryList(QDir::Files))
+        media.remove(name);
+    m_mediaWritten.clear();
+}
+
+bool LocalStore::saveMedia(const Fakes &fakes)
+{
+    const QHash<QString, QByteArray> files = fakes.notes.files();
+    const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (m_mediaWritten.contains(it.key()) || !isPlainName(it.key()))
+            continue;
+        QString error;
+        if (!writeAtomically(media.filePath(it.key()), it.value(), &error)) {
+            QTextStream(stderr) << "cannot write " << media.filePath(it.key()) << ": " << error << Qt::endl;
+            return false;
+        }
+        m_mediaWritten.insert(it.key());
+    }
+    return true;
+}
+
+bool LocalStore::save(const Fakes &fakes, const QString &baseUrl)
+{
+    // The files first, so the state never names one that is not there.
+    if (!saveMedia(fakes))
+        return false;
+    const QJsonObject state = snapshot(fakes, baseUrl);
+    if (state == m_written)
+        return true;
+    QString error;
+    if (!writeAtomically(stateFile(), QJsonDocument(state).toJson(QJsonDocument::Indented), &error)) {
+        QTextStream(stderr) << "cannot write " << stateFile() << ": " << error << Qt::endl;
+        return false;
+    }
+    m_written = state;
+    return true;
+}
+
+void LocalStore::attach(TestService &service, const Fakes &fakes)
+{
+    QObject::connect(&service, &TestService::requestAnswered, &service,
+                     [this, fakes, &service] { save(fakes, service.baseUrl()); });
+}
