@@ -1,4 +1,5 @@
 // The standalone local service keeps what the app did across restarts, in its data folder.
+#include "test_registry.h"
 #include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/bean/lesson/new_lesson_entity.h"
 #include "core/http/request_client.h"
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalService)
+KESTROVA_TEST_GUILESS_MAIN(TestLocalService)
 #include "tst_local_service.moc"
