@@ -10,6 +10,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
@@ -78,12 +79,12 @@ QCoro::Task<void> fetchActive(QueryParameters query, std::shared_ptr<std::option
     *reply = co_await RequestClient::instance().get<QJsonObject>(std::move(path), std::move(get));
 }
 
-QCoro::Task<void> postFinish(QJsonObject body, std::shared_ptr<std::optional<bool>> reply)
+QCoro::Task<void> postFinish(QJsonObject body, std::shared_ptr<std::optional<QJsonValue>> reply)
 {
     RequestClient::PostOptions post;
     post.data = std::move(body);
     QString path = FinishLessonLogic::finishPath;
-    *reply = co_await RequestClient::instance().post<bool>(std::move(path), std::move(post));
+    *reply = co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
 }
 } // namespace
 
@@ -330,7 +331,7 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     const QJsonObject body{{QStringLiteral("lessonId"), m_lessonId}, {QStringLiteral("lessonMemberList"), items}};
 
     QPointer<FinishLessonLogic> self(this);
-    auto reply = std::make_shared<std::optional<bool>>();
+    auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto reported = std::make_shared<bool>(false);
     PageRequest::Action action = [body, reply] { return postFinish(body, reply); };
     PageRequest::Options options;
@@ -344,7 +345,7 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
         co_return;
     if (*reported)
         co_return;
-    if (!reply->value_or(false)) {
+    if (!*reply || !JsonRead::isSuccess(**reply)) {
         toast(L()->commonOperationFailedLater());
         co_return;
     }
