@@ -442,6 +442,18 @@ private Q_SLOTS:
         QVERIFY(f->service->countOf(u"lesson/updateLessonV2"_s) >= 1);
     }
 
+    // A window closed with the edit page still open takes the page with it.
+    void theEditPageGoesWithItsWindow()
+    {
+        auto screens = std::make_unique<Screens>();
+        LessonDetailPage *detailPage = screens->openDetail(addSeries(), LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QTest::mouseClick(detailPage->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
+        QVERIFY(screens->top<UpdateLessonWidget>());
+        screens.reset();
+        QVERIFY(!locate<UpdateLessonLogic>());
+    }
+
     void aSingleLessonsPageHasNoRepeatingParts()
     {
         Screens screens;
