@@ -4,7 +4,10 @@
 
 #include "fake_member_api.h"
 
+#include "core/util/recurrence_expander.h"
+
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -17,6 +20,23 @@ bool isSeriesRecord(const QJsonObject &lesson)
 qint64 durationOf(const QJsonObject &lesson)
 {
     return lesson.value(u"endTime").toInteger() - lesson.value(u"startTime").toInteger();
+}
+
+// The series' rule for a new series from `from` on: a counted one keeps only the occurrences
+// that were still to come.
+QString ruleGoingOnFrom(const QJsonObject &series, qint64 from)
+{
+    QString rule = series.value(u"recurrenceRule").toString();
+    static const QRegularExpression countPart(QStringLiteral("COUNT=(\\d+)"));
+    const QRegularExpressionMatch match = countPart.match(rule);
+    if (!match.hasMatch())
+        return rule;
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(series.value(u"startTime").toInteger());
+    const qsizetype held =
+        RecurrenceExpander::occurrences(rule, start, start, QDateTime::fromMSecsSinceEpoch(from)).size();
+    rule.replace(match.capturedStart(1), match.capturedLength(1),
+                 QString::number(std::max(1, match.captured(1).toInt() - int(held))));
+    return rule;
 }
 
 qint64 planIdOf(const QJsonValue &id)
@@ -106,6 +126,7 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     if (originRule.isEmpty() || !originEnd.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
     QJsonObject newSeries = *lesson;
+    newSeries.insert(QStringLiteral("recurrenceRule"), ruleGoingOnFrom(*lesson, selected.toInteger()));
     const QString seriesId = lesson->value(u"id").toString();
     lesson->insert(QStringLiteral("recurrenceRule"), originRule);
     lesson->insert(QStringLiteral("recurrenceEndData"), originEnd.toInteger());

@@ -52,6 +52,39 @@ public:
                                    + key.toString());
     }
 
+    // A list read entry by entry: an entry that cannot be read is left out with a console line
+    // and the rest kept; a value that is no list leaves the target as it was, also logged.
+    template <class E>
+    void entries(QStringView key, std::optional<QList<E>> &target)
+    {
+        const qsizetype at = indexOf(key);
+        if (at < 0)
+            return;
+        const QJsonValue value(m_json.constBegin()[at]);
+        if (value.isNull())
+            return;
+        if (!value.isArray()) {
+            JsonConvert::printLeftOut(jsonTypeName<QList<E>>(), key.toString() + QStringLiteral(": not a list: ")
+                                                                    + JsonRead::describe(value));
+            return;
+        }
+        QList<E> result;
+        for (const QJsonValue &element : value.toArray()) {
+            std::optional<E> converted;
+            try {
+                converted = JsonConvert::convertElement<E>(element);
+            } catch (const JsonConvertError &error) {
+                JsonConvert::printLeftOut(jsonTypeName<E>(), error.message());
+                continue;
+            }
+            if (converted)
+                result.append(std::move(*converted));
+            else
+                JsonConvert::printLeftOut(jsonTypeName<E>(), QStringLiteral("unreadable: ") + JsonRead::describe(element));
+        }
+        target = std::move(result);
+    }
+
     template <class T>
     std::optional<T> read(QStringView key) const
     {

@@ -199,6 +199,11 @@ std::optional<double> JsonRead::toDouble(const QJsonValue &value)
     return parseReal(textForm(value));
 }
 
+bool JsonRead::isSuccess(const QJsonValue &value)
+{
+    return toBool(value).value_or(false);
+}
+
 bool JsonRead::isTrue(const QJsonValue &value)
 {
     return value.isBool() && value.toBool();

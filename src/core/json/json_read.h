@@ -24,6 +24,9 @@ std::optional<qint64> toInt(const QJsonValue &value);
 std::optional<double> toDouble(const QJsonValue &value);
 // Only a JSON true; "true", 1 and anything else are false.
 bool isTrue(const QJsonValue &value);
+// A reply's success flag, the one reading of it for every call: true, "true", 1 and "1" are
+// yes; anything else, null and a missing value included, is no.
+bool isSuccess(const QJsonValue &value);
 // "1" and 1 -> true, "0" and 0 -> false, otherwise whether the text form is "true".
 std::optional<bool> toBool(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);

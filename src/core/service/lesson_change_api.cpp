@@ -2,6 +2,7 @@
 
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 
 #include <memory>
 
@@ -30,15 +31,25 @@ QCoro::Task<bool> answeredTrue(QString path, QJsonObject body)
 {
     auto request = run<QJsonValue>(std::move(path), std::move(body));
     const std::optional<QJsonValue> reply = co_await std::move(request);
-    co_return reply && reply->isBool() && reply->toBool();
+    co_return reply && JsonRead::isSuccess(*reply);
 }
 } // namespace
 
 QCoro::Task<std::optional<UpdateLessonEntity>> LessonChangeApi::update(QJsonObject body)
 {
     QString path = updatePath;
-    auto request = run<UpdateLessonEntity>(std::move(path), std::move(body));
-    co_return co_await std::move(request);
+    auto request = run<QJsonValue>(std::move(path), std::move(body));
+    const std::optional<QJsonValue> reply = co_await std::move(request);
+    if (!reply)
+        co_return std::nullopt;
+    // A bare flag answers for the change as a whole; it carries no lesson.
+    if (!reply->isObject()) {
+        UpdateLessonEntity flag;
+        flag.result = JsonRead::isSuccess(*reply);
+        co_return flag;
+    }
+    const JsonRead::RepeatedTimes repeatedTimes;
+    co_return UpdateLessonEntity::fromJson(reply->toObject());
 }
 
 QCoro::Task<bool> LessonChangeApi::updateFields(QJsonObject body)

@@ -21,7 +21,8 @@ public:
     static inline const QString deleteSeriesPath = QStringLiteral("lesson/deleteLesson");
 
     // Materialises an occurrence, splits a series or changes a lesson as a whole, by the body's
-    // "scope"; the reply also when its "result" is false.
+    // "scope"; the reply also when its "result" is false. A bare flag as the reply becomes the
+    // result of a reply without lesson.
     static QCoro::Task<std::optional<UpdateLessonEntity>> update(QJsonObject body);
     // Changes the fields of one stored lesson; true only when the server answers true.
     static QCoro::Task<bool> updateFields(QJsonObject body);

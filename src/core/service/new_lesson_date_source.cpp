@@ -7,7 +7,9 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/eventbus/events.h"
+#include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_convert.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
@@ -32,6 +34,24 @@ QList<QDateTime> exclusionTimes(const HomeNormalLessonExceptDatetime &entry)
             times.append(QDateTime::fromMSecsSinceEpoch(ms));
     }
     return times;
+}
+
+// The record an occurrence deleted from its series leaves on the server: it is never shown,
+// and its start stays excluded from the series.
+bool isDeletedOccurrence(const NewLessonEntity &lesson)
+{
+    return lesson.states == 4 && !lesson.isPatternLesson();
+}
+
+// A reply's data as T: null or absent data is an empty reply; data that cannot be read at all
+// gives nothing.
+template <class T>
+std::optional<T> lessonReplyOf(const std::optional<QJsonValue> &data)
+{
+    if (!data || data->isNull() || data->isUndefined())
+        return T{};
+    const JsonRead::RepeatedTimes repeatedTimes;
+    return JsonConvert::convert<T>(*data);
 }
 
 bool containsEqual(const QList<LessonRef> &lessons, const NewLessonEntity &lesson)
@@ -77,8 +97,9 @@ QCoro::Task<void> NewLessonDateSource::loadInBackground(QDateTime start, QDateTi
 {
     try {
         co_await loadLesson(start, end);
-    } catch (const ApiException &) {
-        // The range load has printed it and ended the spinner.
+    } catch (const ApiException &failure) {
+        // As every other call: an ended session offers the sign-in, anything else a toast.
+        PageRequest::handleException(failure);
     } catch (const std::exception &error) {
         print(QStringLiteral("load failed: ") + QString::fromUtf8(error.what()));
     }
@@ -134,6 +155,46 @@ QCoro::Task<void> NewLessonDateSource::refresh()
     co_await loadData();
 }
 
+QCoro::Task<bool> NewLessonDateSource::switchSchedule(std::optional<QString> scheduleId)
+{
+    QPointer<NewLessonDateSource> self(this);
+    if (!m_startDateTime.isValid()) {
+        m_scheduleId = scheduleId;
+        clearData();
+        co_return true;
+    }
+    // The other schedule's lessons are fetched before anything shown is given up.
+    const std::optional<QString> shown = std::exchange(m_scheduleId, scheduleId);
+    const QJsonObject body = rangeBody(m_startDateTime, m_endDateTime);
+    m_scheduleId = shown;
+    const quint64 generation = m_generation;
+    auto failure = std::make_shared<std::shared_ptr<ApiException>>();
+    RequestClient::PostOptions options{
+        .data = body, .onError = [failure](const ApiException &error) { *failure = error.clone(); }};
+    auto request = RequestClient::instance().post<QJsonValue>(firstLoadPath, std::move(options));
+    const std::optional<QJsonValue> data = co_await std::move(request);
+    if (!self || m_generation != generation)
+        co_return false;
+    const std::optional<FirstLoadLessonEntity> reply =
+        *failure ? std::nullopt : lessonReplyOf<FirstLoadLessonEntity>(data);
+    if (!reply) {
+        if (*failure)
+            PageRequest::handleException(**failure);
+        else if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showError(L()->commonLoadFailed());
+        co_return false;
+    }
+    m_scheduleId = scheduleId;
+    clearData();
+    m_firstLoadLessonStartDateTime = m_startDateTime;
+    addLoadedRange(m_startDateTime, m_endDateTime);
+    mergeFirstLoad(*reply);
+    m_needFirstLoad = false;
+    notifyLessons(Change::Reset, m_lessons);
+    EventBus::bus().emit(Events::refreshHome, QVariant::fromValue(LessonEvent{}));
+    co_return true;
+}
+
 void NewLessonDateSource::clearData()
 {
     ++m_generation;
@@ -142,8 +203,17 @@ void NewLessonDateSource::clearData()
     m_lessons.clear();
     m_recurrenceLessonMap.clear();
     m_loadedRanges.clear();
+    setLoadError(std::nullopt);
     if (hadLessons)
         notify(Change::Reset, {});
+}
+
+void NewLessonDateSource::setLoadError(const std::optional<QString> &message)
+{
+    if (m_loadError == message)
+        return;
+    m_loadError = message;
+    Q_EMIT loadErrorChanged();
 }
 
 QCoro::Task<void> NewLessonDateSource::loadLessonForStatistics(QDateTime start, QDateTime end)
@@ -221,23 +291,39 @@ QJsonObject NewLessonDateSource::rangeBody(const QDateTime &start, const QDateTi
 QCoro::Task<bool> NewLessonDateSource::firstLoadLessonNew(quint64 generation)
 {
     QPointer<NewLessonDateSource> self(this);
-    auto failed = std::make_shared<bool>(false);
+    auto failed = std::make_shared<std::optional<QString>>();
     RequestClient::PostOptions options{
         .data = rangeBody(m_startDateTime, m_endDateTime),
         .onError = [self, failed, generation](const ApiException &failure) {
-            *failed = true;
+            const QString msg = failure.msg().value_or(QString());
+            *failed = msg.isEmpty() ? L()->commonLoadFailed() : msg;
             if (!self || self->m_generation != generation)
                 return;
-            const QString msg = failure.msg().value_or(QString());
-            if (LoadingOverlay *overlay = LoadingOverlay::find())
-                overlay->showError(msg.isEmpty() ? L()->commonLoadFailed() : msg);
+            // An ended session offers the sign-in as for every other call.
+            PageRequest::handleException(failure, [failed](const ApiException &error) {
+                if (error.isAuthenticationFailure())
+                    return false;
+                if (LoadingOverlay *overlay = LoadingOverlay::find())
+                    overlay->showError(**failed);
+                return true;
+            });
         }};
-    auto request =
-        RequestClient::instance().post<FirstLoadLessonEntity>(firstLoadPath, std::move(options));
-    const std::optional<FirstLoadLessonEntity> reply = co_await std::move(request);
+    auto request = RequestClient::instance().post<QJsonValue>(firstLoadPath, std::move(options));
+    const std::optional<QJsonValue> data = co_await std::move(request);
     if (!self || m_generation != generation)
         co_return false;
+    std::optional<FirstLoadLessonEntity> reply;
+    if (!*failed) {
+        reply = lessonReplyOf<FirstLoadLessonEntity>(data);
+        if (!reply) {
+            print(QStringLiteral("firstLoadLessonData: reply unreadable"));
+            *failed = L()->commonLoadFailed();
+            if (LoadingOverlay *overlay = LoadingOverlay::find())
+                overlay->showError(**failed);
+        }
+    }
     mergeFirstLoad(reply.value_or(FirstLoadLessonEntity{}));
+    setLoadError(*failed);
     notifyLessons(Change::Reset, m_lessons);
     EventBus::bus().emit(Events::refreshHome, QVariant::fromValue(LessonEvent{}));
     co_return !*failed;
@@ -265,9 +351,25 @@ void NewLessonDateSource::mergeFirstLoad(const FirstLoadLessonEntity &reply)
         if (const LessonRef series = m_recurrenceLessonMap.value(entry.lessonId.value_or(QString())))
             series->exceptionDates = exclusionTimes(entry);
     }
-    for (const NewLessonEntity &lesson : reply.normalLessonList.value_or(QList<NewLessonEntity>{}))
-        cachedOrNew(lesson);
+    for (const NewLessonEntity &lesson : reply.normalLessonList.value_or(QList<NewLessonEntity>{})) {
+        if (isDeletedOccurrence(lesson))
+            excludeDeleted(lesson);
+        else
+            cachedOrNew(lesson);
+    }
     m_lessons.append(fresh);
+}
+
+LessonRef NewLessonDateSource::excludeDeleted(const NewLessonEntity &deleted)
+{
+    const LessonRef series = m_recurrenceLessonMap.value(deleted.recurrenceId.value_or(QString()));
+    if (!series)
+        return nullptr;
+    if (!series->exceptionDates)
+        series->exceptionDates.emplace();
+    if (!series->exceptionDates->contains(deleted.startTime))
+        series->exceptionDates->append(deleted.startTime);
+    return series;
 }
 
 QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTime end)
@@ -286,32 +388,54 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
         m_firstLoadLessonStartDateTime = start;
     }
 
+    // Not loaded after all: the next request for these days asks again.
+    auto forget = [&] {
+        removeLoadedRange(start, end);
+        if (widens && m_firstLoadLessonStartDateTime == start)
+            m_firstLoadLessonStartDateTime = oldWindowStart;
+    };
     RequestClient::PostOptions options{.data = std::move(body)};
-    auto request =
-        RequestClient::instance().post<HomeNormalLessonEntity>(rangeLoadPath, std::move(options));
-    std::optional<HomeNormalLessonEntity> reply;
+    auto request = RequestClient::instance().post<QJsonValue>(rangeLoadPath, std::move(options));
+    std::optional<QJsonValue> data;
     try {
-        reply = co_await std::move(request);
+        data = co_await std::move(request);
     } catch (const ApiException &failure) {
         if (self && m_generation == generation) {
             print(QStringLiteral("loadNormalLesson error: ") + QString::fromUtf8(failure.what()));
-            // Not loaded after all: the next request for these days asks again.
-            removeLoadedRange(start, end);
-            if (widens && m_firstLoadLessonStartDateTime == start)
-                m_firstLoadLessonStartDateTime = oldWindowStart;
+            forget();
+            const QString msg = failure.msg().value_or(QString());
+            setLoadError(msg.isEmpty() ? L()->commonLoadFailed() : msg);
             notify(Change::Add, {});
         }
         throw;
     }
     if (!self)
         co_return;
-    if (m_generation != generation || !reply || (!reply->lessons && !reply->exceptDatetime)) {
+    if (m_generation != generation) {
+        notify(Change::Add, {});
+        co_return;
+    }
+    const std::optional<HomeNormalLessonEntity> reply = lessonReplyOf<HomeNormalLessonEntity>(data);
+    if (!reply) {
+        print(QStringLiteral("loadNormalLesson: reply unreadable"));
+        forget();
+        setLoadError(L()->commonLoadFailed());
+        notify(Change::Add, {});
+        co_return;
+    }
+    setLoadError(std::nullopt);
+    if (!reply->lessons && !reply->exceptDatetime) {
         notify(Change::Add, {});
         co_return;
     }
 
     QList<LessonRef> added;
+    QList<NewLessonEntity> deleted;
     for (const NewLessonEntity &lesson : reply->lessons.value_or(QList<NewLessonEntity>{})) {
+        if (isDeletedOccurrence(lesson)) {
+            deleted.append(lesson);
+            continue;
+        }
         if (containsEqual(m_lessons, lesson) || containsEqual(added, lesson))
             continue;
         auto cached = std::make_shared<NewLessonEntity>(lesson);
@@ -333,6 +457,9 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
         if (!reset.contains(series))
             reset.append(series);
     }
+    for (const NewLessonEntity &lesson : std::as_const(deleted))
+        if (const LessonRef series = excludeDeleted(lesson); series && !reset.contains(series))
+            reset.append(series);
 
     if (!added.isEmpty())
         notifyLessons(Change::Add, added);

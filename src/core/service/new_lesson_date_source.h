@@ -65,6 +65,9 @@ public:
     // clearData, then loadData. When the running first load began before the clear, it is
     // waited for and another one follows.
     QCoro::Task<void> refresh();
+    // Shows another schedule: its lessons of the range last requested replace the cached ones
+    // only once they have loaded. A failure is shown and changes nothing; false then.
+    QCoro::Task<bool> switchSchedule(std::optional<QString> scheduleId);
     // Forgets every lesson and range; replies of loads begun before are dropped.
     void clearData();
     // Loads [start, end] once the first load is done; before it, nothing. A failed request
@@ -126,7 +129,12 @@ public:
     QDateTime endDateTime() const { return m_endDateTime; }
     QDateTime firstLoadLessonStartDateTime() const { return m_firstLoadLessonStartDateTime; }
     std::optional<QString> scheduleId() const { return m_scheduleId; }
+    // Why the last load failed (its message), until a load succeeds or the cache is cleared.
+    std::optional<QString> loadError() const { return m_loadError; }
     void setScheduleId(const std::optional<QString> &scheduleId) { m_scheduleId = scheduleId; }
+
+Q_SIGNALS:
+    void loadErrorChanged();
 
 private:
     // One running first load that later callers wait for.
@@ -146,7 +154,10 @@ private:
 
     QJsonObject rangeBody(const QDateTime &start, const QDateTime &end) const;
     void mergeFirstLoad(const FirstLoadLessonEntity &reply);
+    // Keeps a deleted occurrence's start excluded from its cached series; gives that series.
+    LessonRef excludeDeleted(const NewLessonEntity &deleted);
     void removeLoadedRange(const QDateTime &start, const QDateTime &end);
+    void setLoadError(const std::optional<QString> &message);
     qsizetype indexOf(const NewLessonEntity &lesson) const;
     bool isSignedIn() const;
     Appointment appointmentOf(const LessonRef &lesson) const;
@@ -162,6 +173,7 @@ private:
     QDateTime m_firstLoadLessonStartDateTime;
     std::optional<QString> m_scheduleId;
     std::shared_ptr<FirstLoad> m_loading;
+    std::optional<QString> m_loadError;
     // Raised by every clear; a reply of an older generation is dropped.
     quint64 m_generation = 0;
 };

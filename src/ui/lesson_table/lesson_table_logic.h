@@ -97,7 +97,8 @@ public:
 
     // --- schedules ---
     QCoro::Task<void> loadScheduleList();
-    void switchSchedule(const ScheduleEntity &schedule);
+    // True once the schedule is shown; a failed load keeps the one shown before.
+    QCoro::Task<bool> switchSchedule(ScheduleEntity schedule);
     QCoro::Task<bool> ensureLoginForCreateSchedule();
     // False, with the limit toast, once the list is full.
     bool guardCreateSchedule();
@@ -151,6 +152,7 @@ private:
     void setPendingBookingCount(int count);
     void showLocalDefaultSchedule();
     void rememberSchedule(const ScheduleEntity &schedule);
+    void showSchedule(const ScheduleEntity &schedule);
     bool isSignedIn() const;
     QString userToken() const;
     QCoro::Task<void> onLogin();

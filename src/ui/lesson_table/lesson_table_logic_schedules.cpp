@@ -148,14 +148,33 @@ void LessonTableLogic::rememberSchedule(const ScheduleEntity &schedule)
     setCacheSchedule(schedule.id);
 }
 
-void LessonTableLogic::switchSchedule(const ScheduleEntity &schedule)
+QCoro::Task<bool> LessonTableLogic::switchSchedule(ScheduleEntity schedule)
 {
     if (m_currentSchedule && m_currentSchedule->id == schedule.id)
-        return;
+        co_return true;
+    QPointer<LessonTableLogic> self(this);
+    // A switch that cannot load keeps the schedule and the lessons shown.
+    if (auto *cache = NewLessonDateSource::to(); cache && isSignedIn()) {
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showLoading(L()->commonLoading());
+        auto loading = cache->switchSchedule(schedule.id);
+        const bool switched = co_await std::move(loading);
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->dismiss();
+        if (!self || !switched)
+            co_return false;
+    } else if (cache) {
+        cache->setScheduleId(schedule.id);
+        cache->refresh();
+    }
+    showSchedule(schedule);
+    co_return true;
+}
+
+void LessonTableLogic::showSchedule(const ScheduleEntity &schedule)
+{
     m_currentSchedule = schedule;
     rememberSchedule(schedule);
-    if (auto *cache = NewLessonDateSource::to())
-        cache->refresh();
     Q_EMIT refreshRequested(scheduleListId);
     Q_EMIT refreshRequested(sfCalendarId);
 }
@@ -234,7 +253,17 @@ QCoro::Task<bool> LessonTableLogic::deleteSchedule(QString id)
     if (wasCurrent && !m_scheduleList.isEmpty()) {
         auto next = std::find_if(m_scheduleList.cbegin(), m_scheduleList.cend(),
                                  [](const ScheduleEntity &schedule) { return schedule.isDefault; });
-        switchSchedule(next != m_scheduleList.cend() ? *next : m_scheduleList.first());
+        const ScheduleEntity shown = next != m_scheduleList.cend() ? *next : m_scheduleList.first();
+        auto switching = switchSchedule(shown);
+        const bool switched = co_await std::move(switching);
+        if (!self)
+            co_return true;
+        // The deleted schedule cannot stay shown: the next one is, with its load's error.
+        if (!switched) {
+            showSchedule(shown);
+            if (auto *cache = NewLessonDateSource::to())
+                cache->refresh();
+        }
     }
     Q_EMIT refreshRequested(scheduleListId);
     if (overlay)

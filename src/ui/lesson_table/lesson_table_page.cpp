@@ -15,6 +15,7 @@
 #include "ui/lesson_table/rest_time_band_painter.h"
 #include "ui/lesson_table/schedule_drawer.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/load_state_layout.h"
 
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
     , m_appBar(new LessonTableAppBar(m_logic, this))
     , m_banner(new PendingBookingBanner(this))
     , m_calendar(new CalendarView(this))
+    , m_calendarBody(new LoadStateLayout(m_calendar, nullptr, this))
     , m_monthHandle(new MonthHandle(this))
     , m_addButton(new AddLessonButton(this))
 {
@@ -41,7 +43,7 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_appBar);
     layout->addWidget(m_banner);
-    layout->addWidget(m_calendar, 1);
+    layout->addWidget(m_calendarBody, 1);
     layout->addWidget(m_monthHandle);
 
     m_calendar->setObjectName(QStringLiteral("lessonTableCalendar"));
@@ -65,6 +67,12 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
                 MonthFullScreenListWidget::show(this, lessons, QDateTime(date, QTime(0, 0)));
             });
     connect(logic, &LessonTableLogic::refreshRequested, this, &LessonTablePage::onRefreshRequested);
+    // A failed load is never shown as a free week.
+    m_calendarBody->setRetryable(true);
+    connect(m_calendarBody, &LoadStateLayout::retryRequested, logic, &LessonTableLogic::refresh);
+    if (NewLessonDateSource *cache = NewLessonDateSource::to())
+        connect(cache, &NewLessonDateSource::loadErrorChanged, this, &LessonTablePage::showLoadState);
+    showLoadState();
 
     m_banner->setCount(logic->pendingBookingCount());
     connect(logic, &LessonTableLogic::pendingBookingCountChanged, m_banner, &PendingBookingBanner::setCount);
@@ -170,9 +178,16 @@ void LessonTablePage::updateAddButton()
     placeAddButton();
 }
 
+void LessonTablePage::showLoadState()
+{
+    const NewLessonDateSource *cache = NewLessonDateSource::to();
+    const bool failed = cache && cache->loadError();
+    m_calendarBody->setState(failed ? LoadState::State_Error : LoadState::State_Success);
+}
+
 void LessonTablePage::placeAddButton()
 {
-    const QRect area = m_calendar->geometry();
+    const QRect area = m_calendarBody->geometry();
     m_addButton->move(area.right() - m_addButton->width() - addButtonMargin + 1,
                       area.bottom() - m_addButton->height() - addButtonMargin + 1);
     m_addButton->raise();

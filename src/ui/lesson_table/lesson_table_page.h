@@ -9,6 +9,7 @@ class AddLessonButton;
 class CalendarView;
 class Clock;
 class LessonTableAppBar;
+class LoadStateLayout;
 class MonthHandle;
 class PendingBookingBanner;
 
@@ -28,6 +29,8 @@ public:
     PendingBookingBanner *banner() const { return m_banner; }
     AddLessonButton *addButton() const { return m_addButton; }
     MonthHandle *monthHandle() const { return m_monthHandle; }
+    // The calendar, or the load error with its retry while the lessons could not load.
+    LoadStateLayout *calendarBody() const { return m_calendarBody; }
 
     void openDrawer();
 
@@ -41,6 +44,7 @@ private:
     void configureCalendar();
     void updateAddButton();
     void placeAddButton();
+    void showLoadState();
     void addShortcut(int key, void (LessonTablePage::*action)());
     void backToday();
     void backward();
@@ -51,6 +55,7 @@ private:
     LessonTableAppBar *m_appBar;
     PendingBookingBanner *m_banner;
     CalendarView *m_calendar;
+    LoadStateLayout *m_calendarBody;
     MonthHandle *m_monthHandle;
     AddLessonButton *m_addButton;
 };

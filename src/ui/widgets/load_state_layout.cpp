@@ -1,10 +1,12 @@
 #include "ui/widgets/load_state_layout.h"
 
 #include "core/l10n/app_localizations.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/svg_icon.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -24,6 +26,16 @@ LoadStateLayout::LoadStateLayout(QWidget *successWidget, QWidget *emptyWidget, Q
     m_loading->setObjectName(QStringLiteral("loadStateLoading"));
     auto *loadingLayout = new QVBoxLayout(m_loading);
     loadingLayout->addWidget(new Spinner(40, 5, m_loading), 0, Qt::AlignCenter);
+
+    auto *retry = new QPushButton(texts->commonRetry(), m_error);
+    retry->setObjectName(QStringLiteral("loadStateRetry"));
+    AppTheme::setLook(retry, Look::textButton);
+    retry->hide();
+    connect(retry, &QPushButton::clicked, this, &LoadStateLayout::retryRequested);
+    auto *errorLayout = static_cast<QVBoxLayout *>(m_error->layout());
+    errorLayout->insertSpacing(errorLayout->count() - 1, 12);
+    errorLayout->insertWidget(errorLayout->count() - 1, retry, 0, Qt::AlignHCenter);
+    m_retry = retry;
 
     for (QWidget *view : {m_success, m_error, m_loading, m_empty})
         m_stack->addWidget(view);
@@ -47,6 +59,11 @@ QWidget *LoadStateLayout::messageView(const QString &image, QSize imageSize, con
     layout->addWidget(label, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return view;
+}
+
+void LoadStateLayout::setRetryable(bool retryable)
+{
+    m_retry->setVisible(retryable);
 }
 
 void LoadStateLayout::setState(LoadState state)

@@ -16,8 +16,13 @@ public:
                     QWidget *parent = nullptr);
 
     void setState(LoadState state);
+    // The error view offers a retry button that emits retryRequested.
+    void setRetryable(bool retryable);
     LoadState state() const { return m_state; }
     QWidget *currentView() const;
+
+Q_SIGNALS:
+    void retryRequested();
 
 private:
     QWidget *messageView(const QString &image, QSize imageSize, const QString &text,
@@ -28,5 +33,6 @@ private:
     QWidget *m_error;
     QWidget *m_loading;
     QWidget *m_empty;
+    QWidget *m_retry = nullptr;
     LoadState m_state = LoadState::State_Success;
 };

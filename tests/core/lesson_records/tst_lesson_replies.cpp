@@ -75,9 +75,9 @@ private Q_SLOTS:
         QVERIFY(!excepts.at(1).lessonId);
     }
 
-    // A lesson whose times cannot be read is left out of its list with one console line;
-    // the rest of the reply stands.
-    void lessonWithoutTimesIsLeftOut_data()
+    // A lesson whose times or any other field cannot be read is left out of its list with
+    // one console line; the rest of the reply stands.
+    void anUnreadableLessonIsLeftOut_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("series without start")
@@ -86,8 +86,12 @@ private Q_SLOTS:
             R"({"loopLessonList":[LESSON(1),{"id":"2","startTime":1e20,"endTime":0},LESSON(3)]})");
         QTest::newRow("end not a time") << QByteArray(
             R"({"loopLessonList":[LESSON(1),{"id":"2","startTime":0,"endTime":"soon"},LESSON(3)]})");
+        QTest::newRow("colour unreadable") << QByteArray(
+            R"({"loopLessonList":[LESSON(1),{"id":"2","startTime":0,"endTime":0,"color":"navy"},LESSON(3)]})");
+        QTest::newRow("exclusions holding null") << QByteArray(
+            R"({"loopLessonList":[LESSON(1),{"id":"2","startTime":0,"endTime":0,"exceptionDates":[null]},LESSON(3)]})");
     }
-    void lessonWithoutTimesIsLeftOut()
+    void anUnreadableLessonIsLeftOut()
     {
         QFETCH(QByteArray, reply);
         ConsoleCapture console;
@@ -105,17 +109,15 @@ private Q_SLOTS:
         QCOMPARE(ids(lessons), (QStringList { QStringLiteral("1"), QStringLiteral("3") }));
     }
 
-    // Any other unreadable lesson fails the reply it is in, whichever list holds it.
-    void oneUnreadableLessonFailsTheReply_data()
+    // A reply whose lists themselves cannot be read fails whole.
+    void oneUnreadableListFailsTheReply_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("lesson colour unreadable") << QByteArray(
-            R"({"normalLessonList":[LESSON(1),{"startTime":0,"endTime":0,"color":"navy"}]})");
         QTest::newRow("list not a list") << QByteArray(R"({"normalLessonList":{"id":1}})");
         QTest::newRow("exclusion not a text") << QByteArray(
             R"({"exceptDatetimeGroupByLessonIds":[{"lessonId":"1","datetimes":[null]}]})");
     }
-    void oneUnreadableLessonFailsTheReply()
+    void oneUnreadableListFailsTheReply()
     {
         QFETCH(QByteArray, reply);
         ConsoleCapture console;

@@ -217,11 +217,113 @@ private Q_SLOTS:
         QVERIFY(!f->cache->isLoaded(monday.addDays(-7).startOfDay(), monday.addDays(-7).startOfDay()));
         QCOMPARE(f->cache->firstLoadLessonStartDateTime(), monday.startOfDay());
 
+        // Shown as every failed call is, and kept until a load succeeds.
+        QTRY_COMPARE(f->overlay->errors(), QStringList{QStringLiteral("忙")});
+        QCOMPARE(f->cache->loadError(), std::optional<QString>(QStringLiteral("忙")));
+
         QVERIFY(f->show(monday.addDays(-7), monday.addDays(-1)));
         const QList<TestService::Request> sent = f->loads();
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent.at(2).json(), sent.at(1).json());
+        QVERIFY(!f->cache->loadError());
+    }
+
+    // One lesson that cannot be read is left out of its reply; the rest of the reply shows.
+    void anUnreadableLessonIsLeftOutAlone_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("byRange");
+        const QList<QPair<QString, QJsonValue>> bad{
+            {QStringLiteral("color"), QStringLiteral("#ff0000")},
+            {QStringLiteral("color"), QStringLiteral("abc")},
+            {QStringLiteral("color"), 4278297071.5},
+            {QStringLiteral("exceptionDates"), QJsonArray{QJsonValue::Null}},
+        };
+        for (const bool byRange : {false, true})
+            for (const auto &[key, value] : bad)
+                QTest::addRow("%s %s %s", byRange ? "range" : "first", qPrintable(key),
+                              qPrintable(JsonRead::describe(value)))
+                    << key << value << byRange;
+    }
+    void anUnreadableLessonIsLeftOutAlone()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, byRange);
+        const QDate week = byRange ? monday.addDays(7) : monday;
+        if (byRange)
+            QVERIFY(f->show(monday, monday.addDays(6)));
+        QJsonObject bad = FakeLessonApi::single(QDateTime(week, QTime(8, 0)), 60, QStringLiteral("数学"));
+        bad.insert(key, value);
+        const QString schedule = f->api->defaultScheduleId();
+        f->api->addLesson(schedule, bad);
+        f->api->addLesson(schedule, FakeLessonApi::single(QDateTime(week, QTime(9, 0)), 60, QStringLiteral("钢琴")));
+        ConsoleCapture console;
+        QVERIFY(f->show(week, week.addDays(6)));
+        QCOMPARE(f->titles(), QStringList{QStringLiteral("钢琴")});
+        QVERIFY(f->cache->isLoaded(week.startOfDay(), QDateTime(week.addDays(6), QTime(23, 59, 59))));
+        QVERIFY(!f->cache->loadError());
         QVERIFY(f->overlay->errors().isEmpty());
+        QVERIFY(console.any(QStringLiteral("NewLessonEntity left out of its list")));
+    }
+
+    // A reply that cannot be read at all is a failed load: shown, and asked again next time.
+    void anUnreadableReplyIsNotMarkedLoaded_data()
+    {
+        QTest::addColumn<bool>("byRange");
+        QTest::newRow("first load") << false;
+        QTest::newRow("range") << true;
+    }
+    void anUnreadableReplyIsNotMarkedLoaded()
+    {
+        QFETCH(bool, byRange);
+        const QDate week = byRange ? monday.addDays(7) : monday;
+        if (byRange)
+            QVERIFY(f->show(monday, monday.addDays(6)));
+        f->api->addLesson(f->api->defaultScheduleId(),
+                          FakeLessonApi::single(QDateTime(week, QTime(9, 0)), 60, QStringLiteral("钢琴")));
+        const QJsonObject unreadable{{QStringLiteral("lessons"), QStringLiteral("none")},
+                                     {QStringLiteral("loopLessonList"), QStringLiteral("none")}};
+        f->service->script(byRange ? NewLessonDateSource::rangeLoadPath : NewLessonDateSource::firstLoadPath,
+                           TestService::envelope(unreadable));
+        QVERIFY(f->show(week, week.addDays(6)));
+        QVERIFY(f->cache->loadError());
+        QVERIFY(!f->cache->isLoaded(week.startOfDay(), week.startOfDay()));
+        QCOMPARE(f->cache->needFirstLoad(), !byRange);
+        QVERIFY(f->titles().isEmpty());
+
+        QVERIFY(f->show(week, week.addDays(6)));
+        QCOMPARE(f->titles(), QStringList{QStringLiteral("钢琴")});
+        QVERIFY(!f->cache->loadError());
+    }
+
+    // A deleted occurrence stays on the server as a record with states 4: it never shows, and
+    // its start stays out of the series even when no exclusion comes with it.
+    void aDeletedOccurrenceNeverComesBack_data()
+    {
+        QTest::addColumn<bool>("byRange");
+        QTest::newRow("first load") << false;
+        QTest::newRow("range") << true;
+    }
+    void aDeletedOccurrenceNeverComesBack()
+    {
+        QFETCH(bool, byRange);
+        const QString schedule = f->api->defaultScheduleId();
+        const QDateTime first(monday, QTime(10, 0));
+        const QString series = f->api->addLesson(
+            schedule, FakeLessonApi::series(first, 60, QStringLiteral("FREQ=WEEKLY;BYDAY=MO"), QStringLiteral("英语")));
+        const QDateTime deleted = first.addDays(14);
+        QJsonObject gone = FakeLessonApi::changedOccurrence(series, deleted, 60, QStringLiteral("英语"));
+        gone.insert(QStringLiteral("states"), 4);
+        f->api->addLesson(schedule, gone);
+        const QDate week = deleted.date();
+        if (byRange)
+            QVERIFY(f->show(monday, monday.addDays(6)));
+        QVERIFY(f->show(week, week.addDays(6)));
+        QCOMPARE(f->titles(), QStringList{QStringLiteral("英语")});
+        QVERIFY(f->cache->visibleAppointments(week, week).isEmpty());
+        QCOMPARE(f->cache->visibleAppointments(week.addDays(7), week.addDays(7)).size(), 1);
     }
 
     void statisticsLoadWaitsForTheFirstLoadAndPassesFailuresOn()

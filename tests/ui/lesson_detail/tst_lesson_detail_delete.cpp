@@ -8,9 +8,13 @@
 #include "core/service/lesson_change_api.h"
 #include "lesson_detail_fixture.h"
 #include "ui/dialog/delete_lesson_dialog.h"
+#include "core/json/json_read.h"
+#include "core/util/lesson_tag_utils.h"
 #include "ui/dialog/delete_recurrence_dialog.h"
+#include "ui/dialog/lesson_tag_picker.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -157,7 +161,9 @@ private Q_SLOTS:
             FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s), u"states"_s, 1));
         f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50, true, 1.0));
         f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m2"_s, u"小红"_s, 0xFFD20100, true, 1.5));
-        QJsonObject bySubscription = FakeLessonApi::memberState(u"m3"_s, u"小刚"_s, 0xFF3D4FB5, true, 0);
+        // Billed on the plan: the lesson's hours stay on the entry, as the finish page leaves
+        // them, yet nothing is given back but the plan's use.
+        QJsonObject bySubscription = FakeLessonApi::memberState(u"m3"_s, u"小刚"_s, 0xFF3D4FB5, true, 1.0);
         bySubscription.insert(u"billingType"_s, 1);
         bySubscription.insert(u"subscriptionId"_s, QString::number(planId));
         f->lessons->addMemberState(id, bySubscription);
@@ -223,6 +229,61 @@ private Q_SLOTS:
         QVERIFY(logic->hasLesson());
     }
 
+    // Deleting, finishing and changing a lesson read the server's yes and no alike; every no
+    // says so with the call's own message.
+    void everyLessonCallReadsItsAnswerAlike_data()
+    {
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<bool>("yes");
+        const QList<QPair<QJsonValue, bool>> answers{
+            {true, true}, {u"true"_s, true}, {1, true}, {u"1"_s, true},
+            {false, false}, {u"false"_s, false}, {0, false}, {QJsonValue::Null, false}, {u"yes"_s, false},
+        };
+        for (const auto &[answer, yes] : answers)
+            QTest::addRow("%s %s", qPrintable(JsonRead::describe(answer)), qPrintable(JsonRead::textForm(answer)))
+                << TestService::envelope(answer) << yes;
+        QTest::newRow("a change's reply with an object for its students")
+            << TestService::envelope(QJsonObject{{u"result"_s, true}, {u"lessonStateEntities"_s, QJsonObject()}}) << true;
+    }
+    void everyLessonCallReadsItsAnswerAlike()
+    {
+        QFETCH(TestService::Reply, reply);
+        QFETCH(bool, yes);
+        const QJsonObject bare = reply.body.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(reply.body).object();
+        const bool objectReply = bare.value(u"data"_s).isObject();
+        struct Call {
+            QString path;
+            QString failure;
+        };
+        const QList<Call> calls{{LessonChangeApi::deleteLessonPath, u"删除失败"_s},
+                                {u"/lessonV3/finish"_s, u"完成课程失败，请重试"_s},
+                                {LessonChangeApi::updatePath, u"设置标签失败，请重试"_s}};
+        for (const Call &call : calls) {
+            // The object reply is the change's alone.
+            if (objectReply && call.path != LessonChangeApi::updatePath)
+                continue;
+            const QJsonObject lesson = FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s);
+            const QString id = f->add(lesson);
+            cache(lesson, id);
+            open(id);
+            f->service->script(call.path, reply);
+            if (call.path == LessonChangeApi::deleteLessonPath) {
+                DeleteLessonDialog::setNextAnswerForTesting(true);
+                TestEnv::await(logic->deleteLesson(nullptr));
+                QCOMPARE(closedAsDeleted(), yes);
+            } else if (call.path == LessonChangeApi::updatePath) {
+                LessonTagPicker::setNextAnswerForTesting(LessonTagUtils::defaultTags().mid(3, 1));
+                TestEnv::await(logic->showLessonTagPicker());
+                LessonTagPicker::resetForTesting();
+                QCOMPARE(logic->lessonTags().size(), yes ? 1 : 0);
+            } else {
+                TestEnv::await(logic->finishLesson());
+                QCOMPARE(logic->isFinish(), yes);
+            }
+            QCOMPARE(f->overlay->errors(), yes ? QStringList() : QStringList{call.failure});
+        }
+    }
+
     void onlyThisOccurrenceLeavesADeletedOneInItsPlace()
     {
         openSeries(lessonDetailDeleteThirdMonday);
@@ -250,6 +311,17 @@ private Q_SLOTS:
         QVERIFY(f->lessons->memberStates(stored.value(u"id"_s).toString()).isEmpty());
         QCOMPARE(statisticsHeard, 1);
         QVERIFY(closedAsDeleted());
+
+        // Read back by a fresh cache, first load and then the week's range: the date stays free.
+        NewLessonDateSource fresh;
+        QSignalSpy announced(&fresh, &CalendarDataSource::changed);
+        fresh.handleLoadMore(lessonDetailDeleteFirstMonday.date(), lessonDetailDeleteFirstMonday.date().addDays(6));
+        QTRY_VERIFY(!announced.isEmpty());
+        announced.clear();
+        fresh.handleLoadMore(lessonDetailDeleteThirdMonday.date(), lessonDetailDeleteThirdMonday.date().addDays(6));
+        QTRY_VERIFY(!announced.isEmpty());
+        QVERIFY(fresh.visibleAppointments(lessonDetailDeleteThirdMonday.date(), lessonDetailDeleteThirdMonday.date()).isEmpty());
+        QCOMPARE(fresh.visibleAppointments(lessonDetailDeleteFirstMonday.date(), lessonDetailDeleteFirstMonday.date()).size(), 1);
     }
 
     void thisAndFollowingEndsTheSeriesTheDayBefore()

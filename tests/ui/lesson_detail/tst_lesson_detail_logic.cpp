@@ -142,6 +142,32 @@ private Q_SLOTS:
         QVERIFY(f->overlay->events.isEmpty());
     }
 
+    // A student entry that cannot be read is left out; the lesson and the other students show.
+    void anUnreadableStudentEntryIsLeftOut_data()
+    {
+        QTest::addColumn<QJsonValue>("students");
+        QTest::addColumn<int>("shown");
+        const QJsonObject good = FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF4CAF50);
+        QTest::newRow("a null among them") << QJsonValue(QJsonArray{QJsonValue::Null, good}) << 1;
+        QTest::newRow("a text among them") << QJsonValue(QJsonArray{u"m2"_s, good}) << 1;
+        QTest::newRow("an object") << QJsonValue(good) << -1;
+        QTest::newRow("a text") << QJsonValue(u"小明"_s) << -1;
+    }
+    void anUnreadableStudentEntryIsLeftOut()
+    {
+        QFETCH(QJsonValue, students);
+        QFETCH(int, shown);
+        const QJsonObject lesson = LessonDetailFixture::withValue(
+            FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s), u"id"_s, u"lesson-9"_s);
+        f->service->script(LessonDetailLogic::detailPath,
+                           TestService::envelope(QJsonObject{{u"lesson"_s, lesson}, {u"lessonMemberStateEntities"_s, students}}));
+        open(u"lesson-9"_s);
+        QCOMPARE(logic->loadState(), LoadState::State_Success);
+        QCOMPARE(logic->getLessonTitle(), u"钢琴课"_s);
+        QCOMPARE(logic->memberStates() ? int(logic->memberStates()->size()) : -1, shown);
+        QVERIFY(f->overlay->errors().isEmpty());
+    }
+
     void aFailedLoadShowsTheServersMessageAndTheErrorState()
     {
         open(u"lesson-missing"_s);

@@ -113,6 +113,27 @@ private Q_SLOTS:
         QVERIFY(!TestEnv::await(std::move(*pending)).isValid());
     }
 
+    // The error view offers its retry; meanwhile there is nothing to edit or delete.
+    void aFailedLoadIsRetriedFromTheErrorView()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s));
+        f->service->script(LessonDetailLogic::detailPath, TestService::raw(502, "<html>bad gateway</html>"));
+        LessonDetailPage *page = openLoaded(id);
+        QVERIFY(page);
+        QVERIFY(shows(page->findChild<QWidget *>(u"loadStateError"_s)));
+        QVERIFY(!page->findChild<QPushButton *>(u"lessonDelete"_s)->isEnabled());
+        QVERIFY(!page->findChild<QPushButton *>(u"lessonEdit"_s)->isEnabled());
+        auto *retry = page->findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(shows(retry));
+
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(page->logic()->loadState(), LoadState::State_Success);
+        QCOMPARE(text(page, u"lessonTitle"_s), u"钢琴课"_s);
+        QVERIFY(page->findChild<QPushButton *>(u"lessonDelete"_s)->isEnabled());
+        QVERIFY(page->findChild<QPushButton *>(u"lessonEdit"_s)->isEnabled());
+        QCOMPARE(f->service->countOf(LessonDetailLogic::detailPath), 2);
+    }
+
     void aRedrawAskedForByATapKeepsTheTappedRowUntilTheTapIsHandled()
     {
         const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s));

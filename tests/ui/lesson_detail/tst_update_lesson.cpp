@@ -241,6 +241,62 @@ private Q_SLOTS:
         QCOMPARE(detail->selectedDateTime(), QDateTime(third.date(), QTime(11, 0)));
     }
 
+    // Moving the 3rd of 16 and all after it: the two parts still hold 16 lessons, read back
+    // from the service, unless the tutor changed the count.
+    void thisAndFollowingOfACountedSeriesKeepsItsCount_data()
+    {
+        QTest::addColumn<int>("countChosen"); // 0: left as it was
+        QTest::addColumn<int>("lessons");
+        QTest::newRow("count left") << 0 << 16;
+        QTest::newRow("count changed") << 5 << 7;
+    }
+    void thisAndFollowingOfACountedSeriesKeepsItsCount()
+    {
+        QFETCH(int, countChosen);
+        QFETCH(int, lessons);
+        const QDateTime first(QDate(2024, 5, 6), QTime(10, 0));
+        const QDateTime third = first.addDays(14);
+        const QString seriesId =
+            f->add(FakeLessonApi::series(first, 60, u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO;COUNT=16"_s, u"英语"_s));
+        openDetail(seriesId, third);
+        auto logic = edit();
+        logic->changeScope(Scope::current_after);
+        logic->changeTime(QTime(19, 0));
+        if (countChosen) {
+            std::shared_ptr<RecurrenceProperties> properties = logic->editableRecurrenceProperties();
+            properties->recurrenceCount = countChosen;
+            logic->applyProperties(properties);
+        }
+        QVERIFY(TestEnv::await(logic->saveLesson()));
+
+        NewLessonDateSource fresh;
+        QSignalSpy announced(&fresh, &CalendarDataSource::changed);
+        fresh.handleLoadMore(first.date(), first.date().addDays(20 * 7));
+        QTRY_VERIFY(!announced.isEmpty());
+        const QList<Appointment> shown = fresh.visibleAppointments(first.date(), first.date().addDays(20 * 7));
+        QCOMPARE(shown.size(), lessons);
+        QCOMPARE(shown.last().start, QDateTime(first.date().addDays(7 * (lessons - 1)), QTime(19, 0)));
+    }
+
+    // The same for a series split by the server (the students or tags of this and following).
+    void aSplitByTheServerKeepsTheCountToo()
+    {
+        const QDateTime first(QDate(2024, 5, 6), QTime(10, 0));
+        const QString seriesId =
+            f->add(FakeLessonApi::series(first, 60, u"FREQ=WEEKLY;INTERVAL=1;BYDAY=MO;COUNT=16"_s, u"英语"_s));
+        openDetail(seriesId, first.addDays(14));
+        const std::optional<UpdateLessonEntity> reply = TestEnv::await(detail->updateLessonV2(Scope::current_after));
+        QVERIFY(reply && reply->result == true);
+        const QString newId = detail->curLesson()->id.value_or(QString());
+        QVERIFY(f->lessons->lesson(newId)->value(u"recurrenceRule"_s).toString().endsWith(u"COUNT=14"_s));
+
+        NewLessonDateSource fresh;
+        QSignalSpy announced(&fresh, &CalendarDataSource::changed);
+        fresh.handleLoadMore(first.date(), first.date().addDays(20 * 7));
+        QTRY_VERIFY(!announced.isEmpty());
+        QCOMPARE(fresh.visibleAppointments(first.date(), first.date().addDays(20 * 7)).size(), 16);
+    }
+
     void thisAndFollowingOnTheFirstOccurrenceSavesTheWholeSeries()
     {
         const QString seriesId = addSeries();
@@ -385,6 +441,18 @@ private Q_SLOTS:
         QTRY_COMPARE(statistics, 1);
         EventBus::bus().off(Events::refreshStatistics, listener);
         QVERIFY(f->service->countOf(u"lesson/updateLessonV2"_s) >= 1);
+    }
+
+    // A window closed with the edit page still open takes the page with it.
+    void theEditPageGoesWithItsWindow()
+    {
+        auto screens = std::make_unique<Screens>();
+        LessonDetailPage *detailPage = screens->openDetail(addSeries(), LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QTest::mouseClick(detailPage->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
+        QVERIFY(screens->top<UpdateLessonWidget>());
+        screens.reset();
+        QVERIFY(!locate<UpdateLessonLogic>());
     }
 
     void aSingleLessonsPageHasNoRepeatingParts()

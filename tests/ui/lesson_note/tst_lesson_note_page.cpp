@@ -297,6 +297,43 @@ private Q_SLOTS:
         QCOMPARE(NoteUnsavedDialog::askedForTesting(), 0);
     }
 
+    void aFailedLoadIsRetriedFromTheErrorView()
+    {
+        f->notes->setTexts(u"L1"_s, {{u"content"_s, u"复习音阶"_s}});
+        f->service->script(LessonNoteLogic::notePath, TestService::raw(500, "down"));
+        LessonNotePage *page = open(NoteFixture::arguments(u"L1"_s, {}));
+        QVERIFY(page);
+        auto *retry = page->findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(shows(retry));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(field(page, u"content"_s));
+        QCOMPARE(field(page, u"content"_s)->toPlainText(), u"复习音阶"_s);
+        QVERIFY(!shows(page->findChild<QWidget *>(u"loadStateError"_s)));
+    }
+
+    // A slow save shows its work and takes no second save.
+    void aSlowSaveShowsItsWorkAndSavesOnce()
+    {
+        LessonNotePage *page = open(NoteFixture::arguments(u"L1"_s, {}));
+        QVERIFY(page);
+        field(page, u"content"_s)->setFocus();
+        field(page, u"content"_s)->insertPlainText(u"今天"_s);
+        TestService::Reply held = TestService::envelope(true);
+        held.hold = true;
+        f->service->script(LessonNoteLogic::savePath, held);
+        auto *done = page->findChild<QPushButton *>(u"noteDone"_s);
+        QTest::mouseClick(done, Qt::LeftButton);
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        QVERIFY(f->overlay->events.contains(u"loading:保存中..."_s));
+        QTest::mouseClick(done, Qt::LeftButton);
+        QTest::keyClick(page, Qt::Key_Return);
+        QPointer<LessonNotePage> guard(page);
+        f->service->releaseHeld();
+        QTRY_VERIFY(!guard || guard->isClosed());
+        QCOMPARE(f->service->countOf(LessonNoteLogic::savePath), 1);
+        QCOMPARE(f->overlay->events.filter(u"loading:"_s).size(), f->overlay->events.filter(u"dismiss"_s).size());
+    }
+
     void backWithChangesAsksAndCancelStays()
     {
         LessonNotePage *page = open(NoteFixture::arguments(u"L1"_s, {}));

@@ -1,6 +1,8 @@
 #include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/page_request.h"
+#include "core/service/app_dialog_presenter.h"
 #include "lesson_table_fixture.h"
 
 #include <QJsonArray>
@@ -21,6 +23,17 @@ QJsonObject restTime(int weekday, int start, int end)
             {QStringLiteral("startMinute"), start},
             {QStringLiteral("endMinute"), end}};
 }
+
+// The sign-in prompt, answered with cancel.
+class CountingPrompt : public AppDialogPresenter {
+public:
+    QCoro::Task<std::optional<bool>> show(AppDialogRequest request) override
+    {
+        titles << request.title;
+        co_return false;
+    }
+    QStringList titles;
+};
 
 QString scheduleIdOfLastLoad(const TestService &service)
 {
@@ -131,17 +144,82 @@ private Q_SLOTS:
         QTRY_COMPARE(f.service->countOf(firstLoadPath), 1);
         f.redraws->clear();
 
-        f.logic->switchSchedule(f.logic->scheduleList().first());
-        QTest::qWait(50);
+        QVERIFY(await(f.logic->switchSchedule(f.logic->scheduleList().first())));
         QCOMPARE(f.service->countOf(firstLoadPath), 1);
         QVERIFY(f.redraws->isEmpty());
 
-        f.logic->switchSchedule(f.logic->scheduleList().at(1));
+        QVERIFY(await(f.logic->switchSchedule(f.logic->scheduleList().at(1))));
         QCOMPARE(f.logic->currentSchedule()->id, std::optional<QString>(weekend));
         QCOMPARE(f.storedScheduleId(), weekend);
         QCOMPARE(f.redrawIds(), (QStringList{LessonTableLogic::scheduleListId, LessonTableLogic::sfCalendarId}));
         QTRY_COMPARE(f.service->countOf(firstLoadPath), 2);
         QCOMPARE(scheduleIdOfLastLoad(*f.service), weekend);
+    }
+
+    void aFailedSwitchKeepsTheScheduleAndLessonsShown_data()
+    {
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server down") << TestService::raw(500, "down") << "error:";
+        QTest::newRow("unreadable") << TestService::envelope(QJsonValue(QStringLiteral("lessons"))) << "error:加载失败，请重试";
+    }
+    void aFailedSwitchKeepsTheScheduleAndLessonsShown()
+    {
+        QFETCH(TestService::Reply, reply);
+        QFETCH(QString, shown);
+        LessonTableFixture f;
+        f.lessons->addSchedule(QStringLiteral("周末班"));
+        f.lessons->addLesson(f.lessons->defaultScheduleId(),
+                             FakeLessonApi::single(QDateTime(QDate(2024, 5, 15), QTime(9, 0)), 60, QStringLiteral("数学")));
+        await(f.logic->loadScheduleList());
+        f.cache->handleLoadMore(QDate(2024, 5, 13), QDate(2024, 5, 19));
+        QTRY_COMPARE(f.cache->lessons().size(), 1);
+        f.redraws->clear();
+        f.overlay->events.clear();
+
+        f.service->script(firstLoadPath, reply);
+        QVERIFY(!await(f.logic->switchSchedule(f.logic->scheduleList().at(1))));
+        QCOMPARE(f.logic->currentSchedule()->id, std::optional<QString>(f.lessons->defaultScheduleId()));
+        QCOMPARE(f.storedScheduleId(), f.lessons->defaultScheduleId());
+        QCOMPARE(f.cache->scheduleId(), std::optional<QString>(f.lessons->defaultScheduleId()));
+        QCOMPARE(f.cache->lessons().size(), 1);
+        QVERIFY(!f.redrawIds().contains(LessonTableLogic::scheduleListId));
+        QCOMPARE(f.overlay->errors().size(), 1);
+        QVERIFY(QString(QStringLiteral("error:") + f.overlay->errors().first()).startsWith(shown));
+    }
+
+    void anEndedSessionOffersTheSignIn_data()
+    {
+        QTest::addColumn<bool>("byRange");
+        QTest::newRow("refresh") << false;
+        QTest::newRow("next week") << true;
+    }
+    void anEndedSessionOffersTheSignIn()
+    {
+        QFETCH(bool, byRange);
+        LessonTableFixture f;
+        auto prompt = std::make_shared<CountingPrompt>();
+        ServiceLocator::instance().put<AppDialogPresenter>(prompt);
+        int logouts = 0;
+        const EventBus::ListenerId listener =
+            EventBus::bus().on(Events::onLogout, [&logouts](const QVariant &) { ++logouts; });
+        await(f.logic->loadScheduleList());
+        f.cache->handleLoadMore(QDate(2024, 5, 13), QDate(2024, 5, 19));
+        QTRY_COMPARE(f.service->countOf(firstLoadPath), 1);
+        QTRY_VERIFY(!f.cache->needFirstLoad());
+
+        f.devices->revoke(f.storage->getString(FramePrefs::userToken));
+        if (byRange)
+            f.cache->handleLoadMore(QDate(2024, 5, 20), QDate(2024, 5, 26));
+        else
+            f.logic->refresh();
+        QTRY_COMPARE(prompt->titles, QStringList{QStringLiteral("登录提醒")});
+        QCOMPARE(logouts, 1);
+        QVERIFY(f.storage->getString(FramePrefs::userToken).isEmpty());
+        QVERIFY(f.overlay->errors().isEmpty());
+        QTRY_VERIFY(!PageRequest::isLoginDialogShowing());
+        EventBus::bus().off(Events::onLogout, listener);
+        ServiceLocator::instance().remove<AppDialogPresenter>();
     }
 
     void creatingStopsAtTheLimit()

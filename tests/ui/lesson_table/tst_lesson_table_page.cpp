@@ -10,6 +10,7 @@
 #include "ui/lesson_table/timetable_title_button.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
 #include "ui/home/home_navigation.h"
+#include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/side_drawer.h"
 
 #include <QAccessible>
@@ -32,6 +33,26 @@ void lessonTablePageClick(QWidget *widget, const QPoint &point)
 class TestLessonTablePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Started with the service unreachable: the load error and its retry, never a free week.
+    void aFailedLoadShowsTheErrorWithARetry()
+    {
+        PageFixture f;
+        f.service->script(NewLessonDateSource::firstLoadPath, TestService::raw(502, "<html>bad gateway</html>"));
+        f.show();
+        LoadStateLayout *body = f.page->calendarBody();
+        QTRY_COMPARE(body->state(), LoadState::State_Error);
+        QVERIFY(!f.calendar()->isVisible());
+        auto *retry = body->findChild<QPushButton *>(QStringLiteral("loadStateRetry"));
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), QStringLiteral("重试"));
+
+        f.lessons->addLesson(f.lessons->defaultScheduleId(), FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("数学")));
+        lessonTablePageClick(retry, retry->rect().center());
+        QTRY_COMPARE(body->state(), LoadState::State_Success);
+        QVERIFY(f.calendar()->isVisible());
+        QTRY_COMPARE(f.cache->lessons().size(), 1);
+    }
+
     void tapsOpenTheLessonOrTheNewLessonPage()
     {
         PageFixture f;
@@ -330,7 +351,7 @@ private Q_SLOTS:
         f.logic->switchLessonTableView(CalendarViewType::Day);
         QVERIFY(add->isVisible());
         // Inside the calendar, clear of the window's edge.
-        QVERIFY(f.page->calendar()->geometry().contains(add->geometry()));
+        QVERIFY(f.page->calendarBody()->geometry().contains(add->geometry()));
 
         lessonTablePageClick(add, add->rect().center());
         QVERIFY(f.addPage());

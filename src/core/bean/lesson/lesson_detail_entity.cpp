@@ -8,7 +8,8 @@ LessonDetailEntity LessonDetailEntity::fromJson(const QJsonObject &json)
     JsonFieldReader in(json);
     LessonDetailEntity detail;
     in.field(u"lesson", detail.lesson);
-    in.field(u"lessonMemberStateEntities", detail.lessonMemberStateEntities);
+    // One student that cannot be read never costs the others.
+    in.entries(u"lessonMemberStateEntities", detail.lessonMemberStateEntities);
     return detail;
 }
 

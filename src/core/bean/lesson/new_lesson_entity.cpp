@@ -36,21 +36,28 @@ NewLessonEntity NewLessonEntity::fromJson(const QJsonObject &json)
     }
     lesson.startTime = *start;
     lesson.endTime = *end;
-    in.field(u"id", lesson.id);
-    in.field(u"recurrenceRule", lesson.recurrenceRule);
-    in.field(u"type", lesson.type);
-    in.field(u"note", lesson.note);
-    in.field(u"states", lesson.states);
-    in.field(u"userId", lesson.userId);
-    in.field(u"recurrenceId", lesson.recurrenceId);
-    in.field(u"recurrenceEndData", lesson.recurrenceEndData);
-    in.field(u"memberIds", lesson.memberIds);
-    in.field(u"title", lesson.title);
-    in.field(u"color", lesson.color);
-    in.field(u"lessonHour", lesson.lessonHour);
-    in.field(u"exceptionDates", lesson.exceptionDates);
-    in.field(u"tags", lesson.tags);
-    in.field(u"reminderMinutes", lesson.reminderMinutes);
+    // Any other field that cannot be read leaves this lesson out too, never its whole list.
+    try {
+        in.field(u"id", lesson.id);
+        in.field(u"recurrenceRule", lesson.recurrenceRule);
+        in.field(u"type", lesson.type);
+        in.field(u"note", lesson.note);
+        in.field(u"states", lesson.states);
+        in.field(u"userId", lesson.userId);
+        in.field(u"recurrenceId", lesson.recurrenceId);
+        in.field(u"recurrenceEndData", lesson.recurrenceEndData);
+        in.field(u"memberIds", lesson.memberIds);
+        in.field(u"title", lesson.title);
+        in.field(u"color", lesson.color);
+        in.field(u"lessonHour", lesson.lessonHour);
+        in.field(u"exceptionDates", lesson.exceptionDates);
+        in.field(u"tags", lesson.tags);
+        in.field(u"reminderMinutes", lesson.reminderMinutes);
+    } catch (const JsonElementLeftOut &) {
+        throw;
+    } catch (const JsonConvertError &error) {
+        throw JsonElementLeftOut(error.message());
+    }
     return lesson;
 }
 

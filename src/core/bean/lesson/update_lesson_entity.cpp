@@ -2,14 +2,16 @@
 
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
+#include "core/json/json_read.h"
 
 UpdateLessonEntity UpdateLessonEntity::fromJson(const QJsonObject &json)
 {
     JsonFieldReader in(json);
     UpdateLessonEntity reply;
-    in.field(u"result", reply.result);
+    reply.result = JsonRead::isSuccess(json.value(u"result"));
     in.field(u"lessonEntity", reply.lessonEntity);
-    in.field(u"lessonStateEntities", reply.lessonStateEntities);
+    // One student that cannot be read never costs the others.
+    in.entries(u"lessonStateEntities", reply.lessonStateEntities);
     return reply;
 }
 

@@ -10,6 +10,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
@@ -28,7 +29,7 @@ namespace {
 // Sums of decimal hours are not exact in binary: 10 - 7.9 is a hair below 2.1.
 constexpr double hoursTolerance = 1e-9;
 
-void finishLessonLogicToast(const QString &text)
+void toast(const QString &text)
 {
     if (auto *overlay = LoadingOverlay::find())
         overlay->showToast(text);
@@ -50,7 +51,7 @@ SharedMemberStates sourceOf(const QVariant &value)
     return std::make_shared<QList<LessonMemberStateEntity>>(value.value<QList<LessonMemberStateEntity>>());
 }
 
-std::optional<double> finishLessonLogicNumber(const QJsonValue &value)
+std::optional<double> number(const QJsonValue &value)
 {
     if (value.isDouble())
         return value.toDouble();
@@ -78,12 +79,12 @@ QCoro::Task<void> fetchActive(QueryParameters query, std::shared_ptr<std::option
     *reply = co_await RequestClient::instance().get<QJsonObject>(std::move(path), std::move(get));
 }
 
-QCoro::Task<void> finishLessonLogicPostFinish(QJsonObject body, std::shared_ptr<std::optional<bool>> reply)
+QCoro::Task<void> finishLessonLogicPostFinish(QJsonObject body, std::shared_ptr<std::optional<QJsonValue>> reply)
 {
     RequestClient::PostOptions post;
     post.data = std::move(body);
     QString path = FinishLessonLogic::finishPath;
-    *reply = co_await RequestClient::instance().post<bool>(std::move(path), std::move(post));
+    *reply = co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
 }
 } // namespace
 
@@ -122,7 +123,7 @@ QCoro::Task<void> FinishLessonLogic::initData(QVariantMap arguments)
     m_loading = true;
     redraw();
     if (m_lessonId.isEmpty()) {
-        finishLessonLogicToast(L()->errorInvalidParam());
+        toast(L()->errorInvalidParam());
         Q_EMIT closeRequested(QVariant());
         co_return;
     }
@@ -173,7 +174,7 @@ QCoro::Task<void> FinishLessonLogic::fetchLatestStats()
         if (!memberId || !(*reply)->contains(*memberId))
             continue;
         const QJsonObject figures = (*reply)->value(*memberId).toObject();
-        writeFigures(i, finishLessonLogicNumber(figures.value(u"total")), finishLessonLogicNumber(figures.value(u"process")));
+        writeFigures(i, number(figures.value(u"total")), number(figures.value(u"process")));
     }
     redraw();
 }
@@ -255,11 +256,11 @@ void FinishLessonLogic::switchBilling(int index, int type)
     }
     const ActiveSubscription *plan = student->activeSubscription.get();
     if (!plan || !plan->active) {
-        finishLessonLogicToast(plan && plan->paused ? L()->subscriptionPausedUseHours() : L()->lessonNoActiveSub());
+        toast(plan && plan->paused ? L()->subscriptionPausedUseHours() : L()->lessonNoActiveSub());
         return;
     }
     if (plan->limitReached) {
-        finishLessonLogicToast(L()->lessonSubLimitUseHours());
+        toast(L()->lessonSubLimitUseHours());
         return;
     }
     student->billingType = 1;
@@ -330,7 +331,7 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     const QJsonObject body{{QStringLiteral("lessonId"), m_lessonId}, {QStringLiteral("lessonMemberList"), items}};
 
     QPointer<FinishLessonLogic> self(this);
-    auto reply = std::make_shared<std::optional<bool>>();
+    auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto reported = std::make_shared<bool>(false);
     PageRequest::Action action = [body, reply] { return finishLessonLogicPostFinish(body, reply); };
     PageRequest::Options options;
@@ -344,8 +345,8 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
         co_return;
     if (*reported)
         co_return;
-    if (!reply->value_or(false)) {
-        finishLessonLogicToast(L()->commonOperationFailedLater());
+    if (!*reply || !JsonRead::isSuccess(**reply)) {
+        toast(L()->commonOperationFailedLater());
         co_return;
     }
     QList<MemberHourUpdate> updates;

@@ -88,6 +88,12 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2
     std::optional<UpdateLessonEntity> reply = co_await std::move(request);
     if (!self || !reply || !reply->result.value_or(false))
         co_return reply;
+    // An occurrence made a lesson, or a series split, without the lesson that resulted: the
+    // screen cannot go on with it, so it counts as a "no".
+    if ((sent == Scope::current || split) && !reply->lessonEntity) {
+        reply->result = false;
+        co_return reply;
+    }
 
     if (sent == Scope::current) {
         if (m_lessonCache)

@@ -26,9 +26,10 @@ void showDeleted()
         overlay->showSuccess(L()->commonDeleteSuccess());
 }
 
+// A student billed on a plan used the plan, not hours: there are none to give back.
 bool refunded(const LessonMemberStateEntity &student)
 {
-    return student.state && student.reduceHour.value_or(0) > 0;
+    return student.state && student.billingType.value_or(0) != 1 && student.reduceHour.value_or(0) > 0;
 }
 } // namespace
 

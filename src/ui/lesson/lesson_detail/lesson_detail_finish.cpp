@@ -6,24 +6,25 @@
 #include "core/app/service_locator.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "ui/lesson/finish_lesson/finish_lesson_logic.h"
 #include "ui/routers/app_routes.h"
 
 namespace {
-QCoro::Task<void> lessonDetailFinishPostFinish(QString lessonId, std::shared_ptr<std::optional<bool>> reply)
+QCoro::Task<void> lessonDetailFinishPostFinish(QString lessonId, std::shared_ptr<std::optional<QJsonValue>> reply)
 {
     RequestClient::PostOptions post;
     post.data = QJsonObject{{QStringLiteral("lessonId"), lessonId}};
     QString path = FinishLessonLogic::finishPath;
-    *reply = co_await RequestClient::instance().post<bool>(std::move(path), std::move(post));
+    *reply = co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
 }
 
 // True when the server finished the lesson; a failure has had its toast.
 QCoro::Task<bool> finishWithoutStudents(QString lessonId)
 {
-    auto reply = std::make_shared<std::optional<bool>>();
+    auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto failed = std::make_shared<bool>(false);
     PageRequest::Action action = [lessonId, reply] { return lessonDetailFinishPostFinish(lessonId, reply); };
     PageRequest::Options options;
@@ -32,7 +33,7 @@ QCoro::Task<bool> finishWithoutStudents(QString lessonId)
         return false;
     };
     co_await PageRequest::request(std::move(action), std::move(options));
-    if (reply->value_or(false))
+    if (*reply && JsonRead::isSuccess(**reply))
         co_return true;
     // A plain "no" would otherwise pass without a word.
     if (!*failed) {

@@ -65,7 +65,18 @@ QCoro::Task<void> LessonDetailLogic::init(QVariantMap arguments)
     const QString lessonId = arguments.value(QStringLiteral("lessonId")).toString();
     m_selectedDateTime = lessonDetailLogicDateTimeArgument(arguments.value(QStringLiteral("selectedDateTime")));
     qInfo().noquote() << QStringLiteral("lessonId= ") + lessonId;
+    m_lessonIdAsked = lessonId;
     co_await getLessonDetail(lessonId);
+}
+
+QCoro::Task<void> LessonDetailLogic::reload()
+{
+    if (m_loadState == LoadState::State_Loading)
+        co_return;
+    m_loadState = LoadState::State_Loading;
+    redraw();
+    QString lessonId = m_lessonIdAsked;
+    co_await getLessonDetail(std::move(lessonId));
 }
 
 QCoro::Task<void> LessonDetailLogic::getLessonDetail(QString lessonId)

@@ -44,6 +44,8 @@ public:
     // required for a series, "selectedDateTime" (a date-time, or milliseconds).
     void onInit(const QVariantMap &arguments);
     QCoro::Task<void> init(QVariantMap arguments);
+    // Loads the lesson asked for again, after a failed load.
+    QCoro::Task<void> reload();
     QCoro::Task<void> getLessonDetail(QString lessonId);
     // Repeat rule and finished flag from the current lesson.
     void setLesson();
@@ -205,6 +207,7 @@ private:
     std::optional<QString> m_ruleText;
     QPointer<NewLessonDateSource> m_lessonCache;
     std::optional<QDateTime> m_selectedDateTime;
+    QString m_lessonIdAsked;
     bool m_isFinish = false;
     QList<LessonTag> m_lessonTags;
     QPointer<QObject> m_nativeAd;

@@ -71,6 +71,8 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
                            QStringLiteral("lessonEdit"), bar);
     bar->addAction(remove);
     bar->addAction(edit);
+    m_delete = remove;
+    m_edit = edit;
     // Without a loaded lesson there is nothing to delete or edit.
     connect(remove, &QPushButton::clicked, this, [this] {
         if (m_logic->hasLesson())
@@ -106,6 +108,8 @@ LessonDetailPage::LessonDetailPage(const QVariantMap &arguments, QWidget *parent
     successColumn->addLayout(finishBar);
 
     m_body = new LoadStateLayout(success, nullptr, this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, m_logic.get(), [this] { m_logic->reload(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -160,6 +164,9 @@ void LessonDetailPage::refresh(const QString &)
     const LoadState state = m_logic->loadState();
     m_body->setState(state);
     m_finish->setVisible(state == LoadState::State_Success && !m_logic->isFinish());
+    const bool loaded = state == LoadState::State_Success && m_logic->hasLesson();
+    m_delete->setEnabled(loaded);
+    m_edit->setEnabled(loaded);
     if (state != LoadState::State_Success || !m_logic->hasLesson())
         return;
     const int scrolled = m_scroll->verticalScrollBar()->value();

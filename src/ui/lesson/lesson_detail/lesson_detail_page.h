@@ -50,5 +50,7 @@ private:
     LoadStateLayout *m_body;
     QScrollArea *m_scroll;
     QPushButton *m_finish;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_edit = nullptr;
     QMetaObject::Connection m_onClosed;
 };

@@ -7,6 +7,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/hour_text.h"
@@ -28,6 +29,10 @@ QCoro::Task<void> postInto(QString path, QJsonObject body, std::shared_ptr<std::
     RequestClient::PostOptions post;
     post.data = std::move(body);
     *reply = co_await RequestClient::instance().post<T>(std::move(path), std::move(post));
+    // Answered without data: a plain "no", not a failure the request has shown.
+    if constexpr (std::is_same_v<T, QJsonValue>)
+        if (!*reply)
+            *reply = QJsonValue(QJsonValue::Null);
 }
 
 // One post under the loading overlay; a failure ends in request's toast and gives nothing.
@@ -229,7 +234,7 @@ QCoro::Task<void> LessonDetailLogic::deleteStudent(LessonMemberStateEntity entry
     const std::optional<QJsonValue> reply = co_await postUnderOverlay<QJsonValue>(deleteStatePath, std::move(body));
     if (!self || !reply)
         co_return;
-    if (reply->toBool() != true) {
+    if (!JsonRead::isSuccess(*reply)) {
         // A refusal without a message would otherwise look like a tap that did nothing.
         lessonDetailStudentsShowError(L()->lessonRemoveStudentFailed());
         co_return;

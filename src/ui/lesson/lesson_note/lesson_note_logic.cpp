@@ -519,11 +519,20 @@ QCoro::Task<bool> LessonNoteLogic::save()
     QPointer<LessonNoteLogic> self(this);
     m_isSaving = true;
     redraw(barId);
+    // A slow save shows that it works, and the overlay takes the clicks until it ends.
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showLoading(L()->commonSaving());
+    auto endLoading = [] {
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->dismiss();
+    };
     bool saved = false;
     try {
         const QString lessonId = co_await resolveLessonIdForSave();
-        if (!self)
+        if (!self) {
+            endLoading();
             co_return false;
+        }
         QJsonObject note{{QStringLiteral("lessonId"), lessonId}};
         for (Section section : sections)
             note.insert(bodyKey(section), m_texts[std::size_t(section)]);
@@ -539,6 +548,7 @@ QCoro::Task<bool> LessonNoteLogic::save()
                              {QStringLiteral("comment"), feedback.comment}};
             co_await postBody(feedbackPath, std::move(body));
         }
+        endLoading();
         if (!self)
             co_return false;
         m_isDirty = false;
@@ -546,6 +556,7 @@ QCoro::Task<bool> LessonNoteLogic::save()
         if (LoadingOverlay *overlay = LoadingOverlay::find())
             overlay->showSuccess(L()->commonSaveSuccess());
     } catch (const std::exception &error) {
+        endLoading();
         if (!self)
             co_return false;
         qWarning().noquote() << "lesson note: save failed:" << error.what();

@@ -70,6 +70,8 @@ LessonNotePage::LessonNotePage(const QVariantMap &arguments, QWidget *parent)
     m_scroll = ScrollColumn::area();
     m_scroll->setObjectName(QStringLiteral("noteScroll"));
     m_body = new LoadStateLayout(m_scroll, nullptr, this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, m_logic, [this] { m_logic->loadNote(); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

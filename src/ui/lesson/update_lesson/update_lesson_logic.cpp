@@ -333,13 +333,25 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
     series.lessonHour = m_lessonHour;
     series.scheduleId = m_selectedLesson.scheduleId;
     if (m_recurrenceProperties) {
-        const QString rule = m_recurrenceProperties->toRule(series.startTime, series.endTime);
+        RecurrenceProperties properties = *m_recurrenceProperties;
+        // A count the tutor left as it was counted the whole series: the new part gets what
+        // is left of it. One the tutor changed stands.
+        if (properties.recurrenceRange == RecurrenceRange::count && m_storedProperties
+            && m_storedProperties->recurrenceRange == RecurrenceRange::count
+            && m_storedProperties->recurrenceCount == properties.recurrenceCount) {
+            const qsizetype held = RecurrenceExpander::occurrences(*m_selectedLesson.recurrenceRule,
+                                                                   m_selectedLesson.startTime,
+                                                                   m_selectedLesson.startTime, m_selectedDateTime)
+                                       .size();
+            properties.recurrenceCount = std::max(1, properties.recurrenceCount - int(held));
+        }
+        const QString rule = properties.toRule(series.startTime, series.endTime);
         if (!RecurrenceRuleUtils::recurrenceRuleIsOk(rule)) {
             updateLessonLogicShowError(L()->lessonRecurrenceGenFailed());
             co_return false;
         }
         series.recurrenceRule = rule;
-        if (m_recurrenceProperties->recurrenceRange != RecurrenceRange::noEndDate)
+        if (properties.recurrenceRange != RecurrenceRange::noEndDate)
             series.recurrenceEndData = RecurrenceExpander::lastOccurrence(rule, series.startTime);
     }
     QDateTime start = series.startTime;

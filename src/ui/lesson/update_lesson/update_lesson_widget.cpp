@@ -190,6 +190,8 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
 
 UpdateLessonWidget::~UpdateLessonWidget()
 {
+    // Page's destructor still announces the close, when this part of the page is gone.
+    disconnect(this, &Page::closed, this, &UpdateLessonWidget::release);
     release();
 }
 
