@@ -84,7 +84,8 @@ void TestRecurrenceExpander::matchesReference_data()
             expected << occurrence.toString();
         const QString rule = c.value(QLatin1String("rule")).toString();
         const QString start = c.value(QLatin1String("start")).toString();
-        QTest::addRow("%s from %s", qPrintable(rule), qPrintable(start))
+        QTest::addRow("%s from %s, window %s", qPrintable(rule), qPrintable(start),
+            qPrintable(c.value(QLatin1String("windowStart")).toString()))
             << zone << rule << start << c.value(QLatin1String("windowStart")).toString()
             << c.value(QLatin1String("windowEnd")).toString() << expected;
     }
@@ -283,6 +284,16 @@ void TestRecurrenceExpander::lastOccurrence_data()
     QTest::newRow("until before the start") << "FREQ=DAILY;UNTIL=20231231T000000Z"
                                             << "2024-01-01T10:00"
                                             << "";
+    QTest::newRow("week numbers from the year's end, until")
+        << "FREQ=YEARLY;BYWEEKNO=-1;BYDAY=FR;UNTIL=20281231T155959Z"
+        << "2024-12-27T10:00"
+        << "2028-12-29T10:00";
+    QTest::newRow("week numbers, count") << "FREQ=YEARLY;BYWEEKNO=1,-1;BYDAY=MO;COUNT=5"
+                                         << "2026-12-28T09:00"
+                                         << "2028-12-25T09:00";
+    QTest::newRow("week 53 in June never comes") << "FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;COUNT=2"
+                                                 << "2026-01-01T09:00"
+                                                 << "";
     QTest::newRow("endless") << "FREQ=WEEKLY;BYDAY=MO"
                              << "2024-01-01T10:00"
                              << "";
