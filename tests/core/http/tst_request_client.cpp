@@ -431,7 +431,10 @@ private Q_SLOTS:
         QTest::newRow("space") << QStringLiteral("tok en");
         QTest::newRow("CR-LF") << QStringLiteral("tok\r\nX-Injected: 1");
         QTest::newRow("NUL") << QString::fromUtf16(u"tok\0en", 6);
+        QTest::newRow("TAB") << QStringLiteral("tok\ten");
+        QTest::newRow("DEL") << QStringLiteral("tok\x7f" "en");
         QTest::newRow("not ASCII") << QStringLiteral("tök");
+        QTest::newRow("over 4096 bytes") << QString(4097, u'a');
     }
     void tokensThatAreNotWellFormed()
     {
