@@ -135,6 +135,18 @@ void TestRecurrenceExpander::handChecked_data()
         << "2024-01-01T10:00"
         << "2024-01-01T00:00"
         << "2024-01-12T00:00" << split("2024-01-07T10:00");
+    // python-dateutil differs on these: it places 1 January 2011 in week 53, and carries only
+    // weeks 1 and the last across a year's turn.
+    QTest::newRow("week 53 of 2009 reaches into 2010, 2010 has no week 53")
+        << "FREQ=YEARLY;BYWEEKNO=53;BYDAY=SA"
+        << "2010-01-01T10:00"
+        << "2010-01-01T00:00"
+        << "2012-01-01T00:00" << split("2010-01-02T10:00");
+    QTest::newRow("week -52 of 1997 begins in 1996")
+        << "FREQ=YEARLY;BYWEEKNO=-52;BYDAY=TU"
+        << "1996-01-01T10:00"
+        << "1996-01-01T00:00"
+        << "1998-01-01T00:00" << split("1996-01-02T10:00 1996-12-31T10:00");
     QTest::newRow("last day of the month, daily rule")
         << "FREQ=DAILY;BYMONTHDAY=-1"
         << "2024-01-01T10:00"
