@@ -2,7 +2,7 @@
 //   add_lesson_demo single|multiple|temp|repeat [dark]
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_tab_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"

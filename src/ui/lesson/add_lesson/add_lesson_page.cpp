@@ -101,7 +101,7 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     m_tabs << m_singleTab << new AddMultipleLessonTab(m_logic->form(LessonForm::multiple))
            << new AddTempLessonTab(m_logic->form(LessonForm::temporary));
     // All three stay alive, so each keeps what was typed while another is shown.
-    for (LessonFormTab *tab : std::as_const(m_tabs))
+    for (BaseAddLessonPage *tab : std::as_const(m_tabs))
         m_stack->addWidget(tab);
 
     auto *saveBar = new QWidget(this);

@@ -8,7 +8,7 @@
 
 class AddLessonLogic;
 class AddSingleLessonTab;
-class LessonFormTab;
+class BaseAddLessonPage;
 class QPushButton;
 class QStackedWidget;
 
@@ -28,7 +28,7 @@ public:
                                const std::optional<QString> &scheduleId = std::nullopt);
 
     AddLessonLogic *logic() const { return m_logic; }
-    LessonFormTab *tab(int index) const { return m_tabs.value(index); }
+    BaseAddLessonPage *tab(int index) const { return m_tabs.value(index); }
     void setCurrentTab(int index);
 
 protected:
@@ -40,7 +40,7 @@ private:
 
     AddLessonLogic *m_logic;
     QList<QPushButton *> m_tabButtons;
-    QList<LessonFormTab *> m_tabs;
+    QList<BaseAddLessonPage *> m_tabs;
     QStackedWidget *m_stack;
     QPushButton *m_save;
     AddSingleLessonTab *m_singleTab;

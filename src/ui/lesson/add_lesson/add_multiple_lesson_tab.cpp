@@ -14,7 +14,7 @@
 #include <QPointer>
 
 AddMultipleLessonTab::AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : LessonFormTab(std::move(form), QStringLiteral("addMultipleLessonTab"), parent)
+    : BaseAddLessonPage(std::move(form), QStringLiteral("addMultipleLessonTab"), parent)
 {
     m_title = new LessonTitleRow(logic(), /*offerStudentNames=*/true);
     column()->addWidget(buildCard({buildStudentsRow()}, QStringLiteral("lessonStudentsCard")));
@@ -55,7 +55,7 @@ QWidget *AddMultipleLessonTab::buildStudentsRow()
 
 void AddMultipleLessonTab::refresh()
 {
-    LessonFormTab::refresh();
+    BaseAddLessonPage::refresh();
     if (!m_flow)
         return;
     const QList<Member> &members = logic()->members();

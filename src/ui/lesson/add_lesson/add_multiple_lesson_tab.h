@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class FlowLayout;
 class LessonTitleRow;
@@ -10,7 +10,7 @@ class QLabel;
 
 // The several-students tab: the students as chips with an add chip, the title (made from the
 // names until the tutor types one), then the shared sections.
-class AddMultipleLessonTab : public LessonFormTab {
+class AddMultipleLessonTab : public BaseAddLessonPage {
     Q_OBJECT
 public:
     explicit AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);

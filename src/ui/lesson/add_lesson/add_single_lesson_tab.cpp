@@ -11,7 +11,7 @@
 #include <QPointer>
 
 AddSingleLessonTab::AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : LessonFormTab(std::move(form), QStringLiteral("addSingleLessonTab"), parent)
+    : BaseAddLessonPage(std::move(form), QStringLiteral("addSingleLessonTab"), parent)
     , m_studentRow(new LessonFormRow({QStringLiteral("lessonStudentRow"), QStringLiteral("person"),
                                       L()->addLessonStudentLabel(), true, true}))
 {
@@ -27,7 +27,7 @@ AddSingleLessonTab::AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget
 
 void AddSingleLessonTab::refresh()
 {
-    LessonFormTab::refresh();
+    BaseAddLessonPage::refresh();
     const QList<Member> &members = logic()->members();
     m_studentRow->setValue(L()->lessonSelectMember());
     if (members.isEmpty()) {

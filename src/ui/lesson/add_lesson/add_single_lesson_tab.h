@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class LessonFormRow;
 
 // The one-student tab: the student row, then date, time and duration, colour and hours,
 // repeat and reminder. Picking the student makes the title and colour the student's.
-class AddSingleLessonTab : public LessonFormTab {
+class AddSingleLessonTab : public BaseAddLessonPage {
     Q_OBJECT
 public:
     explicit AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);

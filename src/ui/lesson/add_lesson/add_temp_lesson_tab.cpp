@@ -34,7 +34,7 @@ QWidget *infoBanner()
 } // namespace
 
 AddTempLessonTab::AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : LessonFormTab(std::move(form), QStringLiteral("addTempLessonTab"), parent)
+    : BaseAddLessonPage(std::move(form), QStringLiteral("addTempLessonTab"), parent)
     , m_title(new LessonTitleRow(logic(), /*offerStudentNames=*/false))
 {
     column()->addWidget(infoBanner());

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class LessonTitleRow;
 
 // The temporary tab: a lesson without students that deducts no hours, with a typed title.
-class AddTempLessonTab : public LessonFormTab {
+class AddTempLessonTab : public BaseAddLessonPage {
     Q_OBJECT
 public:
     explicit AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);

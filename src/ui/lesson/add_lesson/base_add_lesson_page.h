@@ -19,10 +19,10 @@ class ToggleSwitch;
 // The base of the new-lesson page's tabs: the sections every tab shows (date, time,
 // duration, colour, hours, the repeat card and the reminder card) over the tab's form. The
 // tabs arrange them into cards and add their students and title.
-class LessonFormTab : public QScrollArea {
+class BaseAddLessonPage : public QScrollArea {
     Q_OBJECT
 public:
-    LessonFormTab(std::shared_ptr<LessonForm> form, const QString &objectName,
+    BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QString &objectName,
                   QWidget *parent = nullptr);
 
     LessonTabLogic *logic() const { return m_logic; }

@@ -1,4 +1,4 @@
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
@@ -42,7 +42,7 @@ QPushButton *stepButton(const QString &name, const QString &icon, const QString 
 }
 } // namespace
 
-LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &objectName,
+BaseAddLessonPage::BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QString &objectName,
                              QWidget *parent)
     : QScrollArea(parent)
     , m_logic(new LessonTabLogic(std::move(form), this))
@@ -56,15 +56,15 @@ LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &ob
     content->setObjectName(objectName + QStringLiteral("Content"));
     m_column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 16}, 14);
     setWidget(content);
-    connect(m_logic, &LessonTabLogic::changed, this, &LessonFormTab::refresh);
+    connect(m_logic, &LessonTabLogic::changed, this, &BaseAddLessonPage::refresh);
 }
 
-LessonFormCard *LessonFormTab::buildCard(const QList<QWidget *> &rows, const QString &objectName)
+LessonFormCard *BaseAddLessonPage::buildCard(const QList<QWidget *> &rows, const QString &objectName)
 {
     return new LessonFormCard(rows, objectName);
 }
 
-LessonFormRow *LessonFormTab::dateRow()
+LessonFormRow *BaseAddLessonPage::dateRow()
 {
     m_date = new LessonFormRow({QStringLiteral("lessonDateRow"), QStringLiteral("calendar"),
                                 L()->lessonDateLabel()});
@@ -72,7 +72,7 @@ LessonFormRow *LessonFormTab::dateRow()
     return m_date;
 }
 
-LessonFormRow *LessonFormTab::timeRow()
+LessonFormRow *BaseAddLessonPage::timeRow()
 {
     m_time = new LessonFormRow({QStringLiteral("lessonTimeRow"), QStringLiteral("clock"),
                                 L()->addLessonStartTime()});
@@ -80,7 +80,7 @@ LessonFormRow *LessonFormTab::timeRow()
     return m_time;
 }
 
-LessonFormRow *LessonFormTab::durationRow()
+LessonFormRow *BaseAddLessonPage::durationRow()
 {
     LessonFormRow::Config config{QStringLiteral("lessonDurationRow"), QStringLiteral("hourglass"),
                                  L()->lessonCourseDurationLabel()};
@@ -90,7 +90,7 @@ LessonFormRow *LessonFormTab::durationRow()
     return m_duration;
 }
 
-LessonFormRow *LessonFormTab::colorRow(bool last)
+LessonFormRow *BaseAddLessonPage::colorRow(bool last)
 {
     LessonFormRow::Config config{QStringLiteral("lessonColorRow"), QStringLiteral("palette"),
                                  L()->lessonColorLabel()};
@@ -102,7 +102,7 @@ LessonFormRow *LessonFormTab::colorRow(bool last)
     return m_color;
 }
 
-LessonFormRow *LessonFormTab::hoursRow()
+LessonFormRow *BaseAddLessonPage::hoursRow()
 {
     LessonFormRow::Config config{QStringLiteral("lessonHoursRow"), QStringLiteral("coins"),
                                  L()->lessonHoursToDeductLabel()};
@@ -138,7 +138,7 @@ LessonFormRow *LessonFormTab::hoursRow()
     return row;
 }
 
-QWidget *LessonFormTab::repeatCard()
+QWidget *BaseAddLessonPage::repeatCard()
 {
     const auto t = L();
     LessonFormRow::Config config{QStringLiteral("lessonRepeatRow"), QStringLiteral("repeat"),
@@ -181,7 +181,7 @@ QWidget *LessonFormTab::repeatCard()
     return buildCard(rows, QStringLiteral("lessonRepeatCard"));
 }
 
-QWidget *LessonFormTab::reminderCard()
+QWidget *BaseAddLessonPage::reminderCard()
 {
     LessonFormRow::Config config{QStringLiteral("lessonReminderRow"), QStringLiteral("bell"),
                                  L()->lessonReminderLabel()};
@@ -206,13 +206,13 @@ QWidget *LessonFormTab::reminderCard()
     return box;
 }
 
-void LessonFormTab::openPicker(Picker picker)
+void BaseAddLessonPage::openPicker(Picker picker)
 {
     unfocusTitle();
     picker(this, m_logic);
 }
 
-void LessonFormTab::refresh()
+void BaseAddLessonPage::refresh()
 {
     const auto t = L();
     const LessonForm &form = m_logic->form();
@@ -245,10 +245,10 @@ void LessonFormTab::refresh()
     }
 }
 
-QCoro::Task<void> LessonFormTab::selectReminder()
+QCoro::Task<void> BaseAddLessonPage::selectReminder()
 {
     unfocusTitle();
-    QPointer<LessonFormTab> self(this);
+    QPointer<BaseAddLessonPage> self(this);
     const std::optional<int> current = m_logic->reminderMinutes();
     const std::optional<int> picked = co_await ReminderSheet::pick(this, current);
     if (!self || !picked)
