@@ -7,7 +7,7 @@
 #include <optional>
 
 class AddLessonLogic;
-class AddSingleLessonTab;
+class AddSingleLessonPage;
 class BaseAddLessonPage;
 class QPushButton;
 class QStackedWidget;
@@ -43,7 +43,7 @@ private:
     QList<BaseAddLessonPage *> m_tabs;
     QStackedWidget *m_stack;
     QPushButton *m_save;
-    AddSingleLessonTab *m_singleTab;
+    AddSingleLessonPage *m_singleTab;
     bool m_showGuide;
     bool m_guideStarted = false;
 };

@@ -1,4 +1,4 @@
-#include "ui/lesson/add_lesson/add_single_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page.h"
 
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/lesson_tab_logic.h"
@@ -10,7 +10,7 @@
 #include <QBoxLayout>
 #include <QPointer>
 
-AddSingleLessonTab::AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
+AddSingleLessonPage::AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
     : BaseAddLessonPage(std::move(form), QStringLiteral("addSingleLessonTab"), parent)
     , m_studentRow(new LessonFormRow({QStringLiteral("lessonStudentRow"), QStringLiteral("person"),
                                       L()->addLessonStudentLabel(), true, true}))
@@ -25,7 +25,7 @@ AddSingleLessonTab::AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget
     refresh();
 }
 
-void AddSingleLessonTab::refresh()
+void AddSingleLessonPage::refresh()
 {
     BaseAddLessonPage::refresh();
     const QList<Member> &members = logic()->members();
@@ -41,9 +41,9 @@ void AddSingleLessonTab::refresh()
     m_studentRow->setTrailing(chip);
 }
 
-QCoro::Task<void> AddSingleLessonTab::onTapSelectMember()
+QCoro::Task<void> AddSingleLessonPage::onTapSelectMember()
 {
-    QPointer<AddSingleLessonTab> self(this);
+    QPointer<AddSingleLessonPage> self(this);
     if (!co_await StudentPicker::signInFirst() || !self)
         co_return;
     QList<Member> none;

@@ -6,10 +6,10 @@ class LessonFormRow;
 
 // The one-student tab: the student row, then date, time and duration, colour and hours,
 // repeat and reminder. Picking the student makes the title and colour the student's.
-class AddSingleLessonTab : public BaseAddLessonPage {
+class AddSingleLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    explicit AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
     // The row the guided tour points at.
     LessonFormRow *studentRow() const { return m_studentRow; }
