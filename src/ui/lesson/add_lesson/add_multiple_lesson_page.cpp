@@ -1,4 +1,4 @@
-#include "ui/lesson/add_lesson/add_multiple_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 
-AddMultipleLessonTab::AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
+AddMultipleLessonPage::AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
     : BaseAddLessonPage(std::move(form), QStringLiteral("addMultipleLessonTab"), parent)
 {
     m_title = new LessonTitleRow(logic(), /*offerStudentNames=*/true);
@@ -27,7 +27,7 @@ AddMultipleLessonTab::AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWi
     refresh();
 }
 
-QWidget *AddMultipleLessonTab::buildStudentsRow()
+QWidget *AddMultipleLessonPage::buildStudentsRow()
 {
     LessonFormRow::Config config{QStringLiteral("lessonStudentsRow"), QStringLiteral("people"),
                                  L()->lessonStudentsHeader()};
@@ -53,7 +53,7 @@ QWidget *AddMultipleLessonTab::buildStudentsRow()
     return box;
 }
 
-void AddMultipleLessonTab::refresh()
+void AddMultipleLessonPage::refresh()
 {
     BaseAddLessonPage::refresh();
     if (!m_flow)
@@ -83,16 +83,16 @@ void AddMultipleLessonTab::refresh()
     m_flow->addWidget(add);
 }
 
-void AddMultipleLessonTab::textFieldUnFocus()
+void AddMultipleLessonPage::textFieldUnFocus()
 {
     if (m_title)
         m_title->unfocus();
 }
 
-QCoro::Task<void> AddMultipleLessonTab::onTapSelectMember()
+QCoro::Task<void> AddMultipleLessonPage::onTapSelectMember()
 {
     textFieldUnFocus();
-    QPointer<AddMultipleLessonTab> self(this);
+    QPointer<AddMultipleLessonPage> self(this);
     if (!co_await StudentPicker::signInFirst() || !self)
         co_return;
     QList<Member> current = logic()->members();

@@ -10,10 +10,10 @@ class QLabel;
 
 // The several-students tab: the students as chips with an add chip, the title (made from the
 // names until the tutor types one), then the shared sections.
-class AddMultipleLessonTab : public BaseAddLessonPage {
+class AddMultipleLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    explicit AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
     LessonTitleRow *titleRow() const { return m_title; }
     void textFieldUnFocus();
