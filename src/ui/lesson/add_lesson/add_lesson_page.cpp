@@ -4,7 +4,7 @@
 #include "ui/lesson/add_lesson/add_lesson_logic.h"
 #include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
 #include "ui/lesson/add_lesson/add_single_lesson_page.h"
-#include "ui/lesson/add_lesson/add_temp_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_temp_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/lesson_guide.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
@@ -99,7 +99,7 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
 
     m_singleTab = new AddSingleLessonPage(m_logic->form(LessonForm::single));
     m_tabs << m_singleTab << new AddMultipleLessonPage(m_logic->form(LessonForm::multiple))
-           << new AddTempLessonTab(m_logic->form(LessonForm::temporary));
+           << new AddTempLessonPage(m_logic->form(LessonForm::temporary));
     // All three stay alive, so each keeps what was typed while another is shown.
     for (BaseAddLessonPage *tab : std::as_const(m_tabs))
         m_stack->addWidget(tab);

@@ -5,10 +5,10 @@
 class LessonTitleRow;
 
 // The temporary tab: a lesson without students that deducts no hours, with a typed title.
-class AddTempLessonTab : public BaseAddLessonPage {
+class AddTempLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    explicit AddTempLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
 protected:
     void unfocusTitle() override;

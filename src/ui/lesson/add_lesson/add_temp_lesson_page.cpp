@@ -1,4 +1,4 @@
-#include "ui/lesson/add_lesson/add_temp_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_temp_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
@@ -33,7 +33,7 @@ QWidget *infoBanner()
 }
 } // namespace
 
-AddTempLessonTab::AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
+AddTempLessonPage::AddTempLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
     : BaseAddLessonPage(std::move(form), QStringLiteral("addTempLessonTab"), parent)
     , m_title(new LessonTitleRow(logic(), /*offerStudentNames=*/false))
 {
@@ -47,7 +47,7 @@ AddTempLessonTab::AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *pa
     refresh();
 }
 
-void AddTempLessonTab::unfocusTitle()
+void AddTempLessonPage::unfocusTitle()
 {
     m_title->unfocus();
 }
