@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 

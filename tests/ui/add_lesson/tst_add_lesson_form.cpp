@@ -9,7 +9,7 @@
 #include "recording_overlay.h"
 #include "test_env.h"
 #include "ui/lesson/add_lesson/add_lesson_logic.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 
 #include <QTest>
 #include <ctime>
@@ -85,7 +85,7 @@ private Q_SLOTS:
         if (stored)
             await(storage->setInt(TimetablePrefs::timeInterval, stored));
         auto lesson = form(LessonForm::temporary);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         QCOMPARE(lesson->durationBean.minutes, minutes);
         QCOMPARE(lesson->generateLesson()->endTime, start.addSecs(minutes * 60));
     }
@@ -93,7 +93,7 @@ private Q_SLOTS:
     void hoursStepByHalvesWithinBounds()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.stepLessonHour(false);
         logic.stepLessonHour(false);
         QCOMPARE(lesson->lessonHour, 0.0);
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void dateResetsTheRuleAndTimeKeepsIt()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         QCOMPARE(lesson->recurrenceProperties->recurrenceType, RecurrenceType::weekly);
         QCOMPARE(lesson->recurrenceProperties->weekDays, QList{CalendarWeekDay::wednesday});
         logic.choosePreset(3);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(lesson->recurrenceProperties->recurrenceType, RecurrenceType::monthly);
         QCOMPARE(lesson->startDateTime, QDateTime(start.date(), QTime(9, 30)));
 
-        logic.choosePreset(LessonTabLogic::customPreset);
+        logic.choosePreset(BaseAddLessonPageState::customPreset);
         logic.setDate(QDate(2024, 5, 3));
         QCOMPARE(logic.chosenPreset(), 2);
         QCOMPARE(lesson->recurrenceProperties->recurrenceType, RecurrenceType::weekly);
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void colourPickedByPalettePosition()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.pickColorPosition(0);
         logic.pickColorPosition(5);
         QCOMPARE(lesson->color.rgba(), QRgb(0xFF01A1EF));
@@ -160,13 +160,13 @@ private Q_SLOTS:
         QList<Member> members;
         for (const QString &name : names)
             members << student(name, name);
-        QCOMPARE(LessonTabLogic::generateTitle(members), title);
+        QCOMPARE(BaseAddLessonPageState::generateTitle(members), title);
     }
 
     void severalStudentsTitleFollowsNamesUntilTyped()
     {
         auto lesson = form(LessonForm::multiple);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         const Member anna = student(QStringLiteral("1"), QStringLiteral("Anna"));
         const Member bo = student(QStringLiteral("2"), QStringLiteral("Bo"));
         logic.setMembers({anna});
@@ -196,7 +196,7 @@ private Q_SLOTS:
     void removingTheOneStudentKeepsTheColour()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.setSingleMember(student(QStringLiteral("7"), QStringLiteral("王小明"), 0xFFE47C73));
         QCOMPARE(lesson->title, QStringLiteral("王小明"));
         QCOMPARE(lesson->memberIds, QStringLiteral("7"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
     void repeatingLessonCarriesItsRuleAndEnd()
     {
         auto lesson = form(LessonForm::temporary);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.setRepeat(true);
         std::optional<NewLessonEntity> open = lesson->generateLesson();
         QVERIFY(open);
@@ -246,7 +246,7 @@ private Q_SLOTS:
     void brokenRuleIsNeverSent()
     {
         auto lesson = form(LessonForm::temporary);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.setRepeat(true);
         // A weekly rule on no weekday cannot be written.
         lesson->recurrenceProperties->weekDays.clear();
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void reminderAsksOnlyForAReminder()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         await(logic.chooseReminder(30));
         QCOMPARE(lesson->reminderMinutes, 30);
         QCOMPARE(logic.reminderLabel(), QStringLiteral("提前30分钟"));

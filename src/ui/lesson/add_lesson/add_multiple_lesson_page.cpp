@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/add_lesson/lesson_title_row.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"

@@ -1,7 +1,7 @@
 #include "ui/lesson/add_lesson/add_single_lesson_page.h"
 
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
 
@@ -37,7 +37,7 @@ void AddSingleLessonPage::refresh()
     const Member &member = members.first();
     auto *chip = new StudentChip(member.name, member.color, StudentChip::Variant::single);
     connect(chip, &StudentChip::tapped, this, [this] { onTapSelectMember(); });
-    connect(chip, &StudentChip::removeRequested, logic(), &LessonTabLogic::removeSingleMember);
+    connect(chip, &StudentChip::removeRequested, logic(), &BaseAddLessonPageState::removeSingleMember);
     m_studentRow->setTrailing(chip);
 }
 

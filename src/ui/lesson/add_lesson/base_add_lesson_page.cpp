@@ -5,7 +5,7 @@
 #include "ui/lesson/add_lesson/lesson_color_value.h"
 #include "ui/lesson/add_lesson/lesson_form_pickers.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/add_lesson/reminder_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -45,7 +45,7 @@ QPushButton *stepButton(const QString &name, const QString &icon, const QString 
 BaseAddLessonPage::BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QString &objectName,
                              QWidget *parent)
     : QScrollArea(parent)
-    , m_logic(new LessonTabLogic(std::move(form), this))
+    , m_logic(new BaseAddLessonPageState(std::move(form), this))
     , m_column(nullptr)
 {
     setObjectName(objectName);
@@ -56,7 +56,7 @@ BaseAddLessonPage::BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QSt
     content->setObjectName(objectName + QStringLiteral("Content"));
     m_column = ScrollColumn::column(content, columnWidth, {16, 16, 16, 16}, 14);
     setWidget(content);
-    connect(m_logic, &LessonTabLogic::changed, this, &BaseAddLessonPage::refresh);
+    connect(m_logic, &BaseAddLessonPageState::changed, this, &BaseAddLessonPage::refresh);
 }
 
 LessonFormCard *BaseAddLessonPage::buildCard(const QList<QWidget *> &rows, const QString &objectName)

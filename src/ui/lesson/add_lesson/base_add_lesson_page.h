@@ -10,7 +10,7 @@
 class LessonFormCard;
 class LessonFormFields;
 class LessonFormRow;
-class LessonTabLogic;
+class BaseAddLessonPageState;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -25,7 +25,7 @@ public:
     BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QString &objectName,
                   QWidget *parent = nullptr);
 
-    LessonTabLogic *logic() const { return m_logic; }
+    BaseAddLessonPageState *logic() const { return m_logic; }
 
 protected:
     // The column the tab fills with its cards.
@@ -50,7 +50,7 @@ private:
     void openPicker(Picker picker);
     QCoro::Task<void> selectReminder();
 
-    LessonTabLogic *m_logic;
+    BaseAddLessonPageState *m_logic;
     QVBoxLayout *m_column;
     LessonFormRow *m_date = nullptr;
     LessonFormRow *m_time = nullptr;

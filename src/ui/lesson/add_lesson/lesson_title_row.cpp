@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/grapheme_text.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -23,7 +23,7 @@ constexpr int edge = 14;
 constexpr int tile = 30;
 } // namespace
 
-LessonTitleRow::LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QWidget *parent)
+LessonTitleRow::LessonTitleRow(BaseAddLessonPageState *logic, bool offerStudentNames, QWidget *parent)
     : QWidget(parent)
     , m_logic(logic)
     , m_offerStudentNames(offerStudentNames)
@@ -78,9 +78,9 @@ LessonTitleRow::LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QW
         m_logic->clearTitle();
         m_field->setFocus();
     });
-    connect(m_useNames, &QPushButton::clicked, m_logic, &LessonTabLogic::useStudentNames);
-    connect(m_logic, &LessonTabLogic::titleReset, m_field, &QLineEdit::setText);
-    connect(m_logic, &LessonTabLogic::changed, this, &LessonTitleRow::refresh);
+    connect(m_useNames, &QPushButton::clicked, m_logic, &BaseAddLessonPageState::useStudentNames);
+    connect(m_logic, &BaseAddLessonPageState::titleReset, m_field, &QLineEdit::setText);
+    connect(m_logic, &BaseAddLessonPageState::changed, this, &LessonTitleRow::refresh);
     refresh();
 }
 
@@ -88,8 +88,8 @@ void LessonTitleRow::onEdited(const QString &text)
 {
     QString kept = text;
     // The limit counts what a reader sees, so an emoji is one character and never cut.
-    if (GraphemeText::count(text) > LessonTabLogic::titleLimit) {
-        kept = GraphemeText::left(text, LessonTabLogic::titleLimit);
+    if (GraphemeText::count(text) > BaseAddLessonPageState::titleLimit) {
+        kept = GraphemeText::left(text, BaseAddLessonPageState::titleLimit);
         const int cursor = m_field->cursorPosition();
         m_field->setText(kept);
         m_field->setCursorPosition(qMin(cursor, int(kept.size())));
@@ -106,7 +106,7 @@ void LessonTitleRow::unfocus()
 void LessonTitleRow::refresh()
 {
     const QString text = m_field->text();
-    m_counter->setText(QStringLiteral("%1/%2").arg(GraphemeText::count(text)).arg(LessonTabLogic::titleLimit));
+    m_counter->setText(QStringLiteral("%1/%2").arg(GraphemeText::count(text)).arg(BaseAddLessonPageState::titleLimit));
     m_clear->setVisible(!text.isEmpty());
     m_useNames->setVisible(m_offerStudentNames && !m_logic->members().isEmpty()
                            && m_logic->isTitleEdited());

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class LessonTabLogic;
+class BaseAddLessonPageState;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +14,7 @@ class QToolButton;
 class LessonTitleRow : public QWidget {
     Q_OBJECT
 public:
-    LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QWidget *parent = nullptr);
+    LessonTitleRow(BaseAddLessonPageState *logic, bool offerStudentNames, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     void unfocus();
@@ -27,7 +27,7 @@ protected:
 private:
     void onEdited(const QString &text);
 
-    LessonTabLogic *m_logic;
+    BaseAddLessonPageState *m_logic;
     bool m_offerStudentNames;
     QLabel *m_counter;
     QLineEdit *m_field;

@@ -17,7 +17,7 @@
 // The state of one tab of the new-lesson page: the shared sections (date, time, duration,
 // colour, hours, repeat, reminder) and the tab's students and title. Every change goes into
 // the tab's form at once, so the save reads what the tutor sees.
-class LessonTabLogic : public QObject, public LessonFormFields {
+class BaseAddLessonPageState : public QObject, public LessonFormFields {
     Q_OBJECT
 public:
     struct ReminderChoice {
@@ -27,7 +27,7 @@ public:
     static constexpr int titleLimit = 8;
     static constexpr int generatedTitleLimit = 6;
 
-    explicit LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent = nullptr);
+    explicit BaseAddLessonPageState(std::shared_ptr<LessonForm> form, QObject *parent = nullptr);
 
     const LessonForm &form() const { return *m_form; }
     int type() const { return m_form->type; }
