@@ -2,6 +2,8 @@
 //   add_lesson_demo single|multiple|temp|repeat [dark]
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/theme/app_theme.h"
@@ -36,10 +38,10 @@ int main(int argc, char **argv)
     auto *page = new AddLessonPage(QDateTime(QDate(2024, 5, 1), QTime(14, 3)), false, std::nullopt);
     layout->addWidget(page);
     if (which == QLatin1String("single")) {
-        page->tab(0)->logic()->setSingleMember(student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFFE47C73));
+        static_cast<AddSingleLessonPage *>(page->tab(0))->state()->setSingleMember(student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFFE47C73));
     } else if (which == QLatin1String("multiple")) {
         page->setCurrentTab(1);
-        page->tab(1)->logic()->setMembers({student(QStringLiteral("1"), QStringLiteral("Anna"), 0xFF4CAF50),
+        static_cast<AddMultipleLessonPage *>(page->tab(1))->state()->setMembers({student(QStringLiteral("1"), QStringLiteral("Anna"), 0xFF4CAF50),
                                            student(QStringLiteral("2"), QStringLiteral("Bo"), 0xFF3D4FB5),
                                            student(QStringLiteral("3"), QStringLiteral("Emily Thompson-Whitaker"), 0xFFE3BA09),
                                            student(QStringLiteral("4"), QString(), 0xFF8B1FA9)});

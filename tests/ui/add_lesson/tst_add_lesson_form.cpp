@@ -9,7 +9,8 @@
 #include "recording_overlay.h"
 #include "test_env.h"
 #include "ui/lesson/add_lesson/add_lesson_logic.h"
-#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page_state.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page_state.h"
 
 #include <QTest>
 #include <ctime>
@@ -160,13 +161,13 @@ private Q_SLOTS:
         QList<Member> members;
         for (const QString &name : names)
             members << student(name, name);
-        QCOMPARE(BaseAddLessonPageState::generateTitle(members), title);
+        QCOMPARE(AddMultipleLessonPageState::generateTitle(members), title);
     }
 
     void severalStudentsTitleFollowsNamesUntilTyped()
     {
         auto lesson = form(LessonForm::multiple);
-        BaseAddLessonPageState logic(lesson);
+        AddMultipleLessonPageState logic(lesson);
         const Member anna = student(QStringLiteral("1"), QStringLiteral("Anna"));
         const Member bo = student(QStringLiteral("2"), QStringLiteral("Bo"));
         logic.setMembers({anna});
@@ -196,7 +197,7 @@ private Q_SLOTS:
     void removingTheOneStudentKeepsTheColour()
     {
         auto lesson = form(LessonForm::single);
-        BaseAddLessonPageState logic(lesson);
+        AddSingleLessonPageState logic(lesson);
         logic.setSingleMember(student(QStringLiteral("7"), QStringLiteral("王小明"), 0xFFE47C73));
         QCOMPARE(lesson->title, QStringLiteral("王小明"));
         QCOMPARE(lesson->memberIds, QStringLiteral("7"));

@@ -14,9 +14,10 @@
 #include <QPointer>
 
 AddMultipleLessonPage::AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : BaseAddLessonPage(std::move(form), QStringLiteral("addMultipleLessonTab"), parent)
+    : BaseAddLessonPage(new AddMultipleLessonPageState(std::move(form)),
+                        QStringLiteral("addMultipleLessonTab"), parent)
 {
-    m_title = new LessonTitleRow(logic(), /*offerStudentNames=*/true);
+    m_title = new LessonTitleRow(state(), state());
     column()->addWidget(buildCard({buildStudentsRow()}, QStringLiteral("lessonStudentsCard")));
     column()->addWidget(buildCard({m_title, dateRow(), timeRow(), durationRow()},
                                   QStringLiteral("lessonTimeCard")));
@@ -74,8 +75,8 @@ void AddMultipleLessonPage::refresh()
     for (int index = 0; index < members.size(); ++index) {
         const Member &member = members.at(index);
         auto *chip = new StudentChip(member.name, member.color, StudentChip::Variant::multiple, m_chips);
-        connect(chip, &StudentChip::removeRequested, logic(),
-                [this, index] { logic()->removeMemberAt(index); });
+        connect(chip, &StudentChip::removeRequested, state(),
+                [this, index] { state()->removeMemberAt(index); });
         m_flow->addWidget(chip);
     }
     auto *add = new AddStudentChip(m_chips);
@@ -102,5 +103,5 @@ QCoro::Task<void> AddMultipleLessonPage::onTapSelectMember()
         co_return;
     textFieldUnFocus();
     if (picked)
-        logic()->setMembers(*picked);
+        state()->setMembers(*picked);
 }

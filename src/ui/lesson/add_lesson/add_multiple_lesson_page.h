@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lesson/add_lesson/add_multiple_lesson_page_state.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class FlowLayout;
@@ -15,6 +16,10 @@ class AddMultipleLessonPage : public BaseAddLessonPage {
 public:
     explicit AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
+    AddMultipleLessonPageState *state() const
+    {
+        return static_cast<AddMultipleLessonPageState *>(logic());
+    }
     LessonTitleRow *titleRow() const { return m_title; }
     void textFieldUnFocus();
 

@@ -11,7 +11,8 @@
 #include <QPointer>
 
 AddSingleLessonPage::AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : BaseAddLessonPage(std::move(form), QStringLiteral("addSingleLessonTab"), parent)
+    : BaseAddLessonPage(new AddSingleLessonPageState(std::move(form)),
+                        QStringLiteral("addSingleLessonTab"), parent)
     , m_studentRow(new LessonFormRow({QStringLiteral("lessonStudentRow"), QStringLiteral("person"),
                                       L()->addLessonStudentLabel(), true, true}))
 {
@@ -37,7 +38,7 @@ void AddSingleLessonPage::refresh()
     const Member &member = members.first();
     auto *chip = new StudentChip(member.name, member.color, StudentChip::Variant::single);
     connect(chip, &StudentChip::tapped, this, [this] { onTapSelectMember(); });
-    connect(chip, &StudentChip::removeRequested, logic(), &BaseAddLessonPageState::removeSingleMember);
+    connect(chip, &StudentChip::removeRequested, state(), &AddSingleLessonPageState::removeSingleMember);
     m_studentRow->setTrailing(chip);
 }
 
@@ -50,5 +51,5 @@ QCoro::Task<void> AddSingleLessonPage::onTapSelectMember()
     const std::optional<QList<Member>> picked =
         co_await StudentPicker::pick(this, StudentPicker::Mode::one, std::move(none));
     if (self && picked && !picked->isEmpty())
-        logic()->setSingleMember(picked->first());
+        state()->setSingleMember(picked->first());
 }

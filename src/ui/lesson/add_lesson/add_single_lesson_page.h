@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lesson/add_lesson/add_single_lesson_page_state.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class LessonFormRow;
@@ -11,6 +12,7 @@ class AddSingleLessonPage : public BaseAddLessonPage {
 public:
     explicit AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
+    AddSingleLessonPageState *state() const { return static_cast<AddSingleLessonPageState *>(logic()); }
     // The row the guided tour points at.
     LessonFormRow *studentRow() const { return m_studentRow; }
 

@@ -34,8 +34,9 @@ QWidget *infoBanner()
 } // namespace
 
 AddTempLessonPage::AddTempLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : BaseAddLessonPage(std::move(form), QStringLiteral("addTempLessonTab"), parent)
-    , m_title(new LessonTitleRow(logic(), /*offerStudentNames=*/false))
+    : BaseAddLessonPage(new AddTempLessonPageState(std::move(form)),
+                        QStringLiteral("addTempLessonTab"), parent)
+    , m_title(new LessonTitleRow(state(), nullptr))
 {
     column()->addWidget(infoBanner());
     column()->addWidget(buildCard({m_title, dateRow(), timeRow(), durationRow()},

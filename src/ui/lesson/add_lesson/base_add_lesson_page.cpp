@@ -42,12 +42,13 @@ QPushButton *stepButton(const QString &name, const QString &icon, const QString 
 }
 } // namespace
 
-BaseAddLessonPage::BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QString &objectName,
-                             QWidget *parent)
+BaseAddLessonPage::BaseAddLessonPage(BaseAddLessonPageState *state, const QString &objectName,
+                                     QWidget *parent)
     : QScrollArea(parent)
-    , m_logic(new BaseAddLessonPageState(std::move(form), this))
+    , m_logic(state)
     , m_column(nullptr)
 {
+    m_logic->setParent(this);
     setObjectName(objectName);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

@@ -22,8 +22,9 @@ class ToggleSwitch;
 class BaseAddLessonPage : public QScrollArea {
     Q_OBJECT
 public:
-    BaseAddLessonPage(std::shared_ptr<LessonForm> form, const QString &objectName,
-                  QWidget *parent = nullptr);
+    // Takes the tab's state as its child.
+    BaseAddLessonPage(BaseAddLessonPageState *state, const QString &objectName,
+                      QWidget *parent = nullptr);
 
     BaseAddLessonPageState *logic() const { return m_logic; }
 

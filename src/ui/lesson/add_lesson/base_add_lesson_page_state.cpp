@@ -7,11 +7,9 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/push_alias_service.h"
 #include "core/service/storage_service.h"
-#include "core/util/grapheme_text.h"
 #include "core/util/recurrence_rule_utils.h"
 
 #include <QPointer>
-#include <QStringList>
 #include <cmath>
 
 BaseAddLessonPageState::BaseAddLessonPageState(std::shared_ptr<LessonForm> form, QObject *parent)
@@ -177,51 +175,12 @@ QCoro::Task<void> BaseAddLessonPageState::chooseReminder(std::optional<int> minu
     Q_EMIT changed();
 }
 
-// --- students and title ---
-
-void BaseAddLessonPageState::setSingleMember(const Member &member)
-{
-    m_members = {member};
-    m_form->title = member.name;
-    m_form->memberIds = member.id;
-    m_form->color = member.color;
-    Q_EMIT changed();
-}
-
-void BaseAddLessonPageState::removeSingleMember()
-{
-    // The student's colour stays: the tutor may pick another student of the same colour.
-    m_members.clear();
-    m_form->memberIds.reset();
-    m_form->title.reset();
-    Q_EMIT changed();
-}
-
-void BaseAddLessonPageState::setMembers(const QList<Member> &members)
-{
-    m_members = members;
-    if (!m_titleEdited)
-        generateTitleByMembers();
-    setFormMemberIds();
-    Q_EMIT changed();
-}
-
-void BaseAddLessonPageState::removeMemberAt(int index)
-{
-    if (index < 0 || index >= m_members.size())
-        return;
-    m_members.removeAt(index);
-    if (!m_titleEdited)
-        generateTitleByMembers();
-    setFormMemberIds();
-    Q_EMIT changed();
-}
+// --- title ---
 
 void BaseAddLessonPageState::typeTitle(const QString &text)
 {
     m_titleText = text;
-    if (m_form->type == LessonForm::multiple)
-        m_titleEdited = true;
+    titleEdited();
     m_form->title = text;
     Q_EMIT changed();
 }
@@ -230,41 +189,7 @@ void BaseAddLessonPageState::clearTitle()
 {
     m_titleText.clear();
     m_form->title = QString();
-    if (m_form->type == LessonForm::multiple)
-        m_titleEdited = true;
+    titleEdited();
     Q_EMIT titleReset(m_titleText);
     Q_EMIT changed();
-}
-
-void BaseAddLessonPageState::useStudentNames()
-{
-    m_titleEdited = false;
-    generateTitleByMembers();
-    Q_EMIT changed();
-}
-
-QString BaseAddLessonPageState::generateTitle(const QList<Member> &members)
-{
-    QStringList names;
-    for (const Member &member : members)
-        names << member.name;
-    const QString joined = names.join(QLatin1Char(','));
-    if (GraphemeText::count(joined) <= generatedTitleLimit)
-        return joined;
-    return GraphemeText::left(joined, generatedTitleLimit) + QStringLiteral("...");
-}
-
-void BaseAddLessonPageState::generateTitleByMembers()
-{
-    m_titleText = generateTitle(m_members);
-    m_form->title = m_titleText;
-    Q_EMIT titleReset(m_titleText);
-}
-
-void BaseAddLessonPageState::setFormMemberIds()
-{
-    QStringList ids;
-    for (const Member &member : std::as_const(m_members))
-        ids << member.id.value_or(QString());
-    m_form->memberIds = ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(QLatin1Char(',')));
 }

@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/grapheme_text.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page_state.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -23,10 +23,11 @@ constexpr int edge = 14;
 constexpr int tile = 30;
 } // namespace
 
-LessonTitleRow::LessonTitleRow(BaseAddLessonPageState *logic, bool offerStudentNames, QWidget *parent)
+LessonTitleRow::LessonTitleRow(BaseAddLessonPageState *logic, AddMultipleLessonPageState *names,
+                               QWidget *parent)
     : QWidget(parent)
     , m_logic(logic)
-    , m_offerStudentNames(offerStudentNames)
+    , m_names(names)
     , m_counter(new QLabel(this))
     , m_field(new QLineEdit(this))
     , m_clear(new QToolButton(this))
@@ -78,7 +79,8 @@ LessonTitleRow::LessonTitleRow(BaseAddLessonPageState *logic, bool offerStudentN
         m_logic->clearTitle();
         m_field->setFocus();
     });
-    connect(m_useNames, &QPushButton::clicked, m_logic, &BaseAddLessonPageState::useStudentNames);
+    if (m_names)
+        connect(m_useNames, &QPushButton::clicked, m_names, &AddMultipleLessonPageState::useStudentNames);
     connect(m_logic, &BaseAddLessonPageState::titleReset, m_field, &QLineEdit::setText);
     connect(m_logic, &BaseAddLessonPageState::changed, this, &LessonTitleRow::refresh);
     refresh();
@@ -108,8 +110,7 @@ void LessonTitleRow::refresh()
     const QString text = m_field->text();
     m_counter->setText(QStringLiteral("%1/%2").arg(GraphemeText::count(text)).arg(BaseAddLessonPageState::titleLimit));
     m_clear->setVisible(!text.isEmpty());
-    m_useNames->setVisible(m_offerStudentNames && !m_logic->members().isEmpty()
-                           && m_logic->isTitleEdited());
+    m_useNames->setVisible(m_names && !m_names->members().isEmpty() && m_names->isTitleEdited());
 }
 
 void LessonTitleRow::mousePressEvent(QMouseEvent *event)

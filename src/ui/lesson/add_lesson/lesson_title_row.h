@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AddMultipleLessonPageState;
 class BaseAddLessonPageState;
 class QLabel;
 class QLineEdit;
@@ -9,12 +10,13 @@ class QPushButton;
 class QToolButton;
 
 // The title row of the several-students and temporary tabs: the label and a counter over a
-// one-line field of at most eight characters with a clear button; on the several-students tab
-// also the button that brings the names back once the tutor has typed.
+// one-line field of at most eight characters with a clear button; given the several-students
+// tab's state, also the button that brings the names back once the tutor has typed.
 class LessonTitleRow : public QWidget {
     Q_OBJECT
 public:
-    LessonTitleRow(BaseAddLessonPageState *logic, bool offerStudentNames, QWidget *parent = nullptr);
+    LessonTitleRow(BaseAddLessonPageState *logic, AddMultipleLessonPageState *names,
+                   QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     void unfocus();
@@ -28,7 +30,7 @@ private:
     void onEdited(const QString &text);
 
     BaseAddLessonPageState *m_logic;
-    bool m_offerStudentNames;
+    AddMultipleLessonPageState *m_names;
     QLabel *m_counter;
     QLineEdit *m_field;
     QToolButton *m_clear;
