@@ -9,6 +9,7 @@
 #include "core/service/app_config.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/user_state_service.h"
+#include "core/util/report_point_utils.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/home_tab_stack.h"
 #include "ui/lesson_table/lesson_table_page.h"
@@ -102,6 +103,7 @@ void HomePage::changePage(int index)
 {
     if (index == m_currentIndex)
         return;
+    ReportPointUtils::onEvent(QStringLiteral("bottom_navigation"), {{QStringLiteral("index"), index}});
     m_currentIndex = index;
     m_tabs->setShownIndex(index);
     m_navigation->setCurrentIndex(index);
