@@ -1,4 +1,5 @@
 #include "core/app/environment_config.h"
+#include "core/json/my_json_convert.h"
 #include "core/service/keychain_secure_store.h"
 #include "core/util/local_zone.h"
 #include "ui/app/app_scroll_behavior.h"
@@ -19,6 +20,7 @@ QCoro::Task<void> start(MainWindow &window)
 int main(int argc, char *argv[])
 {
     LocalZone::pinProcessZone();
+    setJsonConvert(std::make_unique<MyJsonConvert>(std::make_unique<JsonConvertClassCollection>()));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationName(QStringLiteral("Kestrova"));

@@ -203,13 +203,16 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(await(f.storage->setString(FramePrefs::userToken, QStringLiteral("good"))));
-        for (const QString &bad : { QStringLiteral("tok en"), QStringLiteral("a\r\nb"), QStringLiteral("ü") }) {
+        for (const QString &bad : { QStringLiteral("tok en"), QStringLiteral("a\r\nb"), QStringLiteral("ü"),
+                 QStringLiteral("tok\ten"), QStringLiteral("tok\x7f" "en"), QString(4097, u'a') }) {
             QVERIFY(!await(f.storage->setString(FramePrefs::userToken, bad)));
             QVERIFY(!await(f.storage->setReadyUserToken(deviceId, bad)));
             QVERIFY(await(f.storage->compareAndSetReadyUserToken(deviceId, QStringLiteral("good"), bad))
                     == UserTokenCompareAndSetResult::failed);
         }
         QCOMPARE(f.storage->getString(FramePrefs::userToken), QStringLiteral("good"));
+        // The longest token kept.
+        QVERIFY(await(f.storage->setString(FramePrefs::userToken, QString(4096, u'a'))));
     }
 
     void failingSecureStoreAtStartKeepsTokenOffDisk()

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(light.lerp(dark, 0.5).shadow.alpha(), (0x12 + 0x66 + 1) / 2);
     }
 
-    // Colours no Part gives are held to the WCAG contrast ratios: 4.5:1 for text, 3:1 for
+    // Colours the design leaves open are held to the WCAG contrast ratios: 4.5:1 for text, 3:1 for
     // large text and for rings and outlines that must be seen.
     void openColoursReachTheirContrast_data()
     {

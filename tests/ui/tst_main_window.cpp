@@ -4,6 +4,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
+#include "core/util/report_point_utils.h"
 #include "memory_secure_store.h"
 #include "test_env.h"
 #include "ui/app/app_startup.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -130,6 +132,27 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), Flavor::isGlobal() ? QStringLiteral("Kestrova") : QStringLiteral("晴舟"));
         QVERIFY(locate<StorageService>());
         QVERIFY(locate<RouteNavigator>());
+        ServiceLocator::instance().clear();
+    }
+
+    // Every page shown and closed reaches the analytics calls, through the observer start-up
+    // installs; the export route's middleware hands its page on.
+    void pushAndPopReachTheAnalytics()
+    {
+        QStringList calls;
+        ReportPointUtils::setRecorderForTesting(
+            [&calls](const QString &call, const QString &name, const QVariantMap &) { calls << call + QLatin1Char(' ') + name; });
+        auto stopRecording = qScopeGuard([] { ReportPointUtils::setRecorderForTesting({}); });
+        MainWindow window;
+        Navigator *navigator = await(AppStartup::buildApp(window, std::make_unique<MemorySecureStore>()));
+        calls.clear();
+        const QString route = QStringLiteral("/ExportLessonPage");
+        auto pending = navigator->push(route);
+        QCOMPARE(navigator->currentRoute(), route);
+        navigator->currentPage()->close();
+        await(std::move(pending));
+        QCOMPARE(calls, (QStringList{QStringLiteral("onPageStart /ExportLessonPage"),
+                                     QStringLiteral("onPageEnd /ExportLessonPage")}));
         ServiceLocator::instance().clear();
     }
 };

@@ -1,7 +1,7 @@
 #include "core/calendar/calendar_texts.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/calendar_control_texts.h"
+#include "core/l10n/sf_localizations_app_delegate.h"
 
 #include <QDateTime>
 
@@ -44,7 +44,7 @@ QLocale locale()
 QString noEvents()
 {
     const QLocale current = locale();
-    if (auto label = CalendarControlTexts::noEventsLabel(current))
+    if (auto label = SfLocalizationsAppDelegate::noEventsLabel(current))
         return *label;
     switch (current.language()) {
     case QLocale::Japanese:
@@ -59,7 +59,7 @@ QString noEvents()
 QString noSelectedDate()
 {
     const QLocale current = locale();
-    if (auto label = CalendarControlTexts::noSelectedDateLabel(current))
+    if (auto label = SfLocalizationsAppDelegate::noSelectedDateLabel(current))
         return *label;
     switch (current.language()) {
     case QLocale::Japanese:

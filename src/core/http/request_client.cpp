@@ -1,6 +1,7 @@
 #include "core/http/request_client.h"
 
 #include "core/http/http_logging.h"
+#include "core/http/pending_replies.h"
 #include "core/http/reply_failure.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@ RequestClient::RequestClient()
 {
     // A redirect is a captive network or a misconfiguration, reported to the user as such.
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    PendingReplies::endWithApplication(m_network);
     if (!m_base.error.isEmpty())
         qCCritical(lcHttp).noquote() << m_base.error;
 }

@@ -4,10 +4,30 @@
 
 Q_LOGGING_CATEGORY(lcJson, "kestrova.json")
 
+JsonConvert::JsonConvert(std::unique_ptr<JsonConvertClassCollection> collection)
+    : m_collection(std::move(collection))
+{
+}
+
+JsonConvert::~JsonConvert() = default;
+
 JsonConvertClassCollection &JsonConvert::collection()
 {
-    static JsonConvertClassCollection registry;
-    return registry;
+    return *jsonConvert().m_collection;
+}
+
+std::optional<QDateTime> JsonConvert::asDateTime(const QJsonValue &value) const
+{
+    const QDateTime parsed = QDateTime::fromString(JsonRead::textForm(value), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        throw JsonConvertError(QStringLiteral("FormatException: Invalid date format ")
+                               + JsonRead::describe(value));
+    return parsed;
+}
+
+std::optional<QColor> JsonConvert::asColor(const QJsonValue &) const
+{
+    throw JsonConvertError(unimplemented(QStringLiteral("Color")));
 }
 
 void JsonConvert::printAsTFailure(const QString &typeName, const QString &reason)

@@ -11,11 +11,22 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcJson)
 
-// Turns decoded reply values into typed values and registered records.
+class JsonConvert;
+
+// The converter every conversion goes through. It is a MyJsonConvert from its first read, so
+// code that runs before start-up (tests, tools) reads replies as the app does; start-up
+// installs a fresh one over a new registry before anything else runs.
+JsonConvert &jsonConvert();
+void setJsonConvert(std::unique_ptr<JsonConvert> converter);
+
+// Turns decoded reply values into typed values and registered records, by the rules of the
+// converter in use (jsonConvert()); a plain JsonConvert reads date-times only as ISO-8601 text
+// and no colours, which MyJsonConvert adds.
 //
 // convert<T> never raises: a value it cannot convert gives nothing and prints
 // "asT<name> reason". fromJsonAsT<T> also builds lists of registered records, and there an
@@ -23,6 +34,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcJson)
 // raises JsonElementLeftOut: that one is left out with a console line.
 class JsonConvert {
 public:
+    explicit JsonConvert(std::unique_ptr<JsonConvertClassCollection> collection);
+    virtual ~JsonConvert();
+    JsonConvert(const JsonConvert &) = delete;
+    JsonConvert &operator=(const JsonConvert &) = delete;
+
+    // The registry of the converter in use.
     static JsonConvertClassCollection &collection();
 
     template <class T>
@@ -78,11 +95,18 @@ public:
     // The one console line of an element left out of its list.
     static void printLeftOut(const QString &typeName, const QString &reason);
 
-private:
+protected:
+    // Raise JsonConvertError for a value they cannot read.
+    virtual std::optional<QDateTime> asDateTime(const QJsonValue &value) const;
+    virtual std::optional<QColor> asColor(const QJsonValue &value) const;
+
     static void printAsTFailure(const QString &typeName, const QString &reason);
     static void printNotFound(const QString &typeName);
     static QString unimplemented(const QString &typeName);
     static QString notAMap(const QJsonValue &value, const QString &typeName);
+
+private:
+    std::unique_ptr<JsonConvertClassCollection> m_collection;
 
     // A value that already has the requested kind passes unchanged.
     template <class T>
@@ -139,12 +163,9 @@ private:
         } else if constexpr (std::is_same_v<T, bool>) {
             return JsonRead::toBool(value);
         } else if constexpr (std::is_same_v<T, QDateTime>) {
-            return JsonRead::toDateTime(value);
+            return jsonConvert().asDateTime(value);
         } else if constexpr (std::is_same_v<T, QColor>) {
-            if (const auto result = JsonRead::toColor(value))
-                return result;
-            throw JsonConvertError(QStringLiteral("not a colour value: ")
-                                   + JsonRead::describe(value));
+            return jsonConvert().asColor(value);
         } else if constexpr (std::is_same_v<T, QJsonObject>) {
             throw JsonConvertError(notAMap(value, jsonTypeName<T>()));
         } else if constexpr (JsonRecord<T>) {

@@ -10,6 +10,7 @@
 #include "core/service/server_config_prefs.h"
 #include "core/service/storage_service.h"
 #include "core/util/console.h"
+#include "core/util/report_point_utils.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -204,7 +205,10 @@ bool AbTestService::hasResolvedVariant(const QString &key) const
 
 void AbTestService::trackExposure(const QString &key)
 {
-    Q_EMIT exposureTracked(key, getVariant(key));
+    const QString variant = getVariant(key);
+    ReportPointUtils::onEvent(QStringLiteral("abtest_exposure"),
+                              {{QStringLiteral("experiment"), key}, {QStringLiteral("variant"), variant}});
+    Q_EMIT exposureTracked(key, variant);
 }
 
 void AbTestService::notifyUi()

@@ -1,6 +1,7 @@
 #include "core/service/avatar_cache.h"
 
 #include "core/app/app_paths.h"
+#include "core/http/pending_replies.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -51,8 +52,10 @@ QString AvatarCache::fileFor(const QString &key)
 
 QNetworkAccessManager *AvatarCache::network()
 {
-    if (!m_network)
+    if (!m_network) {
         m_network = new QNetworkAccessManager(QCoreApplication::instance());
+        PendingReplies::endWithApplication(m_network);
+    }
     return m_network;
 }
 

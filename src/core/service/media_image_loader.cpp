@@ -1,5 +1,7 @@
 #include "core/service/media_image_loader.h"
 
+#include "core/http/pending_replies.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,8 +24,10 @@ bool MediaImageLoader::isFetchable(const QString &address)
 
 QNetworkAccessManager *MediaImageLoader::network()
 {
-    if (!m_network)
+    if (!m_network) {
         m_network = new QNetworkAccessManager(QCoreApplication::instance());
+        PendingReplies::endWithApplication(m_network);
+    }
     return m_network;
 }
 

@@ -24,6 +24,11 @@ public:
     };
     Awaiter wait() { return Awaiter{*this}; }
 
+    // Resumes at once every waiter woken but not resumed yet, and those they wake in turn. The
+    // application's teardown runs it, when no event-loop turn will come to resume them: a
+    // coroutine left suspended would never finish.
+    static void resumeScheduledWaiters();
+
 private:
     bool m_set = false;
     std::vector<std::coroutine_handle<>> m_waiters;

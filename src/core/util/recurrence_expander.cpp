@@ -231,14 +231,21 @@ void boundBy(Series &series, const QDateTime &lastWall)
 // A daily, weekly or monthly rule simple enough to compute its dates directly, without
 // walking from the series start: no BYSETPOS (except one position of one weekday in a
 // monthly rule, which names the n-th weekday), no BY parts finer than a day or coarser than
-// a month.
+// a month. Yearly rules with week numbers are computed here too (libical 3.0.16 adds a day
+// after the start and drops weeks counted from the year's end): week numbers, plain
+// weekdays and months.
 struct PlainRule {
-    enum class Kind { Daily, Weekly, Monthly };
+    enum class Kind { Daily, Weekly, Monthly, YearlyWeeks };
     Kind kind = Kind::Daily;
     int interval = 1;
     QDate startDate;
-    // Daily: the weekdays allowed (bit per Qt weekday), all when 0.
+    // Daily and yearly: the weekdays allowed (bit per Qt weekday), all when 0.
     int weekdayMask = 0;
+    // Yearly: week numbers (negative from the end of the week's year), the week start (Qt
+    // weekday) and the months allowed (bit per month, all when 0).
+    QList<int> weekNumbers;
+    int weekStartDay = Qt::Monday;
+    int monthMask = 0;
     // Weekly: days after the week start, ascending; the first day of the series' week.
     QList<int> weekOffsets;
     QDate firstWeek;
@@ -257,8 +264,7 @@ std::optional<PlainRule> plainForm(const Series &series)
 {
     const icalrecurrencetype &rule = series.rule;
     if (series.filtered || (rule.rscale && *rule.rscale) || !isEmpty(rule.by_second)
-        || !isEmpty(rule.by_minute) || !isEmpty(rule.by_hour) || !isEmpty(rule.by_year_day)
-        || !isEmpty(rule.by_week_no) || !isEmpty(rule.by_month))
+        || !isEmpty(rule.by_minute) || !isEmpty(rule.by_hour) || !isEmpty(rule.by_year_day))
         return std::nullopt;
     PlainRule plain;
     plain.interval = rule.interval;
@@ -266,6 +272,34 @@ std::optional<PlainRule> plainForm(const Series &series)
     const QList<int> days = byList(rule.by_day);
     const QList<int> monthDays = byList(rule.by_month_day);
     const QList<int> setPositions = byList(rule.by_set_pos);
+    const QList<int> weekNumbers = byList(rule.by_week_no);
+    const QList<int> months = byList(rule.by_month);
+    if (rule.freq == ICAL_YEARLY_RECURRENCE && !weekNumbers.isEmpty()) {
+        if (!monthDays.isEmpty() || !setPositions.isEmpty())
+            return std::nullopt;
+        plain.kind = PlainRule::Kind::YearlyWeeks;
+        for (int day : days) {
+            if (icalrecurrencetype_day_position(short(day)) != 0)
+                return std::nullopt;
+            plain.weekdayMask |= 1 << qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day)));
+        }
+        for (int week : weekNumbers) {
+            if (week == 0 || std::abs(week) > 53)
+                return std::nullopt;
+            plain.weekNumbers << week;
+        }
+        for (int month : months) {
+            const int monthOfYear = icalrecurrencetype_month_month(short(month));
+            if (monthOfYear < 1 || monthOfYear > 12 || icalrecurrencetype_month_is_leap(short(month)))
+                return std::nullopt;
+            plain.monthMask |= 1 << monthOfYear;
+        }
+        plain.weekStartDay = qtDayOfWeek(
+            rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : int(rule.week_start));
+        return plain;
+    }
+    if (!weekNumbers.isEmpty() || !months.isEmpty())
+        return std::nullopt;
     switch (rule.freq) {
     case ICAL_DAILY_RECURRENCE:
         if (!monthDays.isEmpty() || !setPositions.isEmpty())
@@ -356,6 +390,36 @@ QList<int> daysOfMonth(const PlainRule &plain, int year, int month)
     return result;
 }
 
+// The first day of week 1 of a year: the first week that has at least four of its days in
+// the year.
+QDate firstWeekOfYear(int year, int weekStartDay)
+{
+    const QDate first(year, 1, 1);
+    const QDate weekStart = first.addDays(-((first.dayOfWeek() - weekStartDay + 7) % 7));
+    return weekStart.daysTo(first) >= 4 ? weekStart.addDays(7) : weekStart;
+}
+
+// Whether a date lies in one of the week numbers, counted in the year its week belongs to
+// (the days of 29 December 2025 to 4 January 2026 are all in week 1 of 2026).
+bool inWeekNumbers(const QDate &date, const QList<int> &weekNumbers, int weekStartDay)
+{
+    int year = date.year();
+    QDate weekOne = firstWeekOfYear(year, weekStartDay);
+    QDate nextWeekOne = firstWeekOfYear(year + 1, weekStartDay);
+    if (date >= nextWeekOne) {
+        weekOne = nextWeekOne;
+        nextWeekOne = firstWeekOfYear(++year + 1, weekStartDay);
+    } else if (date < weekOne) {
+        nextWeekOne = weekOne;
+        weekOne = firstWeekOfYear(--year, weekStartDay);
+    }
+    const qint64 week = weekOne.daysTo(date) / 7 + 1;
+    const qint64 weeks = weekOne.daysTo(nextWeekOne) / 7;
+    return std::any_of(weekNumbers.begin(), weekNumbers.end(), [&](int number) {
+        return number > 0 ? number == week : weeks + 1 + number == week;
+    });
+}
+
 // Calls emit with the rule's dates from `from` to `to` (both included) in order, jumping
 // straight to the period that holds `from`, until emit returns false.
 template <class Emit>
@@ -411,6 +475,29 @@ void forEachPlainDate(const PlainRule &plain, const QDate &from, const QDate &to
             }
         }
     }
+    case PlainRule::Kind::YearlyWeeks: {
+        // A date's year is its calendar year, also for a week shared with the next year.
+        // The calendar repeats every 400 years: that many years without a date have none.
+        const int startYear = plain.startDate.year();
+        int yearsWithout = 0;
+        for (int year = startYear
+                 + int(floorDiv(begin.year() - startYear, plain.interval)) * plain.interval;
+             year <= to.year() && yearsWithout < 400; year += plain.interval) {
+            const QDate last = std::min(QDate(year, 12, 31), to);
+            ++yearsWithout;
+            for (QDate date = std::max(QDate(year, 1, 1), begin); date <= last;
+                 date = date.addDays(1)) {
+                if ((plain.weekdayMask && !(plain.weekdayMask & (1 << date.dayOfWeek())))
+                    || (plain.monthMask && !(plain.monthMask & (1 << date.month())))
+                    || !inWeekNumbers(date, plain.weekNumbers, plain.weekStartDay))
+                    continue;
+                yearsWithout = 0;
+                if (!emit(date))
+                    return;
+            }
+        }
+        return;
+    }
     }
 }
 
@@ -434,8 +521,9 @@ std::optional<QDateTime> lastOfCounted(const Series &series)
     return last;
 }
 
-// The same for a plain rule, counted on its own dates.
-std::optional<QDateTime> lastOfCountedPlain(const PlainRule &plain, const Series &series)
+// The same for a plain rule, counted on its own dates; the last before UNTIL when it does not
+// count.
+std::optional<QDateTime> lastOfPlain(const PlainRule &plain, const Series &series)
 {
     const QTime time = series.startWall.time().addMSecs(-series.msec);
     const std::optional<QDateTime> until
@@ -448,7 +536,7 @@ std::optional<QDateTime> lastOfCountedPlain(const PlainRule &plain, const Series
             if (until && wall > *until)
                 return false;
             last = wall;
-            return ++counted < series.rule.count;
+            return series.rule.count <= 0 || ++counted < series.rule.count;
         });
     return last;
 }
@@ -496,7 +584,7 @@ std::shared_ptr<const PreparedSeries> prepared(const QString &rule, const QDateT
         entry->counted = entry->series.counted();
         if (entry->counted) {
             const std::optional<QDateTime> last = entry->plain
-                ? lastOfCountedPlain(*entry->plain, entry->series)
+                ? lastOfPlain(*entry->plain, entry->series)
                 : lastOfCounted(entry->series);
             if (last)
                 boundBy(entry->series, *last);
@@ -657,7 +745,9 @@ std::optional<QDateTime> lastOccurrence(const QString &rule, const QDateTime &se
     if (!entry || entry->empty || !entry->series.bounded())
         return std::nullopt;
     std::optional<QDateTime> last = entry->counted ? entry->lastWall : std::nullopt;
-    if (!entry->counted)
+    if (!entry->counted && entry->plain)
+        last = lastOfPlain(*entry->plain, entry->series);
+    else if (!entry->counted)
         forEachOccurrence(entry->series, {}, {}, [&](const QDateTime &wall) { last = wall; });
     if (!last)
         return std::nullopt;

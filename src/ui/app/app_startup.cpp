@@ -17,6 +17,7 @@
 #include "ui/app/main_window.h"
 #include "ui/device/device_limit_dialog.h"
 #include "ui/dialog/app_dialog.h"
+#include "ui/routers/app_analysis.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -118,6 +119,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     window.setStorage(storage.get());
 
     auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);
+    navigator->addObserver(std::make_unique<AppAnalysis>());
     locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
     ToastOverlay::install(&window);
     AppDialog::install();

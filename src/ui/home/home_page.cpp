@@ -9,7 +9,9 @@
 #include "core/service/app_config.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/user_state_service.h"
+#include "core/util/report_point_utils.h"
 #include "ui/home/home_navigation.h"
+#include "ui/home/home_tab_stack.h"
 #include "ui/lesson_table/lesson_table_page.h"
 #include "ui/mine/new_mine_page.h"
 #include "ui/theme/app_typography.h"
@@ -17,13 +19,12 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTimer>
 
 HomePage::HomePage(const Clock &clock, QWidget *parent)
     : Page(parent)
     , m_clock(clock)
-    , m_tabs(new QStackedWidget(this))
+    , m_tabs(nullptr)
     , m_navigation(nullptr)
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
@@ -35,11 +36,11 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
     m_navigation->installEventFilter(this);
-    // Only the shown tab is built before the first frame; the others hold an empty place
-    // until they are opened or the first frame is out.
-    for (int index = 0; index < tabCount; ++index)
-        m_tabs->addWidget(index == m_currentIndex ? buildTab(index) : new QWidget(m_tabs));
-    m_built[std::size_t(m_currentIndex)] = true;
+    // Only the shown tab is built before the first frame; the others are built when opened
+    // or once the first frame is out.
+    m_tabs = new HomeTabStack(tabCount, m_currentIndex,
+                              [this](int index, QWidget *parent) { return buildTab(index, parent); },
+                              this);
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -58,33 +59,21 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
 
 QWidget *HomePage::tabPage(int index)
 {
-    ensureTab(index);
-    return m_tabs->widget(index);
+    return m_tabs->page(index);
 }
 
-QWidget *HomePage::buildTab(int index)
+QWidget *HomePage::buildTab(int index, QWidget *parent)
 {
     if (index == 0)
-        return new LessonTablePage(m_clock, m_tabs);
+        return new LessonTablePage(m_clock, parent);
     if (index == tabCount - 1)
-        return new NewMinePage(m_clock, m_tabs);
+        return new NewMinePage(m_clock, parent);
     // The tabs of later screens take these places as they arrive.
     const auto texts = L();
-    auto *tab = new QLabel(index == 1 ? texts->navStatistics() : texts->navMember(), m_tabs);
+    auto *tab = new QLabel(index == 1 ? texts->navStatistics() : texts->navMember(), parent);
     AppTypography::setRole(tab, TextRole::barTitle);
     tab->setAlignment(Qt::AlignCenter);
     return tab;
-}
-
-void HomePage::ensureTab(int index)
-{
-    if (index < 0 || index >= tabCount || m_built[std::size_t(index)])
-        return;
-    m_built[std::size_t(index)] = true;
-    QWidget *standIn = m_tabs->widget(index);
-    m_tabs->insertWidget(index, buildTab(index));
-    m_tabs->removeWidget(standIn);
-    delete standIn;
 }
 
 void HomePage::afterFirstFrame()
@@ -95,8 +84,7 @@ void HomePage::afterFirstFrame()
         abTest->fetchFromServer();
     if (Flavor::isChina())
         UpgradeUtils::checkVersion(/*showDialog=*/true);
-    for (int index = 0; index < tabCount; ++index)
-        ensureTab(index);
+    m_tabs->buildAll();
 }
 
 bool HomePage::eventFilter(QObject *watched, QEvent *event)
@@ -115,9 +103,9 @@ void HomePage::changePage(int index)
 {
     if (index == m_currentIndex)
         return;
-    ensureTab(index);
+    ReportPointUtils::onEvent(QStringLiteral("bottom_navigation"), {{QStringLiteral("index"), index}});
     m_currentIndex = index;
-    m_tabs->setCurrentIndex(index);
+    m_tabs->setShownIndex(index);
     m_navigation->setCurrentIndex(index);
 }
 
@@ -128,9 +116,8 @@ void HomePage::onSwitchTab(const QVariant &payload)
     const qint64 index = payload.toLongLong();
     if (index < 0 || index >= tabCount)
         return;
-    ensureTab(int(index));
     m_currentIndex = int(index);
-    m_tabs->setCurrentIndex(m_currentIndex);
+    m_tabs->setShownIndex(m_currentIndex);
     m_navigation->setCurrentIndex(m_currentIndex);
 }
 

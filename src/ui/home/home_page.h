@@ -4,11 +4,9 @@
 #include "core/eventbus/event_subscriptions.h"
 #include "ui/routers/page.h"
 
-#include <array>
-
 class Clock;
 class HomeNavigation;
-class QStackedWidget;
+class HomeTabStack;
 
 // The main screen: four tabs kept alive while switching, a rail on wide windows and a bottom
 // bar on narrow ones.
@@ -41,16 +39,14 @@ private:
     void onSwitchTab(const QVariant &payload);
     void onLifecycle(AppLifecycleState state);
     void applyLayout();
-    QWidget *buildTab(int index);
-    void ensureTab(int index);
+    QWidget *buildTab(int index, QWidget *parent);
     // Server requests and the tabs out of sight, which the first frame does not need.
     void afterFirstFrame();
 
     const Clock &m_clock;
     int m_currentIndex = 0;
-    std::array<bool, tabCount> m_built{};
     bool m_firstFrameDone = false;
-    QStackedWidget *m_tabs;
+    HomeTabStack *m_tabs;
     HomeNavigation *m_navigation;
     class QBoxLayout *m_layout;
     EventSubscriptions m_events;

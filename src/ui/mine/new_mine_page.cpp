@@ -7,6 +7,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
+#include "core/util/report_point_utils.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/mine_menu_card.h"
@@ -115,7 +116,11 @@ NewMinePage::NewMinePage(const Clock &clock, QWidget *parent)
 
     connect(m_profile, &TapArea::clicked, this, &NewMinePage::onProfileTap);
     connect(m_stats, &MineStatTiles::tapped, this, &NewMinePage::onStatTap);
-    connect(m_recruit, &TapArea::clicked, m_logic, [this] { m_logic->handleMenuClick(QStringLiteral("recruit")); });
+    connect(m_recruit, &TapArea::clicked, m_logic, [this] {
+        ReportPointUtils::onEvent(QStringLiteral("recruit_tool_entry_click"),
+                                  {{QStringLiteral("source"), QStringLiteral("mine")}});
+        m_logic->handleMenuClick(QStringLiteral("recruit"));
+    });
     connect(m_logic, &MineLogic::refreshRequested, this, &NewMinePage::refresh);
     connect(m_logic, &MineLogic::recruitHomeRequested, this, [] { pushPlaceholder(QStringLiteral("招生工具")); });
     connect(m_logic, &MineLogic::aboutUsRequested, this, [] { pushPlaceholder(L()->mineAboutUs()); });

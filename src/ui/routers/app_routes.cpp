@@ -12,6 +12,7 @@
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
 #include "ui/routers/navigator.h"
+#include "ui/routers/report_point_middleware.h"
 #include "ui/session/session_bootstrap_page.h"
 #include "ui/splash/splash_logic.h"
 #include "ui/splash/splash_page.h"
@@ -61,11 +62,15 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
         QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
-        QStringLiteral("/SubscriptionIncomePage"), QStringLiteral("/ExportLessonPage"),
+        QStringLiteral("/SubscriptionIncomePage"),
         QStringLiteral("/changeMobilePage"),
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
+    const QString exportLessonPage = QStringLiteral("/ExportLessonPage");
+    routes.add(exportLessonPage,
+               [exportLessonPage](const QVariant &args) { return placeholder(exportLessonPage, args); },
+               /*sidePanel=*/false, {std::make_shared<const ReportPointMiddleware>()});
     // Opened over the finish page's panel, so it stands in as a panel too.
     const QString editLessonHourPage = QStringLiteral("/editLessonHourPage");
     routes.add(editLessonHourPage, [editLessonHourPage](const QVariant &args) {

@@ -26,17 +26,52 @@ Navigator *Navigator::instance()
 Page *Navigator::open(const QString &route, const QVariant &args)
 {
     const RouteTable::Entry *entry = m_routes.find(route);
+    if (entry) {
+        for (const auto &middleware : entry->middlewares) {
+            if (const std::optional<QString> other = middleware->redirect(route); other && *other != route)
+                return open(*other, args);
+        }
+    }
     Page *page = entry ? entry->factory(args) : nullptr;
+    if (page) {
+        for (const auto &middleware : entry->middlewares)
+            page = middleware->onPageCalled(page);
+    }
     if (!page) {
         qCWarning(lcRoutes) << "no page for route" << route;
         return nullptr;
     }
     page->setProperty("routeName", route);
     if (entry->sidePanel)
-        new DesktopSidePanel(page, m_stack->window());
+        showAsSidePanel(page);
     else
         showInStack(page, route);
     return page;
+}
+
+void Navigator::addObserver(std::unique_ptr<RouteObserver> observer)
+{
+    if (observer)
+        m_observers.push_back(std::move(observer));
+}
+
+void Navigator::observe(Page *page)
+{
+    if (m_observers.empty())
+        return;
+    const QString route = page->property("routeName").toString();
+    for (const auto &observer : m_observers)
+        observer->didPush(route);
+    connect(page, &Page::closed, this, [this, route] {
+        for (const auto &observer : m_observers)
+            observer->didPop(route);
+    });
+}
+
+void Navigator::showAsSidePanel(Page *page)
+{
+    new DesktopSidePanel(page, m_stack->window());
+    observe(page);
 }
 
 void Navigator::showInStack(Page *page, const QString &route)
@@ -47,6 +82,7 @@ void Navigator::showInStack(Page *page, const QString &route)
     page->setGeometry(m_stack->contentsRect());
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    observe(page);
     connect(page, &Page::closed, this, [this, page] {
         if (page->isBeingDestroyed())
             return;
@@ -90,7 +126,7 @@ void Navigator::pushPage(Page *page)
 {
     // A page opened from a side panel would show under it: it goes over it as a panel too.
     if (hasOpenSidePanel()) {
-        new DesktopSidePanel(page, m_stack->window());
+        showAsSidePanel(page);
         return;
     }
     showInStack(page, page->property("routeName").toString());

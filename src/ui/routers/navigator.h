@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/app/route_navigator.h"
+#include "ui/routers/route_observer.h"
 #include "ui/routers/route_table.h"
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
+#include <vector>
 
 class Page;
 class QStackedWidget;
@@ -29,6 +32,9 @@ public:
     void replaceAll(const QString &route, const QVariant &args = {});
     void replaceAllWith(Page *page);
 
+    // Told of every page shown and closed from now on, in the order added; the navigator owns it.
+    void addObserver(std::unique_ptr<RouteObserver> observer);
+
     Page *currentPage() const;
     QString currentRoute() const;
     int depth() const;
@@ -41,7 +47,11 @@ private:
     static QCoro::Task<QVariant> resultOf(Page *page);
     Page *open(const QString &route, const QVariant &args);
     void showInStack(Page *page, const QString &route);
+    void showAsSidePanel(Page *page);
+    // Tells the observers of the page now, and again when it closes.
+    void observe(Page *page);
 
     RouteTable m_routes;
     QPointer<QStackedWidget> m_stack;
+    std::vector<std::unique_ptr<RouteObserver>> m_observers;
 };

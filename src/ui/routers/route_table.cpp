@@ -1,8 +1,9 @@
 #include "ui/routers/route_table.h"
 
-void RouteTable::add(const QString &name, Factory factory, bool sidePanel)
+void RouteTable::add(const QString &name, Factory factory, bool sidePanel,
+                     QList<std::shared_ptr<const RouteMiddleware>> middlewares)
 {
-    m_entries.insert(name, Entry{std::move(factory), sidePanel});
+    m_entries.insert(name, Entry{std::move(factory), sidePanel, std::move(middlewares)});
 }
 
 const RouteTable::Entry *RouteTable::find(const QString &name) const

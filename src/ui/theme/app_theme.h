@@ -52,7 +52,7 @@ public:
     static QString styleSheet(const AppThemeColors &colors, bool dark);
     // Text on a primary-coloured surface.
     static QColor onPrimary(bool dark);
-    // Text on a warn- or danger-filled button where no Part gives its colour.
+    // Text on a warn- or danger-filled button, a colour the design leaves open.
     static QColor onWarn(bool dark);
     static QColor onDanger(bool dark);
     // Text over a picture or a gradient, the same in either theme.
@@ -62,7 +62,7 @@ public:
     static QColor focusRingOnPrimary();
     static QColor disabledText(bool dark);
     static QColor primaryHover(bool dark);
-    // The toolkit's standard blue that some Parts name outright.
+    // The toolkit's standard blue that some screens' designs name outright.
     static QColor standardBlue();
     // The colour of a text tone: the style sheet's tone rules and rich-text runs both take it.
     static QColor toneColor(TextTone tone, bool dark);

@@ -1,16 +1,14 @@
 #include "ui/widgets/verify_code_input.h"
 
-#include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_colors.h"
-#include "ui/theme/app_typography.h"
+#include "ui/widgets/custom_cursor_widget.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTimer>
 
 VerifyCodeInput::VerifyCodeInput(QWidget *parent)
     : QWidget(parent)
+    , m_row(new InputRowWidget(this))
     , m_field(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("verifyCodeInput"));
@@ -25,13 +23,12 @@ VerifyCodeInput::VerifyCodeInput(QWidget *parent)
     m_field->setGraphicsEffect(invisible);
     m_field->setText(QString());
     connect(m_field, &QLineEdit::textChanged, this, &VerifyCodeInput::handleChanged);
+}
 
-    m_blink.setInterval(blinkMs);
-    connect(&m_blink, &QTimer::timeout, this, [this] {
-        m_cursorHidden = !m_cursorHidden;
-        update();
-    });
-    m_blink.start();
+bool VerifyCodeInput::isCursorVisible() const
+{
+    const SingleCellWidget *cell = m_row->cell(currentCell());
+    return cell && cell->cursor() && !cell->cursor()->isBlinkedOff();
 }
 
 void VerifyCodeInput::showEvent(QShowEvent *event)
@@ -59,7 +56,6 @@ void VerifyCodeInput::handleChanged(const QString &text)
         m_field->setText(digits); // comes back here with the clean text
         return;
     }
-    const bool cellMoved = digits.size() != m_code.size();
     m_code = digits;
     Q_EMIT changed(m_code);
     if (m_code.size() < codeLength) {
@@ -69,43 +65,12 @@ void VerifyCodeInput::handleChanged(const QString &text)
         if (m_completions++ == 0)
             Q_EMIT completed(m_code);
     }
-    if (cellMoved) {
-        // A fresh cursor starts visible.
-        m_cursorHidden = false;
-        m_blink.start();
-    }
-    if (currentCell() < 0)
-        m_blink.stop();
-    update();
-}
-
-QRect VerifyCodeInput::cellRect(int index) const
-{
-    const int gap = (width() - codeLength * cellWidth) / (codeLength - 1);
-    return QRect(index * (cellWidth + std::max(0, gap)), 0, cellWidth, cellHeight);
+    m_row->setCode(m_code);
 }
 
 void VerifyCodeInput::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_row->setGeometry(rect());
     m_field->setGeometry(rect());
-}
-
-void VerifyCodeInput::paintEvent(QPaintEvent *)
-{
-    const AppThemeColors &colors = AppThemeColors::of(this);
-    QPainter painter(this);
-    painter.setFont(AppTypography::font(TextRole::codeDigit, font()));
-    for (int index = 0; index < codeLength; ++index) {
-        const QRect cell = cellRect(index);
-        const bool current = index == currentCell();
-        painter.setPen(colors.textPrimary);
-        if (index < m_code.size())
-            painter.drawText(cell, Qt::AlignCenter, m_code.mid(index, 1));
-        painter.fillRect(QRect(cell.left(), cell.bottom() - 1, cell.width(), 2),
-                         current ? colors.primary : colors.border);
-        if (current && !m_cursorHidden)
-            painter.fillRect(QRect(cell.center().x() - 1, cell.center().y() - 12, 2, 25),
-                             AppTheme::standardBlue());
-    }
 }

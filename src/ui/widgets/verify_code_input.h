@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QTimer>
+#include "ui/widgets/input_row_widget.h"
+#include "ui/widgets/single_cell_widget.h"
+
 #include <QWidget>
 
 class QLineEdit;
 
-// Six cells for an SMS code. The typing goes into a hidden field over the row, so deleting,
-// selecting and pasting work as in any text field; the cells only display.
+// Six cells for an SMS code. The typing goes into a hidden field over the row of cells
+// (`InputRowWidget`), so deleting, selecting and pasting work as in any text field; the cells
+// only display.
 class VerifyCodeInput : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int codeLength = 6;
-    static constexpr int cellWidth = 40;
-    static constexpr int cellHeight = 45;
-    static constexpr int blinkMs = 500;
+    static constexpr int codeLength = InputRowWidget::codeLength;
+    static constexpr int cellWidth = SingleCellWidget::cellWidth;
+    static constexpr int cellHeight = SingleCellWidget::cellHeight;
 
     explicit VerifyCodeInput(QWidget *parent = nullptr);
 
@@ -21,8 +23,9 @@ public:
     QLineEdit *field() const { return m_field; }
     // -1 when the code is complete.
     int currentCell() const { return m_code.size() < codeLength ? int(m_code.size()) : -1; }
-    bool isCursorVisible() const { return currentCell() >= 0 && !m_cursorHidden; }
-    QRect cellRect(int index) const;
+    bool isCursorVisible() const;
+    QRect cellRect(int index) const { return m_row->cellRect(index); }
+    InputRowWidget *row() const { return m_row; }
     // Gives the keyboard to the cells, so typing and Backspace work at once.
     void focusCode();
     QSize sizeHint() const override { return QSize(6 * cellWidth + 5 * 16, cellHeight); }
@@ -33,16 +36,14 @@ Q_SIGNALS:
     void completed(const QString &code);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void handleChanged(const QString &text);
 
+    InputRowWidget *m_row;
     QLineEdit *m_field;
     QString m_code;
     int m_completions = 0;
-    bool m_cursorHidden = false;
-    QTimer m_blink;
 };

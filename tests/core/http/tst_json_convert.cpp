@@ -3,6 +3,7 @@
 #include "console_capture.h"
 #include "core/http/api_response.h"
 #include "core/json/json_convert.h"
+#include "core/json/my_json_convert.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
@@ -486,6 +487,28 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(secret), qPrintable(line));
             QVERIFY2(line.contains(QStringLiteral("text of 12 characters")), qPrintable(line));
         }
+    }
+
+    // The converter in use decides date-times and colours: a plain JsonConvert reads only ISO
+    // text and no colours; MyJsonConvert, the one in use from the start, adds the rest.
+    void converterInUseDecidesDatesAndColours()
+    {
+        const QJsonValue millis(qint64(1704074400000));
+        const QJsonValue iso(QStringLiteral("2024-01-01T10:00:00"));
+        const QJsonValue argb(QStringLiteral("4278190335"));
+        QCOMPARE(JsonConvert::convert<QDateTime>(millis), QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
+        QCOMPARE(JsonConvert::convert<QColor>(argb), QColor(0, 0, 255));
+
+        setJsonConvert(std::make_unique<JsonConvert>(std::make_unique<JsonConvertClassCollection>()));
+        QVERIFY(!JsonConvert::convert<QDateTime>(millis));
+        QCOMPARE(JsonConvert::convert<QDateTime>(iso), QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
+        QVERIFY(!JsonConvert::convert<QColor>(argb));
+        QVERIFY(JsonConvert::collection().contains(QStringLiteral("NewLessonEntity")));
+
+        setJsonConvert(std::make_unique<MyJsonConvert>(std::make_unique<JsonConvertClassCollection>()));
+        QCOMPARE(JsonConvert::convert<QDateTime>(millis), QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
+        JsonConvert::collection().add<SampleLesson>();
+        JsonConvert::collection().add<SampleNode>();
     }
 };
 

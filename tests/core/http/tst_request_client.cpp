@@ -5,6 +5,7 @@
 #include "core/app/environment_config.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
+#include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
@@ -432,7 +433,10 @@ private Q_SLOTS:
         QTest::newRow("space") << QStringLiteral("tok en");
         QTest::newRow("CR-LF") << QStringLiteral("tok\r\nX-Injected: 1");
         QTest::newRow("NUL") << QString::fromUtf16(u"tok\0en", 6);
+        QTest::newRow("TAB") << QStringLiteral("tok\ten");
+        QTest::newRow("DEL") << QStringLiteral("tok\x7f" "en");
         QTest::newRow("not ASCII") << QStringLiteral("tök");
+        QTest::newRow("over 4096 bytes") << QString(4097, u'a');
     }
     void tokensThatAreNotWellFormed()
     {
@@ -445,6 +449,23 @@ private Q_SLOTS:
         const auto request = service.requestsTo(path).value(0);
         QCOMPARE(request.header(QStringLiteral("token")), QStringLiteral("tok-good"));
         QVERIFY(!request.hasHeader(QStringLiteral("X-Injected")));
+    }
+
+    // A request still running when the application quits ends with a cancellation, so what
+    // awaits it finishes instead of staying suspended.
+    void runningRequestsEndWhenTheApplicationQuits()
+    {
+        TestService::Reply held = TestService::envelope(1);
+        held.hold = true;
+        service.script(path, held);
+        bool failed = false;
+        auto pending = client().post<qint64>(path, {.onError = [&failed](const ApiException &) { failed = true; }});
+        QTRY_COMPARE(service.requestsTo(path).size(), 1);
+        QVERIFY(!pending.isReady());
+        PendingReplies::endAll();
+        QVERIFY(pending.isReady());
+        QVERIFY(failed);
+        service.releaseHeld();
     }
 
     void errorCallbackInsteadOfRaising()

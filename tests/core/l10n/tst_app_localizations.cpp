@@ -2,7 +2,7 @@
 #include "given_text_samples.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/calendar_control_texts.h"
+#include "core/l10n/sf_localizations_app_delegate.h"
 #include "core/l10n/qt_translations.h"
 
 #include <QCoreApplication>
@@ -174,11 +174,11 @@ private Q_SLOTS:
     void calendarLabelsFollowTheGlobalSetInChinese()
     {
         const QLocale chinese(QLocale::Chinese, QLocale::China);
-        QCOMPARE(CalendarControlTexts::noSelectedDateLabel(chinese), QStringLiteral("无选中的日期"));
+        QCOMPARE(SfLocalizationsAppDelegate::noSelectedDateLabel(chinese), QStringLiteral("无选中的日期"));
         updateGlobalL(lookupAppLocalizations(QLocale(QLocale::English)));
-        QCOMPARE(CalendarControlTexts::noEventsLabel(chinese), QStringLiteral("No lessons today"));
-        QCOMPARE(CalendarControlTexts::noEventsLabel(QLocale(QLocale::Japanese)), std::nullopt);
-        QCOMPARE(CalendarControlTexts::noSelectedDateLabel(QLocale(QLocale::English)), std::nullopt);
+        QCOMPARE(SfLocalizationsAppDelegate::noEventsLabel(chinese), QStringLiteral("No lessons today"));
+        QCOMPARE(SfLocalizationsAppDelegate::noEventsLabel(QLocale(QLocale::Japanese)), std::nullopt);
+        QCOMPARE(SfLocalizationsAppDelegate::noSelectedDateLabel(QLocale(QLocale::English)), std::nullopt);
     }
 
     void qtTranslationsFollowTheLanguage()

@@ -85,7 +85,8 @@ void TestRecurrenceExpander::matchesReference_data()
             expected << occurrence.toString();
         const QString rule = c.value(QLatin1String("rule")).toString();
         const QString start = c.value(QLatin1String("start")).toString();
-        QTest::addRow("%s from %s", qPrintable(rule), qPrintable(start))
+        QTest::addRow("%s from %s, window %s", qPrintable(rule), qPrintable(start),
+            qPrintable(c.value(QLatin1String("windowStart")).toString()))
             << zone << rule << start << c.value(QLatin1String("windowStart")).toString()
             << c.value(QLatin1String("windowEnd")).toString() << expected;
     }
@@ -135,6 +136,18 @@ void TestRecurrenceExpander::handChecked_data()
         << "2024-01-01T10:00"
         << "2024-01-01T00:00"
         << "2024-01-12T00:00" << split("2024-01-07T10:00");
+    // python-dateutil differs on these: it places 1 January 2011 in week 53, and carries only
+    // weeks 1 and the last across a year's turn.
+    QTest::newRow("week 53 of 2009 reaches into 2010, 2010 has no week 53")
+        << "FREQ=YEARLY;BYWEEKNO=53;BYDAY=SA"
+        << "2010-01-01T10:00"
+        << "2010-01-01T00:00"
+        << "2012-01-01T00:00" << split("2010-01-02T10:00");
+    QTest::newRow("week -52 of 1997 begins in 1996")
+        << "FREQ=YEARLY;BYWEEKNO=-52;BYDAY=TU"
+        << "1996-01-01T10:00"
+        << "1996-01-01T00:00"
+        << "1998-01-01T00:00" << split("1996-01-02T10:00 1996-12-31T10:00");
     QTest::newRow("last day of the month, daily rule")
         << "FREQ=DAILY;BYMONTHDAY=-1"
         << "2024-01-01T10:00"
@@ -284,6 +297,16 @@ void TestRecurrenceExpander::lastOccurrence_data()
     QTest::newRow("until before the start") << "FREQ=DAILY;UNTIL=20231231T000000Z"
                                             << "2024-01-01T10:00"
                                             << "";
+    QTest::newRow("week numbers from the year's end, until")
+        << "FREQ=YEARLY;BYWEEKNO=-1;BYDAY=FR;UNTIL=20281231T155959Z"
+        << "2024-12-27T10:00"
+        << "2028-12-29T10:00";
+    QTest::newRow("week numbers, count") << "FREQ=YEARLY;BYWEEKNO=1,-1;BYDAY=MO;COUNT=5"
+                                         << "2026-12-28T09:00"
+                                         << "2028-12-25T09:00";
+    QTest::newRow("week 53 in June never comes") << "FREQ=YEARLY;BYWEEKNO=53;BYMONTH=6;COUNT=2"
+                                                 << "2026-01-01T09:00"
+                                                 << "";
     QTest::newRow("endless") << "FREQ=WEEKLY;BYDAY=MO"
                              << "2024-01-01T10:00"
                              << "";

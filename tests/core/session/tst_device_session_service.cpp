@@ -128,7 +128,9 @@ private Q_SLOTS:
             { "token a number", "12345" }, { "token a map", "{\"a\":1}" }, { "token a list", "[\"t\"]" },
             { "token true", "true" }, { "token with a space", "\"tok en\"" },
             { "token with CR-LF", "\"tok\\r\\nX-Injected: 1\"" }, { "token with NUL", "\"tok\\u0000en\"" },
-            { "token not ASCII", "\"t\u00f6k\"" }, { "token empty", "\"\"" } };
+            { "token with TAB", "\"tok\\ten\"" }, { "token with DEL", "\"tok\x7f" "en\"" },
+            { "token not ASCII", "\"t\u00f6k\"" }, { "token empty", "\"\"" },
+            { "token over 4096 bytes", '"' + QByteArray(4097, 'a') + '"' } };
         for (const auto &[name, token] : badTokens)
             QTest::newRow(name) << QByteArray("{\"code\":0,\"msg\":\"ok\",\"data\":{\"token\":" + token + "}}")
                                 << QByteArray() << -1 << "登录凭证为空，请重试" << false;

@@ -2,8 +2,10 @@
 //   add_lesson_demo single|multiple|temp|repeat [dark]
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
@@ -36,10 +38,10 @@ int main(int argc, char **argv)
     auto *page = new AddLessonPage(QDateTime(QDate(2024, 5, 1), QTime(14, 3)), false, std::nullopt);
     layout->addWidget(page);
     if (which == QLatin1String("single")) {
-        page->tab(0)->logic()->setSingleMember(addLessonDemoStudent(QStringLiteral("1"), QStringLiteral("王小明"), 0xFFE47C73));
+        static_cast<AddSingleLessonPage *>(page->tab(0))->state()->setSingleMember(addLessonDemoStudent(QStringLiteral("1"), QStringLiteral("王小明"), 0xFFE47C73));
     } else if (which == QLatin1String("multiple")) {
         page->setCurrentTab(1);
-        page->tab(1)->logic()->setMembers({addLessonDemoStudent(QStringLiteral("1"), QStringLiteral("Anna"), 0xFF4CAF50),
+        static_cast<AddMultipleLessonPage *>(page->tab(1))->state()->setMembers({addLessonDemoStudent(QStringLiteral("1"), QStringLiteral("Anna"), 0xFF4CAF50),
                                            addLessonDemoStudent(QStringLiteral("2"), QStringLiteral("Bo"), 0xFF3D4FB5),
                                            addLessonDemoStudent(QStringLiteral("3"), QStringLiteral("Emily Thompson-Whitaker"), 0xFFE3BA09),
                                            addLessonDemoStudent(QStringLiteral("4"), QString(), 0xFF8B1FA9)});

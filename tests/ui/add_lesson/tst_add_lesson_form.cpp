@@ -10,7 +10,8 @@
 #include "recording_overlay.h"
 #include "test_env.h"
 #include "ui/lesson/add_lesson/add_lesson_logic.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page_state.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page_state.h"
 
 #include <QTest>
 #include <ctime>
@@ -86,7 +87,7 @@ private Q_SLOTS:
         if (stored)
             await(storage->setInt(TimetablePrefs::timeInterval, stored));
         auto lesson = form(LessonForm::temporary);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         QCOMPARE(lesson->durationBean.minutes, minutes);
         QCOMPARE(lesson->generateLesson()->endTime, start.addSecs(minutes * 60));
     }
@@ -94,7 +95,7 @@ private Q_SLOTS:
     void hoursStepByHalvesWithinBounds()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.stepLessonHour(false);
         logic.stepLessonHour(false);
         QCOMPARE(lesson->lessonHour, 0.0);
@@ -108,7 +109,7 @@ private Q_SLOTS:
     void dateResetsTheRuleAndTimeKeepsIt()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         QCOMPARE(lesson->recurrenceProperties->recurrenceType, RecurrenceType::weekly);
         QCOMPARE(lesson->recurrenceProperties->weekDays, QList{CalendarWeekDay::wednesday});
         logic.choosePreset(3);
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(lesson->recurrenceProperties->recurrenceType, RecurrenceType::monthly);
         QCOMPARE(lesson->startDateTime, QDateTime(start.date(), QTime(9, 30)));
 
-        logic.choosePreset(LessonTabLogic::customPreset);
+        logic.choosePreset(BaseAddLessonPageState::customPreset);
         logic.setDate(QDate(2024, 5, 3));
         QCOMPARE(logic.chosenPreset(), 2);
         QCOMPARE(lesson->recurrenceProperties->recurrenceType, RecurrenceType::weekly);
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void colourPickedByPalettePosition()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.pickColorPosition(0);
         logic.pickColorPosition(5);
         QCOMPARE(lesson->color.rgba(), QRgb(0xFF01A1EF));
@@ -161,13 +162,13 @@ private Q_SLOTS:
         QList<Member> members;
         for (const QString &name : names)
             members << addLessonFormStudent(name, name);
-        QCOMPARE(LessonTabLogic::generateTitle(members), title);
+        QCOMPARE(AddMultipleLessonPageState::generateTitle(members), title);
     }
 
     void severalStudentsTitleFollowsNamesUntilTyped()
     {
         auto lesson = form(LessonForm::multiple);
-        LessonTabLogic logic(lesson);
+        AddMultipleLessonPageState logic(lesson);
         const Member anna = addLessonFormStudent(QStringLiteral("1"), QStringLiteral("Anna"));
         const Member bo = addLessonFormStudent(QStringLiteral("2"), QStringLiteral("Bo"));
         logic.setMembers({anna});
@@ -197,7 +198,7 @@ private Q_SLOTS:
     void removingTheOneStudentKeepsTheColour()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        AddSingleLessonPageState logic(lesson);
         logic.setSingleMember(addLessonFormStudent(QStringLiteral("7"), QStringLiteral("王小明"), 0xFFE47C73));
         QCOMPARE(lesson->title, QStringLiteral("王小明"));
         QCOMPARE(lesson->memberIds, QStringLiteral("7"));
@@ -230,7 +231,7 @@ private Q_SLOTS:
     void repeatingLessonCarriesItsRuleAndEnd()
     {
         auto lesson = form(LessonForm::temporary);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.setRepeat(true);
         std::optional<NewLessonEntity> open = lesson->generateLesson();
         QVERIFY(open);
@@ -247,7 +248,7 @@ private Q_SLOTS:
     void brokenRuleIsNeverSent()
     {
         auto lesson = form(LessonForm::temporary);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         logic.setRepeat(true);
         // A weekly rule on no weekday cannot be written.
         lesson->recurrenceProperties->weekDays.clear();
@@ -259,7 +260,7 @@ private Q_SLOTS:
     void reminderAsksOnlyForAReminder()
     {
         auto lesson = form(LessonForm::single);
-        LessonTabLogic logic(lesson);
+        BaseAddLessonPageState logic(lesson);
         await(logic.chooseReminder(30));
         QCOMPARE(lesson->reminderMinutes, 30);
         QCOMPARE(logic.reminderLabel(), QStringLiteral("提前30分钟"));

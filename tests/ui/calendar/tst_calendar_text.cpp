@@ -64,7 +64,7 @@ private Q_SLOTS:
             QVERIFY(lineWidth <= width);
     }
 
-    // The Part's line count at 1.1 x the size fills the cell's height; the lines it draws fit
+    // The designed line count at 1.1 x the size fills the cell's height; the lines it draws fit
     // inside the cell, so none is cut through its glyphs.
     void linesFitTheCell_data()
     {

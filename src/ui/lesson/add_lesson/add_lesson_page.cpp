@@ -2,9 +2,9 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_logic.h"
-#include "ui/lesson/add_lesson/add_multiple_lesson_tab.h"
-#include "ui/lesson/add_lesson/add_single_lesson_tab.h"
-#include "ui/lesson/add_lesson/add_temp_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page.h"
+#include "ui/lesson/add_lesson/add_temp_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/lesson_guide.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
@@ -88,21 +88,20 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     auto *tabRow = new QHBoxLayout(tabBar);
     tabRow->setContentsMargins(16, 0, 16, 0);
     tabRow->setSpacing(0);
-    const QStringList labels{t->addLessonSingleTab(), t->addLessonMultipleTab(), t->addLessonTempTab()};
-    for (int index = 0; index < labels.size(); ++index) {
-        auto *button = new TabButton(labels.at(index), tabBar);
+    m_singleTab = new AddSingleLessonPage(m_logic->form(LessonForm::single));
+    m_tabs = {{t->addLessonSingleTab(), m_singleTab},
+              {t->addLessonMultipleTab(), new AddMultipleLessonPage(m_logic->form(LessonForm::multiple))},
+              {t->addLessonTempTab(), new AddTempLessonPage(m_logic->form(LessonForm::temporary))}};
+    for (int index = 0; index < m_tabs.size(); ++index) {
+        auto *button = new TabButton(m_tabs.at(index).label, tabBar);
         button->setObjectName(QStringLiteral("addLessonTab%1").arg(index));
         connect(button, &QPushButton::clicked, this, [this, index] { setCurrentTab(index); });
         tabRow->addWidget(button);
         m_tabButtons << button;
     }
-
-    m_singleTab = new AddSingleLessonTab(m_logic->form(LessonForm::single));
-    m_tabs << m_singleTab << new AddMultipleLessonTab(m_logic->form(LessonForm::multiple))
-           << new AddTempLessonTab(m_logic->form(LessonForm::temporary));
     // All three stay alive, so each keeps what was typed while another is shown.
-    for (LessonFormTab *tab : std::as_const(m_tabs))
-        m_stack->addWidget(tab);
+    for (const TabInfo &tab : std::as_const(m_tabs))
+        m_stack->addWidget(tab.page);
 
     auto *saveBar = new QWidget(this);
     saveBar->setObjectName(QStringLiteral("addLessonSaveBar"));

@@ -4,13 +4,20 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 #include <optional>
 
 class AddLessonLogic;
-class AddSingleLessonTab;
-class LessonFormTab;
+class AddSingleLessonPage;
+class BaseAddLessonPage;
 class QPushButton;
 class QStackedWidget;
+
+// One tab of the new-lesson page: its label and its form view.
+struct TabInfo {
+    QString label;
+    BaseAddLessonPage *page = nullptr;
+};
 
 // The screen on which the tutor adds a lesson: three tabs (one student, several students,
 // a temporary lesson), each its own form, and the save bar that saves the tab shown.
@@ -28,7 +35,7 @@ public:
                                const std::optional<QString> &scheduleId = std::nullopt);
 
     AddLessonLogic *logic() const { return m_logic; }
-    LessonFormTab *tab(int index) const { return m_tabs.value(index); }
+    BaseAddLessonPage *tab(int index) const { return m_tabs.value(index).page; }
     void setCurrentTab(int index);
 
 protected:
@@ -40,10 +47,10 @@ private:
 
     AddLessonLogic *m_logic;
     QList<QPushButton *> m_tabButtons;
-    QList<LessonFormTab *> m_tabs;
+    QList<TabInfo> m_tabs;
     QStackedWidget *m_stack;
     QPushButton *m_save;
-    AddSingleLessonTab *m_singleTab;
+    AddSingleLessonPage *m_singleTab;
     bool m_showGuide;
     bool m_guideStarted = false;
 };

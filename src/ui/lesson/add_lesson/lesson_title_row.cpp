@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/grapheme_text.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page_state.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -23,10 +23,11 @@ constexpr int lessonTitleRowEdge = 14;
 constexpr int lessonTitleRowTile = 30;
 } // namespace
 
-LessonTitleRow::LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QWidget *parent)
+LessonTitleRow::LessonTitleRow(BaseAddLessonPageState *logic, AddMultipleLessonPageState *names,
+                               QWidget *parent)
     : QWidget(parent)
     , m_logic(logic)
-    , m_offerStudentNames(offerStudentNames)
+    , m_names(names)
     , m_counter(new QLabel(this))
     , m_field(new QLineEdit(this))
     , m_clear(new QToolButton(this))
@@ -78,9 +79,10 @@ LessonTitleRow::LessonTitleRow(LessonTabLogic *logic, bool offerStudentNames, QW
         m_logic->clearTitle();
         m_field->setFocus();
     });
-    connect(m_useNames, &QPushButton::clicked, m_logic, &LessonTabLogic::useStudentNames);
-    connect(m_logic, &LessonTabLogic::titleReset, m_field, &QLineEdit::setText);
-    connect(m_logic, &LessonTabLogic::changed, this, &LessonTitleRow::refresh);
+    if (m_names)
+        connect(m_useNames, &QPushButton::clicked, m_names, &AddMultipleLessonPageState::useStudentNames);
+    connect(m_logic, &BaseAddLessonPageState::titleReset, m_field, &QLineEdit::setText);
+    connect(m_logic, &BaseAddLessonPageState::changed, this, &LessonTitleRow::refresh);
     refresh();
 }
 
@@ -88,8 +90,8 @@ void LessonTitleRow::onEdited(const QString &text)
 {
     QString kept = text;
     // The limit counts what a reader sees, so an emoji is one character and never cut.
-    if (GraphemeText::count(text) > LessonTabLogic::titleLimit) {
-        kept = GraphemeText::left(text, LessonTabLogic::titleLimit);
+    if (GraphemeText::count(text) > BaseAddLessonPageState::titleLimit) {
+        kept = GraphemeText::left(text, BaseAddLessonPageState::titleLimit);
         const int cursor = m_field->cursorPosition();
         m_field->setText(kept);
         m_field->setCursorPosition(qMin(cursor, int(kept.size())));
@@ -106,10 +108,9 @@ void LessonTitleRow::unfocus()
 void LessonTitleRow::refresh()
 {
     const QString text = m_field->text();
-    m_counter->setText(QStringLiteral("%1/%2").arg(GraphemeText::count(text)).arg(LessonTabLogic::titleLimit));
+    m_counter->setText(QStringLiteral("%1/%2").arg(GraphemeText::count(text)).arg(BaseAddLessonPageState::titleLimit));
     m_clear->setVisible(!text.isEmpty());
-    m_useNames->setVisible(m_offerStudentNames && !m_logic->members().isEmpty()
-                           && m_logic->isTitleEdited());
+    m_useNames->setVisible(m_names && !m_names->members().isEmpty() && m_names->isTitleEdited());
 }
 
 void LessonTitleRow::mousePressEvent(QMouseEvent *event)

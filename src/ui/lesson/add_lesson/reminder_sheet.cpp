@@ -47,7 +47,7 @@ private:
 };
 } // namespace
 
-ReminderSheet::ReminderSheet(const QList<LessonTabLogic::ReminderChoice> &choices,
+ReminderSheet::ReminderSheet(const QList<BaseAddLessonPageState::ReminderChoice> &choices,
                              std::optional<int> current, QWidget *parent)
     : DialogCard(QStringLiteral("reminderSheet"), 420, parent)
 {
@@ -65,7 +65,7 @@ ReminderSheet::ReminderSheet(const QList<LessonTabLogic::ReminderChoice> &choice
     column->addWidget(title);
     column->addWidget(hint);
     column->addSpacing(8);
-    for (const LessonTabLogic::ReminderChoice &choice : choices) {
+    for (const BaseAddLessonPageState::ReminderChoice &choice : choices) {
         auto *row = new ReminderRow(choice.label, choice.minutes == current, this);
         const int minutes = choice.minutes.value_or(noReminder);
         row->setObjectName(QStringLiteral("reminderChoice%1").arg(minutes < 0 ? 0 : minutes));
@@ -76,7 +76,7 @@ ReminderSheet::ReminderSheet(const QList<LessonTabLogic::ReminderChoice> &choice
 
 QCoro::Task<std::optional<int>> ReminderSheet::pick(QWidget *context, std::optional<int> current)
 {
-    auto *card = new ReminderSheet(LessonTabLogic::reminderChoices(), current);
+    auto *card = new ReminderSheet(BaseAddLessonPageState::reminderChoices(), current);
     auto *sheet = new ModalSheet(context, card);
     connect(card, &ReminderSheet::picked, sheet, [sheet](int minutes) { sheet->finish(minutes); });
     const std::optional<QVariant> value = co_await sheet->result();

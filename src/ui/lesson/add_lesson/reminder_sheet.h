@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/dialog/dialog_card.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -13,7 +13,7 @@ class ReminderSheet : public DialogCard {
 public:
     static constexpr int noReminder = -1;
 
-    ReminderSheet(const QList<LessonTabLogic::ReminderChoice> &choices, std::optional<int> current,
+    ReminderSheet(const QList<BaseAddLessonPageState::ReminderChoice> &choices, std::optional<int> current,
                   QWidget *parent = nullptr);
 
     // The chosen minutes (noReminder for none), or nothing when closed otherwise.

@@ -1,7 +1,7 @@
-#include "ui/lesson/add_lesson/add_single_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page.h"
 
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
 
@@ -10,8 +10,9 @@
 #include <QBoxLayout>
 #include <QPointer>
 
-AddSingleLessonTab::AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : LessonFormTab(std::move(form), QStringLiteral("addSingleLessonTab"), parent)
+AddSingleLessonPage::AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
+    : BaseAddLessonPage(new AddSingleLessonPageState(std::move(form)),
+                        QStringLiteral("addSingleLessonTab"), parent)
     , m_studentRow(new LessonFormRow({QStringLiteral("lessonStudentRow"), QStringLiteral("person"),
                                       L()->addLessonStudentLabel(), true, true}))
 {
@@ -25,9 +26,9 @@ AddSingleLessonTab::AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget
     refresh();
 }
 
-void AddSingleLessonTab::refresh()
+void AddSingleLessonPage::refresh()
 {
-    LessonFormTab::refresh();
+    BaseAddLessonPage::refresh();
     const QList<Member> &members = logic()->members();
     m_studentRow->setValue(L()->lessonSelectMember());
     if (members.isEmpty()) {
@@ -37,18 +38,18 @@ void AddSingleLessonTab::refresh()
     const Member &member = members.first();
     auto *chip = new StudentChip(member.name, member.color, StudentChip::Variant::single);
     connect(chip, &StudentChip::tapped, this, [this] { onTapSelectMember(); });
-    connect(chip, &StudentChip::removeRequested, logic(), &LessonTabLogic::removeSingleMember);
+    connect(chip, &StudentChip::removeRequested, state(), &AddSingleLessonPageState::removeSingleMember);
     m_studentRow->setTrailing(chip);
 }
 
-QCoro::Task<void> AddSingleLessonTab::onTapSelectMember()
+QCoro::Task<void> AddSingleLessonPage::onTapSelectMember()
 {
-    QPointer<AddSingleLessonTab> self(this);
+    QPointer<AddSingleLessonPage> self(this);
     if (!co_await StudentPicker::signInFirst() || !self)
         co_return;
     QList<Member> none;
     const std::optional<QList<Member>> picked =
         co_await StudentPicker::pick(this, StudentPicker::Mode::one, std::move(none));
     if (self && picked && !picked->isEmpty())
-        logic()->setSingleMember(picked->first());
+        state()->setSingleMember(picked->first());
 }

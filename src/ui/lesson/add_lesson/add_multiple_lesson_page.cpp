@@ -1,8 +1,8 @@
-#include "ui/lesson/add_lesson/add_multiple_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/add_lesson/lesson_title_row.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
@@ -13,10 +13,11 @@
 #include <QLabel>
 #include <QPointer>
 
-AddMultipleLessonTab::AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : LessonFormTab(std::move(form), QStringLiteral("addMultipleLessonTab"), parent)
+AddMultipleLessonPage::AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
+    : BaseAddLessonPage(new AddMultipleLessonPageState(std::move(form)),
+                        QStringLiteral("addMultipleLessonTab"), parent)
 {
-    m_title = new LessonTitleRow(logic(), /*offerStudentNames=*/true);
+    m_title = new LessonTitleRow(state(), state());
     column()->addWidget(buildCard({buildStudentsRow()}, QStringLiteral("lessonStudentsCard")));
     column()->addWidget(buildCard({m_title, dateRow(), timeRow(), durationRow()},
                                   QStringLiteral("lessonTimeCard")));
@@ -27,7 +28,7 @@ AddMultipleLessonTab::AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWi
     refresh();
 }
 
-QWidget *AddMultipleLessonTab::buildStudentsRow()
+QWidget *AddMultipleLessonPage::buildStudentsRow()
 {
     LessonFormRow::Config config{QStringLiteral("lessonStudentsRow"), QStringLiteral("people"),
                                  L()->lessonStudentsHeader()};
@@ -53,9 +54,9 @@ QWidget *AddMultipleLessonTab::buildStudentsRow()
     return box;
 }
 
-void AddMultipleLessonTab::refresh()
+void AddMultipleLessonPage::refresh()
 {
-    LessonFormTab::refresh();
+    BaseAddLessonPage::refresh();
     if (!m_flow)
         return;
     const QList<Member> &members = logic()->members();
@@ -74,8 +75,8 @@ void AddMultipleLessonTab::refresh()
     for (int index = 0; index < members.size(); ++index) {
         const Member &member = members.at(index);
         auto *chip = new StudentChip(member.name, member.color, StudentChip::Variant::multiple, m_chips);
-        connect(chip, &StudentChip::removeRequested, logic(),
-                [this, index] { logic()->removeMemberAt(index); });
+        connect(chip, &StudentChip::removeRequested, state(),
+                [this, index] { state()->removeMemberAt(index); });
         m_flow->addWidget(chip);
     }
     auto *add = new AddStudentChip(m_chips);
@@ -83,16 +84,16 @@ void AddMultipleLessonTab::refresh()
     m_flow->addWidget(add);
 }
 
-void AddMultipleLessonTab::textFieldUnFocus()
+void AddMultipleLessonPage::textFieldUnFocus()
 {
     if (m_title)
         m_title->unfocus();
 }
 
-QCoro::Task<void> AddMultipleLessonTab::onTapSelectMember()
+QCoro::Task<void> AddMultipleLessonPage::onTapSelectMember()
 {
     textFieldUnFocus();
-    QPointer<AddMultipleLessonTab> self(this);
+    QPointer<AddMultipleLessonPage> self(this);
     if (!co_await StudentPicker::signInFirst() || !self)
         co_return;
     QList<Member> current = logic()->members();
@@ -102,5 +103,5 @@ QCoro::Task<void> AddMultipleLessonTab::onTapSelectMember()
         co_return;
     textFieldUnFocus();
     if (picked)
-        logic()->setMembers(*picked);
+        state()->setMembers(*picked);
 }

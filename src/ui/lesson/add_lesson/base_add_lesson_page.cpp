@@ -1,11 +1,11 @@
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
 #include "ui/lesson/add_lesson/lesson_color_value.h"
 #include "ui/lesson/add_lesson/lesson_form_pickers.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/lesson/add_lesson/reminder_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -42,12 +42,13 @@ QPushButton *lessonFormTabStepButton(const QString &name, const QString &icon, c
 }
 } // namespace
 
-LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &objectName,
-                             QWidget *parent)
+BaseAddLessonPage::BaseAddLessonPage(BaseAddLessonPageState *state, const QString &objectName,
+                                     QWidget *parent)
     : QScrollArea(parent)
-    , m_logic(new LessonTabLogic(std::move(form), this))
+    , m_logic(state)
     , m_column(nullptr)
 {
+    m_logic->setParent(this);
     setObjectName(objectName);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -56,15 +57,15 @@ LessonFormTab::LessonFormTab(std::shared_ptr<LessonForm> form, const QString &ob
     content->setObjectName(objectName + QStringLiteral("Content"));
     m_column = ScrollColumn::column(content, lessonFormTabColumnWidth, {16, 16, 16, 16}, 14);
     setWidget(content);
-    connect(m_logic, &LessonTabLogic::changed, this, &LessonFormTab::refresh);
+    connect(m_logic, &BaseAddLessonPageState::changed, this, &BaseAddLessonPage::refresh);
 }
 
-LessonFormCard *LessonFormTab::buildCard(const QList<QWidget *> &rows, const QString &objectName)
+LessonFormCard *BaseAddLessonPage::buildCard(const QList<QWidget *> &rows, const QString &objectName)
 {
     return new LessonFormCard(rows, objectName);
 }
 
-LessonFormRow *LessonFormTab::dateRow()
+LessonFormRow *BaseAddLessonPage::dateRow()
 {
     m_date = new LessonFormRow({QStringLiteral("lessonDateRow"), QStringLiteral("calendar"),
                                 L()->lessonDateLabel()});
@@ -72,7 +73,7 @@ LessonFormRow *LessonFormTab::dateRow()
     return m_date;
 }
 
-LessonFormRow *LessonFormTab::timeRow()
+LessonFormRow *BaseAddLessonPage::timeRow()
 {
     m_time = new LessonFormRow({QStringLiteral("lessonTimeRow"), QStringLiteral("clock"),
                                 L()->addLessonStartTime()});
@@ -80,7 +81,7 @@ LessonFormRow *LessonFormTab::timeRow()
     return m_time;
 }
 
-LessonFormRow *LessonFormTab::durationRow()
+LessonFormRow *BaseAddLessonPage::durationRow()
 {
     LessonFormRow::Config config{QStringLiteral("lessonDurationRow"), QStringLiteral("hourglass"),
                                  L()->lessonCourseDurationLabel()};
@@ -90,7 +91,7 @@ LessonFormRow *LessonFormTab::durationRow()
     return m_duration;
 }
 
-LessonFormRow *LessonFormTab::colorRow(bool last)
+LessonFormRow *BaseAddLessonPage::colorRow(bool last)
 {
     LessonFormRow::Config config{QStringLiteral("lessonColorRow"), QStringLiteral("palette"),
                                  L()->lessonColorLabel()};
@@ -102,7 +103,7 @@ LessonFormRow *LessonFormTab::colorRow(bool last)
     return m_color;
 }
 
-LessonFormRow *LessonFormTab::hoursRow()
+LessonFormRow *BaseAddLessonPage::hoursRow()
 {
     LessonFormRow::Config config{QStringLiteral("lessonHoursRow"), QStringLiteral("coins"),
                                  L()->lessonHoursToDeductLabel()};
@@ -138,7 +139,7 @@ LessonFormRow *LessonFormTab::hoursRow()
     return row;
 }
 
-QWidget *LessonFormTab::repeatCard()
+QWidget *BaseAddLessonPage::repeatCard()
 {
     const auto t = L();
     LessonFormRow::Config config{QStringLiteral("lessonRepeatRow"), QStringLiteral("repeat"),
@@ -181,7 +182,7 @@ QWidget *LessonFormTab::repeatCard()
     return buildCard(rows, QStringLiteral("lessonRepeatCard"));
 }
 
-QWidget *LessonFormTab::reminderCard()
+QWidget *BaseAddLessonPage::reminderCard()
 {
     LessonFormRow::Config config{QStringLiteral("lessonReminderRow"), QStringLiteral("bell"),
                                  L()->lessonReminderLabel()};
@@ -206,13 +207,13 @@ QWidget *LessonFormTab::reminderCard()
     return box;
 }
 
-void LessonFormTab::openPicker(Picker picker)
+void BaseAddLessonPage::openPicker(Picker picker)
 {
     unfocusTitle();
     picker(this, m_logic);
 }
 
-void LessonFormTab::refresh()
+void BaseAddLessonPage::refresh()
 {
     const auto t = L();
     const LessonForm &form = m_logic->form();
@@ -245,10 +246,10 @@ void LessonFormTab::refresh()
     }
 }
 
-QCoro::Task<void> LessonFormTab::selectReminder()
+QCoro::Task<void> BaseAddLessonPage::selectReminder()
 {
     unfocusTitle();
-    QPointer<LessonFormTab> self(this);
+    QPointer<BaseAddLessonPage> self(this);
     const std::optional<int> current = m_logic->reminderMinutes();
     const std::optional<int> picked = co_await ReminderSheet::pick(this, current);
     if (!self || !picked)

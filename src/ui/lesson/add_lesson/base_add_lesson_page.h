@@ -10,7 +10,7 @@
 class LessonFormCard;
 class LessonFormFields;
 class LessonFormRow;
-class LessonTabLogic;
+class BaseAddLessonPageState;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -19,13 +19,14 @@ class ToggleSwitch;
 // The base of the new-lesson page's tabs: the sections every tab shows (date, time,
 // duration, colour, hours, the repeat card and the reminder card) over the tab's form. The
 // tabs arrange them into cards and add their students and title.
-class LessonFormTab : public QScrollArea {
+class BaseAddLessonPage : public QScrollArea {
     Q_OBJECT
 public:
-    LessonFormTab(std::shared_ptr<LessonForm> form, const QString &objectName,
-                  QWidget *parent = nullptr);
+    // Takes the tab's state as its child.
+    BaseAddLessonPage(BaseAddLessonPageState *state, const QString &objectName,
+                      QWidget *parent = nullptr);
 
-    LessonTabLogic *logic() const { return m_logic; }
+    BaseAddLessonPageState *logic() const { return m_logic; }
 
 protected:
     // The column the tab fills with its cards.
@@ -50,7 +51,7 @@ private:
     void openPicker(Picker picker);
     QCoro::Task<void> selectReminder();
 
-    LessonTabLogic *m_logic;
+    BaseAddLessonPageState *m_logic;
     QVBoxLayout *m_column;
     LessonFormRow *m_date = nullptr;
     LessonFormRow *m_time = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/add_multiple_lesson_page_state.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class FlowLayout;
 class LessonTitleRow;
@@ -10,11 +11,15 @@ class QLabel;
 
 // The several-students tab: the students as chips with an add chip, the title (made from the
 // names until the tutor types one), then the shared sections.
-class AddMultipleLessonTab : public LessonFormTab {
+class AddMultipleLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddMultipleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    explicit AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
+    AddMultipleLessonPageState *state() const
+    {
+        return static_cast<AddMultipleLessonPageState *>(logic());
+    }
     LessonTitleRow *titleRow() const { return m_title; }
     void textFieldUnFocus();
 

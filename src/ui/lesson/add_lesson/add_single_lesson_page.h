@@ -1,16 +1,18 @@
 #pragma once
 
-#include "ui/lesson/add_lesson/lesson_form_tab.h"
+#include "ui/lesson/add_lesson/add_single_lesson_page_state.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 class LessonFormRow;
 
 // The one-student tab: the student row, then date, time and duration, colour and hours,
 // repeat and reminder. Picking the student makes the title and colour the student's.
-class AddSingleLessonTab : public LessonFormTab {
+class AddSingleLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddSingleLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    explicit AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
 
+    AddSingleLessonPageState *state() const { return static_cast<AddSingleLessonPageState *>(logic()); }
     // The row the guided tour points at.
     LessonFormRow *studentRow() const { return m_studentRow; }
 

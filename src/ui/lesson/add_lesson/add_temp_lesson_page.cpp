@@ -1,4 +1,4 @@
-#include "ui/lesson/add_lesson/add_temp_lesson_tab.h"
+#include "ui/lesson/add_lesson/add_temp_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
@@ -33,9 +33,10 @@ QWidget *infoBanner()
 }
 } // namespace
 
-AddTempLessonTab::AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : LessonFormTab(std::move(form), QStringLiteral("addTempLessonTab"), parent)
-    , m_title(new LessonTitleRow(logic(), /*offerStudentNames=*/false))
+AddTempLessonPage::AddTempLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
+    : BaseAddLessonPage(new AddTempLessonPageState(std::move(form)),
+                        QStringLiteral("addTempLessonTab"), parent)
+    , m_title(new LessonTitleRow(state(), nullptr))
 {
     column()->addWidget(infoBanner());
     column()->addWidget(buildCard({m_title, dateRow(), timeRow(), durationRow()},
@@ -47,7 +48,7 @@ AddTempLessonTab::AddTempLessonTab(std::shared_ptr<LessonForm> form, QWidget *pa
     refresh();
 }
 
-void AddTempLessonTab::unfocusTitle()
+void AddTempLessonPage::unfocusTitle()
 {
     m_title->unfocus();
 }

@@ -1,4 +1,4 @@
-#include "ui/lesson/add_lesson/lesson_tab_logic.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 
 #include "core/app/constants.h"
 #include "core/app/service_locator.h"
@@ -7,14 +7,12 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/push_alias_service.h"
 #include "core/service/storage_service.h"
-#include "core/util/grapheme_text.h"
 #include "core/util/recurrence_rule_utils.h"
 
 #include <QPointer>
-#include <QStringList>
 #include <cmath>
 
-LessonTabLogic::LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent)
+BaseAddLessonPageState::BaseAddLessonPageState(std::shared_ptr<LessonForm> form, QObject *parent)
     : QObject(parent)
     , m_form(std::move(form))
     , m_startDate(m_form->startDateTime.date())
@@ -34,7 +32,7 @@ LessonTabLogic::LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent
     setDefaultRecurrenceRuleList();
 }
 
-void LessonTabLogic::setDefaultRecurrenceRuleList()
+void BaseAddLessonPageState::setDefaultRecurrenceRuleList()
 {
     const QDateTime start = m_startDate.startOfDay();
     m_presets = {RecurrenceRuleBean(1, start), RecurrenceRuleBean(2, start),
@@ -44,7 +42,7 @@ void LessonTabLogic::setDefaultRecurrenceRuleList()
         std::make_shared<RecurrenceProperties>(m_presets.at(1).createDefaultRecurrenceProperties());
 }
 
-void LessonTabLogic::setDate(const QDate &date)
+void BaseAddLessonPageState::setDate(const QDate &date)
 {
     m_startDate = date;
     m_form->startDateTime = QDateTime(m_startDate, m_startTime);
@@ -53,7 +51,7 @@ void LessonTabLogic::setDate(const QDate &date)
     Q_EMIT changed();
 }
 
-void LessonTabLogic::setTime(const QTime &time)
+void BaseAddLessonPageState::setTime(const QTime &time)
 {
     if (time.hour() == m_startTime.hour() && time.minute() == m_startTime.minute())
         return;
@@ -62,31 +60,31 @@ void LessonTabLogic::setTime(const QTime &time)
     Q_EMIT changed();
 }
 
-void LessonTabLogic::setDuration(const DurationBean &duration)
+void BaseAddLessonPageState::setDuration(const DurationBean &duration)
 {
     m_form->durationBean = duration;
     Q_EMIT changed();
 }
 
-int LessonTabLogic::colorPosition() const
+int BaseAddLessonPageState::colorPosition() const
 {
     const qsizetype position = Constants::paletteColors().indexOf(m_form->color);
     return position < 0 ? 0 : int(position);
 }
 
-QString LessonTabLogic::colorName() const
+QString BaseAddLessonPageState::colorName() const
 {
     return Constants::colorName(m_form->color);
 }
 
-void LessonTabLogic::pickColorPosition(int position)
+void BaseAddLessonPageState::pickColorPosition(int position)
 {
     const QList<QColor> palette = Constants::paletteColors();
     m_form->color = palette.at(qBound(0, position, int(palette.size()) - 1));
     Q_EMIT changed();
 }
 
-void LessonTabLogic::stepLessonHour(bool up)
+void BaseAddLessonPageState::stepLessonHour(bool up)
 {
     // Steps of a half are exact in binary, so the bounds compare exactly.
     const double next = m_form->lessonHour + (up ? 0.5 : -0.5);
@@ -96,13 +94,13 @@ void LessonTabLogic::stepLessonHour(bool up)
     Q_EMIT changed();
 }
 
-void LessonTabLogic::setRepeat(bool on)
+void BaseAddLessonPageState::setRepeat(bool on)
 {
     m_form->isRecurrence = on;
     Q_EMIT changed();
 }
 
-int LessonTabLogic::chosenPresetIndex() const
+int BaseAddLessonPageState::chosenPresetIndex() const
 {
     for (int index = 0; index < m_presets.size(); ++index)
         if (m_presets.at(index).value == m_chosenPreset)
@@ -110,7 +108,7 @@ int LessonTabLogic::chosenPresetIndex() const
     return -1;
 }
 
-void LessonTabLogic::choosePreset(int value)
+void BaseAddLessonPageState::choosePreset(int value)
 {
     m_chosenPreset = value;
     if (value != customPreset) {
@@ -122,36 +120,36 @@ void LessonTabLogic::choosePreset(int value)
     Q_EMIT changed();
 }
 
-void LessonTabLogic::applyProperties(const std::shared_ptr<RecurrenceProperties> &properties)
+void BaseAddLessonPageState::applyProperties(const std::shared_ptr<RecurrenceProperties> &properties)
 {
     if (properties)
         m_form->recurrenceProperties = properties;
     Q_EMIT changed();
 }
 
-QString LessonTabLogic::ruleText() const
+QString BaseAddLessonPageState::ruleText() const
 {
     return RecurrenceRuleUtils::getRecurrenceRule(*m_form->recurrenceProperties);
 }
 
-QString LessonTabLogic::endText() const
+QString BaseAddLessonPageState::endText() const
 {
     return RecurrenceRuleUtils::getRecurrenceEnd(*m_form->recurrenceProperties);
 }
 
-QString LessonTabLogic::intervalText() const
+QString BaseAddLessonPageState::intervalText() const
 {
     return RecurrenceRuleUtils::getRecurrenceInterval(*m_form->recurrenceProperties);
 }
 
-QList<LessonTabLogic::ReminderChoice> LessonTabLogic::reminderChoices()
+QList<BaseAddLessonPageState::ReminderChoice> BaseAddLessonPageState::reminderChoices()
 {
     const auto t = L();
     return {{std::nullopt, t->reminderOff()}, {15, t->reminder15min()}, {30, t->reminder30min()},
             {60, t->reminder1hour()}, {120, t->reminder2hours()}};
 }
 
-QString LessonTabLogic::reminderLabel() const
+QString BaseAddLessonPageState::reminderLabel() const
 {
     const QList<ReminderChoice> choices = reminderChoices();
     for (const ReminderChoice &choice : choices)
@@ -160,9 +158,9 @@ QString LessonTabLogic::reminderLabel() const
     return choices.first().label;
 }
 
-QCoro::Task<void> LessonTabLogic::chooseReminder(std::optional<int> minutes)
+QCoro::Task<void> BaseAddLessonPageState::chooseReminder(std::optional<int> minutes)
 {
-    QPointer<LessonTabLogic> self(this);
+    QPointer<BaseAddLessonPageState> self(this);
     if (minutes) {
         bool allowed = false;
         if (PushNotificationService *push = PushAliasService::ensureRegistered())
@@ -177,94 +175,21 @@ QCoro::Task<void> LessonTabLogic::chooseReminder(std::optional<int> minutes)
     Q_EMIT changed();
 }
 
-// --- students and title ---
+// --- title ---
 
-void LessonTabLogic::setSingleMember(const Member &member)
-{
-    m_members = {member};
-    m_form->title = member.name;
-    m_form->memberIds = member.id;
-    m_form->color = member.color;
-    Q_EMIT changed();
-}
-
-void LessonTabLogic::removeSingleMember()
-{
-    // The student's colour stays: the tutor may pick another student of the same colour.
-    m_members.clear();
-    m_form->memberIds.reset();
-    m_form->title.reset();
-    Q_EMIT changed();
-}
-
-void LessonTabLogic::setMembers(const QList<Member> &members)
-{
-    m_members = members;
-    if (!m_titleEdited)
-        generateTitleByMembers();
-    setFormMemberIds();
-    Q_EMIT changed();
-}
-
-void LessonTabLogic::removeMemberAt(int index)
-{
-    if (index < 0 || index >= m_members.size())
-        return;
-    m_members.removeAt(index);
-    if (!m_titleEdited)
-        generateTitleByMembers();
-    setFormMemberIds();
-    Q_EMIT changed();
-}
-
-void LessonTabLogic::typeTitle(const QString &text)
+void BaseAddLessonPageState::typeTitle(const QString &text)
 {
     m_titleText = text;
-    if (m_form->type == LessonForm::multiple)
-        m_titleEdited = true;
+    titleEdited();
     m_form->title = text;
     Q_EMIT changed();
 }
 
-void LessonTabLogic::clearTitle()
+void BaseAddLessonPageState::clearTitle()
 {
     m_titleText.clear();
     m_form->title = QString();
-    if (m_form->type == LessonForm::multiple)
-        m_titleEdited = true;
+    titleEdited();
     Q_EMIT titleReset(m_titleText);
     Q_EMIT changed();
-}
-
-void LessonTabLogic::useStudentNames()
-{
-    m_titleEdited = false;
-    generateTitleByMembers();
-    Q_EMIT changed();
-}
-
-QString LessonTabLogic::generateTitle(const QList<Member> &members)
-{
-    QStringList names;
-    for (const Member &member : members)
-        names << member.name;
-    const QString joined = names.join(QLatin1Char(','));
-    if (GraphemeText::count(joined) <= generatedTitleLimit)
-        return joined;
-    return GraphemeText::left(joined, generatedTitleLimit) + QStringLiteral("...");
-}
-
-void LessonTabLogic::generateTitleByMembers()
-{
-    m_titleText = generateTitle(m_members);
-    m_form->title = m_titleText;
-    Q_EMIT titleReset(m_titleText);
-}
-
-void LessonTabLogic::setFormMemberIds()
-{
-    QStringList ids;
-    for (const Member &member : std::as_const(m_members))
-        ids << member.id.value_or(QString());
-    m_form->memberIds = ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(QLatin1Char(',')));
 }

@@ -15,9 +15,10 @@
 #include <optional>
 
 // The state of one tab of the new-lesson page: the shared sections (date, time, duration,
-// colour, hours, repeat, reminder) and the tab's students and title. Every change goes into
-// the tab's form at once, so the save reads what the tutor sees.
-class LessonTabLogic : public QObject, public LessonFormFields {
+// colour, hours, repeat, reminder), the chosen students and the title field's text. Every
+// change goes into the tab's form at once, so the save reads what the tutor sees. Each tab
+// has its own state derived from this one, which picks its students.
+class BaseAddLessonPageState : public QObject, public LessonFormFields {
     Q_OBJECT
 public:
     struct ReminderChoice {
@@ -25,9 +26,8 @@ public:
         QString label;
     };
     static constexpr int titleLimit = 8;
-    static constexpr int generatedTitleLimit = 6;
 
-    explicit LessonTabLogic(std::shared_ptr<LessonForm> form, QObject *parent = nullptr);
+    explicit BaseAddLessonPageState(std::shared_ptr<LessonForm> form, QObject *parent = nullptr);
 
     const LessonForm &form() const { return *m_form; }
     int type() const { return m_form->type; }
@@ -77,37 +77,29 @@ public:
 
     // --- students and title ---
     const QList<Member> &members() const { return m_members; }
-    // One-student tab: the student, the title and the colour become the picked one's.
-    void setSingleMember(const Member &member);
-    void removeSingleMember();
-    // Several-students tab.
-    void setMembers(const QList<Member> &members);
-    void removeMemberAt(int index);
     // The title field's text.
     QString titleText() const { return m_titleText; }
-    bool isTitleEdited() const { return m_titleEdited; }
     void typeTitle(const QString &text);
     void clearTitle();
-    void useStudentNames();
-    // Names joined by ",", cut after six characters with "...".
-    static QString generateTitle(const QList<Member> &members);
 
 Q_SIGNALS:
     void changed();
     // The title was set by the tab itself, not typed.
     void titleReset(const QString &title);
 
-private:
-    void setDefaultRecurrenceRuleList();
-    void generateTitleByMembers();
-    void setFormMemberIds();
+protected:
+    // The tutor typed in the title field or cleared it.
+    virtual void titleEdited() { }
 
     std::shared_ptr<LessonForm> m_form;
+    QList<Member> m_members;
+    QString m_titleText;
+
+private:
+    void setDefaultRecurrenceRuleList();
+
     QDate m_startDate;
     QTime m_startTime;
     QList<RecurrenceRuleBean> m_presets;
     int m_chosenPreset = 2;
-    QList<Member> m_members;
-    QString m_titleText;
-    bool m_titleEdited = false;
 };

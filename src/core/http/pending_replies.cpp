@@ -1,0 +1,67 @@
+#include "core/http/pending_replies.h"
+
+#include "core/util/async_event.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace {
+QList<QPointer<QNetworkAccessManager>> &pendingRepliesManagers()
+{
+    static QList<QPointer<QNetworkAccessManager>> managers;
+    return managers;
+}
+} // namespace
+
+namespace {
+// Aborts the running replies; whether any ran.
+bool pendingRepliesAbort()
+{
+    bool aborted = false;
+    const QList<QPointer<QNetworkAccessManager>> managers = pendingRepliesManagers();
+    for (const QPointer<QNetworkAccessManager> &network : managers) {
+        if (!network)
+            continue;
+        const auto replies = network->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : replies) {
+            if (reply->isRunning()) {
+                reply->abort();
+                aborted = true;
+            }
+        }
+    }
+    return aborted;
+}
+} // namespace
+
+namespace PendingReplies {
+
+void endWithApplication(QNetworkAccessManager *network)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!network || !app)
+        return;
+    QList<QPointer<QNetworkAccessManager>> &managers = pendingRepliesManagers();
+    // Not at the application object's destruction: an abort then wakes the network thread
+    // after the application is gone. What awaits a finished step still resumes then
+    // (AsyncEvent), but a reply still on the wire stays open.
+    if (managers.isEmpty())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &PendingReplies::endAll);
+    managers.append(network);
+}
+
+void endAll()
+{
+    // An aborted reply may report its end through a posted call, and an ended request may
+    // start another or wake a waiter: deliver those now, until nothing runs.
+    for (bool aborted = true; aborted;) {
+        aborted = pendingRepliesAbort();
+        QCoreApplication::sendPostedEvents();
+        AsyncEvent::resumeScheduledWaiters();
+    }
+}
+
+} // namespace PendingReplies

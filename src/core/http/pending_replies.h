@@ -1,0 +1,13 @@
+#pragma once
+
+class QNetworkAccessManager;
+
+// Requests still running when the application quits are ended, not abandoned: their replies
+// are aborted, so the coroutines awaiting them resume with a cancellation and finish instead
+// of staying suspended for good.
+namespace PendingReplies {
+// The manager's running replies end when the application quits.
+void endWithApplication(QNetworkAccessManager *network);
+// Ends the running replies of every such manager now, while the event loop still runs.
+void endAll();
+} // namespace PendingReplies
