@@ -189,3 +189,4 @@ void TestService::deliver(QTcpSocket *socket, const Reply &reply)
     }
     }
 }
+#include "moc_test_service.cpp"

@@ -48,3 +48,4 @@ std::optional<qint64> BackgroundTimer::onStateChanged(AppLifecycleState state, q
     }
     return std::nullopt;
 }
+#include "moc_app_lifecycle.cpp"

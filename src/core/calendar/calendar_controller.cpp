@@ -55,3 +55,4 @@ void CalendarController::move(int direction)
     const QDate date = CalendarDates::step(m_view, m_displayDate.date(), direction, m_monthWeeks);
     setDisplayDate(QDateTime(date, m_displayDate.time()));
 }
+#include "moc_calendar_controller.cpp"

@@ -32,3 +32,4 @@ void CalendarDataSource::notify(Change change, const QList<Appointment> &records
 {
     Q_EMIT changed(change, records);
 }
+#include "moc_calendar_data_source.cpp"

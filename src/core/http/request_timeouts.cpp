@@ -80,3 +80,4 @@ void RequestTimeouts::stop(HttpFailure::Kind reason)
     // turn so that coroutine never runs inside this object's own slot.
     QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
+#include "moc_request_timeouts.cpp"

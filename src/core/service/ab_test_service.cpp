@@ -215,3 +215,4 @@ void AbTestService::notifyUi()
 {
     EventBus::bus().emit(Events::abtestUpdated);
 }
+#include "moc_ab_test_service.cpp"

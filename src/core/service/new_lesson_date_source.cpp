@@ -468,3 +468,4 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
     if (added.isEmpty() && reset.isEmpty())
         notify(Change::Add, {});
 }
+#include "moc_new_lesson_date_source.cpp"

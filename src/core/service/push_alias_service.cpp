@@ -166,3 +166,4 @@ QCoro::Task<bool> PushAliasService::requestAndroidNotificationPermissionForRemin
 {
     co_return !Flavor::isGlobal();
 }
+#include "moc_push_alias_service.cpp"

@@ -41,3 +41,4 @@ void AbTestWidget::rebuild()
     }
     m_stack->setCurrentWidget(m_children.value(variant, m_fallback));
 }
+#include "moc_ab_test_widget.cpp"

@@ -168,3 +168,4 @@ void AgreementPage::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, c.bg);
     painter.fillRect(rect(), gradient);
 }
+#include "moc_agreement_page.cpp"

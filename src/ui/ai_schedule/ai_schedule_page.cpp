@@ -39,3 +39,4 @@ QCoro::Task<void> AiSchedulePage::open(std::optional<QString> scheduleId)
     auto *page = new AiSchedulePage(scheduleId);
     co_await navigator->pushPageForResult(page);
 }
+#include "moc_ai_schedule_page.cpp"

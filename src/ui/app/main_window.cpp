@@ -51,3 +51,4 @@ void MainWindow::saveSize()
     m_storage->setDouble(FramePrefs::desktopWindowWidth, width());
     m_storage->setDouble(FramePrefs::desktopWindowHeight, height());
 }
+#include "moc_main_window.cpp"

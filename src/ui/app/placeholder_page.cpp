@@ -47,3 +47,4 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QVariant &arguments
     layout->addWidget(details);
     layout->addStretch(1);
 }
+#include "moc_placeholder_page.cpp"

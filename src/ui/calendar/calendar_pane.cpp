@@ -194,3 +194,4 @@ void CalendarPane::changeEvent(QEvent *event)
         update();
     QWidget::changeEvent(event);
 }
+#include "moc_calendar_pane.cpp"

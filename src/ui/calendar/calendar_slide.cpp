@@ -67,3 +67,4 @@ void CalendarSlide::paintEvent(QPaintEvent *)
     painter.drawPixmap(QRectF(fixed - shift, 0, moving, height()), m_outgoing, days);
     painter.drawPixmap(QRectF(fixed + m_direction * moving - shift, 0, moving, height()), m_incoming, days);
 }
+#include "moc_calendar_slide.cpp"

@@ -426,3 +426,4 @@ void CalendarView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), AppThemeColors::of(this).surface);
 }
+#include "moc_calendar_view.cpp"

@@ -58,3 +58,4 @@ void LoadMoreSpinner::paintEvent(QPaintEvent *)
     painter.setPen(QPen(colors.primary, 3.5, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, -m_angle * 16, 100 * 16);
 }
+#include "moc_load_more_spinner.cpp"

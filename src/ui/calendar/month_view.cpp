@@ -135,3 +135,4 @@ void MonthView::keyPressEvent(QKeyEvent *event)
         CalendarPane::keyPressEvent(event);
     }
 }
+#include "moc_month_view.cpp"

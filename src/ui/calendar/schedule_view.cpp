@@ -194,3 +194,4 @@ void ScheduleView::keyPressEvent(QKeyEvent *event)
 {
     listKeyPress(m_scrollBar, event);
 }
+#include "moc_schedule_view.cpp"

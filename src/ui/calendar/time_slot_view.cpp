@@ -246,3 +246,4 @@ void TimeSlotView::keyPressEvent(QKeyEvent *event)
     else
         listKeyPress(m_scrollBar, event);
 }
+#include "moc_time_slot_view.cpp"

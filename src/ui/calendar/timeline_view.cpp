@@ -221,3 +221,4 @@ void TimelineView::keyPressEvent(QKeyEvent *event)
 {
     listKeyPress(m_vertical, event);
 }
+#include "moc_timeline_view.cpp"

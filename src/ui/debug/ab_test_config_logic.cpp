@@ -133,3 +133,4 @@ std::optional<QString> AbTestConfigLogic::prettyJson(const std::optional<QString
     }
     return result.join(QLatin1Char('\n'));
 }
+#include "moc_ab_test_config_logic.cpp"

@@ -234,3 +234,4 @@ QFrame *AbTestConfigPage::payloadCard(const QString &key, const QString &title,
     layout->addWidget(box);
     return frame;
 }
+#include "moc_ab_test_config_page.cpp"

@@ -71,3 +71,4 @@ void DebugSnackBar::place()
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry(debugSnackBarMargin, host->height() - height - debugSnackBarMargin, width, height);
 }
+#include "moc_debug_snack_bar.cpp"

@@ -161,3 +161,4 @@ QString DeviceLimitDialog::subtitle(const DeviceSessionInfo &session)
     }
     return text;
 }
+#include "moc_device_limit_dialog.cpp"

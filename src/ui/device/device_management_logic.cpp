@@ -121,3 +121,4 @@ QCoro::Task<void> DeviceManagementLogic::logoutAll()
     if (self)
         Q_EMIT self->homeRequested();
 }
+#include "moc_device_management_logic.cpp"

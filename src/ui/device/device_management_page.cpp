@@ -220,3 +220,4 @@ void DeviceManagementPage::closeToHome()
         top->close();
     }
 }
+#include "moc_device_management_page.cpp"

@@ -107,3 +107,4 @@ QString DeviceSessionCard::subtitle(const DeviceSessionInfo &session)
     }
     return text;
 }
+#include "moc_device_session_card.cpp"

@@ -196,3 +196,4 @@ QCoro::Task<std::optional<int>> showCalendarColorPicker(QWidget *context, QStrin
         co_return std::nullopt;
     co_return value->toInt();
 }
+#include "moc_calendar_color_picker.cpp"

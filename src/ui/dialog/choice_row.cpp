@@ -122,3 +122,4 @@ void ChoiceRow::paintEvent(QPaintEvent *)
                                 warningSize, warningSize),
                          c.warn);
 }
+#include "moc_choice_row.cpp"

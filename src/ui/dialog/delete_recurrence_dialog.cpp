@@ -109,3 +109,4 @@ QCoro::Task<std::optional<Scope>> DeleteRecurrenceDialog::show(QWidget *context,
         co_return std::nullopt;
     co_return value->value<Scope>();
 }
+#include "moc_delete_recurrence_dialog.cpp"

@@ -34,3 +34,4 @@ void DialogBadge::paintEvent(QPaintEvent *)
     // A 24-unit picture in the middle.
     LineGlyph::paint(p, shape, QRectF(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24), ink);
 }
+#include "moc_dialog_badge.cpp"

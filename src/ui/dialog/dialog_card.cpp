@@ -83,3 +83,4 @@ void DialogCard::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()), dialogCardRadius, dialogCardRadius);
     painter.fillPath(path, AppThemeColors::current().surface);
 }
+#include "moc_dialog_card.cpp"

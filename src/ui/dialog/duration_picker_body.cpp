@@ -113,3 +113,4 @@ void DurationPickerBody::refresh()
     m_error->setText(m_logic->errorText());
     m_error->setVisible(!m_logic->errorText().isEmpty());
 }
+#include "moc_duration_picker_body.cpp"

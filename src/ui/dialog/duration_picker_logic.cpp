@@ -101,3 +101,4 @@ DurationBean DurationPickerLogic::resolveResult() const
             return preset;
     return DurationBean(DurationBean::customIndex, L()->lessonDurationCustom(minutes), minutes);
 }
+#include "moc_duration_picker_logic.cpp"

@@ -257,3 +257,4 @@ QCoro::Task<std::optional<LessonConflictResult>> showLessonConflictDialog(
         co_return std::nullopt;
     co_return value->value<LessonConflictResult>();
 }
+#include "moc_lesson_conflict_dialog.cpp"

@@ -350,3 +350,4 @@ QCoro::Task<std::optional<LessonTag>> LessonTagEditor::open(std::optional<Lesson
         co_return std::nullopt;
     co_return result.value<LessonTag>();
 }
+#include "moc_lesson_tag_editor.cpp"

@@ -82,3 +82,4 @@ std::optional<LessonTag> LessonTagEditorLogic::save() const
     tag.order = m_tag ? m_tag->order : 0;
     return tag;
 }
+#include "moc_lesson_tag_editor_logic.cpp"

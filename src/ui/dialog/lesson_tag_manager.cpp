@@ -273,3 +273,4 @@ QCoro::Task<bool> LessonTagManager::open()
     const QVariant result = co_await navigator->pushPageForResult(new LessonTagManager);
     co_return result.toBool();
 }
+#include "moc_lesson_tag_manager.cpp"

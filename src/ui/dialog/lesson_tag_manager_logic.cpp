@@ -36,3 +36,4 @@ void LessonTagManagerLogic::finish() const
 {
     LessonTagUtils::saveUserTags(m_tags);
 }
+#include "moc_lesson_tag_manager_logic.cpp"

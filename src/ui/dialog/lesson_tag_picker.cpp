@@ -353,3 +353,4 @@ QCoro::Task<std::optional<QList<LessonTag>>> LessonTagPicker::show(QWidget *cont
         co_return std::nullopt;
     co_return value->value<QList<LessonTag>>();
 }
+#include "moc_lesson_tag_picker.cpp"

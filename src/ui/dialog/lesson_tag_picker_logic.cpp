@@ -46,3 +46,4 @@ void LessonTagPickerLogic::reload()
     });
     Q_EMIT changed();
 }
+#include "moc_lesson_tag_picker_logic.cpp"

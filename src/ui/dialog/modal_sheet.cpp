@@ -147,3 +147,4 @@ void ModalSheet::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+#include "moc_modal_sheet.cpp"

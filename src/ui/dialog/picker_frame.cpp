@@ -76,3 +76,4 @@ void PickerFrame::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(path, AppThemeColors::current().surface);
 }
+#include "moc_picker_frame.cpp"

@@ -60,3 +60,4 @@ QCoro::Task<std::optional<int>> SelectItemDialog::pick(QWidget *context, QString
         co_return std::nullopt;
     co_return value->toInt();
 }
+#include "moc_select_item_dialog.cpp"

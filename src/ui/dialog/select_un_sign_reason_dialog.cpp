@@ -163,3 +163,4 @@ QCoro::Task<std::optional<QString>> SelectUnSignReasonDialog::show(QWidget *cont
         co_return std::nullopt;
     co_return value->toString();
 }
+#include "moc_select_un_sign_reason_dialog.cpp"

@@ -109,3 +109,4 @@ QCoro::Task<std::optional<Scope>> SelectUpdateScopeDialog::show(QWidget *context
         co_return std::nullopt;
     co_return value->value<Scope>();
 }
+#include "moc_select_update_scope_dialog.cpp"

@@ -21,3 +21,4 @@ void EditNoteLogic::saveNote()
     }
     Q_EMIT closeRequested(m_text);
 }
+#include "moc_edit_note_logic.cpp"

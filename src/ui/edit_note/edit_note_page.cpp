@@ -68,3 +68,4 @@ void EditNotePage::keyPressEvent(QKeyEvent *event)
     }
     Page::keyPressEvent(event);
 }
+#include "moc_edit_note_page.cpp"

@@ -194,3 +194,4 @@ bool HomeNavigation::focusNextPrevChild(bool next)
     }
     return QWidget::focusNextPrevChild(next);
 }
+#include "moc_home_navigation.cpp"

@@ -157,3 +157,4 @@ void HomePage::applyLayout()
     // The new arrangement takes effect now, so no frame shows the rail where the bar was.
     m_layout->activate();
 }
+#include "moc_home_page.cpp"

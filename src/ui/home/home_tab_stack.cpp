@@ -41,3 +41,4 @@ void HomeTabStack::ensureBuilt(int index)
     removeWidget(standIn);
     delete standIn;
 }
+#include "moc_home_tab_stack.cpp"

@@ -40,3 +40,4 @@ void AddLessonButton::paintEvent(QPaintEvent *)
     paintInteraction(painter, disc, diameter / 2.0, Qt::black);
     TimetableGlyph::paint(painter, disc.adjusted(16, 16, -16, -16), TimetableGlyph::Shape::plus, Qt::white, 2.4);
 }
+#include "moc_add_lesson_button.cpp"

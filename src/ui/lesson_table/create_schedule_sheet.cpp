@@ -246,3 +246,4 @@ QCoro::Task<std::optional<CreateScheduleSheet::Result>> CreateScheduleSheet::ask
     const QVariantList parts = value->toList();
     co_return Result{parts.value(0).toString(), QRgb(parts.value(1).toUInt())};
 }
+#include "moc_create_schedule_sheet.cpp"

@@ -83,3 +83,4 @@ void DrawerTutorCard::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 14, 14);
     }
 }
+#include "moc_drawer_tutor_card.cpp"

@@ -124,3 +124,4 @@ void DrawerViewGrid::setCurrentView(CalendarViewType view)
     for (int position = 0; position < m_tiles.size(); ++position)
         m_tiles.at(position)->setChecked(position == m_selected);
 }
+#include "moc_drawer_view_grid.cpp"

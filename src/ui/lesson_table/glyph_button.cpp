@@ -28,3 +28,4 @@ void GlyphButton::paintEvent(QPaintEvent *)
     const QRectF glyph(QPointF(0, 0), QSizeF(m_glyphSize, m_glyphSize));
     TimetableGlyph::paint(painter, glyph.translated(rect().center() - glyph.center()), m_shape, ink);
 }
+#include "moc_glyph_button.cpp"

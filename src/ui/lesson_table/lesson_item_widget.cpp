@@ -58,3 +58,4 @@ void LessonItemWidget::paintEvent(QPaintEvent *)
         painter.drawPolyline(QPolygonF{QPointF(x, y), QPointF(x + 5, y + 5), QPointF(x + 14, y - 5)});
     }
 }
+#include "moc_lesson_item_widget.cpp"

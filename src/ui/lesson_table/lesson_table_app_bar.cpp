@@ -128,3 +128,4 @@ void LessonTableAppBar::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placeChildren();
 }
+#include "moc_lesson_table_app_bar.cpp"

@@ -330,3 +330,4 @@ void LessonTableLogic::decrementBookingCount()
     if (m_pendingBookingCount > 0)
         setPendingBookingCount(m_pendingBookingCount - 1);
 }
+#include "moc_lesson_table_logic.cpp"

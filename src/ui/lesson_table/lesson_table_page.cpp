@@ -207,3 +207,4 @@ void LessonTablePage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placeAddButton();
 }
+#include "moc_lesson_table_page.cpp"

@@ -17,3 +17,4 @@ QCoro::Task<QVariant> LessonTableSettingPage::open()
     auto *page = new LessonTableSettingPage;
     co_return co_await navigator->pushPageForResult(page);
 }
+#include "moc_lesson_table_setting_page.cpp"

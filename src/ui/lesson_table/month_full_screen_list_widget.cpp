@@ -165,3 +165,4 @@ QCoro::Task<void> MonthFullScreenListWidget::show(QWidget *context, QList<Appoin
         co_await navigator->push(std::move(route), std::move(arguments));
     }
 }
+#include "moc_month_full_screen_list_widget.cpp"

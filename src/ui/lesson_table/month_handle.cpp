@@ -47,3 +47,4 @@ void MonthHandle::paintEvent(QPaintEvent *)
     painter.setBrush(QColor::fromRgba(0xFFD1D5DB));
     painter.drawRoundedRect(QRectF((width() - 36) / 2.0, (height() - 4) / 2.0, 36, 4), 2, 2);
 }
+#include "moc_month_handle.cpp"

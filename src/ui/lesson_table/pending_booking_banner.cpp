@@ -91,3 +91,4 @@ void PendingBookingBanner::paintEvent(QPaintEvent *)
         x += metrics.horizontalAdvance(run);
     }
 }
+#include "moc_pending_booking_banner.cpp"

@@ -133,3 +133,4 @@ QCoro::Task<bool> ScheduleDeleteDialog::confirm(QWidget *context, QString displa
     const std::optional<QVariant> value = co_await sheet->result();
     co_return value && value->toBool();
 }
+#include "moc_schedule_delete_dialog.cpp"

@@ -293,3 +293,4 @@ QCoro::Task<void> ScheduleDrawer::createSchedule(QPointer<QWidget> context, QPoi
     if (result && logic)
         co_await logic->createSchedule(result->name, qint64(result->color));
 }
+#include "moc_schedule_drawer.cpp"

@@ -180,3 +180,4 @@ void ScheduleListItem::leaveEvent(QEvent *event)
     update();
     QWidget::leaveEvent(event);
 }
+#include "moc_schedule_list_item.cpp"

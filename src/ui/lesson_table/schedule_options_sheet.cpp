@@ -93,3 +93,4 @@ ScheduleOptionsSheet::choose(QWidget *context, QString displayName, bool canDele
         co_return std::nullopt;
     co_return Action(value->toInt());
 }
+#include "moc_schedule_options_sheet.cpp"

@@ -103,3 +103,4 @@ QCoro::Task<void> ScheduleRenameDialog::run(QWidget *context, QString currentNam
     connect(dialog, &ScheduleRenameDialog::done, sheet, &ModalSheet::dismiss);
     co_await sheet->result();
 }
+#include "moc_schedule_rename_dialog.cpp"

@@ -15,3 +15,4 @@ void ShareLessonTablePage::open(CalendarViewType initialView)
     if (Navigator *navigator = Navigator::instance())
         navigator->pushPage(new ShareLessonTablePage(initialView));
 }
+#include "moc_share_lesson_table_page.cpp"

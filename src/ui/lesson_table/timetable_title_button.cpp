@@ -56,3 +56,4 @@ void TimetableTitleButton::paintEvent(QPaintEvent *)
     TimetableGlyph::paint(painter, QRectF(left + textWidth + 2, (height() - arrowSize) / 2.0, arrowSize, arrowSize),
                           TimetableGlyph::Shape::dropDown, colors.textPrimary);
 }
+#include "moc_timetable_title_button.cpp"

@@ -208,3 +208,4 @@ void InputCodeLogic::contactUs()
     if (LinkOpener::canOpen(phone))
         LinkOpener::open(phone);
 }
+#include "moc_input_code_logic.cpp"

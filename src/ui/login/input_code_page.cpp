@@ -57,3 +57,4 @@ void InputCodePage::refresh()
     m_resend->setText(m_logic->resendLabel());
     m_resend->setEnabled(m_logic->canResend());
 }
+#include "moc_input_code_page.cpp"

@@ -98,3 +98,4 @@ QCoro::Task<void> InputMobilePage::btnGetCodeClickListener()
     if (self)
         self->close(result);
 }
+#include "moc_input_mobile_page.cpp"

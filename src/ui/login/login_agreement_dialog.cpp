@@ -81,3 +81,4 @@ QCoro::Task<std::optional<bool>> LoginAgreementDialog::ask(QWidget *context)
         co_return true;
     co_return std::nullopt;
 }
+#include "moc_login_agreement_dialog.cpp"

@@ -35,3 +35,4 @@ LoginStepPage::LoginStepPage(const QString &name, const QString &title, const QS
     m_column->addSpacing(8);
     m_column->addWidget(muted);
 }
+#include "moc_login_step_page.cpp"

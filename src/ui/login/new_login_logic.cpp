@@ -143,3 +143,4 @@ void NewLoginLogic::onLoginSuccess(const LoginResponseEntity &response)
     EventBus::bus().emit(Events::onLogin, QVariant::fromValue(UserStatusEvent{}));
     Q_EMIT closeRequested(true);
 }
+#include "moc_new_login_logic.cpp"

@@ -167,3 +167,4 @@ void NewLoginPage::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, c.bg);
     painter.fillRect(rect(), gradient);
 }
+#include "moc_new_login_page.cpp"

@@ -48,3 +48,4 @@ void MemberDetailPage::keyPressEvent(QKeyEvent *event)
     }
     PlaceholderPage::keyPressEvent(event);
 }
+#include "moc_member_detail_page.cpp"

@@ -347,3 +347,4 @@ void MineLogic::toast(const QString &text)
     if (auto *overlay = LoadingOverlay::find())
         overlay->showToast(text);
 }
+#include "moc_mine_logic.cpp"

@@ -40,3 +40,4 @@ void MineMenuCard::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(mineMenuCardDividerIndent, y, width() - mineMenuCardDividerIndent - 1, 1), c.borderSoft);
     }
 }
+#include "moc_mine_menu_card.cpp"

@@ -84,3 +84,4 @@ void MineMenuRow::paintEvent(QPaintEvent *)
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(titleFont).elidedText(m_config.title, Qt::ElideRight, titleRect.width()));
 }
+#include "moc_mine_menu_row.cpp"

@@ -96,3 +96,4 @@ void MineProfileRow::paintEvent(QPaintEvent *)
                                             QSize(mineProfileRowChevronSize, mineProfileRowChevronSize), devicePixelRatioF(), c.textMute);
     painter.drawPixmap(width() - mineProfileRowChevronSize - 8, (height() - mineProfileRowChevronSize) / 2, chevron);
 }
+#include "moc_mine_profile_row.cpp"

@@ -120,3 +120,4 @@ void MineRecruitCard::paintEvent(QPaintEvent *)
     painter.drawText(QRect(area.left(), top + titleMetrics.height() + 4, area.width(), lineHeight),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
 }
+#include "moc_mine_recruit_card.cpp"

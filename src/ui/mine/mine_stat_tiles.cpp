@@ -153,3 +153,4 @@ void MineStatTiles::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(x, 20, 1, height() - 40), c.border);
     }
 }
+#include "moc_mine_stat_tiles.cpp"

@@ -280,3 +280,4 @@ void NewMinePage::restyle()
     m_settings->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral(":/mine/images/gear.svg"), QSize(22, 22),
                                               devicePixelRatioF(), c.textPrimary)));
 }
+#include "moc_new_mine_page.cpp"

@@ -112,3 +112,4 @@ QString CustomRecurrenceEndLogic::summaryText() const
     }
     return {};
 }
+#include "moc_custom_recurrence_end_logic.cpp"

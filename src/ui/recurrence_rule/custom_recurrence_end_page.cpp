@@ -145,3 +145,4 @@ void CustomRecurrenceEndPage::refresh()
     m_afterCount->setDescription(t->recCountEnd(m_logic->count()));
     m_summary->setText(m_logic->summaryText());
 }
+#include "moc_custom_recurrence_end_page.cpp"

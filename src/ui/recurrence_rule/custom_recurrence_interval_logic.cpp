@@ -59,3 +59,4 @@ QString CustomRecurrenceIntervalLogic::summaryText() const
 {
     return L()->recIntervalSummary(m_interval, unit());
 }
+#include "moc_custom_recurrence_interval_logic.cpp"

@@ -146,3 +146,4 @@ void CustomRecurrenceIntervalPage::refresh()
     }
     m_summary->setText(m_logic->summaryText());
 }
+#include "moc_custom_recurrence_interval_page.cpp"

@@ -227,3 +227,4 @@ void CustomRecurrenceRule::refresh()
         row->setChecked(row->property("key").toString() == m_logic->monthlyRule());
     m_summary->setText(m_logic->summaryText());
 }
+#include "moc_custom_recurrence_rule.cpp"

@@ -177,3 +177,4 @@ QString CustomRecurrenceRuleLogic::summaryText() const
     }
     return t->recSummaryDaily(m_interval, unit());
 }
+#include "moc_custom_recurrence_rule_logic.cpp"

@@ -156,3 +156,4 @@ QString RecurrenceSummaryBox::text() const
 {
     return m_text->text();
 }
+#include "moc_recurrence_page.cpp"

@@ -78,3 +78,4 @@ QCoro::Task<std::optional<RecurrenceType>> RecurrenceUnitSheet::pick(QWidget *co
         co_return std::nullopt;
     co_return value->value<RecurrenceType>();
 }
+#include "moc_recurrence_unit_sheet.cpp"

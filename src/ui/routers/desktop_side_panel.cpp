@@ -110,3 +110,4 @@ void DesktopSidePanel::mousePressEvent(QMouseEvent *event)
         m_page->close();
     event->accept();
 }
+#include "moc_desktop_side_panel.cpp"

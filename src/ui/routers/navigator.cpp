@@ -179,3 +179,4 @@ int Navigator::depth() const
 {
     return m_stack ? m_stack->count() : 0;
 }
+#include "moc_navigator.cpp"

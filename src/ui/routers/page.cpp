@@ -18,3 +18,4 @@ void Page::close(const QVariant &result)
     m_closed = true;
     Q_EMIT closed(result);
 }
+#include "moc_page.cpp"

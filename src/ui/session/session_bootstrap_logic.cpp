@@ -116,3 +116,4 @@ void SessionBootstrapLogic::enterHome()
     // Ready once the home shell has been drawn.
     QTimer::singleShot(0, this, [] { SessionReadyGate::markReady(); });
 }
+#include "moc_session_bootstrap_logic.cpp"

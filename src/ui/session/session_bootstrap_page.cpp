@@ -83,3 +83,4 @@ void SessionBootstrapPage::refresh()
         break;
     }
 }
+#include "moc_session_bootstrap_page.cpp"

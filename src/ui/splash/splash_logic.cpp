@@ -44,3 +44,4 @@ QCoro::Task<void> SplashLogic::initData()
     else
         Q_EMIT homeRequested();
 }
+#include "moc_splash_logic.cpp"

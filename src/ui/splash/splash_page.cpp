@@ -24,3 +24,4 @@ void SplashPage::paintEvent(QPaintEvent *)
     launch.render(&painter, QRectF(QPointF((width() - size.width()) / 2,
                                            (height() - size.height()) / 2), size));
 }
+#include "moc_splash_page.cpp"

@@ -94,3 +94,4 @@ void UpgradeDialog::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()), 16, 16);
     painter.fillPath(path, AppThemeColors::of(this).surface);
 }
+#include "moc_upgrade_dialog.cpp"

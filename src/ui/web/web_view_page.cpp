@@ -69,3 +69,4 @@ void WebViewPage::open(const QUrl &url, const QString &title)
     else
         LinkOpener::open(url);
 }
+#include "moc_web_view_page.cpp"

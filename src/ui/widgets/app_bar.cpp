@@ -64,3 +64,4 @@ void AppBar::addAction(QWidget *action)
 {
     m_actions->layout()->addWidget(action);
 }
+#include "moc_app_bar.cpp"

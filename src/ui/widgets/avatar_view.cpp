@@ -150,3 +150,4 @@ void AvatarView::paintEvent(QPaintEvent *)
     painter.drawText(circle, Qt::AlignCenter, m_initial);
     drawRing();
 }
+#include "moc_avatar_view.cpp"

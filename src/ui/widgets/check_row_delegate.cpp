@@ -113,3 +113,4 @@ bool CheckRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         QToolTip::hideText();
     return true;
 }
+#include "moc_check_row_delegate.cpp"

@@ -29,3 +29,4 @@ void CustomCursorWidget::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), m_color);
 }
+#include "moc_custom_cursor_widget.cpp"

@@ -46,3 +46,4 @@ void ElidedLabel::elide()
     if (width() > 0)
         setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
 }
+#include "moc_elided_label.cpp"

@@ -40,3 +40,4 @@ void InputRowWidget::resizeEvent(QResizeEvent *event)
     for (int index = 0; index < codeLength; ++index)
         m_cells.at(index)->setGeometry(cellRect(index));
 }
+#include "moc_input_row_widget.cpp"

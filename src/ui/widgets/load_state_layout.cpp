@@ -82,3 +82,4 @@ QWidget *LoadStateLayout::currentView() const
     }
     return m_success;
 }
+#include "moc_load_state_layout.cpp"

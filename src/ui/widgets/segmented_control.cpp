@@ -101,3 +101,4 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     p.setBrush(c.surface);
     p.drawRoundedRect(pill, 8, 8);
 }
+#include "moc_segmented_control.cpp"

@@ -116,3 +116,4 @@ void SideDrawer::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+#include "moc_side_drawer.cpp"

@@ -50,3 +50,4 @@ void SingleCellWidget::paintEvent(QPaintEvent *)
         painter.drawText(rect(), Qt::AlignCenter, m_digit);
     painter.fillRect(QRect(0, height() - 2, width(), 2), m_current ? colors.primary : colors.border);
 }
+#include "moc_single_cell_widget.cpp"

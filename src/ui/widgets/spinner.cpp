@@ -43,3 +43,4 @@ void Spinner::hideEvent(QHideEvent *event)
     m_animation->stop();
     QWidget::hideEvent(event);
 }
+#include "moc_spinner.cpp"

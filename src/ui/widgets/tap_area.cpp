@@ -94,3 +94,4 @@ void TapArea::focusOutEvent(QFocusEvent *event)
     update();
     QWidget::focusOutEvent(event);
 }
+#include "moc_tap_area.cpp"

@@ -63,3 +63,4 @@ void TapList::setFocusVisible(bool visible)
     m_focusVisible = visible;
     viewport()->update();
 }
+#include "moc_tap_list.cpp"

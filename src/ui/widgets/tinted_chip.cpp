@@ -77,3 +77,4 @@ void TintedChip::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+#include "moc_tinted_chip.cpp"

@@ -158,3 +158,4 @@ void ToastOverlay::mousePressEvent(QMouseEvent *event)
     // Input is blocked while loading; the page stays visible under the card.
     event->accept();
 }
+#include "moc_toast_overlay.cpp"

@@ -58,3 +58,4 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 12, 12);
     }
 }
+#include "moc_toggle_switch.cpp"

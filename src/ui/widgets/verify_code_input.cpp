@@ -74,3 +74,4 @@ void VerifyCodeInput::resizeEvent(QResizeEvent *event)
     m_row->setGeometry(rect());
     m_field->setGeometry(rect());
 }
+#include "moc_verify_code_input.cpp"

@@ -119,3 +119,4 @@ void WheelPicker::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
 }
+#include "moc_wheel_picker.cpp"

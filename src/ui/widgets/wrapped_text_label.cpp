@@ -44,3 +44,4 @@ QSize WrappedTextLabel::minimumSizeHint() const
     const int line = fontMetrics().height();
     return {line, line};
 }
+#include "moc_wrapped_text_label.cpp"

@@ -179,3 +179,4 @@ QCoro::Task<bool> AddLessonLogic::showLessonRepeat(NewLessonEntity lesson)
     }
     co_return !result->proceed;
 }
+#include "moc_add_lesson_logic.cpp"

@@ -177,3 +177,4 @@ void AddLessonPage::startGuide()
     LessonGuide::start(this, {{m_singleTab->studentRow(), t->lessonShowcaseSelectStudent()},
                              {m_save, t->lessonAddGuideDesc()}});
 }
+#include "moc_add_lesson_page.cpp"

@@ -105,3 +105,4 @@ QCoro::Task<void> AddMultipleLessonPage::onTapSelectMember()
     if (picked)
         state()->setMembers(*picked);
 }
+#include "moc_add_multiple_lesson_page.cpp"

@@ -61,3 +61,4 @@ void AddMultipleLessonPageState::setFormMemberIds()
         ids << member.id.value_or(QString());
     m_form->memberIds = ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(QLatin1Char(',')));
 }
+#include "moc_add_multiple_lesson_page_state.cpp"

@@ -53,3 +53,4 @@ QCoro::Task<void> AddSingleLessonPage::onTapSelectMember()
     if (self && picked && !picked->isEmpty())
         state()->setSingleMember(picked->first());
 }
+#include "moc_add_single_lesson_page.cpp"

@@ -22,3 +22,4 @@ void AddSingleLessonPageState::removeSingleMember()
     m_form->title.reset();
     Q_EMIT changed();
 }
+#include "moc_add_single_lesson_page_state.cpp"

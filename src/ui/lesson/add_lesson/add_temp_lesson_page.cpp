@@ -52,3 +52,4 @@ void AddTempLessonPage::unfocusTitle()
 {
     m_title->unfocus();
 }
+#include "moc_add_temp_lesson_page.cpp"

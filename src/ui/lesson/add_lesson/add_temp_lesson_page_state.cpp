@@ -4,3 +4,4 @@ AddTempLessonPageState::AddTempLessonPageState(std::shared_ptr<LessonForm> form,
     : BaseAddLessonPageState(std::move(form), parent)
 {
 }
+#include "moc_add_temp_lesson_page_state.cpp"

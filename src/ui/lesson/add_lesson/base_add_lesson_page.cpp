@@ -258,3 +258,4 @@ QCoro::Task<void> BaseAddLessonPage::selectReminder()
         *picked == ReminderSheet::noReminder ? std::nullopt : std::optional<int>(*picked);
     co_await m_logic->chooseReminder(minutes);
 }
+#include "moc_base_add_lesson_page.cpp"

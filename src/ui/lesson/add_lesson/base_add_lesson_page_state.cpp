@@ -193,3 +193,4 @@ void BaseAddLessonPageState::clearTitle()
     Q_EMIT titleReset(m_titleText);
     Q_EMIT changed();
 }
+#include "moc_base_add_lesson_page_state.cpp"

@@ -66,3 +66,4 @@ QColor LessonColorValue::color() const
 {
     return static_cast<lessonColorValueSwatch *>(m_swatch)->color();
 }
+#include "moc_lesson_color_value.cpp"

@@ -183,3 +183,4 @@ LessonFormCard::LessonFormCard(const QList<QWidget *> &rows, const QString &obje
     for (QWidget *row : rows)
         column->addWidget(row);
 }
+#include "moc_lesson_form_row.cpp"

@@ -108,3 +108,4 @@ void LessonGuide::paintEvent(QPaintEvent *)
     painter.setPen(c.textPrimary);
     painter.drawText(bubble.adjusted(16, 14, -16, -14), Qt::TextWordWrap | Qt::AlignLeft, stepText());
 }
+#include "moc_lesson_guide.cpp"

@@ -134,3 +134,4 @@ void LessonTitleRow::paintEvent(QPaintEvent *)
     painter.setPen(QPen(c.borderSoft, 1));
     painter.drawLine(lessonTitleRowEdge + lessonTitleRowTile + 12, height() - 1, width() - lessonTitleRowEdge, height() - 1);
 }
+#include "moc_lesson_title_row.cpp"

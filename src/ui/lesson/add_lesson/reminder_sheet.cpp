@@ -84,3 +84,4 @@ QCoro::Task<std::optional<int>> ReminderSheet::pick(QWidget *context, std::optio
         co_return std::nullopt;
     co_return value->toInt();
 }
+#include "moc_reminder_sheet.cpp"

@@ -161,3 +161,4 @@ void AddStudentChip::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+#include "moc_student_chip.cpp"

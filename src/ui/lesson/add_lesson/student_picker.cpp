@@ -240,3 +240,4 @@ void StudentPickerSheet::finish()
             ticked << m_members.at(row);
     Q_EMIT picked(ticked);
 }
+#include "moc_student_picker.cpp"

@@ -409,3 +409,4 @@ const ActiveSubscription *FinishLessonLogic::activePlan(const LessonMemberStateE
     const ActiveSubscription *plan = student.activeSubscription.get();
     return plan && plan->active ? plan : nullptr;
 }
+#include "moc_finish_lesson_logic.cpp"

@@ -308,3 +308,4 @@ QCoro::Task<void> FinishLessonPage::pickReason(int index)
     if (self && chosen && !chosen->isEmpty())
         m_logic->setReason(index, *chosen);
 }
+#include "moc_finish_lesson_page.cpp"

@@ -246,3 +246,4 @@ void HoursBox::paintEvent(QPaintEvent *)
     paintInteraction(painter, shape, 8, c.primary);
 }
 } // namespace FinishLessonPieces
+#include "moc_finish_lesson_pieces.cpp"

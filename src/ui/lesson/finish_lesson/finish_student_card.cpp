@@ -266,3 +266,4 @@ void FinishStudentCard::buildUnsignedBody(QVBoxLayout *body)
     }
     body->addWidget(band);
 }
+#include "moc_finish_student_card.cpp"

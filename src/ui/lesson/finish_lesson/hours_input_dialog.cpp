@@ -95,3 +95,4 @@ QCoro::Task<std::optional<double>> HoursInputDialog::show(QWidget *context, QStr
         co_return std::nullopt;
     co_return LessonHourFormat::parse(*typed);
 }
+#include "moc_hours_input_dialog.cpp"

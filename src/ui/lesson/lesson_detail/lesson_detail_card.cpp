@@ -145,3 +145,4 @@ QWidget *LessonDetailCard::noteRow()
     connect(tile, &LessonSectionTile::clicked, this, &LessonDetailCard::noteTapped);
     return tile;
 }
+#include "moc_lesson_detail_card.cpp"

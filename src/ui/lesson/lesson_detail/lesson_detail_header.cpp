@@ -94,3 +94,4 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
     column->addSpacing(2);
     column->addLayout(badgeRow);
 }
+#include "moc_lesson_detail_header.cpp"

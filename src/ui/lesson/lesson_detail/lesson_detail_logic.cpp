@@ -232,3 +232,4 @@ void LessonDetailLogic::onClose()
 {
     LoadingOverlay::dismissShown();
 }
+#include "moc_lesson_detail_logic.cpp"

@@ -241,3 +241,4 @@ QWidget *LessonDetailPage::buildContent()
     column->addStretch(1);
     return content;
 }
+#include "moc_lesson_detail_page.cpp"

@@ -130,3 +130,4 @@ void LessonSectionTile::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+#include "moc_lesson_section_tile.cpp"

@@ -69,3 +69,4 @@ LessonStudentChip::LessonStudentChip(const QString &name, const QColor &color, M
         row->addWidget(status);
     }
 }
+#include "moc_lesson_student_chip.cpp"

@@ -628,3 +628,4 @@ QCoro::Task<std::optional<QVariantMap>> LessonStudentDetailBottomSheet::show(QWi
         co_return std::nullopt;
     co_return value->toMap();
 }
+#include "moc_lesson_student_detail_bottom_sheet.cpp"

@@ -249,3 +249,4 @@ QCoro::Task<void> LessonStudentDetailLogic::fetchActiveSubscription()
     }
     Q_EMIT changed();
 }
+#include "moc_lesson_student_detail_logic.cpp"

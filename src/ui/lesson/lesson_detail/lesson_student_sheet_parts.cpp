@@ -464,3 +464,4 @@ void RemoveButton::paintEvent(QPaintEvent *)
     paintInteraction(painter, QRectF(rect()), width() / 2.0, c.danger);
 }
 } // namespace LessonStudentSheetParts
+#include "moc_lesson_student_sheet_parts.cpp"

@@ -61,3 +61,4 @@ void LessonTagBadge::paintEvent(QPaintEvent *)
     painter.setPen(ink);
     painter.drawText(rect(), Qt::AlignCenter, shownText());
 }
+#include "moc_lesson_tag_badge.cpp"

@@ -598,3 +598,4 @@ void LessonNoteLogic::onClose()
     disconnect(m_lifecycle);
     m_auditTimer.stop();
 }
+#include "moc_lesson_note_logic.cpp"

@@ -255,3 +255,4 @@ QWidget *LessonNotePage::buildFeedbackCard(QWidget *parent)
     }
     return box;
 }
+#include "moc_lesson_note_page.cpp"

@@ -73,3 +73,4 @@ void NoteBindTip::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(path, tint);
 }
+#include "moc_note_bind_tip.cpp"

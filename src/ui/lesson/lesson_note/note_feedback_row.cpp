@@ -143,3 +143,4 @@ bool NoteFeedbackRow::eventFilter(QObject *watched, QEvent *event)
         m_chips->setVisible(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
 }
+#include "moc_note_feedback_row.cpp"

@@ -145,3 +145,4 @@ void NoteImageViewer::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
 }
+#include "moc_note_image_viewer.cpp"

@@ -49,3 +49,4 @@ void NoteMediaStrip::setItems(const QList<MediaRef> &items)
         m_thumbs.append(thumb);
     }
 }
+#include "moc_note_media_strip.cpp"

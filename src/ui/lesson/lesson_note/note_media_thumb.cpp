@@ -172,3 +172,4 @@ void NoteMediaThumb::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
     Q_EMIT longPressed();
 }
+#include "moc_note_media_thumb.cpp"

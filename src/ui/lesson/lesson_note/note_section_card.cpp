@@ -66,3 +66,4 @@ void NoteSectionCard::paintEvent(QPaintEvent *event)
     p.setBrush(AppThemeColors::of(this).border);
     p.drawRoundedRect(QRectF(1, 10, 4, height() - 20), 2, 2);
 }
+#include "moc_note_section_card.cpp"

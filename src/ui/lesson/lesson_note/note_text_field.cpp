@@ -110,3 +110,4 @@ void NoteTextField::resizeEvent(QResizeEvent *event)
     updateCounter();
     updateGeometry();
 }
+#include "moc_note_text_field.cpp"

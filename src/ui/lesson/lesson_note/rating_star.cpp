@@ -67,3 +67,4 @@ void RatingStar::paintEvent(QPaintEvent *)
     }
     paintInteraction(p, area.adjusted(1, 1, -1, -1), 6, c.textPrimary);
 }
+#include "moc_rating_star.cpp"

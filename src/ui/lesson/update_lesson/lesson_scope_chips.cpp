@@ -145,3 +145,4 @@ void LessonScopeChips::setScope(Scope scope)
     for (ScopeChip *chip : std::as_const(m_chips))
         chip->setChosen(chip->scope() == scope, animated);
 }
+#include "moc_lesson_scope_chips.cpp"

@@ -360,3 +360,4 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
     co_return co_await m_lessonDetailLogic->updateLoopLessonTodayAfter(std::move(start), std::move(rule),
                                                                        std::move(end), std::move(series));
 }
+#include "moc_update_lesson_logic.cpp"

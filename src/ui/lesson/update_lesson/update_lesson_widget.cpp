@@ -258,3 +258,4 @@ void UpdateLessonWidget::keyPressEvent(QKeyEvent *event)
     }
     Page::keyPressEvent(event);
 }
+#include "moc_update_lesson_widget.cpp"
