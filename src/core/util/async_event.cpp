@@ -38,8 +38,6 @@ void AsyncEvent::set()
             handle.resume();
             continue;
         }
-        static const bool drainsAtTeardown = (qAddPostRoutine(&AsyncEvent::resumeScheduledWaiters), true);
-        Q_UNUSED(drainsAtTeardown);
         const quint64 id = nextId++;
         asyncEventScheduled().emplace(id, handle);
         QMetaObject::invokeMethod(app, [id] { asyncEventResume(id); }, Qt::QueuedConnection);

@@ -24,9 +24,10 @@ public:
     };
     Awaiter wait() { return Awaiter{*this}; }
 
-    // Resumes at once every waiter woken but not resumed yet, and those they wake in turn. The
-    // application's teardown runs it, when no event-loop turn will come to resume them: a
-    // coroutine left suspended would never finish.
+    // Resumes at once every waiter woken but not resumed yet, and those they wake in turn: the
+    // application's quit runs it, when no event-loop turn may come to resume them. Never during
+    // the application object's destruction: a resumed step may start a request, whose network
+    // thread then outlives the application.
     static void resumeScheduledWaiters();
 
 private:
