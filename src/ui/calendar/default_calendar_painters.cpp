@@ -1,5 +1,7 @@
 #include "ui/calendar/default_calendar_painters.h"
 
+#include "core/util/date_time_util.h"
+#include "core/util/icu_date_format.h"
 #include "ui/calendar/wrapped_text_cache.h"
 
 #include <QHash>
@@ -157,11 +159,7 @@ void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &ap
     painter.setBrush(fillOf(appointment, colors));
     painter.drawRoundedRect(rect, 10, 10);
 
-    // Always English 12-hour times here, whatever the text language.
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QString times = QStringLiteral(" (") % english.toString(appointment.start, u"hh:mm AP")
-                          % QLatin1Char('-') % english.toString(appointment.end, u"hh:mm AP")
-                          % QLatin1Char(')');
+    const QString times = agendaTimeRange(appointment.start, appointment.end);
     const QFont title = defaultCalendarPaintersTitleFont(painter, 15, QFont::Medium);
     const QFont time = defaultCalendarPaintersTitleFont(painter, 10, QFont::Normal);
     const QFontMetricsF titleMetrics(title);
@@ -183,6 +181,15 @@ void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &ap
         paintRepeatMark(painter, rect.topRight() + QPointF(-10, 6), 12, Qt::white);
 }
 } // namespace
+
+QString agendaTimeRange(const QDateTime &start, const QDateTime &end)
+{
+    const QString locale = DateTimeUtil::textLocaleName();
+    const QString pattern = QStringLiteral("hh:mm a");
+    return QStringLiteral(" (") + IcuDateFormat::formatPattern(start, pattern, locale)
+           + QLatin1Char('-') + IcuDateFormat::formatPattern(end, pattern, locale)
+           + QLatin1Char(')');
+}
 
 void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                       AppointmentPaintForm form, const AppThemeColors &colors)

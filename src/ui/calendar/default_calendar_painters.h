@@ -2,7 +2,9 @@
 
 #include "ui/calendar/calendar_painters.h"
 
+#include <QDateTime>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -11,6 +13,9 @@ namespace DefaultCalendarPainters {
 
 void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                       AppointmentPaintForm form, const AppThemeColors &colors);
+
+// " (hh:mm a-hh:mm a)" in the text language: the times under an agenda row's title.
+QString agendaTimeRange(const QDateTime &start, const QDateTime &end);
 
 void paintTimeRegion(QPainter &painter, const QRectF &rect, const TimeRegion &region,
                      const AppThemeColors &colors);

@@ -192,9 +192,7 @@ void paint(QPainter &painter, const QRectF &rect, const Appointment &appointment
 
 QString agendaTimeRange(const QDateTime &start, const QDateTime &end)
 {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral(" (") + english.toString(start, u"hh:mm AP") + QLatin1Char('-')
-           + english.toString(end, u"hh:mm AP") + QLatin1Char(')');
+    return DefaultCalendarPainters::agendaTimeRange(start, end);
 }
 
 } // namespace LessonCellPainter

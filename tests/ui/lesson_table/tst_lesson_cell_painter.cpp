@@ -1,11 +1,19 @@
 #include "test_registry.h"
+#include "core/calendar/calendar_texts.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/util/date_time_util.h"
+#include "ui/calendar/calendar_context.h"
+#include "ui/calendar/drag_ghost.h"
+#include "ui/calendar/drag_ghost_painter.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson_table/lesson_cell_painter.h"
 #include "ui/lesson_table/rest_time_band_painter.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -119,11 +127,59 @@ private Q_SLOTS:
         QCOMPARE(RestTimeBandPainter::labelText(region), QStringLiteral("午休"));
     }
 
-    void agendaTimesAreEnglishTwelveHour()
+    // Every place a lesson's clock time shows keeps its own pattern, in the text language.
+    void timesFollowTheTextLanguage_data()
     {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        const QString zh = QStringLiteral("zh");
+        const QString en = QStringLiteral("en");
+        QTest::newRow("agenda zh") << 0 << zh << QStringLiteral(" (02:05 下午-03:35 下午)");
+        QTest::newRow("agenda en") << 0 << en << QStringLiteral(" (02:05 PM-03:35 PM)");
+        QTest::newRow("drag zh") << 1 << zh << QStringLiteral("02:05 下午");
+        QTest::newRow("drag en") << 1 << en << QStringLiteral("02:05 PM");
+        QTest::newRow("new lesson zh") << 2 << zh << QStringLiteral("下午 2:05");
+        QTest::newRow("new lesson en") << 2 << en << QStringLiteral("PM 2:05");
+        QTest::newRow("edit zh") << 3 << zh << QStringLiteral("14:05");
+        QTest::newRow("edit en") << 3 << en << QStringLiteral("14:05");
+        QTest::newRow("detail zh") << 4 << zh
+                                   << QStringLiteral("2024年5月15日周三 · 下午 02:05 ～ 03:35");
+        QTest::newRow("detail en") << 4 << en
+                                   << QStringLiteral("Wed, May 15, 2024 · PM 02:05 ～ 03:35");
+    }
+    void timesFollowTheTextLanguage()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        updateGlobalL(lookupAppLocalizations(QLocale(language)));
+        const auto restore = qScopeGuard([] { updateGlobalL(nullptr); });
         const QDateTime start(QDate(2024, 5, 15), QTime(14, 5));
-        QCOMPARE(LessonCellPainter::agendaTimeRange(start, start.addSecs(5400)),
-                 QStringLiteral(" (02:05 PM-03:35 PM)"));
+        const QDateTime end = start.addSecs(5400);
+        QString text;
+        switch (place) {
+        case 0:
+            text = LessonCellPainter::agendaTimeRange(start, end);
+            break;
+        case 1: {
+            DragGhost ghost;
+            ghost.start = start;
+            CalendarContext context;
+            context.locale = CalendarTexts::locale();
+            text = DragGhostPainter::indicatorText(ghost, context);
+            break;
+        }
+        case 2:
+            text = DateTimeUtil::formatLessonTime(start, AppFlavor::china);
+            break;
+        case 3:
+            text = DateTimeUtil::DATEFORMAT_HH_MM_CN().format(start);
+            break;
+        default:
+            text = LessonDetailLogic::formatLessonTimeRange(start, end);
+        }
+        QCOMPARE(text, shown);
     }
 };
 
