@@ -96,6 +96,25 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->depth(), 1);
     }
 
+    // Escape closes a page pushed over the home page, not the home page itself.
+    void escapeClosesAPagePushedOverHome()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(QStringLiteral("/setting"));
+        QCOMPARE(navigator->depth(), 2);
+        QWidget *focus = QApplication::focusWidget();
+        Page *top = navigator->currentPage();
+        QVERIFY(focus && (focus == top || top->isAncestorOf(focus)));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->depth(), 1);
+        Page *home = navigator->currentPage();
+        QTest::keyClick(home, Qt::Key_Escape);
+        QCOMPARE(navigator->currentPage(), home);
+        QVERIFY(!home->isClosed());
+    }
+
     void pushCompletesWithThePageResult()
     {
         navigator->replaceAll(RouteGet::homePage);

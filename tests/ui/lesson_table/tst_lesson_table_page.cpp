@@ -123,6 +123,9 @@ private Q_SLOTS:
         f.page->setFocus();
         QTest::keyClick(f.page, Qt::Key_T);
         QCOMPARE(controller->displayDate().date(), wednesday);
+        // The buttons name their keys.
+        QCOMPARE(f.page->findChild<QWidget *>(QStringLiteral("lessonTableToday"))->toolTip(),
+                 QStringLiteral("回到今天 (T)"));
     }
 
     void titleOpensTheDatePickerAtTheTimetablesDate()
