@@ -116,22 +116,7 @@ void defaultCalendarPaintersPaintSlot(QPainter &painter, const QRectF &rect, con
                      QColor(0, 0, 0, 10));
     fillRounded(painter, box, radius, fillOf(appointment, colors));
 
-    const SlotText text = slotText(rect);
-    const bool narrow = rect.width() < 50;
-    const QFont &font = slotFont(painter, text.pixelSize);
-    const auto &block = textCache().block(appointment.subject, font, int(text.box.width()),
-                                          text.maxLines, kLineSpacing, !narrow);
-    // A clip of its own costs a state change per cell; only text that reaches the edge needs it.
-    const bool clip = !WrappedTextCache::drawsInside(text.box, block, rect);
-    if (clip) {
-        painter.save();
-        painter.setClipRect(rect);
-    }
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    WrappedTextCache::drawCentered(painter, text.box, block);
-    if (clip)
-        painter.restore();
+    paintSlotTitle(painter, rect, appointment.subject);
 
     if (appointment.belongsToSeries() && box.width() >= 24 && box.height() >= 14)
         paintRepeatMark(painter, box.topRight() + QPointF(-3, 3), 9, QColor(255, 255, 255, 217));
@@ -149,6 +134,26 @@ SlotText slotText(const QRectF &rect)
     const int maxLines = qBound(1, int(rect.height() / (kLineSpacing * pixelSize) + 1e-6), 99);
     const double side = narrow ? 2 : 5;
     return {pixelSize, maxLines, QRectF(rect.left() + side, rect.top(), rect.width() - 2 * side, rect.height())};
+}
+
+void paintSlotTitle(QPainter &painter, const QRectF &rect, const QString &subject)
+{
+    const SlotText text = slotText(rect);
+    const bool narrow = rect.width() < 50;
+    const QFont &font = slotFont(painter, text.pixelSize);
+    const auto &block = textCache().block(subject, font, int(text.box.width()), text.maxLines,
+                                          kLineSpacing, !narrow);
+    // A clip of its own costs a state change per cell; only text that reaches the edge needs it.
+    const bool clip = !WrappedTextCache::drawsInside(text.box, block, rect);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect);
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    WrappedTextCache::drawCentered(painter, text.box, block);
+    if (clip)
+        painter.restore();
 }
 
 namespace {

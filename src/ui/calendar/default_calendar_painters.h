@@ -27,6 +27,8 @@ struct SlotText {
     QRectF box;
 };
 SlotText slotText(const QRectF &rect);
+// A cell's title in white, wrapped and centred in rect: the area the title may use.
+void paintSlotTitle(QPainter &painter, const QRectF &rect, const QString &subject);
 
 // Loop arrows marking a lesson of a series, in a square of side size at topRight.
 void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, const QColor &color);

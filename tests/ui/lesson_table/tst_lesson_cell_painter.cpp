@@ -96,6 +96,49 @@ private Q_SLOTS:
         QVERIFY(open.pixelColor(111, 68).lightness() < 160);
     }
 
+    // A narrow block with two tags: the title's pixels never fall inside the badges' box.
+    void titleStaysClearOfTheBadges_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("week column at 960") << QSizeF(64, 60);
+        QTest::newRow("narrow timeline block") << QSizeF(40, 44);
+        QTest::newRow("wide, short") << QSizeF(160, 34);
+    }
+    void titleStaysClearOfTheBadges()
+    {
+        QFETCH(QSizeF, size);
+        const QString tags = QStringLiteral("钢琴:#FF0000:#FFFFFF:,小组课:#00AA00:#FFFFFF:");
+        const auto paint = [&size](const QString &subject, const QString &tagString) {
+            Appointment cell = lessonCell(0, tagString);
+            cell.subject = subject;
+            cell.recurrenceRule = QStringLiteral("FREQ=WEEKLY");
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            LessonCellPainter::paint(painter, QRectF(QPointF(0, 0), size), cell,
+                                     AppointmentPaintForm::Slot, AppThemeColors::light());
+            return image;
+        };
+        const QString title = QStringLiteral("钢琴小组课 周末提高班 第二期");
+        const QImage plain = paint(QString(), QString());
+        const QImage badgesOnly = paint(QString(), tags);
+        const QImage both = paint(title, tags);
+        QRect badges;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != badgesOnly.pixel(x, y))
+                    badges |= QRect(x, y, 1, 1);
+        QVERIFY(!badges.isEmpty());
+        int titlePixels = 0;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x)
+                if (both.pixel(x, y) != badgesOnly.pixel(x, y)) {
+                    ++titlePixels;
+                    QVERIFY2(!badges.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                }
+        QVERIFY(titlePixels > 20);
+    }
+
     void badgesSitBottomRight()
     {
         const QImage tagged = paintSlot(lessonCell(0, QStringLiteral("红:#FF0000:#FFFFFF:star")));
