@@ -55,6 +55,25 @@ private Q_SLOTS:
         QCOMPARE(WindowGeometry::restoredSize(width, height), expected);
     }
 
+    void fittedToScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("first window on a 1280x800 screen") << QSize(1280, 800) << QSize(1280, 770)
+                                                           << QSize(1264, 722);
+        QTest::newRow("room to spare") << QSize(1280, 800) << QSize(1920, 1050) << QSize(1280, 800);
+        QTest::newRow("never below the minimum") << QSize(1280, 800) << QSize(800, 600) << QSize(960, 640);
+        QTest::newRow("no screen known") << QSize(1280, 800) << QSize() << QSize(1280, 800);
+    }
+    void fittedToScreen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(WindowGeometry::fittedToScreen(size, available), expected);
+    }
+
     void phoneScalingBelow600Only()
     {
         QVERIFY(!WindowGeometry::shouldUsePhoneDesignScaling(QSize(1280, 600)));

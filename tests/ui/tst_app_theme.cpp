@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QPainter>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QWidget>
@@ -211,6 +212,39 @@ private Q_SLOTS:
         const QRect locked = list.visualItemRect(list.item(2)).adjusted(fillRight + 2, 0, 0, 0);
         QVERIFY(columnsOf(image, locked, AppTheme::disabledText(dark)).first >= 0);
         QCOMPARE(columnsOf(image, locked, c.textPrimary).first, -1);
+    }
+
+    // Pill buttons (the forms' save, sign-in) write their label in the theme's ink on primary.
+    void pillLabelIsTheInkOnPrimary()
+    {
+        QFETCH(bool, dark);
+        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppTheme::apply(app, dark);
+        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        QPushButton button(QStringLiteral("保存修改"));
+        AppTheme::setLook(&button, Look::pillButton);
+        button.resize(200, 48);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        const QImage image = button.grab().toImage();
+        const QColor ink = AppTheme::onPrimary(dark);
+        const QColor other = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF0F172A);
+        int inkPixels = 0;
+        int otherPixels = 0;
+        // Inside the rounded ends, where only the fill and the label are.
+        for (int y = 8; y < image.height() - 8; ++y)
+            for (int x = 28; x < image.width() - 28; ++x) {
+                inkPixels += near(image.pixelColor(x, y), ink);
+                otherPixels += near(image.pixelColor(x, y), other);
+            }
+        QVERIFY2(inkPixels > 10, qPrintable(QString::number(inkPixels)));
+        QCOMPARE(otherPixels, 0);
+    }
+    void pillLabelIsTheInkOnPrimary_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
     }
 
     void applyFollowsTheChoiceAndWidgetsFindTheirSet()

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "core/app/window_geometry.h"
 #include "core/app/app_paths.h"
 #include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
@@ -55,7 +56,9 @@ private Q_SLOTS:
         }
         MainWindow window;
         AppStartup::restoreWindowSize(window);
-        QCOMPARE(window.size(), expected);
+        // On this screen's available area.
+        QCOMPARE(window.size(), WindowGeometry::fittedToScreen(
+                                    expected, window.screen()->availableGeometry().size()));
         QCOMPARE(window.minimumSize(), QSize(960, 640));
     }
 

@@ -2,11 +2,14 @@
 // opened; a drawer is gone once it has slid out.
 #include "test_registry.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/login/login_agreement_dialog.h"
+#include "test_env.h"
 #include "ui/widgets/side_drawer.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 
@@ -63,6 +66,31 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != field);
         close();
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // The sign-in agreement: the keyboard is on "agree" as it opens, Tab never reaches what is
+    // behind the scrim, and Enter agrees.
+    void sheetKeepsTheKeyboardAndEnterConfirms()
+    {
+        auto *behind = new QPushButton(QStringLiteral("behind"), window.get());
+        behind->show();
+        auto answer = LoginAgreementDialog::ask(window.get());
+        ModalSheet *sheet = ModalSheet::current(window.get());
+        QVERIFY(sheet);
+        auto *agree = sheet->findChild<QPushButton *>(QStringLiteral("loginAgree"));
+        QCOMPARE(QApplication::focusWidget(), agree);
+        QSet<QWidget *> visited;
+        for (int press = 0; press < 8; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), press % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now && sheet->isAncestorOf(now));
+            visited.insert(now);
+        }
+        QVERIFY(visited.size() >= 2);
+        agree->setFocus();
+        QTest::keyClick(agree, Qt::Key_Return);
+        QCOMPARE(TestEnv::await(std::move(answer)), std::optional<bool>(true));
     }
 
     void drawerGoesOnceSlidOut()

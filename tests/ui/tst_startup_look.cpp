@@ -117,6 +117,15 @@ private Q_SLOTS:
         QTest::qWait(150);
         QCOMPARE(firstClicks.count(), 0);
         QCOMPARE(secondClicks.count(), 2);
+
+        // A click presses a button without moving the keyboard (and its ring) there; Tab does.
+        field->setFocus();
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCOMPARE(firstClicks.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), field);
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), second);
     }
 
     // A keychain prompt may keep the secure store waiting: the window is already on screen and

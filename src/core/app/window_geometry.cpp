@@ -13,6 +13,15 @@ QSize WindowGeometry::restoredSize(std::optional<double> storedWidth,
     return QSize(int(std::lround(width)), int(std::lround(height)));
 }
 
+QSize WindowGeometry::fittedToScreen(QSize size, QSize available)
+{
+    // The frame is unknown before the window shows; a title bar and borders fit in this.
+    constexpr QSize frameAllowance{16, 48};
+    if (available.isEmpty())
+        return size;
+    return size.boundedTo(available - frameAllowance).expandedTo(minimumSize);
+}
+
 bool WindowGeometry::shouldUsePhoneDesignScaling(QSize size)
 {
     return std::min(size.width(), size.height()) < 600;

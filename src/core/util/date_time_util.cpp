@@ -24,6 +24,14 @@ DateTimeUtil::Format byFlavor(
     return flavor == AppFlavor::china ? pattern(chinaPattern, chinaLocale)
                                       : skeletons(std::move(globalSkeletons));
 }
+// Like byFlavor, for texts holding a clock time: its day period follows the text language, so
+// an English window never shows "下午".
+DateTimeUtil::Format timeByFlavor(
+    AppFlavor flavor, const QString &chinaPattern, QStringList globalSkeletons)
+{
+    return flavor == AppFlavor::china ? pattern(chinaPattern, DateTimeUtil::textLocaleName())
+                                      : skeletons(std::move(globalSkeletons));
+}
 } // namespace
 
 QString DateTimeUtil::Format::format(const QDateTime &dateTime) const
@@ -53,7 +61,7 @@ DateTimeUtil::Format DateTimeUtil::DATEFORMAT_HH_MM_CN(AppFlavor)
 
 DateTimeUtil::Format DateTimeUtil::DATEFORMAT_A_HH_MM_CN(AppFlavor flavor)
 {
-    return byFlavor(flavor, QStringLiteral("a hh:mm"), { QStringLiteral("jm") });
+    return timeByFlavor(flavor, QStringLiteral("a hh:mm"), { QStringLiteral("jm") });
 }
 
 DateTimeUtil::Format DateTimeUtil::DATEFORMAT_YYYY_MM_DD_EEE_CN(AppFlavor flavor)
@@ -84,7 +92,7 @@ DateTimeUtil::Format DateTimeUtil::DATEFORMAT_YYYY_MM_DD_CN_(AppFlavor)
 
 DateTimeUtil::Format DateTimeUtil::DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN(AppFlavor flavor)
 {
-    return byFlavor(flavor, QStringLiteral("yyyy-MM-dd a hh:mm"),
+    return timeByFlavor(flavor, QStringLiteral("yyyy-MM-dd a hh:mm"),
         { QStringLiteral("yMd"), QStringLiteral("jm") });
 }
 
@@ -95,12 +103,14 @@ DateTimeUtil::Format DateTimeUtil::DATEFORMAT_YYYY_MM_DD_SS_SIMPLE_CN(AppFlavor)
 
 QString DateTimeUtil::formatLessonTime(const QDateTime &dateTime, AppFlavor flavor)
 {
-    return byFlavor(flavor, QStringLiteral("a h:mm"), { QStringLiteral("jm") }).format(dateTime);
+    return timeByFlavor(flavor, QStringLiteral("a h:mm"), { QStringLiteral("jm") })
+        .format(dateTime);
 }
 
 QString DateTimeUtil::formatLessonTime2(const QDateTime &dateTime, AppFlavor flavor)
 {
-    return byFlavor(flavor, QStringLiteral("a hh:mm"), { QStringLiteral("jm") }).format(dateTime);
+    return timeByFlavor(flavor, QStringLiteral("a hh:mm"), { QStringLiteral("jm") })
+        .format(dateTime);
 }
 
 QString DateTimeUtil::formatLessonDate(const QDateTime &dateTime, AppFlavor flavor)

@@ -34,6 +34,15 @@ std::optional<QDate> untilLocalDate(const QString &value)
     return time.toLocalTime().date();
 }
 
+// Joins the ending to the summary. In Chinese both end on and start with the verb ("… 重复" and
+// "重复 10 次后结束"): it is said once.
+QString recurrenceSummaryWithEnd(const QString &summary, const QString &end)
+{
+    const QString last = summary.section(QLatin1Char(' '), -1);
+    if (!last.isEmpty() && end.section(QLatin1Char(' '), 0, 0) == last)
+        return summary.left(summary.size() - last.size()) + end;
+    return summary + QLatin1Char(' ') + end;
+}
 } // namespace
 
 bool RecurrenceRuleUtils::recurrenceRuleIsOk(const QString &rule)
@@ -137,11 +146,13 @@ QString RecurrenceRuleUtils::getRecurrenceRuleByStr(const QString &rule)
         const std::optional<QDate> date = untilLocalDate(*until);
         if (!date)
             return {};
-        summary += QLatin1Char(' ') + texts->recSummaryEndDate(formatLocaleDate(*date));
+        summary = recurrenceSummaryWithEnd(
+            summary, texts->recSummaryEndDate(formatLocaleDate(*date)));
     }
     const auto count = keys.constFind(QStringLiteral("COUNT"));
     if (count != keys.constEnd())
-        summary += QLatin1Char(' ') + texts->recSummaryCount(wholeNumber(*count).value_or(1));
+        summary = recurrenceSummaryWithEnd(
+            summary, texts->recSummaryCount(wholeNumber(*count).value_or(1)));
     return summary;
 }
 

@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <exception>
 
@@ -60,8 +62,11 @@ void AppStartup::restoreWindowSize(MainWindow &window)
             const double value = prefs.value(key).toDouble(&ok);
             return ok ? std::optional<double>(value) : std::nullopt;
         };
-        window.resize(WindowGeometry::restoredSize(stored(FramePrefs::desktopWindowWidth),
-                                                   stored(FramePrefs::desktopWindowHeight)));
+        const QSize restored = WindowGeometry::restoredSize(stored(FramePrefs::desktopWindowWidth),
+                                                           stored(FramePrefs::desktopWindowHeight));
+        const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+        window.resize(WindowGeometry::fittedToScreen(
+            restored, screen ? screen->availableGeometry().size() : QSize()));
     } catch (const std::exception &error) {
         qInfo().noquote() << "[Main] restore desktop window size failed: " << error.what();
     }

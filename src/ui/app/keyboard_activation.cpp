@@ -5,6 +5,13 @@
 
 bool KeyboardActivation::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Polish) {
+        // A click leaves the keyboard where it was, so a ring only ever marks where Tab went.
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && (button->focusPolicy() & Qt::ClickFocus))
+            button->setFocusPolicy(Qt::TabFocus);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);

@@ -3,7 +3,8 @@
 #include "ui/app/app_event_filter.h"
 
 // Enter and Return press the focused button, as Space does; outside a dialog Qt leaves them
-// to the window. Only the focused control reacts.
+// to the window. Only the focused control reacts. Buttons take the focus from Tab only, not
+// from a click, so their focus ring shows only where the keyboard moved.
 class KeyboardActivation : public AppEventFilter<KeyboardActivation> {
 public:
     using AppEventFilter::AppEventFilter;

@@ -1,29 +1,16 @@
 #include "ui/app/placeholder_page.h"
 
+#include "core/l10n/app_localizations.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-QString placeholderPageDescribe(const QVariant &arguments)
-{
-    if (arguments.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = arguments.toMap();
-        if (map.isEmpty())
-            return {};
-        return QString::fromUtf8(
-            QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented));
-    }
-    return arguments.isValid() ? arguments.toString() : QString();
-}
-} // namespace
-
 PlaceholderPage::PlaceholderPage(const QString &title, const QVariant &arguments, QWidget *parent)
     : Page(parent)
+    , m_arguments(arguments)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,15 +23,47 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QVariant &arguments
     AppTypography::setRole(label, TextRole::barTitle);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    auto *details = new QLabel(placeholderPageDescribe(arguments), this);
-    details->setObjectName(QStringLiteral("placeholderArguments"));
-    AppTypography::setRole(details, TextRole::bodySmall, TextTone::sub);
-    details->setTextFormat(Qt::PlainText);
-    details->setAlignment(Qt::AlignCenter);
-    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *message = new QLabel(L()->placeholderNotReady(), this);
+    message->setObjectName(QStringLiteral("placeholderMessage"));
+    AppTypography::setRole(message, TextRole::body, TextTone::sub);
+    message->setTextFormat(Qt::PlainText);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
     layout->addStretch(1);
     layout->addWidget(label);
-    layout->addWidget(details);
+    layout->addSpacing(8);
+    layout->addWidget(message);
     layout->addStretch(1);
+}
+
+QString PlaceholderPage::titleForRoute(const QString &route, const QVariant &arguments)
+{
+    const auto texts = L();
+    using Getter = QString (AppTextAccessors::*)() const;
+    static const QHash<QString, Getter> titles{
+        {QStringLiteral("/setting"), &AppLocalizations::settingTitle},
+        {QStringLiteral("/userInfoPage"), &AppLocalizations::mineUserInfoTitle},
+        {QStringLiteral("/FeedbackPage"), &AppLocalizations::feedbackTitle},
+        {QStringLiteral("/BookingListPage"), &AppLocalizations::bookingTitle},
+        {QStringLiteral("/changeMobilePage"), &AppLocalizations::mobileChangeTitle},
+        {QStringLiteral("/statisticsPage"), &AppLocalizations::navStatistics},
+        {QStringLiteral("/MemberUpcomingLessonPage"), &AppLocalizations::memberUpcomingTitle},
+        {QStringLiteral("/ExportLessonPage"), &AppLocalizations::exportPageTitle},
+        {QStringLiteral("/paymentRecord"), &AppLocalizations::memberRenewRefund},
+        {QStringLiteral("/editLessonHourPage"), &AppLocalizations::lessonHourManagement},
+        {QStringLiteral("/MemberLessonRecordPage"), &AppLocalizations::excelSheetName},
+        {QStringLiteral("/SubscriptionIncomePage"), &AppLocalizations::statSubscriptionIncome},
+        {QStringLiteral("/StatisticsConsumeIncomeDetail"), &AppLocalizations::statConsumedIncome},
+        {QStringLiteral("/StudentSignDataPage"), &AppLocalizations::statAttendanceData},
+        {QStringLiteral("/statisticsLessonHourList"), &AppLocalizations::statStudentConsumption},
+        {QStringLiteral("/statisticsLessonPriceList"), &AppLocalizations::statIncomeData},
+        {QStringLiteral("/statisticsLessonListPageWidget"), &AppLocalizations::statLessonProgress},
+    };
+    const QString given = arguments.toMap().value(QStringLiteral("title")).toString().trimmed();
+    if (!given.isEmpty())
+        return given;
+    if (const auto found = titles.constFind(route); found != titles.cend())
+        return (texts.get()->*(*found))();
+    return {};
 }
 #include "moc_placeholder_page.cpp"

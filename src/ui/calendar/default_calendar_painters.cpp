@@ -1,5 +1,7 @@
 #include "ui/calendar/default_calendar_painters.h"
 
+#include "core/util/date_time_util.h"
+#include "core/util/icu_date_format.h"
 #include "ui/calendar/wrapped_text_cache.h"
 
 #include <QHash>
@@ -114,22 +116,7 @@ void defaultCalendarPaintersPaintSlot(QPainter &painter, const QRectF &rect, con
                      QColor(0, 0, 0, 10));
     fillRounded(painter, box, radius, fillOf(appointment, colors));
 
-    const SlotText text = slotText(rect);
-    const bool narrow = rect.width() < 50;
-    const QFont &font = slotFont(painter, text.pixelSize);
-    const auto &block = textCache().block(appointment.subject, font, int(text.box.width()),
-                                          text.maxLines, kLineSpacing, !narrow);
-    // A clip of its own costs a state change per cell; only text that reaches the edge needs it.
-    const bool clip = !WrappedTextCache::drawsInside(text.box, block, rect);
-    if (clip) {
-        painter.save();
-        painter.setClipRect(rect);
-    }
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    WrappedTextCache::drawCentered(painter, text.box, block);
-    if (clip)
-        painter.restore();
+    paintSlotTitle(painter, rect, appointment.subject);
 
     if (appointment.belongsToSeries() && box.width() >= 24 && box.height() >= 14)
         paintRepeatMark(painter, box.topRight() + QPointF(-3, 3), 9, QColor(255, 255, 255, 217));
@@ -149,6 +136,26 @@ SlotText slotText(const QRectF &rect)
     return {pixelSize, maxLines, QRectF(rect.left() + side, rect.top(), rect.width() - 2 * side, rect.height())};
 }
 
+void paintSlotTitle(QPainter &painter, const QRectF &rect, const QString &subject)
+{
+    const SlotText text = slotText(rect);
+    const bool narrow = rect.width() < 50;
+    const QFont &font = slotFont(painter, text.pixelSize);
+    const auto &block = textCache().block(subject, font, int(text.box.width()), text.maxLines,
+                                          kLineSpacing, !narrow);
+    // A clip of its own costs a state change per cell; only text that reaches the edge needs it.
+    const bool clip = !WrappedTextCache::drawsInside(text.box, block, rect);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect);
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    WrappedTextCache::drawCentered(painter, text.box, block);
+    if (clip)
+        painter.restore();
+}
+
 namespace {
 void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                     const AppThemeColors &colors)
@@ -157,11 +164,7 @@ void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &ap
     painter.setBrush(fillOf(appointment, colors));
     painter.drawRoundedRect(rect, 10, 10);
 
-    // Always English 12-hour times here, whatever the text language.
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QString times = QStringLiteral(" (") % english.toString(appointment.start, u"hh:mm AP")
-                          % QLatin1Char('-') % english.toString(appointment.end, u"hh:mm AP")
-                          % QLatin1Char(')');
+    const QString times = agendaTimeRange(appointment.start, appointment.end);
     const QFont title = defaultCalendarPaintersTitleFont(painter, 15, QFont::Medium);
     const QFont time = defaultCalendarPaintersTitleFont(painter, 10, QFont::Normal);
     const QFontMetricsF titleMetrics(title);
@@ -183,6 +186,15 @@ void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &ap
         paintRepeatMark(painter, rect.topRight() + QPointF(-10, 6), 12, Qt::white);
 }
 } // namespace
+
+QString agendaTimeRange(const QDateTime &start, const QDateTime &end)
+{
+    const QString locale = DateTimeUtil::textLocaleName();
+    const QString pattern = QStringLiteral("hh:mm a");
+    return QStringLiteral(" (") + IcuDateFormat::formatPattern(start, pattern, locale)
+           + QLatin1Char('-') + IcuDateFormat::formatPattern(end, pattern, locale)
+           + QLatin1Char(')');
+}
 
 void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                       AppointmentPaintForm form, const AppThemeColors &colors)

@@ -2,7 +2,9 @@
 
 #include "ui/calendar/calendar_painters.h"
 
+#include <QDateTime>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
@@ -11,6 +13,9 @@ namespace DefaultCalendarPainters {
 
 void paintAppointment(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                       AppointmentPaintForm form, const AppThemeColors &colors);
+
+// " (hh:mm a-hh:mm a)" in the text language: the times under an agenda row's title.
+QString agendaTimeRange(const QDateTime &start, const QDateTime &end);
 
 void paintTimeRegion(QPainter &painter, const QRectF &rect, const TimeRegion &region,
                      const AppThemeColors &colors);
@@ -22,6 +27,8 @@ struct SlotText {
     QRectF box;
 };
 SlotText slotText(const QRectF &rect);
+// A cell's title in white, wrapped and centred in rect: the area the title may use.
+void paintSlotTitle(QPainter &painter, const QRectF &rect, const QString &subject);
 
 // Loop arrows marking a lesson of a series, in a square of side size at topRight.
 void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, const QColor &color);

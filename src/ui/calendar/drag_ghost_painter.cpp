@@ -12,7 +12,7 @@ namespace DragGhostPainter {
 
 QString indicatorText(const DragGhost &ghost, const CalendarContext &context)
 {
-    return CalendarTexts::format(ghost.start, QStringLiteral("HH:mm a"), context.locale);
+    return CalendarTexts::format(ghost.start, QStringLiteral("hh:mm a"), context.locale);
 }
 
 void paintLesson(QPainter &painter, const QRectF &rect, const Appointment &appointment,

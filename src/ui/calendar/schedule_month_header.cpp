@@ -1,6 +1,10 @@
 #include "ui/calendar/schedule_month_header.h"
 
+#include "core/util/date_time_util.h"
+#include "core/util/icu_date_format.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -34,10 +38,9 @@ const QImage &scheduleMonthHeaderPicture(int month, const QSize &pixels)
 
 QString title(const QDate &month)
 {
-    static const char16_t *const names[] = {u"一月", u"二月", u"三月", u"四月",   u"五月",   u"六月",
-                                            u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
-    return QString::fromUtf16(names[month.month() - 1]) % QLatin1Char(' ')
-           % QString::number(month.year());
+    // Written like the timetable's title, in the text language.
+    return IcuDateFormat::formatSkeleton(month.startOfDay(), QStringLiteral("yMMMM"),
+                                         DateTimeUtil::textLocaleName());
 }
 
 void paint(QPainter &painter, const QRectF &rect, const QDate &month, const AppThemeColors &)

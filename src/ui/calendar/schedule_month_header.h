@@ -11,7 +11,7 @@ struct AppThemeColors;
 // the year written over it.
 namespace ScheduleMonthHeader {
 
-// "一月 2024".
+// "2024年1月", "January 2024": the month in the text language.
 QString title(const QDate &month);
 
 void paint(QPainter &painter, const QRectF &rect, const QDate &month, const AppThemeColors &colors);

@@ -1,6 +1,7 @@
 #include "ui/device/device_management_page.h"
 
 #include "core/app/service_locator.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/device/device_glyph.h"
 #include "ui/device/device_management_logic.h"
 #include "ui/device/device_session_card.h"
@@ -9,6 +10,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/shortcut_tooltip.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
@@ -104,6 +106,8 @@ DeviceManagementPage::DeviceManagementPage(QWidget *parent)
     reload->setIconSize(QSize(20, 20));
     reload->setFixedSize(44, 44);
     reload->setCursor(Qt::PointingHandCursor);
+    reload->setToolTip(shortcutTooltip(L()->tableDrawerRefresh(), QKeySequence::Refresh));
+    reload->setAccessibleName(L()->tableDrawerRefresh());
     bar->addAction(reload);
     auto *shortcut = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QPushButton::clicked, m_logic, [this] { m_logic->load(); });

@@ -90,6 +90,7 @@ public:
                              request.confirmStyle.value_or(AppDialog::defaultConfirmStyle(request.type)),
                              this);
         confirm->setObjectName(QStringLiteral("appDialogConfirm"));
+        confirm->setDefault(true);
         buttons->addWidget(confirm, 1);
         outer->addLayout(buttons);
     }

@@ -247,6 +247,7 @@ LessonTagPicker::LessonTagPicker(const QList<LessonTag> &currentTags, QWidget *p
     m_confirm = DialogCard::button(QString(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
                                    QColor(), lessonTagPickerButtonHeight, this);
     m_confirm->setObjectName(QStringLiteral("lessonTagPickerConfirm"));
+    m_confirm->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(lessonTagPickerSideMargin, 0, lessonTagPickerSideMargin, 0);
     buttons->setSpacing(12);

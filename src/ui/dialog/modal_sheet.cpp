@@ -4,13 +4,37 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/scrim.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 
 namespace {
 constexpr int scrimAlpha = 0x42;
+
+// What Tab stops at inside a panel, in the window's focus order.
+QList<QWidget *> modalSheetTabStops(QWidget *panel)
+{
+    QList<QWidget *> stops;
+    QWidget *widget = panel;
+    do {
+        if ((widget == panel || panel->isAncestorOf(widget)) && (widget->focusPolicy() & Qt::TabFocus)
+            && widget->isEnabled() && widget->isVisibleTo(panel))
+            stops.append(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != panel);
+    return stops;
 }
+
+QPushButton *modalSheetDefaultButton(QWidget *panel)
+{
+    for (QPushButton *button : panel->findChildren<QPushButton *>())
+        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(panel))
+            return button;
+    return nullptr;
+}
+} // namespace
 
 ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     : QWidget(anchor->window())
@@ -36,7 +60,25 @@ ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     placePanel();
     show();
     raise();
-    m_panel->setFocus();
+    // Enter goes to the default button; without one the first stop, so Tab starts inside.
+    QWidget *first = modalSheetDefaultButton(m_panel);
+    if (!first) {
+        const QList<QWidget *> stops = modalSheetTabStops(m_panel);
+        first = stops.isEmpty() ? m_panel : stops.first();
+    }
+    first->setFocus(Qt::OtherFocusReason);
+}
+
+bool ModalSheet::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = modalSheetTabStops(m_panel);
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 ModalSheet::~ModalSheet()
@@ -139,6 +181,13 @@ void ModalSheet::mousePressEvent(QMouseEvent *event)
 
 void ModalSheet::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        if (QPushButton *button = modalSheetDefaultButton(m_panel)) {
+            button->animateClick();
+            event->accept();
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Escape) {
         if (m_dismissible)
             dismiss();

@@ -8,7 +8,9 @@
 #include <optional>
 
 // A modal card over the whole window: a scrim behind it, Escape or a click on the scrim
-// dismisses it (when allowed). Never runs a nested event loop; callers await result().
+// dismisses it (when allowed). It takes the keyboard when it opens (its default button, else
+// its first field or button), keeps Tab inside, and Enter that nothing took presses its default
+// button. Never runs a nested event loop; callers await result().
 class ModalSheet : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void close(bool hasValue, const QVariant &value);

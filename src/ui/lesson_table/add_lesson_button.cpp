@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson_table/timetable_glyph.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/shortcut_tooltip.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -11,7 +12,7 @@ AddLessonButton::AddLessonButton(QWidget *parent)
     : TapArea(parent)
 {
     setObjectName(QStringLiteral("lessonTableAddButton"));
-    setToolTip(L()->lessonAddPageTitle());
+    setToolTip(shortcutTooltip(L()->lessonAddPageTitle(), QKeySequence(Qt::Key_N)));
     setAccessibleName(L()->lessonAddPageTitle());
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());

@@ -19,6 +19,8 @@ namespace {
 constexpr double badgePadding = 3;
 constexpr double badgeFontSize = 8;
 constexpr double doneLayerAlpha = 0.18;
+// One line of the smallest cell title.
+constexpr double lessonCellTitleMinHeight = 12;
 
 QFont badgeFont()
 {
@@ -63,25 +65,41 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
     const QRectF box = slotBox(rect);
     if (box.width() < 2 || box.height() < 2)
         return;
-    DefaultCalendarPainters::paintAppointment(painter, rect, withoutSeriesMark(appointment),
-                                              AppointmentPaintForm::Slot, colors);
     const LessonMarks marks = marksOf(appointment);
+    const QList<TagBadge> &badges = tagBadges(marks.tags);
+    // The title's lines stop above the row of marks; a block too low for both keeps the title.
+    const double marksRow = badgeHeight + 4;
+    const bool hasMarks = marks.done || !badges.isEmpty();
+    const bool marksFit = hasMarks && box.height() >= marksRow + lessonCellTitleMinHeight;
+    Appointment base = withoutSeriesMark(appointment);
+    if (marksFit)
+        base.subject.clear();
+    DefaultCalendarPainters::paintAppointment(painter, rect, base, AppointmentPaintForm::Slot, colors);
+    if (marksFit) {
+        painter.save();
+        DefaultCalendarPainters::paintSlotTitle(
+            painter, QRectF(rect.left(), rect.top(), rect.width(), rect.height() - marksRow),
+            appointment.subject);
+        painter.restore();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(box);
-    if (appointment.belongsToSeries())
+    // Top right, clear of the marks' row below it.
+    if (appointment.belongsToSeries() && (!marksFit || box.height() >= marksRow + 14))
         DefaultCalendarPainters::paintRepeatMark(painter, box.topRight() + QPointF(-2, 2), 10,
                                                  QColor(255, 255, 255, 217));
-    const QList<TagBadge> &badges = tagBadges(marks.tags);
-    double right = box.right() - 3;
-    const double bottom = box.bottom() - 3;
-    if (marks.done) {
-        const QRectF mark(right - 10, bottom - 10, 10, 10);
-        TimetableGlyph::paintDoneMark(painter, mark, true, appointment.color);
-        right = mark.left() - (badges.isEmpty() ? 0 : 2);
+    if (marksFit) {
+        double right = box.right() - 3;
+        const double bottom = box.bottom() - 3;
+        if (marks.done) {
+            const QRectF mark(right - 10, bottom - 10, 10, 10);
+            TimetableGlyph::paintDoneMark(painter, mark, true, appointment.color);
+            right = mark.left() - (badges.isEmpty() ? 0 : 2);
+        }
+        if (!badges.isEmpty())
+            paintTagBadges(painter, QPointF(right - badgesWidth(badges), bottom - badgeHeight), badges);
     }
-    if (!badges.isEmpty())
-        paintTagBadges(painter, QPointF(right - badgesWidth(badges), bottom - badgeHeight), badges);
     painter.restore();
     if (marks.done) {
         const int radius = int(qMin(8.0, qMin(box.width(), box.height()) / 2));
@@ -192,9 +210,7 @@ void paint(QPainter &painter, const QRectF &rect, const Appointment &appointment
 
 QString agendaTimeRange(const QDateTime &start, const QDateTime &end)
 {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral(" (") + english.toString(start, u"hh:mm AP") + QLatin1Char('-')
-           + english.toString(end, u"hh:mm AP") + QLatin1Char(')');
+    return DefaultCalendarPainters::agendaTimeRange(start, end);
 }
 
 } // namespace LessonCellPainter

@@ -8,6 +8,7 @@
 #include "ui/lesson_table/lesson_table_logic.h"
 #include "ui/lesson_table/share_lesson_table_page.h"
 #include "ui/lesson_table/timetable_title_button.h"
+#include "ui/widgets/shortcut_tooltip.h"
 
 #include <QHBoxLayout>
 
@@ -30,7 +31,8 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
     setFixedHeight(tableAppBarBarHeight);
     const auto texts = L();
     auto *today = new GlyphButton(TimetableGlyph::Shape::today, QStringLiteral("lessonTableToday"),
-                                  texts->calendarBackToday(), m_actions);
+                                  shortcutTooltip(texts->calendarBackToday(), QKeySequence(Qt::Key_T)),
+                                  m_actions);
     auto *share = new GlyphButton(TimetableGlyph::Shape::share, QStringLiteral("lessonTableShare"),
                                   texts->scheduleShare(), m_actions);
     auto *assistantLayout = new QHBoxLayout(m_assistantSlot);

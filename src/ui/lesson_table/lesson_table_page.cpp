@@ -157,8 +157,8 @@ void LessonTablePage::configureCalendar()
     MonthViewSettings month;
     month.numberOfWeeksInView = m_logic->isMonthCalendarCollapsed() ? 1 : 6;
     month.showAgenda = m_logic->monthShowsAgenda();
-    month.agendaPlaceholderColor = Qt::white;
-    month.agendaPlaceholderBackground = colors.danger;
+    // "No date selected" is a hint, not an error: the muted text tone, no alarm colour.
+    month.agendaPlaceholderColor = colors.textMute;
     month.agendaPlaceholderPixelSize = agendaPlaceholderSize;
     m_calendar->setMonthViewSettings(month);
     m_calendar->setCellBorderColor(m_logic->lessonTableDividerColor());

@@ -60,6 +60,7 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     disagree->setObjectName(QStringLiteral("loginDisagree"));
     auto *agree = roundedButton(t->loginAgree(), Look::pillButton, this);
     agree->setObjectName(QStringLiteral("loginAgree"));
+    agree->setDefault(true);
     buttons->addWidget(disagree, 1);
     buttons->addWidget(agree, 1);
     layout->addLayout(buttons);

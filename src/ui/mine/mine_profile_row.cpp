@@ -22,7 +22,7 @@ MineProfileRow::MineProfileRow(QWidget *parent)
     setObjectName(QStringLiteral("mine_profile_row"));
     setMinimumHeight(mineProfileRowRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccount({}, {});
+    setAccount({}, {}, true);
 }
 
 QSize MineProfileRow::sizeHint() const
@@ -30,10 +30,10 @@ QSize MineProfileRow::sizeHint() const
     return QSize(360, mineProfileRowRowHeight);
 }
 
-void MineProfileRow::setAccount(const QString &name, const QString &avatarUrl)
+void MineProfileRow::setAccount(const QString &name, const QString &avatarUrl, bool signedIn)
 {
     m_displayName = name.isEmpty() ? L()->mineLogin() : name;
-    m_avatar->setSource(avatarUrl, AvatarView::initialOf(name));
+    m_avatar->setSource(avatarUrl, signedIn ? AvatarView::initialOf(name) : QString());
     setAccessibleName(m_displayName);
     updateToolTip();
     update();

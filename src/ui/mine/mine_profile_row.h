@@ -12,8 +12,9 @@ public:
 
     explicit MineProfileRow(QWidget *parent = nullptr);
 
-    // An empty name shows the sign-in text; the initial is the empty name's "?".
-    void setAccount(const QString &name, const QString &avatarUrl);
+    // An empty name shows the sign-in text; the initial is the empty name's "?". Signed out, the
+    // avatar is the neutral figure rather than a letter of the sign-in text.
+    void setAccount(const QString &name, const QString &avatarUrl, bool signedIn);
     QString displayName() const { return m_displayName; }
     AvatarView *avatar() const { return m_avatar; }
 

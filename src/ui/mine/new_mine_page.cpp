@@ -223,7 +223,7 @@ void NewMinePage::refresh(const QString &id)
 
 void NewMinePage::refreshProfile()
 {
-    m_profile->setAccount(m_logic->nickname(), m_logic->avatarUrl());
+    m_profile->setAccount(m_logic->nickname(), m_logic->avatarUrl(), m_logic->loggedIn());
 }
 
 void NewMinePage::refreshStats()

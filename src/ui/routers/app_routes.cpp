@@ -20,7 +20,7 @@
 namespace {
 Page *placeholder(const QString &route, const QVariant &args)
 {
-    return new PlaceholderPage(route, args);
+    return new PlaceholderPage(PlaceholderPage::titleForRoute(route, args), args);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/page.h"
 
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <algorithm>
@@ -82,6 +83,13 @@ void Navigator::showInStack(Page *page, const QString &route)
     page->setGeometry(m_stack->contentsRect());
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    if (m_stack->count() > 1) {
+        page->setClosesOnEscape(true);
+        // The keyboard follows the page, so its Escape reaches it.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !page->isAncestorOf(focus))
+            page->setFocus(Qt::OtherFocusReason);
+    }
     observe(page);
     connect(page, &Page::closed, this, [this, page] {
         if (page->isBeingDestroyed())

@@ -1,5 +1,7 @@
 #include "ui/routers/page.h"
 
+#include <QKeyEvent>
+
 Page::Page(QWidget *parent)
     : QWidget(parent)
 {
@@ -17,5 +19,16 @@ void Page::close(const QVariant &result)
         return;
     m_closed = true;
     Q_EMIT closed(result);
+}
+
+void Page::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_closesOnEscape && !m_closed) {
+        if (mayClose())
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 #include "moc_page.cpp"

@@ -18,11 +18,18 @@ public:
     bool isClosed() const { return m_closed; }
     // True while closing from the destructor: there is no widget left to take down.
     bool isBeingDestroyed() const { return m_destroying; }
+    // Escape that nothing inside took closes the page (when it may close); set for pages
+    // pushed over another.
+    void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
 
 Q_SIGNALS:
     void closed(const QVariant &result);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    bool m_closesOnEscape = false;
     bool m_closed = false;
     bool m_destroying = false;
 };

@@ -208,7 +208,7 @@ QPushButton:hover { border-color: {primary}; background: {surface2}; }
 QPushButton:focus { border: 2px solid {ring}; padding: 7px 15px; }
 QPushButton:disabled { color: {disabled}; }
 QPushButton[role="primary"], QPushButton[role="pill"] { background: {primary}; color: {onPrimary}; border: none; }
-QPushButton[role="pill"] { color: #FFFFFF; border-radius: 24px; padding: 0 24px; }
+QPushButton[role="pill"] { border-radius: 24px; padding: 0 24px; }
 QPushButton[role="softPill"] { background: {surface2}; color: {textSub}; border: none; border-radius: 24px; padding: 0 24px; }
 QPushButton[role="softPill"]:hover { background: {border}; }
 QPushButton[role="softPill"]:focus { border: 2px solid {ring}; }

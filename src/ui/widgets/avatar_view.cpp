@@ -142,6 +142,20 @@ void AvatarView::paintEvent(QPaintEvent *)
         painter.drawArc(box, -m_angle * 16, 270 * 16);
         return;
     }
+    if (m_initial.isEmpty()) {
+        // No name to take a letter from: a neutral head and shoulders.
+        const qreal unit = m_diameter / 10.0;
+        painter.save();
+        painter.setClipPath(clip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        const QPointF centre = circle.center();
+        painter.drawEllipse(QPointF(centre.x(), centre.y() - unit * 1.2), unit * 1.9, unit * 1.9);
+        painter.drawEllipse(QRectF(centre.x() - unit * 3.4, centre.y() + unit * 1.4, unit * 6.8, unit * 6));
+        painter.restore();
+        drawRing();
+        return;
+    }
     QFont font = painter.font();
     font.setPixelSize(std::max(12, int(m_diameter * 0.42)));
     font.setWeight(m_look.initialWeight);

@@ -28,7 +28,8 @@ public:
     explicit AvatarView(int diameter, QWidget *parent = nullptr);
     void setLook(const Look &look);
 
-    // An empty address shows the initial at once; a failed load falls back to it.
+    // An empty address shows the initial at once; a failed load falls back to it. An empty
+    // initial shows a neutral figure.
     void setSource(const QString &address, const QString &initial);
 
     bool isLoading() const { return m_loading; }

@@ -2,9 +2,52 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+// While the vertical bar shows, the column's host gives up the same width on the left: the
+// column stays centred on the whole area, in line with what sits below it (a save bar).
+class ScrollColumnBarBalance : public QObject {
+public:
+    explicit ScrollColumnBarBalance(QScrollArea *scroll)
+        : QObject(scroll)
+        , m_scroll(scroll)
+    {
+        scroll->verticalScrollBar()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            balance(static_cast<QScrollBar *>(watched));
+        return false;
+    }
+
+private:
+    void balance(QScrollBar *bar)
+    {
+        QWidget *host = m_scroll->widget();
+        QLayout *layout = host ? host->layout() : nullptr;
+        if (!layout)
+            return;
+        QVariant base = host->property("scrollColumnLeft");
+        if (!base.isValid()) {
+            base = layout->contentsMargins().left();
+            host->setProperty("scrollColumnLeft", base);
+        }
+        QMargins margins = layout->contentsMargins();
+        margins.setLeft(base.toInt() + (bar->isVisible() ? bar->width() : 0));
+        layout->setContentsMargins(margins);
+    }
+
+    QScrollArea *m_scroll;
+};
+} // namespace
 
 namespace ScrollColumn {
 
@@ -15,6 +58,7 @@ QScrollArea *area(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new ScrollColumnBarBalance(scroll);
     return scroll;
 }
 

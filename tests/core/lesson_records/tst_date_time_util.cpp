@@ -67,7 +67,7 @@ private Q_SLOTS:
         QTest::newRow("HH_MM") << getter(&D::DATEFORMAT_HH_MM_CN) << en << QStringLiteral("14:05")
                                << QStringLiteral("14:05");
         QTest::newRow("A_HH_MM") << getter(&D::DATEFORMAT_A_HH_MM_CN) << en
-                                 << QStringLiteral("下午 02:05") << (QStringLiteral("2:05") + pm);
+                                 << QStringLiteral("PM 02:05") << (QStringLiteral("2:05") + pm);
         QTest::newRow("YYYY_MM_DD_EEE")
             << getter(&D::DATEFORMAT_YYYY_MM_DD_EEE_CN) << en
             << QStringLiteral("2024年05月01日 周三") << QStringLiteral("Wed, May 1, 2024");
@@ -84,16 +84,19 @@ private Q_SLOTS:
             << QStringLiteral("2024-05-01");
         QTest::newRow("YYYY_MM_DD_A_HH_MM")
             << getter(&D::DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN) << en
-            << QStringLiteral("2024-05-01 下午 02:05") << (QStringLiteral("5/1/2024 2:05") + pm);
+            << QStringLiteral("2024-05-01 PM 02:05") << (QStringLiteral("5/1/2024 2:05") + pm);
         QTest::newRow("SS_SIMPLE")
             << getter(&D::DATEFORMAT_YYYY_MM_DD_SS_SIMPLE_CN) << en
             << QStringLiteral("2024-05-01 14:05:00") << QStringLiteral("2024-05-01 14:05:00");
         QTest::newRow("lesson time")
-            << Formatter(&D::formatLessonTime) << en << QStringLiteral("下午 2:05")
+            << Formatter(&D::formatLessonTime) << en << QStringLiteral("PM 2:05")
             << (QStringLiteral("2:05") + pm);
         QTest::newRow("lesson time 2")
-            << Formatter(&D::formatLessonTime2) << en << QStringLiteral("下午 02:05")
+            << Formatter(&D::formatLessonTime2) << en << QStringLiteral("PM 02:05")
             << (QStringLiteral("2:05") + pm);
+        QTest::newRow("lesson time in Chinese texts")
+            << Formatter(&D::formatLessonTime) << zh << QStringLiteral("下午 2:05")
+            << QStringLiteral("14:05");
         QTest::newRow("lesson date")
             << Formatter(&D::formatLessonDate) << en << QStringLiteral("2024年5月1日 · 周三")
             << QStringLiteral("Wed, May 1, 2024");

@@ -103,7 +103,9 @@ void TestRecurrenceRuleUtils::summaryOfRuleText_data()
         << en << west << "FREQ=DAILY;UNTIL=20240201T045959Z"
         << "Every 1 day Ends on Jan 31, 2024";
     QTest::newRow("count") << zh << east << "FREQ=DAILY;COUNT=10"
-                           << "每 1 天 重复 重复 10 次后结束";
+                           << "每 1 天 重复 10 次后结束";
+    QTest::newRow("count, zh_Hant") << QStringLiteral("zh_Hant") << east
+                                    << "FREQ=WEEKLY;BYDAY=TU;COUNT=16" << "每 1 週 的 週二 重複 16 次後結束";
     QTest::newRow("no FREQ, count") << en << east << "COUNT=5"
                                     << "Every Ends after 5 repeats";
     QTest::newRow("unknown FREQ") << en << east << "FREQ=HOURLY;INTERVAL=2"

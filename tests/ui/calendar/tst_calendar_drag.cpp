@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(drawn.last().height(), 60.0);
         QCOMPARE(drawn.last().left(), frame.dayLeft(3));
         QCOMPARE(DragGhostPainter::indicatorText(*f.slots()->ghost(), CalendarContext{}),
-                 QStringLiteral("13:20 PM"));
+                 QStringLiteral("01:20 PM"));
 
         QTest::mouseRelease(f.slots(), Qt::LeftButton, {}, f.slotPoint(kDay.addDays(1), 13, 20));
         QVERIFY(!f.slots()->ghost().has_value());

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "calendar_fixture.h"
 
 #include "ui/calendar/load_more_spinner.h"
@@ -119,8 +120,11 @@ private Q_SLOTS:
 
     void monthHeaderShowsItsPictureAndTitle()
     {
-        QCOMPARE(ScheduleMonthHeader::title(QDate(2024, 1, 1)), QStringLiteral("一月 2024"));
-        QCOMPARE(ScheduleMonthHeader::title(QDate(2025, 12, 1)), QStringLiteral("十二月 2025"));
+        QCOMPARE(ScheduleMonthHeader::title(QDate(2024, 1, 1)), QStringLiteral("2024年1月"));
+        updateGlobalL(lookupAppLocalizations(QLocale(QStringLiteral("en"))));
+        const QString english = ScheduleMonthHeader::title(QDate(2025, 12, 1));
+        updateGlobalL(nullptr);
+        QCOMPARE(english, QStringLiteral("December 2025"));
 
         Fixture f{CalendarViewType::Schedule};
         f.controller.setDisplayDate(at(QDate(2024, 11, 1), 0));

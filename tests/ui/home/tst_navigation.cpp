@@ -8,6 +8,7 @@
 #include "memory_secure_store.h"
 #include "test_env.h"
 #include "ui/agreement/agreement_page.h"
+#include "ui/app/placeholder_page.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/desktop_side_panel.h"
@@ -53,15 +54,78 @@ private Q_SLOTS:
         QVERIFY(navigator->currentPage()->inherits("SessionBootstrapPage"));
     }
 
+    // A screen still to come reads as one: its own title and a plain sentence, never the route
+    // or what it was opened with.
+    void screensStillToComeShowTheirTitle_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("settings") << QStringLiteral("/setting") << QVariantMap() << QStringLiteral("设置");
+        QTest::newRow("account") << QStringLiteral("/userInfoPage") << QVariantMap()
+                                 << QStringLiteral("个人信息");
+        QTest::newRow("feedback") << QStringLiteral("/FeedbackPage") << QVariantMap()
+                                  << QStringLiteral("意见反馈");
+        QTest::newRow("bookings") << QStringLiteral("/BookingListPage")
+                                  << QVariantMap{{QStringLiteral("initialView"), 1}}
+                                  << QStringLiteral("预约管理");
+        QTest::newRow("title from the opener")
+            << QStringLiteral("/StudentSignDataPage")
+            << QVariantMap{{QStringLiteral("title"), QStringLiteral("已签到")}, {QStringLiteral("state"), 1}}
+            << QStringLiteral("已签到");
+    }
+    void screensStillToComeShowTheirTitle()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, title);
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(route, arguments);
+        Page *page = navigator->currentPage();
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(), title);
+        QStringList shown;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        QCOMPARE(shown.size(), 3); // the bar's title, the title and the sentence
+        QVERIFY(shown.contains(QStringLiteral("这个页面还在准备中，敬请期待。")));
+        for (const QString &text : std::as_const(shown)) {
+            QVERIFY2(!text.contains(u'/') && !text.contains(u'{'), qPrintable(text));
+        }
+        QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QTRY_COMPARE(navigator->depth(), 1);
+    }
+
+    // Escape closes a page pushed over the home page, not the home page itself.
+    void escapeClosesAPagePushedOverHome()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        navigator->replaceAll(RouteGet::homePage);
+        auto pending = navigator->push(QStringLiteral("/setting"));
+        QCOMPARE(navigator->depth(), 2);
+        QWidget *focus = QApplication::focusWidget();
+        Page *top = navigator->currentPage();
+        QVERIFY(focus && (focus == top || top->isAncestorOf(focus)));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->depth(), 1);
+        Page *home = navigator->currentPage();
+        QTest::keyClick(home, Qt::Key_Escape);
+        QCOMPARE(navigator->currentPage(), home);
+        QVERIFY(!home->isClosed());
+    }
+
     void pushCompletesWithThePageResult()
     {
         navigator->replaceAll(RouteGet::homePage);
         auto pending = navigator->push(QStringLiteral("/statisticsLessonHourList"),
                                        {{QStringLiteral("startDatetime"), 1700000000000LL}});
         QCOMPARE(navigator->depth(), 2);
-        // A screen still to come shows its name and arguments.
-        QVERIFY(navigator->currentPage()->findChild<QLabel *>(QStringLiteral("placeholderArguments"))
-                    ->text().contains(QStringLiteral("1700000000000")));
+        // A screen still to come keeps what it was opened with.
+        auto *placeholder = qobject_cast<PlaceholderPage *>(navigator->currentPage());
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->arguments().toMap().value(QStringLiteral("startDatetime")),
+                 QVariant(1700000000000LL));
         navigator->currentPage()->close(true);
         QCOMPARE(await(std::move(pending)), QVariant(true));
         QTRY_COMPARE(navigator->depth(), 1);

@@ -89,9 +89,8 @@ struct PageFixture : LessonTableFixture {
     // The arguments of the page on top when it is one of our stand-ins.
     QVariantMap topArguments() const
     {
-        Page *top = routes->currentPage();
-        auto *label = top ? top->findChild<QLabel *>(QStringLiteral("placeholderArguments")) : nullptr;
-        return label ? QJsonDocument::fromJson(label->text().toUtf8()).object().toVariantMap() : QVariantMap();
+        auto *top = qobject_cast<PlaceholderPage *>(routes->currentPage());
+        return top ? top->arguments().toMap() : QVariantMap();
     }
     // The new-lesson page on top: where it starts and in which schedule.
     std::optional<QPair<QDateTime, std::optional<QString>>> addPage() const

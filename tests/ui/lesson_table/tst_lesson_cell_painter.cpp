@@ -1,11 +1,19 @@
 #include "test_registry.h"
+#include "core/calendar/calendar_texts.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/util/date_time_util.h"
+#include "ui/calendar/calendar_context.h"
+#include "ui/calendar/drag_ghost.h"
+#include "ui/calendar/drag_ghost_painter.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson_table/lesson_cell_painter.h"
 #include "ui/lesson_table/rest_time_band_painter.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -88,6 +96,49 @@ private Q_SLOTS:
         QVERIFY(open.pixelColor(111, 68).lightness() < 160);
     }
 
+    // A narrow block with two tags: the title's pixels never fall inside the badges' box.
+    void titleStaysClearOfTheBadges_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("week column at 960") << QSizeF(64, 60);
+        QTest::newRow("narrow timeline block") << QSizeF(40, 44);
+        QTest::newRow("wide, short") << QSizeF(160, 34);
+    }
+    void titleStaysClearOfTheBadges()
+    {
+        QFETCH(QSizeF, size);
+        const QString tags = QStringLiteral("钢琴:#FF0000:#FFFFFF:,小组课:#00AA00:#FFFFFF:");
+        const auto paint = [&size](const QString &subject, const QString &tagString) {
+            Appointment cell = lessonCell(0, tagString);
+            cell.subject = subject;
+            cell.recurrenceRule = QStringLiteral("FREQ=WEEKLY");
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            LessonCellPainter::paint(painter, QRectF(QPointF(0, 0), size), cell,
+                                     AppointmentPaintForm::Slot, AppThemeColors::light());
+            return image;
+        };
+        const QString title = QStringLiteral("钢琴小组课 周末提高班 第二期");
+        const QImage plain = paint(QString(), QString());
+        const QImage badgesOnly = paint(QString(), tags);
+        const QImage both = paint(title, tags);
+        QRect badges;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != badgesOnly.pixel(x, y))
+                    badges |= QRect(x, y, 1, 1);
+        QVERIFY(!badges.isEmpty());
+        int titlePixels = 0;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x)
+                if (both.pixel(x, y) != badgesOnly.pixel(x, y)) {
+                    ++titlePixels;
+                    QVERIFY2(!badges.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                }
+        QVERIFY(titlePixels > 20);
+    }
+
     void badgesSitBottomRight()
     {
         const QImage tagged = paintSlot(lessonCell(0, QStringLiteral("红:#FF0000:#FFFFFF:star")));
@@ -119,11 +170,59 @@ private Q_SLOTS:
         QCOMPARE(RestTimeBandPainter::labelText(region), QStringLiteral("午休"));
     }
 
-    void agendaTimesAreEnglishTwelveHour()
+    // Every place a lesson's clock time shows keeps its own pattern, in the text language.
+    void timesFollowTheTextLanguage_data()
     {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        const QString zh = QStringLiteral("zh");
+        const QString en = QStringLiteral("en");
+        QTest::newRow("agenda zh") << 0 << zh << QStringLiteral(" (02:05 下午-03:35 下午)");
+        QTest::newRow("agenda en") << 0 << en << QStringLiteral(" (02:05 PM-03:35 PM)");
+        QTest::newRow("drag zh") << 1 << zh << QStringLiteral("02:05 下午");
+        QTest::newRow("drag en") << 1 << en << QStringLiteral("02:05 PM");
+        QTest::newRow("new lesson zh") << 2 << zh << QStringLiteral("下午 2:05");
+        QTest::newRow("new lesson en") << 2 << en << QStringLiteral("PM 2:05");
+        QTest::newRow("edit zh") << 3 << zh << QStringLiteral("14:05");
+        QTest::newRow("edit en") << 3 << en << QStringLiteral("14:05");
+        QTest::newRow("detail zh") << 4 << zh
+                                   << QStringLiteral("2024年5月15日周三 · 下午 02:05 ～ 03:35");
+        QTest::newRow("detail en") << 4 << en
+                                   << QStringLiteral("Wed, May 15, 2024 · PM 02:05 ～ 03:35");
+    }
+    void timesFollowTheTextLanguage()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        updateGlobalL(lookupAppLocalizations(QLocale(language)));
+        const auto restore = qScopeGuard([] { updateGlobalL(nullptr); });
         const QDateTime start(QDate(2024, 5, 15), QTime(14, 5));
-        QCOMPARE(LessonCellPainter::agendaTimeRange(start, start.addSecs(5400)),
-                 QStringLiteral(" (02:05 PM-03:35 PM)"));
+        const QDateTime end = start.addSecs(5400);
+        QString text;
+        switch (place) {
+        case 0:
+            text = LessonCellPainter::agendaTimeRange(start, end);
+            break;
+        case 1: {
+            DragGhost ghost;
+            ghost.start = start;
+            CalendarContext context;
+            context.locale = CalendarTexts::locale();
+            text = DragGhostPainter::indicatorText(ghost, context);
+            break;
+        }
+        case 2:
+            text = DateTimeUtil::formatLessonTime(start, AppFlavor::china);
+            break;
+        case 3:
+            text = DateTimeUtil::DATEFORMAT_HH_MM_CN().format(start);
+            break;
+        default:
+            text = LessonDetailLogic::formatLessonTimeRange(start, end);
+        }
+        QCOMPARE(text, shown);
     }
 };
 

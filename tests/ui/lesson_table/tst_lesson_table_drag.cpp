@@ -95,8 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QTime>("lands");
         // Clear of the boundaries: a pixel is more than a minute here.
-        QTest::newRow("14:04") << 4 << QStringLiteral("14:05 PM") << QTime(14, 5);
-        QTest::newRow("14:11") << 11 << QStringLiteral("14:10 PM") << QTime(14, 10);
+        QTest::newRow("14:04") << 4 << QStringLiteral("02:05 PM") << QTime(14, 5);
+        QTest::newRow("14:11") << 11 << QStringLiteral("02:10 PM") << QTime(14, 10);
     }
     void ghostShowsWhereTheDropWillLand()
     {

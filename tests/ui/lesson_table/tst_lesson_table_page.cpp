@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "ui/theme/app_theme_colors.h"
 #include "core/service/ab_test_service.h"
 #include "lesson_table_page_fixture.h"
 #include "ui/dialog/modal_sheet.h"
@@ -51,6 +52,16 @@ private Q_SLOTS:
         QTRY_COMPARE(body->state(), LoadState::State_Success);
         QVERIFY(f.calendar()->isVisible());
         QTRY_COMPARE(f.cache->lessons().size(), 1);
+    }
+
+    // "No date selected" under the month reads as a hint in the muted tone, not as an alarm.
+    void monthHintIsNeutral()
+    {
+        PageFixture f;
+        f.show();
+        const MonthViewSettings &month = f.calendar()->monthViewSettings();
+        QVERIFY(!month.agendaPlaceholderBackground.isValid());
+        QCOMPARE(month.agendaPlaceholderColor, AppThemeColors::of(f.page).textMute);
     }
 
     void tapsOpenTheLessonOrTheNewLessonPage()
@@ -123,6 +134,9 @@ private Q_SLOTS:
         f.page->setFocus();
         QTest::keyClick(f.page, Qt::Key_T);
         QCOMPARE(controller->displayDate().date(), wednesday);
+        // The buttons name their keys.
+        QCOMPARE(f.page->findChild<QWidget *>(QStringLiteral("lessonTableToday"))->toolTip(),
+                 QStringLiteral("回到今天 (T)"));
     }
 
     void titleOpensTheDatePickerAtTheTimetablesDate()

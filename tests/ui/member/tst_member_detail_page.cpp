@@ -54,7 +54,7 @@ private Q_SLOTS:
         // The newer panel is the one on top.
         QTRY_VERIFY(panels.last()->isAncestorOf(window->childAt(window->width() - 240, 400)));
         QCOMPARE(page->findChild<QLabel *>(u"appBarTitle"_s)->text(), u"学员详情"_s);
-        QVERIFY(page->findChild<QLabel *>(u"placeholderArguments"_s)->text().contains(u"王小明"_s));
+        QCOMPARE(page->arguments().toMap().value(u"name"_s).toString(), u"王小明"_s);
 
         QVariant result;
         connect(page, &Page::closed, this, [&result](const QVariant &value) { result = value; });

@@ -163,7 +163,12 @@ private Q_SLOTS:
         openTab();
         QTest::qWait(50);
         QCOMPARE(page->profileRow()->displayName(), QStringLiteral("注册/登录"));
-        QCOMPARE(page->profileRow()->avatar()->initial(), QStringLiteral("注"));
+        // The neutral figure, not a letter of the sign-in text: white at its head's centre.
+        AvatarView *avatar = page->profileRow()->avatar();
+        QCOMPARE(avatar->initial(), QString());
+        const QImage look = avatar->grab().toImage();
+        QCOMPARE(QColor(look.pixel(look.width() / 2, look.height() / 2 - avatar->sizeHint().width() / 10)),
+                 QColor(Qt::white));
         QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), money("0")}));
         QCOMPARE(page->bookingRow()->badge(), QString());
         QVERIFY(f->service->requests().isEmpty());

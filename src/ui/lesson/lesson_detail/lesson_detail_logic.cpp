@@ -8,6 +8,7 @@
 #include "core/service/exception_reporter.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/util/date_time_util.h"
 #include "core/util/icu_date_format.h"
 #include "core/util/lesson_tag_utils.h"
 #include "core/util/recurrence_rule_utils.h"
@@ -169,10 +170,15 @@ QString LessonDetailLogic::getLessonTimeStr() const
         start = *m_selectedDateTime;
         end = start.addMSecs(m_curLesson->getDuration().count());
     }
-    const QString china = QStringLiteral("zh_CN");
-    return IcuDateFormat::formatSkeleton(start, QStringLiteral("yMMMEd"), L()->localeName())
-        + QStringLiteral(" · ") + IcuDateFormat::formatPattern(start, QStringLiteral("a hh:mm"), china)
-        + QStringLiteral(" ～ ") + IcuDateFormat::formatPattern(end, QStringLiteral("hh:mm"), china);
+    return formatLessonTimeRange(start, end);
+}
+
+QString LessonDetailLogic::formatLessonTimeRange(const QDateTime &start, const QDateTime &end)
+{
+    const QString locale = DateTimeUtil::textLocaleName();
+    return IcuDateFormat::formatSkeleton(start, QStringLiteral("yMMMEd"), locale)
+        + QStringLiteral(" · ") + IcuDateFormat::formatPattern(start, QStringLiteral("a hh:mm"), locale)
+        + QStringLiteral(" ～ ") + IcuDateFormat::formatPattern(end, QStringLiteral("hh:mm"), locale);
 }
 
 QString LessonDetailLogic::getLessonRecurrentRuleStr() const

@@ -56,6 +56,8 @@ public:
     QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> requestMemberInfoWithState();
     // "2024年5月1日周三 · 下午 03:00 ～ 04:30" in simplified Chinese.
     QString getLessonTimeStr() const;
+    // The date, the start with its day period and the end, in the text language.
+    static QString formatLessonTimeRange(const QDateTime &start, const QDateTime &end);
     QString getLessonRecurrentRuleStr() const;
     QString getLessonTitle() const;
     // The students as records for the edit page; none without students.

@@ -221,7 +221,7 @@ void UpdateLessonWidget::refresh()
 {
     const UpdateLessonLogic &logic = *m_logic;
     m_date->setValue(DateTimeUtil::formatLessonDate(logic.startDate().startOfDay()));
-    m_time->setValue(logic.startTime().toString(QStringLiteral("HH:mm")));
+    m_time->setValue(DateTimeUtil::DATEFORMAT_HH_MM_CN().format(QDateTime(logic.startDate(), logic.startTime())));
     m_duration->setValue(logic.durationBean().label);
     m_colorValue->setColor(logic.color(), logic.colorName());
     m_repeatSection->setVisible(logic.showRepeatCard());
