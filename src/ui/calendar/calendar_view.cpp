@@ -14,7 +14,6 @@
 #include "ui/theme/app_theme_colors.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 CalendarPane *makePane(CalendarViewType view, const CalendarContext &context, QWidget *parent)
@@ -271,14 +270,16 @@ void CalendarView::updateRange(bool force)
     if (same && !force)
         return;
     const int direction = slideDirection(dates);
-    const QPixmap outgoing = direction != 0 ? m_pane->grab() : QPixmap();
+    if (direction != 0)
+        m_slide->captureOutgoing(m_pane);
     m_context.dates = dates;
     m_datesView = m_context.view;
     m_loadingMonth.clear();
     expand();
     contentChanged();
     if (direction != 0) {
-        m_slide->start(outgoing, m_pane->grab(), direction, m_pane->fixedLeft());
+        m_slide->captureIncoming(m_pane);
+        m_slide->start(direction, m_pane->fixedLeft());
         m_spinner->raise();
     }
     Q_EMIT viewChanged(dates);
@@ -379,7 +380,7 @@ void CalendarView::onSourceChanged(CalendarDataSource::Change change,
     expand();
     contentChanged();
     if (m_slide->isRunning())
-        m_slide->setIncoming(m_pane->grab());
+        m_slide->captureIncoming(m_pane);
 }
 
 void CalendarView::onPaneTapped(const CalendarTapDetails &details)
