@@ -6,7 +6,10 @@
 #include <QObject>
 
 // What the calendar shows: the lesson cache implements it. Every change of the records is
-// announced through changed(); the calendar then reads appointments() again.
+// announced through changed() with the records it concerns: "add" brings new records,
+// "remove" names records that left, "reset" names records that changed (and those of them the
+// source no longer holds left); a reset naming none means anything may have changed, and the
+// calendar reads appointments() again.
 class CalendarDataSource : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +39,12 @@ public:
     // (tags, note, schedule, ...) with the id, series id, rule and times of copy. The default
     // suits payloads that are values; a payload shared by reference must be copied here.
     virtual QVariant clonePayload(const Appointment &original, const Appointment &copy) const;
+
+    // A value that stands for the source's record behind an appointment, the same for every
+    // copy; 0 (the default) when records are told apart by id, start and end.
+    virtual quintptr recordKey(const Appointment &record) const;
+    // For each record, whether the source still holds it.
+    virtual QList<bool> holds(const QList<Appointment> &records) const;
 
     void notify(Change change, const QList<Appointment> &records);
 

@@ -15,6 +15,7 @@
 #include "core/service/storage_service.h"
 
 #include <QDebug>
+#include <QMultiHash>
 #include <QPointer>
 
 namespace {
@@ -54,11 +55,27 @@ std::optional<T> lessonReplyOf(const std::optional<QJsonValue> &data)
     return JsonConvert::convert<T>(*data);
 }
 
-bool containsEqual(const QList<LessonRef> &lessons, const NewLessonEntity &lesson)
-{
-    return std::any_of(lessons.cbegin(), lessons.cend(),
-                       [&lesson](const LessonRef &cached) { return *cached == lesson; });
-}
+// Cached lessons found by equality in constant time, so merging a reply costs its length.
+class LessonCacheLookup {
+public:
+    explicit LessonCacheLookup(const QList<LessonRef> &lessons)
+    {
+        m_byHash.reserve(lessons.size());
+        for (const LessonRef &lesson : lessons)
+            insert(lesson);
+    }
+    void insert(const LessonRef &lesson) { m_byHash.insert(qHash(*lesson), lesson); }
+    LessonRef find(const NewLessonEntity &lesson) const
+    {
+        for (auto [it, end] = m_byHash.equal_range(qHash(lesson)); it != end; ++it)
+            if (**it == lesson)
+                return *it;
+        return nullptr;
+    }
+
+private:
+    QMultiHash<size_t, LessonRef> m_byHash;
+};
 } // namespace
 
 NewLessonDateSource::NewLessonDateSource(QObject *parent)
@@ -332,13 +349,13 @@ QCoro::Task<bool> NewLessonDateSource::firstLoadLessonNew(quint64 generation)
 void NewLessonDateSource::mergeFirstLoad(const FirstLoadLessonEntity &reply)
 {
     QList<LessonRef> fresh;
+    LessonCacheLookup known(m_lessons);
     // A lesson cached already (a load without a clear) stays the one object everyone holds.
     auto cachedOrNew = [&](const NewLessonEntity &lesson) {
-        for (const QList<LessonRef> *list : {&m_lessons, &fresh})
-            for (const LessonRef &cached : *list)
-                if (*cached == lesson)
-                    return cached;
+        if (LessonRef cached = known.find(lesson))
+            return cached;
         fresh.append(std::make_shared<NewLessonEntity>(lesson));
+        known.insert(fresh.last());
         return fresh.last();
     };
     for (const NewLessonEntity &series : reply.loopLessonList.value_or(QList<NewLessonEntity>{})) {
@@ -431,14 +448,16 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
 
     QList<LessonRef> added;
     QList<NewLessonEntity> deleted;
+    LessonCacheLookup known(m_lessons);
     for (const NewLessonEntity &lesson : reply->lessons.value_or(QList<NewLessonEntity>{})) {
         if (isDeletedOccurrence(lesson)) {
             deleted.append(lesson);
             continue;
         }
-        if (containsEqual(m_lessons, lesson) || containsEqual(added, lesson))
+        if (known.find(lesson))
             continue;
         auto cached = std::make_shared<NewLessonEntity>(lesson);
+        known.insert(cached);
         if (cached->isPatternLesson() && cached->id)
             m_recurrenceLessonMap.insert(*cached->id, cached);
         added.append(cached);

@@ -118,6 +118,9 @@ public:
     void addRecord(const Appointment &record) override;
     void excludeOccurrence(const Appointment &occurrence, const QDateTime &start) override;
     QVariant clonePayload(const Appointment &original, const Appointment &copy) const override;
+    // The shared record's address.
+    quintptr recordKey(const Appointment &record) const override;
+    QList<bool> holds(const QList<Appointment> &records) const override;
 
     // --- state ---
     const QList<LessonRef> &lessons() const { return m_lessons; }

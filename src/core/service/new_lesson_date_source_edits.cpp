@@ -329,3 +329,20 @@ QVariant NewLessonDateSource::clonePayload(const Appointment &original, const Ap
                                 : std::nullopt;
     return QVariant::fromValue(clone);
 }
+
+quintptr NewLessonDateSource::recordKey(const Appointment &record) const
+{
+    return reinterpret_cast<quintptr>(lessonOf(record).get());
+}
+
+QList<bool> NewLessonDateSource::holds(const QList<Appointment> &records) const
+{
+    QHash<quintptr, qsizetype> wanted;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        wanted.insert(recordKey(records.at(i)), i);
+    QList<bool> found(records.size(), false);
+    for (const LessonRef &lesson : m_lessons)
+        if (const auto it = wanted.constFind(reinterpret_cast<quintptr>(lesson.get())); it != wanted.cend())
+            found[*it] = true;
+    return found;
+}

@@ -19,11 +19,34 @@ CalendarSlide::CalendarSlide(QWidget *parent)
     connect(m_animation, &QVariantAnimation::finished, this, &CalendarSlide::stop);
 }
 
-void CalendarSlide::start(const QPixmap &outgoing, const QPixmap &incoming, int direction, int fixedLeft)
+void CalendarSlide::capture(QWidget *page, QPixmap &picture)
+{
+    const qreal ratio = page->devicePixelRatioF();
+    const QSize size = page->size() * ratio;
+    if (picture.size() != size || picture.devicePixelRatio() != ratio) {
+        picture = QPixmap(size);
+        picture.setDevicePixelRatio(ratio);
+    }
+    picture.fill(Qt::transparent);
+    page->render(&picture);
+}
+
+void CalendarSlide::captureOutgoing(QWidget *page)
+{
+    // A slide still running lets go of its pictures first, so they are drawn over in place.
+    m_animation->stop();
+    capture(page, m_outgoing);
+}
+
+void CalendarSlide::captureIncoming(QWidget *page)
+{
+    capture(page, m_incoming);
+    update();
+}
+
+void CalendarSlide::start(int direction, int fixedLeft)
 {
     m_animation->stop();
-    m_outgoing = outgoing;
-    m_incoming = incoming;
     m_direction = direction < 0 ? -1 : 1;
     m_fixedLeft = qMax(0, fixedLeft);
     setGeometry(QRect(QPoint(0, 0), parentWidget()->size()));
@@ -32,19 +55,10 @@ void CalendarSlide::start(const QPixmap &outgoing, const QPixmap &incoming, int 
     m_animation->start();
 }
 
-void CalendarSlide::setIncoming(const QPixmap &incoming)
-{
-    if (isRunning())
-        m_incoming = incoming;
-    update();
-}
-
 void CalendarSlide::stop()
 {
     m_animation->stop();
     hide();
-    m_outgoing = {};
-    m_incoming = {};
 }
 
 bool CalendarSlide::isRunning() const

@@ -15,11 +15,14 @@ public:
 
     explicit CalendarSlide(QWidget *parent);
 
+    // Draws page as it is now into the picture of the page left (or of the new one). The two
+    // pictures are drawn into the same memory slide after slide: a page costs its painting,
+    // not a fresh window-sized buffer.
+    void captureOutgoing(QWidget *page);
+    void captureIncoming(QWidget *page);
     // direction 1 moves to a later page (the new one enters from the right), -1 to an
     // earlier one. Columns left of fixedLeft (the time ruler) stay in place.
-    void start(const QPixmap &outgoing, const QPixmap &incoming, int direction, int fixedLeft);
-    // The new page changed while sliding (its lessons arrived).
-    void setIncoming(const QPixmap &incoming);
+    void start(int direction, int fixedLeft);
     bool isRunning() const;
     void stop();
 
@@ -27,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static void capture(QWidget *page, QPixmap &picture);
+
     QVariantAnimation *m_animation;
     QPixmap m_outgoing;
     QPixmap m_incoming;

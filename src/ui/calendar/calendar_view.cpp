@@ -1,7 +1,6 @@
 #include "ui/calendar/calendar_view.h"
 
 #include "core/calendar/appointment_drop.h"
-#include "core/calendar/appointment_expansion.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/calendar/calendar_data_source.h"
 #include "core/calendar/calendar_dates.h"
@@ -15,7 +14,6 @@
 #include "ui/theme/app_theme_colors.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 CalendarPane *makePane(CalendarViewType view, const CalendarContext &context, QWidget *parent)
@@ -103,6 +101,7 @@ void CalendarView::setDataSource(CalendarDataSource *source)
         disconnect(connection);
     m_sourceConnections.clear();
     m_source = source;
+    m_records.setSource(source);
     if (source) {
         m_sourceConnections = {
             connect(source, &CalendarDataSource::changed, this, &CalendarView::onSourceChanged),
@@ -271,14 +270,16 @@ void CalendarView::updateRange(bool force)
     if (same && !force)
         return;
     const int direction = slideDirection(dates);
-    const QPixmap outgoing = direction != 0 ? m_pane->grab() : QPixmap();
+    if (direction != 0)
+        m_slide->captureOutgoing(m_pane);
     m_context.dates = dates;
     m_datesView = m_context.view;
     m_loadingMonth.clear();
     expand();
     contentChanged();
     if (direction != 0) {
-        m_slide->start(outgoing, m_pane->grab(), direction, m_pane->fixedLeft());
+        m_slide->captureIncoming(m_pane);
+        m_slide->start(direction, m_pane->fixedLeft());
         m_spinner->raise();
     }
     Q_EMIT viewChanged(dates);
@@ -309,7 +310,7 @@ void CalendarView::loadNextMonth()
     for (QDate day = first; day <= last; day = day.addDays(1))
         m_loadingMonth.append(day);
     if (!m_source) {
-        onSourceChanged();
+        onSourceChanged(CalendarDataSource::Change::Add, {});
         return;
     }
     // The list grows when the answer comes, so the spinner stays at its end meanwhile.
@@ -319,7 +320,10 @@ void CalendarView::loadNextMonth()
 
 void CalendarView::readSource()
 {
-    m_records = m_source ? m_source->appointments() : QList<Appointment>{};
+    if (m_source)
+        m_records.reset(m_source->appointments());
+    else
+        m_records.clear();
     expand();
 }
 
@@ -332,8 +336,7 @@ void CalendarView::expand()
     }
     const QDate first = m_context.dates.first();
     const QDate last = m_context.dates.last();
-    m_context.appointments = AppointmentExpansion::expand(m_records, first.startOfDay(),
-                                                          last.addDays(1).startOfDay());
+    m_context.appointments = m_records.expand(first.startOfDay(), last.addDays(1).startOfDay());
     m_context.placedRegions = TimeRegions::expand(m_context.regions, first, last);
 }
 
@@ -345,16 +348,39 @@ void CalendarView::contentChanged()
         m_pane->contextChanged();
 }
 
-void CalendarView::onSourceChanged()
+void CalendarView::onSourceChanged(CalendarDataSource::Change change,
+                                   const QList<Appointment> &records)
 {
-    if (!m_loadingMonth.isEmpty() && m_context.view == CalendarViewType::Schedule)
+    bool dirty = false;
+    if (!m_loadingMonth.isEmpty() && m_context.view == CalendarViewType::Schedule) {
         m_context.dates += m_loadingMonth;
+        dirty = true;
+    }
     m_loadingMonth.clear();
-    readSource();
-    contentChanged();
+    // Only what changed is applied: a page of days already loaded costs nothing here.
+    switch (change) {
+    case CalendarDataSource::Change::Add:
+        m_records.add(records);
+        break;
+    case CalendarDataSource::Change::Remove:
+        m_records.remove(records);
+        break;
+    case CalendarDataSource::Change::Reset:
+        if (records.isEmpty() && m_source)
+            m_records.reset(m_source->appointments());
+        else
+            m_records.replace(records);
+        dirty = true;
+        break;
+    }
+    dirty = dirty || !records.isEmpty();
     stopLoading();
+    if (!dirty)
+        return;
+    expand();
+    contentChanged();
     if (m_slide->isRunning())
-        m_slide->setIncoming(m_pane->grab());
+        m_slide->captureIncoming(m_pane);
 }
 
 void CalendarView::onPaneTapped(const CalendarTapDetails &details)

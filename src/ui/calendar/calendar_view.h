@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/calendar/appointment_index.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/calendar/calendar_data_source.h"
 #include "core/calendar/calendar_tap_details.h"
@@ -85,7 +86,7 @@ private:
     void expand();
     void readSource();
     void contentChanged();
-    void onSourceChanged();
+    void onSourceChanged(CalendarDataSource::Change change, const QList<Appointment> &records);
     void onPaneTapped(const CalendarTapDetails &details);
     void onPaneDropped(const Appointment &appointment, const QDateTime &newStart);
 
@@ -93,7 +94,8 @@ private:
     CalendarController *m_ownController;
     QPointer<CalendarController> m_controller;
     QPointer<CalendarDataSource> m_source;
-    QList<Appointment> m_records;
+    // Everything the source holds, kept up to date by its notifications.
+    AppointmentIndex m_records;
     // The month the schedule view is loading; its days join the list when the source answers.
     QList<QDate> m_loadingMonth;
     CalendarPane *m_pane = nullptr;

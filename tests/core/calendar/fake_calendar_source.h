@@ -14,6 +14,8 @@ public:
     // Every announced change, in order: "add", "remove" or "reset", and the records.
     QList<QPair<QString, QList<Appointment>>> changes;
     bool answerAtOnce = true;
+    // How often everything was read.
+    mutable int reads = 0;
 
     FakeCalendarSource()
     {
@@ -24,7 +26,11 @@ public:
                 });
     }
 
-    QList<Appointment> appointments() const override { return records; }
+    QList<Appointment> appointments() const override
+    {
+        ++reads;
+        return records;
+    }
 
     void handleLoadMore(const QDate &first, const QDate &last) override
     {

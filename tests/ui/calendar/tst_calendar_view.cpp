@@ -105,6 +105,42 @@ private Q_SLOTS:
                  CalendarTapDetails::Target::CalendarCell);
     }
 
+    void changesApplyWhatTheyNameAndPagingReadsNothingAgain()
+    {
+        Fixture f;
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 8), 60),
+                            FakeCalendarSource::lesson(QStringLiteral("b"), at(kDay, 10), 60)};
+        QVERIFY(f.show());
+        f.source.answerAtOnce = false;
+        auto shownAt = [&f](const QDate &day, int hour) {
+            return ids(f.tap(f.slots(), f.slotPoint(day, hour, 0)).appointments);
+        };
+        QCOMPARE(shownAt(kDay, 10), QStringList{QStringLiteral("b")});
+        const int reads = f.source.reads;
+
+        const Appointment c = FakeCalendarSource::lesson(QStringLiteral("c"), at(kDay.addDays(7), 14), 60);
+        f.source.records.append(c);
+        f.source.notify(CalendarDataSource::Change::Add, {c});
+        f.source.records.removeFirst();
+        f.source.notify(CalendarDataSource::Change::Remove,
+                        {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 8), 60)});
+        QVERIFY(shownAt(kDay, 8).isEmpty());
+        // Paging to a week already there: the source answers that nothing changed.
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        f.source.notify(CalendarDataSource::Change::Add, {});
+        QCOMPARE(f.view.visibleDates().first(), kDay.addDays(5));
+        QCOMPARE(shownAt(kDay.addDays(7), 14), QStringList{QStringLiteral("c")});
+        QCOMPARE(f.source.reads, reads);
+
+        // A reset naming a record the source no longer holds takes it away.
+        f.source.records.removeLast();
+        f.source.notify(CalendarDataSource::Change::Reset, {c});
+        QVERIFY(shownAt(kDay.addDays(7), 14).isEmpty());
+        QTest::keyClick(f.slots(), Qt::Key_Left);
+        f.source.notify(CalendarDataSource::Change::Add, {});
+        QCOMPARE(shownAt(kDay, 10), QStringList{QStringLiteral("b")});
+    }
+
     void everyRangeChangeAsksForMoreAndSpinsUntilNotified()
     {
         Fixture f;

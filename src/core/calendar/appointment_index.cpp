@@ -1,0 +1,111 @@
+#include "core/calendar/appointment_index.h"
+
+#include "core/calendar/appointment_expansion.h"
+#include "core/calendar/calendar_data_source.h"
+
+#include <QSet>
+#include <algorithm>
+
+AppointmentIndex::Entry AppointmentIndex::entryOf(const Appointment &record) const
+{
+    return Entry{record.start.toMSecsSinceEpoch(), m_source ? m_source->recordKey(record) : 0,
+                 record};
+}
+
+bool AppointmentIndex::matches(const Entry &entry, const Entry &wanted) const
+{
+    if (wanted.key != 0 || entry.key != 0)
+        return entry.key == wanted.key;
+    return entry.record.id == wanted.record.id && entry.record.start == wanted.record.start
+           && entry.record.end == wanted.record.end;
+}
+
+void AppointmentIndex::clear()
+{
+    m_singles.clear();
+    m_series.clear();
+    m_longestMs = 0;
+}
+
+void AppointmentIndex::reset(const QList<Appointment> &records)
+{
+    clear();
+    add(records);
+}
+
+void AppointmentIndex::add(const QList<Appointment> &records)
+{
+    if (records.isEmpty())
+        return;
+    const qsizetype oldSingles = m_singles.size();
+    for (const Appointment &record : records) {
+        Entry entry = entryOf(record);
+        if (record.isPattern()) {
+            m_series.append(std::move(entry));
+            continue;
+        }
+        m_longestMs = qMax(m_longestMs, record.start.msecsTo(record.end));
+        m_singles.append(std::move(entry));
+    }
+    // The new ones are sorted among themselves and merged in: equal starts keep their order.
+    auto byStart = [](const Entry &a, const Entry &b) { return a.startMs < b.startMs; };
+    std::stable_sort(m_singles.begin() + oldSingles, m_singles.end(), byStart);
+    std::inplace_merge(m_singles.begin(), m_singles.begin() + oldSingles, m_singles.end(), byStart);
+}
+
+void AppointmentIndex::remove(const QList<Appointment> &records)
+{
+    if (records.isEmpty())
+        return;
+    QSet<quintptr> keys;
+    QList<Entry> plain;
+    for (const Appointment &record : records) {
+        Entry wanted = entryOf(record);
+        if (wanted.key != 0)
+            keys.insert(wanted.key);
+        else
+            plain.append(std::move(wanted));
+    }
+    // One pass however many go; each wanted record takes out one entry.
+    auto gone = [&](const Entry &entry) {
+        if (entry.key != 0)
+            return keys.remove(entry.key);
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            if (matches(entry, plain.at(i))) {
+                plain.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    m_singles.removeIf(gone);
+    m_series.removeIf(gone);
+}
+
+void AppointmentIndex::replace(const QList<Appointment> &records)
+{
+    if (records.isEmpty())
+        return;
+    remove(records);
+    const QList<bool> held = m_source ? m_source->holds(records) : QList<bool>(records.size(), true);
+    QList<Appointment> back;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (held.value(i))
+            back.append(records.at(i));
+    add(back);
+}
+
+QList<Appointment> AppointmentIndex::expand(const QDateTime &windowStart,
+                                            const QDateTime &windowEnd) const
+{
+    const qint64 from = windowStart.toMSecsSinceEpoch() - m_longestMs;
+    const qint64 to = windowEnd.toMSecsSinceEpoch();
+    auto first = std::lower_bound(m_singles.cbegin(), m_singles.cend(), from,
+                                  [](const Entry &entry, qint64 ms) { return entry.startMs < ms; });
+    QList<Appointment> candidates;
+    for (auto it = first; it != m_singles.cend() && it->startMs <= to; ++it)
+        candidates.append(it->record);
+    for (const Entry &series : m_series)
+        candidates.append(series.record);
+    return AppointmentExpansion::expand(candidates, windowStart, windowEnd);
+}
