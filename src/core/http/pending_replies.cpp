@@ -14,9 +14,7 @@ QList<QPointer<QNetworkAccessManager>> &pendingRepliesManagers()
     static QList<QPointer<QNetworkAccessManager>> managers;
     return managers;
 }
-} // namespace
 
-namespace {
 // Aborts the running replies; whether any ran.
 bool pendingRepliesAbort()
 {
@@ -46,8 +44,7 @@ void endWithApplication(QNetworkAccessManager *network)
         return;
     QList<QPointer<QNetworkAccessManager>> &managers = pendingRepliesManagers();
     // Not at the application object's destruction: an abort then wakes the network thread
-    // after the application is gone. What awaits a finished step still resumes then
-    // (AsyncEvent), but a reply still on the wire stays open.
+    // after the application is gone, so a reply still on the wire then stays open.
     if (managers.isEmpty())
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, &PendingReplies::endAll);
     managers.append(network);
