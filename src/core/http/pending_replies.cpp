@@ -52,11 +52,11 @@ void endWithApplication(QNetworkAccessManager *network)
 
 void endAll()
 {
-    // An aborted reply may report its end through a posted call, and an ended request may
-    // start another or wake a waiter: deliver those now, until nothing runs.
+    // An aborted reply ends at once; what it resumes may start another request or wake a
+    // waiter: end those too, until nothing runs. Posted events are not delivered here: the
+    // network thread's late calls for an aborted reply then reach a reply that is done.
     for (bool aborted = true; aborted;) {
         aborted = pendingRepliesAbort();
-        QCoreApplication::sendPostedEvents();
         AsyncEvent::resumeScheduledWaiters();
     }
 }
