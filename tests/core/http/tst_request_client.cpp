@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QThread>
+#include <vector>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -466,6 +468,25 @@ private Q_SLOTS:
         QVERIFY(pending.isReady());
         QVERIFY(failed);
         service.releaseHeld();
+    }
+
+    // Quitting right after the network thread refused requests whose news is still queued:
+    // they end at once, without that news being delivered during the quit.
+    void quittingWithRefusalsStillQueued()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        client().setBaseAddressForTesting(QStringLiteral("http://127.0.0.1:%1/kestrova-api/api/").arg(port));
+        int ended = 0;
+        std::vector<QCoro::Task<std::optional<qint64>>> pending;
+        for (int i = 0; i < 3; ++i)
+            pending.push_back(client().post<qint64>(path, {.onError = [&ended](const ApiException &) { ++ended; }}));
+        QThread::msleep(200);
+        PendingReplies::endAll();
+        QCOMPARE(ended, 3);
+        client().setBaseAddressForTesting(service.baseUrl());
     }
 
     void errorCallbackInsteadOfRaising()
