@@ -20,6 +20,8 @@ public:
     LessonTableSettingLogic *logic() const { return m_logic; }
     // The row of an editor by its name ("tableSettingDayTime", ...), for tests.
     TableSettingRow *row(const QString &name) const { return m_rows.value(name); }
+    // An editor is open, or its row is waiting for what it edits.
+    bool isEditorOpen() const { return m_editorOpen; }
 
     // Pushes the page and completes with its result: nothing when nothing changed, else
     // {"timeSlotViewSettings", "lessonTableMonthViewStyle", "showAddButton",

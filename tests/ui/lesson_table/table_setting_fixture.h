@@ -62,6 +62,7 @@ struct TableSettingFixture {
         return json;
     }
     static TestService::Reply failure() { return TestService::Reply{.status = 500, .body = "{}"}; }
+    QString lastToast() const { return toasts().value(toasts().size() - 1); }
     QStringList toasts() const
     {
         QStringList found;
