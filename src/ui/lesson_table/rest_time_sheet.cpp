@@ -277,6 +277,22 @@ RestTimeAddDialog::RestTimeAddDialog(QWidget *parent)
     m_weekday->setCursor(Qt::PointingHandCursor);
     m_weekday->setMinimumHeight(44);
     AppTypography::setRole(m_weekday, TextRole::body);
+    m_weekday->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 10px;"
+                                            " padding: 0 12px; color: %3; }"
+                                            " QComboBox:focus { border-color: %4; }"
+                                            " QComboBox::drop-down { border: none; width: 32px; }")
+                                 .arg(AppTheme::cssColor(c.surface2), AppTheme::cssColor(c.border),
+                                      AppTheme::cssColor(c.textPrimary),
+                                      AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
+    // The style sheet drops the arrow: draw the app's own.
+    auto *arrowRow = new QHBoxLayout(m_weekday);
+    arrowRow->setContentsMargins(0, 0, 12, 0);
+    arrowRow->addStretch(1);
+    auto *arrow = new GlyphView([](QPainter &p, const QRectF &target, const QColor &ink) {
+        LineGlyph::paint(p, LineGlyph::Shape::chevronDown, target, ink);
+    }, c.textSub, 16, m_weekday);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    arrowRow->addWidget(arrow);
     for (int day = 1; day <= 7; ++day)
         m_weekday->addItem(TeacherRestTimeEntity{.weekday = day}.weekdayLabel(), day);
     dayLabel->setBuddy(m_weekday);

@@ -28,6 +28,8 @@ public:
     void setSaving(bool saving);
     bool isSaving() const { return m_saving; }
     QSize sizeHint() const override;
+    // Its height is its own, not that of the wrapped hint at a width.
+    bool hasHeightForWidth() const override { return false; }
 
 Q_SIGNALS:
     void saveRequested(const QList<TeacherRestTimeEntity> &restTimes);

@@ -4,6 +4,7 @@
 #include "ui/dialog/choice_row.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/lesson_table_setting_logic.h"
+#include "ui/lesson_table/table_setting_sheets.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -138,6 +139,7 @@ DividerOpacityDialog::DividerOpacityDialog(double opacity, QWidget *parent)
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_slider->setCursor(Qt::PointingHandCursor);
     m_slider->setValue(qRound(m_opacity * 20));
+    TableSettingSheet::styleSlider(m_slider);
     layout->addWidget(m_slider);
     auto *labels = new QHBoxLayout;
     for (int quarter = 0; quarter <= 4; ++quarter) {

@@ -76,8 +76,22 @@ QPushButton *TableSettingSheet::fullWidthButton(const QString &text, QWidget *pa
                               .arg(AppTheme::cssColor(c.primary), AppTheme::cssColor(AppTheme::onPrimary(dark)),
                                    AppTheme::cssColor(AppTheme::primaryHover(dark)), AppTheme::cssColor(c.border),
                                    AppTheme::cssColor(AppTheme::disabledText(dark)),
-                                   AppTheme::cssColor(AppTheme::focusRingOnPrimary())));
+                                   AppTheme::cssColor(SheetParts::withAlpha(c.primary, 0.6))));
     return button;
+}
+
+void TableSettingSheet::styleSlider(QSlider *slider)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    slider->setMinimumHeight(28);
+    slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+                                         " QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
+                                         " QSlider::handle:horizontal { width: 18px; height: 18px; margin: -7px 0;"
+                                         " border-radius: 9px; background: %2; border: 2px solid %3; }"
+                                         " QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus {"
+                                         " border-color: %4; }")
+                              .arg(AppTheme::cssColor(SheetParts::withAlpha(c.primary, 0.22)), AppTheme::cssColor(c.primary),
+                                   AppTheme::cssColor(c.surface), AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
 }
 
 QSize TableSettingSheet::sizeHint() const
@@ -111,9 +125,9 @@ DayHoursSheet::DayHoursSheet(int startHour, int endHour, QWidget *parent)
         return IcuDateFormat::formatPattern(tableSettingSheetHour(hour), QStringLiteral("h:mm a"), locale);
     });
     m_slider->setValues(startHour, endHour);
-    body()->addSpacing(8);
+    body()->addSpacing(16);
     body()->addWidget(m_slider);
-    body()->addSpacing(8);
+    body()->addSpacing(16);
 }
 
 int DayHoursSheet::startHour() const
@@ -137,25 +151,17 @@ CellHeightSheet::CellHeightSheet(bool autoFill, double height, QWidget *parent)
     , m_slider(new QSlider(Qt::Horizontal, m_custom))
 {
     const auto t = L();
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    m_box->setText(t->tableSettingAutoFill());
     m_box->setObjectName(QStringLiteral("cellHeightAutoFill"));
     m_box->setChecked(autoFill);
     m_box->setCursor(Qt::PointingHandCursor);
-    m_box->setAccessibleName(t->tableSettingAutoFill());
-    row->addWidget(m_box, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new QLabel(t->tableSettingAutoFill(), this);
-    AppTypography::setRole(title, TextRole::bodyMedium);
-    title->setBuddy(m_box);
+    AppTypography::setRole(m_box, TextRole::bodyMedium);
+    body()->addWidget(m_box);
     auto *desc = new QLabel(t->tableSettingAutoFitDesc(), this);
-    desc->setWordWrap(true);
     AppTypography::setRole(desc, TextRole::caption, TextTone::sub);
-    texts->addWidget(title);
-    texts->addWidget(desc);
-    row->addLayout(texts, 1);
-    body()->addLayout(row);
+    // Under the title, past the box and its spacing.
+    desc->setContentsMargins(30, 2, 0, 0);
+    body()->addWidget(desc);
 
     auto *custom = new QVBoxLayout(m_custom);
     custom->setContentsMargins(0, 18, 0, 0);
@@ -171,6 +177,7 @@ CellHeightSheet::CellHeightSheet(bool autoFill, double height, QWidget *parent)
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_slider->setValue(qBound(10, int(height), 110));
     m_slider->setCursor(Qt::PointingHandCursor);
+    styleSlider(m_slider);
     custom->addWidget(m_slider);
     auto *labels = new QHBoxLayout;
     for (int value = 10; value <= 110; value += 20) {

@@ -27,6 +27,8 @@ public:
     // The 48-high button of the sheets: white on the primary colour, on the border colour
     // while disabled.
     static QPushButton *fullWidthButton(const QString &text, QWidget *parent);
+    // A horizontal slider in the primary colour.
+    static void styleSlider(QSlider *slider);
 
 Q_SIGNALS:
     void applyRequested();
