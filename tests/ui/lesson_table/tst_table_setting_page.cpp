@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "lesson_table_fixture.h"
 #include "table_setting_fixture.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/booking_setting_sheet.h"
@@ -334,6 +335,36 @@ private Q_SLOTS:
         settingPageClick(page->row(QStringLiteral("tableSettingRestTime")));
         QTRY_VERIFY(f.inSheet<QLabel>(QStringLiteral("restTimeEmpty")));
         QCOMPARE(f.summary(page, QStringLiteral("tableSettingRestTime")), QStringLiteral("未设置"));
+    }
+
+    void theTimetableAppliesWhatThePageHandsBack()
+    {
+        LessonTableFixture f;
+        QWidget window;
+        window.resize(960, 640);
+        auto *stack = new QStackedWidget(&window);
+        stack->resize(window.size());
+        auto *routes = new Navigator(RouteTable{}, stack, &window);
+        ServiceLocator::instance().put<RouteNavigator>(std::shared_ptr<RouteNavigator>(routes, [](RouteNavigator *) {}));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        f.logic->initLessonTableSetting();
+        QCOMPARE(f.logic->timeSlotViewSettings().timeIntervalMinutes, 60);
+
+        f.logic->customLessonTableSetting();
+        auto *page = qobject_cast<LessonTableSettingPage *>(routes->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(page->logic()->restTimesLoad(), LessonTableSettingLogic::Load::loaded);
+        const int restLoads = f.service->countOf(RestTimeService::listPath);
+        settingPageClick(page->row(QStringLiteral("tableSettingInterval")));
+        QTRY_VERIFY(ModalSheet::current(&window));
+        settingPageClick(ModalSheet::current(&window)->findChild<QAbstractButton *>(QStringLiteral("intervalDialogOption2")));
+        QTRY_VERIFY(!ModalSheet::current(&window) && !page->isEditorOpen());
+        settingPageClick(page->findChild<QPushButton *>(QStringLiteral("tableSettingDone")));
+        QTRY_COMPARE(f.logic->timeSlotViewSettings().timeIntervalMinutes, 90);
+        // The rest bands are read again.
+        QTRY_COMPARE(f.service->countOf(RestTimeService::listPath), restLoads + 1);
+        ServiceLocator::instance().remove<RouteNavigator>();
     }
 
     void theBookingSheetSavesItsChoicesWithThePageDay()
