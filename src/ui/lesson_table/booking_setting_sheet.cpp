@@ -62,6 +62,9 @@ BookingSettingSheet::BookingSettingSheet(bool enabled, int minAdvanceMinutes, QW
     m_switch->setObjectName(QStringLiteral("bookingEnabledSwitch"));
     m_switch->setChecked(enabled);
     m_switch->setAccessibleName(t->tableSettingBookingEnabled());
+    ToggleSwitch::Colors colors;
+    colors.offKnob = &AppThemeColors::surface;
+    m_switch->setColors(colors);
     switchRow->addWidget(m_switch, 0, Qt::AlignVCenter);
     layout->addLayout(switchRow);
     layout->addSpacing(14);

@@ -79,6 +79,7 @@ TableSettingSwitchRow::TableSettingSwitchRow(const QString &title, const QString
     row->addLayout(texts, 1);
     m_switch->setObjectName(name + QStringLiteral("Switch"));
     m_switch->setAccessibleName(title);
+    m_switch->setColors(ToggleSwitch::Colors{});
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
 }
 
