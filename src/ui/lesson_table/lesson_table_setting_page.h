@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <functional>
 
 class LessonTableSettingLogic;
 class TableSettingRow;
