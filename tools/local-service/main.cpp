@@ -97,6 +97,12 @@ void addDemoTimetable(FakeLessonApi &timetable)
                                   {QStringLiteral("weekday"), 3},
                                   {QStringLiteral("startMinute"), 12 * 60},
                                   {QStringLiteral("endMinute"), 13 * 60}});
+    // Bookings from 08:00 to 21:00, two hours ahead at the least.
+    timetable.bookingSetting() = QJsonObject{{QStringLiteral("id"), QStringLiteral("booking-demo")},
+                                             {QStringLiteral("bookingEnabled"), 1},
+                                             {QStringLiteral("bookingMinAdvanceMinutes"), 120},
+                                             {QStringLiteral("scheduleStartMinute"), 8 * 60},
+                                             {QStringLiteral("scheduleEndMinute"), 21 * 60}};
 }
 
 // The note of last Friday's finished lesson: its texts, a rating and comment for the first

@@ -20,6 +20,12 @@ QSize ToggleSwitch::sizeHint() const
     return QSize(48, 28);
 }
 
+void ToggleSwitch::setColors(const Colors &colors)
+{
+    m_colors = colors;
+    update();
+}
+
 void ToggleSwitch::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
@@ -42,6 +48,13 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(3, 4, -3, -4);
     QColor fill = isChecked() ? (m_hovered ? AppTheme::primaryHover(dark) : c.primary) : c.border;
+    QColor knobColor = AppTheme::onPrimary(dark);
+    if (m_colors) {
+        fill = isChecked() ? c.primary : c.*(m_colors->offTrack);
+        if (isChecked())
+            fill.setAlphaF(float(m_hovered ? qMin(1.0, m_colors->onTrackAlpha + 0.15) : m_colors->onTrackAlpha));
+        knobColor = isChecked() ? c.*(m_colors->onKnob) : c.*(m_colors->offKnob);
+    }
     if (!isEnabled())
         fill.setAlphaF(0.5);
     QPainterPath path;
@@ -50,7 +63,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal knob = track.height() - 4;
     const qreal left = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppTheme::onPrimary(dark));
+    painter.setBrush(knobColor);
     painter.drawEllipse(QRectF(left, track.top() + 2, knob, knob));
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);

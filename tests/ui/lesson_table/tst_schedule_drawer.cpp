@@ -9,6 +9,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/create_schedule_sheet.h"
 #include "ui/lesson_table/drawer_tutor_card.h"
+#include "ui/lesson_table/lesson_table_setting_logic.h"
 #include "ui/lesson_table/lesson_table_setting_page.h"
 #include "ui/lesson_table/schedule_drawer.h"
 #include "ui/lesson_table/schedule_list_item.h"
@@ -253,6 +254,9 @@ private Q_SLOTS:
         scheduleDrawerClick(f.find(QStringLiteral("drawerSettingsRow")));
         QVERIFY(f.drawerClosing());
         QTRY_VERIFY(qobject_cast<LessonTableSettingPage *>(f.routes->currentPage()));
+        // The page reads the rest times itself; count the timetable's reads after that one.
+        QTRY_VERIFY(qobject_cast<LessonTableSettingPage *>(f.routes->currentPage())->logic()->restTimesLoad()
+                    != LessonTableSettingLogic::Load::loading);
         // The student count of the first load also redraws the add button; let it land first.
         QTRY_VERIFY(f.redrawIds().contains(LessonTableLogic::floatingActionButtonId));
         f.redraws->clear();
