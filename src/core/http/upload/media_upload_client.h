@@ -19,6 +19,11 @@ public:
 
     static constexpr RequestTimeouts::Limits defaultLimits { 15000, 120000, 120000, false };
 
+    explicit MediaUploadClient(RequestTimeouts::Limits limits = defaultLimits)
+        : m_limits(limits)
+    {
+    }
+
     // The part holding the file: read from filePath when set, else the bytes.
     struct FilePart {
         QString name = QStringLiteral("file");
@@ -52,5 +57,5 @@ public:
 private:
     static QCoro::Task<QJsonObject> post(Upload upload, Progress progress, RequestTimeouts::Limits limits);
 
-    RequestTimeouts::Limits m_limits = defaultLimits;
+    RequestTimeouts::Limits m_limits;
 };
