@@ -159,6 +159,8 @@ UserInfoPage::UserInfoPage(MineLogic *logic, QWidget *parent)
         if (id == MineLogic::profileId)
             refresh();
     });
+    // The page shows the tab's controller: without the tab there is nothing left to show.
+    connect(m_logic, &QObject::destroyed, this, [this] { close(); });
     setClosesOnEscape(true);
     refresh();
 }

@@ -127,6 +127,20 @@ private Q_SLOTS:
             QCOMPARE(page->mobileRow()->shownValue(), QStringLiteral("未绑定"));
     }
 
+    // Signed out elsewhere while the page is open: the signed-out values, no sign-out button.
+    void signedOutShowsTheSignInText()
+    {
+        EventBus::bus().emit(Events::onLogout);
+        QCOMPARE(page->nicknameRow()->shownValue(), QStringLiteral("注册/登录"));
+        QCOMPARE(page->avatar()->initial(), QStringLiteral("注"));
+        QVERIFY(!page->logoutButton()->isVisible());
+        if (!Flavor::isGlobal())
+            QCOMPARE(page->mobileRow()->shownValue(), QStringLiteral("未绑定"));
+        // The rows still work.
+        QTest::mouseClick(page->nicknameRow(), Qt::LeftButton);
+        QTRY_VERIFY(f->sheet());
+    }
+
     void nicknameIsTrimmedSentAndShownOnTheTab()
     {
         userInfoTestClick(page->nicknameRow());
