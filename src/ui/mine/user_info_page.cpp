@@ -174,6 +174,9 @@ QWidget *UserInfoPage::buildAvatarCard(QWidget *parent)
     layout->setContentsMargins(16, 24, 16, 20);
     layout->setSpacing(10);
     m_avatar = new AvatarView(avatarDiameter);
+    AvatarView::Look look;
+    look.initialPixelSize = 32;
+    m_avatar->setLook(look);
     m_avatarButton = new UserInfoAvatarButton(m_avatar, card);
     layout->addWidget(m_avatarButton, 0, Qt::AlignHCenter);
     m_name = new QLabel(card);
