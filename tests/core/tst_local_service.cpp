@@ -9,10 +9,12 @@
 #include "core/util/device_util.h"
 #include "test_env.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -200,6 +202,26 @@ private Q_SLOTS:
         const QStringList noted{QStringLiteral("音阶"), QStringLiteral("not really a picture")};
         QCOMPARE(noteAndPicture(single), noted);
 
+        // The account's own changes: a nickname, an avatar and, by a code of its own, a number.
+        QVERIFY(await(postJson(QStringLiteral("user/updateUsername"), {{QStringLiteral("username"), QStringLiteral("新昵称")}})));
+        QImage face(16, 16, QImage::Format_RGB32);
+        face.fill(Qt::darkCyan);
+        MediaUploadClient::Upload avatar;
+        avatar.path = QStringLiteral("user/uploadAvatar");
+        QBuffer faceBuffer(&avatar.file.bytes);
+        QVERIFY(faceBuffer.open(QIODevice::WriteOnly) && face.save(&faceBuffer, "PNG"));
+        const QString avatarUrl = await(MediaUploadClient().send(avatar)).value(u"avatarUrl").toString();
+        QVERIFY(!avatarUrl.isEmpty());
+        const QString newMobile = QStringLiteral("13700002222");
+        QJsonObject changeRequest = MobileEncryptionService::instance().signedCodeRequest(newMobile, QDateTime::currentMSecsSinceEpoch());
+        changeRequest.insert(QStringLiteral("scene"), QStringLiteral("changeMobile"));
+        const std::optional<QJsonValue> changeSent = await(postJson(QStringLiteral("verifyCode/sendCode"), changeRequest));
+        QVERIFY(changeSent);
+        QJsonObject change = MobileEncryptionService::instance().encryptRequestFields(newMobile).toJson();
+        change.insert(QStringLiteral("verifyCode"), service.waitFor(QStringLiteral("SMS code for 137\\*{4}2222: (\\d{6})")));
+        change.insert(QStringLiteral("msgId"), changeSent->toObject().value(u"requestId").toString());
+        QCOMPARE(await(postJson(QStringLiteral("user/changeMobile"), change))->toObject().value(u"mobile").toString(), newMobile);
+
         // Killed, so only what was written after each change counts; the same token still serves.
         service.stop();
         QVERIFY(service.start(folder.path()));
@@ -207,6 +229,10 @@ private Q_SLOTS:
         QCOMPARE(studentsOf(series), seriesStudents);
         // Served again, at the address of this run.
         QCOMPARE(noteAndPicture(single), noted);
+        const QJsonObject account = await(postJson(QStringLiteral("userInfo"), {}))->toObject();
+        QCOMPARE(account.value(u"username").toString(), QStringLiteral("新昵称"));
+        QCOMPARE(account.value(u"mobile").toString(), newMobile);
+        QCOMPARE(await(download(account.value(u"avatar").toString())), avatar.file.bytes);
 
         // A second service keeps off the folder while the first one runs.
         QProcess second;

@@ -1,21 +1,59 @@
 #include "fake_account_api.h"
 
 #include "fake_device_api.h"
-#include "test_service.h"
+#include "fake_note_api.h"
 
 #include <QBuffer>
 
-FakeAccountApi::FakeAccountApi(TestService &service, const FakeDeviceApi &devices)
+FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
     : m_service(service)
     , m_data(std::make_shared<Data>())
 {
     m_data->account = demoAccount(avatarUrl());
     auto data = m_data;
+    const QString post = QStringLiteral("POST");
     service.on(QStringLiteral("userInfo"), devices.signedIn([data](const TestService::Request &) {
         return TestService::envelope(data->account);
-    }), QStringLiteral("POST"));
+    }), post);
+    service.on(QStringLiteral("user/updateUsername"), devices.signedIn([data](const TestService::Request &request) {
+        const QString name = request.json().toObject().value(QStringLiteral("username")).toString().trimmed();
+        if (name.isEmpty() || name.size() > 20)
+            return TestService::failure(1, QStringLiteral("昵称不合法"));
+        data->account.insert(QStringLiteral("username"), name);
+        return TestService::envelope(data->account);
+    }), post);
+    service.on(QStringLiteral("user/uploadAvatar"), devices.signedIn([this, data](const TestService::Request &request) {
+        const QByteArray picture = FakeNoteApi::formFields(request).value(QStringLiteral("file"));
+        if (QImage::fromData(picture).isNull())
+            return TestService::failure(1, QStringLiteral("请上传图片"));
+        data->uploadedAvatar = picture;
+        const QString address = avatarUrl(QStringLiteral("v=%1").arg(++data->avatarUploads + 1));
+        data->account.insert(QStringLiteral("avatar"), address);
+        return TestService::envelope(QJsonObject{{QStringLiteral("avatarUrl"), address}});
+    }), post);
+    service.on(QStringLiteral("user/unbindWeChat"), devices.signedIn([data](const TestService::Request &) {
+        data->wechatBound = false;
+        return TestService::envelope(true);
+    }), post);
+    auto check = m_mobileCheck;
+    service.on(QStringLiteral("user/changeMobile"), devices.signedIn([data, check](const TestService::Request &request) {
+        if (!*check)
+            return TestService::failure(1, QStringLiteral("暂不支持换绑手机号"));
+        const auto verified = (*check)(request);
+        if (const auto *refused = std::get_if<TestService::Reply>(&verified))
+            return *refused;
+        data->account.insert(QStringLiteral("mobile"), std::get<QString>(verified));
+        return TestService::envelope(data->account);
+    }), post);
+    FakeDeviceApi *sessions = &devices;
+    service.on(QStringLiteral("logout"), devices.signedIn([sessions](const TestService::Request &request) {
+        sessions->revoke(request.header(QStringLiteral("token")));
+        return TestService::envelope(true);
+    }), post);
     service.on(QStringLiteral("files/avatar.png"), [data](const TestService::Request &) {
         ++data->avatarRequests;
+        if (!data->uploadedAvatar.isEmpty())
+            return TestService::raw(200, data->uploadedAvatar, "image/jpeg");
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

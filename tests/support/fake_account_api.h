@@ -1,26 +1,39 @@
 #pragma once
 
+#include "test_service.h"
+
 #include <QImage>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <variant>
 
 class FakeDeviceApi;
-class TestService;
 
 // The account's profile: "userInfo" answers the account record for a live session's token
-// (10020 for any other), and "files/avatar.png" serves its avatar picture.
+// (10020 for any other), and "files/avatar.png" serves its avatar picture. The account's own
+// changes: "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
+// under the avatar's address), "user/unbindWeChat", "user/changeMobile" (once a check for the
+// SMS code is set) and "/logout", which revokes the session's token.
 class FakeAccountApi {
 public:
     struct Data {
         // The record as the server writes it; tests edit it between calls.
         QJsonObject account;
         int avatarRequests = 0;
+        // The last picture uploaded, as sent.
+        QByteArray uploadedAvatar;
+        int avatarUploads = 0;
+        bool wechatBound = true;
     };
+    // The number a "user/changeMobile" request proved it received a code for, or the refusal.
+    using MobileCheck = std::function<std::variant<QString, TestService::Reply>(const TestService::Request &)>;
 
-    FakeAccountApi(TestService &service, const FakeDeviceApi &devices);
+    FakeAccountApi(TestService &service, FakeDeviceApi &devices);
 
     Data &data() { return *m_data; }
+    void setMobileCheck(MobileCheck check) { *m_mobileCheck = std::move(check); }
     // The avatar's address on this service, with a query that the client's cache ignores.
     QString avatarUrl(const QString &query = QStringLiteral("v=1")) const;
     // The picture served: 64 x 64, a solid colour.
@@ -30,4 +43,5 @@ public:
 private:
     TestService &m_service;
     std::shared_ptr<Data> m_data;
+    std::shared_ptr<MobileCheck> m_mobileCheck = std::make_shared<MobileCheck>();
 };

@@ -93,6 +93,9 @@ TestService::Reply FakeSmsApi::sendCode(const TestService::Request &request)
     const std::optional<QString> mobile = mobileOf(body);
     if (!mobile)
         return TestService::failure(1, QStringLiteral("手机号解密失败"));
+    const QString scene = text(body, "scene");
+    if (!scene.isEmpty() && scene != QLatin1String("login") && scene != QLatin1String("changeMobile"))
+        return TestService::failure(1, QStringLiteral("不支持的验证码场景"));
     const QString timestamp = text(body, "timestamp");
     const QString nonce = text(body, "nonce");
     if (!isDigits(timestamp, 13) || !isDigits(nonce, 6)
@@ -102,6 +105,7 @@ TestService::Reply FakeSmsApi::sendCode(const TestService::Request &request)
     SentCode sent;
     sent.mobile = *mobile;
     sent.requestId = QStringLiteral("sms-%1").arg(m_nextRequest++);
+    sent.scene = scene;
     sent.code = m_nextCode.isEmpty()
                     ? QString::number(QRandomGenerator::system()->bounded(100000, 1000000))
                     : std::exchange(m_nextCode, QString());
@@ -113,20 +117,34 @@ TestService::Reply FakeSmsApi::sendCode(const TestService::Request &request)
 
 std::optional<TestService::Reply> FakeSmsApi::checkLogin(const TestService::Request &request)
 {
+    const auto checked = checkCode(request, false);
+    if (const auto *refused = std::get_if<TestService::Reply>(&checked))
+        return *refused;
+    return std::nullopt;
+}
+
+std::function<std::variant<QString, TestService::Reply>(const TestService::Request &)> FakeSmsApi::mobileChangeCheck()
+{
+    return [this](const TestService::Request &request) { return checkCode(request, true); };
+}
+
+std::variant<QString, TestService::Reply> FakeSmsApi::checkCode(const TestService::Request &request, bool change)
+{
     const QJsonObject body = request.json().toObject();
     const std::optional<QString> mobile = mobileOf(body);
     if (!mobile)
         return TestService::failure(1, QStringLiteral("手机号解密失败"));
     const QString msgId = text(body, "msgId");
-    // The newest code sent to the number counts; a request id, when given, must be its own.
+    // The newest code sent to the number for this use counts; a request id, when given, must
+    // be its own.
     for (qsizetype index = m_sent.size() - 1; index >= 0; --index) {
         const SentCode &sent = m_sent.at(index);
-        if (sent.mobile != *mobile)
+        if (sent.mobile != *mobile || (sent.scene == QLatin1String("changeMobile")) != change)
             continue;
         if ((!msgId.isEmpty() && msgId != sent.requestId) || text(body, "verifyCode") != sent.code)
             break;
         m_sent.removeAt(index);
-        return std::nullopt;
+        return *mobile;
     }
     return TestService::failure(1, QStringLiteral("验证码错误或已过期"));
 }

@@ -100,6 +100,7 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
             {QStringLiteral("baseUrl"), baseUrl},
             {QStringLiteral("devices"), fakes.devices.state()},
             {QStringLiteral("account"), fakes.account.data().account},
+            {QStringLiteral("accountAvatar"), QString::fromLatin1(fakes.account.data().uploadedAvatar.toBase64())},
             {QStringLiteral("config"), QJsonObject{{QStringLiteral("variants"), config.variants},
                                                    {QStringLiteral("config"), config.config},
                                                    {QStringLiteral("version"), config.version}}},
@@ -153,6 +154,7 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
 
     fakes.devices.restore(stored.value(u"devices").toObject());
     fakes.account.data().account = stored.value(u"account").toObject();
+    fakes.account.data().uploadedAvatar = QByteArray::fromBase64(stored.value(u"accountAvatar").toString().toLatin1());
     const QJsonObject config = stored.value(u"config").toObject();
     fakes.config.data() = {config.value(u"variants").toArray(), config.value(u"config").toObject(),
                            config.value(u"version")};

@@ -162,6 +162,7 @@ int main(int argc, char *argv[])
     FakeConfigApi config(service);
     // The demo account's profile and avatar, its students, pending bookings and this month.
     FakeAccountApi account(service, devices);
+    account.setMobileCheck(sms.mobileChangeCheck());
     FakePracticeApi practice(service, devices);
     practice.data() = FakePracticeApi::demo();
     FakeLessonApi timetable(service, devices);

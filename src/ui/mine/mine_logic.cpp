@@ -347,4 +347,16 @@ void MineLogic::toast(const QString &text)
     if (auto *overlay = LoadingOverlay::find())
         overlay->showToast(text);
 }
+
+void MineLogic::toastError(const QString &text)
+{
+    if (auto *overlay = LoadingOverlay::find())
+        overlay->showError(text);
+}
+
+void MineLogic::toastSuccess(const QString &text)
+{
+    if (auto *overlay = LoadingOverlay::find())
+        overlay->showSuccess(text);
+}
 #include "moc_mine_logic.cpp"

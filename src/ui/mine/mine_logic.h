@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/eventbus/event_subscriptions.h"
+#include "core/http/request_timeouts.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -55,6 +56,20 @@ public:
     QCoro::Task<void> handleMenuClick(QString key);
     void toSettingPage();
 
+    // The account's own changes, from the user information and mobile-number pages. Each
+    // shows its own messages; the result says whether the change was made.
+    // The name without the white space around it; a blank one is refused unsent.
+    QCoro::Task<bool> updateUsername(QString name);
+    // A picture from the media picker, cropped and sent as the new avatar.
+    QCoro::Task<bool> pickAndUploadAvatar();
+    QCoro::Task<bool> unbindWeChat();
+    // The new number as typed, the SMS code and the id of the code's request.
+    QCoro::Task<bool> changeMobile(QString mobile, QString code, QString msgId);
+    // After a confirmation: ends the session on the server, then on this machine.
+    QCoro::Task<void> logout();
+    // The avatar upload's limits (the media upload's by default).
+    static void setAvatarUploadLimitsForTesting(RequestTimeouts::Limits limits);
+
     // [first of the month 00:00, first of the next month 00:00), local time.
     static std::pair<QDateTime, QDateTime> monthRange(const QDateTime &now);
 
@@ -70,6 +85,8 @@ private:
     QCoro::Task<void> reloadAfterSignIn();
     void openRoute(const QString &route);
     static void toast(const QString &text);
+    static void toastError(const QString &text);
+    static void toastSuccess(const QString &text);
 
     const Clock &m_clock;
     StorageService *m_storage;

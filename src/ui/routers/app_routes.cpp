@@ -2,6 +2,7 @@
 
 #include "core/ad/ad_manager.h"
 #include "core/ad/ad_utils.h"
+#include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/edit_note/edit_note_page.h"
@@ -11,6 +12,9 @@
 #include "ui/lesson/lesson_note/lesson_note_page.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
+#include "ui/mine/change_mobile_page.h"
+#include "ui/mine/mine_logic.h"
+#include "ui/mine/user_info_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/report_point_middleware.h"
 #include "ui/session/session_bootstrap_page.h"
@@ -59,14 +63,21 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"),
-        QStringLiteral("/setting"), QStringLiteral("/userInfoPage"),
+        QStringLiteral("/setting"),
         QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage"),
-        QStringLiteral("/changeMobilePage"),
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
+    // The account pages work on the mine tab's registered controller.
+    const QString userInfoPage = QStringLiteral("/userInfoPage");
+    routes.add(userInfoPage, [userInfoPage](const QVariant &args) -> Page * {
+        if (auto *mine = locate<MineLogic>())
+            return new UserInfoPage(mine);
+        return placeholder(userInfoPage, args);
+    });
+    routes.add(QStringLiteral("/changeMobilePage"), [](const QVariant &) { return new ChangeMobilePage; });
     const QString exportLessonPage = QStringLiteral("/ExportLessonPage");
     routes.add(exportLessonPage,
                [exportLessonPage](const QVariant &args) { return placeholder(exportLessonPage, args); },

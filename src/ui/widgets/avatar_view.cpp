@@ -157,7 +157,7 @@ void AvatarView::paintEvent(QPaintEvent *)
         return;
     }
     QFont font = painter.font();
-    font.setPixelSize(std::max(12, int(m_diameter * 0.42)));
+    font.setPixelSize(m_look.initialPixelSize > 0 ? m_look.initialPixelSize : std::max(12, int(m_diameter * 0.42)));
     font.setWeight(m_look.initialWeight);
     painter.setFont(font);
     painter.setPen(Qt::white);

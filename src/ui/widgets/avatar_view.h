@@ -23,6 +23,8 @@ public:
         // The initial instead of a spinner while the picture loads.
         bool initialWhileLoading = false;
         QFont::Weight initialWeight = QFont::DemiBold;
+        // 0: in proportion to the diameter.
+        int initialPixelSize = 0;
     };
 
     explicit AvatarView(int diameter, QWidget *parent = nullptr);

@@ -150,6 +150,26 @@ private Q_SLOTS:
                 QVERIFY(progress[i].first >= progress[i - 1].first);
     }
 
+    // Bytes to another path, in a part that names no file and has no type of its own.
+    void sendsBytesInABarePart()
+    {
+        const QString avatarPath = QStringLiteral("user/uploadAvatar");
+        service.script(avatarPath, TestService::envelope(QJsonObject { { QStringLiteral("avatarUrl"), QStringLiteral("a") } }));
+        MediaUploadClient::Upload upload;
+        upload.path = avatarPath;
+        upload.file.bytes = QByteArray("\xFF\xD8jpeg", 6);
+        QJsonObject result;
+        const auto raised = raisedBy(MediaUploadClient().send(upload), &result);
+        QVERIFY2(!raised, raised ? raised->what() : "");
+        QCOMPARE(result.value(QStringLiteral("avatarUrl")).toString(), QStringLiteral("a"));
+        const auto parts = formParts(service.requestsTo(avatarPath).first());
+        QCOMPARE(parts.keys(), QStringList { QStringLiteral("file") });
+        const FormPart file = parts.value(QStringLiteral("file"));
+        QCOMPARE(file.disposition, QByteArray("form-data; name=\"file\""));
+        QCOMPARE(file.contentType, QByteArray());
+        QCOMPARE(file.body, upload.file.bytes);
+    }
+
     void noTokenNoHeader()
     {
         service.script(uploadPath, TestService::envelope(QJsonObject {}));

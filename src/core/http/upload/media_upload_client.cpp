@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 namespace {
-const QString uploadPath = QStringLiteral("lesson/note/media/upload");
+const QString noteUploadPath = QStringLiteral("lesson/note/media/upload");
 
 // A value inside a quoted header parameter: line breaks and other control characters would
 // end the header or start a new one, and a quote would end the value.
@@ -81,15 +81,29 @@ QString MediaUploadClient::fileNameOf(const QString &filePath)
 QCoro::Task<QJsonObject> MediaUploadClient::upload(
     QString filePath, QVariantMap fields, Progress progress) const
 {
-    return send(std::move(filePath), std::move(fields), std::move(progress), m_limits);
+    Upload note;
+    note.path = noteUploadPath;
+    note.fields = std::move(fields);
+    note.file.fileName = fileNameOf(filePath);
+    note.file.contentType = QByteArrayLiteral("application/octet-stream");
+    note.file.filePath = std::move(filePath);
+    return post(std::move(note), std::move(progress), m_limits);
 }
 
-QCoro::Task<QJsonObject> MediaUploadClient::send(
-    QString filePath, QVariantMap fields, Progress progress, RequestTimeouts::Limits limits)
+QCoro::Task<QJsonObject> MediaUploadClient::send(Upload upload, Progress progress) const
 {
-    auto file = std::make_unique<QFile>(filePath);
-    if (!file->open(QIODevice::ReadOnly))
-        throw std::runtime_error(file->errorString().toStdString());
+    return post(std::move(upload), std::move(progress), m_limits);
+}
+
+QCoro::Task<QJsonObject> MediaUploadClient::post(
+    Upload upload, Progress progress, RequestTimeouts::Limits limits)
+{
+    std::unique_ptr<QFile> file;
+    if (!upload.file.filePath.isEmpty()) {
+        file = std::make_unique<QFile>(upload.file.filePath);
+        if (!file->open(QIODevice::ReadOnly))
+            throw std::runtime_error(file->errorString().toStdString());
+    }
 
     const ApiAddress::Base base = ApiAddress::configured();
     if (base.address.isEmpty()) {
@@ -100,17 +114,25 @@ QCoro::Task<QJsonObject> MediaUploadClient::send(
     const QString token = storage ? storage->getString(FramePrefs::userToken) : QString();
 
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+    for (auto field = upload.fields.cbegin(); field != upload.fields.cend(); ++field)
         multiPart->append(formField(field.key(), field.value().toString().toUtf8()));
-    QHttpPart filePart = formField(QStringLiteral("file"), {});
-    filePart.setRawHeader("Content-Disposition",
-        "form-data; name=\"file\"; filename=" + quotedParameter(fileNameOf(filePath)));
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
+    const FilePart &part = upload.file;
+    QHttpPart filePart = formField(part.name, {});
+    if (part.fileName)
+        filePart.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(part.name)
+                                                         + "; filename=" + quotedParameter(*part.fileName));
+    if (part.contentType)
+        filePart.setRawHeader("Content-Type", *part.contentType);
+    if (file) {
+        filePart.setBodyDevice(file.get());
+        file.release()->setParent(multiPart);
+    } else {
+        filePart.setBody(part.bytes);
+    }
     multiPart->append(filePart);
 
-    QNetworkRequest request(ApiAddress::join(base.address, uploadPath));
+    const QString path = upload.path;
+    QNetworkRequest request(ApiAddress::join(base.address, path));
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!token.isEmpty())
@@ -128,7 +150,7 @@ QCoro::Task<QJsonObject> MediaUploadClient::send(
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    qCDebug(lcHttp).noquote() << QStringLiteral("POST") << uploadPath << status << int(error)
+    qCDebug(lcHttp).noquote() << QStringLiteral("POST") << path << status << int(error)
                               << elapsed.elapsed() << "ms";
 
     // A gateway's size limit, whatever its body says.

@@ -7,19 +7,45 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
-// Uploads one media file of a lesson note as a multipart form, on a client of its own with
-// longer time-outs than the shared one. Sends the session token and no other shared header,
-// and never resends after 4203: an expired session reaches the caller as the reply's code.
+// Uploads one file as a multipart form, on a client of its own with longer time-outs than the
+// shared one. Sends the session token (when one is stored) and no other shared header, follows
+// no redirect, and never resends after 4203: an expired session reaches the caller as the
+// reply's code.
 class MediaUploadClient {
 public:
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     static constexpr RequestTimeouts::Limits defaultLimits { 15000, 120000, 120000, false };
 
-    // Completes with the reply's data (the stored media item). Every failure is an
-    // ApiException, except a file that cannot be opened: that fails before anything is sent,
-    // with the file system's own message in a std::runtime_error.
+    explicit MediaUploadClient(RequestTimeouts::Limits limits = defaultLimits)
+        : m_limits(limits)
+    {
+    }
+
+    // The part holding the file: read from filePath when set, else the bytes.
+    struct FilePart {
+        QString name = QStringLiteral("file");
+        // Nothing: the part names no file, or has no content type of its own.
+        std::optional<QString> fileName;
+        std::optional<QByteArray> contentType;
+        QString filePath;
+        QByteArray bytes;
+    };
+    struct Upload {
+        QString path; // under the API base address
+        QVariantMap fields; // text parts, before the file
+        FilePart file;
+    };
+
+    // Completes with the reply's data. Every failure is an ApiException, except a file that
+    // cannot be opened: that fails before anything is sent, with the file system's own
+    // message in a std::runtime_error.
+    QCoro::Task<QJsonObject> send(Upload upload, Progress progress = {}) const;
+
+    // A lesson note's media file, named after its path, as "application/octet-stream";
+    // completes with the stored media item.
     QCoro::Task<QJsonObject> upload(
         QString filePath, QVariantMap fields, Progress progress = {}) const;
 
@@ -29,8 +55,7 @@ public:
     void setTimeoutsForTesting(RequestTimeouts::Limits limits) { m_limits = limits; }
 
 private:
-    static QCoro::Task<QJsonObject> send(
-        QString filePath, QVariantMap fields, Progress progress, RequestTimeouts::Limits limits);
+    static QCoro::Task<QJsonObject> post(Upload upload, Progress progress, RequestTimeouts::Limits limits);
 
-    RequestTimeouts::Limits m_limits = defaultLimits;
+    RequestTimeouts::Limits m_limits;
 };

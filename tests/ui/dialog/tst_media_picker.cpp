@@ -1,0 +1,86 @@
+// The media picker's checks on a chosen file: its kind by content, not by name, and its size.
+#include "test_registry.h"
+#include "ui/dialog/media_picker.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray mediaPickerTestPng()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The start of an MP4 file: an "ftyp" box.
+QByteArray mediaPickerTestMp4()
+{
+    return QByteArray("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00" "mp42isom", 24) + QByteArray(1000, '\0');
+}
+} // namespace
+
+class TestMediaPicker : public QObject {
+    Q_OBJECT
+    QTemporaryDir folder;
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(content);
+        return file.fileName();
+    }
+
+private Q_SLOTS:
+    void checksKindByContentAndSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("status");
+        const QByteArray png = mediaPickerTestPng();
+        const int image = int(MediaPicker::Kind::image);
+        const int video = int(MediaPicker::Kind::video);
+        QTest::newRow("a picture") << "a.png" << png << image << qint64(1000) << int(MediaPicker::Status::picked);
+        QTest::newRow("a picture named otherwise") << "a.txt" << png << image << qint64(1000) << int(MediaPicker::Status::picked);
+        QTest::newRow("text named .png") << "b.png" << QByteArray("hello") << image << qint64(1000) << int(MediaPicker::Status::refused);
+        QTest::newRow("a picture one byte over") << "c.png" << png << image << qint64(png.size() - 1) << int(MediaPicker::Status::refused);
+        QTest::newRow("a picture at the cap") << "d.png" << png << image << qint64(png.size()) << int(MediaPicker::Status::picked);
+        QTest::newRow("a video asked for") << "e.mp4" << mediaPickerTestMp4() << video << qint64(5000) << int(MediaPicker::Status::picked);
+        QTest::newRow("a picture as a video") << "f.mp4" << png << video << qint64(5000) << int(MediaPicker::Status::refused);
+    }
+    void checksKindByContentAndSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, kind);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, status);
+        MediaPicker::Request request;
+        request.kind = MediaPicker::Kind(kind);
+        request.maxBytes = maxBytes;
+        const MediaPicker::Result result = MediaPicker::check(write(name, content), request);
+        QCOMPARE(int(result.status), status);
+        const bool pictureRead = result.status == MediaPicker::Status::picked && request.kind == MediaPicker::Kind::image;
+        QCOMPARE(result.bytes, pictureRead ? content : QByteArray());
+    }
+
+    void aFileThatIsGoneFails()
+    {
+        const MediaPicker::Result result = MediaPicker::check(folder.filePath(QStringLiteral("gone.png")), {});
+        QCOMPARE(result.status, MediaPicker::Status::failed);
+    }
+};
+
+KESTROVA_TEST_MAIN(TestMediaPicker)
+#include "tst_media_picker.moc"
