@@ -21,8 +21,6 @@
 #include <stdexcept>
 
 namespace {
-const QString uploadPath = QStringLiteral("lesson/note/media/upload");
-
 // A value inside a quoted header parameter: line breaks and other control characters would
 // end the header or start a new one, and a quote would end the value.
 QByteArray quotedParameter(const QString &value)
@@ -49,12 +47,13 @@ QHttpPart formField(const QString &name, const QByteArray &value)
 }
 
 // The reply of a 2xx answer: its data, or the envelope's code and message as the failure.
-QJsonObject dataOf(int status, const QByteArray &body)
+QJsonObject dataOf(int status, const QByteArray &body, const QString &unreadableReplyText)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw ApiException(-1, L()->noteMediaPickFailed());
+        throw ApiException(-1, unreadableReplyText.isEmpty() ? L()->noteMediaPickFailed()
+                                                             : unreadableReplyText);
     const QJsonObject envelope = document.object();
     const QJsonValue code = envelope.value(u"code");
     const QJsonValue data = envelope.value(u"data");
@@ -72,6 +71,11 @@ struct LaterDeleter {
 };
 } // namespace
 
+MediaUploadClient::Target MediaUploadClient::noteMediaTarget()
+{
+    return Target{.path = QStringLiteral("lesson/note/media/upload")};
+}
+
 QString MediaUploadClient::fileNameOf(const QString &filePath)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
@@ -81,11 +85,11 @@ QString MediaUploadClient::fileNameOf(const QString &filePath)
 QCoro::Task<QJsonObject> MediaUploadClient::upload(
     QString filePath, QVariantMap fields, Progress progress) const
 {
-    return send(std::move(filePath), std::move(fields), std::move(progress), m_limits);
+    return send(m_target, std::move(filePath), std::move(fields), std::move(progress), m_limits);
 }
 
-QCoro::Task<QJsonObject> MediaUploadClient::send(
-    QString filePath, QVariantMap fields, Progress progress, RequestTimeouts::Limits limits)
+QCoro::Task<QJsonObject> MediaUploadClient::send(Target target, QString filePath,
+    QVariantMap fields, Progress progress, RequestTimeouts::Limits limits)
 {
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly))
@@ -102,15 +106,16 @@ QCoro::Task<QJsonObject> MediaUploadClient::send(
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (auto field = fields.cbegin(); field != fields.cend(); ++field)
         multiPart->append(formField(field.key(), field.value().toString().toUtf8()));
-    QHttpPart filePart = formField(QStringLiteral("file"), {});
+    QHttpPart filePart;
     filePart.setRawHeader("Content-Disposition",
-        "form-data; name=\"file\"; filename=" + quotedParameter(fileNameOf(filePath)));
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
+        "form-data; name=" + quotedParameter(QString::fromUtf8(target.filePartName))
+            + "; filename=" + quotedParameter(fileNameOf(filePath)));
+    filePart.setRawHeader("Content-Type", target.fileContentType);
     filePart.setBodyDevice(file.get());
     file.release()->setParent(multiPart);
     multiPart->append(filePart);
 
-    QNetworkRequest request(ApiAddress::join(base.address, uploadPath));
+    QNetworkRequest request(ApiAddress::join(base.address, target.path));
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!token.isEmpty())
@@ -128,13 +133,13 @@ QCoro::Task<QJsonObject> MediaUploadClient::send(
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    qCDebug(lcHttp).noquote() << QStringLiteral("POST") << uploadPath << status << int(error)
+    qCDebug(lcHttp).noquote() << QStringLiteral("POST") << target.path << status << int(error)
                               << elapsed.elapsed() << "ms";
 
     // A gateway's size limit, whatever its body says.
-    if (status == 413)
+    if (status == 413 && target.every413IsGatewayLimit)
         throw ApiException(413, L()->noteMediaGatewayLimit());
     if (const auto failure = ReplyFailure::of(*reply, *watch))
         ApiException::fromHttpFailure(*failure)->raise();
-    co_return dataOf(status, reply->readAll());
+    co_return dataOf(status, reply->readAll(), target.unreadableReplyText);
 }
