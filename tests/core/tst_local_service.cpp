@@ -6,6 +6,7 @@
 #include "core/http/upload/media_upload_client.h"
 #include "core/service/device_session_service.h"
 #include "core/service/mobile_encryption_service.h"
+#include "core/service/recruit_api_service.h"
 #include "core/util/device_util.h"
 #include "test_env.h"
 
@@ -199,6 +200,19 @@ private Q_SLOTS:
         await(MediaUploadClient().upload(picture.fileName(), fields));
         const QStringList noted{QStringLiteral("音阶"), QStringLiteral("not really a picture")};
         QCOMPARE(noteAndPicture(single), noted);
+        // A recruiting activity with an uploaded cover, beside the demo ones.
+        RecruitActivity activity;
+        activity.title = QStringLiteral("重启测试招生");
+        activity.coverType = 1;
+        activity.coverUrl = await(RecruitApiService::instance().uploadCover(picture.fileName())).value(u"coverUrl").toString();
+        await(RecruitApiService::instance().saveActivity(activity));
+        const auto recruitingCover = [] {
+            for (const RecruitActivitySummary &listed : await(RecruitApiService::instance().loadActivities()))
+                if (listed.activity.title == QStringLiteral("重启测试招生"))
+                    return QString::fromLatin1(await(download(listed.activity.coverUrl)));
+            return QStringLiteral("no activity");
+        };
+        QCOMPARE(recruitingCover(), QStringLiteral("not really a picture"));
 
         // Killed, so only what was written after each change counts; the same token still serves.
         service.stop();
@@ -207,6 +221,8 @@ private Q_SLOTS:
         QCOMPARE(studentsOf(series), seriesStudents);
         // Served again, at the address of this run.
         QCOMPARE(noteAndPicture(single), noted);
+        QCOMPARE(recruitingCover(), QStringLiteral("not really a picture"));
+        QCOMPARE(await(RecruitApiService::instance().loadActivities()).size(), 5);
 
         // A second service keeps off the folder while the first one runs.
         QProcess second;

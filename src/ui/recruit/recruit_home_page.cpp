@@ -291,7 +291,8 @@ QWidget *RecruitHomePage::buildFigures()
 
 QWidget *RecruitHomePage::buildMainCard()
 {
-    auto *card = new RecruitGradientCard(16);
+    // Darker than the tutorial's hero, so the white text keeps its contrast across the card.
+    auto *card = new RecruitGradientCard(16, QColor::fromRgba(0xFF1E40AF), QColor::fromRgba(0xFF2563EB));
     card->setObjectName(QStringLiteral("recruitHomeMainCard"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 16);

@@ -20,7 +20,7 @@ constexpr int recruitStepCircle = 24;
 constexpr int recruitStepChevron = 14;
 } // namespace
 
-void RecruitHomeParts::paintRecruitGradient(QWidget *widget, qreal radius)
+void RecruitHomeParts::paintRecruitGradient(QWidget *widget, qreal radius, const QColor &first, const QColor &second)
 {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -28,8 +28,8 @@ void RecruitHomeParts::paintRecruitGradient(QWidget *widget, qreal radius)
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(0xFF1D4ED8));
-    gradient.setColorAt(1, QColor::fromRgba(0xFF60A5FA));
+    gradient.setColorAt(0, first);
+    gradient.setColorAt(1, second);
     painter.fillPath(shape, gradient);
 }
 
@@ -79,6 +79,7 @@ RecruitToolCard::RecruitToolCard(const QString &icon, const QColor &tint, const 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
+    texts->addStretch(1);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     auto *titleLabel = new QLabel(title);
@@ -90,7 +91,8 @@ RecruitToolCard::RecruitToolCard(const QString &icon, const QColor &tint, const 
     AppTheme::setLook(m_badge, Look::warnBadge);
     AppTypography::setRole(m_badge, TextRole::badge);
     m_badge->hide();
-    titleRow->addWidget(m_badge);
+    m_badge->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    titleRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     auto *descriptionLabel = new QLabel(description);
@@ -98,6 +100,7 @@ RecruitToolCard::RecruitToolCard(const QString &icon, const QColor &tint, const 
     descriptionLabel->setWordWrap(true);
     AppTypography::setRole(descriptionLabel, TextRole::caption, TextTone::sub);
     texts->addWidget(descriptionLabel);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 
     auto *chevron = new QLabel;
@@ -133,15 +136,17 @@ void RecruitToolCard::paintEvent(QPaintEvent *)
     paintInteraction(painter, box, recruitToolCardRadius, c.textPrimary);
 }
 
-RecruitGradientCard::RecruitGradientCard(qreal radius, QWidget *parent)
+RecruitGradientCard::RecruitGradientCard(qreal radius, const QColor &first, const QColor &second, QWidget *parent)
     : QWidget(parent)
     , m_radius(radius)
+    , m_first(first)
+    , m_second(second)
 {
 }
 
 void RecruitGradientCard::paintEvent(QPaintEvent *)
 {
-    RecruitHomeParts::paintRecruitGradient(this, m_radius);
+    RecruitHomeParts::paintRecruitGradient(this, m_radius, m_first, m_second);
 }
 
 RecruitStepRow::RecruitStepRow(const QStringList &labels, QWidget *parent)

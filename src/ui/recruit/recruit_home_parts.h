@@ -10,8 +10,8 @@ class QPushButton;
 
 // The pieces of the recruiting home: its tool cards, main card, figures and step row.
 namespace RecruitHomeParts {
-// The blue gradient behind the main card and the tutorial's hero.
-void paintRecruitGradient(QWidget *widget, qreal radius);
+// A blue gradient from the top-left corner to the bottom-right one.
+void paintRecruitGradient(QWidget *widget, qreal radius, const QColor &first, const QColor &second);
 // A path of the recruiting icons.
 QString recruitIconPath(const QString &name);
 // An outlined button with a leading icon, as wide as it is given.
@@ -37,17 +37,19 @@ private:
     QColor m_tint;
 };
 
-// The main card's gradient background, holding its own layout.
+// A gradient card holding its own layout: the main card, the tutorial's hero.
 class RecruitGradientCard : public QWidget {
     Q_OBJECT
 public:
-    explicit RecruitGradientCard(qreal radius, QWidget *parent = nullptr);
+    RecruitGradientCard(qreal radius, const QColor &first, const QColor &second, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     qreal m_radius;
+    QColor m_first;
+    QColor m_second;
 };
 
 // The four numbered steps in a row with chevrons between, each label on one line and shrunk

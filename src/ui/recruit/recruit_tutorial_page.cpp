@@ -131,7 +131,7 @@ QWidget *RecruitTutorialPage::buildContent()
     const QMargins margins = m_wide ? QMargins(28, 24, 28, 24) : QMargins(16, 16, 16, 16);
     QVBoxLayout *column = ScrollColumn::column(host, 1120, margins, 16);
 
-    auto *hero = new RecruitGradientCard(18);
+    auto *hero = new RecruitGradientCard(18, QColor::fromRgba(0xFF1D4ED8), QColor::fromRgba(0xFF60A5FA));
     hero->setObjectName(QStringLiteral("recruitTutorialHero"));
     auto *heroLayout = new QVBoxLayout(hero);
     heroLayout->setContentsMargins(22, 20, 22, 22);
