@@ -399,7 +399,9 @@ QCoro::Task<void> RecruitHomePage::maybeShowTutorialPrompt()
     // However it closed, the offer was made; a failed write only offers it again next time.
     if (StorageService *store = locate<StorageService>())
         store->setBool(RecruitPrefs::tutorialPromptShown, true);
-    if (self && !self->isClosed() && answer && answer->toBool())
-        co_await self->open(new RecruitTutorialPage);
+    if (self && !self->isClosed() && answer && answer->toBool()) {
+        Page *tutorial = new RecruitTutorialPage;
+        co_await self->open(tutorial);
+    }
 }
 #include "moc_recruit_home_page.cpp"
