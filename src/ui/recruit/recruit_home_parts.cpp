@@ -59,6 +59,7 @@ QPushButton *RecruitHomeParts::outlinedButton(const QString &text, const QString
 RecruitToolCard::RecruitToolCard(const QString &icon, const QColor &tint, const QString &title,
                                  const QString &description, QWidget *parent)
     : TapArea(parent)
+    , m_title(title)
     , m_badge(new QLabel)
     , m_tint(tint)
 {
@@ -115,6 +116,7 @@ void RecruitToolCard::setBadge(const QString &badge)
 {
     m_badge->setText(badge);
     m_badge->setVisible(!badge.isEmpty());
+    setAccessibleName(badge.isEmpty() ? m_title : m_title + QStringLiteral("，") + badge);
 }
 
 QString RecruitToolCard::badge() const

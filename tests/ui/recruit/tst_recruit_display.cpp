@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <ctime>
 
 namespace {
 RecruitActivity displayPriced(qint64 type, std::optional<double> price, const QString &note = {})
@@ -86,6 +87,19 @@ private Q_SLOTS:
         QCOMPARE(recruitDateText(morning), QStringLiteral("2026-03-05"));
         QCOMPARE(recruitDateText(morning, true), QStringLiteral("2026-03-05 09:05"));
         QCOMPARE(recruitDateText(std::nullopt, true), QString());
+        // A time sent with its zone shows in the tutor's local time, not as UTC wall time.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        const RecruitActivity zoned = RecruitActivity::fromJson(
+            {{QStringLiteral("signupDeadline"), QStringLiteral("2025-07-01T10:00:00Z")}});
+        const QString shown = recruitDateText(zoned.signupDeadline, true);
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(shown, QStringLiteral("2025-07-01 18:00"));
         QVERIFY(recruitIsWideWidth(900));
         QVERIFY(!recruitIsWideWidth(899.5));
     }
