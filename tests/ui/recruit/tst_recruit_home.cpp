@@ -43,6 +43,14 @@ class TestRecruitHome : public QObject {
     {
         return home->findChild<T *>(QLatin1String(name));
     }
+    // The next widget Tab stops at.
+    static QWidget *nextStop(QWidget *from)
+    {
+        QWidget *next = from->nextInFocusChain();
+        while (next != from && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible()))
+            next = next->nextInFocusChain();
+        return next;
+    }
     int listLoads() const { return fx->f->service->countOf(RecruitApiService::activityListPath); }
 
 private Q_SLOTS:
@@ -103,6 +111,11 @@ private Q_SLOTS:
         } else {
             QVERIFY(profile->mapTo(home, QPoint()).y() > mainCard->mapTo(home, QPoint()).y() + mainCard->height());
         }
+        // Tab goes along the layout.
+        QWidget *list = find("recruit_activity_list_entry");
+        QWidget *afterList = wide ? profile : find("recruit_create_activity_entry");
+        QCOMPARE(nextStop(list), afterList);
+        QCOMPARE(nextStop(profile), find("recruit_lead_entry"));
         // Resizing across the line switches the layout.
         fx->window->resize(wide ? 700 : 1100, 700);
         QTRY_COMPARE(home->isWideLayout(), !wide);
