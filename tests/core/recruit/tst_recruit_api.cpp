@@ -204,6 +204,10 @@ private Q_SLOTS:
         QCOMPARE(media.mediaType, 1);
         QCOMPARE(media.auditStatus, 0);
         QCOMPARE(await(api.loadMedia()).size(), 1);
+        await(api.deleteMedia(media.id));
+        QCOMPARE(f->service->lastBody(QStringLiteral("recruit/media/delete")),
+                 QJsonObject({{QStringLiteral("mediaId"), media.id}}));
+        QVERIFY(await(api.loadMedia()).isEmpty());
 
         // Signed out: no token header at all.
         f->setToken({});

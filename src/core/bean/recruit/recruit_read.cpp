@@ -9,26 +9,26 @@ namespace {
 // The widest span a date may lie from the epoch, either way.
 constexpr qint64 recruitReadMaxMs = 8'640'000'000'000'000LL;
 
-qint64 checkedMs(double ms)
+qint64 recruitCheckedMs(double ms)
 {
     if (!std::isfinite(ms) || std::fabs(ms) > double(recruitReadMaxMs))
         throw RecruitRead::RecruitReadError("time out of range");
     return qint64(std::trunc(ms));
 }
 
-qint64 checkedMs(qint64 ms)
+qint64 recruitCheckedMs(qint64 ms)
 {
     if (ms > recruitReadMaxMs || ms < -recruitReadMaxMs)
         throw RecruitRead::RecruitReadError("time out of range");
     return ms;
 }
 
-bool absent(const QJsonValue &value)
+bool recruitAbsent(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
 }
 
-std::optional<qint64> parsedInteger(const QString &text)
+std::optional<qint64> recruitParsedInteger(const QString &text)
 {
     bool ok = false;
     const qint64 parsed = text.trimmed().toLongLong(&ok, 10);
@@ -38,7 +38,7 @@ std::optional<qint64> parsedInteger(const QString &text)
 
 QString RecruitRead::text(const QJsonValue &value, const QString &fallback)
 {
-    if (absent(value))
+    if (recruitAbsent(value))
         return fallback;
     const QString form = JsonRead::textForm(value);
     return form.isEmpty() ? fallback : form;
@@ -46,7 +46,7 @@ QString RecruitRead::text(const QJsonValue &value, const QString &fallback)
 
 std::optional<qint64> RecruitRead::nullableInteger(const QJsonValue &value)
 {
-    if (absent(value))
+    if (recruitAbsent(value))
         return std::nullopt;
     if (value.isDouble()) {
         // A real has no integer form (Qt stores whole-valued ones as integers already).
@@ -54,7 +54,7 @@ std::optional<qint64> RecruitRead::nullableInteger(const QJsonValue &value)
             return value.toInteger();
         return std::nullopt;
     }
-    return parsedInteger(JsonRead::textForm(value));
+    return recruitParsedInteger(JsonRead::textForm(value));
 }
 
 qint64 RecruitRead::integer(const QJsonValue &value)
@@ -64,7 +64,7 @@ qint64 RecruitRead::integer(const QJsonValue &value)
 
 std::optional<double> RecruitRead::decimal(const QJsonValue &value)
 {
-    if (absent(value))
+    if (recruitAbsent(value))
         return std::nullopt;
     if (value.isDouble())
         return value.toDouble();
@@ -75,12 +75,12 @@ std::optional<double> RecruitRead::decimal(const QJsonValue &value)
 
 std::optional<QDateTime> RecruitRead::date(const QJsonValue &value)
 {
-    if (absent(value))
+    if (recruitAbsent(value))
         return std::nullopt;
     if (JsonRead::isInteger(value))
-        return QDateTime::fromMSecsSinceEpoch(checkedMs(value.toInteger()), Qt::LocalTime);
+        return QDateTime::fromMSecsSinceEpoch(recruitCheckedMs(value.toInteger()), Qt::LocalTime);
     if (value.isDouble())
-        return QDateTime::fromMSecsSinceEpoch(checkedMs(value.toDouble()), Qt::LocalTime);
+        return QDateTime::fromMSecsSinceEpoch(recruitCheckedMs(value.toDouble()), Qt::LocalTime);
     QString form = JsonRead::textForm(value).trimmed();
     const qsizetype blank = form.indexOf(u' ');
     if (blank >= 0)
@@ -95,9 +95,9 @@ std::optional<QDateTime> RecruitRead::date(const QJsonValue &value)
 qint64 RecruitRead::dateMilliseconds(const QJsonValue &value)
 {
     if (JsonRead::isInteger(value))
-        return checkedMs(value.toInteger());
+        return recruitCheckedMs(value.toInteger());
     if (value.isDouble())
-        return checkedMs(value.toDouble());
+        return recruitCheckedMs(value.toDouble());
     const std::optional<QDateTime> read = date(value);
     return read ? read->toMSecsSinceEpoch() : 0;
 }
@@ -111,9 +111,9 @@ qint64 RecruitRead::statCount(const QJsonObject &stats, const QString &key)
         const double number = value.toDouble();
         return std::isfinite(number) && std::fabs(number) < 9.0e18 ? qint64(std::trunc(number)) : 0;
     }
-    if (absent(value))
+    if (recruitAbsent(value))
         return 0;
-    return parsedInteger(JsonRead::textForm(value)).value_or(0);
+    return recruitParsedInteger(JsonRead::textForm(value)).value_or(0);
 }
 
 double RecruitRead::statRate(const QJsonObject &stats, const QString &key)
