@@ -83,7 +83,8 @@ RecruitHomePage::RecruitHomePage(QWidget *parent)
     bar->addAction(add);
     layout->addWidget(bar);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    // Only while the page shows: a hidden page under another takes no shortcut.
+    f5->setContext(Qt::WindowShortcut);
     connect(f5, &QShortcut::activated, this, &RecruitHomePage::reload);
 
     m_body = new QStackedWidget(this);

@@ -66,7 +66,7 @@ RecruitToolCard::RecruitToolCard(const QString &icon, const QColor &tint, const 
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 14, 14);
+    row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
 
     auto *iconLabel = new QLabel;

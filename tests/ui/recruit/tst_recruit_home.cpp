@@ -165,10 +165,17 @@ private Q_SLOTS:
         recruitClick(find("recruit_refresh_action"));
         QTRY_COMPARE(listLoads(), loads + 1);
         QTRY_VERIFY(!home->logic()->isLoading());
-        home->activateWindow();
-        home->setFocus();
-        QTest::keyClick(home, Qt::Key_F5);
+        QTRY_VERIFY(!home->logic()->isLoading());
+        fx->window->activateWindow();
+        QTest::keyClick(fx->window.get(), Qt::Key_F5);
         QTRY_COMPARE(listLoads(), loads + 2);
+        // Not while another page covers it.
+        QTRY_VERIFY(!home->logic()->isLoading());
+        recruitClick(find("recruit_profile_entry"));
+        QTRY_VERIFY(fx->navigator->currentPage() != home);
+        QTest::keyClick(fx->window.get(), Qt::Key_F5);
+        QTest::qWait(100);
+        QCOMPARE(listLoads(), loads + 2);
     }
 
     void loadFailures_data()
