@@ -6,6 +6,7 @@
 #include "core/http/upload/media_upload_client.h"
 #include "core/service/device_session_service.h"
 #include "core/service/mobile_encryption_service.h"
+#include "core/service/recruit_api_service.h"
 #include "core/util/device_util.h"
 #include "test_env.h"
 
@@ -201,6 +202,19 @@ private Q_SLOTS:
         await(MediaUploadClient().upload(picture.fileName(), fields));
         const QStringList noted{QStringLiteral("音阶"), QStringLiteral("not really a picture")};
         QCOMPARE(noteAndPicture(single), noted);
+        // A recruiting activity with an uploaded cover, beside the demo ones.
+        RecruitActivity activity;
+        activity.title = QStringLiteral("重启测试招生");
+        activity.coverType = 1;
+        activity.coverUrl = await(RecruitApiService::instance().uploadCover(picture.fileName())).value(u"coverUrl").toString();
+        await(RecruitApiService::instance().saveActivity(activity));
+        const auto recruitingCover = [] {
+            for (const RecruitActivitySummary &listed : await(RecruitApiService::instance().loadActivities()))
+                if (listed.activity.title == QStringLiteral("重启测试招生"))
+                    return QString::fromLatin1(await(download(listed.activity.coverUrl)));
+            return QStringLiteral("no activity");
+        };
+        QCOMPARE(recruitingCover(), QStringLiteral("not really a picture"));
 
         // The account's own changes: a nickname, an avatar and, by a code of its own, a number.
         QVERIFY(await(postJson(QStringLiteral("user/updateUsername"), {{QStringLiteral("username"), QStringLiteral("新昵称")}})));
@@ -233,6 +247,8 @@ private Q_SLOTS:
         QCOMPARE(account.value(u"username").toString(), QStringLiteral("新昵称"));
         QCOMPARE(account.value(u"mobile").toString(), newMobile);
         QCOMPARE(await(download(account.value(u"avatar").toString())), avatar.file.bytes);
+        QCOMPARE(recruitingCover(), QStringLiteral("not really a picture"));
+        QCOMPARE(await(RecruitApiService::instance().loadActivities()).size(), 5);
 
         // A second service keeps off the folder while the first one runs.
         QProcess second;

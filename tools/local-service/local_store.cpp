@@ -7,6 +7,7 @@
 #include "fake_member_api.h"
 #include "fake_note_api.h"
 #include "fake_practice_api.h"
+#include "fake_recruit_api.h"
 #include "test_service.h"
 
 #include <QDateTime>
@@ -109,7 +110,8 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
                                                      {QStringLiteral("statistics"), practice.statistics}}},
             {QStringLiteral("lessons"), fakes.lessons.state()},
             {QStringLiteral("members"), fakes.members.state()},
-            {QStringLiteral("notes"), fakes.notes.state()}};
+            {QStringLiteral("notes"), fakes.notes.state()},
+            {QStringLiteral("recruit"), fakes.recruit.state()}};
 }
 
 LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
@@ -164,11 +166,17 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
     fakes.lessons.restore(stored.value(u"lessons").toObject());
     fakes.members.restore(stored.value(u"members").toObject());
     fakes.notes.restore(stored.value(u"notes").toObject());
+    // Kept from before the recruiting side existed: its demo stays.
+    if (stored.value(u"recruit").isObject())
+        fakes.recruit.restore(stored.value(u"recruit").toObject());
     const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
     for (const QString &name : media.entryList(QDir::Files)) {
         QFile item(media.filePath(name));
         if (isPlainName(name) && item.open(QIODevice::ReadOnly)) {
-            fakes.notes.setFile(name, item.readAll());
+            if (name.startsWith(QLatin1String("recruit-")))
+                fakes.recruit.setFile(name, item.readAll());
+            else
+                fakes.notes.setFile(name, item.readAll());
             m_mediaWritten.insert(name);
         }
     }
@@ -186,7 +194,8 @@ void LocalStore::dropMedia()
 
 bool LocalStore::saveMedia(const Fakes &fakes)
 {
-    const QHash<QString, QByteArray> files = fakes.notes.files();
+    QHash<QString, QByteArray> files = fakes.notes.files();
+    files.insert(fakes.recruit.files());
     const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         if (m_mediaWritten.contains(it.key()) || !isPlainName(it.key()))

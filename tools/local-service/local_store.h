@@ -13,6 +13,7 @@ class FakeLessonApi;
 class FakeMemberApi;
 class FakeNoteApi;
 class FakePracticeApi;
+class FakeRecruitApi;
 class TestService;
 
 // Keeps the local service's whole state in one folder: "state.json" (written whole, atomically,
@@ -28,6 +29,7 @@ public:
         FakeLessonApi &lessons;
         FakeMemberApi &members;
         FakeNoteApi &notes;
+        FakeRecruitApi &recruit;
     };
 
     // The user's data folder of the service.

@@ -6,6 +6,7 @@
 #include "fake_lesson_api.h"
 #include "fake_member_api.h"
 #include "fake_note_api.h"
+#include "fake_recruit_api.h"
 #include "fake_practice_api.h"
 #include "fake_sms_api.h"
 #include "local_store.h"
@@ -172,8 +173,11 @@ int main(int argc, char *argv[])
     timetable.setMembers(&members);
     FakeNoteApi notes(service, devices);
     addDemoNote(notes, timetable);
+    // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.
+    FakeRecruitApi recruit(service, devices);
+    recruit.addDemo();
 
-    const LocalStore::Fakes fakes{devices, account, config, practice, timetable, members, notes};
+    const LocalStore::Fakes fakes{devices, account, config, practice, timetable, members, notes, recruit};
     const bool fresh = parser.isSet(freshOption);
     QString message;
     const LocalStore::Loaded loaded = fresh ? LocalStore::Loaded::nothing

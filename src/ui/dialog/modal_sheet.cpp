@@ -151,6 +151,14 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
 
 void ModalSheet::placePanel()
 {
+    if (m_placement == Placement::bottom) {
+        const int panelWidth = qBound(m_panel->minimumWidth(), width(), m_panel->maximumWidth());
+        const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth)
+                                                        : m_panel->sizeHint().height();
+        m_panel->resize(panelWidth, std::min(wanted, height()));
+        m_panel->move((width() - m_panel->width()) / 2, height() - m_panel->height());
+        return;
+    }
     const QSize room = size() - QSize(32, 32);
     QSize wanted = m_panel->sizeHint().boundedTo(room);
     // A wrapping text makes the height depend on the width the panel really gets.

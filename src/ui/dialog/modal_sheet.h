@@ -26,6 +26,9 @@ public:
     void dismiss();
 
     QWidget *panel() const { return m_panel; }
+    // Centred with a margin (the default), or across the bottom edge as a bottom sheet.
+    enum class Placement { centred, bottom };
+    void setPlacement(Placement placement) { m_placement = placement; placePanel(); }
     // Sizes and centres the panel again after its size hint changed.
     void refit() { placePanel(); }
     // The sheet currently open over a window, for tests and for stacking.
@@ -49,4 +52,5 @@ private:
     FocusReturn m_focusReturn;
     bool m_dismissible;
     bool m_closed = false;
+    Placement m_placement = Placement::centred;
 };

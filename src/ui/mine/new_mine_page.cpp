@@ -14,6 +14,7 @@
 #include "ui/mine/mine_profile_row.h"
 #include "ui/mine/mine_recruit_card.h"
 #include "ui/mine/mine_stat_tiles.h"
+#include "ui/recruit/recruit_home_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
@@ -122,7 +123,10 @@ NewMinePage::NewMinePage(const Clock &clock, QWidget *parent)
         m_logic->handleMenuClick(QStringLiteral("recruit"));
     });
     connect(m_logic, &MineLogic::refreshRequested, this, &NewMinePage::refresh);
-    connect(m_logic, &MineLogic::recruitHomeRequested, this, [] { pushPlaceholder(QStringLiteral("招生工具")); });
+    connect(m_logic, &MineLogic::recruitHomeRequested, this, [] {
+        if (Navigator *navigator = Navigator::instance())
+            navigator->pushPage(new RecruitHomePage);
+    });
     connect(m_logic, &MineLogic::aboutUsRequested, this, [] { pushPlaceholder(L()->mineAboutUs()); });
 
     restyle();

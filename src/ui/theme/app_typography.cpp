@@ -20,6 +20,8 @@ struct RoleEntry {
 constexpr std::array roles{
     RoleEntry{TextRole::display, "display", {28, QFont::Bold}},
     RoleEntry{TextRole::headline, "headline", {22, QFont::Bold}},
+    RoleEntry{TextRole::coverTitle, "coverTitle", {21, QFont::ExtraBold}},
+    RoleEntry{TextRole::figureHeavy, "figureHeavy", {20, QFont::ExtraBold}},
     RoleEntry{TextRole::wheel, "wheel", {20, QFont::Medium}},
     RoleEntry{TextRole::stepSign, "stepSign", {20, QFont::DemiBold}},
     RoleEntry{TextRole::dialogTitle, "dialogTitle", {18, QFont::DemiBold}},
@@ -32,6 +34,7 @@ constexpr std::array roles{
     RoleEntry{TextRole::nameTitle, "nameTitle", {16, QFont::Bold}},
     RoleEntry{TextRole::bodyLarge, "bodyLarge", {16, QFont::Normal}},
     RoleEntry{TextRole::bodyStrong, "bodyStrong", {15, QFont::DemiBold}},
+    RoleEntry{TextRole::bodyBold, "bodyBold", {15, QFont::Bold}},
     RoleEntry{TextRole::bodyMedium, "bodyMedium", {15, QFont::Medium}},
     RoleEntry{TextRole::body, "body", {15, QFont::Normal}},
     RoleEntry{TextRole::labelBold, "labelBold", {14, QFont::Bold}},

@@ -11,6 +11,8 @@ class QWidget;
 enum class TextRole {
     display,       // 28 bold: a large figure
     headline,      // 22 bold: page headings
+    coverTitle,    // 21 extra bold: a title over an activity's cover
+    figureHeavy,   // 20 extra bold: the figures of a summary card
     wheel,         // 20 medium: picker wheels
     stepSign,      // 20 semibold: the signs of a stepper
     dialogTitle,   // 18 semibold
@@ -23,6 +25,7 @@ enum class TextRole {
     nameTitle,     // 16 bold: a name heading a card
     bodyLarge,     // 16
     bodyStrong,    // 15 semibold: names, buttons of dialogs
+    bodyBold,      // 15 bold: titles of section cards
     bodyMedium,    // 15 medium
     body,          // 15: fields, plain text buttons
     labelBold,     // 14 bold: the chosen item of a list

@@ -22,6 +22,7 @@
 #include "ui/mine/mine_recruit_card.h"
 #include "ui/mine/mine_stat_tiles.h"
 #include "ui/mine/new_mine_page.h"
+#include "ui/recruit/recruit_home_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/widgets/avatar_view.h"
 
@@ -414,7 +415,7 @@ private Q_SLOTS:
         click(page->recruitCard());
         QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
         navigator->currentPage()->close(true);
-        QTRY_COMPARE(currentTitle(), QStringLiteral("招生工具"));
+        QTRY_VERIFY(qobject_cast<RecruitHomePage *>(navigator->currentPage()));
         QCOMPARE(page->recruitCard()->accessibleName(), QStringLiteral("招生工具，创建活动、分享海报、跟进线索"));
     }
 

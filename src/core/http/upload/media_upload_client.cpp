@@ -49,12 +49,13 @@ QHttpPart formField(const QString &name, const QByteArray &value)
 }
 
 // The reply of a 2xx answer: its data, or the envelope's code and message as the failure.
-QJsonObject dataOf(int status, const QByteArray &body)
+QJsonObject dataOf(int status, const QByteArray &body, const QString &unreadableReplyText)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw ApiException(-1, L()->noteMediaPickFailed());
+        throw ApiException(-1, unreadableReplyText.isEmpty() ? L()->noteMediaPickFailed()
+                                                             : unreadableReplyText);
     const QJsonObject envelope = document.object();
     const QJsonValue code = envelope.value(u"code");
     const QJsonValue data = envelope.value(u"data");
@@ -78,16 +79,23 @@ QString MediaUploadClient::fileNameOf(const QString &filePath)
     return filePath.split(separators).constLast();
 }
 
+MediaUploadClient::Upload MediaUploadClient::namedFile(
+    QString path, QString filePath, QVariantMap fields)
+{
+    Upload upload;
+    upload.path = std::move(path);
+    upload.fields = std::move(fields);
+    upload.file.fileName = fileNameOf(filePath);
+    upload.file.contentType = QByteArrayLiteral("application/octet-stream");
+    upload.file.filePath = std::move(filePath);
+    return upload;
+}
+
 QCoro::Task<QJsonObject> MediaUploadClient::upload(
     QString filePath, QVariantMap fields, Progress progress) const
 {
-    Upload note;
-    note.path = noteUploadPath;
-    note.fields = std::move(fields);
-    note.file.fileName = fileNameOf(filePath);
-    note.file.contentType = QByteArrayLiteral("application/octet-stream");
-    note.file.filePath = std::move(filePath);
-    return post(std::move(note), std::move(progress), m_limits);
+    return post(namedFile(noteUploadPath, std::move(filePath), std::move(fields)),
+        std::move(progress), m_limits);
 }
 
 QCoro::Task<QJsonObject> MediaUploadClient::send(Upload upload, Progress progress) const
@@ -154,9 +162,9 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
                               << elapsed.elapsed() << "ms";
 
     // A gateway's size limit, whatever its body says.
-    if (status == 413)
+    if (status == 413 && upload.every413IsGatewayLimit)
         throw ApiException(413, L()->noteMediaGatewayLimit());
     if (const auto failure = ReplyFailure::of(*reply, *watch))
         ApiException::fromHttpFailure(*failure)->raise();
-    co_return dataOf(status, reply->readAll());
+    co_return dataOf(status, reply->readAll(), upload.unreadableReplyText);
 }

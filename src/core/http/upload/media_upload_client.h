@@ -37,7 +37,14 @@ public:
         QString path; // under the API base address
         QVariantMap fields; // text parts, before the file
         FilePart file;
+        // The message of a reply whose body is not a JSON object; the note's text when empty.
+        QString unreadableReplyText;
+        // Every 413 is the gateway's size limit whatever its body says; otherwise a 413 is
+        // read as the shared client reads error replies (a code of its own is kept).
+        bool every413IsGatewayLimit = true;
     };
+    // A file named after its path, as "application/octet-stream", to the given path.
+    static Upload namedFile(QString path, QString filePath, QVariantMap fields);
 
     // Completes with the reply's data. Every failure is an ApiException, except a file that
     // cannot be opened: that fails before anything is sent, with the file system's own

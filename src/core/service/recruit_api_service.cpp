@@ -1,0 +1,213 @@
+#include "core/service/recruit_api_service.h"
+
+#include "core/http/request_client.h"
+#include "core/http/upload/media_upload_client.h"
+
+#include <QJsonArray>
+
+namespace {
+// The objects of a list reply, in order; anything else in the list is left out.
+template <class Record>
+QList<Record> recruitListOf(const std::optional<QJsonValue> &data)
+{
+    QList<Record> records;
+    if (!data)
+        return records;
+    const QJsonArray list = data->toArray();
+    records.reserve(list.size());
+    for (const QJsonValue &item : list)
+        if (item.isObject())
+            records.append(Record::fromJson(item.toObject()));
+    return records;
+}
+
+// An object reply: a record of defaults when data is absent.
+template <class Record>
+Record recruitObjectOf(const std::optional<QJsonValue> &data)
+{
+    return Record::fromJson(data ? data->toObject() : QJsonObject());
+}
+
+QCoro::Task<std::optional<QJsonValue>> recruitGet(QString path, QueryParameters query = {})
+{
+    return RequestClient::instance().get(std::move(path), {.queryParameters = std::move(query)});
+}
+
+QCoro::Task<std::optional<QJsonValue>> recruitPost(QString path, QJsonObject body)
+{
+    return RequestClient::instance().post(std::move(path), {.data = std::move(body)});
+}
+
+template <class Record>
+QCoro::Task<Record> recruitObjectReply(QCoro::Task<std::optional<QJsonValue>> call)
+{
+    co_return recruitObjectOf<Record>(co_await std::move(call));
+}
+
+template <class Record>
+QCoro::Task<QList<Record>> recruitListReply(QCoro::Task<std::optional<QJsonValue>> call)
+{
+    co_return recruitListOf<Record>(co_await std::move(call));
+}
+
+QCoro::Task<void> recruitNoReply(QCoro::Task<std::optional<QJsonValue>> call)
+{
+    co_await std::move(call);
+}
+
+QCoro::Task<RecruitTeacherMedia> recruitMediaReply(QCoro::Task<QJsonObject> upload)
+{
+    co_return RecruitTeacherMedia::fromJson(co_await std::move(upload));
+}
+
+QCoro::Task<QJsonObject> recruitUpload(const QString &path, QString filePath, QVariantMap fields)
+{
+    MediaUploadClient::Upload upload
+        = MediaUploadClient::namedFile(path, std::move(filePath), std::move(fields));
+    upload.unreadableReplyText = QStringLiteral("上传失败，请稍后重试");
+    upload.every413IsGatewayLimit = false;
+    return MediaUploadClient().send(std::move(upload));
+}
+} // namespace
+
+RecruitApiService &RecruitApiService::instance()
+{
+    static RecruitApiService service;
+    return service;
+}
+
+QCoro::Task<QList<RecruitActivitySummary>> RecruitApiService::loadActivities()
+{
+    return recruitListReply<RecruitActivitySummary>(recruitGet(activityListPath));
+}
+
+QCoro::Task<RecruitActivity> RecruitApiService::saveActivity(RecruitActivity activity)
+{
+    return recruitObjectReply<RecruitActivity>(recruitPost(QStringLiteral("recruit/activity/save"), activity.toJson()));
+}
+
+QCoro::Task<RecruitActivitySummary> RecruitApiService::publishActivity(QString activityId)
+{
+    return recruitObjectReply<RecruitActivitySummary>(recruitPost(
+        QStringLiteral("recruit/activity/publish"), {{QStringLiteral("activityId"), activityId}}));
+}
+
+QCoro::Task<RecruitActivity> RecruitApiService::changeActivityStatus(QString activityId, qint64 status)
+{
+    return recruitObjectReply<RecruitActivity>(recruitPost(
+        QStringLiteral("recruit/activity/status"),
+        {{QStringLiteral("activityId"), activityId}, {QStringLiteral("status"), status}}));
+}
+
+QCoro::Task<QList<RecruitLead>> RecruitApiService::loadLeads(QString activityId,
+                                                             std::optional<qint64> status)
+{
+    QueryParameters query;
+    if (!activityId.isEmpty())
+        query.append({QStringLiteral("activityId"), activityId});
+    if (status)
+        query.append({QStringLiteral("status"), QString::number(*status)});
+    return recruitListReply<RecruitLead>(recruitGet(leadListPath, std::move(query)));
+}
+
+QCoro::Task<RecruitLead> RecruitApiService::addLead(RecruitLead lead)
+{
+    return recruitObjectReply<RecruitLead>(recruitPost(QStringLiteral("recruit/lead/add"), lead.toJson()));
+}
+
+QCoro::Task<void> RecruitApiService::updateLead(RecruitLead lead)
+{
+    return recruitNoReply(recruitPost(QStringLiteral("recruit/lead/update"), lead.toJson()));
+}
+
+QCoro::Task<void> RecruitApiService::deleteLead(QString leadId)
+{
+    return recruitNoReply(recruitPost(QStringLiteral("recruit/lead/delete"), {{QStringLiteral("leadId"), leadId}}));
+}
+
+QCoro::Task<void> RecruitApiService::convertLead(QString leadId, QString memberId)
+{
+    return recruitNoReply(recruitPost(QStringLiteral("recruit/lead/convert"),
+                         {{QStringLiteral("leadId"), leadId}, {QStringLiteral("memberId"), memberId}}));
+}
+
+QCoro::Task<QList<RecruitLeadFollowRecord>> RecruitApiService::loadLeadFollowRecords(QString leadId)
+{
+    return recruitListReply<RecruitLeadFollowRecord>(recruitGet(
+        QStringLiteral("recruit/lead/follow/list"), {{QStringLiteral("leadId"), leadId}}));
+}
+
+QCoro::Task<RecruitLeadFollowRecord> RecruitApiService::addLeadFollowRecord(
+    QString leadId, QString content, qint64 status, std::optional<QDateTime> nextFollowDate)
+{
+    const QJsonObject body{
+        {QStringLiteral("leadId"), leadId},
+        {QStringLiteral("content"), content.trimmed()},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("nextFollowDate"), nextFollowDate ? QJsonValue(nextFollowDate->toMSecsSinceEpoch())
+                                                          : QJsonValue(QJsonValue::Null)}};
+    return recruitObjectReply<RecruitLeadFollowRecord>(recruitPost(QStringLiteral("recruit/lead/follow/add"), body));
+}
+
+QCoro::Task<QList<RecruitPromoterSummary>> RecruitApiService::loadPromoters(QString activityId)
+{
+    return recruitListReply<RecruitPromoterSummary>(recruitGet(
+        QStringLiteral("recruit/promoter/list"), {{QStringLiteral("activityId"), activityId}}));
+}
+
+QCoro::Task<RecruitPromoter> RecruitApiService::savePromoter(
+    QString activityId, QString name, QString phone, QString remark, QString promoterId)
+{
+    QJsonObject body;
+    if (!promoterId.isEmpty())
+        body.insert(u"id", promoterId);
+    body.insert(u"activityId", activityId);
+    body.insert(u"name", name.trimmed());
+    body.insert(u"phone", phone.trimmed());
+    body.insert(u"remark", remark.trimmed());
+    return recruitObjectReply<RecruitPromoter>(recruitPost(QStringLiteral("recruit/promoter/save"), body));
+}
+
+QCoro::Task<RecruitPromoter> RecruitApiService::generatePromoterQrCode(QString promoterId)
+{
+    return recruitObjectReply<RecruitPromoter>(recruitPost(
+        QStringLiteral("recruit/promoter/qrcode"), {{QStringLiteral("promoterId"), promoterId}}));
+}
+
+QCoro::Task<RecruitPromoter> RecruitApiService::changePromoterStatus(QString promoterId, qint64 status)
+{
+    return recruitObjectReply<RecruitPromoter>(recruitPost(
+        QStringLiteral("recruit/promoter/status"),
+        {{QStringLiteral("promoterId"), promoterId}, {QStringLiteral("status"), status}}));
+}
+
+QCoro::Task<RecruitTeacherProfile> RecruitApiService::loadProfile()
+{
+    return recruitObjectReply<RecruitTeacherProfile>(recruitGet(QStringLiteral("recruit/profile")));
+}
+
+QCoro::Task<RecruitTeacherProfile> RecruitApiService::saveProfile(RecruitTeacherProfile profile)
+{
+    return recruitObjectReply<RecruitTeacherProfile>(recruitPost(QStringLiteral("recruit/profile/save"), profile.toJson()));
+}
+
+QCoro::Task<QList<RecruitTeacherMedia>> RecruitApiService::loadMedia()
+{
+    return recruitListReply<RecruitTeacherMedia>(recruitGet(QStringLiteral("recruit/media/list")));
+}
+
+QCoro::Task<void> RecruitApiService::deleteMedia(QString mediaId)
+{
+    return recruitNoReply(recruitPost(QStringLiteral("recruit/media/delete"), {{QStringLiteral("mediaId"), mediaId}}));
+}
+
+QCoro::Task<QJsonObject> RecruitApiService::uploadCover(QString filePath)
+{
+    return recruitUpload(coverUploadPath, std::move(filePath), {});
+}
+
+QCoro::Task<RecruitTeacherMedia> RecruitApiService::uploadMedia(qint64 mediaType, QString filePath)
+{
+    return recruitMediaReply(recruitUpload(
+        mediaUploadPath, std::move(filePath), {{QStringLiteral("mediaType"), mediaType}}));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/bean/recruit/recruit_activity.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class ModalSheet;
+class QWidget;
+
+// A built-in activity cover: a gradient of two colours and a line picture.
+struct RecruitCoverTemplate {
+    QString id;
+    QString label;
+    QColor first;
+    QColor second;
+    QString icon; // a resource path
+};
+
+// The pieces every recruiting screen shares, in fixed simplified Chinese.
+namespace RecruitUi {
+// Windows at least this wide show the recruiting screens' wide layouts.
+constexpr qreal wideLayoutWidth = 900;
+
+// The eight templates, in the order the activity editor offers them.
+const QList<RecruitCoverTemplate> &coverTemplates();
+} // namespace RecruitUi
+
+// The template of that exact identifier, else the "default" one.
+const RecruitCoverTemplate &recruitTemplateOf(const QString &id);
+// "¥99", "¥99.50", the consultation note or "到店咨询", or "免费".
+QString recruitPriceText(const RecruitActivity &activity);
+// "2026-03-05", or with the time "2026-03-05 09:05"; empty for no date.
+QString recruitDateText(const std::optional<QDateTime> &date, bool withTime = false);
+// Whether the window of a widget is wide enough for the wide layouts.
+bool recruitUseWideLayout(const QWidget *context);
+bool recruitIsWideWidth(qreal logicalWidth);
+
+// How a recruiting sheet shows: a centred card of desktopWidth on wide windows, at most
+// desktopMaxHeight high and 32 from the window's edges (at least 320); a sheet anchored to
+// the bottom on narrow ones.
+struct RecruitModalOptions {
+    int desktopMaxHeight = 620;
+    int desktopWidth = 420;
+    QColor mobileBackground = Qt::transparent;
+    // The radius of the bottom sheet's top corners; square without one.
+    std::optional<qreal> mobileTopRadius;
+    // The card takes exactly its height limit rather than at most it.
+    bool desktopExpand = false;
+};
+// The height limit of the centred card in a window of that height.
+int recruitModalHeightLimit(int windowHeight, int desktopMaxHeight);
+
+// Shows the content the builder makes for the sheet (which it closes with ModalSheet::finish)
+// and completes with the value it was closed with, or nothing when dismissed.
+QCoro::Task<std::optional<QVariant>> showRecruitAdaptiveModal(
+    QWidget *context, std::function<QWidget *(ModalSheet *sheet)> builder, RecruitModalOptions options);
