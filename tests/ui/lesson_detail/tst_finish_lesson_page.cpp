@@ -4,6 +4,7 @@
 #include "lesson_detail_fixture.h"
 #include "core/bean/member/member.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/select_un_sign_reason_dialog.h"
