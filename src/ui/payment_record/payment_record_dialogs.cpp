@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 #include <memory>
@@ -122,6 +121,8 @@ PaymentRecordAmountDialog::PaymentRecordAmountDialog(const QString &amount, QWid
     m_field->setMaxLength(8);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->setValidator(new PaymentRecordAmountFilter(m_field));
+    // Selected, so typing replaces it; the sheet gives the field the keyboard as it opens.
+    m_field->selectAll();
     AppTypography::setRole(m_field, TextRole::body);
     row->addWidget(m_field, 1);
     layout->addWidget(box);
@@ -169,11 +170,6 @@ QCoro::Task<bool> PaymentRecordAmountDialog::show(QWidget *context, QString amou
         }(open, save, text, saving);
     });
     connect(dialog, &PaymentRecordAmountDialog::cancelled, sheet, &ModalSheet::dismiss);
-    QLineEdit *field = dialog->field();
-    QTimer::singleShot(0, field, [field] {
-        field->setFocus();
-        field->selectAll();
-    });
     const std::optional<QVariant> answer = co_await sheet->result();
     co_return answer && answer->toBool();
 }
