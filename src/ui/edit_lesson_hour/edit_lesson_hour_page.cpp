@@ -444,21 +444,16 @@ QWidget *EditLessonHourPage::buildRemarkSection()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(editLessonHourLabel(texts->lessonHourRemark(), TextRole::captionStrong, TextTone::sub, section));
-    auto *box = editLessonHourBox(section);
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(12, 6, 12, 6);
-    m_remark = new QPlainTextEdit(box);
+    m_remark = new QPlainTextEdit(section);
     m_remark->setObjectName(QStringLiteral("editLessonHourRemark"));
     m_remark->setPlaceholderText(texts->lessonHourRemarkHint());
-    m_remark->setFrameShape(QFrame::NoFrame);
     m_remark->setTabChangesFocus(true);
     AppTypography::setRole(m_remark, TextRole::body);
+    // Three lines high; a longer remark scrolls inside them.
     const int line = QFontMetrics(AppTypography::font(TextRole::body)).lineSpacing();
-    m_remark->setFixedHeight(line * 3 + 12);
-    m_remark->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_remark->setFixedHeight(line * 3 + 24);
     connect(m_remark, &QPlainTextEdit::textChanged, this, [this] { m_logic->setRemarkText(m_remark->toPlainText()); });
-    inner->addWidget(m_remark);
-    layout->addWidget(box);
+    layout->addWidget(m_remark);
     return section;
 }
 

@@ -57,6 +57,28 @@ private:
     bool m_refund;
 };
 
+// The note glyph before a remark.
+class PaymentRecordNoteGlyph : public QWidget {
+public:
+    explicit PaymentRecordNoteGlyph(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppThemeColors::current().textMute, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 2, 2);
+        painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 5.5));
+        painter.drawLine(QPointF(5.5, 8.5), QPointF(10.5, 8.5));
+        painter.drawLine(QPointF(5.5, 11.5), QPointF(8.5, 11.5));
+    }
+};
+
 QLabel *paymentRecordCardLabel(const QString &text, TextRole role, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -137,6 +159,8 @@ PaymentRecordCard::PaymentRecordCard(const PaymentRecordEntity &record, QWidget 
         AppTheme::setLook(box, Look::insetCard);
         auto *inner = new QHBoxLayout(box);
         inner->setContentsMargins(10, 8, 10, 8);
+        inner->setSpacing(6);
+        inner->addWidget(new PaymentRecordNoteGlyph(box), 0, Qt::AlignTop);
         auto *text = paymentRecordCardLabel(remark, TextRole::caption, TextTone::sub, box);
         text->setObjectName(QStringLiteral("paymentRecordRemark"));
         text->setWordWrap(true);

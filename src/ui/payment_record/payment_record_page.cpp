@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 // The empty state's picture: a receipt in a filled circle.
@@ -109,7 +110,10 @@ PaymentRecordPage::PaymentRecordPage(const QVariant &argument, QWidget *parent)
     m_body = new LoadStateLayout(m_list, paymentRecordEmptyView(), this);
     m_body->setRetryable(true);
     connect(m_body, &LoadStateLayout::retryRequested, this, [this] { m_logic->onRefresh(); });
-    connect(m_list, &RefreshList::refreshRequested, this, [this] { m_logic->onRefresh(); });
+    connect(m_list, &RefreshList::refreshRequested, this, [this] {
+        m_refreshAsked = true;
+        m_logic->onRefresh();
+    });
     connect(m_list, &RefreshList::loadMoreRequested, this, [this] { m_logic->onLoadMore(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -119,9 +123,11 @@ PaymentRecordPage::PaymentRecordPage(const QVariant &argument, QWidget *parent)
     layout->addWidget(m_body, 1);
 
     connect(m_logic.get(), &PaymentRecordLogic::refreshRequested, this, &PaymentRecordPage::refresh);
-    // The note of a pull-down refresh; "已刷新" is the list's wording for it.
-    connect(m_logic.get(), &PaymentRecordLogic::refreshed, this,
-            [this] { m_list->showRefreshDone(QStringLiteral("已刷新")); });
+    // The note of a refresh the tutor asked for; "已刷新" is the list's wording for it.
+    connect(m_logic.get(), &PaymentRecordLogic::refreshed, this, [this] {
+        if (std::exchange(m_refreshAsked, false))
+            m_list->showRefreshDone(QStringLiteral("已刷新"));
+    });
     m_onClosed = connect(this, &Page::closed, this, [this] { release(); });
     m_logic->onInit(argument);
 }

@@ -35,4 +35,5 @@ private:
     RefreshList *m_list = nullptr;
     LoadStateLayout *m_body = nullptr;
     QMetaObject::Connection m_onClosed;
+    bool m_refreshAsked = false;
 };
