@@ -3,6 +3,7 @@
 // The hours and payment screens over the loopback service: a signed-in device, the students'
 // figures and payment records, a recording overlay, and a window of pages.
 #include "../lesson_detail/lesson_detail_fixture.h"
+#include "core/app/flavor.h"
 #include "core/bean/member/member.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,21 @@ template <class T>
 T *child(QWidget *root, const QString &name)
 {
     return root ? root->findChild<T *>(name) : nullptr;
+}
+
+// What the build's flavour writes for a unit price, an amount in the dialog and a currency.
+inline QString unitPrice(const QString &price)
+{
+    return Flavor::isGlobal() ? QStringLiteral("Unit price US$") + price + QStringLiteral("/hour")
+                              : QStringLiteral("单价 ") + price + QStringLiteral(" 元/课时");
+}
+inline QString dialogAmount(const QString &amount)
+{
+    return Flavor::isGlobal() ? QStringLiteral("US$") + amount : amount + QStringLiteral(" 元");
+}
+inline QString money(const QString &signedAmount)
+{
+    return signedAmount.left(1) + (Flavor::isGlobal() ? QStringLiteral("US$") : QStringLiteral("¥")) + signedAmount.mid(1);
 }
 
 inline QString text(QWidget *root, const QString &name)

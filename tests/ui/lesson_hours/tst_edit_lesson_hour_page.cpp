@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTRY_COMPARE(text(page, u"editLessonHourRemaining"_s), u"5.5"_s);
         QCOMPARE(hours(page)->text(), u"10"_s);
         QCOMPARE(amount(page)->text(), u"2000"_s);
-        QCOMPARE(unitPrice(page), u"单价 200 元/课时"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"200"_s));
         QCOMPARE(text(page, u"editLessonHourQuick1"_s), u"10 课时"_s);
         QVERIFY(child<QPushButton>(page, u"editLessonHourQuick1"_s)->property("selected").toBool());
         QVERIFY(!child<QPushButton>(page, u"editLessonHourQuick0"_s)->property("selected").toBool());
@@ -140,14 +140,14 @@ private Q_SLOTS:
         QVERIFY(page);
         retype(hours(page), u"2.5"_s);
         retype(amount(page), u"1000"_s);
-        QCOMPARE(unitPrice(page), u"单价 400 元/课时"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"400"_s));
         retype(hours(page), u"3"_s);
-        QCOMPARE(unitPrice(page), u"单价 333.33 元/课时"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"333.33"_s));
         // The amount keeps only what could still be an amount.
         retype(amount(page), u"12a.345"_s);
         QCOMPARE(amount(page)->text(), u"12.34"_s);
         retype(amount(page), QString());
-        QCOMPARE(unitPrice(page), u"单价 0 元/课时"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"0"_s));
         // A quick choice writes its hours and takes the highlight; a typed 20.0 highlights 20.
         click(child<QPushButton>(page, u"editLessonHourQuick2"_s));
         QCOMPARE(hours(page)->text(), u"20"_s);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(hours(page)->text(), u"10"_s);
         QCOMPARE(amount(page)->text(), u"2000"_s);
         QCOMPARE(child<QPlainTextEdit>(page, u"editLessonHourRemark"_s)->toPlainText(), u"退课"_s);
-        QCOMPARE(unitPrice(page), u"单价 200 元/课时"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"200"_s));
         // Cancelled: nothing is sent.
         EditLessonHourConfirmDialog::setNextAnswerForTesting(std::nullopt);
         click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"确认退费"_s);
         using Row = std::pair<QString, QString>;
-        QCOMPARE(shown[0].rows, (QList<Row>{{u"退费课时"_s, u"10 节"_s}, {u"操作后剩余"_s, u"-5 节"_s}, {u"退费金额"_s, u"2000 元"_s}}));
+        QCOMPARE(shown[0].rows, (QList<Row>{{u"退费课时"_s, u"10 节"_s}, {u"操作后剩余"_s, u"-5 节"_s}, {u"退费金额"_s, LessonHoursUi::dialogAmount(u"2000"_s)}}));
         QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 0);
         // Confirmed: the refund is sent, and the page closes with the same record.
         EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = ModalSheet::current(f->window.get())));
         QCOMPARE(text(sheet, u"editLessonHourConfirmTitle"_s), u"确认续费"_s);
         QCOMPARE(text(sheet, u"editLessonHourConfirmValue1"_s), u"10 节"_s);
-        QCOMPARE(text(sheet, u"editLessonHourConfirmValue2"_s), u"500 元"_s);
+        QCOMPARE(text(sheet, u"editLessonHourConfirmValue2"_s), LessonHoursUi::dialogAmount(u"500"_s));
         click(child<QPushButton>(sheet, u"editLessonHourConfirmCancel"_s));
         QTRY_VERIFY(!ModalSheet::current(f->window.get()));
         QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 0);

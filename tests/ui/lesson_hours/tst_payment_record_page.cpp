@@ -146,11 +146,11 @@ private Q_SLOTS:
             QString kind, hours, amount;
             bool gift;
         };
-        const QList<Expected> expected{{u"续费"_s, u"课时 +10"_s, u"+¥2000"_s, false},
-                                       {u"退费"_s, u"课时 -2.5"_s, u"-¥150.5"_s, false},
-                                       {u"续费"_s, u"课时 +0"_s, u"+¥0"_s, false},
-                                       {u"续费"_s, u"课时 +5"_s, u"+¥0"_s, true},
-                                       {u"续费"_s, u"课时 +0"_s, u"+¥50"_s, false}};
+        const QList<Expected> expected{{u"续费"_s, u"课时 +10"_s, LessonHoursUi::money(u"+2000"_s), false},
+                                       {u"退费"_s, u"课时 -2.5"_s, LessonHoursUi::money(u"-150.5"_s), false},
+                                       {u"续费"_s, u"课时 +0"_s, LessonHoursUi::money(u"+0"_s), false},
+                                       {u"续费"_s, u"课时 +5"_s, LessonHoursUi::money(u"+0"_s), true},
+                                       {u"续费"_s, u"课时 +0"_s, LessonHoursUi::money(u"+50"_s), false}};
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QCOMPARE(text(shown[i], u"paymentRecordKind"_s), expected[i].kind);
             QCOMPARE(text(shown[i], u"paymentRecordHours"_s), expected[i].hours);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f->overlay->events.last(), u"success:续费金额已更新"_s);
         QCOMPARE(f->members->payment(renewal)->price, std::optional<double>(0));
         QTRY_VERIFY(child<QLabel>(cards(page)[0], u"paymentRecordGift"_s));
-        QCOMPARE(text(cards(page)[0], u"paymentRecordAmount"_s), u"+¥0"_s);
+        QCOMPARE(text(cards(page)[0], u"paymentRecordAmount"_s), LessonHoursUi::money(u"+0"_s));
         PaymentRecordAmountDialog::setNextAnswerForTesting(u"99999.99"_s);
         TestEnv::await(page->editAmount(id));
         QCOMPARE(f->members->payment(renewal)->price, std::optional<double>(99999.99));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         page->close();
         QTRY_VERIFY(!panelPage<PaymentRecordPage>(*f->window));
         page = open(member);
-        QCOMPARE(text(cards(page)[0], u"paymentRecordAmount"_s), u"+¥99999.99"_s);
+        QCOMPARE(text(cards(page)[0], u"paymentRecordAmount"_s), LessonHoursUi::money(u"+99999.99"_s));
     }
 
     void theAmountDialogTakesOnlyAmounts()
