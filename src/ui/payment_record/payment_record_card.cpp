@@ -11,6 +11,8 @@
 #include "ui/widgets/elided_label.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -95,6 +97,7 @@ PaymentRecordCard::PaymentRecordCard(const PaymentRecordEntity &record, QWidget 
 {
     setObjectName(QStringLiteral("paymentRecordCard"));
     AppTheme::setLook(this, Look::card);
+    setFocusPolicy(Qt::TabFocus);
     const auto texts = L();
     const bool refund = PaymentRecordLogic::isRefund(record);
     auto *layout = new QVBoxLayout(this);
@@ -203,5 +206,37 @@ void PaymentRecordCard::mouseDoubleClickEvent(QMouseEvent *event)
     if (m_renewal)
         Q_EMIT editRequested(m_id);
     QFrame::mouseDoubleClickEvent(event);
+}
+void PaymentRecordCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_renewal)
+            Q_EMIT editRequested(m_id);
+        return;
+    case Qt::Key_Delete:
+        Q_EMIT deleteRequested(m_id);
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+// The card's outline in the primary colour marks it while the keyboard is on it.
+void PaymentRecordCard::focusInEvent(QFocusEvent *event)
+{
+    setProperty("selected", true);
+    style()->unpolish(this);
+    style()->polish(this);
+    QFrame::focusInEvent(event);
+}
+
+void PaymentRecordCard::focusOutEvent(QFocusEvent *event)
+{
+    setProperty("selected", false);
+    style()->unpolish(this);
+    style()->polish(this);
+    QFrame::focusOutEvent(event);
 }
 #include "moc_payment_record_card.cpp"

@@ -5,8 +5,8 @@
 #include <QFrame>
 
 // One renewal or refund: its sign, kind and date, the hours, the "赠课" badge of a gift, the
-// amount and the remark. Delete is a button and a context-menu entry; a renewal's amount is
-// edited from the context menu or by a double click.
+// amount and the remark. Delete is a button, a context-menu entry and the Delete key; a
+// renewal's amount is edited from the context menu, by a double click or by Enter.
 class PaymentRecordCard : public QFrame {
     Q_OBJECT
 public:
@@ -26,6 +26,9 @@ Q_SIGNALS:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_id;

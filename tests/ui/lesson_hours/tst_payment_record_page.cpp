@@ -223,6 +223,29 @@ private Q_SLOTS:
         QCOMPARE(f->service->lastBody(PaymentRecordLogic::updatePricePath).value(u"price"_s).toDouble(), 1.23);
     }
 
+    void theKeyboardReachesEditAndDelete()
+    {
+        SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 3);
+        f->members->addPayment(f->payment(u"m1"_s, -5, 100));
+        f->members->addPayment(f->payment(u"m1"_s, 10, 2000));
+        PaymentRecordPage *page = open(member);
+        QVERIFY(page);
+        PaymentRecordCard *renewal = cards(page)[0];
+        PaymentRecordCard *refund = cards(page)[1];
+        renewal->setFocus(Qt::TabFocusReason);
+        QVERIFY(renewal->property("selected").toBool());
+        PaymentRecordAmountDialog::setNextAnswerForTesting(std::nullopt);
+        QTest::keyClick(renewal, Qt::Key_Return);
+        QCOMPARE(PaymentRecordAmountDialog::shownForTesting(), QStringList{u"2000"_s});
+        // A refund has no amount to edit; Delete asks to delete it.
+        QTest::keyClick(refund, Qt::Key_Return);
+        QCOMPARE(PaymentRecordAmountDialog::shownForTesting().size(), 1);
+        PaymentRecordDeleteDialog::setNextAnswerForTesting(std::nullopt);
+        QTest::keyClick(refund, Qt::Key_Delete);
+        QCOMPARE(PaymentRecordDeleteDialog::shownForTesting().size(), 1);
+        QCOMPARE(PaymentRecordDeleteDialog::shownForTesting()[0].totalAfter, u"25.0"_s);
+    }
+
     void deletingARefundRaisesTheTotal()
     {
         SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 3);
