@@ -209,8 +209,12 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     connect(records, &QPushButton::clicked, this, [this] { openRecords(); });
     bar->addAction(records);
 
+    // Made before the body, so Tab reaches the tabs before the fields.
+    QWidget *tabs = buildTabs();
     auto *scroll = ScrollColumn::area(this);
     scroll->setObjectName(QStringLiteral("editLessonHourScroll"));
+    // Not a stop of its own: it follows the field the keyboard is on.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *host = new QWidget;
     QVBoxLayout *column = ScrollColumn::column(host, editLessonHourColumnWidth, QMargins(16, 16, 16, 24), 12);
     column->addWidget(buildStudentCard());
@@ -238,7 +242,7 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(buildTabs());
+    layout->addWidget(tabs);
     layout->addWidget(scroll, 1);
 
     connect(m_logic.get(), &EditLessonHourLogic::refreshRequested, this, &EditLessonHourPage::refresh);

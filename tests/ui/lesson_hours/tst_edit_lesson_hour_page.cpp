@@ -162,6 +162,21 @@ private Q_SLOTS:
         QCOMPARE(hours(page)->text(), u"9"_s);
     }
 
+    void tabRunsDownTheScreen()
+    {
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        QStringList order;
+        QWidget *widget = child<QPushButton>(page, u"editLessonHourTabRenew"_s);
+        for (int i = 0; i < 80 && widget; ++i, widget = widget->nextInFocusChain()) {
+            if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty() && widget->isVisibleTo(page))
+                order << widget->objectName();
+        }
+        QCOMPARE(order.mid(0, 6), (QStringList{u"editLessonHourTabRenew"_s, u"editLessonHourTabRefund"_s,
+                                               u"editLessonHourMinus"_s, u"editLessonHourHours"_s,
+                                               u"editLessonHourPlus"_s, u"editLessonHourQuick0"_s}));
+    }
+
     void theRefundTabChangesTheWordsAndKeepsTheInputs()
     {
         EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
