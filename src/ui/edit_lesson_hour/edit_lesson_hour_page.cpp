@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -224,8 +225,14 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     column->addWidget(buildAmountSection());
     column->addSpacing(4);
     column->addWidget(buildRemarkSection());
-    column->addSpacing(12);
-    m_confirm = new QPushButton(column->parentWidget());
+    column->addStretch(1);
+    scroll->setWidget(host);
+
+    // The confirm button stays in sight below the scrolling fields.
+    auto *confirmBar = new QWidget(this);
+    auto *confirmRow = new QHBoxLayout(confirmBar);
+    confirmRow->setContentsMargins(16, 8, 16, 16);
+    m_confirm = new QPushButton(confirmBar);
     m_confirm->setObjectName(QStringLiteral("editLessonHourConfirm"));
     m_confirm->setFixedHeight(48);
     m_confirm->setCursor(Qt::PointingHandCursor);
@@ -234,9 +241,14 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     shadow->setOffset(0, 4);
     m_confirm->setGraphicsEffect(shadow);
     connect(m_confirm, &QPushButton::clicked, this, [this] { showConfirmDialog(); });
-    column->addWidget(m_confirm);
-    column->addStretch(1);
-    scroll->setWidget(host);
+    m_confirm->setMaximumWidth(editLessonHourColumnWidth);
+    confirmRow->addWidget(m_confirm);
+    // In line with the fields, which give up the scroll bar's width on both sides while it shows.
+    QScrollBar *scrollBar = scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::rangeChanged, confirmBar, [confirmRow, scrollBar](int, int maximum) {
+        const int inset = 16 + (maximum > 0 ? scrollBar->sizeHint().width() : 0);
+        confirmRow->setContentsMargins(inset, 8, inset, 16);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -244,6 +256,7 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     layout->addWidget(bar);
     layout->addWidget(tabs);
     layout->addWidget(scroll, 1);
+    layout->addWidget(confirmBar);
 
     connect(m_logic.get(), &EditLessonHourLogic::refreshRequested, this, &EditLessonHourPage::refresh);
     connect(m_logic.get(), &EditLessonHourLogic::closeRequested, this,
