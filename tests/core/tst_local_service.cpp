@@ -120,6 +120,30 @@ QStringList studentsOf(const QString &lessonId)
     return students;
 }
 
+QCoro::Task<std::optional<QJsonValue>> paymentPage(QString memberId)
+{
+    RequestClient::GetOptions options{.queryParameters = {{QStringLiteral("page"), QStringLiteral("1")},
+                                                          {QStringLiteral("limit"), QStringLiteral("10")},
+                                                          {QStringLiteral("memberId"), memberId}}};
+    QString path = QStringLiteral("paymentRecord/getPaymentRecord");
+    co_return co_await RequestClient::instance().get<QJsonValue>(std::move(path), std::move(options));
+}
+
+// A student's payment records as "hours price remark", newest first.
+QStringList paymentsOf(const QString &memberId)
+{
+    const std::optional<QJsonValue> page = await(paymentPage(memberId));
+    QStringList records;
+    for (const QJsonValue &item : page.value_or(QJsonValue()).toArray()) {
+        const QJsonObject record = item.toObject();
+        records << QStringLiteral("%1 %2 %3")
+                       .arg(record.value(u"lessonHour").toDouble())
+                       .arg(record.value(u"price").toDouble())
+                       .arg(record.value(u"remark").toString());
+    }
+    return records;
+}
+
 QCoro::Task<std::optional<QJsonObject>> noteOf(QString lessonId)
 {
     RequestClient::GetOptions options{.queryParameters = {{QStringLiteral("lessonId"), lessonId}}};
@@ -236,9 +260,20 @@ private Q_SLOTS:
         change.insert(QStringLiteral("msgId"), changeSent->toObject().value(u"requestId").toString());
         QCOMPARE(await(postJson(QStringLiteral("user/changeMobile"), change))->toObject().value(u"mobile").toString(), newMobile);
 
+        // A renewal of a demo student with a renewal already, in no lesson of this test.
+        QJsonObject renewal{{QStringLiteral("lessonHour"), 3.0}, {QStringLiteral("price"), QStringLiteral("600")},
+                            {QStringLiteral("memberId"), QStringLiteral("6")}, {QStringLiteral("remark"), QStringLiteral("重启")}};
+        QVERIFY(await(postJson(QStringLiteral("paymentRecord/submit"), renewal)));
+        const QStringList payments{QStringLiteral("3 600 重启"), QStringLiteral("10 1500 ")};
+
         // Killed, so only what was written after each change counts; the same token still serves.
         service.stop();
         QVERIFY(service.start(folder.path()));
+        QCOMPARE(paymentsOf(QStringLiteral("6")), payments);
+        const std::optional<QJsonValue> stat = await(postJson(QStringLiteral("member/getLessonStat"),
+                                                              QJsonObject{{QStringLiteral("memberId"), QStringLiteral("6")}}));
+        QVERIFY(stat);
+        QCOMPARE(stat->toObject().value(u"total").toDouble(), 13.0);
         QCOMPARE(studentsOf(single), singleStudents);
         QCOMPARE(studentsOf(series), seriesStudents);
         // Served again, at the address of this run.

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QString dayText(const QDate &day)
@@ -14,6 +15,17 @@ QString dayText(const QDate &day)
 bool covers(const FakeMemberApi::Subscription &plan, const QDate &day)
 {
     return plan.startDate <= day && day <= plan.endDate;
+}
+
+// Totals kept to hundredths, as a server storing decimals would.
+double fakeMemberHundredths(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+QJsonValue fakeMemberOptional(const std::optional<double> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue();
 }
 } // namespace
 
@@ -27,6 +39,114 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("member/getLessonStat"), post, [this](const Request &r) { return stat(r); });
     install(QStringLiteral("memberSubscription/active"), QStringLiteral("GET"),
             [this](const Request &r) { return active(r); });
+    install(QStringLiteral("paymentRecord/getPaymentRecord"), QStringLiteral("GET"),
+            [this](const Request &r) { return paymentPage(r); });
+    install(QStringLiteral("paymentRecord/submit"), post, [this](const Request &r) { return submitPayment(r); });
+    install(QStringLiteral("paymentRecord/deleteById"), post, [this](const Request &r) { return deletePayment(r); });
+    install(QStringLiteral("paymentRecord/updatePrice"), post, [this](const Request &r) { return updatePrice(r); });
+}
+
+qint64 FakeMemberApi::addPayment(Payment payment)
+{
+    payment.id = m_nextPaymentId++;
+    if (payment.createDate.isEmpty())
+        payment.createDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_payments.prepend(payment);
+    return payment.id;
+}
+
+FakeMemberApi::Payment *FakeMemberApi::payment(qint64 id)
+{
+    for (Payment &record : m_payments)
+        if (record.id == id)
+            return &record;
+    return nullptr;
+}
+
+QList<FakeMemberApi::Payment> FakeMemberApi::paymentsOf(const QString &memberId) const
+{
+    QList<Payment> found;
+    for (const Payment &record : m_payments)
+        if (record.memberId == memberId)
+            found.append(record);
+    return found;
+}
+
+QJsonObject FakeMemberApi::paymentJson(const Payment &payment, const QString &name)
+{
+    return {{QStringLiteral("id"), QString::number(payment.id)},
+            {QStringLiteral("createDate"), payment.createDate},
+            {QStringLiteral("lessonHour"), fakeMemberOptional(payment.lessonHour)},
+            {QStringLiteral("price"), fakeMemberOptional(payment.price)},
+            {QStringLiteral("remark"), payment.remark},
+            {QStringLiteral("memberId"), payment.memberId},
+            {QStringLiteral("name"), name}};
+}
+
+TestService::Reply FakeMemberApi::paymentPage(const Request &request) const
+{
+    const QString memberId = request.query.queryItemValue(QStringLiteral("memberId"));
+    const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
+    const int limit = std::max(1, request.query.queryItemValue(QStringLiteral("limit")).toInt());
+    QJsonArray items;
+    int index = 0;
+    for (const Payment &record : m_payments) {
+        if (!memberId.isEmpty() && record.memberId != memberId)
+            continue;
+        if (index >= (page - 1) * limit && index < page * limit) {
+            const auto owner = m_students.constFind(record.memberId);
+            items.append(paymentJson(record, owner == m_students.constEnd() ? QString() : owner->name));
+        }
+        ++index;
+    }
+    return TestService::envelope(items);
+}
+
+TestService::Reply FakeMemberApi::submitPayment(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    Student *owner = student(body.value(u"memberId").toString());
+    if (!owner)
+        return TestService::failure(404, QStringLiteral("学员不存在"));
+    const QString priceText = body.value(u"price").toString();
+    bool isNumber = false;
+    const double price = priceText.toDouble(&isNumber);
+    const QJsonValue hours = body.value(u"lessonHour");
+    if (!isNumber || !hours.isDouble())
+        return TestService::failure(400, QStringLiteral("参数错误"));
+    Payment record;
+    record.memberId = owner->id;
+    record.lessonHour = hours.toDouble();
+    record.price = price;
+    record.remark = body.value(u"remark").toString();
+    const qint64 id = addPayment(record);
+    owner->total = fakeMemberHundredths(owner->total + hours.toDouble());
+    return TestService::envelope(id);
+}
+
+TestService::Reply FakeMemberApi::deletePayment(const Request &request)
+{
+    const qint64 id = request.json().toObject().value(u"id").toString().toLongLong();
+    for (qsizetype i = 0; i < m_payments.size(); ++i) {
+        if (m_payments[i].id != id)
+            continue;
+        const Payment record = m_payments.takeAt(i);
+        if (Student *owner = student(record.memberId))
+            owner->total = fakeMemberHundredths(owner->total - record.lessonHour.value_or(0));
+        return TestService::envelope(true);
+    }
+    return TestService::envelope(false);
+}
+
+TestService::Reply FakeMemberApi::updatePrice(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    Payment *record = payment(body.value(u"id").toString().toLongLong());
+    const QJsonValue price = body.value(u"price");
+    if (!record || !price.isDouble())
+        return TestService::envelope(false);
+    record->price = price.toDouble();
+    return TestService::envelope(true);
 }
 
 void FakeMemberApi::install(const QString &path, const QString &method,
@@ -222,9 +342,14 @@ QJsonObject FakeMemberApi::state() const
                                  {QStringLiteral("paused"), plan.paused},
                                  {QStringLiteral("resumeDate"), dayText(plan.resumeDate)}});
     }
+    QJsonArray payments;
+    for (const Payment &record : m_payments)
+        payments.append(paymentJson(record, QString()));
     return {{QStringLiteral("students"), students},
             {QStringLiteral("subscriptions"), plans},
-            {QStringLiteral("nextSubscriptionId"), m_nextSubscriptionId}};
+            {QStringLiteral("nextSubscriptionId"), m_nextSubscriptionId},
+            {QStringLiteral("payments"), payments},
+            {QStringLiteral("nextPaymentId"), m_nextPaymentId}};
 }
 
 void FakeMemberApi::restore(const QJsonObject &state)
@@ -257,4 +382,15 @@ void FakeMemberApi::restore(const QJsonObject &state)
         m_subscriptions.append(plan);
     }
     m_nextSubscriptionId = state.value(u"nextSubscriptionId").toInteger(101);
+    auto optionalNumber = [](const QJsonValue &value) {
+        return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+    };
+    m_payments.clear();
+    for (const QJsonValue &value : state.value(u"payments").toArray()) {
+        const QJsonObject item = value.toObject();
+        m_payments.append({item.value(u"id").toString().toLongLong(), item.value(u"memberId").toString(),
+                           item.value(u"createDate").toString(), optionalNumber(item.value(u"lessonHour")),
+                           optionalNumber(item.value(u"price")), item.value(u"remark").toString()});
+    }
+    m_nextPaymentId = state.value(u"nextPaymentId").toInteger(1001);
 }

@@ -23,6 +23,13 @@ class FakeDeviceApi;
 //   The plan that covers the day wins; else the one that starts next, else the last ended.
 //   usedCount counts the uses in the limit's period around the day (the day, its Monday to
 //   Sunday week, its month; the whole plan without a limit).
+// - "paymentRecord/getPaymentRecord" (query page from 1, limit, memberId; all students without
+//   one) answers that page of the student's records, newest first; past the end, [].
+// - "paymentRecord/submit" {lessonHour, price as text, memberId, remark} adds a record, moves
+//   the student's total by its hours and answers the new id; an unknown student 404, a price
+//   that is no amount 400.
+// - "paymentRecord/deleteById" {id} takes the record away and its hours off the total
+//   (true; false for an unknown id); "paymentRecord/updatePrice" {id, price} (true or false).
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
 class FakeMemberApi {
@@ -50,6 +57,15 @@ public:
         QDate resumeDate;
     };
 
+    struct Payment {
+        qint64 id = 0; // given by addPayment and submit
+        QString memberId;
+        QString createDate; // "yyyy-MM-dd HH:mm:ss"
+        std::optional<double> lessonHour; // negative for a refund
+        std::optional<double> price;
+        QString remark;
+    };
+
     FakeMemberApi(TestService &service, const FakeDeviceApi &devices);
 
     // Adds or replaces a student (by id).
@@ -60,6 +76,12 @@ public:
     // Gives the new plan's id.
     qint64 addSubscription(Subscription subscription);
     Subscription *subscription(qint64 id);
+
+    // Adds a record as the newest, without touching the student's figures; gives its id.
+    qint64 addPayment(Payment payment);
+    Payment *payment(qint64 id);
+    // A student's records, newest first.
+    QList<Payment> paymentsOf(const QString &memberId) const;
 
     // The day "today" of the active-plan path, when the request names no lesson start.
     void setToday(const QDate &today) { m_today = today; }
@@ -89,6 +111,11 @@ private:
     Reply statBatch(const Request &request) const;
     Reply stat(const Request &request) const;
     Reply active(const Request &request) const;
+    Reply paymentPage(const Request &request) const;
+    Reply submitPayment(const Request &request);
+    Reply deletePayment(const Request &request);
+    Reply updatePrice(const Request &request);
+    static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);
     static int usesAround(const Subscription &plan, const QDate &day);
 
@@ -97,5 +124,7 @@ private:
     QMap<QString, Student> m_students;
     QList<Subscription> m_subscriptions;
     qint64 m_nextSubscriptionId = 101;
+    QList<Payment> m_payments; // newest first
+    qint64 m_nextPaymentId = 1001;
     QDate m_today;
 };

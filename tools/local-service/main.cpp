@@ -31,6 +31,29 @@ void addDemoHours(FakeMemberApi &members)
     members.addStudent({QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9, 16, 4});
     members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0});
     const QDate today = QDate::currentDate();
+    // Their renewals, refunds and a gift, oldest first; each student's hours add up to its total.
+    struct DemoPayment {
+        const char *memberId;
+        int daysAgo;
+        double hours;
+        double price;
+        const char *remark;
+    };
+    const DemoPayment payments[] = {
+        {"1", 120, 15, 3000, "首次购买"}, {"3", 100, 12, 2400, ""},        {"4", 95, 10, 2000, ""},
+        {"5", 90, 10, 2000, ""},         {"2", 80, 8, 1600, ""},          {"2", 80, 2, 0, "赠送体验课"},
+        {"6", 60, 10, 1500, ""},         {"1", 45, 10, 2000, ""},         {"4", 30, -2, 400, "请假较多，退两节"},
+        {"5", 20, 6, 1200, "暑期加课"},   {"1", 10, -5, 1000, "转给妹妹上课"}};
+    for (const DemoPayment &payment : payments) {
+        FakeMemberApi::Payment record;
+        record.memberId = QString::fromLatin1(payment.memberId);
+        record.createDate = QDateTime(today.addDays(-payment.daysAgo), QTime(10, 30))
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        record.lessonHour = payment.hours;
+        record.price = payment.price;
+        record.remark = QString::fromUtf8(payment.remark);
+        members.addPayment(record);
+    }
     FakeMemberApi::Subscription monthly;
     monthly.memberId = QStringLiteral("6");
     monthly.startDate = today.addDays(-10);

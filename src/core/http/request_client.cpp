@@ -54,10 +54,12 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     QByteArray body;
-    if (call.options.data) {
+    const bool hasBody = call.options.data || call.options.jsonText;
+    if (hasBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json; charset=utf-8"));
-        body = QJsonDocument(*call.options.data).toJson(QJsonDocument::Compact);
+        body = call.options.jsonText ? *call.options.jsonText
+                                     : QJsonDocument(*call.options.data).toJson(QJsonDocument::Compact);
     }
     if (!call.expectedReplayToken.isEmpty())
         request.setAttribute(HeadInterceptor::expectedReplayTokenAttribute, call.expectedReplayToken);
@@ -81,9 +83,9 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     elapsed.start();
     // Without data no body goes out at all, so no content type is made up for it.
     QNetworkReply *reply = call.method == "GET" ? m_network->get(request)
-                           : call.options.data ? m_network->sendCustomRequest(request, call.method, body)
+                           : hasBody ? m_network->sendCustomRequest(request, call.method, body)
                                        : m_network->sendCustomRequest(request, call.method);
-    const RequestTimeouts *watch = RequestTimeouts::watch(reply, limits, call.options.data.has_value(),
+    const RequestTimeouts *watch = RequestTimeouts::watch(reply, limits, hasBody,
                                                                call.options.cancelToken.get());
     co_await reply;
 

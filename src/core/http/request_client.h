@@ -36,6 +36,9 @@ public:
 
     struct PostOptions {
         std::optional<QJsonObject> data;
+        // A body already written as JSON text, for a peer that wants its keys in a fixed order
+        // or 10.0 kept apart from 10; sent in place of data.
+        std::optional<QByteArray> jsonText;
         QueryParameters queryParameters;
         ErrorCallback onError;
         std::shared_ptr<CancelToken> cancelToken;

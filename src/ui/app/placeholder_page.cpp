@@ -49,8 +49,6 @@ QString PlaceholderPage::titleForRoute(const QString &route, const QVariant &arg
         {QStringLiteral("/statisticsPage"), &AppLocalizations::navStatistics},
         {QStringLiteral("/MemberUpcomingLessonPage"), &AppLocalizations::memberUpcomingTitle},
         {QStringLiteral("/ExportLessonPage"), &AppLocalizations::exportPageTitle},
-        {QStringLiteral("/paymentRecord"), &AppLocalizations::memberRenewRefund},
-        {QStringLiteral("/editLessonHourPage"), &AppLocalizations::lessonHourManagement},
         {QStringLiteral("/MemberLessonRecordPage"), &AppLocalizations::excelSheetName},
         {QStringLiteral("/SubscriptionIncomePage"), &AppLocalizations::statSubscriptionIncome},
         {QStringLiteral("/StatisticsConsumeIncomeDetail"), &AppLocalizations::statConsumedIncome},

@@ -5,6 +5,7 @@
 #include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
 #include "ui/edit_note/edit_note_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
@@ -15,6 +16,7 @@
 #include "ui/mine/change_mobile_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/user_info_page.h"
+#include "ui/payment_record/payment_record_page.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/report_point_middleware.h"
 #include "ui/session/session_bootstrap_page.h"
@@ -59,7 +61,7 @@ RouteTable RouteGet::getPages()
     });
     // Screens of later parts of the application stand in by name until they arrive.
     const QStringList pending{
-        QStringLiteral("/paymentRecord"), QStringLiteral("/statisticsPage"),
+        QStringLiteral("/statisticsPage"),
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"),
@@ -82,11 +84,11 @@ RouteTable RouteGet::getPages()
     routes.add(exportLessonPage,
                [exportLessonPage](const QVariant &args) { return placeholder(exportLessonPage, args); },
                /*sidePanel=*/false, {std::make_shared<const ReportPointMiddleware>()});
-    // Opened over the finish page's panel, so it stands in as a panel too.
-    const QString editLessonHourPage = QStringLiteral("/editLessonHourPage");
-    routes.add(editLessonHourPage, [editLessonHourPage](const QVariant &args) {
-        return placeholder(editLessonHourPage, args);
-    }, /*sidePanel=*/true);
+    // Opened over the finish page's panel, so it is a panel too; so are the records it opens.
+    routes.add(QStringLiteral("/editLessonHourPage"),
+               [](const QVariant &args) { return new EditLessonHourPage(args); }, /*sidePanel=*/true);
+    routes.add(QStringLiteral("/paymentRecord"),
+               [](const QVariant &args) { return new PaymentRecordPage(args); }, /*sidePanel=*/true);
     routes.add(newLoginPage, [](const QVariant &) { return new NewLoginPage; });
     routes.add(lessonDetailPage, [](const QVariant &args) { return new LessonDetailPage(args.toMap()); },
                /*sidePanel=*/true);

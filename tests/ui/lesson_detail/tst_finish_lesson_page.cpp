@@ -3,7 +3,9 @@
 #include "test_registry.h"
 #include "lesson_detail_fixture.h"
 #include "core/bean/member/member.h"
-#include "ui/app/placeholder_page.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/select_un_sign_reason_dialog.h"
 #include "ui/lesson/finish_lesson/finish_lesson_logic.h"
@@ -250,20 +252,27 @@ private Q_SLOTS:
         FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1)});
         QVERIFY(page);
         click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
-        PlaceholderPage *hours = nullptr;
-        QTRY_VERIFY((hours = panelPage<PlaceholderPage>(*window)));
-        // Closed without a change: nothing changes.
-        hours->close();
-        QTRY_VERIFY(!panelPage<PlaceholderPage>(*window));
+        EditLessonHourPage *hours = nullptr;
+        QTRY_VERIFY((hours = panelPage<EditLessonHourPage>(*window)));
+        // The hours page shows the student the finish page passed.
+        QCOMPARE(hours->logic()->member()->id, std::optional<QString>(u"a"_s));
+        QCOMPARE(hours->logic()->member()->name, u"小明"_s);
+        // Left by its back arrow: nothing changes.
+        click(hours->findChild<QPushButton *>(u"appBarBack"_s));
+        QTRY_VERIFY(!panelPage<EditLessonHourPage>(*window));
         QCOMPARE(page->logic()->students()[0].total.value_or(-1), 10.0);
-        // After a renewal it gives the student back with the new figures.
+        // A renewal of 20 hours gives the student back with the new figures.
         click(in<QPushButton>(card(page, 0), u"finishRecharge"_s));
-        QTRY_VERIFY((hours = panelPage<PlaceholderPage>(*window)));
-        Member renewed(u"小明"_s);
-        renewed.id = u"a"_s;
-        renewed.total = 30;
-        renewed.process = 9;
-        hours->close(QVariant::fromValue(renewed));
+        QTRY_VERIFY((hours = panelPage<EditLessonHourPage>(*window)));
+        auto *field = hours->findChild<QLineEdit *>(u"editLessonHourHours"_s);
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClicks(field, u"20"_s);
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(hours->findChild<QPushButton *>(u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(!panelPage<EditLessonHourPage>(*window));
+        EditLessonHourConfirmDialog::resetForTesting();
+        QCOMPARE(f->members->student(u"a"_s)->total, 30.0);
         QTRY_COMPARE(page->logic()->students()[0].total.value_or(-1), 30.0);
         QTRY_COMPARE(label(card(page, 0), u"finishStudentHours"_s), u"共 30 · 剩余 21"_s);
     }

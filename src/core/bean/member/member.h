@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // A student as the student list, the detail page and the add and edit forms see it.
@@ -43,3 +44,8 @@ public:
 };
 
 Q_DECLARE_METATYPE(Member)
+
+// One student record shared by the screens that show and change it: what the hours and
+// payment screens write shows in whoever opened them.
+using SharedMember = std::shared_ptr<Member>;
+Q_DECLARE_METATYPE(SharedMember)

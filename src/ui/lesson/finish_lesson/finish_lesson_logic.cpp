@@ -291,21 +291,23 @@ QCoro::Task<void> FinishLessonLogic::recharge(int index)
     Navigator *navigator = Navigator::instance();
     if (!student || !navigator)
         co_return;
-    Member member(student->name.value_or(QString()));
-    member.id = student->memberId;
+    auto member = std::make_shared<Member>(student->name.value_or(QString()));
+    member->id = student->memberId;
     bool isNumber = false;
     const qint64 argb = student->color.value_or(QString()).toLongLong(&isNumber);
-    member.color = isNumber ? QColor::fromRgba(QRgb(quint64(argb) & 0xFFFFFFFFu)) : AppTheme::standardBlue();
-    member.total = student->total.value_or(0);
-    member.process = student->process.value_or(0);
+    member->color = isNumber ? QColor::fromRgba(QRgb(quint64(argb) & 0xFFFFFFFFu)) : AppTheme::standardBlue();
+    member->total = student->total.value_or(0);
+    member->process = student->process.value_or(0);
     QPointer<FinishLessonLogic> self(this);
     QString route = editLessonHourRoute;
-    QVariant argument = QVariant::fromValue(member);
+    QVariant argument = QVariant::fromValue(SharedMember(member));
     const QVariant result = co_await navigator->pushWith(std::move(route), std::move(argument));
-    if (!self || !result.canConvert<Member>())
+    if (!self || !result.canConvert<SharedMember>())
         co_return;
-    const Member changed = result.value<Member>();
-    writeFigures(index, changed.total, changed.process);
+    const SharedMember changed = result.value<SharedMember>();
+    if (!changed)
+        co_return;
+    writeFigures(index, changed->total, changed->process);
     redraw();
 }
 

@@ -1,0 +1,327 @@
+#include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
+
+#include "core/bean/member/refresh_member.h"
+#include "core/eventbus/event_names.h"
+#include "core/http/page_request.h"
+#include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/util/hour_number.h"
+#include "core/util/payment_record_amount.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+const QList<int> editLessonHourStartChoices{5, 10, 20, 50};
+
+// A typed real: 5, 5. and .5 read; a lone point, signs and anything else do not.
+std::optional<double> editLessonHourReal(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+QCoro::Task<void> editLessonHourPostStat(QString memberId, SharedMember member, std::shared_ptr<bool> applied)
+{
+    RequestClient::PostOptions post;
+    post.data = QJsonObject{{QStringLiteral("memberId"), memberId}};
+    QString path = EditLessonHourLogic::statPath;
+    const std::optional<QJsonObject> reply =
+        co_await RequestClient::instance().post<QJsonObject>(std::move(path), std::move(post));
+    if (!reply)
+        co_return;
+    // A figure that is there but is no number fails the call; total may already be taken.
+    for (const auto &[key, target] : {std::pair{u"total", &member->total}, std::pair{u"process", &member->process}}) {
+        const QJsonValue value = reply->value(QStringView(key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        if (!value.isDouble())
+            throw ApiException(-1, ApiException::unknownException());
+        *target = value.toDouble();
+    }
+    *applied = true;
+}
+
+QCoro::Task<void> editLessonHourSubmit(QByteArray body, std::shared_ptr<bool> saved)
+{
+    RequestClient::PostOptions post;
+    post.jsonText = std::move(body);
+    QString path = EditLessonHourLogic::submitPath;
+    const std::optional<QJsonValue> reply =
+        co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
+    *saved = reply && !reply->isNull() && !reply->isUndefined();
+}
+} // namespace
+
+EditLessonHourLogic::EditLessonHourLogic(QObject *parent)
+    : QObject(parent)
+{
+}
+
+EditLessonHourLogic::~EditLessonHourLogic() = default;
+
+void EditLessonHourLogic::onInit(const QVariant &argument)
+{
+    if (argument.canConvert<SharedMember>())
+        m_member = argument.value<SharedMember>();
+    else if (argument.canConvert<Member>())
+        m_member = std::make_shared<Member>(argument.value<Member>());
+    m_hoursText = formatNumber(10);
+    m_amountText = QStringLiteral("2000");
+    fetchLatestStat();
+    fetchQuickHourOptions();
+    QPointer<EditLessonHourLogic> self(this);
+    m_subscriptions.on(Events::refreshMember, [self](const QVariant &payload) {
+        if (!self || !payload.canConvert<RefreshMember>())
+            return;
+        const Member changed = payload.value<RefreshMember>().member;
+        // Another student's change is not this screen's.
+        if (self->m_member && self->m_member->id != changed.id)
+            return;
+        if (self->m_member)
+            *self->m_member = changed;
+        else
+            self->m_member = std::make_shared<Member>(changed);
+        Q_EMIT self->refreshRequested();
+    });
+}
+
+void EditLessonHourLogic::onClose()
+{
+    m_subscriptions.clear();
+}
+
+void EditLessonHourLogic::onSwitchTab(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    m_tabIndex = index;
+    Q_EMIT refreshRequested();
+}
+
+QStringList EditLessonHourLogic::tabTitles() const
+{
+    const auto texts = L();
+    return {texts->statRenew(), texts->statRefund()};
+}
+
+QString EditLessonHourLogic::modeWord() const
+{
+    return tabTitles().at(m_tabIndex);
+}
+
+QString EditLessonHourLogic::formatNumber(double value)
+{
+    return HourNumber::formatNumber(value);
+}
+
+void EditLessonHourLogic::toast(const QString &text) const
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showToast(text);
+}
+
+bool EditLessonHourLogic::syncLessonHourFromInput(bool showError)
+{
+    const QString text = m_hoursText.trimmed();
+    const auto texts = L();
+    if (text.isEmpty()) {
+        if (showError)
+            toast(texts->lessonHourInputRequired(modeWord()));
+        return false;
+    }
+    const std::optional<double> hours = editLessonHourReal(text);
+    if (hours && *hours > 0 && *hours <= maxHours) {
+        m_lessonHour = *hours;
+        recalculateSinglePrice();
+        return true;
+    }
+    if (showError)
+        toast(hours && *hours > maxHours ? texts->lessonHourRenewMax() : texts->lessonHourRefundMin());
+    return false;
+}
+
+bool EditLessonHourLogic::checkAmount(bool showError) const
+{
+    if (m_amountText.isEmpty() || PaymentRecordAmount::isValidInput(m_amountText))
+        return true;
+    if (showError)
+        toast(L()->payRenewAmountInvalid());
+    return false;
+}
+
+void EditLessonHourLogic::recalculateSinglePrice()
+{
+    bool ok = false;
+    double amount = m_amountText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        amount = 0;
+    m_singlePrice = m_lessonHour > 0 ? amount / m_lessonHour : 0;
+}
+
+void EditLessonHourLogic::addLessonHour()
+{
+    if (m_lessonHour >= maxHours) {
+        toast(L()->lessonHourRenewMax());
+        return;
+    }
+    m_lessonHour = HourNumber::roundHundredths(m_lessonHour + 1);
+    m_hoursText = formatNumber(m_lessonHour);
+    recalculateSinglePrice();
+    Q_EMIT refreshRequested();
+}
+
+void EditLessonHourLogic::reduceLessonHour()
+{
+    if (m_lessonHour <= 1) {
+        toast(L()->lessonHourRefundMin());
+        return;
+    }
+    m_lessonHour = HourNumber::roundHundredths(m_lessonHour - 1);
+    m_hoursText = formatNumber(m_lessonHour);
+    recalculateSinglePrice();
+    Q_EMIT refreshRequested();
+}
+
+void EditLessonHourLogic::chooseQuickHour(int hours)
+{
+    m_lessonHour = hours;
+    m_hoursText = QString::number(hours);
+    onRefresh();
+}
+
+double EditLessonHourLogic::getExceptLessonHour() const
+{
+    const double total = m_member ? m_member->total : 0;
+    const double process = m_member ? m_member->process : 0;
+    return HourNumber::roundHundredths(total + (isRefund() ? -m_lessonHour : m_lessonHour) - process);
+}
+
+void EditLessonHourLogic::onRefresh()
+{
+    syncLessonHourFromInput(false);
+    Q_EMIT refreshRequested();
+}
+
+QByteArray EditLessonHourLogic::submitBody(double signedHours, const QString &price,
+                                           const std::optional<QString> &memberId, const QString &remark)
+{
+    nlohmann::ordered_json body;
+    body["lessonHour"] = signedHours;
+    body["price"] = price.toStdString();
+    body["memberId"] = memberId ? nlohmann::ordered_json(memberId->toStdString()) : nlohmann::ordered_json(nullptr);
+    body["remark"] = remark.toStdString();
+    return QByteArray::fromStdString(body.dump());
+}
+
+QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
+{
+    if (!syncLessonHourFromInput(true) || !checkAmount(true))
+        co_return;
+    QPointer<EditLessonHourLogic> self(this);
+    const double hours = isRefund() ? -m_lessonHour : m_lessonHour;
+    const QString price = m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText;
+    const SharedMember member = m_member;
+    const bool refund = isRefund();
+    QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
+    auto saved = std::make_shared<bool>(false);
+    PageRequest::Action action = [body, saved] { return editLessonHourSubmit(body, saved); };
+    co_await PageRequest::request(std::move(action));
+    if (!*saved)
+        co_return;
+    const auto texts = L();
+    toast(refund ? texts->lessonHourRefundSuccess() : texts->lessonHourRenewSuccess());
+    if (member)
+        member->total = HourNumber::roundHundredths(member->total + hours);
+    if (self)
+        Q_EMIT self->closeRequested(QVariant::fromValue(member));
+}
+
+QList<int> EditLessonHourLogic::quickHourOptionsFrom(const QList<PaymentRecordEntity> &records)
+{
+    // Counts in order of first occurrence, so a stable sort keeps that order among equals.
+    QList<std::pair<int, int>> counts;
+    for (const PaymentRecordEntity &record : records) {
+        if (!record.lessonHour || !(*record.lessonHour > 0) || *record.lessonHour > 1e9
+            || std::trunc(*record.lessonHour) != *record.lessonHour)
+            continue;
+        const int hours = int(*record.lessonHour);
+        auto found = std::find_if(counts.begin(), counts.end(), [hours](const auto &c) { return c.first == hours; });
+        if (found == counts.end())
+            counts.append({hours, 1});
+        else
+            ++found->second;
+    }
+    if (counts.isEmpty())
+        return editLessonHourStartChoices;
+    std::stable_sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QList<int> options;
+    for (const auto &count : counts) {
+        if (options.size() == 4)
+            break;
+        options.append(count.first);
+    }
+    for (int start : editLessonHourStartChoices) {
+        if (options.size() == 4)
+            break;
+        if (!options.contains(start))
+            options.append(start);
+    }
+    std::sort(options.begin(), options.end());
+    return options;
+}
+
+QCoro::Task<void> EditLessonHourLogic::fetchQuickHourOptions()
+{
+    if (!m_member || !m_member->id)
+        co_return;
+    QPointer<EditLessonHourLogic> self(this);
+    RequestClient::GetOptions get;
+    get.queryParameters = {{QStringLiteral("page"), QStringLiteral("1")},
+                           {QStringLiteral("limit"), QStringLiteral("100")},
+                           {QStringLiteral("memberId"), *m_member->id}};
+    // Without past records the start choices simply stay.
+    get.onError = [](const ApiException &) {};
+    QString path = recordsPath;
+    const std::optional<QJsonValue> reply = co_await RequestClient::instance().get<QJsonValue>(std::move(path), std::move(get));
+    if (!self || !reply || !reply->isArray())
+        co_return;
+    QList<PaymentRecordEntity> records;
+    for (const QJsonValue &item : reply->toArray()) {
+        try {
+            if (item.isObject())
+                records.append(PaymentRecordEntity::fromJson(item.toObject()));
+        } catch (const std::exception &) {
+        }
+    }
+    const QList<int> options = quickHourOptionsFrom(records);
+    if (options == editLessonHourStartChoices && self->m_quickHourOptions == options)
+        co_return;
+    self->m_quickHourOptions = options;
+    Q_EMIT self->refreshRequested();
+}
+
+QCoro::Task<void> EditLessonHourLogic::fetchLatestStat()
+{
+    if (!m_member || !m_member->id)
+        co_return;
+    QPointer<EditLessonHourLogic> self(this);
+    const QString memberId = *m_member->id;
+    const SharedMember member = m_member;
+    auto applied = std::make_shared<bool>(false);
+    PageRequest::Action action = [memberId, member, applied] { return editLessonHourPostStat(memberId, member, applied); };
+    PageRequest::Options options{.showLoading = false};
+    co_await PageRequest::request(std::move(action), std::move(options));
+    if (self && *applied)
+        Q_EMIT self->refreshRequested();
+}
+#include "moc_edit_lesson_hour_logic.cpp"

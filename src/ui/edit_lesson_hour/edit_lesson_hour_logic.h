@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/bean/member/member.h"
+#include "core/bean/payment/payment_record_entity.h"
+#include "core/eventbus/event_subscriptions.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The controller of the renew and refund screen: the student, the hours, amount and remark as
+// typed, the unit price, the mode and the quick choices; it checks the hours and sends one
+// payment record. The student is the opener's own record: what is written here shows there.
+class EditLessonHourLogic : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString recordsPath = QStringLiteral("paymentRecord/getPaymentRecord");
+    static inline const QString statPath = QStringLiteral("member/getLessonStat");
+    static inline const QString submitPath = QStringLiteral("paymentRecord/submit");
+    static constexpr double maxHours = 100;
+
+    explicit EditLessonHourLogic(QObject *parent = nullptr);
+    ~EditLessonHourLogic() override;
+
+    // The route's argument: a SharedMember (a plain Member is taken as a record of its own).
+    void onInit(const QVariant &argument);
+    void onClose();
+
+    void onSwitchTab(int index);
+    QStringList tabTitles() const;
+    // "续费" or "退费", by the mode.
+    QString modeWord() const;
+    int tabIndex() const { return m_tabIndex; }
+    bool isRefund() const { return m_tabIndex == 1; }
+
+    bool syncLessonHourFromInput(bool showError = true);
+    // An empty amount or a complete one (0 to 99999.99); else a toast when asked.
+    bool checkAmount(bool showError = true) const;
+    void addLessonHour();
+    void reduceLessonHour();
+    // Takes a quick choice: its hours, written whole into the input.
+    void chooseQuickHour(int hours);
+    double getExceptLessonHour() const;
+    QCoro::Task<void> addPaymentRecord();
+    void onRefresh();
+
+    static QString formatNumber(double value);
+    // The four quick choices learnt from past records: the most renewed whole hours, filled
+    // from the start values, ascending.
+    static QList<int> quickHourOptionsFrom(const QList<PaymentRecordEntity> &records);
+    // The submit body, keys in the order the server reads them, whole hours as 10.0.
+    static QByteArray submitBody(double signedHours, const QString &price, const std::optional<QString> &memberId,
+                                 const QString &remark);
+
+    const SharedMember &member() const { return m_member; }
+    double lessonHour() const { return m_lessonHour; }
+    double singlePrice() const { return m_singlePrice; }
+    QList<int> quickHourOptions() const { return m_quickHourOptions; }
+    QString hoursText() const { return m_hoursText; }
+    QString amountText() const { return m_amountText; }
+    QString remarkText() const { return m_remarkText; }
+    // The screen's inputs write here; each edit of hours or amount is followed by onRefresh.
+    void setHoursText(const QString &text) { m_hoursText = text; }
+    void setAmountText(const QString &text) { m_amountText = text; }
+    void setRemarkText(const QString &text) { m_remarkText = text; }
+
+Q_SIGNALS:
+    void refreshRequested();
+    // The screen closes with this result (the student after a saved operation).
+    void closeRequested(const QVariant &result);
+
+private:
+    QCoro::Task<void> fetchQuickHourOptions();
+    QCoro::Task<void> fetchLatestStat();
+    void recalculateSinglePrice();
+    void toast(const QString &text) const;
+
+    SharedMember m_member;
+    QString m_hoursText;
+    QString m_amountText;
+    QString m_remarkText;
+    double m_lessonHour = 10;
+    double m_singlePrice = 200;
+    int m_tabIndex = 0;
+    QList<int> m_quickHourOptions{5, 10, 20, 50};
+    EventSubscriptions m_subscriptions;
+};

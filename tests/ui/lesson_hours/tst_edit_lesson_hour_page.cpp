@@ -1,0 +1,264 @@
+// The renew and refund screen through its route: what the tutor sees, what typing, the
+// steppers, quick choices and tabs do, the confirmation and the result the opener gets.
+#include "test_registry.h"
+#include "lesson_hours_fixture.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/payment_record/payment_record_dialogs.h"
+#include "ui/payment_record/payment_record_logic.h"
+#include "ui/payment_record/payment_record_page.h"
+#include "ui/widgets/elided_label.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+using LessonHoursUi::child;
+using LessonHoursUi::text;
+using LessonWindow::click;
+using LessonWindow::panelPage;
+
+class TestEditLessonHourPage : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<LessonHoursFixture> f;
+    std::unique_ptr<QCoro::Task<QVariant>> pending;
+    std::optional<QVariant> result;
+
+    QCoro::Task<QVariant> watch(QCoro::Task<QVariant> task)
+    {
+        QVariant value = co_await std::move(task);
+        result = value;
+        co_return value;
+    }
+    EditLessonHourPage *open(const SharedMember &member)
+    {
+        pending = std::make_unique<QCoro::Task<QVariant>>(
+            watch(f->navigator->pushWith(u"/editLessonHourPage"_s, QVariant::fromValue(member))));
+        EditLessonHourPage *page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = panelPage<EditLessonHourPage>(*f->window)) != nullptr; }))
+            return nullptr;
+        return page;
+    }
+    static QLineEdit *hours(QWidget *page) { return child<QLineEdit>(page, u"editLessonHourHours"_s); }
+    static QLineEdit *amount(QWidget *page) { return child<QLineEdit>(page, u"editLessonHourAmount"_s); }
+    static QString unitPrice(QWidget *page)
+    {
+        auto *label = child<ElidedLabel>(page, u"editLessonHourUnitPrice"_s);
+        return label ? label->fullText() : u"<absent>"_s;
+    }
+    static void retype(QLineEdit *field, const QString &typed)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, typed);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<LessonHoursFixture>();
+        result.reset();
+    }
+    void cleanup()
+    {
+        EditLessonHourConfirmDialog::resetForTesting();
+        PaymentRecordDeleteDialog::resetForTesting();
+        f.reset();
+        pending.reset();
+    }
+
+    void showsTheStudentAndTheStartValues()
+    {
+        SharedMember member = f->student(u"m1"_s, u"小明"_s, 20.5, 15);
+        EditLessonHourPage *page = open(member);
+        QVERIFY(page);
+        QCOMPARE(text(page, u"appBarTitle"_s), u"课时管理"_s);
+        QCOMPARE(text(page, u"editLessonHourRecords"_s), u"操作记录"_s);
+        QCOMPARE(child<ElidedLabel>(page, u"editLessonHourName"_s)->fullText(), u"小明"_s);
+        QCOMPARE(text(page, u"editLessonHourFigures"_s), u"总课时 20 · 剩余 "_s);
+        QTRY_COMPARE(text(page, u"editLessonHourRemaining"_s), u"5.5"_s);
+        QCOMPARE(hours(page)->text(), u"10"_s);
+        QCOMPARE(amount(page)->text(), u"2000"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"200"_s));
+        QCOMPARE(text(page, u"editLessonHourQuick1"_s), u"10 课时"_s);
+        QVERIFY(child<QPushButton>(page, u"editLessonHourQuick1"_s)->property("selected").toBool());
+        QVERIFY(!child<QPushButton>(page, u"editLessonHourQuick0"_s)->property("selected").toBool());
+        QCOMPARE(text(page, u"editLessonHourAmountLabel"_s), u"续费金额"_s);
+        QCOMPARE(text(page, u"editLessonHourConfirm"_s), u"确定续费"_s);
+        // The service's latest figures replace the opener's, on the opener's record too.
+        f->members->student(u"m1"_s)->total = 10;
+        f->members->student(u"m1"_s)->process = 12;
+        page->close();
+        QTRY_VERIFY(!panelPage<EditLessonHourPage>(*f->window));
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->isValid());
+        page = open(member);
+        QTRY_COMPARE(text(page, u"editLessonHourRemaining"_s), u"-2.0"_s);
+        QCOMPARE(text(page, u"editLessonHourFigures"_s), u"总课时 10 · 剩余 "_s);
+        QCOMPARE(member->total, 10.0);
+    }
+
+    void withoutAStudentTheCardIsBlank()
+    {
+        EditLessonHourPage *page = open(nullptr);
+        QVERIFY(page);
+        QCOMPARE(text(page, u"editLessonHourFigures"_s), u"总课时 0 · 剩余 "_s);
+        QCOMPARE(text(page, u"editLessonHourRemaining"_s), u"0.0"_s);
+        QCOMPARE(child<ElidedLabel>(page, u"editLessonHourName"_s)->fullText(), QString());
+    }
+
+    void theHoursInputTakesOnlyHoursUpTo100_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("100") << "100" << "100";
+        QTest::newRow("99.99") << "99.99" << "99.99";
+        QTest::newRow("100.5 stops at 100.") << "100.5" << "100.";
+        QTest::newRow("1000 stops at 100") << "1000" << "100";
+        QTest::newRow("12.345 stops at 12.34") << "12.345" << "12.34";
+        QTest::newRow("letters") << "a1b" << "1";
+        QTest::newRow("lone point") << "." << ".";
+    }
+    void theHoursInputTakesOnlyHoursUpTo100()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        retype(hours(page), typed);
+        QCOMPARE(hours(page)->text(), shown);
+        QCOMPARE(page->logic()->hoursText(), shown);
+    }
+
+    void hoursAndAmountGiveTheUnitPrice()
+    {
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        retype(hours(page), u"2.5"_s);
+        retype(amount(page), u"1000"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"400"_s));
+        retype(hours(page), u"3"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"333.33"_s));
+        // The amount keeps only what could still be an amount.
+        retype(amount(page), u"12a.345"_s);
+        QCOMPARE(amount(page)->text(), u"12.34"_s);
+        retype(amount(page), QString());
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"0"_s));
+        // A quick choice writes its hours and takes the highlight; a typed 20.0 highlights 20.
+        click(child<QPushButton>(page, u"editLessonHourQuick2"_s));
+        QCOMPARE(hours(page)->text(), u"20"_s);
+        QVERIFY(child<QPushButton>(page, u"editLessonHourQuick2"_s)->property("selected").toBool());
+        retype(hours(page), u"10.0"_s);
+        QVERIFY(child<QPushButton>(page, u"editLessonHourQuick1"_s)->property("selected").toBool());
+        QVERIFY(!child<QPushButton>(page, u"editLessonHourQuick2"_s)->property("selected").toBool());
+        click(child<QPushButton>(page, u"editLessonHourPlus"_s));
+        QCOMPARE(hours(page)->text(), u"11"_s);
+        click(child<QPushButton>(page, u"editLessonHourMinus"_s));
+        click(child<QPushButton>(page, u"editLessonHourMinus"_s));
+        QCOMPARE(hours(page)->text(), u"9"_s);
+    }
+
+    void tabRunsDownTheScreen()
+    {
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        QStringList order;
+        QWidget *widget = child<QPushButton>(page, u"editLessonHourTabRenew"_s);
+        for (int i = 0; i < 80 && widget; ++i, widget = widget->nextInFocusChain()) {
+            if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty() && widget->isVisibleTo(page))
+                order << widget->objectName();
+        }
+        QCOMPARE(order.mid(0, 6), (QStringList{u"editLessonHourTabRenew"_s, u"editLessonHourTabRefund"_s,
+                                               u"editLessonHourMinus"_s, u"editLessonHourHours"_s,
+                                               u"editLessonHourPlus"_s, u"editLessonHourQuick0"_s}));
+    }
+
+    void theRefundTabChangesTheWordsAndKeepsTheInputs()
+    {
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        retype(hours(page), u"10"_s);
+        child<QPlainTextEdit>(page, u"editLessonHourRemark"_s)->setPlainText(u"退课"_s);
+        click(child<QPushButton>(page, u"editLessonHourTabRefund"_s));
+        QCOMPARE(page->logic()->tabIndex(), 1);
+        QCOMPARE(text(page, u"editLessonHourAmountLabel"_s), u"退费金额"_s);
+        QCOMPARE(text(page, u"editLessonHourConfirm"_s), u"确定退费"_s);
+        QCOMPARE(child<QPushButton>(page, u"editLessonHourConfirm"_s)->property("role").toString(), u"danger"_s);
+        QCOMPARE(hours(page)->text(), u"10"_s);
+        QCOMPARE(amount(page)->text(), u"2000"_s);
+        QCOMPARE(child<QPlainTextEdit>(page, u"editLessonHourRemark"_s)->toPlainText(), u"退课"_s);
+        QCOMPARE(unitPrice(page), LessonHoursUi::unitPrice(u"200"_s));
+        // Cancelled: nothing is sent.
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(std::nullopt);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        const auto shown = EditLessonHourConfirmDialog::shownForTesting();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"确认退费"_s);
+        using Row = std::pair<QString, QString>;
+        QCOMPARE(shown[0].rows, (QList<Row>{{u"退费课时"_s, u"10 节"_s}, {u"操作后剩余"_s, u"-5 节"_s}, {u"退费金额"_s, LessonHoursUi::dialogAmount(u"2000"_s)}}));
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 0);
+        // Confirmed: the refund is sent, and the page closes with the same record.
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(f->service->lastBody(EditLessonHourLogic::submitPath).value(u"remark"_s).toString(), u"退课"_s);
+        const SharedMember back = result->value<SharedMember>();
+        QVERIFY(back);
+        QCOMPARE(back->total, 10.0);
+        QCOMPARE(f->members->student(u"m1"_s)->total, 10.0);
+    }
+
+    void confirmationIsRefusedWithoutUsableHoursOrAmount()
+    {
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        retype(hours(page), QString());
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QCOMPARE(f->overlay->events.last(), u"toast:请输入续费课时"_s);
+        retype(hours(page), u"5"_s);
+        retype(amount(page), u"5."_s);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QCOMPARE(f->overlay->events.last(), u"toast:请输入 0 至 99999.99 的续费金额"_s);
+        QCOMPARE(EditLessonHourConfirmDialog::shownForTesting().size(), 0);
+        // The real dialog: Escape sends nothing and keeps the inputs.
+        retype(amount(page), u"500"_s);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(f->window.get())));
+        QCOMPARE(text(sheet, u"editLessonHourConfirmTitle"_s), u"确认续费"_s);
+        QCOMPARE(text(sheet, u"editLessonHourConfirmValue1"_s), u"10 节"_s);
+        QCOMPARE(text(sheet, u"editLessonHourConfirmValue2"_s), LessonHoursUi::dialogAmount(u"500"_s));
+        click(child<QPushButton>(sheet, u"editLessonHourConfirmCancel"_s));
+        QTRY_VERIFY(!ModalSheet::current(f->window.get()));
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 0);
+        QCOMPARE(hours(page)->text(), u"5"_s);
+    }
+
+    void theRecordsLinkSharesTheStudentAndItsDeletionShowsHere()
+    {
+        SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        f->members->addPayment(f->payment(u"m1"_s, 10, 2000));
+        EditLessonHourPage *page = open(member);
+        QVERIFY(page);
+        QTRY_COMPARE(f->service->countOf(EditLessonHourLogic::statPath), 1);
+        click(child<QPushButton>(page, u"editLessonHourRecords"_s));
+        PaymentRecordPage *records = nullptr;
+        QTRY_VERIFY((records = panelPage<PaymentRecordPage>(*f->window)));
+        QCOMPARE(records->logic()->member().get(), member.get());
+        QTRY_COMPARE(records->logic()->records().size(), 1);
+        PaymentRecordDeleteDialog::setNextAnswerForTesting(true);
+        TestEnv::await(records->confirmDelete(*records->logic()->records()[0].id));
+        QCOMPARE(member->total, 10.0);
+        records->close();
+        QTRY_VERIFY(!panelPage<PaymentRecordPage>(*f->window));
+        QTRY_COMPARE(text(page, u"editLessonHourFigures"_s), u"总课时 10 · 剩余 "_s);
+        QCOMPARE(text(page, u"editLessonHourRemaining"_s), u"-5.0"_s);
+    }
+};
+
+KESTROVA_TEST_MAIN(TestEditLessonHourPage)
+#include "tst_edit_lesson_hour_page.moc"
