@@ -165,6 +165,11 @@ private Q_SLOTS:
                                     << QStringList{QStringLiteral("A2:H2"), QStringLiteral("A6:H6"),
                                            QStringLiteral("A10:H10"), QStringLiteral("A14:H14"),
                                            QStringLiteral("A18:H18"), QStringLiteral("A22:H22")};
+        // Its last day is a Monday, which still gets a block.
+        QTest::newRow("August 2026") << QDate(2026, 8, 1)
+                                     << QStringList{QStringLiteral("A2:H2"), QStringLiteral("A6:H6"),
+                                            QStringLiteral("A10:H10"), QStringLiteral("A14:H14"),
+                                            QStringLiteral("A18:H18"), QStringLiteral("A22:H22")};
     }
 
     void monthStacksEveryWeekTouchingIt()
