@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTransform>
 #include <QTest>
 #include <QWidget>
 #include <stdexcept>
@@ -52,6 +53,31 @@ QByteArray pictureRead(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the page's one picture lands, in PDF points (origin at the bottom left): the matrices
+// of the content stream that draws it, composed.
+QRectF printPlacedPicture(const QByteArray &pdf)
+{
+    const QRegularExpression streams(QStringLiteral("stream\\r?\\n"));
+    const QRegularExpression matrix(QStringLiteral("([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm"));
+    const QString text = QString::fromLatin1(pdf);
+    for (const QRegularExpressionMatch &found : streams.globalMatch(text)) {
+        const qsizetype start = found.capturedEnd();
+        const QByteArray raw = pdf.mid(start, pdf.indexOf("endstream", start) - start);
+        QByteArray sized(4, 0);
+        sized[0] = char(0x7f); // qUncompress wants the expected size first; an upper bound does
+        const QString content = QString::fromLatin1(qUncompress(sized + raw));
+        if (!content.contains(QLatin1String(" Do")))
+            continue;
+        QTransform placed;
+        for (const QRegularExpressionMatch &m : matrix.globalMatch(content.left(content.indexOf(QLatin1String(" Do")))))
+            placed = QTransform(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble())
+                * placed;
+        return placed.mapRect(QRectF(0, 0, 1, 1));
+    }
+    return {};
 }
 
 void pictureReset(const QString &path)
@@ -199,6 +225,27 @@ private Q_SLOTS:
         QVERIFY2(qAbs(box.captured(1).toDouble() - 841.89) < 1 && qAbs(box.captured(2).toDouble() - 595.28) < 1,
             qPrintable(box.captured(0)));
         QVERIFY(pdf.contains("/Subtype /Image"));
+    }
+
+    void pdfPictureSpansTheMarginsAndIsCentred_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSizeF>("placed");
+        QTest::newRow("wide") << QSize(1000, 100) << QSizeF(793.89, 79.389);
+        QTest::newRow("tall") << QSize(100, 1000) << QSizeF(54.728, 547.28);
+    }
+
+    void pdfPictureSpansTheMarginsAndIsCentred()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSizeF, placed);
+        const QRectF got = printPlacedPicture(PrintUtils::lessonTablePdf(picturePng(picture)));
+        const QString where = QStringLiteral("%1 %2 %3 %4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height());
+        QVERIFY2(qAbs(got.width() - placed.width()) < 0.05 && qAbs(got.height() - placed.height()) < 0.05,
+            qPrintable(where));
+        // Qt writes the page 842 x 595 points, whole points; the centre is within that rounding.
+        QVERIFY2(qAbs(got.center().x() - 841.89 / 2) < 0.5 && qAbs(got.center().y() - 595.28 / 2) < 0.5, qPrintable(where));
+        QVERIFY2(got.left() > 23.9 && got.top() > 23.5, qPrintable(where));
     }
 
     void printHandsThePdfOnOrSaysWhyNot()
