@@ -1,5 +1,6 @@
 #include "xlsx_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +15,7 @@ XlsxReader::XlsxReader(const QString &path)
 
 XlsxReader::XlsxReader(const QByteArray &bytes)
 {
-    QTemporaryFile file(QStringLiteral("XXXXXX.xlsx"));
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("XXXXXX.xlsx")));
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error("cannot write the workbook to read");
     read(file.fileName());
