@@ -6,6 +6,7 @@
 #include "core/service/share_service.h"
 #include "core/util/icu_date_format.h"
 #include "core/util/save_file_mobile.h"
+#include "core/util/worker_thread.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QHash>
@@ -173,21 +174,33 @@ QString ScheduleExcelExport::monthFileName(QDate monthStart)
 
 QByteArray ScheduleExcelExport::weekWorkbook(const QList<NewLessonEntity> &lessons, const QString &title, QDate weekStart)
 {
-    XlsxWorkbook book;
-    const ScheduleExcelFormats formats(book);
-    lxw_worksheet *sheet = scheduleExcelSheet(book);
-    const int row = scheduleExcelWriteTitle(sheet, formats, scheduleExcelTitleOr(title));
-    scheduleExcelWriteWeekGrid(sheet, formats, row, lessons, weekStart);
-    return book.takeBytes();
+    return weekBook(lessons, title, weekStart)->takeBytes();
 }
 
 QByteArray ScheduleExcelExport::monthWorkbook(const QList<NewLessonEntity> &lessons, QDate monthStart, const QString &title)
 {
+    return monthBook(lessons, monthStart, title)->takeBytes();
+}
+
+std::shared_ptr<XlsxWorkbook> ScheduleExcelExport::weekBook(
+    const QList<NewLessonEntity> &lessons, const QString &title, QDate weekStart)
+{
+    auto book = std::make_shared<XlsxWorkbook>();
+    const ScheduleExcelFormats formats(*book);
+    lxw_worksheet *sheet = scheduleExcelSheet(*book);
+    const int row = scheduleExcelWriteTitle(sheet, formats, scheduleExcelTitleOr(title));
+    scheduleExcelWriteWeekGrid(sheet, formats, row, lessons, weekStart);
+    return book;
+}
+
+std::shared_ptr<XlsxWorkbook> ScheduleExcelExport::monthBook(
+    const QList<NewLessonEntity> &lessons, QDate monthStart, const QString &title)
+{
     const QDate first(monthStart.year(), monthStart.month(), 1);
     const QDate last = first.addDays(first.daysInMonth() - 1);
-    XlsxWorkbook book;
-    const ScheduleExcelFormats formats(book);
-    lxw_worksheet *sheet = scheduleExcelSheet(book);
+    auto book = std::make_shared<XlsxWorkbook>();
+    const ScheduleExcelFormats formats(*book);
+    lxw_worksheet *sheet = scheduleExcelSheet(*book);
     int row = scheduleExcelWriteTitle(sheet, formats,
         scheduleExcelTitleOr(title) + QStringLiteral(" (") + scheduleExcelSkeleton(first, "yMMMM") + u')');
     for (QDate monday = first.addDays(1 - first.dayOfWeek()); monday <= last; monday = monday.addDays(7)) {
@@ -199,18 +212,21 @@ QByteArray ScheduleExcelExport::monthWorkbook(const QList<NewLessonEntity> &less
                 week << lesson;
         row = scheduleExcelWriteWeekGrid(sheet, formats, row, week, monday) + 1;
     }
-    return book.takeBytes();
+    return book;
 }
 
 QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWorkbook(
-    std::function<QByteArray()> build, QString fileName)
+    std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName)
 {
     LoadingOverlay *overlay = LoadingOverlay::find();
     if (overlay)
         overlay->showLoading(L()->scheduleExcelGenerating());
     QString failure;
     try {
-        const QByteArray bytes = build();
+        // The cells are texts in memory; writing the file is the slow part.
+        const std::shared_ptr<XlsxWorkbook> book = fill();
+        auto close = [book] { return book->takeBytes(); };
+        const QByteArray bytes = co_await WorkerThread::run(std::move(close));
         const QString path = co_await SaveFileMobile::save(bytes, fileName);
         LoadingOverlay::dismissShown();
         co_return path;
@@ -227,9 +243,11 @@ QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWeekGrid(
     QList<NewLessonEntity> lessons, QString title, QDateTime weekStart)
 {
     const QDate start = weekStart.date();
-    std::function<QByteArray()> build = [lessons, title, start] { return weekWorkbook(lessons, title, start); };
+    std::function<std::shared_ptr<XlsxWorkbook>()> fill = [lessons, title, start] {
+        return weekBook(lessons, title, start);
+    };
     const QString fileName = weekFileName(start);
-    const std::optional<QString> path = co_await exportWorkbook(build, fileName);
+    const std::optional<QString> path = co_await exportWorkbook(fill, fileName);
     co_return path;
 }
 
@@ -237,9 +255,11 @@ QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportMonthGrid(
     QList<NewLessonEntity> lessons, QDateTime monthStart, QString title)
 {
     const QDate month(monthStart.date().year(), monthStart.date().month(), 1);
-    std::function<QByteArray()> build = [lessons, title, month] { return monthWorkbook(lessons, month, title); };
+    std::function<std::shared_ptr<XlsxWorkbook>()> fill = [lessons, title, month] {
+        return monthBook(lessons, month, title);
+    };
     const QString fileName = monthFileName(month);
-    const std::optional<QString> path = co_await exportWorkbook(build, fileName);
+    const std::optional<QString> path = co_await exportWorkbook(fill, fileName);
     co_return path;
 }
 

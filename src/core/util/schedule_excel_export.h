@@ -6,8 +6,11 @@
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <QString>
 #include <optional>
+
+class XlsxWorkbook;
 
 // The timetable as week grids in a workbook: Monday to Sunday across, one row per start time
 // down; one week, or every week that touches a month on one sheet. The workbook is saved in the
@@ -29,7 +32,11 @@ public:
     static QByteArray monthWorkbook(const QList<NewLessonEntity> &lessons, QDate monthStart, const QString &title);
 
 private:
+    static std::shared_ptr<XlsxWorkbook> weekBook(
+        const QList<NewLessonEntity> &lessons, const QString &title, QDate weekStart);
+    static std::shared_ptr<XlsxWorkbook> monthBook(
+        const QList<NewLessonEntity> &lessons, QDate monthStart, const QString &title);
     static QCoro::Task<std::optional<QString>> exportWorkbook(
-        std::function<QByteArray()> build, QString fileName);
+        std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName);
     static QCoro::Task<void> share(std::optional<QString> path, QString text);
 };
