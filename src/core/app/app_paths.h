@@ -8,4 +8,9 @@ public:
     static QString preferencesFile();
     // Downloaded avatars; follows XDG_CACHE_HOME.
     static QString avatarCacheDir();
+    // Saved workbooks and other files handed on to sharing; follows XDG_DATA_HOME.
+    static QString appDataDir();
+    // Where saved pictures go: the downloads folder, else the documents folder where only that
+    // exists, else the downloads folder to be made.
+    static QString pictureSaveDir();
 };

@@ -172,6 +172,11 @@ void Navigator::replaceAllWith(Page *page)
     showInStack(page, page->property("routeName").toString());
 }
 
+QSizeF Navigator::windowSize() const
+{
+    return m_stack ? QSizeF(m_stack->window()->size()) : QSizeF();
+}
+
 Page *Navigator::currentPage() const
 {
     return m_stack ? qobject_cast<Page *>(m_stack->currentWidget()) : nullptr;

@@ -22,6 +22,7 @@ public:
 
     // Opens the route's page and completes with its result when it closes.
     QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override;
+    QSizeF windowSize() const override;
     QCoro::Task<QVariant> pushWith(QString route, QVariant args);
     // Shows a page object on top and returns at once, without its result; over an open side
     // panel it is a side panel itself.

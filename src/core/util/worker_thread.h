@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/util/async_event.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QThread>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace WorkerThread {
+// Runs the work on a thread of its own and completes on the caller's thread with its value, or
+// rethrows what it threw. For slow disk work (a flushed write) that must not hold up the window;
+// the work gets copies of its inputs and touches no QObject of the caller's thread.
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work>> run(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto result = std::make_shared<std::optional<Result>>();
+    auto error = std::make_shared<std::exception_ptr>();
+    std::unique_ptr<QThread> thread(QThread::create([work = std::move(work), result, error]() mutable {
+        try {
+            result->emplace(work());
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    }));
+    auto finished = std::make_shared<AsyncEvent>();
+    QObject::connect(thread.get(), &QThread::finished, QCoreApplication::instance(),
+        [finished] { finished->set(); }, Qt::QueuedConnection);
+    thread->start();
+    co_await finished->wait();
+    thread->wait();
+    if (*error)
+        std::rethrow_exception(*error);
+    co_return std::move(**result);
+}
+} // namespace WorkerThread

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+#include <xlsxwriter.h>
+
+// The look of a cell; colours as "#RRGGBB".
+struct XlsxStyle {
+    bool bold = false;
+    double size = 0;
+    QString fontColor;
+    QString fill;
+    bool wrap = false;
+    bool centre = false;
+    bool middle = false;
+    // A thin line of this colour on all four sides.
+    QString border;
+};
+
+// One workbook of libxlsxwriter, which writes only to files: it is built in a temporary folder of
+// its own, and `takeBytes` gives the finished file's bytes and removes it. The sheets are filled
+// through libxlsxwriter's own calls, with `check` on their results.
+class XlsxWorkbook {
+public:
+    // Throws std::runtime_error when the temporary file cannot be made.
+    XlsxWorkbook();
+    ~XlsxWorkbook();
+    XlsxWorkbook(const XlsxWorkbook &) = delete;
+    XlsxWorkbook &operator=(const XlsxWorkbook &) = delete;
+
+    lxw_worksheet *addSheet(const QString &name);
+    lxw_format *addFormat(const XlsxStyle &style);
+    // Closes the workbook; throws std::runtime_error when it cannot be written or read back.
+    QByteArray takeBytes();
+
+    static void check(lxw_error error);
+    static lxw_color_t color(const QString &hex);
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    lxw_workbook *m_workbook = nullptr;
+};

@@ -1,0 +1,60 @@
+#include "ui/export/repaint_boundary_utils.h"
+
+#include "core/app/app_paths.h"
+#include "core/app/file_revealer.h"
+#include "core/service/loading_overlay.h"
+#include "core/util/save_file_mobile.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QWidget>
+#include <stdexcept>
+
+namespace {
+void repaintBoundaryToast(bool error, const QString &text)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find()) {
+        if (error)
+            overlay->showError(text);
+        else
+            overlay->showToast(text);
+    }
+}
+} // namespace
+
+QByteArray RepaintBoundaryUtils::captureImageByte(const QWidget *widget, std::optional<qreal> ratio) const
+{
+    if (!widget)
+        throw std::runtime_error("nothing to capture");
+    const qreal scale = ratio.value_or(widget->devicePixelRatioF());
+    const QSize size = widget->size();
+    if (size.isEmpty() || scale <= 0)
+        throw std::runtime_error("nothing to capture");
+    QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    // render() lays out a hidden widget before drawing it.
+    const_cast<QWidget *>(widget)->render(&image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw std::runtime_error("cannot encode the picture");
+    return bytes;
+}
+
+QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes) const
+{
+    const QString folder = AppPaths::pictureSaveDir();
+    const QString fileName = QStringLiteral("晴舟_") + QString::number(m_clock.nowMs()) + QStringLiteral(".png");
+    QString failure;
+    try {
+        const QString path = co_await SaveFileMobile::saveIn(folder, bytes, fileName);
+        repaintBoundaryToast(false, QStringLiteral("已保存到：") + path);
+        FileRevealer::reveal(path);
+        co_return;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    repaintBoundaryToast(true, QStringLiteral("保存失败: ") + failure);
+}
