@@ -113,10 +113,12 @@ QString AiService::draftSegment(const QString &draftId)
 QCoro::Task<AiChatReplyV2> AiService::chatV2(AiChatV2Request request)
 {
     QJsonObject body = chatBody(request);
-    const auto data = co_await m_client.post(
-        chatPath, RequestClient::PostOptions{.data = std::move(body),
-                                             .cancelToken = request.cancelToken,
-                                             .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs});
+    RequestClient::PostOptions options{.data = std::move(body),
+                                       .cancelToken = request.cancelToken,
+                                       .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs};
+    // The call made apart from its co_await: g++ 12 mishandles temporaries inside one.
+    auto call = m_client.post(chatPath, std::move(options));
+    const auto data = co_await std::move(call);
     co_return AiChatReplyV2::fromJson(aiServiceObjectOf(data));
 }
 
@@ -127,7 +129,8 @@ QCoro::Task<AiScheduleDraftV2> AiService::updateScheduleDraftV2(QString draftId,
     QJsonObject body;
     body.insert(u"version", version);
     body.insert(u"updates", updates);
-    const auto data = co_await m_client.patch(path, std::move(body));
+    auto call = m_client.patch(path, std::move(body));
+    const auto data = co_await std::move(call);
     co_return AiScheduleDraftV2::fromJson(aiServiceObjectOf(data));
 }
 
@@ -137,9 +140,10 @@ QCoro::Task<AiScheduleConfirmResultV2> AiService::confirmScheduleDraftV2(QString
     QJsonObject body;
     body.insert(u"version", version);
     body.insert(u"supportsMultiMember", true);
-    const auto data = co_await m_client.post(
-        path, RequestClient::PostOptions{.data = std::move(body),
-                                         .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs});
+    RequestClient::PostOptions options{.data = std::move(body),
+                                       .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs};
+    auto call = m_client.post(path, std::move(options));
+    const auto data = co_await std::move(call);
     co_return AiScheduleConfirmResultV2::fromJson(aiServiceObjectOf(data));
 }
 
@@ -152,16 +156,17 @@ QCoro::Task<AiLessonActionConfirmResultV2> AiService::confirmLessonActionV2(QStr
         throw AiArgumentException(QStringLiteral("actionId 必须是数字且 version 不能为负数"));
     QJsonObject body;
     body.insert(u"version", version);
-    const auto data = co_await m_client.post(
-        lessonActionsPath + id + QStringLiteral("/confirm"),
-        RequestClient::PostOptions{.data = std::move(body),
-                                   .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs});
+    RequestClient::PostOptions options{.data = std::move(body),
+                                       .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs};
+    auto call = m_client.post(lessonActionsPath + id + QStringLiteral("/confirm"), std::move(options));
+    const auto data = co_await std::move(call);
     co_return AiLessonActionConfirmResultV2::fromJson(aiServiceObjectOf(data));
 }
 
 QCoro::Task<QList<AiMemberV2>> AiService::listAiSelectableMembers()
 {
-    const auto reply = co_await m_client.post<RawData>(membersPath);
+    auto call = m_client.post<RawData>(membersPath);
+    const auto reply = co_await std::move(call);
     QJsonValue list = reply ? reply->body : QJsonValue();
     if (list.isObject())
         list = list.toObject().value(u"data");
