@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(!loaded->activeLessonActionId && !loaded->activeLessonActionVersion);
     }
 
-    void aPendingActionLapsingLeavesTheOpenDraft()
+    void lapsingClosesOnlyWhatIsOpen()
     {
         AiScheduleChatHistorySnapshot snapshot;
         snapshot.messages.append(aiHistoryJson(R"({"lessonAction":{"actionId":"9","status":"PENDING","expiresAt":)"
@@ -158,6 +158,17 @@ private Q_SLOTS:
         QVERIFY(!expired.activeLessonActionId && !expired.activeLessonActionVersion);
         QCOMPARE(expired.activeDraftId, QStringLiteral("d5"));
         QCOMPARE(expired.activeDraft->version(), 4);
+
+        // A lapsed draft or action that is not the open one leaves the open ones alone.
+        snapshot.messages.append(aiHistoryJson(R"({"draft":{"draftId":"d1","status":"DRAFT","expiresAt":)"
+                                               + aiHistoryExpiry(-1) + "}}"));
+        snapshot.activeLessonActionId = QStringLiteral("10");
+        const auto others = snapshot.expireStale(QDateTime::fromMSecsSinceEpoch(aiHistoryNow));
+        QCOMPARE(others.messages.at(1).value(u"actionsLocked"), QJsonValue(true));
+        QCOMPARE(others.activeDraftId, QStringLiteral("d5"));
+        QVERIFY(others.activeDraft);
+        QCOMPARE(others.activeLessonActionId, QStringLiteral("10"));
+        QCOMPARE(others.activeLessonActionVersion, 1);
     }
 
     void unreadableHistoryIsNoHistory_data()
