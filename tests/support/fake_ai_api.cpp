@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "core/bean/ai/ai_json.h"
+#include "core/bean/ai/ai_schedule_draft_v2.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
 #include "fake_practice_api.h"
@@ -30,7 +31,7 @@ QJsonObject fakeAiNoneContext()
 } // namespace
 
 FakeAiApi::FakeAiApi(TestService &service, const FakeDeviceApi &devices, const Clock &clock,
-                     FakeLessonApi *lessons, const FakePracticeApi *practice)
+                     FakeLessonApi *lessons, FakePracticeApi *practice)
     : m_clock(clock)
     , m_lessons(lessons)
     , m_practice(practice)
@@ -135,7 +136,7 @@ QJsonObject FakeAiApi::memberById(const QJsonObject &draft, const QString &id) c
         for (const QJsonValue &candidate : slot.toObject().value(u"memberCandidates").toArray())
             known.append(candidate);
     if (m_practice)
-        for (const QJsonValue &student : const_cast<FakePracticeApi *>(m_practice)->data().students)
+        for (const QJsonValue &student : m_practice->data().students)
             known.append(student);
     for (const QJsonValue &candidate : std::as_const(known))
         if (AiJson::text(candidate.toObject().value(u"id")) == id)
@@ -239,6 +240,10 @@ TestService::Reply FakeAiApi::draftCall(const TestService::Request &request)
         QJsonObject lesson = FakeLessonApi::single(start.value_or(QDateTime::fromMSecsSinceEpoch(0)),
                                                    int(AiJson::intValue(stored.value(u"durationMinutes")).value_or(60)),
                                                    stored.value(u"title").toString());
+        QStringList memberIds;
+        for (const AiMemberV2 &member : AiScheduleDraftV2::fromJson(stored).members())
+            memberIds.append(member.id());
+        lesson.insert(QStringLiteral("memberIds"), memberIds.join(QLatin1Char(',')));
         const QString scheduleId = AiJson::nullableText(stored.value(u"scheduleId"))
                                        .value_or(m_lessons->defaultScheduleId());
         lessonId = m_lessons->addLesson(scheduleId, lesson);

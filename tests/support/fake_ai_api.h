@@ -39,7 +39,7 @@ public:
     };
 
     FakeAiApi(TestService &service, const FakeDeviceApi &devices, const Clock &clock,
-              FakeLessonApi *lessons = nullptr, const FakePracticeApi *practice = nullptr);
+              FakeLessonApi *lessons = nullptr, FakePracticeApi *practice = nullptr);
 
     void addChatRule(ChatRule rule) { m_rules.append(std::move(rule)); }
     QString defaultAnswer = QStringLiteral("好的");
@@ -66,7 +66,7 @@ private:
 
     const Clock &m_clock;
     FakeLessonApi *m_lessons;
-    const FakePracticeApi *m_practice;
+    FakePracticeApi *m_practice;
     QList<ChatRule> m_rules;
     QHash<QString, QJsonObject> m_drafts;
     QHash<QString, QJsonObject> m_actions;

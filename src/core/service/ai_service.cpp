@@ -65,6 +65,29 @@ AiService::AiService(RequestClient &client)
 {
 }
 
+bool AiService::isDraftExpired(const ApiException &failure)
+{
+    return failure.code() == 4301 || failure.code() == 4302;
+}
+
+bool AiService::isDraftChanged(const ApiException &failure)
+{
+    return failure.code() == 4303;
+}
+
+bool AiService::isLessonActionExpired(const ApiException &failure)
+{
+    const qint64 code = failure.code().value_or(0);
+    return code == 4305 || code == 4310 || code == 4311 || code == 4312;
+}
+
+std::optional<AiScheduleDraftV2> AiService::latestDraft(const ApiException &failure)
+{
+    if (!isDraftChanged(failure) || !failure.data() || !failure.data()->isObject())
+        return std::nullopt;
+    return AiJson::objectOf<AiScheduleDraftV2>(failure.data()->toObject().value(u"latestDraft"));
+}
+
 QJsonObject AiService::chatBody(const AiChatV2Request &request)
 {
     if (request.activeDraftId.has_value() != request.activeDraftVersion.has_value())

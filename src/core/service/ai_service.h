@@ -62,6 +62,15 @@ public:
     // The students the assistant may offer, newest first.
     QCoro::Task<QList<AiMemberV2>> listAiSelectableMembers();
 
+    // The reply codes callers act on: the draft lapsed or is unknown (4301, 4302); the draft
+    // changed meanwhile (4303, its data's "latestDraft" is the current one); the lesson
+    // action lapsed (4305, 4310, 4311, 4312).
+    static bool isDraftExpired(const ApiException &failure);
+    static bool isDraftChanged(const ApiException &failure);
+    static bool isLessonActionExpired(const ApiException &failure);
+    // The server's current draft that a 4303 refusal carries, when it carries one.
+    static std::optional<AiScheduleDraftV2> latestDraft(const ApiException &failure);
+
     // The chat body; throws AiArgumentException for a contradictory request.
     static QJsonObject chatBody(const AiChatV2Request &request);
     // The draft's path segment, percent-encoded; throws for an id that is empty, "." or

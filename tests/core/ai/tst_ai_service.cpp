@@ -198,14 +198,53 @@ private Q_SLOTS:
 
         const auto stale = aiServiceFailure(api.updateScheduleDraftV2(id, {{QStringLiteral("title"), QStringLiteral("x")}}, 1));
         QVERIFY(stale);
-        QCOMPARE(stale->code(), 4303);
-        const auto latest = AiScheduleDraftV2::fromJson(stale->data()->toObject().value(u"latestDraft").toObject());
-        QCOMPARE(latest.version(), 2);
-        QCOMPARE(latest.title(), QStringLiteral("钢琴课"));
+        QVERIFY(AiService::isDraftChanged(*stale));
+        const auto latest = AiService::latestDraft(*stale);
+        QVERIFY(latest);
+        QCOMPARE(latest->version(), 2);
+        QCOMPARE(latest->title(), QStringLiteral("钢琴课"));
 
-        QCOMPARE(aiServiceFailure(api.updateScheduleDraftV2(QStringLiteral("nope"), {}, 1))->code(), 4301);
+        const auto unknown = aiServiceFailure(api.updateScheduleDraftV2(QStringLiteral("nope"), {}, 1));
+        QCOMPARE(unknown->code(), 4301);
+        QVERIFY(AiService::isDraftExpired(*unknown) && !AiService::latestDraft(*unknown));
         clock.set(QDateTime(QDate(2030, 1, 1), QTime(8, 0)).toMSecsSinceEpoch()); // 00:00 UTC
-        QCOMPARE(aiServiceFailure(api.updateScheduleDraftV2(id, {}, 2))->code(), 4302);
+        const auto lapsed = aiServiceFailure(api.updateScheduleDraftV2(id, {}, 2));
+        QCOMPARE(lapsed->code(), 4302);
+        QVERIFY(AiService::isDraftExpired(*lapsed) && !AiService::isDraftChanged(*lapsed));
+    }
+
+    void aDraftFromAReplyIsEditedAndFollowedUp()
+    {
+        ai->addChatRule({.pattern = QRegularExpression(QStringLiteral("^给.+排课$")),
+                         .reply = aiServiceJson(R"({"type":"schedule_draft","message":"请确认",
+                             "scheduleDraft":{"draftId":"d9","version":1,"title":"钢琴课",
+                                 "memberSlots":[{"slotId":"s1","inputName":"王","memberCandidates":[{"id":"1","name":"王小明"}]}]},
+                             "context":{"kind":"DRAFT","id":"d9","version":1}})")});
+        ai->addChatRule({.message = QStringLiteral("改到下午"), .activeDraftId = QStringLiteral("d9"),
+                         .reply = aiServiceJson(R"({"type":"answer","message":"已改"})")});
+        const AiChatV2Request base{.currentScheduleId = QStringLiteral("1"), .locale = QStringLiteral("zh")};
+        AiChatV2Request ask = base;
+        ask.message = QStringLiteral("给王排课");
+        const AiChatReplyV2 drafted = await(api.chatV2(ask));
+        QCOMPARE(drafted.scheduleDraft()->draftId(), QStringLiteral("d9"));
+        QCOMPARE(int(drafted.context().kind()), int(AiConversationContextKind::draft));
+
+        const AiScheduleDraftV2 resolved = await(api.updateScheduleDraftV2(
+            QStringLiteral("d9"),
+            {{QStringLiteral("memberSelection"),
+              QJsonObject{{QStringLiteral("slotId"), QStringLiteral("s1")}, {QStringLiteral("memberId"), QStringLiteral("1")}}}},
+            1));
+        QVERIFY(!resolved.hasUnresolvedMembers());
+        QCOMPARE(resolved.members().first().name(), QStringLiteral("王小明"));
+        QCOMPARE(resolved.missingFields(), (QStringList{QStringLiteral("START_TIME"), QStringLiteral("DURATION_MINUTES"),
+                                                        QStringLiteral("LESSON_HOUR")}));
+
+        AiChatV2Request followUp = base;
+        followUp.message = QStringLiteral("改到下午");
+        QCOMPARE(await(api.chatV2(followUp)).message(), ai->defaultAnswer); // no open draft sent
+        followUp.activeDraftId = QStringLiteral("d9");
+        followUp.activeDraftVersion = resolved.version();
+        QCOMPARE(await(api.chatV2(followUp)).message(), QStringLiteral("已改"));
     }
 
     void confirmingADraftCreatesTheLesson()
@@ -220,6 +259,7 @@ private Q_SLOTS:
         const auto lesson = lessons->lesson(result.lessonId());
         QVERIFY(lesson);
         QCOMPARE(lesson->value(u"title").toString(), QStringLiteral("钢琴课"));
+        QCOMPARE(lesson->value(u"memberIds").toString(), QStringLiteral("1"));
         QCOMPARE(ai->draft(id)->value(u"status").toString(), QStringLiteral("CONFIRMED"));
     }
 
@@ -293,13 +333,16 @@ private Q_SLOTS:
             QVERIFY(service->requests().isEmpty());
         } else {
             QCOMPARE(failure->code(), code);
+            QVERIFY(AiService::isLessonActionExpired(*failure));
         }
     }
 
     void aLapsedActionGivesItsCode()
     {
         const QString id = ai->addAction(QJsonObject{{QStringLiteral("expiresAt"), QStringLiteral("1000")}}, 4312);
-        QCOMPARE(aiServiceFailure(api.confirmLessonActionV2(id, 1))->code(), 4312);
+        const auto failure = aiServiceFailure(api.confirmLessonActionV2(id, 1));
+        QCOMPARE(failure->code(), 4312);
+        QVERIFY(AiService::isLessonActionExpired(*failure) && !AiService::isDraftExpired(*failure));
     }
 
     void selectableStudentsAreFilteredNewestFirst()
