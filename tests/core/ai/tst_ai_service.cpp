@@ -366,6 +366,12 @@ private Q_SLOTS:
                                    QStringLiteral("8"), QStringLiteral("1")}));
         QCOMPARE(members.first().name(), QStringLiteral(" 新 "));
         QVERIFY(service->requestsTo(AiService::membersPath).last().body.isEmpty());
+
+        // The whole body is read, but a refusing envelope still fails the call.
+        service->script(AiService::membersPath, TestService::raw(200, R"([{"id":"1","name":"甲"}])", "application/json"));
+        QCOMPARE(await(api.listAiSelectableMembers()).size(), 1);
+        service->script(AiService::membersPath, TestService::failure(500, QStringLiteral("忙")));
+        QCOMPARE(aiServiceFailure(api.listAiSelectableMembers())->code(), 500);
     }
 
 private:
