@@ -63,6 +63,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        RequestClient::instance().setTimeoutsForTesting({});
         ServiceLocator::instance().clear();
         ai.reset();
         lessons.reset();
@@ -175,6 +176,31 @@ private Q_SLOTS:
         const auto failure = aiServiceFailure(std::move(task));
         QVERIFY(failure);
         QCOMPARE(failure->code(), -1);
+    }
+
+    void theAssistantWaitsLongerThanOtherCalls()
+    {
+        RequestClient::instance().setTimeoutsForTesting({2000, 2000, 200});
+        const auto late = [](const QJsonValue &data) {
+            TestService::Reply reply = TestService::envelope(data);
+            reply.delayMs = 600;
+            return reply;
+        };
+        service->script(AiService::chatPath, late(QJsonObject{{QStringLiteral("message"), QStringLiteral("慢")}}));
+        auto chat = api.chatV2({.message = QStringLiteral("hi"), .currentScheduleId = QStringLiteral("1"),
+                                .locale = QStringLiteral("zh")});
+        const QString draftId = ai->addDraft({});
+        service->script(AiService::draftsPath + draftId, late(QJsonObject{{QStringLiteral("version"), 2}}));
+        service->script(AiService::draftsPath + draftId + QStringLiteral("/confirm"), late(QJsonObject{}));
+        service->script(AiService::lessonActionsPath + QStringLiteral("5/confirm"), late(QJsonObject{}));
+        service->script(AiService::membersPath, late(QJsonArray{}));
+        QCOMPARE(await(std::move(chat)).message(), QStringLiteral("慢"));
+        QCOMPARE(await(api.updateScheduleDraftV2(draftId, {}, 1)).version(), 2);
+        QVERIFY(!aiServiceFailure(api.confirmScheduleDraftV2(draftId, 1)));
+        QVERIFY(!aiServiceFailure(api.confirmLessonActionV2(QStringLiteral("5"), 1)));
+        // The student list keeps the client's usual limit.
+        QVERIFY(aiServiceFailure(api.listAiSelectableMembers()));
+        RequestClient::instance().setTimeoutsForTesting({});
     }
 
     void draftEditsRaiseTheVersionAndRefuseStaleOnes()
