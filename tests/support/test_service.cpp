@@ -51,6 +51,11 @@ void TestService::on(const QString &path, Handler handler, const QString &method
     m_handlers[normalise(path)].prepend({method.toUpper(), std::move(handler)});
 }
 
+void TestService::onPrefix(const QString &prefix, Handler handler, const QString &method)
+{
+    m_prefixHandlers.prepend({normalise(prefix), method.toUpper(), std::move(handler)});
+}
+
 void TestService::script(const QString &path, Reply reply)
 {
     m_scripted[normalise(path)].enqueue(std::move(reply));
@@ -98,6 +103,9 @@ TestService::Reply TestService::replyFor(const Request &request)
         return scripted->dequeue();
     for (const auto &[method, handler] : m_handlers.value(request.path))
         if (method.isEmpty() || method == request.method)
+            return handler(request);
+    for (const auto &[prefix, method, handler] : m_prefixHandlers)
+        if (request.path.startsWith(prefix) && (method.isEmpty() || method == request.method))
             return handler(request);
     return failure(404, QStringLiteral("no such path: ") + request.path);
 }

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 class QHttpServerResponder;
 
@@ -60,6 +61,9 @@ public:
 
     // Replies for a path ("device/sessions"); the method is matched when not empty.
     void on(const QString &path, Handler handler, const QString &method = {});
+    // Replies for every path under a prefix ("ai/v2/schedule-drafts/") that has no handler
+    // of its own; the path stays percent-encoded, so an id may hold "/".
+    void onPrefix(const QString &prefix, Handler handler, const QString &method = {});
     // Answers the next request of a path once with this reply, before any handler.
     void script(const QString &path, Reply reply);
 
@@ -102,6 +106,7 @@ private:
     quint16 m_port = 0;
     QList<Request> m_log;
     QHash<QString, QList<QPair<QString, Handler>>> m_handlers;
+    QList<std::tuple<QString, QString, Handler>> m_prefixHandlers; // prefix, method, handler
     QHash<QString, QQueue<Reply>> m_scripted;
     QList<Held> m_held;
 };

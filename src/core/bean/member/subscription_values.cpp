@@ -11,7 +11,7 @@ namespace {
 // The range of dates: ±100,000,000 days around the epoch.
 constexpr double maxDateMs = 8.64e15;
 
-bool isAbsent(const QJsonValue &value)
+bool subscriptionValueIsAbsent(const QJsonValue &value)
 {
     return value.isNull() || value.isUndefined();
 }
@@ -45,7 +45,7 @@ std::optional<double> SubscriptionValues::toDouble(const QJsonValue &value)
 
 std::optional<QString> SubscriptionValues::dateString(const QJsonValue &value)
 {
-    if (isAbsent(value))
+    if (subscriptionValueIsAbsent(value))
         return std::nullopt;
     if (value.isString())
         return value.toString().left(10);
@@ -75,7 +75,7 @@ std::optional<QDate> SubscriptionValues::parseDay(const std::optional<QString> &
 std::optional<QString> SubscriptionValues::textOrAbsent(const QJsonObject &json, QStringView key)
 {
     const QJsonValue value = json.value(key);
-    if (isAbsent(value))
+    if (subscriptionValueIsAbsent(value))
         return std::nullopt;
     if (!value.isString())
         throw JsonConvertError(
