@@ -1,6 +1,8 @@
 #include "test_registry.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -44,4 +46,13 @@ int TestRegistry::run(int argc, char **argv)
     arguments.insert(arguments.end(), argv + 2, argv + argc);
     arguments.push_back(nullptr);
     return found->second(argc - 1, arguments.data());
+}
+
+void TestRegistry::quitApplication()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(0, app, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }

@@ -10,6 +10,9 @@ using Entry = int (*)(int argc, char **argv);
 // Registers a test under the base name of its source file (tst_home_shell.cpp -> tst_home_shell).
 bool add(const char *sourceFile, Entry entry);
 int run(int argc, char **argv);
+// Quits the test's application as the app quits (its quit handlers end the requests still
+// running), so nothing it started is left suspended when it goes.
+void quitApplication();
 } // namespace TestRegistry
 
 #define KESTROVA_TEST_ENTRY(TestObject, ...)                                                      \
@@ -18,7 +21,9 @@ int run(int argc, char **argv);
             QTest::Internal::callInitMain<TestObject>();                                          \
             __VA_ARGS__                                                                           \
             TestObject tc;                                                                        \
-            return QTest::qExec(&tc, argc, argv);                                                 \
+            const int failed = QTest::qExec(&tc, argc, argv);                                     \
+            TestRegistry::quitApplication();                                                      \
+            return failed;                                                                        \
         });
 
 // What QTEST_MAIN and QTEST_GUILESS_MAIN set up, without defining main().
