@@ -544,6 +544,19 @@ private Q_SLOTS:
         QVERIFY(area);
         QVERIFY(area->verticalScrollBar()->maximum() > 0);
         QCOMPARE(area->mapTo(page, QPoint(0, area->height())).y(), bar->y());
+
+        // Reached by Tab, the pill shows the ring at its edge and its own fill inside: no
+        // lighter focus rectangle.
+        auto *save = find(QStringLiteral("addLessonSave"));
+        save->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(save->hasFocus());
+        const QImage pill = save->grab().toImage();
+        const int middle = save->width() / 2;
+        QCOMPARE(QColor(pill.pixel(middle, 0)), AppTheme::focusRingOnPrimary());
+        for (int y = 4; y < save->height() - 4; y += 2) {
+            const QColor inside = pill.pixel(middle / 3, y);
+            QVERIFY2(inside == colors.primary, qPrintable(QString::number(y) + u' ' + inside.name()));
+        }
     }
 
     void tourPointsAtTheStudentRowThenTheSaveButton()
