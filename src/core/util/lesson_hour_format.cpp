@@ -2,13 +2,26 @@
 
 #include <cmath>
 
-QString LessonHourFormat::hours(double value)
+namespace {
+double lessonHourTenths(double value)
 {
     // The nudge keeps a half written in binary just below it (0.15) rounding up.
-    const double tenths = std::round(value * 10 + (value < 0 ? -1e-9 : 1e-9));
+    return std::round(value * 10 + (value < 0 ? -1e-9 : 1e-9));
+}
+} // namespace
+
+QString LessonHourFormat::hours(double value)
+{
+    const double tenths = lessonHourTenths(value);
     if (std::fmod(tenths, 10) == 0)
         return QString::number(qint64(tenths / 10));
     return QString::number(tenths / 10, 'f', 1);
+}
+
+QString LessonHourFormat::oneDecimal(double value)
+{
+    // + 0.0 writes a rounded -0.04 as 0.0, not -0.0.
+    return QString::number(lessonHourTenths(value) / 10 + 0.0, 'f', 1);
 }
 
 QString LessonHourFormat::exact(double value)

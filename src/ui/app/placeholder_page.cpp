@@ -18,20 +18,14 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QVariant &arguments
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     layout->addWidget(bar);
 
-    auto *label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("placeholderTitle"));
-    AppTypography::setRole(label, TextRole::barTitle);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
     auto *message = new QLabel(L()->placeholderNotReady(), this);
     message->setObjectName(QStringLiteral("placeholderMessage"));
     AppTypography::setRole(message, TextRole::body, TextTone::sub);
     message->setTextFormat(Qt::PlainText);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
+    // The bar names the screen; the body only says it is still to come.
     layout->addStretch(1);
-    layout->addWidget(label);
-    layout->addSpacing(8);
     layout->addWidget(message);
     layout->addStretch(1);
 }

@@ -4,8 +4,8 @@
 
 #include <QVariant>
 
-// Stands in for a screen that is not part of the application yet: its title and a sentence
-// saying so. The arguments it was opened with are kept for whoever reads them, never shown.
+// Stands in for a screen that is not part of the application yet: its title in the bar and
+// a sentence saying so. The arguments it was opened with are kept for whoever reads them, never shown.
 class PlaceholderPage : public Page {
     Q_OBJECT
 public:

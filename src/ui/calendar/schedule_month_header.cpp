@@ -2,23 +2,39 @@
 
 #include "core/util/date_time_util.h"
 #include "core/util/icu_date_format.h"
+#include "ui/theme/app_theme_colors.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 namespace ScheduleMonthHeader {
 
 namespace {
-// Rendered once per month and size: an SVG is too slow to draw on every scroll step.
-const QImage &scheduleMonthHeaderPicture(int month, const QSize &pixels)
+// A picture whose foot meets the list (a path with id "ground") takes the list's colour,
+// so in the dark theme it never ends in a pale band.
+QByteArray scheduleMonthHeaderSvg(int month, const QColor &ground)
+{
+    QFile file(QStringLiteral(":/calendar/month_%1.svg").arg(month, 2, 10, QLatin1Char('0')));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = file.readAll();
+    static const QRegularExpression groundFill(QStringLiteral("id=\"ground\" fill=\"#[0-9a-fA-F]{6}\""));
+    const QString replacement = QStringLiteral("id=\"ground\" fill=\"") + ground.name() + QLatin1Char('"');
+    return QString::fromUtf8(svg).replace(groundFill, replacement).toUtf8();
+}
+
+// Rendered once per month, size and ground: an SVG is too slow to draw on every scroll step.
+const QImage &scheduleMonthHeaderPicture(int month, const QSize &pixels, const QColor &ground)
 {
     static QHash<QString, QImage> cache;
     const QString key = QString::number(month) % QLatin1Char('@') % QString::number(pixels.width())
-                        % QLatin1Char('x') % QString::number(pixels.height());
+                        % QLatin1Char('x') % QString::number(pixels.height()) % ground.name();
     auto found = cache.constFind(key);
     if (found != cache.cend())
         return *found;
@@ -26,7 +42,7 @@ const QImage &scheduleMonthHeaderPicture(int month, const QSize &pixels)
         cache.clear();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/calendar/month_%1.svg").arg(month, 2, 10, QLatin1Char('0')));
+    QSvgRenderer renderer(scheduleMonthHeaderSvg(month, ground));
     // Cover: fill the whole header and cut what sticks out.
     renderer.setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
     QPainter painter(&image);
@@ -43,13 +59,13 @@ QString title(const QDate &month)
                                          DateTimeUtil::textLocaleName());
 }
 
-void paint(QPainter &painter, const QRectF &rect, const QDate &month, const AppThemeColors &)
+void paint(QPainter &painter, const QRectF &rect, const QDate &month, const AppThemeColors &colors)
 {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (rect.size() * dpr).toSize();
     if (pixels.isEmpty())
         return;
-    painter.drawImage(rect, scheduleMonthHeaderPicture(month.month(), pixels));
+    painter.drawImage(rect, scheduleMonthHeaderPicture(month.month(), pixels, colors.surface));
 
     QFont font = painter.font();
     font.setPixelSize(18);

@@ -147,7 +147,13 @@ void ScheduleView::paintOffscreen(QPainter &painter, const QSize &size) const
 void ScheduleView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    SchedulePainter::paint(painter, frame(), m_rows, m_context, style(), m_scrollBar->value());
+    // The list stops at the scroll bar, whose track is see-through: the pane is opaque, so
+    // the strip under it is filled too.
+    const ScheduleFrame frame = this->frame();
+    if (frame.size.width() < width())
+        painter.fillRect(QRectF(frame.size.width(), 0, width() - frame.size.width(), height()),
+                         style().colors.surface);
+    SchedulePainter::paint(painter, frame, m_rows, m_context, style(), m_scrollBar->value());
 }
 
 void ScheduleView::resizeEvent(QResizeEvent *event)

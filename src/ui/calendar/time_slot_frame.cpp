@@ -43,7 +43,10 @@ QRectF TimeSlotFrame::pieceRect(const PlacedAppointment &piece) const
 {
     // A gutter on the right of each day keeps the empty cell tappable beside busy columns.
     const double gutter = qMin(6.0, dayWidth(piece.dayIndex) * 0.1);
-    const double width = (dayWidth(piece.dayIndex) - gutter) / qMax(1, piece.columnCount);
+    // A lone lesson in a wide day (the day view) keeps a readable width, as a week's
+    // columns give it; the rest of the day stays free to tap.
+    const double width = qMin((dayWidth(piece.dayIndex) - gutter) / qMax(1, piece.columnCount),
+                              kMaximumPieceWidth);
     const double left = dayLeft(piece.dayIndex) + piece.column * width;
     const double top = yForMinute(piece.startMinute);
     const double height = qMax(yForMinute(piece.endMinute) - top, kMinimumPieceHeight);

@@ -14,6 +14,7 @@ struct CalendarContext;
 struct TimeSlotFrame {
     static constexpr double kMinimumRulerWidth = 56;
     static constexpr double kMinimumPieceHeight = 18;
+    static constexpr double kMaximumPieceWidth = 480;
 
     QSizeF size;
     double headerHeight = 0;

@@ -21,7 +21,11 @@ TimelineView::TimelineView(const CalendarContext &context, QWidget *parent)
     m_vertical->setObjectName(QStringLiteral("calendarLaneScrollBar"));
     m_horizontal->hide();
     m_vertical->hide();
-    connect(m_horizontal, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_horizontal, &QScrollBar::valueChanged, this, [this] {
+        if (!m_scrollingByCode)
+            m_revealDisplayDate = false;
+        update();
+    });
     connect(m_vertical, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -55,11 +59,15 @@ QList<TimelineBar> TimelineView::place(const TimelineFrame &frame) const
 
 void TimelineView::contextChanged()
 {
-    // A new range starts at its first hour; new lessons on the same days keep the place.
+    // A new range opens at its first hour with the display date (today when it holds
+    // today) in view; new lessons on the same days keep the place.
     if (m_laidOutDates != m_context.dates) {
         m_laidOutDates = m_context.dates;
+        m_scrollingByCode = true;
         m_horizontal->setValue(0);
+        m_scrollingByCode = false;
         m_vertical->setValue(0);
+        m_revealDisplayDate = true;
     }
     m_minimumSlotWidth = slotWidthForLabels();
     relayout();
@@ -78,7 +86,9 @@ void TimelineView::relayout()
     m_vertical->setVisible(down > 0);
     const int right = m_vertical->isVisible() ? m_vertical->sizeHint().width() : 0;
     m_horizontal->setGeometry(0, height() - barSize, width() - right, barSize);
+    m_scrollingByCode = true;
     m_horizontal->setRange(0, qMax(0, int(std::ceil(full.contentWidth() - (width() - right)))));
+    m_scrollingByCode = false;
     m_horizontal->setPageStep(width() - right);
     m_horizontal->setSingleStep(int(full.slotWidth()));
     m_vertical->setGeometry(width() - right, int(full.headerHeight), right,
@@ -86,7 +96,25 @@ void TimelineView::relayout()
     m_vertical->setRange(0, qMax(0, down));
     m_vertical->setPageStep(height());
     m_vertical->setSingleStep(int(full.laneHeight()));
+    if (m_revealDisplayDate && width() > 0)
+        revealDisplayDate(full, width() - right);
     update();
+}
+
+void TimelineView::revealDisplayDate(const TimelineFrame &full, int viewWidth)
+{
+    const int day = int(m_context.dates.indexOf(m_context.displayDate));
+    if (day < 0)
+        return;
+    const double left = full.dayLeft(day);
+    // From the range's start when the day shows there; else centred, or from its start
+    // when it is wider than the view.
+    const double target = left + full.dayWidth() <= viewWidth
+                              ? 0
+                              : left - qMax(0.0, (viewWidth - full.dayWidth()) / 2);
+    m_scrollingByCode = true;
+    m_horizontal->setValue(int(std::floor(target)));
+    m_scrollingByCode = false;
 }
 
 int TimelineView::fullHeight(int width) const

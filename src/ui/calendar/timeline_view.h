@@ -37,6 +37,7 @@ private:
     TimelineFrame frameAt(const QSizeF &size, double scrollX, double scrollY) const;
     double slotWidthForLabels() const;
     void relayout();
+    void revealDisplayDate(const TimelineFrame &full, int viewWidth);
     int barAt(const TimelineFrame &frame, const QPoint &position) const;
     int laneAt(const TimelineFrame &frame, double y) const;
 
@@ -44,5 +45,8 @@ private:
     QScrollBar *m_vertical;
     QList<TimelineBar> m_bars;
     QList<QDate> m_laidOutDates;
+    // A new range keeps its display date in view through resizes until the user scrolls.
+    bool m_revealDisplayDate = false;
+    bool m_scrollingByCode = false;
     double m_minimumSlotWidth = TimelineFrame::kMinimumSlotWidth;
 };

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -168,10 +169,21 @@ QSize CalendarColorPicker::sizeHint() const
     const int width = DialogCard::sizeHint().width();
     // Handle, header, its line, the tiles' margins and the cancel button stay; the tiles scroll.
     const int fixed = 8 + 4 + calendarColorPickerHeaderHeight + 1 + 24 + cancelHeight + 16;
-    int height = fixed + m_grid->heightForWidth(width - 2 * calendarColorPickerSideMargin + 6);
-    if (parentWidget())
-        height = qMin(height, int(parentWidget()->height() * calendarColorPickerMaxWindowShare));
-    return QSize(width, height);
+    const int gridWidth = width - 2 * calendarColorPickerSideMargin + 6;
+    const int tiles = m_grid->heightForWidth(gridWidth);
+    if (!parentWidget())
+        return QSize(width, fixed + tiles);
+    const int room = int(parentWidget()->height() * calendarColorPickerMaxWindowShare) - fixed;
+    if (tiles <= room)
+        return QSize(width, fixed + tiles);
+    // Short of room the tiles scroll, cut in the top quarter of a row, above its names: the
+    // rows that fit whole and a peek of the next one, as wide as they are beside the bar.
+    const int barWidth = m_scroll->verticalScrollBar()->sizeHint().width();
+    const int row = static_cast<const TileGrid *>(m_grid)->rowPitch(gridWidth - barWidth);
+    const int tileHeight = row - tileLayout.gap;
+    const int peek = tileHeight / 4;
+    const int wholeRows = qMax(1, (room - tileLayout.edgeMargin - peek) / row);
+    return QSize(width, fixed + tileLayout.edgeMargin + wholeRows * row + peek);
 }
 
 int CalendarColorPicker::positionOf(const QColor &color)

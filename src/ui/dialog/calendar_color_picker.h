@@ -19,6 +19,8 @@ public:
     // names label the tiles position for position; position is the marked tile (0 to 21).
     CalendarColorPicker(const QStringList &names, int position, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // Its height is its own: a share of the window, cut between rows of tiles.
+    bool hasHeightForWidth() const override { return false; }
 
     // The palette position of a colour, 0 for a colour outside the palette.
     static int positionOf(const QColor &color);

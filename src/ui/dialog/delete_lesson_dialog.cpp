@@ -1,6 +1,7 @@
 #include "ui/dialog/delete_lesson_dialog.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/util/lesson_hour_format.h"
 #include "core/util/icu_date_format.h"
 #include "ui/dialog/delete_recurrence_dialog.h"
 #include "ui/dialog/dialog_badge.h"
@@ -237,7 +238,7 @@ QCoro::Task<std::optional<bool>> deleteLessonDialogAnswerOf(ModalSheet *sheet)
 
 QString DeleteLessonDialog::refundHours(double hours)
 {
-    return QString::number(std::round(hours * 10) / 10, 'f', 1);
+    return LessonHourFormat::oneDecimal(hours);
 }
 
 void DeleteLessonDialog::setNextAnswerForTesting(std::optional<bool> answer)

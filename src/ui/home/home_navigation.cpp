@@ -132,6 +132,11 @@ void HomeNavigation::leaveEvent(QEvent *)
 
 void HomeNavigation::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A click after Tab hands the switcher back to the mouse: no ring until the next key.
+    if (m_focusVisible) {
+        m_focusVisible = false;
+        update();
+    }
     const int index = itemAt(event->position().toPoint());
     if (index >= 0)
         Q_EMIT itemTapped(index);

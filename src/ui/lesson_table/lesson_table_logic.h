@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <optional>
 
+class AddLessonPage;
 class CalendarController;
 class Clock;
 class NewLessonDateSource;
@@ -115,8 +116,11 @@ public:
     // The grid lines' colour at the chosen opacity.
     QColor lessonTableDividerColor() const;
     void toggleMonthCalendarCollapse(bool collapsed);
-    // Reloads the lessons, without waiting.
-    void refresh();
+    // Reloads the lessons; ends when the first load did.
+    QCoro::Task<void> refresh();
+    bool isSignedIn() const;
+    // The sign-in flow; a success reaches the timetable through "onLogin".
+    QCoro::Task<void> signIn();
 
     // --- taps, drags and navigation ---
     // Minutes to the nearest multiple of 5 (halves up), seconds dropped.
@@ -127,7 +131,7 @@ public:
     void backToday();
     void onClickCalendarView(const CalendarTapDetails &details);
     // The new-lesson page for the date-time, else for currentDate, in the current schedule.
-    void openAddLessonPage(const std::optional<QDateTime> &selectedDateTime = std::nullopt);
+    AddLessonPage *openAddLessonPage(const std::optional<QDateTime> &selectedDateTime = std::nullopt);
     QCoro::Task<void> openAiSchedulePage();
     // Opens the booking list and reloads the pending count once it closes.
     QCoro::Task<void> openBookingList();
@@ -153,7 +157,6 @@ private:
     void showLocalDefaultSchedule();
     void rememberSchedule(const ScheduleEntity &schedule);
     void showSchedule(const ScheduleEntity &schedule);
-    bool isSignedIn() const;
     QString userToken() const;
     QCoro::Task<void> onLogin();
     void onLogout();

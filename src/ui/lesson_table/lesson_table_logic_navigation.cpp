@@ -116,7 +116,15 @@ void LessonTableLogic::onClickCalendarView(const CalendarTapDetails &details)
         if (details.target == Target::Appointment)
             m_tappedLesson = firstLesson();
         if (!m_tappedLesson) {
-            openAddLessonPage(date);
+            // The tapped slot's outline marks where the new lesson goes; once its page has
+            // closed it would only linger like a focus ring.
+            if (AddLessonPage *page = openAddLessonPage(date)) {
+                QPointer<CalendarController> controller(m_calendarController);
+                connect(page, &QObject::destroyed, this, [controller, date] {
+                    if (controller && controller->selectedDate() == date)
+                        controller->setSelectedDate(QDateTime());
+                });
+            }
             return;
         }
     }
@@ -127,10 +135,10 @@ void LessonTableLogic::onClickCalendarView(const CalendarTapDetails &details)
     }
 }
 
-void LessonTableLogic::openAddLessonPage(const std::optional<QDateTime> &selectedDateTime)
+AddLessonPage *LessonTableLogic::openAddLessonPage(const std::optional<QDateTime> &selectedDateTime)
 {
     const std::optional<QString> scheduleId = m_currentSchedule ? m_currentSchedule->id : std::nullopt;
-    AddLessonPage::open(selectedDateTime.value_or(m_currentDate), /*showGuide=*/false, scheduleId);
+    return AddLessonPage::open(selectedDateTime.value_or(m_currentDate), /*showGuide=*/false, scheduleId);
 }
 
 QCoro::Task<void> LessonTableLogic::openAiSchedulePage()

@@ -12,6 +12,7 @@
 #include "core/service/rest_time_service.h"
 #include "core/service/schedule_service.h"
 #include "core/service/storage_service.h"
+#include "core/service/user_state_service.h"
 #include "ui/lesson_table/lesson_table_logging.h"
 #include "ui/lesson_table/lesson_table_setting_page.h"
 
@@ -61,6 +62,8 @@ void LessonTableLogic::onClose()
 QCoro::Task<void> LessonTableLogic::onLogin()
 {
     QPointer<LessonTableLogic> self(this);
+    // The sign-in prompt gives way to the calendar at once.
+    Q_EMIT refreshRequested(sfCalendarId);
     loadStudentCount();
     loadPendingBookingCount();
     loadRestTimeRegions();
@@ -297,10 +300,16 @@ QCoro::Task<void> LessonTableLogic::loadRestTimeRegions()
     }
 }
 
-void LessonTableLogic::refresh()
+QCoro::Task<void> LessonTableLogic::refresh()
 {
     if (m_scheduleListFailed && isSignedIn())
         loadScheduleList();
     if (auto *cache = NewLessonDateSource::to())
-        cache->refresh();
+        co_await cache->refresh();
+}
+
+QCoro::Task<void> LessonTableLogic::signIn()
+{
+    if (auto *users = locate<UserStateService>())
+        co_await users->login();
 }

@@ -14,9 +14,16 @@
 #include "ui/lesson_table/pending_booking_banner.h"
 #include "ui/lesson_table/rest_time_band_painter.h"
 #include "ui/lesson_table/schedule_drawer.h"
+#include "core/l10n/app_localizations.h"
+#include "ui/lesson_table/timetable_glyph.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/glyph_view.h"
 #include "ui/widgets/load_state_layout.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -24,6 +31,9 @@ namespace {
 constexpr int viewHeaderHeight = 56;
 constexpr int agendaPlaceholderSize = 20;
 constexpr int addButtonMargin = 12;
+constexpr int lessonTableSignInGlyph = 56;
+constexpr int lessonTableSignInButtonWidth = 200;
+constexpr int lessonTableSignInButtonHeight = 48;
 } // namespace
 
 LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
@@ -32,7 +42,7 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
     , m_appBar(new LessonTableAppBar(m_logic, this))
     , m_banner(new PendingBookingBanner(this))
     , m_calendar(new CalendarView(this))
-    , m_calendarBody(new LoadStateLayout(m_calendar, nullptr, this))
+    , m_calendarBody(new LoadStateLayout(m_calendar, buildSignInPrompt(), this))
     , m_monthHandle(new MonthHandle(this))
     , m_addButton(new AddLessonButton(this))
 {
@@ -69,7 +79,7 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
     connect(logic, &LessonTableLogic::refreshRequested, this, &LessonTablePage::onRefreshRequested);
     // A failed load is never shown as a free week.
     m_calendarBody->setRetryable(true);
-    connect(m_calendarBody, &LoadStateLayout::retryRequested, logic, &LessonTableLogic::refresh);
+    connect(m_calendarBody, &LoadStateLayout::retryRequested, this, &LessonTablePage::retryLoad);
     if (NewLessonDateSource *cache = NewLessonDateSource::to())
         connect(cache, &NewLessonDateSource::loadErrorChanged, this, &LessonTablePage::showLoadState);
     showLoadState();
@@ -164,7 +174,7 @@ void LessonTablePage::configureCalendar()
     m_calendar->setCellBorderColor(m_logic->lessonTableDividerColor());
     m_calendar->setTodayHighlightColor(colors.primary);
     m_calendar->setTimeRegions(m_logic->restTimeRegions());
-    updateAddButton();
+    showLoadState();
 }
 
 void LessonTablePage::updateAddButton()
@@ -173,16 +183,86 @@ void LessonTablePage::updateAddButton()
         return;
     const CalendarViewType view = m_logic->currentView();
     const bool monthOrSchedule = view == CalendarViewType::Month || view == CalendarViewType::Schedule;
-    m_addButton->setVisible(monthOrSchedule || m_logic->showAddButton());
-    m_monthHandle->setVisible(view == CalendarViewType::Month && m_logic->monthShowsAgenda());
+    // Only over the calendar itself, never over the sign-in prompt or an error.
+    const bool calendarShown = m_calendarBody->state() == LoadState::State_Success;
+    m_addButton->setVisible(calendarShown && (monthOrSchedule || m_logic->showAddButton()));
+    m_monthHandle->setVisible(calendarShown && view == CalendarViewType::Month && m_logic->monthShowsAgenda());
     placeAddButton();
+}
+
+QWidget *LessonTablePage::buildSignInPrompt()
+{
+    auto *prompt = new QWidget(this);
+    prompt->setObjectName(QStringLiteral("lessonTableSignIn"));
+    auto *layout = new QVBoxLayout(prompt);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    const AppThemeColors &colors = AppThemeColors::of(this);
+    auto *picture = new GlyphView(
+        [](QPainter &painter, const QRectF &target, const QColor &ink) {
+            TimetableGlyph::paint(painter, target, TimetableGlyph::Shape::today, ink, 1.5);
+        },
+        colors.textMute, lessonTableSignInGlyph, prompt);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    auto *hint = new QLabel(L()->timetableLoginHint(), prompt);
+    hint->setObjectName(QStringLiteral("lessonTableSignInHint"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    AppTypography::setRole(hint, TextRole::bodyLarge, TextTone::sub);
+    // Full width, centred text: a wrapped label given only its own size hint breaks early.
+    layout->addWidget(hint);
+    layout->addSpacing(20);
+    auto *button = new QPushButton(L()->memberLoginRegister(), prompt);
+    button->setObjectName(QStringLiteral("lessonTableSignInButton"));
+    AppTheme::setLook(button, Look::pillButton);
+    AppTypography::setRole(button, TextRole::sheetTitle);
+    button->setMinimumWidth(lessonTableSignInButtonWidth);
+    button->setFixedHeight(lessonTableSignInButtonHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (m_logic)
+            m_logic->signIn();
+    });
+    return prompt;
+}
+
+QCoro::Task<void> LessonTablePage::retryLoad()
+{
+    if (!m_logic || m_retrying)
+        co_return;
+    QPointer<LessonTablePage> self(this);
+    // The spinner stands until the reload ends: a retry never flashes a free week.
+    m_retrying = true;
+    showLoadState();
+    co_await m_logic->refresh();
+    if (!self)
+        co_return;
+    m_retrying = false;
+    showLoadState();
 }
 
 void LessonTablePage::showLoadState()
 {
     const NewLessonDateSource *cache = NewLessonDateSource::to();
-    const bool failed = cache && cache->loadError();
-    m_calendarBody->setState(failed ? LoadState::State_Error : LoadState::State_Success);
+    LoadState state = LoadState::State_Success;
+    if (m_logic && !m_logic->isSignedIn())
+        state = LoadState::State_Empty;
+    else if (m_retrying)
+        state = LoadState::State_Loading;
+    else if (cache && cache->loadError())
+        state = LoadState::State_Error;
+    if (state == LoadState::State_Error) {
+        // What failed, then why, in the words the request gave.
+        const QString failed = L()->commonLoadFailed();
+        const QString why = *cache->loadError();
+        m_calendarBody->setErrorText(why.isEmpty() || why == failed ? failed : failed + u'\n' + why);
+    }
+    m_calendarBody->setState(state);
+    updateAddButton();
 }
 
 void LessonTablePage::placeAddButton()

@@ -29,7 +29,8 @@ public:
     PendingBookingBanner *banner() const { return m_banner; }
     AddLessonButton *addButton() const { return m_addButton; }
     MonthHandle *monthHandle() const { return m_monthHandle; }
-    // The calendar, or the load error with its retry while the lessons could not load.
+    // The calendar; the load error with its retry while the lessons could not load, a
+    // spinner while a retry runs, and the sign-in prompt (its empty view) while signed out.
     LoadStateLayout *calendarBody() const { return m_calendarBody; }
 
     void openDrawer();
@@ -45,6 +46,8 @@ private:
     void updateAddButton();
     void placeAddButton();
     void showLoadState();
+    QWidget *buildSignInPrompt();
+    QCoro::Task<void> retryLoad();
     void addShortcut(int key, void (LessonTablePage::*action)());
     void backToday();
     void backward();
@@ -58,4 +61,5 @@ private:
     LoadStateLayout *m_calendarBody;
     MonthHandle *m_monthHandle;
     AddLessonButton *m_addButton;
+    bool m_retrying = false;
 };

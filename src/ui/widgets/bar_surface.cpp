@@ -9,5 +9,5 @@ void BarSurface::paintEvent(QPaintEvent *)
     const AppThemeColors &colors = AppThemeColors::of(this);
     QPainter painter(this);
     painter.fillRect(rect(), colors.surface);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
+    painter.fillRect(QRect(0, m_hairlineAbove ? 0 : height() - 1, width(), 1), colors.border);
 }

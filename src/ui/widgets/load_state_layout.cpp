@@ -36,6 +36,11 @@ LoadStateLayout::LoadStateLayout(QWidget *successWidget, QWidget *emptyWidget, Q
     errorLayout->insertSpacing(errorLayout->count() - 1, 12);
     errorLayout->insertWidget(errorLayout->count() - 1, retry, 0, Qt::AlignHCenter);
     m_retry = retry;
+    m_errorText = m_error->findChild<QLabel *>(QStringLiteral("loadStateErrorText"));
+    // A server's message may be long: it wraps across the view's width, centred.
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignHCenter);
+    errorLayout->setAlignment(m_errorText, Qt::Alignment());
 
     for (QWidget *view : {m_success, m_error, m_loading, m_empty})
         m_stack->addWidget(view);
@@ -64,6 +69,11 @@ QWidget *LoadStateLayout::messageView(const QString &image, QSize imageSize, con
 void LoadStateLayout::setRetryable(bool retryable)
 {
     m_retry->setVisible(retryable);
+}
+
+void LoadStateLayout::setErrorText(const QString &text)
+{
+    m_errorText->setText(text.isEmpty() ? L()->commonLoadFailed() : text);
 }
 
 void LoadStateLayout::setState(LoadState state)

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QStackedLayout;
 
 enum class LoadState { State_Success = 0, State_Error = 1, State_Loading = 2, State_Empty = 3 };
@@ -18,6 +19,8 @@ public:
     void setState(LoadState state);
     // The error view offers a retry button that emits retryRequested.
     void setRetryable(bool retryable);
+    // What the error view says; the shared "load failed" text when empty.
+    void setErrorText(const QString &text);
     LoadState state() const { return m_state; }
     QWidget *currentView() const;
 
@@ -34,5 +37,6 @@ private:
     QWidget *m_loading;
     QWidget *m_empty;
     QWidget *m_retry = nullptr;
+    QLabel *m_errorText = nullptr;
     LoadState m_state = LoadState::State_Success;
 };

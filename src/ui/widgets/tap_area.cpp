@@ -40,6 +40,8 @@ void TapArea::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_pressed = true;
+    // The mouse took over: the keyboard's ring goes until the next key.
+    m_focusVisible = false;
     update();
 }
 
@@ -59,6 +61,8 @@ void TapArea::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
+        m_focusVisible = true;
+        update();
         Q_EMIT clicked();
         return;
     default:

@@ -9,6 +9,8 @@ class QPainter;
 class TapArea : public QWidget {
     Q_OBJECT
 public:
+    // The ring shows only while the keyboard drives the focus here.
+    bool showsFocusRing() const { return hasFocus() && m_focusVisible; }
     explicit TapArea(QWidget *parent = nullptr);
 
 Q_SIGNALS:

@@ -19,6 +19,8 @@ public:
     explicit TileGrid(const Layout &layout, QWidget *parent = nullptr);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // A tile's height and the gap below it, for the width given.
+    int rowPitch(int width) const { return tileHeight(width) + m_layout.gap; }
     QSize sizeHint() const override;
     // Places the tiles again, after some were added or removed.
     void place();

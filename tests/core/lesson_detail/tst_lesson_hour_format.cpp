@@ -29,6 +29,25 @@ private Q_SLOTS:
         QTEST(LessonHourFormat::hours(value), "shown");
     }
 
+    void oneDecimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 1.0 << u"1.0"_s;
+        QTest::newRow("zero") << 0.0 << u"0.0"_s;
+        QTest::newRow("half") << 1.5 << u"1.5"_s;
+        QTest::newRow("two decimals") << 2.34 << u"2.3"_s;
+        QTest::newRow("quarter up") << 1.25 << u"1.3"_s;
+        QTest::newRow("binary half") << 0.15 << u"0.2"_s;
+        QTest::newRow("negative half") << -0.25 << u"-0.3"_s;
+        QTest::newRow("tiny negative") << -0.04 << u"0.0"_s;
+    }
+    void oneDecimal()
+    {
+        QFETCH(double, value);
+        QTEST(LessonHourFormat::oneDecimal(value), "shown");
+    }
+
     void exactKeepsEveryDecimal()
     {
         QCOMPARE(LessonHourFormat::exact(1.25), u"1.25"_s);

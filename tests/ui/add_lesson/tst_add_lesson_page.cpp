@@ -33,6 +33,7 @@
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/check_row_delegate.h"
 
 #include <QAbstractButton>
@@ -42,6 +43,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <ctime>
@@ -518,6 +521,42 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"reminderMinutes").toInt(), 30);
         QVERIFY(body.value(u"recurrenceRule").toString().contains(QStringLiteral("FREQ=DAILY")));
         QVERIFY(body.value(u"recurrenceRule").toString().contains(QStringLiteral("INTERVAL=3")));
+    }
+
+    // At 960x640 the form runs under the save bar: the bar is a surface of its own, edged
+    // above by a hairline, and the form ends at that edge, so nothing is cut off in the open.
+    void theFormScrollsUnderAnEdgedSaveBar()
+    {
+        AppTheme::apply(*qApp, false);
+        window->resize(960, 640);
+        window->findChild<QStackedWidget *>()->resize(window->size());
+        openPage(std::nullopt);
+        auto *bar = find(QStringLiteral("addLessonSaveBar"));
+        QTRY_VERIFY(bar->isVisible() && bar->height() > 0);
+        const QImage image = page->grab().toImage();
+        const AppThemeColors &colors = AppThemeColors::of(page);
+        QCOMPARE(QColor(image.pixel(4, bar->y())), colors.border);
+        QCOMPARE(QColor(image.pixel(4, bar->y() + 4)), colors.surface);
+        QScrollArea *area = nullptr;
+        for (auto *candidate : page->findChildren<QScrollArea *>())
+            if (candidate->isVisible())
+                area = candidate;
+        QVERIFY(area);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->mapTo(page, QPoint(0, area->height())).y(), bar->y());
+
+        // Reached by Tab, the pill shows the ring at its edge and its own fill inside: no
+        // lighter focus rectangle.
+        auto *save = find(QStringLiteral("addLessonSave"));
+        save->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(save->hasFocus());
+        const QImage pill = save->grab().toImage();
+        const int middle = save->width() / 2;
+        QCOMPARE(QColor(pill.pixel(middle, 0)), AppTheme::focusRingOnPrimary());
+        for (int y = 4; y < save->height() - 4; y += 2) {
+            const QColor inside = pill.pixel(middle / 3, y);
+            QVERIFY2(inside == colors.primary, qPrintable(QString::number(y) + u' ' + inside.name()));
+        }
     }
 
     void tourPointsAtTheStudentRowThenTheSaveButton()

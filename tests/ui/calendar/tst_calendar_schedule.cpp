@@ -5,7 +5,9 @@
 #include "ui/calendar/load_more_spinner.h"
 #include "ui/calendar/schedule_month_header.h"
 #include "ui/calendar/schedule_view.h"
+#include "ui/theme/app_theme.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 using namespace CalendarFixture;
@@ -142,6 +144,45 @@ private Q_SLOTS:
         QVERIFY2(white > 30, qPrintable(QString::number(white)));
         for (int y = 20; y < 44; ++y)
             QVERIFY(QColor(image.pixel(50, y)).lightness() < 240);
+    }
+
+    // A picture whose foot meets the list ends in the list's own colour, so the dark theme's
+    // banner never ends in a pale wave; the other pictures keep their colours.
+    void monthPicturesMeetTheListInItsColour()
+    {
+        for (const AppThemeColors *colors : {&AppThemeColors::light(), &AppThemeColors::dark()}) {
+            for (int month : {1, 12}) {
+                QImage image(QSize(600, 140), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::magenta);
+                QPainter painter(&image);
+                ScheduleMonthHeader::paint(painter, QRectF(0, 0, 600, 140), QDate(2027, month, 1), *colors);
+                painter.end();
+                for (int x : {5, 300, 595})
+                    QCOMPARE(QColor(image.pixel(x, 139)), colors->surface);
+            }
+        }
+    }
+
+    // Beside the list, under the scroll bar's see-through track, the pane shows the list's
+    // ground, not what was there before.
+    void theStripBesideTheScrollBarIsTheListsGround()
+    {
+        // The application's look: a see-through track.
+        AppTheme::apply(*qApp, false);
+        Fixture f{CalendarViewType::Schedule};
+        f.source.records = mayLessons();
+        f.source.notify(CalendarDataSource::Change::Add, f.source.records);
+        QVERIFY(f.show());
+        ScheduleView *view = schedule(f);
+        auto *bar = view->findChild<QScrollBar *>(QStringLiteral("calendarScheduleScrollBar"));
+        QTRY_VERIFY(bar->isVisible());
+        // The handle at the top, the bare track below it.
+        bar->setValue(bar->minimum());
+        const QImage image = view->grab().toImage();
+        const QColor surface = AppThemeColors::of(view).surface;
+        const int x = view->width() - bar->width() / 2;
+        for (int y = view->height() / 2; y < view->height(); y += 17)
+            QCOMPARE(QColor(image.pixel(x, y)), surface);
     }
 };
 

@@ -95,6 +95,35 @@ private Q_SLOTS:
         QVERIFY(timeline(f) && !f.slots());
     }
 
+    // The month timeline opens with its display date (today) in view, not cut off at the
+    // right; it stays in view through resizes until the tutor scrolls.
+    void theMonthTimelineOpensWithTheDisplayDateInView()
+    {
+        Fixture f{CalendarViewType::TimelineMonth};
+        const QDate late(2024, 5, 28);
+        f.controller.setDisplayDate(at(late, 0));
+        QVERIFY(f.show());
+        auto inView = [&f](const QDate &date) {
+            const TimelineFrame frame = timeline(f)->frame();
+            const double left = frame.dayLeft(int(f.view.visibleDates().indexOf(date)));
+            return left >= 0 && left + frame.dayWidth() <= frame.size.width();
+        };
+        QVERIFY(inView(late));
+        f.view.resize(640, 700);
+        QVERIFY(inView(late));
+
+        // The next month opens at its display date too.
+        f.controller.forward();
+        QCOMPARE(f.view.visibleDates().first().month(), 6);
+        QVERIFY(inView(f.controller.displayDate().date()));
+
+        // The tutor's own scroll stays put.
+        auto *bar = timeline(f)->findChild<QScrollBar *>(QStringLiteral("calendarTimelineScrollBar"));
+        bar->setValue(bar->maximum());
+        f.view.resize(700, 700);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     void dragAlongTheTimelineMovesTheLesson()
     {
         Fixture f{CalendarViewType::TimelineWeek};

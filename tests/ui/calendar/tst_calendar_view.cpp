@@ -76,6 +76,34 @@ private Q_SLOTS:
                  CalendarTapDetails::Target::CalendarCell);
     }
 
+    // In the wide day view a lone lesson keeps a readable width, starting at the day's left;
+    // the rest of the row stays a free slot. In a week the column still sets the width.
+    void aLoneLessonKeepsAReadableWidthInTheDayView()
+    {
+        Fixture f{CalendarViewType::Day};
+        f.view.resize(1280, 700);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 10), 60)};
+        f.source.notify(CalendarDataSource::Change::Add, f.source.records);
+        QVERIFY(f.show());
+        QList<QRectF> drawn;
+        f.view.setAppointmentPainter([&drawn](QPainter &, const QRectF &rect, const Appointment &,
+                                              AppointmentPaintForm, const AppThemeColors &) {
+            drawn.append(rect);
+        });
+        f.view.toImage(QSize(1280, 700));
+        QCOMPARE(drawn.size(), 1);
+        QVERIFY2(drawn[0].width() <= TimeSlotFrame::kMaximumPieceWidth, qPrintable(QString::number(drawn[0].width())));
+        QVERIFY(drawn[0].width() >= 320);
+        QCOMPARE(ids(f.tap(f.slots(), f.slotPoint(kDay, 10, 30, 0.1)).appointments), QStringList{QStringLiteral("a")});
+        QCOMPARE(f.tap(f.slots(), f.slotPoint(kDay, 10, 30, 0.8)).target, CalendarTapDetails::Target::CalendarCell);
+
+        drawn.clear();
+        f.controller.setView(CalendarViewType::Week);
+        f.view.toImage(QSize(1280, 700));
+        QCOMPARE(drawn.size(), 1);
+        QVERIFY(drawn[0].width() < TimeSlotFrame::kMaximumPieceWidth / 2);
+    }
+
     void lessonCrossingMidnightShowsOnBothDays()
     {
         Fixture f;

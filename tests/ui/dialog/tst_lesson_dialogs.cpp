@@ -1,6 +1,7 @@
 // The lesson dialogs clicked through as a tutor would: conflict warning, colour sheet and the
 // two scope questions, plus the answers their test seams give in place of opening.
 #include "test_registry.h"
+#include "ui/theme/app_typography.h"
 #include "core/app/constants.h"
 #include "core/bean/lesson/scope.h"
 #include "ui/dialog/calendar_color_picker.h"
@@ -178,6 +179,36 @@ private Q_SLOTS:
         QCOMPARE(await(std::move(pending)), std::optional<int>());
 
         pending = showCalendarColorPicker(window.get(), Constants::colorNames(), 3);
+        clickBeside();
+        QCOMPARE(await(std::move(pending)), std::optional<int>());
+    }
+
+    // Short of room the tiles scroll, and the sheet's edge never cuts through a colour's name:
+    // a row is whole, or only its top quarter, above the name, shows.
+    void colorPickerCutsNoNames_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("960x640") << QSize(960, 640);
+        QTest::newRow("960x500") << QSize(960, 500);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+    void colorPickerCutsNoNames()
+    {
+        QFETCH(QSize, size);
+        window->resize(size);
+        auto pending = showCalendarColorPicker(window.get(), Constants::colorNames(), 0);
+        auto *tiles = find<QScrollArea>(QStringLiteral("colorPickerTiles"));
+        QTRY_VERIFY(tiles->viewport()->height() > 0);
+        const QRect view = tiles->viewport()->rect();
+        for (auto *tile : sheet()->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^colorPickerTile")))) {
+            const QRect at(tile->mapTo(tiles->viewport(), QPoint(0, 0)), tile->size());
+            const QRect shown = at & view;
+            if (shown.isEmpty() || shown == at)
+                continue;
+            const QFontMetrics metrics(AppTypography::font(TextRole::microMedium, tile->font()));
+            const int nameTop = at.top() + (at.height() - metrics.height()) / 2;
+            QVERIFY2(shown.bottom() < nameTop, qPrintable(tile->objectName()));
+        }
         clickBeside();
         QCOMPARE(await(std::move(pending)), std::optional<int>());
     }

@@ -123,6 +123,35 @@ private Q_SLOTS:
         QCOMPARE(nav->focusedItem(), -1);
         QTest::keyClick(nav, Qt::Key_Down);
         QVERIFY(nav->focusedItem() >= 0);
+
+        // A click after Tab hands over to the mouse: the ring goes until the next key.
+        const int shown = home->currentIndex();
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->itemRect(shown).center());
+        QVERIFY(nav->hasFocus());
+        QCOMPARE(nav->focusedItem(), -1);
+        QTest::keyClick(nav, Qt::Key_Down);
+        QVERIFY(nav->focusedItem() >= 0);
+    }
+
+    // A drawn button: Tab shows its ring, a click takes it away until the next key.
+    void tapAreaRingFollowsTheKeyboard()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *area = new TapArea(&window);
+        area->setGeometry(0, 40, 80, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(area->hasFocus());
+        QVERIFY(area->showsFocusRing());
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        QVERIFY(area->hasFocus());
+        QVERIFY(!area->showsFocusRing());
+        QTest::keyClick(area, Qt::Key_Space);
+        QVERIFY(area->showsFocusRing());
     }
 
     void tappingTabsSwitchesAndKeepsEachTabAlive()

@@ -54,8 +54,8 @@ private Q_SLOTS:
         QVERIFY(navigator->currentPage()->inherits("SessionBootstrapPage"));
     }
 
-    // A screen still to come reads as one: its own title and a plain sentence, never the route
-    // or what it was opened with.
+    // A screen still to come reads as one: its own title (once, in the bar) and a plain
+    // sentence, never the route or what it was opened with.
     void screensStillToComeShowTheirTitle_data()
     {
         QTest::addColumn<QString>("route");
@@ -87,7 +87,8 @@ private Q_SLOTS:
         for (QLabel *label : page->findChildren<QLabel *>())
             if (label->isVisible() && !label->text().isEmpty())
                 shown << label->text();
-        QCOMPARE(shown.size(), 3); // the bar's title, the title and the sentence
+        QCOMPARE(shown.size(), 2); // the bar's title once, and the sentence
+        QCOMPARE(shown.count(title), 1);
         QVERIFY(shown.contains(QStringLiteral("这个页面还在准备中，敬请期待。")));
         for (const QString &text : std::as_const(shown)) {
             QVERIFY2(!text.contains(u'/') && !text.contains(u'{'), qPrintable(text));

@@ -1,8 +1,9 @@
 // Shows the home window's timetable over an in-process test service, signed in, for looking
 // at it by hand and taking screenshots:
-//   lesson_table_demo [dark] [month] [sheet] [narrow] [note]
+//   lesson_table_demo [dark] [month] [sheet] [narrow] [note] [view=N] [signedout] [down]
 // month: the month view; sheet: the month view's day sheet for today; note: this week's first
-// lesson tapped, then its detail's note row. The application's own routes open from the
+// lesson tapped, then its detail's note row; view=N: the stored view number; signedout: no
+// session; down: every lesson load fails. The application's own routes open from the
 // timetable.
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
@@ -96,7 +97,17 @@ int main(int argc, char *argv[])
 
     auto storage = TestEnv::putFreshStorage();
     const QString token = devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0);
-    TestEnv::await(storage->setString(FramePrefs::userToken, token));
+    if (!args.contains(QStringLiteral("signedout")))
+        TestEnv::await(storage->setString(FramePrefs::userToken, token));
+    if (args.contains(QStringLiteral("down"))) {
+        for (int i = 0; i < 50; ++i) {
+            service.script(NewLessonDateSource::firstLoadPath, TestService::raw(502, "<html>bad gateway</html>"));
+            service.script(NewLessonDateSource::rangeLoadPath, TestService::raw(502, "<html>bad gateway</html>"));
+        }
+    }
+    for (const QString &arg : args)
+        if (arg.startsWith(QStringLiteral("view=")))
+            TestEnv::await(storage->setInt(TimetablePrefs::curTableViewKey, arg.mid(5).toInt()));
     if (args.contains(QStringLiteral("month")) || args.contains(QStringLiteral("sheet")))
         TestEnv::await(storage->setInt(TimetablePrefs::curTableViewKey, int(CalendarViewType::Month)));
     if (args.contains(QStringLiteral("sheet")))

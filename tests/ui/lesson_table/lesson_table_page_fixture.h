@@ -37,7 +37,8 @@ struct PageFixture : LessonTableFixture {
     {
         AppTheme::apply(*qApp, false);
         RouteTable table;
-        for (const QString &route : {LessonTableLogic::lessonDetailRoute, LessonTableLogic::bookingListRoute}) {
+        for (const QString &route : {LessonTableLogic::lessonDetailRoute, LessonTableLogic::bookingListRoute,
+                                     QStringLiteral("/NewLoginPage")}) {
             table.add(route, [this, route](const QVariant &args) {
                 opened.append({route, args.toMap()});
                 return new PlaceholderPage(route, args);

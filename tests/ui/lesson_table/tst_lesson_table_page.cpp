@@ -13,6 +13,8 @@
 #include "ui/home/home_navigation.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/side_drawer.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
@@ -47,11 +49,65 @@ private Q_SLOTS:
         QVERIFY(retry && retry->isVisible());
         QCOMPARE(retry->text(), QStringLiteral("重试"));
 
+        // The error stays in sight with its message, and the add button does not float over it.
+        QVERIFY(body->findChild<QWidget *>(QStringLiteral("loadStateError"))->isVisible());
+        QVERIFY(!body->findChild<QLabel *>(QStringLiteral("loadStateErrorText"))->text().isEmpty());
+        QVERIFY(!f.page->addButton()->isVisible());
+
+        // A retry that fails again shows a spinner while it runs, never a free week, and
+        // then the error again.
+        TestService::Reply slowFailure = TestService::raw(502, "<html>bad gateway</html>");
+        slowFailure.delayMs = 300;
+        f.service->script(NewLessonDateSource::firstLoadPath, slowFailure);
+        lessonTablePageClick(retry, retry->rect().center());
+        QCOMPARE(body->state(), LoadState::State_Loading);
+        QVERIFY(!f.calendar()->isVisible());
+        QTRY_COMPARE(body->state(), LoadState::State_Error);
+        QVERIFY(retry->isVisible());
+
         f.lessons->addLesson(f.lessons->defaultScheduleId(), FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("数学")));
         lessonTablePageClick(retry, retry->rect().center());
         QTRY_COMPARE(body->state(), LoadState::State_Success);
         QVERIFY(f.calendar()->isVisible());
         QTRY_COMPARE(f.cache->lessons().size(), 1);
+    }
+
+    // Signed out, the timetable asks for the sign-in instead of showing an empty grid; signing
+    // in brings the calendar back, signing out the prompt.
+    void signedOutShowsTheSignInPrompt()
+    {
+        PageFixture f(/*signedIn=*/false);
+        f.show(QSize(960, 640));
+        LoadStateLayout *body = f.page->calendarBody();
+        QCOMPARE(body->state(), LoadState::State_Empty);
+        auto *prompt = f.page->findChild<QWidget *>(QStringLiteral("lessonTableSignIn"));
+        QVERIFY(prompt && prompt->isVisible());
+        QVERIFY(!f.calendar()->isVisible());
+        QVERIFY(!f.page->addButton()->isVisible());
+        auto *hint = prompt->findChild<QLabel *>(QStringLiteral("lessonTableSignInHint"));
+        QCOMPARE(hint->text(), QStringLiteral("登录后查看和安排您的课程"));
+        auto *button = prompt->findChild<QPushButton *>(QStringLiteral("lessonTableSignInButton"));
+        QCOMPARE(button->text(), QStringLiteral("登录 / 注册"));
+        // Whole and in the body: neither is cut by the window.
+        QVERIFY(body->rect().contains(QRect(button->mapTo(body, QPoint(0, 0)), button->size())));
+        QVERIFY(hint->width() >= hint->fontMetrics().horizontalAdvance(hint->text()));
+
+        bool signedIn = false;
+        ServiceLocator::instance().find<UserStateService>()->setAfterLoginHook([&signedIn] { signedIn = true; });
+        lessonTablePageClick(button, button->rect().center());
+        QTRY_VERIFY(!f.opened.isEmpty());
+        QCOMPARE(f.opened.last().first, QStringLiteral("/NewLoginPage"));
+        f.signIn();
+        EventBus::bus().emit(Events::onLogin);
+        f.routes->currentPage()->close(true);
+        QTRY_VERIFY(signedIn);
+        QTRY_COMPARE(body->state(), LoadState::State_Success);
+        QVERIFY(f.calendar()->isVisible());
+
+        f.signOut();
+        EventBus::bus().emit(Events::onLogout);
+        QTRY_COMPARE(body->state(), LoadState::State_Empty);
+        QVERIFY(prompt->isVisible());
     }
 
     // "No date selected" under the month reads as a hint in the muted tone, not as an alarm.
@@ -91,6 +147,10 @@ private Q_SLOTS:
         QCOMPARE(f.addPage()->first, at(wednesday, 14, 30));
         QCOMPARE(f.addPage()->second, std::optional<QString>(f.lessons->defaultScheduleId()));
         QCOMPARE(f.opened.size(), 2);
+        // The tapped slot's outline goes with the page, so it never lingers like a focus ring.
+        QCOMPARE(f.logic->calendarController()->selectedDate(), at(wednesday, 14, 30));
+        f.routes->currentPage()->close();
+        QTRY_VERIFY(!f.logic->calendarController()->selectedDate().isValid());
     }
 
     void dayHeaderTapOpensTheNewLessonPageAtMidnight()

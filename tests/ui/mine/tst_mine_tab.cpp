@@ -111,7 +111,7 @@ class TestMineTab : public QObject {
     void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
     QString currentTitle() const
     {
-        auto *title = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("placeholderTitle"));
+        auto *title = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("appBarTitle"));
         return title ? title->text() : QString();
     }
     QString prefs(const QString &key) const { return f->storage->getString(key); }

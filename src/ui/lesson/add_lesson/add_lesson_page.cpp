@@ -13,6 +13,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/bar_surface.h"
 #include "ui/widgets/svg_icon.h"
 
 #include <QBoxLayout>
@@ -103,7 +104,10 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     for (const TabInfo &tab : std::as_const(m_tabs))
         m_stack->addWidget(tab.page);
 
-    auto *saveBar = new QWidget(this);
+    // A bar of its own, edged above: the form visibly scrolls under it rather than being cut
+    // off in the open.
+    auto *saveBar = new BarSurface(this);
+    saveBar->setHairlineAbove(true);
     saveBar->setObjectName(QStringLiteral("addLessonSaveBar"));
     auto *saveRow = new QHBoxLayout(saveBar);
     saveRow->setContentsMargins(16, 10, 16, 14);

@@ -1,6 +1,7 @@
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/util/lesson_hour_format.h"
 #include "core/util/date_time_util.h"
 #include "ui/lesson/add_lesson/lesson_color_value.h"
 #include "ui/lesson/add_lesson/lesson_form_pickers.h"
@@ -226,7 +227,7 @@ void BaseAddLessonPage::refresh()
     if (m_color)
         m_colorValue->setColor(form.color, m_logic->colorName());
     if (m_hours)
-        m_hours->setText(QString::number(form.lessonHour, 'f', 1) + QLatin1Char(' ') + t->commonLessonHour());
+        m_hours->setText(LessonHourFormat::oneDecimal(form.lessonHour) + QLatin1Char(' ') + t->commonLessonHour());
     if (m_repeat) {
         const bool on = m_logic->isRepeat();
         m_repeat->setLabel(on ? t->lessonRepeatToggleOn() : t->lessonRepeatToggleOff());

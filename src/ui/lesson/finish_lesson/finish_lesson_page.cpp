@@ -55,7 +55,9 @@ FinishLessonPage::FinishLessonPage(const QVariantMap &arguments, QWidget *parent
     empty->setAlignment(Qt::AlignCenter);
     m_body = new LoadStateLayout(m_scroll, empty, this);
 
-    m_confirmBar = new BarSurface(this);
+    auto *confirmBar = new BarSurface(this);
+    confirmBar->setHairlineAbove(true);
+    m_confirmBar = confirmBar;
     auto *confirmRow = new QHBoxLayout(m_confirmBar);
     confirmRow->setContentsMargins(16, 10, 16, 14);
     m_confirm = new QPushButton(texts->lessonConfirmFinish(), m_confirmBar);
