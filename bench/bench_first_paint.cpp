@@ -2,7 +2,7 @@
 // main() starts it), signed out, on the agreement page and on the home page, against
 // bench_first_paint_baseline (Qt Widgets only: one Chinese label in the app's font families
 // and size). Every run is a fresh process, the kinds alternate round by round, and each
-// figure is app / baseline of the medians: the processor time the process used until its
+// figure is the median of the rounds' app / baseline ratios: the processor time the process used until its
 // first frame was flushed (waiting for a busy machine does not inflate it; the time on the
 // clock is printed beside it), and its peak resident memory a second after that frame. Runs
 // on the offscreen platform and, when DISPLAY is set, on xcb too.
@@ -86,6 +86,23 @@ std::vector<double> field(const std::vector<ChildRun> &runs, double ChildRun::*m
     return values;
 }
 
+// The median of the rounds' own ratios: the runs of one round follow each other within
+// seconds, so a load that drifts over the minute moves both sides of each ratio alike.
+double roundRatio(const std::vector<ChildRun> &app, const std::vector<ChildRun> &baseline,
+    double ChildRun::*member)
+{
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < app.size() && round < baseline.size(); ++round)
+        ratios.push_back(app[round].*member / baseline[round].*member);
+    return BenchRatio::median(ratios);
+}
+
+void printFigure(const QByteArray &name, double ratio)
+{
+    std::printf("ratio %s %.2f %.2f\n", name.constData(), ratio, 1.5);
+    std::fflush(stdout);
+}
+
 void measure(const std::map<QString, ChildKind> &kinds, const QString &platform, int rounds)
 {
     const QString baselineName = QStringLiteral("baseline");
@@ -110,17 +127,19 @@ void measure(const std::map<QString, ChildKind> &kinds, const QString &platform,
         const QByteArray name = "first_paint_" + QByteArray(page) + suffix;
         std::printf("%s: on the clock %.1f ms, baseline %.1f ms (not the figure)\n", name.constData(),
             BenchRatio::median(field(app, &ChildRun::wallMs)), baselineWall);
-        BenchRatio::report(name.constData(), BenchRatio::median(field(app, &ChildRun::processMs)),
-            baselineMs, 1.5, rounds);
+        std::printf("%s: project %.1f ms, baseline %.1f ms of processor time (medians); the "
+                    "figure is the median of the %d rounds' ratios\n",
+            name.constData(), BenchRatio::median(field(app, &ChildRun::processMs)), baselineMs,
+            rounds);
+        printFigure(name, roundRatio(app, baseline, &ChildRun::processMs));
     }
     const QByteArray rssName = "rss_home" + suffix;
     const double appMiB = BenchRatio::median(field(runs[QStringLiteral("home")], &ChildRun::peakMiB));
     const double baselineMiB = BenchRatio::median(field(baseline, &ChildRun::peakMiB));
     std::printf("%s: project %.1f MiB, baseline %.1f MiB, peak resident a second after the "
-                "first frame, median of %d rounds\n",
+                "first frame (medians of %d rounds)\n",
         rssName.constData(), appMiB, baselineMiB, rounds);
-    std::printf("ratio %s %.2f %.2f\n", rssName.constData(), appMiB / baselineMiB, 1.5);
-    std::fflush(stdout);
+    printFigure(rssName, roundRatio(runs[QStringLiteral("home")], baseline, &ChildRun::peakMiB));
 }
 
 } // namespace
@@ -154,7 +173,7 @@ int main(int argc, char *argv[])
             { appProgram, { QStringLiteral("homePage") }, signedOutHome.path() } },
     };
 
-    const int rounds = 9;
+    const int rounds = 11;
     printLoad("before");
     measure(kinds, QStringLiteral("offscreen"), rounds);
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
