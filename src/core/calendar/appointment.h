@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // One entry of the calendar as the data source hands it over: a single lesson, a series
 // (non-empty rule), or a changed occurrence of a series (non-empty series id). Occurrences
@@ -18,9 +19,12 @@ struct Appointment {
     QString recurrenceRule;
     QString recurrenceId;
     QList<QDateTime> exceptionDates;
-    // The data source's own text about its record, carried along with copies; the calendar
-    // never reads it.
-    QString notes;
+    // What the lesson screens draw and a record rebuilt from the appointment keeps, copied
+    // along with the appointment; the calendar never reads them.
+    int states = 0; // 1: done
+    double lessonHour = 1.0;
+    QString tags;
+    std::optional<QString> memberIds;
     // Lets the data source find its own record again; the calendar never looks inside.
     QVariant payload;
     bool isOccurrence = false;

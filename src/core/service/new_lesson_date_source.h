@@ -25,7 +25,8 @@ Q_DECLARE_METATYPE(LessonRef)
 // the current schedule loaded since the last clear: the first load brings the schedule's
 // series with the first range, later ranges bring their lessons and, scrolling backwards,
 // the series of the newly uncovered span. Every change reaches the calendar as "add",
-// "remove" or "reset" through changed(); appointments carry their LessonRef as payload.
+// "remove" or "reset" through changed(); appointments carry their LessonRef as payload and
+// the lesson's states, hours, tags and students as fields.
 class NewLessonDateSource : public CalendarDataSource {
     Q_OBJECT
 public:
@@ -107,10 +108,9 @@ public:
     QString getRecurrenceRule(int index) const;
     QString getRecurrenceId(int index) const;
     QList<QDateTime> getRecurrenceExceptionDates(int index) const;
-    // {"states", "lessonHour", "tags", "memberIds"} in this order.
-    QString getNotes(int index) const;
     // A new record from what the appointment shows (an occurrence: its own times with the
-    // series' id and rule) and its notes; tags, note, schedule and reminder are not carried.
+    // series' id and rule) with its states, lesson hours and students; tags, note, schedule
+    // and reminder are not carried.
     static NewLessonEntity convertAppointmentToObject(const Appointment &appointment);
 
     // The edits of a drop; the moved record is a copy of the shared one.

@@ -4,8 +4,6 @@
 #include "core/util/recurrence_expander.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <nlohmann/json.hpp>
 
 namespace {
 std::optional<QString> nonEmpty(const QString &text)
@@ -18,9 +16,9 @@ QJsonValue textOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
-nlohmann::ordered_json jsonText(const std::optional<QString> &text)
+QJsonValue textOrNull(const std::optional<QString> &text)
 {
-    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
+    return text ? QJsonValue(*text) : QJsonValue();
 }
 
 // Touching lessons (one ends when the other begins) do not overlap.
@@ -42,18 +40,6 @@ std::optional<QDateTime> firstOverlap(const NewLessonEntity &series, const NewLe
         if (overlaps(start, start.addMSecs(length), lesson))
             return start;
     return std::nullopt;
-}
-
-QString notesOf(const NewLessonEntity &lesson)
-{
-    // Ordered keys, and values escaped by the writer: a quote in a tag stays inside its value.
-    nlohmann::ordered_json notes;
-    notes["states"] = lesson.states;
-    notes["lessonHour"] = lesson.lessonHour;
-    notes["tags"] = jsonText(lesson.tags);
-    notes["memberIds"] = jsonText(lesson.memberIds);
-    return QString::fromStdString(
-        notes.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 } // namespace
 
@@ -230,11 +216,6 @@ QList<QDateTime> NewLessonDateSource::getRecurrenceExceptionDates(int index) con
     return m_lessons.at(index)->exceptionDates.value_or(QList<QDateTime>{});
 }
 
-QString NewLessonDateSource::getNotes(int index) const
-{
-    return notesOf(*m_lessons.at(index));
-}
-
 Appointment NewLessonDateSource::appointmentOf(const LessonRef &lesson) const
 {
     Appointment appointment;
@@ -246,7 +227,10 @@ Appointment NewLessonDateSource::appointmentOf(const LessonRef &lesson) const
     appointment.recurrenceRule = lesson->recurrenceRule.value_or(QString());
     appointment.recurrenceId = lesson->recurrenceId.value_or(QString());
     appointment.exceptionDates = lesson->exceptionDates.value_or(QList<QDateTime>{});
-    appointment.notes = notesOf(*lesson);
+    appointment.states = lesson->states;
+    appointment.lessonHour = lesson->lessonHour;
+    appointment.tags = lesson->tags.value_or(QString());
+    appointment.memberIds = lesson->memberIds;
     appointment.payload = QVariant::fromValue(lesson);
     return appointment;
 }
@@ -272,7 +256,6 @@ void NewLessonDateSource::notifyLessons(Change change, const QList<LessonRef> &l
 
 NewLessonEntity NewLessonDateSource::convertAppointmentToObject(const Appointment &appointment)
 {
-    const QJsonObject notes = QJsonDocument::fromJson(appointment.notes.toUtf8()).object();
     QJsonArray exceptionDates;
     for (const QDateTime &date : appointment.exceptionDates)
         exceptionDates.append(date.toMSecsSinceEpoch());
@@ -285,9 +268,9 @@ NewLessonEntity NewLessonDateSource::convertAppointmentToObject(const Appointmen
         {QStringLiteral("recurrenceRule"), textOrNull(appointment.recurrenceRule)},
         {QStringLiteral("recurrenceId"), textOrNull(appointment.recurrenceId)},
         {QStringLiteral("exceptionDates"), exceptionDates},
-        {QStringLiteral("states"), notes.value(QStringLiteral("states"))},
-        {QStringLiteral("lessonHour"), notes.value(QStringLiteral("lessonHour"))},
-        {QStringLiteral("memberIds"), notes.value(QStringLiteral("memberIds"))},
+        {QStringLiteral("states"), appointment.states},
+        {QStringLiteral("lessonHour"), appointment.lessonHour},
+        {QStringLiteral("memberIds"), textOrNull(appointment.memberIds)},
     };
     return NewLessonEntity::fromJson(map);
 }

@@ -36,8 +36,8 @@ HomePage::HomePage(const Clock &clock, QWidget *parent)
                                             {texts->navMine(), QStringLiteral("user")}};
     m_navigation = new HomeNavigation(items, this);
     m_navigation->installEventFilter(this);
-    // Only the shown tab is built before the first frame; the others are built when opened
-    // or once the first frame is out.
+    // Only the shown tab is built; the others are built when first opened, so a start pays
+    // for none of them.
     m_tabs = new HomeTabStack(tabCount, m_currentIndex,
                               [this](int index, QWidget *parent) { return buildTab(index, parent); },
                               this);
@@ -84,7 +84,6 @@ void HomePage::afterFirstFrame()
         abTest->fetchFromServer();
     if (Flavor::isChina())
         UpgradeUtils::checkVersion(/*showDialog=*/true);
-    m_tabs->buildAll();
 }
 
 bool HomePage::eventFilter(QObject *watched, QEvent *event)

@@ -25,12 +25,6 @@ QWidget *HomeTabStack::page(int index)
     return widget(index);
 }
 
-void HomeTabStack::buildAll()
-{
-    for (int index = 0; index < m_built.size(); ++index)
-        ensureBuilt(index);
-}
-
 void HomeTabStack::ensureBuilt(int index)
 {
     if (index < 0 || index >= m_built.size() || m_built.at(index))

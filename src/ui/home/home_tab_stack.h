@@ -20,7 +20,6 @@ public:
     // The page at index, built now if it was not yet; null outside the tabs.
     QWidget *page(int index);
     bool isBuilt(int index) const { return m_built.value(index); }
-    void buildAll();
 
 private:
     void ensureBuilt(int index);

@@ -1,6 +1,5 @@
 #include "ui/lesson_table/lesson_cell_painter.h"
 
-#include "core/service/new_lesson_date_source.h"
 #include "core/util/lesson_tag_utils.h"
 #include "ui/calendar/default_calendar_painters.h"
 #include "ui/lesson_table/timetable_glyph.h"
@@ -29,19 +28,6 @@ QFont badgeFont()
     return font;
 }
 
-struct LessonMarks {
-    bool done = false;
-    QString tags;
-};
-
-LessonMarks marksOf(const Appointment &appointment)
-{
-    const LessonRef lesson = NewLessonDateSource::lessonOf(appointment);
-    if (!lesson)
-        return {};
-    return {lesson->states == 1, lesson->tags.value_or(QString())};
-}
-
 // The same appointment without what marks a series, so the base painter leaves the corner free.
 Appointment withoutSeriesMark(const Appointment &appointment)
 {
@@ -65,11 +51,11 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
     const QRectF box = slotBox(rect);
     if (box.width() < 2 || box.height() < 2)
         return;
-    const LessonMarks marks = marksOf(appointment);
-    const QList<TagBadge> &badges = tagBadges(marks.tags);
+    const bool done = appointment.states == 1;
+    const QList<TagBadge> &badges = tagBadges(appointment.tags);
     // The title's lines stop above the row of marks; a block too low for both keeps the title.
     const double marksRow = badgeHeight + 4;
-    const bool hasMarks = marks.done || !badges.isEmpty();
+    const bool hasMarks = done || !badges.isEmpty();
     const bool marksFit = hasMarks && box.height() >= marksRow + lessonCellTitleMinHeight;
     Appointment base = withoutSeriesMark(appointment);
     if (marksFit)
@@ -92,7 +78,7 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
     if (marksFit) {
         double right = box.right() - 3;
         const double bottom = box.bottom() - 3;
-        if (marks.done) {
+        if (done) {
             const QRectF mark(right - 10, bottom - 10, 10, 10);
             TimetableGlyph::paintDoneMark(painter, mark, true, appointment.color);
             right = mark.left() - (badges.isEmpty() ? 0 : 2);
@@ -101,7 +87,7 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
             paintTagBadges(painter, QPointF(right - badgesWidth(badges), bottom - badgeHeight), badges);
     }
     painter.restore();
-    if (marks.done) {
+    if (done) {
         const int radius = int(qMin(8.0, qMin(box.width(), box.height()) / 2));
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -117,8 +103,8 @@ void lessonCellPainterPaintAgenda(QPainter &painter, const QRectF &rect, const A
 {
     DefaultCalendarPainters::paintAppointment(painter, rect, withoutSeriesMark(appointment),
                                               AppointmentPaintForm::MonthAgenda, colors);
-    const LessonMarks marks = marksOf(appointment);
-    const QList<TagBadge> &badges = tagBadges(marks.tags);
+    const bool done = appointment.states == 1;
+    const QList<TagBadge> &badges = tagBadges(appointment.tags);
     // Right to left from 10 in: badges, the done ring, the repeat mark.
     double right = rect.right() - 10;
     const double top = rect.top() + 1;
@@ -129,7 +115,7 @@ void lessonCellPainterPaintAgenda(QPainter &painter, const QRectF &rect, const A
         paintTagBadges(painter, QPointF(right, top), badges);
         right -= 2;
     }
-    if (marks.done) {
+    if (done) {
         TimetableGlyph::paintDoneMark(painter, QRectF(right - 12, top, 12, 12), false, Qt::white);
         right -= 14;
     }

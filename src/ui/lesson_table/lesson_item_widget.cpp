@@ -1,6 +1,5 @@
 #include "ui/lesson_table/lesson_item_widget.h"
 
-#include "core/service/new_lesson_date_source.h"
 #include "ui/lesson_table/lesson_cell_painter.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -17,8 +16,7 @@ LessonItemWidget::LessonItemWidget(const Appointment &lesson, QWidget *parent)
     : TapArea(parent)
     , m_lesson(lesson)
 {
-    const LessonRef record = NewLessonDateSource::lessonOf(lesson);
-    m_done = record && record->states == 1;
+    m_done = lesson.states == 1;
     setObjectName(QStringLiteral("monthLessonRow"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(boxHeight + lessonItemWidgetMargin);

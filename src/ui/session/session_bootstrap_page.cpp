@@ -20,8 +20,6 @@ SessionBootstrapPage::SessionBootstrapPage(QWidget *parent)
     , m_logic(new SessionBootstrapLogic(this))
     , m_stack(new QStackedLayout(this))
     , m_loading(new QWidget(this))
-    , m_error(new QWidget(this))
-    , m_errorText(new QLabel(m_error))
 {
     setObjectName(QStringLiteral("sessionBootstrapPage"));
     m_loading->setObjectName(QStringLiteral("session-bootstrap-loading"));
@@ -34,6 +32,39 @@ SessionBootstrapPage::SessionBootstrapPage(QWidget *parent)
     loadingLayout->addWidget(starting, 0, Qt::AlignHCenter);
     loadingLayout->addStretch(1);
 
+    m_stack->addWidget(m_loading);
+    connect(m_logic, &SessionBootstrapLogic::stateChanged, this, &SessionBootstrapPage::refresh);
+    // After the first frame, as the page is shown.
+    QTimer::singleShot(0, m_logic, [this] { m_logic->bootstrap(); });
+}
+
+void SessionBootstrapPage::refresh()
+{
+    switch (m_logic->state()) {
+    case SessionBootstrapLogic::State::loading:
+        m_stack->setCurrentWidget(m_loading);
+        break;
+    case SessionBootstrapLogic::State::error:
+        buildErrorView();
+        m_errorText->setText(m_logic->errorMessage());
+        m_stack->setCurrentWidget(m_error);
+        break;
+    case SessionBootstrapLogic::State::entered:
+        if (!m_home) {
+            m_home = new HomePage(Clock::system(), this);
+            m_stack->addWidget(m_home);
+        }
+        m_stack->setCurrentWidget(m_home);
+        break;
+    }
+}
+
+void SessionBootstrapPage::buildErrorView()
+{
+    if (m_error)
+        return;
+    m_error = new QWidget(this);
+    m_errorText = new QLabel(m_error);
     m_error->setObjectName(QStringLiteral("session-bootstrap-error"));
     auto *errorLayout = new QVBoxLayout(m_error);
     errorLayout->setContentsMargins(32, 0, 32, 0);
@@ -55,32 +86,7 @@ SessionBootstrapPage::SessionBootstrapPage(QWidget *parent)
     retry->setMinimumWidth(120);
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
-
-    m_stack->addWidget(m_loading);
     m_stack->addWidget(m_error);
     connect(retry, &QPushButton::clicked, m_logic, [this] { m_logic->bootstrap(); });
-    connect(m_logic, &SessionBootstrapLogic::stateChanged, this, &SessionBootstrapPage::refresh);
-    // After the first frame, as the page is shown.
-    QTimer::singleShot(0, m_logic, [this] { m_logic->bootstrap(); });
-}
-
-void SessionBootstrapPage::refresh()
-{
-    switch (m_logic->state()) {
-    case SessionBootstrapLogic::State::loading:
-        m_stack->setCurrentWidget(m_loading);
-        break;
-    case SessionBootstrapLogic::State::error:
-        m_errorText->setText(m_logic->errorMessage());
-        m_stack->setCurrentWidget(m_error);
-        break;
-    case SessionBootstrapLogic::State::entered:
-        if (!m_home) {
-            m_home = new HomePage(Clock::system(), this);
-            m_stack->addWidget(m_home);
-        }
-        m_stack->setCurrentWidget(m_home);
-        break;
-    }
 }
 #include "moc_session_bootstrap_page.cpp"

@@ -19,11 +19,13 @@ public:
 
 private:
     void refresh();
+    // Built with the first failure: a start that succeeds never pays for it.
+    void buildErrorView();
 
     SessionBootstrapLogic *m_logic;
     QStackedLayout *m_stack;
     QWidget *m_loading;
-    QWidget *m_error;
-    QLabel *m_errorText;
+    QWidget *m_error = nullptr;
+    QLabel *m_errorText = nullptr;
     Page *m_home = nullptr;
 };

@@ -3,8 +3,6 @@
 #include "core/calendar/appointment_drop.h"
 #include "core/service/new_lesson_date_source.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -200,20 +198,23 @@ private Q_SLOTS:
         QCOMPARE(changes.last().first, CalendarDataSource::Change::Remove);
     }
 
-    void notesAreOrderedJsonAndComeBack()
+    void lessonFieldsRideOnTheAppointmentAndComeBack()
     {
         const LessonRef record = lesson(u"a", at(10), at(11));
         record->states = 1;
         record->lessonHour = 1.5;
         record->memberIds = QStringLiteral("3,7");
+        record->tags = QStringLiteral("重点:#2563EB");
         record->note = QStringLiteral("带琴谱");
         record->scheduleId = QStringLiteral("schedule-2");
         cache->addLesson(record);
-        QCOMPARE(cache->getNotes(0), QStringLiteral(R"({"states":1,"lessonHour":1.5,"tags":null,"memberIds":"3,7"})"));
 
-        const Appointment appointment = cache->appointments().first();
-        QCOMPARE(appointment.notes, cache->getNotes(0));
-        const NewLessonEntity back = NewLessonDateSource::convertAppointmentToObject(appointment);
+        Appointment appointment = cache->appointments().first();
+        QCOMPARE(appointment.states, 1);
+        QCOMPARE(appointment.lessonHour, 1.5);
+        QCOMPARE(appointment.tags, *record->tags);
+        QCOMPARE(appointment.memberIds, QStringLiteral("3,7"));
+        NewLessonEntity back = NewLessonDateSource::convertAppointmentToObject(appointment);
         QCOMPARE(back, *record);
         QCOMPARE(back.states, 1);
         QCOMPARE(back.lessonHour, 1.5);
@@ -222,12 +223,22 @@ private Q_SLOTS:
         QVERIFY(!back.note);
         QVERIFY(!back.scheduleId);
 
-        // A quote or brace in a tag stays inside its value.
-        record->tags = QStringLiteral(R"(a","states":9,"x":"})");
-        const QJsonObject notes = QJsonDocument::fromJson(cache->getNotes(0).toUtf8()).object();
-        QCOMPARE(notes.value(u"tags").toString(), *record->tags);
-        QCOMPARE(notes.value(u"states").toInt(), 1);
-        QCOMPARE(notes.keys().size(), 4);
+        // No students stays no students, not an empty text.
+        appointment.memberIds.reset();
+        back = NewLessonDateSource::convertAppointmentToObject(appointment);
+        QVERIFY(!back.memberIds);
+
+        // A change reaches the calendar's copy with the notification.
+        QList<Appointment> shown;
+        connect(cache.get(), &CalendarDataSource::changed, this,
+                [&shown](CalendarDataSource::Change, const QList<Appointment> &records) { shown = records; });
+        NewLessonDateSource::LessonPatch patch;
+        patch.states = 0;
+        patch.tags = QStringLiteral("口语:#10B981");
+        cache->updateLesson(record, patch);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().states, 0);
+        QCOMPARE(shown.first().tags, QStringLiteral("口语:#10B981"));
     }
 
     void occurrenceBecomesARecordWithTheSeriesValues()

@@ -72,14 +72,20 @@ private Q_SLOTS:
         QCOMPARE(home->navigation()->geometry(), QRect(0, 0, 72, 800));
     }
 
-    // Tabs out of sight wait until the first frame is out, so they cost the start nothing.
-    void hiddenTabsAreBuiltAfterTheFirstFrame()
+    // Tabs out of sight cost the start nothing: each is built when first opened.
+    void hiddenTabsAreBuiltWhenFirstOpened()
     {
-        QVERIFY(!home->findChild<NewMinePage *>());
         home->resize(1280, 800);
         home->show();
-        QTRY_VERIFY(home->findChild<NewMinePage *>());
-        QCOMPARE(home->tabPage(3), home->findChild<NewMinePage *>());
+        QVERIFY(QTest::qWaitForWindowExposed(home.get()));
+        QTest::qWait(50);
+        QVERIFY(home->findChild<LessonTablePage *>());
+        QVERIFY(!home->findChild<NewMinePage *>());
+        QTest::mouseClick(home->navigation(), Qt::LeftButton, {}, home->navigation()->itemRect(3).center());
+        auto *mine = home->findChild<NewMinePage *>();
+        QVERIFY(mine);
+        QCOMPARE(home->tabPage(3), mine);
+        QVERIFY(mine->isVisible());
     }
 
     void aTabOpenedBeforeItIsBuiltShowsAtOnce()

@@ -30,6 +30,8 @@ Appointment lessonCell(int states, const QString &tags = {})
     appointment.start = lesson->startTime;
     appointment.end = lesson->endTime;
     appointment.color = QColor::fromRgba(0xFF01A1EF);
+    appointment.states = states;
+    appointment.tags = tags;
     appointment.payload = QVariant::fromValue(LessonRef(lesson));
     return appointment;
 }
