@@ -50,7 +50,7 @@ struct RecruitFixture {
     // The title of the placeholder on top, if one is.
     QString placeholderTitle() const
     {
-        auto *title = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("placeholderTitle"));
+        auto *title = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("appBarTitle"));
         return title ? title->text() : QString();
     }
     ModalSheet *sheet() const { return ModalSheet::current(window.get()); }
