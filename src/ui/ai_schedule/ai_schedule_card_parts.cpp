@@ -42,7 +42,8 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(AppThemeColors::of(this).primarySoft);
+            // A label in a card has a clear background, which tells no theme: ask for the one in force.
+            painter.setBrush(AppThemeColors::current().primarySoft);
             const qreal radius = qMin(height() / 2.0, 8.0);
             painter.drawRoundedRect(QRectF(rect()), radius, radius);
         }
@@ -124,6 +125,8 @@ QWidget *infoRow(const QString &name, const QString &label, const QString &value
     labelText->setObjectName(QStringLiteral("aiInfoLabel"));
     labelText->setTextFormat(Qt::PlainText);
     labelText->setFixedWidth(aiInfoLabelWidth);
+    // On the value's first line, whose text is a pixel larger.
+    labelText->setContentsMargins(0, 1, 0, 0);
     AppTypography::setRole(labelText, TextRole::small, TextTone::mute);
     line->addWidget(labelText, 0, Qt::AlignTop);
 
@@ -247,7 +250,7 @@ void AiBusyButton::placeRing()
 {
     int x = (width() - aiBusyRingSize) / 2;
     if (!text().isEmpty()) {
-        const int group = aiBusyRingSize + 4 + fontMetrics().horizontalAdvance(text());
+        const int group = aiBusyRingSize + 8 + fontMetrics().horizontalAdvance(text());
         x = (width() - group) / 2;
     }
     m_ring->move(x, (height() - aiBusyRingSize) / 2);
