@@ -4,8 +4,10 @@
 #include "ai_schedule_fixture.h"
 #include "ui/ai_schedule/ai_schedule_card_parts.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
+#include "ui/theme/app_theme_colors.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -185,6 +187,11 @@ private Q_SLOTS:
         QCOMPARE(rowBadge(card, QStringLiteral("aiDraftDurationRow")), QStringLiteral("系统默认"));
         for (const char *name : {"aiDraftTimeRow", "aiDraftLessonHourRow", "aiDraftReminderRow", "aiDraftScheduleRow"})
             QCOMPARE(rowBadge(card, QLatin1String(name)), QString());
+
+        // The pill is the primary's soft tint of the theme in force, also inside the card.
+        auto *badge = row(card, QStringLiteral("aiDraftCourseRow"))->findChild<QLabel *>(QStringLiteral("aiSourceBadge"));
+        const QImage pill = badge->grab().toImage();
+        QCOMPARE(pill.pixelColor(3, pill.height() / 2).rgb(), AppThemeColors::light().primarySoft.rgb());
 
         // "memberIds" speaks for the students before "memberId".
         json.insert(u"fieldSources", object(R"({"memberId": "USER", "memberIds": "HISTORY"})"));
