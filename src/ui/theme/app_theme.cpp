@@ -222,6 +222,7 @@ QPushButton[role="brand"]:focus { border: 2px solid {ring}; }
 QPushButton[role="primary"]:hover, QPushButton[role="pill"]:hover { background: {primaryHover}; }
 QPushButton[role="primary"]:focus, QPushButton[role="pill"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="primary"]:disabled { background: {surface2}; color: {disabled}; }
+QPushButton[role="primary"][busy="true"]:disabled { background: {primary}; color: {onPrimary}; }
 QPushButton[role="danger"] { background: {danger}; color: {onDanger}; border: none; }
 QPushButton[role="danger"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="success"] { background: {success}; color: #FFFFFF; border: none; border-radius: 8px; padding: 4px 10px; }

@@ -37,6 +37,7 @@ enum class TextRole {
     caption,       // 13: secondary lines
     section,       // 12 semibold, spaced: section labels
     smallStrong,   // 12 semibold: selected rail labels
+    smallBold,     // 12 bold: headings of a card's message boxes
     smallMedium,   // 12 medium: rail labels
     small,         // 12: notes, field errors
     badge,         // 11 semibold
@@ -44,6 +45,7 @@ enum class TextRole {
     tiny,          // 11 medium, spaced: bar labels, weekday names
     fine,          // 11: counters and hints under fields
     nano,          // 9: marks on thumbnails
+    nanoBold,      // 9 bold: where a value came from, beside it
     microBold,     // 10 bold: the chosen colour's name
     microMedium,   // 10 medium: colour names
     micro,         // 10: agenda times

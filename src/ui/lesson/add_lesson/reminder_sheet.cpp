@@ -48,7 +48,7 @@ private:
 } // namespace
 
 ReminderSheet::ReminderSheet(const QList<BaseAddLessonPageState::ReminderChoice> &choices,
-                             std::optional<int> current, QWidget *parent)
+                             std::optional<int> current, Hint hintShown, QWidget *parent)
     : DialogCard(QStringLiteral("reminderSheet"), 420, parent)
 {
     const auto t = L();
@@ -64,6 +64,7 @@ ReminderSheet::ReminderSheet(const QList<BaseAddLessonPageState::ReminderChoice>
     AppTypography::setRole(hint, TextRole::caption, TextTone::mute);
     column->addWidget(title);
     column->addWidget(hint);
+    hint->setVisible(hintShown == Hint::shown);
     column->addSpacing(8);
     for (const BaseAddLessonPageState::ReminderChoice &choice : choices) {
         auto *row = new ReminderRow(choice.label, choice.minutes == current, this);

@@ -12,9 +12,11 @@ class ReminderSheet : public DialogCard {
     Q_OBJECT
 public:
     static constexpr int noReminder = -1;
+    // Whether the note on how students receive reminders shows under the title.
+    enum class Hint { shown, hidden };
 
     ReminderSheet(const QList<BaseAddLessonPageState::ReminderChoice> &choices, std::optional<int> current,
-                  QWidget *parent = nullptr);
+                  Hint hint = Hint::shown, QWidget *parent = nullptr);
 
     // The chosen minutes (noReminder for none), or nothing when closed otherwise.
     static QCoro::Task<std::optional<int>> pick(QWidget *context, std::optional<int> current);
