@@ -6,6 +6,7 @@
 #include "core/http/api_exception.h"
 #include "core/http/http_logging.h"
 #include "core/json/json_read.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/local_sign_out_service.h"
 #include "core/service/storage_service.h"
 
@@ -19,7 +20,6 @@
 namespace {
 RequestTimeouts::Limits accountDeletionLimits = AccountDeletionService::defaultLimits;
 
-const QString accountDeletionNetworkError = QStringLiteral("网络异常，请稍后重试");
 
 struct AccountDeletionLaterDeleter {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -75,15 +75,15 @@ QCoro::Task<AccountDeletionService::Result> AccountDeletionService::cancelAccoun
 {
     const AccountDeletionAnswer answer = co_await postAccountDeletion();
     if (!answer.answered)
-        co_return Result{Outcome::failed, accountDeletionNetworkError};
+        co_return Result{Outcome::failed, L()->settingCancelNetworkError()};
     const QJsonValue code = answer.envelope.value(u"code");
     // Only the number 0 is a deletion; "0" as text is not.
     if (!(JsonRead::isInteger(code) && code.toInteger() == 0)) {
         const QJsonValue msg = answer.envelope.value(u"msg");
         if (msg.isUndefined() || msg.isNull())
-            co_return Result{Outcome::refused, QStringLiteral("注销失败，请稍后重试")};
+            co_return Result{Outcome::refused, L()->settingCancelFailed()};
         if (!msg.isString())
-            co_return Result{Outcome::failed, accountDeletionNetworkError};
+            co_return Result{Outcome::failed, L()->settingCancelNetworkError()};
         co_return Result{Outcome::refused, msg.toString()};
     }
     try {
@@ -95,5 +95,5 @@ QCoro::Task<AccountDeletionService::Result> AccountDeletionService::cancelAccoun
         // The account is gone whatever failed here; a network message would invite a retry.
         qCWarning(lcHttp) << "the local sign-out after the account's deletion failed";
     }
-    co_return Result{Outcome::deleted, QStringLiteral("注销成功")};
+    co_return Result{Outcome::deleted, L()->settingCancelSuccess()};
 }
