@@ -8,7 +8,9 @@
 #include "core/eventbus/event_names.h"
 #include "core/eventbus/events.h"
 #include "core/http/api_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/ai_schedule_chat_history_store.h"
+#include "core/service/loading_overlay.h"
 #include "core/service/push_notification_service.h"
 #include "core/service/storage_service.h"
 
@@ -65,6 +67,9 @@ QCoro::Task<void> LocalSignOutService::clearLocalSession(Reason reason)
             if (!co_await storage->remove(std::move(key)))
                 qCWarning(lcSignOut).noquote() << "not cleared:" << name;
         }
+        // Said before the listeners switch their screens to signed out.
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showSuccess(L()->settingCancelSuccess());
         EventBus::bus().emit(Events::onCancel, QVariant::fromValue(UserStatusEvent{}));
     }
     EventBus::bus().emit(Events::onLogout, QVariant::fromValue(UserStatusEvent{}));

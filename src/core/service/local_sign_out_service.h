@@ -8,8 +8,9 @@ class LocalSignOutService {
 public:
     enum class Reason {
         signOut,
-        // The account is gone: its number, registration date and avatar go too, and "onCancel"
-        // comes just before "onLogout". Steps after the token are done as far as they can be.
+        // The account is gone: its number, registration date and avatar go too, the success
+        // toast shows, then "onCancel" comes just before "onLogout". Steps after the token are
+        // done as far as they can be.
         accountDeleted,
     };
 

@@ -247,9 +247,10 @@ QCoro::Task<void> SettingPage::cancelAccount()
     const AccountDeletionService::Result result = co_await AccountDeletionService::cancelAccount();
     if (submitting)
         submitting->dismiss();
-    const bool deleted = result.outcome == AccountDeletionService::Outcome::deleted;
-    settingToast(deleted, result.message);
-    if (deleted && self && !self->isClosed())
+    // A deletion's success was said by the sign-out, before its events.
+    if (result.outcome != AccountDeletionService::Outcome::deleted)
+        settingToast(false, result.message);
+    else if (self && !self->isClosed())
         close();
 }
 

@@ -37,7 +37,11 @@ struct SettingFixture : AccountFixture {
         CancelAccountDialogs::setCountdownTickMsForTesting(60);
         LinkOpener::setHandlerForTesting([this](const QUrl &url) { opened << url; return true; });
         TestEnv::await(storage->setString(FramePrefs::userId, QStringLiteral("10001")));
-        cancelId = EventBus::bus().on(Events::onCancel, [this](const QVariant &) { events << Events::onCancel; });
+        // Also among the overlay's events, to see the toast's place.
+        cancelId = EventBus::bus().on(Events::onCancel, [this](const QVariant &) {
+            events << Events::onCancel;
+            overlay->events << Events::onCancel;
+        });
         logoutId = EventBus::bus().on(Events::onLogout, [this](const QVariant &) { events << Events::onLogout; });
     }
     ~SettingFixture()
@@ -249,6 +253,8 @@ private Q_SLOTS:
         f.service->releaseHeld();
         QTRY_VERIFY(!guard || guard->isClosed());
         QCOMPARE(f.overlay->events.filter(QStringLiteral("success:")), QStringList{QStringLiteral("success:注销成功")});
+        QCOMPARE(f.overlay->events.indexOf(QStringLiteral("success:注销成功")) + 1,
+                 f.overlay->events.indexOf(Events::onCancel));
         QCOMPARE(f.events, (QStringList{Events::onCancel, Events::onLogout}));
         QVERIFY(f.token().isEmpty());
         QVERIFY(f.storage->getString(FramePrefs::userId).isEmpty());
