@@ -4,6 +4,8 @@
 #include "fake_note_api.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
     : m_service(service)
@@ -50,6 +52,19 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         sessions->revoke(request.header(QStringLiteral("token")));
         return TestService::envelope(true);
     }), post);
+    // The account of the token only; a body naming another account is refused.
+    service.on(QStringLiteral("cancel"), devices.signedIn([sessions, data](const TestService::Request &request) {
+        const QJsonValue named = request.json().toObject().value(QStringLiteral("userId"));
+        if (!named.isNull() && named != data->account.value(QStringLiteral("id")))
+            return TestService::failure(1, QStringLiteral("只能注销当前登录的账号"));
+        data->deleted = true;
+        sessions->revoke(request.header(QStringLiteral("token")));
+        return TestService::envelope(QJsonValue::Null);
+    }), post);
+    service.on(QStringLiteral("user/exportPersonalData"), devices.signedIn([data](const TestService::Request &request) {
+        const QByteArray body = personalDataReply(data->account, request.header(QStringLiteral("token")));
+        return TestService::raw(200, body, "application/json; charset=utf-8");
+    }), post);
     service.on(QStringLiteral("files/avatar.png"), [data](const TestService::Request &) {
         ++data->avatarRequests;
         if (!data->uploadedAvatar.isEmpty())
@@ -81,4 +96,20 @@ QJsonObject FakeAccountApi::demoAccount(const QString &avatarUrl)
                        {QStringLiteral("mobile"), QStringLiteral("13812345678")},
                        {QStringLiteral("createDate"), QStringLiteral("1700000000000")},
                        {QStringLiteral("avatar"), avatarUrl}};
+}
+
+QByteArray FakeAccountApi::personalDataReply(const QJsonObject &account, const QString &token)
+{
+    // Written by hand: the order of the keys is part of what is tested.
+    auto text = [](const QJsonValue &value) {
+        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    };
+    return "{\"code\":0,\"msg\":\"success\",\"data\":{"
+           "\"userId\":" + text(account.value(QStringLiteral("id")))
+           + ",\"username\":" + text(account.value(QStringLiteral("username")))
+           + ",\"mobile\":" + text(account.value(QStringLiteral("mobile")))
+           + ",\"password_hash\":\"$2b$10$abcdefghijklmnopqrstuv\""
+           ",\"createDate\":" + text(account.value(QStringLiteral("createDate")))
+           + ",\"devices\":[{\"name\":\"书房电脑\",\"accessToken\":\"device-secret\",\"lastActive\":\"2026-01-05 09:30\",\"userToken\":" + text(token) + "}]"
+           ",\"students\":{\"count\":3,\"Refresh-Token\":\"r-1\",\"token_type\":\"bearer\"}}}";
 }

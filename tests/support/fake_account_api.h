@@ -13,7 +13,8 @@ class FakeDeviceApi;
 
 // The account's profile: "userInfo" answers the account record for a live session's token
 // (10020 for any other), and "files/avatar.png" serves its avatar picture. The account's own
-// changes: "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
+// changes: "cancel" (the token's account; a body naming another is refused),
+// "user/exportPersonalData", "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
 // under the avatar's address), "user/unbindWeChat", "user/changeMobile" (once a check for the
 // SMS code is set) and "/logout", which revokes the session's token.
 class FakeAccountApi {
@@ -26,6 +27,8 @@ public:
         QByteArray uploadedAvatar;
         int avatarUploads = 0;
         bool wechatBound = true;
+        // Set by "cancel", which also revokes the token; a later sign-in starts afresh.
+        bool deleted = false;
     };
     // The number a "user/changeMobile" request proved it received a code for, or the refusal.
     using MobileCheck = std::function<std::variant<QString, TestService::Reply>(const TestService::Request &)>;
@@ -39,6 +42,9 @@ public:
     // The picture served: 64 x 64, a solid colour.
     static QImage avatarImage();
     static QJsonObject demoAccount(const QString &avatarUrl);
+    // The "user/exportPersonalData" reply: the account in a fixed key order, with secrets at
+    // several depths, the session's own token among them.
+    static QByteArray personalDataReply(const QJsonObject &account, const QString &token);
 
 private:
     TestService &m_service;

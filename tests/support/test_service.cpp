@@ -165,6 +165,11 @@ void TestService::releaseHeld()
 
 void TestService::write(QHttpServerResponder &responder, const Reply &reply)
 {
+    if (!reply.location.isEmpty()) {
+        responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Location", reply.location}},
+                        static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        return;
+    }
     responder.write(reply.body, reply.contentType,
                     static_cast<QHttpServerResponder::StatusCode>(reply.status));
 }

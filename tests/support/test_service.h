@@ -39,6 +39,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json; charset=utf-8";
+        QByteArray location;  // a Location header (a redirect)
         int delayMs = 0;      // answer late (past a client time-out, say)
         bool hold = false;    // keep until releaseHeld()
         bool drop = false;    // close the connection without an answer

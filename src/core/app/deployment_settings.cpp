@@ -61,3 +61,13 @@ QUrl DeploymentSettings::reviewPageUrl()
 {
     return QUrl(QStringLiteral(KESTROVA_REVIEW_PAGE_URL));
 }
+
+QUrl DeploymentSettings::personalInfoListUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_PERSONAL_INFO_LIST_URL));
+}
+
+QUrl DeploymentSettings::thirdPartyShareListUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_THIRD_PARTY_SHARE_LIST_URL));
+}

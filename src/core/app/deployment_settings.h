@@ -20,4 +20,8 @@ public:
     static QString supportContactNumber();
     // The application store's page for writing a review of the app.
     static QUrl reviewPageUrl();
+    // The settings page's lists of the personal information collected and of what is shared
+    // with other providers.
+    static QUrl personalInfoListUrl();
+    static QUrl thirdPartyShareListUrl();
 };

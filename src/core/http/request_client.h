@@ -125,7 +125,7 @@ private:
     {
         const QJsonValue body = checkedBody(exchange);
         if constexpr (std::is_same_v<T, RawData>) {
-            return RawData{body};
+            return RawData{body, exchange.body};
         } else {
             if (!body.isObject())
                 throw ApiException(-1, ApiException::unknownException());

@@ -15,6 +15,7 @@
 #include "ui/login/new_login_page.h"
 #include "ui/mine/change_mobile_page.h"
 #include "ui/mine/mine_logic.h"
+#include "ui/mine/setting_page.h"
 #include "ui/mine/user_info_page.h"
 #include "ui/payment_record/payment_record_page.h"
 #include "ui/routers/navigator.h"
@@ -65,13 +66,13 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"),
-        QStringLiteral("/setting"),
         QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage"),
         QStringLiteral("/BookingListPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
+    routes.add(QStringLiteral("/setting"), [](const QVariant &) -> Page * { return new SettingPage; });
     // The account pages work on the mine tab's registered controller.
     const QString userInfoPage = QStringLiteral("/userInfoPage");
     routes.add(userInfoPage, [userInfoPage](const QVariant &args) -> Page * {

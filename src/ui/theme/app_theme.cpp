@@ -258,6 +258,7 @@ QPushButton[role="alertPlain"] { color: {textSub}; }
 QPushButton[role="alertDanger"]:hover, QPushButton[role="alertPlain"]:hover { border-color: {primary}; }
 QPushButton[role="alertPrimary"]:focus, QPushButton[role="alertWarn"]:focus { border: 2px solid {ringOnPrimary}; padding: 11px 6px; }
 QPushButton[role="alertDanger"]:focus, QPushButton[role="alertPlain"]:focus { border: 2px solid {ring}; padding: 12px 7px; }
+QPushButton[role="alertPlain"]:disabled { color: {disabled}; }
 QPushButton[role="chip"] {
   background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 10px 4px;
 }

@@ -61,7 +61,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QVariantMap>("arguments");
         QTest::addColumn<QString>("title");
-        QTest::newRow("settings") << QStringLiteral("/setting") << QVariantMap() << QStringLiteral("设置");
         QTest::newRow("account") << QStringLiteral("/userInfoPage") << QVariantMap()
                                  << QStringLiteral("个人信息");
         QTest::newRow("feedback") << QStringLiteral("/FeedbackPage") << QVariantMap()

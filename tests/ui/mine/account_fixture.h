@@ -71,7 +71,8 @@ struct AccountFixture : UiSessionFixture {
         RouteTable routes;
         routes.add(RouteGet::homePage, [](const QVariant &) { return new Page; });
         const RouteTable appRoutes = RouteGet::getPages();
-        for (const QString &route : {QStringLiteral("/userInfoPage"), QStringLiteral("/changeMobilePage")})
+        for (const QString &route : {QStringLiteral("/userInfoPage"), QStringLiteral("/changeMobilePage"),
+                                     QStringLiteral("/setting")})
             routes.add(route, appRoutes.find(route)->factory);
         return routes;
     }

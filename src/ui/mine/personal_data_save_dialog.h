@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/dialog/next_answer_seam.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+// Asks where the personal-data file goes: a save dialog opened in the documents folder with
+// the file's name filled in. Its test seam records the names suggested.
+class PersonalDataSaveDialog : public WithNextAnswerSeam<PersonalDataSaveDialog, QString, QString> {
+public:
+    // The chosen path, nothing when cancelled.
+    static QCoro::Task<std::optional<QString>> ask(QString suggestedName);
+
+private:
+    PersonalDataSaveDialog() = delete;
+};
