@@ -43,6 +43,7 @@ enum class TextRole {
     tinyStrong,    // 11 semibold, spaced: selected bar labels
     tiny,          // 11 medium, spaced: bar labels, weekday names
     fine,          // 11: counters and hints under fields
+    fineBold,      // 11 bold: the available mark of a shared timetable
     nano,          // 9: marks on thumbnails
     microBold,     // 10 bold: the chosen colour's name
     microMedium,   // 10 medium: colour names
