@@ -46,7 +46,7 @@ void ShareExportButton::paintEvent(QPaintEvent *)
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
     const double iconSize = 20;
     const double gap = 6;
-    const double room = shape.width() - 24;
+    const double room = shape.width() - 16;
     const bool withIcon = iconSize + gap + textWidth <= room;
     const double contentWidth = withIcon ? iconSize + gap + textWidth : qMin(textWidth, room);
     double left = shape.center().x() - contentWidth / 2;

@@ -314,6 +314,8 @@ void ShareLessonTablePage::onCalendarTapped(const CalendarTapDetails &details)
         return;
     const QDateTime start = details.date.isValid() ? details.date : m_clock.now();
     SharePreview::toggleMark(m_availableRegions, start);
+    // The mark is the answer to a tap; a selected cell would only cover it, and the poster.
+    m_controller->setSelectedDate(QDateTime());
     m_calendar->setTimeRegions(m_availableRegions);
 }
 

@@ -207,6 +207,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(slots, Qt::LeftButton, {}, shareSlotPoint(share, friday, 14, 5));
         QCOMPARE(shareMarks(share), (QList<QPair<QDateTime, QDateTime>>{shareHour(friday, 14)}));
+        // No selected cell over the mark.
+        QVERIFY(!share->calendarController()->selectedDate().isValid());
         QTest::mouseClick(slots, Qt::LeftButton, {}, shareSlotPoint(share, friday, 14, 5));
         QVERIFY(share->availableRegions().isEmpty());
 
