@@ -13,6 +13,7 @@
 #include "core/service/storage_service.h"
 #include "core/util/save_file_mobile.h"
 #include "core/util/schedule_excel_export.h"
+#include "core/util/worker_thread.h"
 #include "ui/calendar/calendar_pane.h"
 #include "ui/calendar/calendar_view.h"
 #include "ui/export/print_utils.h"
@@ -73,6 +74,13 @@ QString shareLessonTableViewLabel(CalendarViewType view)
     default: return texts->commonWeek();
     }
 }
+
+// The three pictures of a poster.
+struct ShareLessonTablePictures {
+    QImage calendar;
+    QImage qr;
+    QImage logo;
+};
 
 QImage shareLessonTableAsset(const QString &path)
 {
@@ -457,20 +465,26 @@ QCoro::Task<std::optional<QByteArray>> ShareLessonTablePage::composePoster()
         }
         m_capturing = false;
         applyLook();
-        // The window draws its next frame before the slower half starts.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        // The pictures are read on a worker thread while the window goes on drawing.
+        const qreal calendarRatio = m_calendar->devicePixelRatioF();
+        auto readPictures = [calendarBytes, calendarRatio] {
+            ShareLessonTablePictures read;
+            read.calendar = QImage::fromData(calendarBytes, "PNG");
+            if (read.calendar.isNull())
+                throw std::runtime_error("cannot read the captured timetable");
+            read.calendar.setDevicePixelRatio(calendarRatio);
+            read.qr = shareLessonTableAsset(QStringLiteral(":/assets/images/download_qr.png"));
+            read.logo = shareLessonTableAsset(QStringLiteral(":/assets/images/ic_launcher.png"));
+            return read;
+        };
+        ShareLessonTablePictures pictures = co_await WorkerThread::run(std::move(readPictures));
         if (!self)
             co_return std::nullopt;
-        QImage calendar = QImage::fromData(calendarBytes, "PNG");
-        if (calendar.isNull())
-            throw std::runtime_error("cannot read the captured timetable");
-        calendar.setDevicePixelRatio(m_calendar->devicePixelRatioF());
-        QImage qr = shareLessonTableAsset(QStringLiteral(":/assets/images/download_qr.png"));
-        QImage logo = shareLessonTableAsset(QStringLiteral(":/assets/images/ic_launcher.png"));
         if (const std::function<void()> &step = shareLessonTablePosterStep())
             step();
         // Off the screen: laid out and drawn only into the picture.
-        SharePoster poster(std::move(calendar), std::move(qr), std::move(logo), window()->width());
+        SharePoster poster(std::move(pictures.calendar), std::move(pictures.qr), std::move(pictures.logo),
+                           window()->width());
         result = capture.captureImageByte(&poster, window()->devicePixelRatioF());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
