@@ -393,6 +393,13 @@ private Q_SLOTS:
         QVERIFY(!shareRowHas(poster, int(markY * scale), int(fridayLeft * scale), int(fridayRight * scale), 0xFF4ADE80));
         QVERIFY(!share->isCapturing());
         QCOMPARE(slots->grab().toImage(), preview);
+
+        // One poster at a time: asked for while one is being made, nothing.
+        QCoro::Task<std::optional<QByteArray>> first = share->composePoster();
+        QVERIFY(share->isComposing());
+        QVERIFY(!await(share->composePoster()));
+        QVERIFY(await(std::move(first)));
+        QVERIFY(f.overlay->errors().isEmpty());
     }
 
     // The four outputs: the poster shared as a picture with its text, saved, printed; the
