@@ -15,6 +15,12 @@ QString AppPaths::avatarCacheDir()
     return QDir(base).filePath(QStringLiteral("Kestrova/avatars"));
 }
 
+QString AppPaths::shareCacheDir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QDir(base).filePath(QStringLiteral("Kestrova/share"));
+}
+
 QString AppPaths::appDataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

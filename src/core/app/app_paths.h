@@ -8,6 +8,8 @@ public:
     static QString preferencesFile();
     // Downloaded avatars; follows XDG_CACHE_HOME.
     static QString avatarCacheDir();
+    // Pictures made only to be handed to the share layer; follows XDG_CACHE_HOME.
+    static QString shareCacheDir();
     // Saved workbooks and other files handed on to sharing; follows XDG_DATA_HOME.
     static QString appDataDir();
     // Where saved pictures go: the downloads folder, else the documents folder where only that

@@ -63,6 +63,8 @@ public:
     static TimeRegion restTimeRegion(const TeacherRestTimeEntity &restTime);
 
     // --- state ---
+    // The time the timetable decides by; screens opened from it use the same.
+    const Clock &clock() const { return m_clock; }
     CalendarController *calendarController() const { return m_calendarController; }
     QDateTime currentDate() const { return m_currentDate; }
     QString headerDateText() const { return m_headerDateText; }

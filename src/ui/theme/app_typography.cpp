@@ -53,6 +53,7 @@ constexpr std::array roles{
     RoleEntry{TextRole::tinyStrong, "tinyStrong", {11, QFont::DemiBold, 0.2}},
     RoleEntry{TextRole::tiny, "tiny", {11, QFont::Medium, 0.2}},
     RoleEntry{TextRole::fine, "fine", {11, QFont::Normal}},
+    RoleEntry{TextRole::fineBold, "fineBold", {11, QFont::Bold}},
     RoleEntry{TextRole::nano, "nano", {9, QFont::Normal}},
     RoleEntry{TextRole::nanoBold, "nanoBold", {9, QFont::Bold}},
     RoleEntry{TextRole::microBold, "microBold", {10, QFont::Bold}},

@@ -44,6 +44,7 @@ enum class TextRole {
     tinyStrong,    // 11 semibold, spaced: selected bar labels
     tiny,          // 11 medium, spaced: bar labels, weekday names
     fine,          // 11: counters and hints under fields
+    fineBold,      // 11 bold: the available mark of a shared timetable
     nano,          // 9: marks on thumbnails
     nanoBold,      // 9 bold: where a value came from, beside it
     microBold,     // 10 bold: the chosen colour's name

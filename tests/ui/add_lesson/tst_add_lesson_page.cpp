@@ -27,7 +27,7 @@
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
-#include "ui/lesson/add_lesson/lesson_guide.h"
+#include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/routers/app_routes.h"

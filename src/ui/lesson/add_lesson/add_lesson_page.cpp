@@ -6,7 +6,7 @@
 #include "ui/lesson/add_lesson/add_single_lesson_page.h"
 #include "ui/lesson/add_lesson/add_temp_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
-#include "ui/lesson/add_lesson/lesson_guide.h"
+#include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"

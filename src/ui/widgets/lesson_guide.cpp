@@ -1,9 +1,10 @@
-#include "ui/lesson/add_lesson/lesson_guide.h"
+#include "ui/widgets/lesson_guide.h"
 
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +33,11 @@ LessonGuide::LessonGuide(QWidget *window, QList<Step> steps)
 QString LessonGuide::stepText() const
 {
     return m_steps.value(m_index).text;
+}
+
+QString LessonGuide::stepTitle() const
+{
+    return m_steps.value(m_index).title;
 }
 
 bool LessonGuide::eventFilter(QObject *watched, QEvent *event)
@@ -91,11 +97,16 @@ void LessonGuide::paintEvent(QPaintEvent *)
     painter.fillPath(scrim, QColor(0, 0, 0, 150));
 
     const QFont font = AppTypography::font(TextRole::bodyMedium, this->font());
-    painter.setFont(font);
+    const QFont titleFont = AppTypography::font(TextRole::sheetTitle, this->font());
     const int bubbleWidth = qMin(320, width() - 32);
-    const QRect textBounds = painter.fontMetrics().boundingRect(QRect(0, 0, bubbleWidth - 32, 1000),
-                                                                Qt::TextWordWrap, stepText());
-    const int bubbleHeight = textBounds.height() + 28;
+    const QRect textBounds = QFontMetrics(font).boundingRect(QRect(0, 0, bubbleWidth - 32, 1000),
+                                                             Qt::TextWordWrap, stepText());
+    const QString title = stepTitle();
+    const QRect titleBounds = title.isEmpty()
+        ? QRect()
+        : QFontMetrics(titleFont).boundingRect(QRect(0, 0, bubbleWidth - 32, 1000), Qt::TextWordWrap, title);
+    const int titleHeight = title.isEmpty() ? 0 : titleBounds.height() + 8;
+    const int bubbleHeight = titleHeight + textBounds.height() + 28;
     const QPoint anchor = target.isEmpty() ? rect().center() : target.center();
     const bool below = target.isEmpty() || target.bottom() + 12 + bubbleHeight < height();
     const int top = target.isEmpty() ? anchor.y() - bubbleHeight / 2
@@ -106,6 +117,13 @@ void LessonGuide::paintEvent(QPaintEvent *)
     card.addRoundedRect(QRectF(bubble), 12, 12);
     painter.fillPath(card, c.surface);
     painter.setPen(c.textPrimary);
-    painter.drawText(bubble.adjusted(16, 14, -16, -14), Qt::TextWordWrap | Qt::AlignLeft, stepText());
+    const QRect inner = bubble.adjusted(16, 14, -16, -14);
+    if (!title.isEmpty()) {
+        painter.setFont(titleFont);
+        painter.drawText(QRect(inner.topLeft(), QSize(inner.width(), titleBounds.height())),
+                         Qt::TextWordWrap | Qt::AlignLeft, title);
+    }
+    painter.setFont(font);
+    painter.drawText(inner.adjusted(0, titleHeight, 0, 0), Qt::TextWordWrap | Qt::AlignLeft, stepText());
 }
 #include "moc_lesson_guide.cpp"
