@@ -121,6 +121,7 @@ void StatisticsPeriodView::build()
     top->setSpacing(8);
     top->addWidget(m_header, 1);
     top->addWidget(m_list->refreshButton(), 0, Qt::AlignVCenter);
+    m_list->refreshButton()->show();
 
     // A readable column in the middle of wide windows.
     auto *column = new QWidget(this);
@@ -132,8 +133,10 @@ void StatisticsPeriodView::build()
     columnLayout->addWidget(m_list, 1);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(column, 1, Qt::AlignHCenter);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    outer->addWidget(column, 1000);
+    outer->addStretch(1);
 
     connect(m_list, &RefreshList::refreshRequested, this, [this] {
         m_list->setRefreshing(true);

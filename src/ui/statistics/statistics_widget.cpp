@@ -131,7 +131,7 @@ QWidget *StatisticsWidget::buildSignInPrompt()
     outer->setSpacing(24);
 
     auto *card = new StatisticsPromptCard(content);
-    card->setMaximumWidth(statisticsPromptWidth);
+    card->setFixedWidth(statisticsPromptWidth);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 32, 24, 24);
     cardLayout->setSpacing(12);

@@ -1,5 +1,6 @@
 #include "ui/widgets/date_range_picker.h"
 
+#include "core/l10n/app_localizations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -19,6 +20,12 @@ constexpr int datePickerHeaderHeight = 40;
 constexpr int datePickerWeekdayHeight = 28;
 constexpr int datePickerDayCell = 40;
 constexpr int datePickerMonthCell = 56;
+
+// The texts' language, so the grid speaks as the rest of the screen does.
+QLocale datePickerLocale()
+{
+    return QLocale(L()->localeName());
+}
 
 QDate datePickerPageOf(DateRangePicker::Mode mode, const QDate &date)
 {
@@ -139,7 +146,7 @@ void DateRangePicker::showNext()
 
 void DateRangePicker::updateTitle()
 {
-    const QLocale locale;
+    const QLocale locale = datePickerLocale();
     m_title->setText(m_mode == Mode::month ? locale.toString(m_page, QStringLiteral("yyyy"))
                                            : locale.toString(m_page, QStringLiteral("MMMM yyyy")));
     if (locale.language() == QLocale::Chinese || locale.language() == QLocale::Japanese)
@@ -246,7 +253,7 @@ void DateRangePicker::paintEvent(QPaintEvent *)
     const bool dark = &c == &AppThemeColors::dark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QLocale locale;
+    const QLocale locale = datePickerLocale();
     const QRect grid = gridRect();
     if (m_mode != Mode::month) {
         p.setFont(AppTypography::font(TextRole::tiny));

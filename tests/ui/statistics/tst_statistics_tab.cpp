@@ -407,12 +407,15 @@ private Q_SLOTS:
             tab->view(0)->list()->scrollArea()->verticalScrollBar()->setValue(10000);
             window->grab().save(name + u"_day_end.png"_s);
             tabClick(tab->tabBar()->segment(2));
+            QTest::qWait(50);
             ModalSheet *sheet = openPicker(tab->view(2));
             QVERIFY(sheet);
+            QTest::qWait(50);
             window->grab().save(name + u"_range.png"_s);
             sheet->dismiss();
             f->signOut();
             EventBus::bus().emit(Events::onLogout);
+            QTest::qWait(50);
             window->grab().save(name + u"_prompt.png"_s);
         }
         AppTheme::apply(*qApp, false);
