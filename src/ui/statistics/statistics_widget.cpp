@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/bar_surface.h"
 #include "ui/widgets/segmented_control.h"
 
 #include <QHBoxLayout>
@@ -119,8 +120,16 @@ QWidget *StatisticsWidget::buildSignedIn()
 QWidget *StatisticsWidget::buildSignInPrompt()
 {
     const auto texts = L();
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("statisticsSignIn"));
+    // A plain bar without a title above the prompt.
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("statisticsSignIn"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto *bar = new BarSurface(page);
+    bar->setFixedHeight(statisticsBarHeight);
+    pageLayout->addWidget(bar);
+    auto *scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget(scroll);
@@ -179,7 +188,8 @@ QWidget *StatisticsWidget::buildSignInPrompt()
     outer->addLayout(features);
     outer->addStretch(1);
     scroll->setWidget(content);
-    return scroll;
+    pageLayout->addWidget(scroll, 1);
+    return page;
 }
 
 int StatisticsWidget::currentIndex() const

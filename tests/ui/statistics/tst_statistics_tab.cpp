@@ -13,7 +13,10 @@
 #include "ui/statistics/lesson_price_data_widget.h"
 #include "ui/statistics/lesson_process_data_widget.h"
 #include "ui/statistics/month_view_logic.h"
+#include "ui/routers/app_routes.h"
+#include "ui/routers/page.h"
 #include "ui/statistics/statistics_logic.h"
+#include "ui/statistics/statistics_page.h"
 #include "ui/statistics/statistics_period_view.h"
 #include "ui/statistics/statistics_pill.h"
 #include "ui/statistics/statistics_tile.h"
@@ -133,6 +136,17 @@ private Q_SLOTS:
         tabClick(tab->tabBar()->segment(2));
         QCOMPARE(tab->view(2)->headerText(), u"2025年03月16日 至 2025年03月17日"_s);
         QCOMPARE(tabText(tab->view(2), u"incomePeriod"_s), u"本段"_s);
+    }
+
+    // The tab is what the home shell shows second, and "/statisticsPage" opens it on its own.
+    void reachable()
+    {
+        const RouteTable routes = RouteGet::getPages();
+        std::unique_ptr<Page> page(routes.find(u"/statisticsPage"_s)->factory({}));
+        auto *pushed = qobject_cast<StatisticsPage *>(page.get());
+        QVERIFY(pushed);
+        QVERIFY(!pushed->content()->showsSignInPrompt());
+        QCOMPARE(pushed->content()->view(0)->logic(), static_cast<BaseStatisticsViewLogic *>(locate<DayViewLogic>()));
     }
 
     void signOutAndInKeepsTheTabAndPeriod()
