@@ -408,7 +408,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         AppTheme::apply(*qApp, dark);
         StatisticsWidget *tab = openTab(size);
-        QTRY_VERIFY(tabFind(tab->view(0)->list(), u"incomeCard"_s));
+        waitLoaded(tab->view(0));
         QTest::qWait(50);
         const QWidget *card = tabFind(tab->view(0)->list(), u"lessonProgressCard"_s);
         QVERIFY(card->width() <= 720);
