@@ -116,8 +116,9 @@ void StatisticsPeriodView::build()
     m_list = new RefreshList(this);
     m_list->installRefreshShortcut(this);
     m_list->setFooter(RefreshList::Footer::hidden);
+    // In line with the list's cards, which keep 16 pixels from its sides.
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
+    top->setContentsMargins(16, 0, 16, 0);
     top->setSpacing(8);
     top->addWidget(m_header, 1);
     top->addWidget(m_list->refreshButton(), 0, Qt::AlignVCenter);
@@ -127,8 +128,8 @@ void StatisticsPeriodView::build()
     auto *column = new QWidget(this);
     column->setMaximumWidth(periodViewColumn);
     auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(16, 12, 16, 0);
-    columnLayout->setSpacing(12);
+    columnLayout->setContentsMargins(0, 12, 0, 0);
+    columnLayout->setSpacing(0);
     columnLayout->addLayout(top);
     columnLayout->addWidget(m_list, 1);
     auto *outer = new QHBoxLayout(this);
