@@ -1,6 +1,7 @@
 #include "fake_practice_api.h"
 
 #include "fake_device_api.h"
+#include <QHash>
 #include "test_service.h"
 
 FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devices)
@@ -15,9 +16,117 @@ FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devi
             return TestService::raw(200, R"({"code":0,"msg":"success"})", "application/json");
         return TestService::envelope(data->pendingBookings);
     }), QStringLiteral("GET"));
-    service.on(QStringLiteral("statistics/getStatisticsDataV3"), devices.signedIn([data](const TestService::Request &) {
-        return TestService::envelope(data->statistics);
+    service.on(QStringLiteral("statistics/getStatisticsDataV3"), devices.signedIn([data](const TestService::Request &request) {
+        if (!data->statistics.isEmpty())
+            return TestService::envelope(data->statistics);
+        const QJsonObject body = request.json().toObject();
+        return TestService::envelope(statisticsFor(*data, qint64(body.value(u"startDatetime").toDouble()),
+                                                   qint64(body.value(u"endDatetime").toDouble())));
     }), QStringLiteral("POST"));
+    service.on(QStringLiteral("memberSubscription/income"), devices.signedIn([data](const TestService::Request &request) {
+        const QJsonObject body = request.json().toObject();
+        return TestService::envelope(incomeFor(*data, qint64(body.value(u"startDatetime").toDouble()),
+                                               qint64(body.value(u"endDatetime").toDouble())));
+    }), QStringLiteral("POST"));
+}
+
+namespace {
+bool practiceInPeriod(const QJsonObject &record, const char *key, qint64 startMs, qint64 endMs)
+{
+    const qint64 time = qint64(record.value(QLatin1String(key)).toDouble());
+    return time >= startMs && time <= endMs;
+}
+} // namespace
+
+QJsonObject FakePracticeApi::attendanceAt(const QDateTime &time, const QString &memberId, const QString &memberName,
+                                          double reduceHour, int state, const QString &reason, double amount)
+{
+    QJsonObject row{{QStringLiteral("time"), time.toMSecsSinceEpoch()},
+                    {QStringLiteral("memberId"), memberId},
+                    {QStringLiteral("memberName"), memberName},
+                    {QStringLiteral("reduceHour"), reduceHour},
+                    {QStringLiteral("state"), state},
+                    {QStringLiteral("billingType"), 0},
+                    {QStringLiteral("amount"), amount}};
+    if (!reason.isEmpty())
+        row.insert(QStringLiteral("reason"), reason);
+    return row;
+}
+
+QJsonObject FakePracticeApi::statisticsFor(const Data &data, qint64 startMs, qint64 endMs)
+{
+    QJsonArray rows;
+    // Students in the order they first appear, with their hours of hourly-billed lessons.
+    QStringList order;
+    QHash<QString, QJsonObject> students;
+    double consumed = 0;
+    for (const QJsonValue &value : data.attendances) {
+        const QJsonObject record = value.toObject();
+        if (!practiceInPeriod(record, "time", startMs, endMs))
+            continue;
+        QJsonObject row = record;
+        row.remove(QStringLiteral("time"));
+        row.remove(QStringLiteral("amount"));
+        row.insert(QStringLiteral("startTime"), record.value(u"time"));
+        rows.append(row);
+        if (record.value(u"state").toInt() != 1 || record.value(u"billingType").toInt() == 1)
+            continue;
+        consumed += record.value(u"amount").toDouble();
+        const QString id = record.value(u"memberId").toString();
+        if (!students.contains(id)) {
+            order << id;
+            students.insert(id, QJsonObject{{QStringLiteral("member_id"), id},
+                                            {QStringLiteral("name"), record.value(u"memberName")},
+                                            {QStringLiteral("num"), 0.0}});
+        }
+        QJsonObject &student = students[id];
+        student.insert(QStringLiteral("num"), student.value(u"num").toDouble() + record.value(u"reduceHour").toDouble());
+    }
+    QJsonArray members;
+    for (const QString &id : order)
+        members.append(students.value(id));
+    double income = 0, refunds = 0;
+    int incomeCount = 0, returnCount = 0;
+    for (const QJsonValue &value : data.payments) {
+        const QJsonObject payment = value.toObject();
+        if (!practiceInPeriod(payment, "time", startMs, endMs))
+            continue;
+        if (payment.value(u"lessonHour").toDouble() < 0) {
+            refunds += payment.value(u"price").toDouble();
+            ++returnCount;
+        } else {
+            income += payment.value(u"price").toDouble();
+            ++incomeCount;
+        }
+    }
+    return QJsonObject{{QStringLiteral("memberStatistics"), members},
+                       {QStringLiteral("lessonMemberData"), rows},
+                       {QStringLiteral("paymentStatistics"),
+                        QJsonObject{{QStringLiteral("incomeAmount"), income},
+                                    {QStringLiteral("consumeIncomeAmount"), consumed},
+                                    {QStringLiteral("returnAmount"), refunds},
+                                    {QStringLiteral("incomeCount"), incomeCount},
+                                    {QStringLiteral("returnCount"), returnCount},
+                                    {QStringLiteral("totalAmount"), income - refunds}}}};
+}
+
+QJsonObject FakePracticeApi::incomeFor(const Data &data, qint64 startMs, qint64 endMs)
+{
+    QJsonArray details;
+    double total = 0;
+    qint64 sessions = 0;
+    for (const QJsonValue &value : data.subscriptions) {
+        const QJsonObject subscription = value.toObject();
+        if (!practiceInPeriod(subscription, "createTime", startMs, endMs))
+            continue;
+        details.append(subscription);
+        total += subscription.value(u"price").toDouble();
+        sessions += qint64(subscription.value(u"usedTotal").toDouble());
+    }
+    return QJsonObject{{QStringLiteral("totalIncome"), total},
+                       {QStringLiteral("count"), details.size()},
+                       {QStringLiteral("totalSessions"), sessions},
+                       {QStringLiteral("details"), details}};
 }
 
 QJsonObject FakePracticeApi::attendance(const QString &memberName, double reduceHour, int state)
@@ -42,5 +151,61 @@ FakePracticeApi::Data FakePracticeApi::demo()
          QJsonArray{attendance(names[0], 1.5, 1), attendance(names[1], 2, 1), attendance(names[2], 1, 1),
                     attendance(names[3], 2, 2), attendance(names[4], 1.5, 1), attendance(names[5], 1, 0)}},
         {QStringLiteral("paymentStatistics"), QJsonObject{{QStringLiteral("incomeAmount"), 3680.5}}}};
+    return data;
+}
+
+FakePracticeApi::Data FakePracticeApi::datedDemo(const QDate &today)
+{
+    Data data = demo();
+    data.statistics = QJsonObject();
+    const QStringList names{QStringLiteral("王小明"), QStringLiteral("李思琪"), QStringLiteral("张子涵"),
+                            QStringLiteral("陈一诺"), QStringLiteral("Emily Zhao"), QStringLiteral("刘浩然")};
+    const QString leave = QStringLiteral("请假");
+    const QString absent = QStringLiteral("旷课");
+    // Today, and days before it in this month (or after it on the 1st), so the day, month and
+    // default custom periods all have figures.
+    const QDate first(today.year(), today.month(), 1);
+    auto day = [&](int back) {
+        const QDate date = today.addDays(-back);
+        return date < first ? today.addDays(back) : date;
+    };
+    auto at = [](const QDate &date, int hour) { return QDateTime(date, QTime(hour, 0)); };
+    auto add = [&](const QDateTime &time, int student, double hours, int state, const QString &reason = {}) {
+        data.attendances.append(attendanceAt(time, QString::number(student + 1), names[student], hours, state,
+                                             reason, state == 1 ? hours * 180 : 0));
+    };
+    add(at(today, 9), 0, 1.5, 1);
+    add(at(today, 9), 1, 1.5, 1);
+    add(at(today, 14), 2, 1, 0, leave);
+    add(at(today, 16), 3, 2, 1);
+    for (int back = 1; back <= 12; ++back) {
+        add(at(day(back), 10), back % 6, back % 3 == 0 ? 2 : 1, back % 5 == 0 ? 0 : 1,
+            back % 5 == 0 ? (back % 2 == 0 ? absent : leave) : QString());
+        add(at(day(back), 15), (back + 3) % 6, 1.5, 1);
+    }
+    add(at(day(4), 18), 4, 1, 0, QStringLiteral("其他"));
+    auto pay = [&](const QDate &date, double price, double hours) {
+        data.payments.append(QJsonObject{{QStringLiteral("time"), at(date, 11).toMSecsSinceEpoch()},
+                                         {QStringLiteral("price"), price},
+                                         {QStringLiteral("lessonHour"), hours}});
+    };
+    pay(today, 1200, 10);
+    pay(day(3), 2480.5, 20);
+    pay(day(8), 150, -1);
+    auto subscribe = [&](const QDate &date, int student, double price) {
+        data.subscriptions.append(QJsonObject{{QStringLiteral("id"), data.subscriptions.size() + 1},
+                                              {QStringLiteral("memberId"), student + 1},
+                                              {QStringLiteral("memberName"), names[student]},
+                                              {QStringLiteral("periodType"), 1},
+                                              {QStringLiteral("startDate"), date.toString(Qt::ISODate)},
+                                              {QStringLiteral("endDate"), date.addMonths(1).toString(Qt::ISODate)},
+                                              {QStringLiteral("price"), price},
+                                              {QStringLiteral("limitType"), 0},
+                                              {QStringLiteral("status"), 1},
+                                              {QStringLiteral("createTime"), at(date, 12).toMSecsSinceEpoch()},
+                                              {QStringLiteral("usedTotal"), 4}});
+    };
+    subscribe(today, 5, 300.5);
+    subscribe(day(6), 4, 899);
     return data;
 }

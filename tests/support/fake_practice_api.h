@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,17 +10,27 @@ class FakeDeviceApi;
 class TestService;
 
 // The practice's figures for a live session's token (10020 for any other): the students of
-// "member/getMembersV2", the pending booking requests of "lesson/booking/count" and the
-// period figures of "statistics/getStatisticsDataV3". Tests edit the data between calls;
-// faults go through TestService::script.
+// "member/getMembersV2", the pending booking requests of "lesson/booking/count", the period
+// figures of "statistics/getStatisticsDataV3" and the subscription income of
+// "memberSubscription/income". Tests edit the data between calls; faults go through
+// TestService::script.
 class FakePracticeApi {
 public:
     struct Data {
         QJsonArray students;
         // The "lesson/booking/count" data; undefined leaves "data" out of the reply.
         QJsonValue pendingBookings = 0;
-        // Answered for any period: {lessonMemberData: [...], paymentStatistics: {...}}.
+        // Answered for any period when not empty: {lessonMemberData: [...], paymentStatistics: {...}}.
         QJsonObject statistics;
+        // Otherwise the figures are counted from these dated records, those whose time lies in
+        // [startDatetime, endDatetime]. An attendance: {time (ms), memberId, memberName,
+        // reduceHour, state, reason, lessonId, billingType (1 a subscription), amount (its value
+        // in money)}; see attendanceAt.
+        QJsonArray attendances;
+        // A payment: {time (ms), price, lessonHour (below 0 a refund)}.
+        QJsonArray payments;
+        // A subscription as the server lists it ({createTime (ms), price, memberName, ...}).
+        QJsonArray subscriptions;
     };
 
     FakePracticeApi(TestService &service, const FakeDeviceApi &devices);
@@ -28,8 +39,18 @@ public:
 
     // A lesson's attendance entry of the statistics reply.
     static QJsonObject attendance(const QString &memberName, double reduceHour, int state);
+    // A dated attendance record for Data::attendances.
+    static QJsonObject attendanceAt(const QDateTime &time, const QString &memberId, const QString &memberName,
+                                    double reduceHour, int state, const QString &reason = {}, double amount = 0);
+    // The figures of "statistics/getStatisticsDataV3" counted from the dated records.
+    static QJsonObject statisticsFor(const Data &data, qint64 startMs, qint64 endMs);
+    // The "memberSubscription/income" data of the period.
+    static QJsonObject incomeFor(const Data &data, qint64 startMs, qint64 endMs);
     // Six students, three pending bookings and a month of lessons and income.
     static Data demo();
+    // demo() with dated records around today in place of the fixed figures, so every period
+    // the statistics tab shows this month has figures.
+    static Data datedDemo(const QDate &today);
 
 private:
     std::shared_ptr<Data> m_data;

@@ -107,7 +107,10 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
                                                    {QStringLiteral("version"), config.version}}},
             {QStringLiteral("practice"), QJsonObject{{QStringLiteral("students"), practice.students},
                                                      {QStringLiteral("pendingBookings"), practice.pendingBookings},
-                                                     {QStringLiteral("statistics"), practice.statistics}}},
+                                                     {QStringLiteral("statistics"), practice.statistics},
+                                                     {QStringLiteral("attendances"), practice.attendances},
+                                                     {QStringLiteral("payments"), practice.payments},
+                                                     {QStringLiteral("subscriptions"), practice.subscriptions}}},
             {QStringLiteral("lessons"), fakes.lessons.state()},
             {QStringLiteral("members"), fakes.members.state()},
             {QStringLiteral("notes"), fakes.notes.state()},
@@ -162,7 +165,8 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
                            config.value(u"version")};
     const QJsonObject practice = stored.value(u"practice").toObject();
     fakes.practice.data() = {practice.value(u"students").toArray(), practice.value(u"pendingBookings"),
-                             practice.value(u"statistics").toObject()};
+                             practice.value(u"statistics").toObject(), practice.value(u"attendances").toArray(),
+                             practice.value(u"payments").toArray(), practice.value(u"subscriptions").toArray()};
     fakes.lessons.restore(stored.value(u"lessons").toObject());
     fakes.members.restore(stored.value(u"members").toObject());
     fakes.notes.restore(stored.value(u"notes").toObject());

@@ -188,7 +188,7 @@ int main(int argc, char *argv[])
     FakeAccountApi account(service, devices);
     account.setMobileCheck(sms.mobileChangeCheck());
     FakePracticeApi practice(service, devices);
-    practice.data() = FakePracticeApi::demo();
+    practice.data() = FakePracticeApi::datedDemo(QDate::currentDate());
     FakeLessonApi timetable(service, devices);
     addDemoTimetable(timetable);
     FakeMemberApi members(service, devices);

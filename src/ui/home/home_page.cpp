@@ -14,6 +14,7 @@
 #include "ui/home/home_tab_stack.h"
 #include "ui/lesson_table/lesson_table_page.h"
 #include "ui/mine/new_mine_page.h"
+#include "ui/statistics/statistics_widget.h"
 #include "ui/theme/app_typography.h"
 #include "ui/version/upgrade_utils.h"
 
@@ -66,11 +67,13 @@ QWidget *HomePage::buildTab(int index, QWidget *parent)
 {
     if (index == 0)
         return new LessonTablePage(m_clock, parent);
+    if (index == 1)
+        return new StatisticsWidget(m_clock, parent);
     if (index == tabCount - 1)
         return new NewMinePage(m_clock, parent);
     // The tabs of later screens take these places as they arrive.
     const auto texts = L();
-    auto *tab = new QLabel(index == 1 ? texts->navStatistics() : texts->navMember(), parent);
+    auto *tab = new QLabel(texts->navMember(), parent);
     AppTypography::setRole(tab, TextRole::barTitle);
     tab->setAlignment(Qt::AlignCenter);
     return tab;

@@ -22,6 +22,7 @@
 #include "ui/routers/report_point_middleware.h"
 #include "ui/session/session_bootstrap_page.h"
 #include "ui/splash/splash_logic.h"
+#include "ui/statistics/statistics_page.h"
 #include "ui/splash/splash_page.h"
 
 namespace {
@@ -62,7 +63,6 @@ RouteTable RouteGet::getPages()
     });
     // Screens of later parts of the application stand in by name until they arrive.
     const QStringList pending{
-        QStringLiteral("/statisticsPage"),
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"),
@@ -73,6 +73,7 @@ RouteTable RouteGet::getPages()
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
     routes.add(QStringLiteral("/setting"), [](const QVariant &) -> Page * { return new SettingPage; });
+    routes.add(QStringLiteral("/statisticsPage"), [](const QVariant &) { return new StatisticsPage; });
     // The account pages work on the mine tab's registered controller.
     const QString userInfoPage = QStringLiteral("/userInfoPage");
     routes.add(userInfoPage, [userInfoPage](const QVariant &args) -> Page * {

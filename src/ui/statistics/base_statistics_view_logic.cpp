@@ -1,0 +1,282 @@
+#include "ui/statistics/base_statistics_view_logic.h"
+
+#include "core/app/clock.h"
+#include "core/app/service_locator.h"
+#include "core/bean/payment/statistics_response_v3_entity.h"
+#include "core/bean/un_signed_reason_item.h"
+#include "core/eventbus/event_names.h"
+#include "core/http/api_exception.h"
+#include "core/http/request_client.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/service/user_state_service.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+// What one refresh gathered; applied to the fields at once, at its redraw.
+struct BaseStatisticsViewLogic::LessonLists {
+    QList<NewLessonEntity> all, completed, upcoming, overdue, leave;
+};
+
+struct BaseStatisticsViewLogic::Figures {
+    LessonLists lessons;
+    QList<StatisticsResponseV3MemberStatistics> memberStatistics;
+    std::optional<StatisticsResponseV3PaymentStatistics> paymentStatistics;
+    double subscriptionIncome = 0;
+    int subscriptionCount = 0;
+    StatisticsStudentSignData signData{0, 0, 0, 0, 0};
+    Rows lessonMemberData, signedRows, unsignedRows, leaveRows, absentRows, otherRows;
+};
+
+namespace {
+
+QJsonObject statisticsPeriodBody(const QDateTime &start, const QDateTime &end)
+{
+    return QJsonObject{{QStringLiteral("startDatetime"), start.toMSecsSinceEpoch()},
+                       {QStringLiteral("endDatetime"), end.toMSecsSinceEpoch()}};
+}
+
+// The reply's value written out as text and read as a number; none when it is not one.
+std::optional<double> statisticsNumberOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
+QString statisticsReasonOf(const StatisticsResponseV3LessonMemberData &row)
+{
+    return row.reason && row.reason->isString() ? row.reason->toString() : QString();
+}
+
+} // namespace
+
+BaseStatisticsViewLogic::BaseStatisticsViewLogic(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+    const QDateTime start = now();
+    m_startDateTime = start;
+    m_endDateTime = start.addSecs(24 * 3600);
+}
+
+BaseStatisticsViewLogic::~BaseStatisticsViewLogic() = default;
+
+QDateTime BaseStatisticsViewLogic::now() const
+{
+    return m_clock.now();
+}
+
+void BaseStatisticsViewLogic::onInit()
+{
+    m_events.on(Events::refreshHome, [this](const QVariant &) { refreshData(); });
+    m_events.on(Events::refreshStatistics, [this](const QVariant &) { refreshData(); });
+    // The next account must never see this one's figures.
+    m_events.on(Events::onLogout, [this](const QVariant &) { clearFigures(); });
+    refreshData();
+}
+
+void BaseStatisticsViewLogic::onClose()
+{
+    m_events.clear();
+    ++m_generation;
+}
+
+void BaseStatisticsViewLogic::setPeriod(const QDateTime &start, const QDateTime &end)
+{
+    m_startDateTime = start;
+    m_endDateTime = end;
+    // Replies still coming belong to the old period.
+    ++m_generation;
+}
+
+void BaseStatisticsViewLogic::showToast(const QString &text)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showToast(text);
+}
+
+double BaseStatisticsViewLogic::actualLessonHours() const
+{
+    double sum = 0.0;
+    for (const NewLessonEntity &lesson : m_completedLessons)
+        sum += lesson.lessonHour;
+    return sum;
+}
+
+QCoro::Task<void> BaseStatisticsViewLogic::refreshData()
+{
+    auto *users = locate<UserStateService>();
+    if (!users || !users->isLogin())
+        co_return;
+    QPointer<BaseStatisticsViewLogic> self(this);
+    const quint64 generation = ++m_generation;
+    const QDateTime start = m_startDateTime;
+    const QDateTime end = m_endDateTime;
+    auto figures = std::make_shared<Figures>();
+    // All three are on the wire before any is awaited.
+    QCoro::Task<void> lessons = loadLessonData(start, end, figures);
+    QCoro::Task<void> hours = loadLessonHourData(start, end, figures);
+    QCoro::Task<void> income = loadSubscriptionIncome(start, end, figures);
+    co_await std::move(lessons);
+    co_await std::move(hours);
+    co_await std::move(income);
+    if (!self || generation != m_generation)
+        co_return;
+    apply(*figures);
+    Q_EMIT redraw();
+}
+
+QCoro::Task<void> BaseStatisticsViewLogic::onRefresh()
+{
+    QPointer<BaseStatisticsViewLogic> self(this);
+    co_await refreshData();
+    if (self)
+        Q_EMIT refreshFinished();
+}
+
+QCoro::Task<void> BaseStatisticsViewLogic::loadLessonData(QDateTime start, QDateTime end,
+                                                          std::shared_ptr<Figures> into)
+{
+    QPointer<NewLessonDateSource> cache = NewLessonDateSource::to();
+    if (!cache)
+        co_return;
+    try {
+        // At a cold start the cache announces "refresh_home" from inside its first load,
+        // before it takes range loads: join that load so this range is not skipped.
+        if (cache->needFirstLoad() && cache->isFirstLoadRunning())
+            co_await cache->loadData();
+        if (!cache)
+            co_return;
+        co_await cache->loadLessonForStatistics(start, end);
+    } catch (...) {
+        co_return;
+    }
+    if (!cache)
+        co_return;
+    const QList<Appointment> visible = cache->visibleAppointments(start.date(), end.date());
+    const QDateTime readAt = now();
+    LessonLists lists;
+    for (const Appointment &appointment : visible) {
+        const NewLessonEntity lesson = NewLessonDateSource::convertAppointmentToObject(appointment);
+        lists.all.append(lesson);
+        switch (lesson.states) {
+        case 1:
+            lists.completed.append(lesson);
+            break;
+        case 3:
+            lists.leave.append(lesson);
+            break;
+        case 0:
+            (lesson.startTime > readAt ? lists.upcoming : lists.overdue).append(lesson);
+            break;
+        default:
+            break;
+        }
+    }
+    into->lessons = std::move(lists);
+}
+
+QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, QDateTime end,
+                                                              std::shared_ptr<Figures> into)
+{
+    QString path = statisticsPath;
+    RequestClient::PostOptions options{.data = statisticsPeriodBody(start, end),
+                                       .onError = [](const ApiException &) {}};
+    std::optional<StatisticsResponseV3Entity> reply;
+    try {
+        reply = co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path),
+                                                                                     std::move(options));
+    } catch (...) {
+    }
+    if (!reply)
+        co_return;
+    into->memberStatistics = reply->memberStatistics.value_or(QList<StatisticsResponseV3MemberStatistics>{});
+    into->paymentStatistics = reply->paymentStatistics;
+    const Rows rows = reply->lessonMemberData.value_or(Rows{});
+    const QList<UnSignedReasonItem> reasons = UnSignedReasonList();
+    const QString leaveReason = reasons.value(0, UnSignedReasonItem(QString())).reason;
+    const QString absentReason = reasons.value(1, UnSignedReasonItem(QString())).reason;
+    StatisticsStudentSignData &counts = into->signData;
+    for (const StatisticsResponseV3LessonMemberData &row : rows) {
+        into->lessonMemberData.append(row);
+        if (row.state == 1) {
+            into->signedRows.append(row);
+            ++*counts.signCount;
+            continue;
+        }
+        into->unsignedRows.append(row);
+        ++*counts.unsignCount;
+        const QString reason = statisticsReasonOf(row);
+        if (!reason.isEmpty() && reason == leaveReason) {
+            into->leaveRows.append(row);
+            ++*counts.leaveCount;
+        } else if (!reason.isEmpty() && reason == absentReason) {
+            into->absentRows.append(row);
+            ++*counts.absentCount;
+        } else {
+            into->otherRows.append(row);
+            ++*counts.otherCount;
+        }
+    }
+}
+
+QCoro::Task<void> BaseStatisticsViewLogic::loadSubscriptionIncome(QDateTime start, QDateTime end,
+                                                                  std::shared_ptr<Figures> into)
+{
+    QString path = incomePath;
+    RequestClient::PostOptions options{.data = statisticsPeriodBody(start, end),
+                                       .onError = [](const ApiException &) {}};
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await RequestClient::instance().post<QJsonObject>(std::move(path), std::move(options));
+    } catch (...) {
+    }
+    if (!reply)
+        co_return;
+    into->subscriptionIncome = statisticsNumberOf(reply->value(u"totalIncome")).value_or(0.0);
+    const double count = statisticsNumberOf(reply->value(u"count")).value_or(0.0);
+    // A count beyond any real number of subscriptions is not one.
+    into->subscriptionCount = std::abs(count) < 1e9 ? int(count) : 0;
+}
+
+void BaseStatisticsViewLogic::apply(const Figures &figures)
+{
+    m_allLessons = figures.lessons.all;
+    m_completedLessons = figures.lessons.completed;
+    m_upcomingLessons = figures.lessons.upcoming;
+    m_overdueLessons = figures.lessons.overdue;
+    m_leaveLessons = figures.lessons.leave;
+    m_memberStatistics = figures.memberStatistics;
+    m_paymentStatistics = figures.paymentStatistics;
+    m_subscriptionIncome = figures.subscriptionIncome;
+    m_subscriptionCount = figures.subscriptionCount;
+    m_studentSignData = figures.signData;
+    m_lessonMemberData = figures.lessonMemberData;
+    m_signedMemberData = figures.signedRows;
+    m_unsignedMemberData = figures.unsignedRows;
+    m_leaveMemberData = figures.leaveRows;
+    m_absentMemberData = figures.absentRows;
+    m_otherMemberData = figures.otherRows;
+}
+
+void BaseStatisticsViewLogic::clearFigures()
+{
+    ++m_generation;
+    apply(Figures{});
+    m_studentSignData.reset();
+    m_lessonMemberData.reset();
+    m_signedMemberData.reset();
+    m_unsignedMemberData.reset();
+    m_leaveMemberData.reset();
+    m_absentMemberData.reset();
+    m_otherMemberData.reset();
+    Q_EMIT redraw();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The statistics tab over the loopback service: a signed-in device, its timetable, the
+// practice's dated figures, the lesson cache and the sign-in state, at a fixed time.
+#include "core/app/clock.h"
+#include "core/app/service_locator.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/user_state_service.h"
+#include "fake_practice_api.h"
+#include "lesson_detail_fixture.h"
+#include "recording_overlay.h"
+
+struct StatisticsFixture : LessonService {
+    // Sunday 16 March 2025, 10:30.
+    static QDateTime sundayMorning() { return QDateTime(QDate(2025, 3, 16), QTime(10, 30)); }
+
+    FixedClock clock{sundayMorning().toMSecsSinceEpoch()};
+    std::unique_ptr<FakePracticeApi> practice;
+    std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
+
+    StatisticsFixture()
+    {
+        practice = std::make_unique<FakePracticeApi>(*service, *devices);
+        auto &locator = ServiceLocator::instance();
+        locator.put(std::make_shared<UserStateService>(*storage, clock));
+        locator.put<LoadingOverlay>(overlay);
+    }
+    ~StatisticsFixture() { ServiceLocator::instance().clear(); }
+
+    // The timetable's first load, of the week holding day; the cache then takes ranges.
+    void firstLoad(const QDate &day)
+    {
+        const QDate sunday = day.addDays(-(day.dayOfWeek() % 7));
+        cache->handleLoadMore(sunday, sunday.addDays(6));
+    }
+    QString addLesson(const QDateTime &start, int state, double hours = 1.0, const QString &title = QStringLiteral("钢琴"))
+    {
+        QJsonObject lesson = FakeLessonApi::single(start, 60, title);
+        lesson.insert(QStringLiteral("states"), state);
+        lesson.insert(QStringLiteral("lessonHour"), hours);
+        return add(lesson);
+    }
+    // The period bodies sent to a path, as [start, end] in local time.
+    QList<QPair<QDateTime, QDateTime>> periodsSentTo(const QString &path) const
+    {
+        QList<QPair<QDateTime, QDateTime>> periods;
+        for (const TestService::Request &request : service->requestsTo(path)) {
+            const QJsonObject body = request.json().toObject();
+            periods.append({QDateTime::fromMSecsSinceEpoch(qint64(body.value(u"startDatetime").toDouble())),
+                            QDateTime::fromMSecsSinceEpoch(qint64(body.value(u"endDatetime").toDouble()))});
+        }
+        return periods;
+    }
+    void signOut()
+    {
+        TestEnv::await(storage->remove(FramePrefs::userToken));
+    }
+};
