@@ -39,7 +39,6 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json; charset=utf-8";
-        QByteArray location;  // a Location header (a redirect)
         int delayMs = 0;      // answer late (past a client time-out, say)
         bool hold = false;    // keep until releaseHeld()
         bool drop = false;    // close the connection without an answer
@@ -48,6 +47,7 @@ public:
         enum class Delivery { whole, headThenStall, trickle, cutMidBody };
         Delivery delivery = Delivery::whole;
         int intervalMs = 1000;
+        QByteArray location;  // a Location header (a redirect)
     };
     using Handler = std::function<Reply(const Request &)>;
 
