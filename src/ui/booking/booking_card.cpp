@@ -9,6 +9,7 @@
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/sheet_parts.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -109,9 +110,8 @@ BookingCard::BookingCard(const BookingItem &booking, QWidget *parent)
     head->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(head);
 
-    auto *divider = new QWidget(this);
+    auto *divider = new QFrame(this);
     AppTheme::setLook(divider, Look::divider);
-    divider->setFixedHeight(1);
     layout->addWidget(divider);
 
     auto *timeRow = new QHBoxLayout;
