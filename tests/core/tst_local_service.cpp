@@ -1,5 +1,7 @@
 // The standalone local service keeps what the app did across restarts, in its data folder.
 #include "test_registry.h"
+#include "core/service/booking_service.h"
+#include "core/service/member_lesson_service.h"
 #include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/bean/lesson/new_lesson_entity.h"
 #include "core/http/request_client.h"
@@ -266,10 +268,25 @@ private Q_SLOTS:
         QVERIFY(await(postJson(QStringLiteral("paymentRecord/submit"), renewal)));
         const QStringList payments{QStringLiteral("3 600 重启"), QStringLiteral("10 1500 ")};
 
+        // The demo bookings: one confirmed, one declined.
+        QCOMPARE(await(BookingService::pending()).size(), 3);
+        await(BookingService::confirm(QStringLiteral("booking-1"), std::nullopt));
+        await(BookingService::reject(QStringLiteral("booking-2"), QStringLiteral("重启")));
+
         // Killed, so only what was written after each change counts; the same token still serves.
         service.stop();
         QVERIFY(service.start(folder.path()));
         QCOMPARE(paymentsOf(QStringLiteral("6")), payments);
+        const QList<BookingItem> bookings = await(BookingService::pending());
+        QCOMPARE(bookings.size(), 1);
+        QCOMPARE(bookings.at(0).lessonId, QStringLiteral("booking-3"));
+        QCOMPARE(await(RequestClient::instance().get(QStringLiteral("lesson/booking/count")))->toInt(), 1);
+        QVERIFY(await(detailOf(QStringLiteral("booking-1"))));
+        // 王小明's records: on leave once and once on his plan among them.
+        QStringList kinds;
+        for (const LessonRecordEntity &record : await(MemberLessonService::recordPage(QStringLiteral("1"), 1)))
+            kinds << (record.billingType.value_or(0) == 1 ? QStringLiteral("plan") : record.reason.value_or(QString()));
+        QVERIFY2(kinds.contains(QStringLiteral("plan")) && kinds.contains(QStringLiteral("请假")), qPrintable(kinds.join(u',')));
         const std::optional<QJsonValue> stat = await(postJson(QStringLiteral("member/getLessonStat"),
                                                               QJsonObject{{QStringLiteral("memberId"), QStringLiteral("6")}}));
         QVERIFY(stat);

@@ -7,6 +7,7 @@
 #include "fake_member_api.h"
 #include "fake_note_api.h"
 #include "fake_practice_api.h"
+#include "fake_student_lesson_api.h"
 #include "fake_recruit_api.h"
 #include "test_service.h"
 
@@ -114,7 +115,8 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
             {QStringLiteral("lessons"), fakes.lessons.state()},
             {QStringLiteral("members"), fakes.members.state()},
             {QStringLiteral("notes"), fakes.notes.state()},
-            {QStringLiteral("recruit"), fakes.recruit.state()}};
+            {QStringLiteral("recruit"), fakes.recruit.state()},
+            {QStringLiteral("studentLessons"), fakes.studentLessons.state()}};
 }
 
 LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
@@ -173,6 +175,9 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
     // Kept from before the recruiting side existed: its demo stays.
     if (stored.value(u"recruit").isObject())
         fakes.recruit.restore(stored.value(u"recruit").toObject());
+    // Kept from before the bookings were stored: their demo stays.
+    if (stored.value(u"studentLessons").isObject())
+        fakes.studentLessons.restore(stored.value(u"studentLessons").toObject());
     const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
     for (const QString &name : media.entryList(QDir::Files)) {
         QFile item(media.filePath(name));

@@ -14,6 +14,7 @@ class FakeMemberApi;
 class FakeNoteApi;
 class FakePracticeApi;
 class FakeRecruitApi;
+class FakeStudentLessonApi;
 class TestService;
 
 // Keeps the local service's whole state in one folder: "state.json" (written whole, atomically,
@@ -30,6 +31,7 @@ public:
         FakeMemberApi &members;
         FakeNoteApi &notes;
         FakeRecruitApi &recruit;
+        FakeStudentLessonApi &studentLessons;
     };
 
     // The user's data folder of the service.

@@ -9,6 +9,7 @@
 #include "fake_recruit_api.h"
 #include "fake_practice_api.h"
 #include "fake_sms_api.h"
+#include "fake_student_lesson_api.h"
 #include "local_store.h"
 #include "test_service.h"
 
@@ -112,6 +113,18 @@ void addDemoTimetable(FakeLessonApi &timetable)
                      QStringLiteral("调:#F0B355:#7A4E10:")));
     timetable.addMemberState(moved, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
 
+    // 王小明's earlier weeks for his records: on leave once, once on his plan, and one to come.
+    const QString leave = timetable.addLesson(main, FakeLessonApi::single(at(-11, 9), 60, QStringLiteral("王小明 钢琴")));
+    QJsonObject onLeave = student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50);
+    onLeave.insert(QStringLiteral("reason"), QStringLiteral("请假"));
+    timetable.addMemberState(leave, onLeave);
+    const QString planned = timetable.addLesson(main, FakeLessonApi::single(at(-7, 9), 60, QStringLiteral("王小明 钢琴")));
+    QJsonObject onPlan = student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, true);
+    onPlan.insert(QStringLiteral("billingType"), 1);
+    timetable.addMemberState(planned, onPlan);
+    const QString next = timetable.addLesson(main, FakeLessonApi::single(at(7, 9), 60, QStringLiteral("王小明 钢琴")));
+    timetable.addMemberState(next, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
+
     const QString weekend = timetable.addSchedule(QStringLiteral("周末班"), 0xFF10B981);
     timetable.addLesson(weekend, FakeLessonApi::series(
         at(-2, 10), 120, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=SA"), QStringLiteral("周末美术")));
@@ -199,8 +212,12 @@ int main(int argc, char *argv[])
     // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.
     FakeRecruitApi recruit(service, devices);
     recruit.addDemo();
+    // The students' records and coming lessons, and the pending bookings (after the practice's
+    // fixed count, which their list then answers).
+    FakeStudentLessonApi studentLessons(service, devices, timetable);
+    studentLessons.addDemo();
 
-    const LocalStore::Fakes fakes{devices, account, config, practice, timetable, members, notes, recruit};
+    const LocalStore::Fakes fakes{devices, account, config, practice, timetable, members, notes, recruit, studentLessons};
     const bool fresh = parser.isSet(freshOption);
     QString message;
     const LocalStore::Loaded loaded = fresh ? LocalStore::Loaded::nothing

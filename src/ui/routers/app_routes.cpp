@@ -5,6 +5,7 @@
 #include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/booking/booking_list_page.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
 #include "ui/edit_note/edit_note_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
@@ -13,6 +14,8 @@
 #include "ui/lesson/lesson_note/lesson_note_page.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
+#include "ui/member_lesson_record/member_lesson_record_page.h"
+#include "ui/member_upcoming_lesson/member_upcoming_lesson_page.h"
 #include "ui/mine/change_mobile_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/setting_page.h"
@@ -64,12 +67,10 @@ RouteTable RouteGet::getPages()
     // Screens of later parts of the application stand in by name until they arrive.
     const QStringList pending{
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
-        QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
-        QStringLiteral("/MemberUpcomingLessonPage"),
+        QStringLiteral("/statisticsLessonPriceList"),
         QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
-        QStringLiteral("/SubscriptionIncomePage"),
-        QStringLiteral("/BookingListPage")};
+        QStringLiteral("/SubscriptionIncomePage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
     routes.add(QStringLiteral("/setting"), [](const QVariant &) -> Page * { return new SettingPage; });
@@ -91,6 +92,12 @@ RouteTable RouteGet::getPages()
                [](const QVariant &args) { return new EditLessonHourPage(args); }, /*sidePanel=*/true);
     routes.add(QStringLiteral("/paymentRecord"),
                [](const QVariant &args) { return new PaymentRecordPage(args); }, /*sidePanel=*/true);
+    // A student's lessons open over the student's panel, and open lessons over themselves.
+    routes.add(QStringLiteral("/MemberLessonRecordPage"),
+               [](const QVariant &args) { return new MemberLessonRecordPage(args.toMap()); }, /*sidePanel=*/true);
+    routes.add(QStringLiteral("/MemberUpcomingLessonPage"),
+               [](const QVariant &args) { return new MemberUpcomingLessonPage(args.toMap()); }, /*sidePanel=*/true);
+    routes.add(QStringLiteral("/BookingListPage"), [](const QVariant &) { return new BookingListPage; });
     routes.add(newLoginPage, [](const QVariant &) { return new NewLoginPage; });
     routes.add(lessonDetailPage, [](const QVariant &args) { return new LessonDetailPage(args.toMap()); },
                /*sidePanel=*/true);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int appBarBarHeight = 52;
@@ -29,6 +30,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     : BarSurface(parent)
     , m_back(new QPushButton(this))
     , m_title(new QLabel(title, this))
+    , m_subtitle(new QLabel(this))
     , m_actions(new QWidget(this))
 {
     setObjectName(QStringLiteral("appBar"));
@@ -43,6 +45,11 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     AppTypography::setRole(m_title, TextRole::barTitle);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
+    m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
+    AppTypography::setRole(m_subtitle, TextRole::small, TextTone::mute);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->hide();
     auto *actions = new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     m_actions->setMinimumWidth(44);
@@ -50,7 +57,14 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 12, 4);
     layout->addWidget(m_back);
-    layout->addWidget(m_title, 1);
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    titles->addStretch();
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    titles->addStretch();
+    layout->addLayout(titles, 1);
     layout->addWidget(m_actions);
     connect(m_back, &QPushButton::clicked, this, &AppBar::backRequested);
 }
@@ -58,6 +72,12 @@ AppBar::AppBar(const QString &title, QWidget *parent)
 void AppBar::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void AppBar::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
 void AppBar::addAction(QWidget *action)

@@ -166,8 +166,10 @@ QList<QWidget *> RefreshList::rows() const
 {
     QList<QWidget *> found;
     for (int i = 0; i < m_rows->count(); ++i) {
+        // A row added while the list shows stays hidden until the next turn of the event loop;
+        // removed rows have left the layout already.
         QWidget *widget = m_rows->itemAt(i)->widget();
-        if (widget && widget != m_footerStack && !widget->isHidden())
+        if (widget && widget != m_footerStack)
             found.append(widget);
     }
     return found;
@@ -178,6 +180,13 @@ void RefreshList::setFooter(Footer footer)
     m_footer = footer;
     m_footerStack->setCurrentIndex(int(footer));
     m_footerStack->setVisible(footer != Footer::hidden);
+}
+
+void RefreshList::setFooterTexts(const QString &more, const QString &failed, const QString &end)
+{
+    m_more->setText(more);
+    m_retry->setText(failed);
+    m_end->setText(end);
 }
 
 void RefreshList::setRefreshing(bool refreshing)

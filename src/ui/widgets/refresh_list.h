@@ -27,6 +27,8 @@ public:
     QList<QWidget *> rows() const;
 
     void setFooter(Footer footer);
+    // The footer's words, where a list says them its own way.
+    void setFooterTexts(const QString &more, const QString &failed, const QString &end);
     Footer footer() const { return m_footer; }
     // The refresh button turns while a refresh runs and refuses a second one.
     void setRefreshing(bool refreshing);

@@ -1,6 +1,8 @@
 // The student's page stands in for the student detail: it opens over whatever is shown,
 // side panels included, and closes with the student it was given.
 #include "test_registry.h"
+#include "core/app/route_navigator.h"
+#include "core/app/service_locator.h"
 #include "ui/member/member_detail_page.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/routers/desktop_side_panel.h"
@@ -10,6 +12,19 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Keeps what the page asks to open.
+class MemberDetailRecordingNavigator : public RouteNavigator {
+public:
+    QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override
+    {
+        pushed.append({route, args});
+        co_return QVariant();
+    }
+    QList<QPair<QString, QVariantMap>> pushed;
+};
+} // namespace
 
 class TestMemberDetailPage : public QObject {
     Q_OBJECT
@@ -67,6 +82,23 @@ private Q_SLOTS:
         QCOMPARE(result.value<Member>().name, u"王小明"_s);
         // The lesson detail under it stays open.
         QTRY_COMPARE(window->findChildren<DesktopSidePanel *>().size(), 1);
+    }
+
+    void opensTheStudentsRecordsAndComingLessons()
+    {
+        auto navigator = std::make_shared<MemberDetailRecordingNavigator>();
+        ServiceLocator::instance().put<RouteNavigator>(navigator);
+        MemberDetailPage *page = MemberDetailPage::open(student());
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailRecords"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailUpcoming"_s), Qt::LeftButton);
+        ServiceLocator::instance().remove<RouteNavigator>();
+        const QVariantMap arguments{{u"memberId"_s, u"m-7"_s}, {u"memberName"_s, u"王小明"_s}};
+        QCOMPARE(navigator->pushed.size(), 2);
+        QCOMPARE(navigator->pushed[0].first, u"/MemberLessonRecordPage"_s);
+        QCOMPARE(navigator->pushed[0].second, arguments);
+        QCOMPARE(navigator->pushed[1].first, u"/MemberUpcomingLessonPage"_s);
+        QCOMPARE(navigator->pushed[1].second, arguments);
     }
 };
 

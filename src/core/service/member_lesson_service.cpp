@@ -1,0 +1,80 @@
+#include "core/service/member_lesson_service.h"
+
+#include "core/http/request_client.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <exception>
+
+namespace {
+QList<LessonRecordEntity> memberLessonRecordsOf(const std::optional<QJsonValue> &reply)
+{
+    QList<LessonRecordEntity> records;
+    if (!reply || !reply->isArray())
+        return records;
+    for (const QJsonValue &item : reply->toArray()) {
+        try {
+            if (item.isObject())
+                records.append(LessonRecordEntity::fromJson(item.toObject()));
+            else
+                qInfo() << "lesson record left out: not a map";
+        } catch (const std::exception &error) {
+            qInfo() << "lesson record left out:" << error.what();
+        }
+    }
+    return records;
+}
+} // namespace
+
+QCoro::Task<QList<LessonRecordEntity>> MemberLessonService::recordPage(QString memberId, int page)
+{
+    RequestClient::GetOptions options;
+    options.queryParameters = {{QStringLiteral("page"), QString::number(page)},
+                               {QStringLiteral("limit"), QString::number(recordPageSize)},
+                               {QStringLiteral("memberId"), memberId}};
+    auto request = RequestClient::instance().get(recordPagePath, std::move(options));
+    co_return memberLessonRecordsOf(co_await std::move(request));
+}
+
+QCoro::Task<QList<LessonRecordEntity>> MemberLessonService::recordsInRange(QString memberId, QDateTime start,
+                                                                           QDateTime end)
+{
+    RequestClient::PostOptions options;
+    options.data = QJsonObject{{QStringLiteral("memberId"), memberId},
+                               {QStringLiteral("startDateTime"), start.toMSecsSinceEpoch()},
+                               {QStringLiteral("endDateTime"), end.toMSecsSinceEpoch()}};
+    auto request = RequestClient::instance().post(recordRangePath, std::move(options));
+    co_return memberLessonRecordsOf(co_await std::move(request));
+}
+
+QCoro::Task<MemberLessonService::UpcomingPage> MemberLessonService::upcomingPage(QString memberId, QDateTime start,
+                                                                                 QDateTime end, int page)
+{
+    RequestClient::PostOptions options;
+    options.data = QJsonObject{{QStringLiteral("memberId"), memberId},
+                               {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+                               {QStringLiteral("endTime"), end.toMSecsSinceEpoch()},
+                               {QStringLiteral("page"), page},
+                               {QStringLiteral("limit"), upcomingPageSize}};
+    auto request = RequestClient::instance().post(upcomingPath, std::move(options));
+    const std::optional<QJsonValue> reply = co_await std::move(request);
+    UpcomingPage result;
+    if (!reply || !reply->isObject())
+        co_return result;
+    const QJsonObject data = reply->toObject();
+    const QJsonValue list = data.value(QStringLiteral("list"));
+    if (list.isUndefined() || list.isNull())
+        co_return result;
+    if (!list.isArray())
+        throw ApiException(-1, QStringLiteral("upcoming lessons: list is not an array"));
+    for (const QJsonValue &item : list.toArray()) {
+        if (!item.isObject())
+            continue;
+        MemberUpcomingLessonEntity lesson = MemberUpcomingLessonEntity::fromMap(item.toObject());
+        if (!lesson.lessonId.isEmpty())
+            result.lessons.append(std::move(lesson));
+    }
+    const QJsonValue more = data.value(QStringLiteral("hasMore"));
+    result.hasMore = more.isBool() && more.toBool();
+    co_return result;
+}

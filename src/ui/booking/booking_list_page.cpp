@@ -1,0 +1,179 @@
+#include "ui/booking/booking_list_page.h"
+
+#include "core/app/service_locator.h"
+#include "core/l10n/app_localizations.h"
+#include "ui/booking/booking_card.h"
+#include "ui/booking/booking_dialogs.h"
+#include "ui/booking/booking_logic.h"
+#include "ui/member_lesson_record/student_lesson_glyphs.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/glyph_view.h"
+#include "ui/widgets/refresh_list.h"
+#include "ui/widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+QWidget *bookingEmptyView()
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("bookingEmpty"));
+    auto *layout = new QVBoxLayout(view);
+    layout->setSpacing(12);
+    layout->addStretch(2);
+    layout->addWidget(new GlyphView(StudentLessonGlyph::calendarMark(true), c.textMute, 64, view), 0, Qt::AlignHCenter);
+    auto *text = new QLabel(L()->bookingEmpty(), view);
+    text->setObjectName(QStringLiteral("bookingEmptyText"));
+    AppTypography::setRole(text, TextRole::bodySmall, TextTone::mute);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch(3);
+    return view;
+}
+} // namespace
+
+BookingListPage::BookingListPage(QWidget *parent)
+    : Page(parent)
+    , m_logic(std::make_shared<BookingLogic>())
+{
+    setObjectName(QStringLiteral("bookingListPage"));
+    AppTheme::setLook(this, Look::page);
+    ServiceLocator::instance().put(m_logic);
+
+    auto *bar = new AppBar(L()->bookingTitle(), this);
+    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    m_list = new RefreshList;
+    auto *actions = new QWidget(bar);
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(4);
+    actionRow->addWidget(m_list->refreshNote());
+    actionRow->addWidget(m_list->refreshButton());
+    bar->addAction(actions);
+    m_list->installRefreshShortcut(this);
+    connect(m_list, &RefreshList::refreshRequested, this, [this] {
+        // The empty state is final: only reopening the screen loads again.
+        if (m_body->currentWidget() == m_list)
+            m_logic->loadBookings();
+    });
+
+    m_loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    auto *spinner = new Spinner(28, 3, m_loading);
+    spinner->setColor(AppThemeColors::current().primary);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_empty = bookingEmptyView();
+    m_body = new QStackedWidget(this);
+    for (QWidget *view : {m_loading, m_empty, static_cast<QWidget *>(m_list)})
+        m_body->addWidget(view);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_body, 1);
+
+    connect(m_logic.get(), &BookingLogic::changed, this, &BookingListPage::refresh);
+    m_onClosed = connect(this, &Page::closed, this, [this] { release(); });
+    m_logic->onInit();
+    refresh();
+}
+
+BookingListPage::~BookingListPage()
+{
+    disconnect(m_onClosed);
+    release();
+}
+
+void BookingListPage::release()
+{
+    if (locate<BookingLogic>() == m_logic.get())
+        ServiceLocator::instance().remove<BookingLogic>();
+}
+
+QWidget *BookingListPage::currentBody() const
+{
+    return m_body->currentWidget();
+}
+
+void BookingListPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
+
+void BookingListPage::refresh()
+{
+    const BookingLogic &logic = *m_logic;
+    const QList<BookingItem> &bookings = logic.bookings();
+    QWidget *body = logic.isLoading() ? m_loading : bookings.isEmpty() ? m_empty : static_cast<QWidget *>(m_list);
+    m_body->setCurrentWidget(body);
+    m_list->refreshButton()->setVisible(body == m_list);
+    m_list->setFooter(RefreshList::Footer::hidden);
+
+    QList<QWidget *> rows = m_list->rows();
+    QStringList shown;
+    for (QWidget *row : rows)
+        if (auto *card = qobject_cast<BookingCard *>(row))
+            shown.append(card->lessonId());
+    QStringList wanted;
+    for (const BookingItem &booking : bookings)
+        wanted.append(booking.lessonId);
+    if (shown != wanted || m_list->property("bookingsShown").toBool() != true) {
+        // A decided booking leaves; others keep their card. A reload draws them anew.
+        m_list->setProperty("bookingsShown", true);
+        m_list->clearRows();
+        for (const BookingItem &booking : bookings) {
+            auto *card = new BookingCard(booking);
+            connect(card, &BookingCard::confirmRequested, this, [this](const QString &id) { onConfirm(id); });
+            connect(card, &BookingCard::rejectRequested, this, [this](const QString &id) { showRejectDialog(id); });
+            m_list->addRow(card);
+        }
+    }
+    for (QWidget *row : m_list->rows())
+        if (auto *card = qobject_cast<BookingCard *>(row))
+            card->setDeciding(logic.isDeciding(card->lessonId()));
+}
+
+QCoro::Task<void> BookingListPage::onConfirm(QString lessonId)
+{
+    const std::optional<BookingItem> booking = m_logic->booking(lessonId);
+    if (!booking || m_logic->isDeciding(lessonId))
+        co_return;
+    std::weak_ptr<BookingLogic> logic = m_logic;
+    std::optional<QString> scheduleId;
+    if (m_logic->schedules().size() > 1) {
+        scheduleId = co_await BookingScheduleSheet::show(this, booking->memberName, m_logic->schedules());
+        if (!scheduleId)
+            co_return;
+    }
+    if (const std::shared_ptr<BookingLogic> held = logic.lock())
+        co_await held->confirm(lessonId, scheduleId);
+}
+
+QCoro::Task<void> BookingListPage::showRejectDialog(QString lessonId)
+{
+    const std::optional<BookingItem> booking = m_logic->booking(lessonId);
+    if (!booking || m_logic->isDeciding(lessonId))
+        co_return;
+    std::weak_ptr<BookingLogic> logic = m_logic;
+    const std::optional<QString> reason = co_await BookingRejectDialog::show(this, booking->memberName);
+    if (!reason)
+        co_return;
+    if (const std::shared_ptr<BookingLogic> held = logic.lock())
+        co_await held->reject(lessonId, *reason);
+}
+#include "moc_booking_list_page.cpp"
