@@ -13,6 +13,7 @@
 #include "ui/home/home_navigation.h"
 #include "ui/home/home_tab_stack.h"
 #include "ui/lesson_table/lesson_table_page.h"
+#include "ui/member/member_list_page.h"
 #include "ui/mine/new_mine_page.h"
 #include "ui/theme/app_typography.h"
 #include "ui/version/upgrade_utils.h"
@@ -68,9 +69,12 @@ QWidget *HomePage::buildTab(int index, QWidget *parent)
         return new LessonTablePage(m_clock, parent);
     if (index == tabCount - 1)
         return new NewMinePage(m_clock, parent);
+    if (index == 2) {
+        return new MemberListPage(MemberListLogic::Mode::manage, {}, std::nullopt, parent);
+    }
     // The tabs of later screens take these places as they arrive.
     const auto texts = L();
-    auto *tab = new QLabel(index == 1 ? texts->navStatistics() : texts->navMember(), parent);
+    auto *tab = new QLabel(texts->navStatistics(), parent);
     AppTypography::setRole(tab, TextRole::barTitle);
     tab->setAlignment(Qt::AlignCenter);
     return tab;

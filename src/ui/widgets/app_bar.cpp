@@ -29,6 +29,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     : BarSurface(parent)
     , m_back(new QPushButton(this))
     , m_title(new QLabel(title, this))
+    , m_subtitle(new QLabel(this))
     , m_actions(new QWidget(this))
 {
     setObjectName(QStringLiteral("appBar"));
@@ -50,7 +51,19 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 12, 4);
     layout->addWidget(m_back);
-    layout->addWidget(m_title, 1);
+    m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
+    AppTypography::setRole(m_subtitle, TextRole::small, TextTone::sub);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->hide();
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    titles->addStretch(1);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    titles->addStretch(1);
+    layout->addLayout(titles, 1);
     layout->addWidget(m_actions);
     connect(m_back, &QPushButton::clicked, this, &AppBar::backRequested);
 }
@@ -58,6 +71,12 @@ AppBar::AppBar(const QString &title, QWidget *parent)
 void AppBar::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void AppBar::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
 void AppBar::addAction(QWidget *action)

@@ -12,6 +12,8 @@ public:
     explicit AppBar(const QString &title, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    // A small line under the title; hidden while empty.
+    void setSubtitle(const QString &subtitle);
     void addAction(QWidget *action);
     QPushButton *backButton() const { return m_back; }
 
@@ -21,5 +23,6 @@ Q_SIGNALS:
 private:
     QPushButton *m_back;
     QLabel *m_title;
+    QLabel *m_subtitle;
     QWidget *m_actions;
 };
