@@ -4,6 +4,7 @@
 #include "core/app/service_locator.h"
 #include "core/http/api_address.h"
 #include "core/http/http_logging.h"
+#include "core/http/request_client.h"
 #include "core/http/session_token.h"
 #include "core/json/json_read.h"
 #include "core/service/storage_service.h"
@@ -32,15 +33,16 @@ std::optional<QString> DirectClient::Reply::message() const
 QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<QJsonObject> body)
 {
     Reply result;
-    const ApiAddress::Base base = ApiAddress::configured();
-    if (base.address.isEmpty()) {
-        qCCritical(lcHttp).noquote() << base.error;
+    // The shared client's base address, so both always reach the same service.
+    const QString base = RequestClient::instance().baseAddress();
+    if (base.isEmpty()) {
+        qCCritical(lcHttp).noquote() << ApiAddress::configured().error;
         co_return result;
     }
     const StorageService *storage = locate<StorageService>();
     const QString token = storage ? storage->getString(FramePrefs::userToken) : QString();
 
-    QNetworkRequest request(ApiAddress::join(base.address, path));
+    QNetworkRequest request(ApiAddress::join(base, path));
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Signed out the header goes empty; a malformed token is never put on the wire.

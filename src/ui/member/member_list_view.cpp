@@ -31,18 +31,27 @@ constexpr int memberCardBottomRoom = 80;
 
 void MemberListModel::setRows(const QList<SharedMember> &members, bool withHeadings, CardState state)
 {
-    beginResetModel();
-    m_rows.clear();
-    m_state = std::move(state);
+    QList<Row> rows;
     QString letter;
     for (qsizetype i = 0; i < members.size(); ++i) {
         const SharedMember &member = members[i];
         // Headings follow what is shown, so a filtered list never lacks its letters.
         if (withHeadings && (i == 0 || member->tagIndex != letter))
-            m_rows.append({member->tagIndex, nullptr});
+            rows.append({member->tagIndex, nullptr});
         letter = member->tagIndex;
-        m_rows.append({{}, member});
+        rows.append({{}, member});
     }
+    m_state = std::move(state);
+    const bool sameRows = std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), m_rows.cend(),
+                                     [](const Row &a, const Row &b) { return a.member == b.member && a.letter == b.letter; });
+    // A tick or new figures keep the rows: the view keeps its place and its current card.
+    if (sameRows) {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
 }
 
