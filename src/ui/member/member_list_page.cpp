@@ -87,6 +87,8 @@ MemberListPage::MemberListPage(MemberListLogic::Mode mode, QList<Member> selecte
     m_root->addWidget(buildSignedOut());
     connect(m_logic, &MemberListLogic::changed, this, &MemberListPage::refresh);
     connect(m_logic, &MemberListLogic::headerVisibleChanged, this, &MemberListPage::showHeader);
+    // Typing a name is what the list is opened for.
+    setFocusProxy(m_header->searchField());
     m_logic->start();
     refresh();
 }

@@ -329,6 +329,9 @@ MemberListView::MemberListView(QWidget *parent)
     viewport()->setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     AppTheme::setLook(this, Look::clearScroll);
+    // The page's ground shows between the cards, in either theme.
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const int delta = value - m_lastOffset;
         m_lastOffset = value;

@@ -240,7 +240,8 @@ private Q_SLOTS:
         QCOMPARE(body()->state(), LoadState::State_Empty);
     }
 
-    // A reload started while another runs: only the latest fills the list.
+    // A reload started while another runs: only the latest fills the list, so an older
+    // answer arriving last neither doubles nor replaces what the newer one gave.
     void overlappingLoadsListEachStudentOnce()
     {
         f->add(u"1"_s, u"Anna"_s, 10, 0);
@@ -249,11 +250,12 @@ private Q_SLOTS:
         f->service->script(u"member/getMembersV2"_s, held);
         open();
         QTRY_COMPARE(f->service->heldCount(), 1);
+        f->add(u"2"_s, u"Ben"_s, 10, 0);
         page->logic()->refreshData();
         QTRY_COMPARE(body()->state(), LoadState::State_Success);
         f->service->releaseHeld();
         QTest::qWait(100);
-        QCOMPARE(memberListRows(list()), (QStringList{u"[A]"_s, u"Anna"_s}));
+        QCOMPARE(memberListRows(list()), (QStringList{u"[A]"_s, u"Anna"_s, u"[B]"_s, u"Ben"_s}));
     }
 
     // Deleting the tag the list is filtered by clears the filter once the library changes;
