@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 

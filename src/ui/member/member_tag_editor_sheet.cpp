@@ -10,6 +10,7 @@
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/sheet_parts.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/util/member_tag_utils.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QPointer>
 

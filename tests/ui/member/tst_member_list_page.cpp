@@ -279,6 +279,27 @@ private Q_SLOTS:
         QVERIFY(page->logic()->allMembers().isEmpty());
     }
 
+    // Closing removes the list's own five listeners and its tag listener, nobody else's.
+    void closingRemovesOnlyItsOwnListeners()
+    {
+        QList<StudentEvent> heard;
+        BusRecorder<StudentEvent> other(Events::addStudent, heard);
+        const QStringList names{Events::onLogin, Events::onLogout, Events::addStudent, Events::deleteStudent,
+                                Events::lessonMemberHoursUpdated};
+        QList<int> before;
+        for (const QString &name : names)
+            before << EventBus::bus().listenerCount(name);
+        open();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(EventBus::bus().listenerCount(names[i]), before[i] + 1);
+        page->close();
+        QTRY_VERIFY(page.isNull());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(EventBus::bus().listenerCount(names[i]), before[i]);
+        EventBus::bus().emit(Events::addStudent, QVariant::fromValue(StudentEvent{Member(u"x"_s)}));
+        QCOMPARE(heard.size(), 1);
+    }
+
     void headerRule_data()
     {
         QTest::addColumn<QList<int>>("offsets");
