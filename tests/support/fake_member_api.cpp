@@ -2,6 +2,8 @@
 
 #include "fake_device_api.h"
 
+#include "core/bean/member/pinyin_initial.h"
+
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,96 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("paymentRecord/submit"), post, [this](const Request &r) { return submitPayment(r); });
     install(QStringLiteral("paymentRecord/deleteById"), post, [this](const Request &r) { return deletePayment(r); });
     install(QStringLiteral("paymentRecord/updatePrice"), post, [this](const Request &r) { return updatePrice(r); });
+    install(QStringLiteral("member/getMembersV2"), post,
+            [this](const Request &) { return TestService::envelope(membersJson()); });
+    install(QStringLiteral("member/tag/list"), post, [this](const Request &) {
+        QJsonArray tags;
+        for (const Tag &tag : std::as_const(m_tags))
+            tags.append(tagJson(tag));
+        return TestService::envelope(tags);
+    });
+    install(QStringLiteral("member/tag/add"), post, [this](const Request &r) { return addTagReply(r); });
+    install(QStringLiteral("member/tag/update"), post, [this](const Request &r) { return updateTagReply(r); });
+    install(QStringLiteral("member/tag/delete"), post, [this](const Request &r) { return deleteTagReply(r); });
+}
+
+QJsonObject FakeMemberApi::memberJson(const Student &student)
+{
+    return {{QStringLiteral("id"), student.id},
+            {QStringLiteral("name"), student.name},
+            {QStringLiteral("color"), QString::number(student.color)},
+            {QStringLiteral("total"), student.total},
+            {QStringLiteral("process"), student.process},
+            {QStringLiteral("mobile"), student.mobile.isEmpty() ? QJsonValue() : QJsonValue(student.mobile)},
+            {QStringLiteral("tagIndex"),
+             student.tagIndex.isEmpty() ? PinyinInitial::of(student.name) : student.tagIndex},
+            {QStringLiteral("status"), 1},
+            {QStringLiteral("tags"), QJsonArray::fromStringList(student.tags)}};
+}
+
+QJsonArray FakeMemberApi::membersJson() const
+{
+    QJsonArray members;
+    for (const Student &student : m_students)
+        members.append(memberJson(student));
+    return members;
+}
+
+QJsonObject FakeMemberApi::tagJson(const Tag &tag)
+{
+    return {{QStringLiteral("id"), tag.id},
+            {QStringLiteral("label"), tag.label},
+            {QStringLiteral("colorKey"), tag.colorKey},
+            {QStringLiteral("sortOrder"), tag.sortOrder}};
+}
+
+QString FakeMemberApi::addTag(Tag tag)
+{
+    tag.id = QStringLiteral("t%1").arg(m_nextTagId++);
+    tag.sortOrder = m_tags.isEmpty() ? 1 : m_tags.constLast().sortOrder + 1;
+    m_tags.append(tag);
+    return tag.id;
+}
+
+TestService::Reply FakeMemberApi::addTagReply(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    const QString label = body.value(u"label").toString().trimmed();
+    if (label.isEmpty())
+        return TestService::failure(1, QStringLiteral("标签名称不能为空"));
+    Tag tag;
+    tag.label = label;
+    tag.colorKey = body.value(u"colorKey").toString(QStringLiteral("blue"));
+    addTag(tag);
+    return TestService::envelope(tagJson(m_tags.constLast()));
+}
+
+TestService::Reply FakeMemberApi::updateTagReply(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    for (Tag &tag : m_tags) {
+        if (tag.id != body.value(u"id").toString())
+            continue;
+        const QString label = body.value(u"label").toString().trimmed();
+        if (label.isEmpty())
+            return TestService::failure(1, QStringLiteral("标签名称不能为空"));
+        tag.label = label;
+        tag.colorKey = body.value(u"colorKey").toString(QStringLiteral("blue"));
+        tag.sortOrder = body.value(u"sortOrder").toInt(tag.sortOrder);
+        return TestService::envelope(QJsonValue::Null);
+    }
+    return TestService::failure(1, QStringLiteral("标签不存在"));
+}
+
+TestService::Reply FakeMemberApi::deleteTagReply(const Request &request)
+{
+    const QString id = request.json().toObject().value(u"id").toString();
+    const auto removed = m_tags.removeIf([&id](const Tag &tag) { return tag.id == id; });
+    if (removed == 0)
+        return TestService::failure(1, QStringLiteral("标签不存在"));
+    for (Student &student : m_students)
+        student.tags.removeAll(id);
+    return TestService::envelope(QJsonValue::Null);
 }
 
 qint64 FakeMemberApi::addPayment(Payment payment)
@@ -323,7 +415,13 @@ QJsonObject FakeMemberApi::state() const
                                     {QStringLiteral("name"), student.name},
                                     {QStringLiteral("color"), qint64(student.color)},
                                     {QStringLiteral("total"), student.total},
-                                    {QStringLiteral("process"), student.process}});
+                                    {QStringLiteral("process"), student.process},
+                                    {QStringLiteral("tags"), QJsonArray::fromStringList(student.tags)},
+                                    {QStringLiteral("mobile"), student.mobile},
+                                    {QStringLiteral("tagIndex"), student.tagIndex}});
+    QJsonArray tags;
+    for (const Tag &tag : m_tags)
+        tags.append(tagJson(tag));
     QJsonArray plans;
     for (const Subscription &plan : m_subscriptions) {
         QJsonArray uses;
@@ -349,7 +447,9 @@ QJsonObject FakeMemberApi::state() const
             {QStringLiteral("subscriptions"), plans},
             {QStringLiteral("nextSubscriptionId"), m_nextSubscriptionId},
             {QStringLiteral("payments"), payments},
-            {QStringLiteral("nextPaymentId"), m_nextPaymentId}};
+            {QStringLiteral("nextPaymentId"), m_nextPaymentId},
+            {QStringLiteral("tags"), tags},
+            {QStringLiteral("nextTagId"), m_nextTagId}};
 }
 
 void FakeMemberApi::restore(const QJsonObject &state)
@@ -358,10 +458,21 @@ void FakeMemberApi::restore(const QJsonObject &state)
     m_students.clear();
     for (const QJsonValue &value : state.value(u"students").toArray()) {
         const QJsonObject item = value.toObject();
+        QStringList tagIds;
+        for (const QJsonValue &tag : item.value(u"tags").toArray())
+            tagIds.append(tag.toString());
         addStudent({item.value(u"id").toString(), item.value(u"name").toString(),
                     QRgb(item.value(u"color").toInteger()), item.value(u"total").toDouble(),
-                    item.value(u"process").toDouble()});
+                    item.value(u"process").toDouble(), tagIds, item.value(u"mobile").toString(),
+                    item.value(u"tagIndex").toString()});
     }
+    m_tags.clear();
+    for (const QJsonValue &value : state.value(u"tags").toArray()) {
+        const QJsonObject item = value.toObject();
+        m_tags.append({item.value(u"id").toString(), item.value(u"label").toString(),
+                       item.value(u"colorKey").toString(QStringLiteral("blue")), item.value(u"sortOrder").toInt()});
+    }
+    m_nextTagId = state.value(u"nextTagId").toInt(int(m_tags.size()) + 1);
     m_subscriptions.clear();
     for (const QJsonValue &value : state.value(u"subscriptions").toArray()) {
         const QJsonObject item = value.toObject();

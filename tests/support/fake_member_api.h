@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -30,6 +32,11 @@ class FakeDeviceApi;
 //   that is no amount 400.
 // - "paymentRecord/deleteById" {id} takes the record away and its hours off the total
 //   (true; false for an unknown id); "paymentRecord/updatePrice" {id, price} (true or false).
+// - "member/getMembersV2" answers every student as the list reads it (colour as decimal text,
+//   index letter, tag ids); "member/tag/list" the tag library in order; "member/tag/add"
+//   {label, colorKey} appends a tag and answers it; "member/tag/update" {id, label, colorKey,
+//   sortOrder}; "member/tag/delete" {id} also takes the tag off every student. An unknown id
+//   answers code 1 "标签不存在", a blank label code 1 "标签名称不能为空".
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
 class FakeMemberApi {
@@ -40,6 +47,15 @@ public:
         QRgb color = 0xFF01A1EF;
         double total = 0; // bought
         double process = 0; // consumed
+        QStringList tags; // tag ids
+        QString mobile;
+        QString tagIndex; // from the name when empty
+    };
+    struct Tag {
+        QString id;
+        QString label;
+        QString colorKey = QStringLiteral("blue");
+        int sortOrder = 0;
     };
     struct Subscription {
         qint64 id = 0; // given by addSubscription
@@ -72,6 +88,13 @@ public:
     void addStudent(const Student &student);
     Student *student(const QString &id);
     QList<Student> students() const { return m_students.values(); }
+    // A student as "member/getMembersV2" answers it.
+    static QJsonObject memberJson(const Student &student);
+    QJsonArray membersJson() const;
+
+    // Gives the new tag's id (its sortOrder follows the last one).
+    QString addTag(Tag tag);
+    QList<Tag> tags() const { return m_tags; }
 
     // Gives the new plan's id.
     qint64 addSubscription(Subscription subscription);
@@ -115,6 +138,10 @@ private:
     Reply submitPayment(const Request &request);
     Reply deletePayment(const Request &request);
     Reply updatePrice(const Request &request);
+    Reply addTagReply(const Request &request);
+    Reply updateTagReply(const Request &request);
+    Reply deleteTagReply(const Request &request);
+    static QJsonObject tagJson(const Tag &tag);
     static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);
     static int usesAround(const Subscription &plan, const QDate &day);
@@ -126,5 +153,7 @@ private:
     qint64 m_nextSubscriptionId = 101;
     QList<Payment> m_payments; // newest first
     qint64 m_nextPaymentId = 1001;
+    QList<Tag> m_tags;
+    int m_nextTagId = 1;
     QDate m_today;
 };

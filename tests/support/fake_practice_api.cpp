@@ -1,15 +1,38 @@
 #include "fake_practice_api.h"
 
 #include "fake_device_api.h"
-#include <QHash>
+#include "fake_member_api.h"
 #include "test_service.h"
+
+#include <QHash>
+
+#include "core/bean/member/member.h"
+#include "core/bean/member/pinyin_initial.h"
+
+namespace {
+// An entry of the array as the list reads it: a colour and an index letter when it has none.
+QJsonObject fakePracticeMember(QJsonObject student)
+{
+    if (!student.contains(u"color"))
+        student.insert(QStringLiteral("color"), QString::number(Member::defaultColor));
+    if (!student.contains(u"tagIndex"))
+        student.insert(QStringLiteral("tagIndex"), PinyinInitial::of(student.value(u"name").toString()));
+    return student;
+}
+} // namespace
 
 FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devices)
     : m_data(std::make_shared<Data>())
 {
     auto data = m_data;
-    service.on(QStringLiteral("member/getMembersV2"), devices.signedIn([data](const TestService::Request &) {
-        return TestService::envelope(data->students);
+    auto members = m_members;
+    service.on(QStringLiteral("member/getMembersV2"), devices.signedIn([data, members](const TestService::Request &) {
+        if (*members)
+            return TestService::envelope((*members)->membersJson());
+        QJsonArray students;
+        for (const QJsonValue &student : std::as_const(data->students))
+            students.append(student.isObject() ? QJsonValue(fakePracticeMember(student.toObject())) : student);
+        return TestService::envelope(students);
     }), QStringLiteral("POST"));
     service.on(QStringLiteral("lesson/booking/count"), devices.signedIn([data](const TestService::Request &) {
         if (data->pendingBookings.isUndefined())
@@ -127,6 +150,17 @@ QJsonObject FakePracticeApi::incomeFor(const Data &data, qint64 startMs, qint64 
                        {QStringLiteral("count"), details.size()},
                        {QStringLiteral("totalSessions"), sessions},
                        {QStringLiteral("details"), details}};
+}
+
+void FakePracticeApi::connectMembers(FakeMemberApi &members)
+{
+    *m_members = &members;
+    for (const QJsonValue &value : std::as_const(m_data->students)) {
+        const QJsonObject student = value.toObject();
+        const QString id = student.value(u"id").toString();
+        if (!id.isEmpty() && !members.student(id))
+            members.addStudent({id, student.value(u"name").toString()});
+    }
 }
 
 QJsonObject FakePracticeApi::attendance(const QString &memberName, double reduceHour, int state)

@@ -7,10 +7,13 @@
 #include <memory>
 
 class FakeDeviceApi;
+class FakeMemberApi;
 class TestService;
 
 // The practice's figures for a live session's token (10020 for any other): the students of
-// "member/getMembersV2", the pending booking requests of "lesson/booking/count", the period
+// "member/getMembersV2" (the array's entries with the fields the list needs filled in: the
+// default colour and the index letter of the name; once connectMembers ran, the member fake's
+// students instead), the pending booking requests of "lesson/booking/count", the period
 // figures of "statistics/getStatisticsDataV3" and the subscription income of
 // "memberSubscription/income". Tests edit the data between calls; faults go through
 // TestService::script.
@@ -37,6 +40,10 @@ public:
 
     Data &data() { return *m_data; }
 
+    // From now on the students are the member fake's (one store); the array's students that it
+    // lacks are added to it by id and name.
+    void connectMembers(FakeMemberApi &members);
+
     // A lesson's attendance entry of the statistics reply.
     static QJsonObject attendance(const QString &memberName, double reduceHour, int state);
     // A dated attendance record for Data::attendances.
@@ -54,4 +61,5 @@ public:
 
 private:
     std::shared_ptr<Data> m_data;
+    std::shared_ptr<FakeMemberApi *> m_members = std::make_shared<FakeMemberApi *>(nullptr);
 };

@@ -21,16 +21,22 @@
 #include <QTextStream>
 
 namespace {
-// The hours of the practice's demo students (ids "1" to "6"); 刘浩然 is on a monthly plan of
-// two lessons a week.
+// The demo students: the practice's ids "1" to "6" and two more, with hours that are plenty,
+// running low (7) and used up (8), and three tags; 刘浩然 is on a monthly plan of two lessons
+// a week.
 void addDemoHours(FakeMemberApi &members)
 {
-    members.addStudent({QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, 20, 6});
-    members.addStudent({QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, 10, 8.5});
-    members.addStudent({QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5, 12, 3});
-    members.addStudent({QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D, 8, 7});
+    const QString trial = members.addTag({{}, QStringLiteral("试听"), QStringLiteral("green")});
+    const QString oneToOne = members.addTag({{}, QStringLiteral("一对一"), QStringLiteral("blue")});
+    const QString children = members.addTag({{}, QStringLiteral("少儿"), QStringLiteral("amber")});
+    members.addStudent({QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, 20, 6, {oneToOne, children}});
+    members.addStudent({QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, 10, 8.5, {oneToOne}});
+    members.addStudent({QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5, 12, 3, {children}});
+    members.addStudent({QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D, 8, 7, {trial, oneToOne, children}});
     members.addStudent({QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9, 16, 4});
-    members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0});
+    members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0, {children}});
+    members.addStudent({QStringLiteral("7"), QStringLiteral("赵雨桐"), 0xFF00897B, 10, 9.5, {trial}});
+    members.addStudent({QStringLiteral("8"), QStringLiteral("Oliver Brown"), 0xFF6D4C41, 5, 6});
     const QDate today = QDate::currentDate();
     // Their renewals, refunds and a gift, oldest first; each student's hours add up to its total.
     struct DemoPayment {
@@ -44,7 +50,8 @@ void addDemoHours(FakeMemberApi &members)
         {"1", 120, 15, 3000, "首次购买"}, {"3", 100, 12, 2400, ""},        {"4", 95, 10, 2000, ""},
         {"5", 90, 10, 2000, ""},         {"2", 80, 8, 1600, ""},          {"2", 80, 2, 0, "赠送体验课"},
         {"6", 60, 10, 1500, ""},         {"1", 45, 10, 2000, ""},         {"4", 30, -2, 400, "请假较多，退两节"},
-        {"5", 20, 6, 1200, "暑期加课"},   {"1", 10, -5, 1000, "转给妹妹上课"}};
+        {"5", 20, 6, 1200, "暑期加课"},   {"1", 10, -5, 1000, "转给妹妹上课"}, {"7", 40, 10, 1800, ""},
+        {"8", 15, 5, 1000, "试听后购买"}};
     for (const DemoPayment &payment : payments) {
         FakeMemberApi::Payment record;
         record.memberId = QString::fromLatin1(payment.memberId);
@@ -207,6 +214,7 @@ int main(int argc, char *argv[])
     FakeMemberApi members(service, devices);
     addDemoHours(members);
     timetable.setMembers(&members);
+    practice.connectMembers(members);
     FakeNoteApi notes(service, devices);
     addDemoNote(notes, timetable);
     // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.

@@ -13,6 +13,7 @@
 #include "ui/home/home_navigation.h"
 #include "ui/home/home_tab_stack.h"
 #include "ui/lesson_table/lesson_table_page.h"
+#include "ui/member/member_list_page.h"
 #include "ui/mine/new_mine_page.h"
 #include "ui/statistics/statistics_widget.h"
 #include "ui/theme/app_typography.h"
@@ -65,18 +66,16 @@ QWidget *HomePage::tabPage(int index)
 
 QWidget *HomePage::buildTab(int index, QWidget *parent)
 {
-    if (index == 0)
+    switch (index) {
+    case 0:
         return new LessonTablePage(m_clock, parent);
-    if (index == 1)
+    case 1:
         return new StatisticsWidget(m_clock, parent);
-    if (index == tabCount - 1)
+    case 2:
+        return new MemberListPage(MemberListLogic::Mode::manage, {}, std::nullopt, parent);
+    default:
         return new NewMinePage(m_clock, parent);
-    // The tabs of later screens take these places as they arrive.
-    const auto texts = L();
-    auto *tab = new QLabel(texts->navMember(), parent);
-    AppTypography::setRole(tab, TextRole::barTitle);
-    tab->setAlignment(Qt::AlignCenter);
-    return tab;
+    }
 }
 
 void HomePage::afterFirstFrame()

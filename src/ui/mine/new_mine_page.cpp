@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/report_point_utils.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/member/member_tag_manager.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/mine_menu_card.h"
 #include "ui/mine/mine_profile_row.h"
@@ -183,7 +184,11 @@ QWidget *NewMinePage::buildMenus(QWidget *parent)
         {QStringLiteral("mine_booking"), QStringLiteral(":/mine/images/calendar_check.svg"), texts->mineBooking(),
          {}, true, MineMenuRow::Tone::primary, [] { openRoute(QStringLiteral("/BookingListPage")); }},
         {QStringLiteral("mine_student_tags"), QStringLiteral(":/mine/images/tag.svg"), texts->mineStudentTags(),
-         {}, false, MineMenuRow::Tone::primary, [] { pushPlaceholder(L()->mineStudentTags()); }}};
+         {}, false, MineMenuRow::Tone::primary, [] {
+             // The library changes in place; the result is the student form's business.
+             if (Navigator *navigator = Navigator::instance())
+                 navigator->pushPage(new MemberTagManager);
+         }}};
     auto *businessCard = new MineMenuCard(business, menus);
     businessCard->setObjectName(QStringLiteral("mine_business_menu"));
     m_bookingRow = businessCard->rows().first();

@@ -30,6 +30,9 @@
 #include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
+#include "ui/member/member_list_page.h"
+#include "ui/member/member_list_view.h"
+#include <QPushButton>
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -397,86 +400,64 @@ private Q_SLOTS:
 
     void pickerListsTheStudentsWithTheChosenOnesLocked()
     {
-        ModalSheet *sheet = nullptr;
-        QListWidget *list = nullptr;
-        openSeveralPickerWithOneChosen(sheet, list);
+        MemberListPage *picker = nullptr;
+        openSeveralPickerWithOneChosen(picker);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(qobject_cast<CheckRowDelegate *>(list->itemDelegate())); // the theme's box
-        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
-        QVERIFY(!list->item(0)->flags().testFlag(Qt::ItemIsEnabled));
-        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
-        click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
+        const MemberListModel *model = picker->listView()->memberModel();
+        QVERIFY(picker->logic()->isLocked(*model->row(model->cardRow(QStringLiteral("1"))).member));
+        auto *done = picker->findChild<QPushButton *>(QStringLiteral("memberSelectDone"));
+        QCOMPARE(done->text(), QStringLiteral("完成选择 (1)"));
+        tapCard(picker, QStringLiteral("1")); // locked
+        QCOMPARE(done->text(), QStringLiteral("完成选择 (1)"));
+        tapCard(picker, QStringLiteral("2"));
+        QCOMPARE(done->text(), QStringLiteral("完成选择 (2)"));
+        click(done);
         QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
         QCOMPARE(page->logic()->form(LessonForm::multiple)->memberIds, QStringLiteral("1,2"));
     }
 
-    // The picker as a list of checkboxes: Up/Down move, Space and Enter act as a click on the
-    // current row only, and the row shows the focus ring while the keyboard drives the list.
+    // The list from the keyboard: Up/Down move over the cards (headings passed over), Space
+    // and Enter tick the current card, which shows the focus ring while the keyboard drives.
     void pickerWorksFromTheKeyboard()
     {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        ModalSheet *sheet = nullptr;
-        QListWidget *list = nullptr;
-        openSeveralPickerWithOneChosen(sheet, list);
+        MemberListPage *picker = nullptr;
+        openSeveralPickerWithOneChosen(picker);
         if (QTest::currentTestFailed())
             return;
-        auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
-        // The ring is the theme's colour on the row's left edge.
-        auto ringOn = [list](int row) {
-            const QRect rect = list->visualItemRect(list->item(row));
-            return list->viewport()->grab().toImage().pixelColor(rect.left() + 2, rect.center().y())
+        MemberListView *list = picker->listView();
+        list->setFocus(Qt::TabFocusReason);
+        auto key = [&list](Qt::Key k) { QTest::keyClick(list, k); };
+        auto currentId = [&list] { return *list->memberModel()->row(list->currentIndex().row()).member->id; };
+        auto ringOn = [list] {
+            const QRect card = MemberCardDelegate::cardRect(list->visualRect(list->currentIndex()));
+            return list->viewport()->grab().toImage().pixelColor(card.left() + 1, card.center().y())
                    == AppTheme::focusRing(AppTheme::isDark());
         };
-        auto ticked = [list] {
-            QList<int> rows;
-            for (int row = 0; row < list->count(); ++row)
-                if (list->item(row)->checkState() == Qt::Checked)
-                    rows << row;
-            return rows;
-        };
-
-        for (int tab = 0; tab < 4 && !list->hasFocus(); ++tab)
-            key(Qt::Key_Tab);
-        QVERIFY(list->hasFocus());
         key(Qt::Key_Down);
-        key(Qt::Key_Up);
-        key(Qt::Key_Up); // the locked first row is passed over
-        QCOMPARE(list->currentRow(), 1);
-        QVERIFY(ringOn(1));
+        QCOMPARE(currentId(), QStringLiteral("4")); // 陈一诺, under "C"
+        QVERIFY(ringOn());
         key(Qt::Key_Space);
-        QCOMPARE(ticked(), (QList{0, 1}));
         key(Qt::Key_Down);
         key(Qt::Key_Return);
-        key(Qt::Key_Down);
-        key(Qt::Key_Enter);
-        QCOMPARE(ticked(), (QList{0, 1, 2, 3}));
-        key(Qt::Key_Space); // unticks again
-        QCOMPARE(ticked(), (QList{0, 1, 2}));
-        QCOMPARE(ModalSheet::current(window.get()), sheet); // Enter pressed no button
+        QCOMPARE(picker->findChild<QPushButton *>(QStringLiteral("memberSelectDone"))->text(), QStringLiteral("完成选择 (3)"));
+        key(Qt::Key_Enter); // unticks again
+        QCOMPARE(picker->findChild<QPushButton *>(QStringLiteral("memberSelectDone"))->text(), QStringLiteral("完成选择 (2)"));
+        click(picker->findChild<QPushButton *>(QStringLiteral("memberSelectDone")));
+        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 2 位"));
 
-        // A click ticks as before and hides the ring.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(4)).center());
-        QCOMPARE(ticked(), (QList{0, 1, 2, 4}));
-        QVERIFY(!ringOn(4));
-        key(Qt::Key_Down);
-        QVERIFY(ringOn(5));
-        click(sheet->findChild<QWidget *>(QStringLiteral("studentPickerDone")));
-        QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 4 位"));
-
-        // With one student to pick, Enter picks the current row.
+        // With one student to pick, Enter picks the current card.
         click(find(QStringLiteral("addLessonTab0")));
         click(inTab(QStringLiteral("lessonStudentRow")));
-        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
-        list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
-        QTRY_COMPARE(list->count(), 6);
+        QTRY_VERIFY((picker = window->findChild<MemberListPage *>()));
+        list = picker->listView();
+        QTRY_VERIFY(list->memberModel()->rowCount() > 0);
         list->setFocus(Qt::TabFocusReason);
         key(Qt::Key_Down);
         key(Qt::Key_Down);
-        const QString name = list->currentItem()->text();
+        const QString name = list->memberModel()->row(list->currentIndex().row()).member->name;
         key(Qt::Key_Return);
         QTRY_VERIFY(inTab<StudentChip>(QStringLiteral("studentChip")));
         QCOMPARE(inTab<StudentChip>(QStringLiteral("studentChip"))->name(), name);
@@ -576,7 +557,7 @@ private Q_SLOTS:
 private:
     // The group tab's picker, opened a second time after one student was chosen: six rows,
     // the chosen one locked.
-    void openSeveralPickerWithOneChosen(ModalSheet *&sheet, QListWidget *&list)
+    void openSeveralPickerWithOneChosen(MemberListPage *&picker)
     {
         openPage(QStringLiteral("schedule-1"));
         click(find(QStringLiteral("addLessonTab1")));
@@ -587,9 +568,16 @@ private:
             inTab<QLabel>(QStringLiteral("lessonStudentCount"))->text(), QStringLiteral("共 1 位"));
 
         click(inTab(QStringLiteral("addStudentChip")));
-        QTRY_VERIFY((sheet = ModalSheet::current(window.get())));
-        list = sheet->findChild<QListWidget *>(QStringLiteral("studentPickerList"));
-        QTRY_COMPARE(list->count(), 6);
+        QTRY_VERIFY((picker = window->findChild<MemberListPage *>()) && picker->isVisible());
+        QTRY_COMPARE(picker->logic()->allMembers().size(), 6);
+    }
+    void tapCard(MemberListPage *picker, const QString &id)
+    {
+        MemberListView *list = picker->listView();
+        const QModelIndex index = list->memberModel()->index(list->memberModel()->cardRow(id));
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          MemberCardDelegate::cardRect(list->visualRect(index)).center());
     }
 
     FixedClock clock{QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toMSecsSinceEpoch()};

@@ -64,11 +64,11 @@ int main(int argc, char **argv)
         if (args.contains(QStringLiteral("keys"))) {
             QTimer::singleShot(1000, &window, [&window] {
                 window.activateWindow();
-                window.findChild<QWidget *>(QStringLiteral("studentPickerList"))->setFocus(Qt::TabFocusReason);
+                window.findChild<QWidget *>(QStringLiteral("memberList"))->setFocus(Qt::TabFocusReason);
             });
             // After the window took the focus, which would hide the ring again.
             QTimer::singleShot(1500, &window, [&window] {
-                auto *list = window.findChild<QWidget *>(QStringLiteral("studentPickerList"));
+                auto *list = window.findChild<QWidget *>(QStringLiteral("memberList"));
                 list->setFocus(Qt::TabFocusReason);
                 for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down}) {
                     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -9,6 +9,8 @@
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/select_update_scope_dialog.h"
 #include "ui/lesson/add_lesson/student_picker.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/member/member_list_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
 #include <QJsonArray>
@@ -135,22 +137,24 @@ private Q_SLOTS:
         QCOMPARE(f->overlay->events.last(), u"success:添加学员成功"_s);
     }
 
-    // The real sheet: its card must show over the window at its full size (it had no height).
-    void thePickerShowsOverTheWindow()
+    // The real list: opened from the detail's side panel it shows as a panel over it, and
+    // leaving it adds nobody.
+    void thePickerShowsOverTheDetailPanel()
     {
         const QString id = finishedLesson();
         QWidget window;
         window.resize(1000, 700);
+        Navigator *navigator = LessonService::navigatorIn(window);
         window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        navigator->push(u"/lessonDetailPage"_s, LessonService::detailArguments(id));
+        QTRY_VERIFY(LessonWindow::panelPage<LessonDetailPage>(window));
         open(id);
         auto adding = std::make_shared<QCoro::Task<void>>(logic->addStudent());
-        QWidget *card = nullptr;
-        QTRY_VERIFY((card = window.findChild<QWidget *>(u"studentPicker"_s)) && card->isVisible());
-        QVERIFY(card->width() > 200 && card->height() > 320);
-        QVERIFY(window.rect().contains(card->geometry()));
-        QTest::mouseClick(card->findChild<QPushButton *>(u"studentPickerCancel"_s), Qt::LeftButton);
+        MemberListPage *list = nullptr;
+        QTRY_VERIFY((list = LessonWindow::panelPage<MemberListPage>(window)) && list->isVisible());
+        QCOMPARE(list->logic()->mode(), MemberListLogic::Mode::pickSeveral);
+        QTest::mouseClick(list->findChild<QWidget *>(u"memberListBar"_s)->findChild<QPushButton *>(u"appBarBack"_s),
+                          Qt::LeftButton);
         TestEnv::await(std::move(*adding));
         QCOMPARE(f->service->countOf(LessonDetailLogic::addStatePath.mid(1)), 0);
     }

@@ -16,6 +16,7 @@
 #include "session_fixture.h"
 #include "ui/app/main_window.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/member/member_tag_manager.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/mine_menu_row.h"
 #include "ui/mine/mine_profile_row.h"
@@ -440,7 +441,9 @@ private Q_SLOTS:
         opensRoute(find(QStringLiteral("mine_feedback")), QStringLiteral("/FeedbackPage"));
 
         click(find(QStringLiteral("mine_student_tags")));
-        QTRY_COMPARE(currentTitle(), QStringLiteral("学员标签"));
+        QTRY_VERIFY(qobject_cast<MemberTagManager *>(navigator->currentPage()));
+        QCOMPARE(navigator->currentPage()->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(),
+                 QStringLiteral("学员标签"));
         navigator->currentPage()->close();
         click(find(QStringLiteral("mine_about")));
         QTRY_COMPARE(currentTitle(), QStringLiteral("关于我们"));

@@ -1,0 +1,85 @@
+#include "core/http/direct_client.h"
+
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/api_address.h"
+#include "core/http/http_logging.h"
+#include "core/http/request_client.h"
+#include "core/http/session_token.h"
+#include "core/json/json_read.h"
+#include "core/service/storage_service.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <memory>
+
+namespace {
+struct DirectClientLaterDeleter {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+} // namespace
+
+std::optional<QString> DirectClient::Reply::message() const
+{
+    const QJsonValue msg = envelope.value(u"msg");
+    if (!msg.isString() || msg.toString().isEmpty())
+        return std::nullopt;
+    return msg.toString();
+}
+
+QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<QJsonObject> body)
+{
+    Reply result;
+    // The shared client's base address, so both always reach the same service.
+    const QString base = RequestClient::instance().baseAddress();
+    if (base.isEmpty()) {
+        qCCritical(lcHttp).noquote() << ApiAddress::configured().error;
+        co_return result;
+    }
+    const StorageService *storage = locate<StorageService>();
+    const QString token = storage ? storage->getString(FramePrefs::userToken) : QString();
+
+    QNetworkRequest request(ApiAddress::join(base, path));
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Signed out the header goes empty; a malformed token is never put on the wire.
+    request.setRawHeader("token", SessionToken::isWellFormed(token) ? token.toLatin1() : QByteArray());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+
+    const std::unique_ptr<QNetworkAccessManager, DirectClientLaterDeleter> network(
+        new QNetworkAccessManager);
+    const std::unique_ptr<QNetworkReply, DirectClientLaterDeleter> reply(network->post(request, bytes));
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    limit.start(timeoutMs);
+    co_await reply.get();
+    limit.stop();
+
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.httpStatus = statusValue.toInt();
+    qCDebug(lcHttp).noquote() << QStringLiteral("POST (direct)") << path << result.httpStatus
+                              << int(reply->error());
+    // A broken connection keeps the status of its head; it is still no answer.
+    const bool transportFailed = reply->error() != QNetworkReply::NoError
+        && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (transportFailed || !statusValue.isValid())
+        co_return result;
+    if (result.httpStatus != 200) {
+        result.outcome = Reply::Outcome::status;
+        co_return result;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        co_return result;
+    result.envelope = document.object();
+    const QJsonValue code = result.envelope.value(u"code");
+    result.outcome = JsonRead::isInteger(code) && code.toInteger() == 0 ? Reply::Outcome::success
+                                                                         : Reply::Outcome::refused;
+    co_return result;
+}
