@@ -39,7 +39,7 @@ QString ruleGoingOnFrom(const QJsonObject &series, qint64 from)
     return rule;
 }
 
-qint64 planIdOf(const QJsonValue &id)
+qint64 lessonApiChangesPlanIdOf(const QJsonValue &id)
 {
     return id.isString() ? id.toString().toLongLong() : id.toInteger();
 }
@@ -188,7 +188,7 @@ void FakeLessonApi::giveBack(const QJsonObject &lesson)
         if (!state.value(u"state").toBool())
             continue;
         if (state.value(u"billingType").toInt() == 1)
-            m_members->undoUse(planIdOf(state.value(u"subscriptionId")), lessonDay);
+            m_members->undoUse(lessonApiChangesPlanIdOf(state.value(u"subscriptionId")), lessonDay);
         else
             m_members->refund(state.value(u"memberId").toString(), state.value(u"reduceHour").toDouble());
     }

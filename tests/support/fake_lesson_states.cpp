@@ -23,7 +23,7 @@ QDate lessonDay(const QJsonObject &lesson)
     return QDateTime::fromMSecsSinceEpoch(lesson.value(u"startTime").toInteger()).date();
 }
 
-qint64 planIdOf(const QJsonObject &state)
+qint64 fakeLessonStatesPlanIdOf(const QJsonObject &state)
 {
     const QJsonValue id = state.value(u"subscriptionId");
     return id.isString() ? id.toString().toLongLong() : id.toInteger();
@@ -52,9 +52,9 @@ void FakeLessonApi::settleAttendance(const QJsonObject &lesson, const QJsonObjec
     const QString memberId = state.value(u"memberId").toString();
     if (state.value(u"billingType").toInt() == 1) {
         if (sign > 0)
-            m_members->recordUse(planIdOf(state), lessonDay(lesson));
+            m_members->recordUse(fakeLessonStatesPlanIdOf(state), lessonDay(lesson));
         else
-            m_members->undoUse(planIdOf(state), lessonDay(lesson));
+            m_members->undoUse(fakeLessonStatesPlanIdOf(state), lessonDay(lesson));
         return;
     }
     const double hours = state.value(u"reduceHour").toDouble();

@@ -8,12 +8,12 @@
 #include <stdexcept>
 
 namespace {
-QString text(const std::optional<qint64> &value)
+QString adFrequencyPolicyText(const std::optional<qint64> &value)
 {
     return value ? QString::number(*value) : QStringLiteral("null");
 }
 
-QString text(const std::optional<bool> &value)
+QString adFrequencyPolicyText(const std::optional<bool> &value)
 {
     return value ? (*value ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
 }
@@ -66,12 +66,12 @@ AdFrequencyPolicy AdFrequencyPolicy::merge(const AdFrequencyPolicy &other) const
 
 QString AdFrequencyPolicy::toString() const
 {
-    return QStringLiteral("splashDailyLimit=") + text(splashDailyLimit)
-           + QStringLiteral(", splashIntervalMinute=") + text(splashIntervalMinute)
-           + QStringLiteral(", finishLessonAdDailyLimit=") + text(finishLessonAdDailyLimit)
-           + QStringLiteral(", finishLessonAdIntervalMinute=") + text(finishLessonAdIntervalMinute)
-           + QStringLiteral(", hotLaunchEnabled=") + text(hotLaunchEnabled)
-           + QStringLiteral(", hotLaunchMinBackgroundMinute=") + text(hotLaunchMinBackgroundMinute);
+    return QStringLiteral("splashDailyLimit=") + adFrequencyPolicyText(splashDailyLimit)
+           + QStringLiteral(", splashIntervalMinute=") + adFrequencyPolicyText(splashIntervalMinute)
+           + QStringLiteral(", finishLessonAdDailyLimit=") + adFrequencyPolicyText(finishLessonAdDailyLimit)
+           + QStringLiteral(", finishLessonAdIntervalMinute=") + adFrequencyPolicyText(finishLessonAdIntervalMinute)
+           + QStringLiteral(", hotLaunchEnabled=") + adFrequencyPolicyText(hotLaunchEnabled)
+           + QStringLiteral(", hotLaunchMinBackgroundMinute=") + adFrequencyPolicyText(hotLaunchMinBackgroundMinute);
 }
 
 std::optional<qint64> AdFrequencyPolicy::readInt(const QJsonValue &value)

@@ -23,7 +23,7 @@ State &state()
     return instance;
 }
 
-QString describe(const QString &placement)
+QString adPlacementRegistryDescribe(const QString &placement)
 {
     return QStringLiteral("[AdAB] 广告位[") + placement + QStringLiteral("] ");
 }
@@ -53,7 +53,7 @@ std::optional<AdPlacementConfig> AdPlacementRegistry::selectConfig(const QString
         return std::nullopt;
     if (candidates.size() == 1) {
         const AdPlacementConfig &only = candidates.first();
-        Console::line(describe(placement) + QStringLiteral("仅一个有效平台: ")
+        Console::line(adPlacementRegistryDescribe(placement) + QStringLiteral("仅一个有效平台: ")
             + AdPlatformTypes::name(only.platform) + QStringLiteral(", placementId=")
             + only.placementId);
         return only;
@@ -71,7 +71,7 @@ std::optional<AdPlacementConfig> AdPlacementRegistry::selectConfig(const QString
             break;
         }
     }
-    Console::line(describe(placement) + QStringLiteral("选中平台: ")
+    Console::line(adPlacementRegistryDescribe(placement) + QStringLiteral("选中平台: ")
         + AdPlatformTypes::name(chosen.platform) + QStringLiteral(", placementId=")
         + chosen.placementId + QStringLiteral(", weight=") + QString::number(chosen.weight)
         + QStringLiteral("/") + QString::number(total));
@@ -84,12 +84,12 @@ std::optional<AdPlacementConfig> AdPlacementRegistry::selectForced(const QString
     const QString name = AdPlatformTypes::name(platform);
     for (const AdPlacementConfig &entry : state().placements.value(placement)) {
         if (entry.platform == platform && !entry.placementId.isEmpty()) {
-            Console::line(describe(placement) + QStringLiteral("强制走 ") + name
+            Console::line(adPlacementRegistryDescribe(placement) + QStringLiteral("强制走 ") + name
                 + QStringLiteral(", placementId=") + entry.placementId);
             return entry;
         }
     }
-    Console::line(describe(placement) + QStringLiteral("无 ") + name
+    Console::line(adPlacementRegistryDescribe(placement) + QStringLiteral("无 ") + name
         + QStringLiteral(" 配置，回退到权重选择"));
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ void printFailure(const QString &operation, const QString &error)
     qInfo().noquote() << operation + QStringLiteral(" error: ") + error;
 }
 
-QString describe(std::exception_ptr error)
+QString scheduleServiceDescribe(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -45,7 +45,7 @@ QCoro::Task<bool> succeeds(QString operation, QString path, QJsonObject body)
         co_await std::move(request);
         co_return true;
     } catch (...) {
-        printFailure(operation, describe(std::current_exception()));
+        printFailure(operation, scheduleServiceDescribe(std::current_exception()));
     }
     co_return false;
 }
@@ -58,7 +58,7 @@ QCoro::Task<QList<ScheduleEntity>> ScheduleService::getScheduleList()
         const std::optional<QJsonValue> reply = co_await std::move(request);
         co_return schedulesOf(reply.value_or(QJsonValue()));
     } catch (...) {
-        printFailure(QStringLiteral("getScheduleList"), describe(std::current_exception()));
+        printFailure(QStringLiteral("getScheduleList"), scheduleServiceDescribe(std::current_exception()));
     }
     co_return QList<ScheduleEntity>{};
 }

@@ -3,7 +3,7 @@
 #include "core/json/json_read.h"
 
 namespace {
-QString textOr(const QJsonValue &value, const QString &fallback)
+QString deviceSessionInfoTextOr(const QJsonValue &value, const QString &fallback)
 {
     return value.isNull() || value.isUndefined() ? fallback : JsonRead::textForm(value);
 }
@@ -12,9 +12,9 @@ QString textOr(const QJsonValue &value, const QString &fallback)
 DeviceSessionInfo DeviceSessionInfo::fromJson(const QJsonObject &json)
 {
     DeviceSessionInfo info;
-    info.sessionId = textOr(json.value(QStringLiteral("sessionId")), QString());
-    info.deviceName = textOr(json.value(QStringLiteral("deviceName")), QStringLiteral("未知设备"));
-    info.platform = textOr(json.value(QStringLiteral("platform")), QStringLiteral("unknown"));
+    info.sessionId = deviceSessionInfoTextOr(json.value(QStringLiteral("sessionId")), QString());
+    info.deviceName = deviceSessionInfoTextOr(json.value(QStringLiteral("deviceName")), QStringLiteral("未知设备"));
+    info.platform = deviceSessionInfoTextOr(json.value(QStringLiteral("platform")), QStringLiteral("unknown"));
     info.lastActiveTime = toInt(json.value(QStringLiteral("lastActiveTime")));
     info.current = JsonRead::isTrue(json.value(QStringLiteral("current")));
     info.legacy = JsonRead::isTrue(json.value(QStringLiteral("legacy")));

@@ -9,7 +9,7 @@ bool isGiven(const QJsonValue &value)
     return !value.isNull() && !value.isUndefined();
 }
 
-int intOr(const QJsonValue &value, int fallback)
+int upcomingLessonEntityIntOr(const QJsonValue &value, int fallback)
 {
     return int(LenientInt::parse(value).value_or(fallback));
 }
@@ -47,8 +47,8 @@ MemberUpcomingLessonEntity MemberUpcomingLessonEntity::fromMap(const QJsonObject
     lesson.title = JsonRead::toText(map.value(u"title")).value_or(QString());
     lesson.endTime = parseDateTime(map.value(u"endTime"), lesson.startTime);
     lesson.color = LenientInt::parse(map.value(u"color"));
-    lesson.states = intOr(map.value(u"states"), 0);
-    lesson.type = intOr(map.value(u"type"), 1);
+    lesson.states = upcomingLessonEntityIntOr(map.value(u"states"), 0);
+    lesson.type = upcomingLessonEntityIntOr(map.value(u"type"), 1);
     lesson.scheduleName = JsonRead::toText(map.value(u"scheduleName"));
     return lesson;
 }

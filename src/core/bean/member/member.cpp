@@ -6,7 +6,7 @@
 #include <QJsonArray>
 
 namespace {
-QString describe(QStringView key, const QJsonValue &value)
+QString memberDescribe(QStringView key, const QJsonValue &value)
 {
     return key.toString() + QStringLiteral(": unexpected value, ") + JsonRead::describe(value);
 }
@@ -20,7 +20,7 @@ QString requiredText(const QJsonObject &json, QStringView key)
 {
     const QJsonValue value = json.value(key);
     if (!value.isString())
-        throw JsonConvertError(describe(key, value));
+        throw JsonConvertError(memberDescribe(key, value));
     return value.toString();
 }
 
@@ -30,7 +30,7 @@ std::optional<QString> optionalText(const QJsonObject &json, QStringView key)
     if (isAbsent(value))
         return std::nullopt;
     if (!value.isString())
-        throw JsonConvertError(describe(key, value));
+        throw JsonConvertError(memberDescribe(key, value));
     return value.toString();
 }
 
@@ -40,7 +40,7 @@ std::optional<qint64> optionalInteger(const QJsonObject &json, QStringView key)
     if (isAbsent(value))
         return std::nullopt;
     if (!JsonRead::isInteger(value))
-        throw JsonConvertError(describe(key, value));
+        throw JsonConvertError(memberDescribe(key, value));
     return value.toInteger();
 }
 
@@ -51,7 +51,7 @@ double hours(const QJsonObject &json, QStringView key)
     if (isAbsent(value))
         return 0;
     if (!value.isDouble())
-        throw JsonConvertError(describe(key, value));
+        throw JsonConvertError(memberDescribe(key, value));
     return value.toDouble();
 }
 
@@ -82,7 +82,7 @@ Member Member::fromMap(const QJsonObject &json)
     const QJsonValue tags = json.value(u"tags");
     if (!isAbsent(tags)) {
         if (!tags.isArray())
-            throw JsonConvertError(describe(u"tags", tags));
+            throw JsonConvertError(memberDescribe(u"tags", tags));
         const QJsonArray array = tags.toArray();
         for (const QJsonValue &tag : array)
             member.tagIds.append(JsonRead::textForm(tag));

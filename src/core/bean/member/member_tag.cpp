@@ -3,7 +3,7 @@
 #include "core/json/json_read.h"
 
 namespace {
-QString textOr(const QJsonObject &json, QStringView key, const QString &fallback)
+QString memberTagTextOr(const QJsonObject &json, QStringView key, const QString &fallback)
 {
     return JsonRead::toText(json.value(key)).value_or(fallback);
 }
@@ -12,12 +12,12 @@ QString textOr(const QJsonObject &json, QStringView key, const QString &fallback
 MemberTag MemberTag::fromJson(const QJsonObject &json)
 {
     MemberTag tag;
-    tag.id = textOr(json, u"id", {});
-    tag.label = textOr(json, u"label", {});
-    tag.colorKey = textOr(json, u"colorKey", QStringLiteral("blue"));
+    tag.id = memberTagTextOr(json, u"id", {});
+    tag.label = memberTagTextOr(json, u"label", {});
+    tag.colorKey = memberTagTextOr(json, u"colorKey", QStringLiteral("blue"));
     // Through its text form: "3" and 3 give 3, while 3.5 and "x" give 0.
     bool ok = false;
-    const int order = textOr(json, u"sortOrder", {}).toInt(&ok, 10);
+    const int order = memberTagTextOr(json, u"sortOrder", {}).toInt(&ok, 10);
     tag.sortOrder = ok ? order : 0;
     return tag;
 }

@@ -5,7 +5,7 @@
 #include "core/json/json_read.h"
 
 namespace {
-std::optional<QString> text(const QJsonValue &value)
+std::optional<QString> scheduleEntityText(const QJsonValue &value)
 {
     return JsonRead::toText(value);
 }
@@ -39,9 +39,9 @@ int sortOrderOf(const QJsonValue &value)
 ScheduleEntity ScheduleEntity::fromJson(const QJsonObject &json)
 {
     ScheduleEntity schedule;
-    schedule.id = text(json.value(u"id"));
-    schedule.userId = text(json.value(u"userId"));
-    schedule.name = text(json.value(u"name")).value_or(QString());
+    schedule.id = scheduleEntityText(json.value(u"id"));
+    schedule.userId = scheduleEntityText(json.value(u"userId"));
+    schedule.name = scheduleEntityText(json.value(u"name")).value_or(QString());
     if (const auto argb = LenientInt::parse(json.value(u"color")))
         schedule.color = QColor::fromRgba(QRgb(quint64(*argb) & 0xFFFFFFFFu));
     schedule.isDefault = isDefaultValue(json.value(u"isDefault"));

@@ -5,7 +5,7 @@
 #include "core/l10n/app_localizations.h"
 
 namespace {
-int intOr(const QJsonObject &json, QStringView key, int fallback)
+int bookingSettingEntityIntOr(const QJsonObject &json, QStringView key, int fallback)
 {
     return int(LenientInt::parse(json.value(key)).value_or(fallback));
 }
@@ -15,11 +15,11 @@ TeacherBookingSettingEntity TeacherBookingSettingEntity::fromJson(const QJsonObj
 {
     TeacherBookingSettingEntity setting;
     setting.id = JsonRead::toText(json.value(u"id"));
-    setting.bookingEnabled = intOr(json, u"bookingEnabled", setting.bookingEnabled);
+    setting.bookingEnabled = bookingSettingEntityIntOr(json, u"bookingEnabled", setting.bookingEnabled);
     setting.bookingMinAdvanceMinutes
-        = intOr(json, u"bookingMinAdvanceMinutes", setting.bookingMinAdvanceMinutes);
-    setting.scheduleStartMinute = intOr(json, u"scheduleStartMinute", setting.scheduleStartMinute);
-    setting.scheduleEndMinute = intOr(json, u"scheduleEndMinute", setting.scheduleEndMinute);
+        = bookingSettingEntityIntOr(json, u"bookingMinAdvanceMinutes", setting.bookingMinAdvanceMinutes);
+    setting.scheduleStartMinute = bookingSettingEntityIntOr(json, u"scheduleStartMinute", setting.scheduleStartMinute);
+    setting.scheduleEndMinute = bookingSettingEntityIntOr(json, u"scheduleEndMinute", setting.scheduleEndMinute);
     return setting;
 }
 
