@@ -15,7 +15,8 @@ class FakeDeviceApi;
 // (10020 for any other), and "files/avatar.png" serves its avatar picture. The account's own
 // changes: "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
 // under the avatar's address), "user/unbindWeChat", "user/changeMobile" (once a check for the
-// SMS code is set) and "/logout", which revokes the session's token.
+// SMS code is set) and "/logout", which revokes the session's token. "feedback/submit" keeps
+// each body and answers the flag of feedbackAccepted.
 class FakeAccountApi {
 public:
     struct Data {
@@ -26,6 +27,9 @@ public:
         QByteArray uploadedAvatar;
         int avatarUploads = 0;
         bool wechatBound = true;
+        // The feedback bodies received, in order.
+        QList<QJsonObject> feedback;
+        bool feedbackAccepted = true;
     };
     // The number a "user/changeMobile" request proved it received a code for, or the refusal.
     using MobileCheck = std::function<std::variant<QString, TestService::Reply>(const TestService::Request &)>;

@@ -18,6 +18,7 @@ public:
     static QString smsSignSuffix();
     static QString googleServerClientId();
     static QString supportContactNumber();
+    static QString supportEmail();
     // The application store's page for writing a review of the app.
     static QUrl reviewPageUrl();
 };

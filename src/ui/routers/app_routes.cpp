@@ -14,6 +14,7 @@
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/login/new_login_page.h"
 #include "ui/mine/change_mobile_page.h"
+#include "ui/mine/new_feedback_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/user_info_page.h"
 #include "ui/payment_record/payment_record_page.h"
@@ -66,7 +67,6 @@ RouteTable RouteGet::getPages()
         QStringLiteral("/statisticsLessonPriceList"), QStringLiteral("/MemberLessonRecordPage"),
         QStringLiteral("/MemberUpcomingLessonPage"),
         QStringLiteral("/setting"),
-        QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage"),
         QStringLiteral("/BookingListPage")};
@@ -80,6 +80,7 @@ RouteTable RouteGet::getPages()
         return placeholder(userInfoPage, args);
     });
     routes.add(QStringLiteral("/changeMobilePage"), [](const QVariant &) { return new ChangeMobilePage; });
+    routes.add(QStringLiteral("/FeedbackPage"), [](const QVariant &) { return new NewFeedbackPage; });
     const QString exportLessonPage = QStringLiteral("/ExportLessonPage");
     routes.add(exportLessonPage,
                [exportLessonPage](const QVariant &args) { return placeholder(exportLessonPage, args); },
