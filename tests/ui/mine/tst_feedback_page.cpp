@@ -264,10 +264,16 @@ private Q_SLOTS:
         // A family emoji is one character of five code points.
         const QString family = QStringLiteral("👨‍👩‍👧");
         QString long_;
-        for (int i = 0; i < 501; ++i)
+        for (int i = 0; i < 400; ++i)
             long_ += family;
         field->setFocus();
+        // Far beyond 500 code units, well within 500 characters.
         field->insertPlainText(long_);
+        QCOMPARE(field->toPlainText(), long_);
+        QCOMPARE(page->counter()->text(), QStringLiteral("400/500"));
+        for (int i = 0; i < 101; ++i)
+            long_ += family;
+        field->insertPlainText(long_.mid(400 * family.size()));
         QCOMPARE(field->toPlainText(), long_.left(long_.size() - family.size()));
         QCOMPARE(page->counter()->text(), QStringLiteral("500/500"));
         QCOMPARE(page->logic()->contentText(), field->toPlainText());
