@@ -12,5 +12,5 @@ QCoro::Task<bool> FeedbackService::submit(QString types, QString contactInfo, QS
                                                            {QStringLiteral("msg"), message}}};
     const std::optional<QJsonValue> data
         = co_await RequestClient::instance().post<QJsonValue>(submitPath, std::move(options));
-    co_return data && JsonRead::isTrue(*data);
+    co_return data && JsonRead::isSuccess(*data);
 }

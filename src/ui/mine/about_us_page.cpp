@@ -116,18 +116,27 @@ AboutUsPage::AboutUsPage(const Clock &clock, QWidget *parent)
     m_versionLabel = new QLabel(texts->aboutVersion(QString()), header);
     m_versionLabel->setObjectName(QStringLiteral("aboutVersion"));
     m_versionLabel->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(m_versionLabel, TextRole::bodySmall, TextTone::mute);
+    AppTypography::setRole(m_versionLabel, TextRole::bodySmall);
+    // The design's fixed grey, in either theme.
+    m_versionLabel->setStyleSheet(QStringLiteral("color: #999999;"));
     headerLayout->addWidget(m_versionLabel, 0, Qt::AlignHCenter);
     headerLayout->addStretch(1);
     column->addWidget(header);
-    column->addWidget(aboutUsDivider(inner));
 
+    // The rows on one card, a hairline between each two; the card's edge closes the list.
+    auto *card = new QFrame(inner);
+    card->setObjectName(QStringLiteral("aboutRows"));
+    AppTheme::setLook(card, Look::card);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
     const auto addRow = [&](const QString &name, const QString &icon, const QString &title,
                             std::function<void()> action, QColor badgeColor = {}) {
+        if (rows->count() > 0)
+            rows->addWidget(aboutUsDivider(card));
         MineMenuRow::Config config{name, icon, title, {}, false, MineMenuRow::Tone::muted, std::move(action), badgeColor};
-        auto *row = new MineMenuRow(std::move(config), inner);
-        column->addWidget(row);
-        column->addWidget(aboutUsDivider(inner));
+        auto *row = new MineMenuRow(std::move(config), card);
+        rows->addWidget(row);
         return row;
     };
     if (supportsVersionUpdate()) {
@@ -140,6 +149,7 @@ AboutUsPage::AboutUsPage(const Clock &clock, QWidget *parent)
                             texts->settingUserAgreement(), [] { LegalLinks::open(LegalLinks::service); });
     m_privacyRow = addRow(QStringLiteral("aboutPrivacy"), QStringLiteral(":/mine/images/shield_check.svg"),
                           texts->settingPrivacyPolicy(), [] { LegalLinks::open(LegalLinks::privacy); });
+    column->addWidget(card);
     column->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);

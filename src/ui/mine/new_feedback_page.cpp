@@ -26,8 +26,6 @@
 #include <cmath>
 
 namespace {
-// The theme's border and padding around the text.
-constexpr int feedbackFieldFrameRoom = 20;
 
 QLabel *feedbackHeading(const QString &text, QWidget *parent)
 {
@@ -64,8 +62,46 @@ int FeedbackContentField::visibleLines() const
 
 QSize FeedbackContentField::sizeHint() const
 {
-    const int lineHeight = fontMetrics().lineSpacing();
-    return QSize(320, visibleLines() * lineHeight + feedbackFieldFrameRoom);
+    // The text role's font arrives with the style sheet.
+    ensurePolished();
+    // Lines are measured as laid out: a fallback font (CJK, emoji) makes them taller than the
+    // font's own spacing.
+    const int wanted = visibleLines();
+    qreal lineHeight = fontMetrics().lineSpacing();
+    qreal linesHeight = 0;
+    int counted = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && counted < wanted; block = block.next()) {
+        const int lines = std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        qreal blockHeight = document()->documentLayout()->blockBoundingRect(block).height();
+        // The last block carries the document's bottom margin, which is added once below.
+        if (!block.next().isValid())
+            blockHeight -= document()->documentMargin();
+        const qreal each = blockHeight / lines;
+        lineHeight = std::max(lineHeight, each);
+        const int taken = std::min(lines, wanted - counted);
+        linesHeight += each * taken;
+        counted += taken;
+    }
+    linesHeight += (wanted - counted) * lineHeight;
+    return QSize(320, int(std::ceil(linesHeight)) + 2 * int(std::ceil(document()->documentMargin())) + m_chrome);
+}
+
+void FeedbackContentField::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+}
+
+void FeedbackContentField::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // The frame and padding are known once the style has laid the field out.
+    const int chrome = height() - viewport()->height();
+    if (chrome > 0 && chrome != m_chrome) {
+        m_chrome = chrome;
+        updateGeometry();
+    }
 }
 
 void FeedbackContentField::enforceLimit()
@@ -119,6 +155,8 @@ NewFeedbackPage::NewFeedbackPage(QWidget *parent)
         auto *chip = new QPushButton(tags.at(i), chipBox);
         chip->setObjectName(QStringLiteral("feedbackTag%1").arg(i));
         chip->setCursor(Qt::PointingHandCursor);
+        // A click leaves no ring; Tab still reaches the chips.
+        chip->setFocusPolicy(Qt::TabFocus);
         AppTypography::setRole(chip, TextRole::label);
         connect(chip, &QPushButton::clicked, m_logic.get(), [this, tag = tags.at(i)] { m_logic->toggleTag(tag); });
         flow->addWidget(chip);
@@ -220,10 +258,10 @@ void NewFeedbackPage::styleChips()
         const QColor ground = selected ? c.primary : c.surface2;
         const QColor ink = selected ? AppTheme::onPrimary(dark) : c.textPrimary;
         chip->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %2; border-radius: 16px;"
-                           " padding: 0 16px; min-height: 32px; }"
+            QStringLiteral("QPushButton { color: %1; background: %2; border: 2px solid %2; border-radius: 17px;"
+                           " padding: 0 14px; min-height: 30px; }"
                            " QPushButton:hover { border-color: %3; }"
-                           " QPushButton:focus { border: 2px solid %4; padding: 0 15px; }")
+                           " QPushButton:focus { border-color: %4; }")
                 .arg(AppTheme::cssColor(ink), AppTheme::cssColor(ground), AppTheme::cssColor(c.primary),
                      AppTheme::cssColor(AppTheme::focusRing(dark))));
     }

@@ -24,10 +24,16 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     int visibleLines() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void enforceLimit();
 
     int m_limit;
+    // Frame and padding around the text; a guess until the style has laid the field out.
+    int m_chrome = 20;
 };
 
 // "/FeedbackPage": issue types, the text and a contact sent to the service through its

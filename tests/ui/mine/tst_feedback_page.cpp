@@ -285,14 +285,18 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("ab"));
         QCOMPARE(field->toPlainText(), long_.left(long_.size() - family.size()));
 
-        field->setPlainText(QStringLiteral("一"));
-        const int oneLine = field->height();
-        field->setPlainText(QStringLiteral("1\n2\n3\n4\n5"));
-        QTRY_VERIFY(field->height() > oneLine);
-        const int fiveLines = field->height();
-        field->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
-        QTest::qWait(20);
-        QCOMPARE(field->height(), fiveLines);
+        // The field's height once the layout has followed the text.
+        const auto settledHeight = [field](const QString &text) {
+            field->setPlainText(text);
+            const bool settled
+                = QTest::qWaitFor([field] { return field->height() == field->sizeHint().height(); }, 2000);
+            return settled ? field->height() : -1;
+        };
+        const int oneLine = settledHeight(QStringLiteral("一"));
+        const int fourLines = settledHeight(QStringLiteral("一\n二\n三\n四"));
+        const int fiveLines = settledHeight(QStringLiteral("一\n二\n三\n四\n五"));
+        QVERIFY(oneLine > 0 && oneLine < fourLines && fourLines < fiveLines);
+        QCOMPARE(settledHeight(QStringLiteral("一\n二\n三\n四\n五\n六\n七\n八")), fiveLines);
         QCOMPARE(field->visibleLines(), FeedbackContentField::maximumLines);
     }
 };
