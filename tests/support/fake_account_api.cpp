@@ -47,6 +47,10 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         data->account.insert(QStringLiteral("mobile"), std::get<QString>(verified));
         return TestService::envelope(data->account);
     }), post);
+    service.on(QStringLiteral("feedback/submit"), devices.signedIn([data](const TestService::Request &request) {
+        data->feedback.append(request.json().toObject());
+        return TestService::envelope(data->feedbackAccepted);
+    }), post);
     FakeDeviceApi *sessions = &devices;
     service.on(QStringLiteral("logout"), devices.signedIn([sessions](const TestService::Request &request) {
         sessions->revoke(request.header(QStringLiteral("token")));

@@ -16,7 +16,8 @@ class FakeDeviceApi;
 // changes: "cancel" (the token's account; a body naming another is refused),
 // "user/exportPersonalData", "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
 // under the avatar's address), "user/unbindWeChat", "user/changeMobile" (once a check for the
-// SMS code is set) and "/logout", which revokes the session's token.
+// SMS code is set) and "/logout", which revokes the session's token. "feedback/submit" keeps
+// each body and answers the flag of feedbackAccepted.
 class FakeAccountApi {
 public:
     struct Data {
@@ -29,6 +30,9 @@ public:
         bool wechatBound = true;
         // Set by "cancel", which also revokes the token; a later sign-in starts afresh.
         bool deleted = false;
+        // The feedback bodies received, in order.
+        QList<QJsonObject> feedback;
+        bool feedbackAccepted = true;
     };
     // The number a "user/changeMobile" request proved it received a code for, or the refusal.
     using MobileCheck = std::function<std::variant<QString, TestService::Reply>(const TestService::Request &)>;

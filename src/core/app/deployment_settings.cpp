@@ -57,6 +57,11 @@ QString DeploymentSettings::supportContactNumber()
     return QStringLiteral(KESTROVA_SUPPORT_CONTACT_NUMBER);
 }
 
+QString DeploymentSettings::supportEmail()
+{
+    return QStringLiteral(KESTROVA_SUPPORT_EMAIL);
+}
+
 QUrl DeploymentSettings::reviewPageUrl()
 {
     return QUrl(QStringLiteral(KESTROVA_REVIEW_PAGE_URL));

@@ -18,6 +18,7 @@ public:
     static QString smsSignSuffix();
     static QString googleServerClientId();
     static QString supportContactNumber();
+    static QString supportEmail();
     // The application store's page for writing a review of the app.
     static QUrl reviewPageUrl();
     // The settings page's lists of the personal information collected and of what is shared

@@ -1,8 +1,6 @@
 #include "ui/login/input_code_logic.h"
 
-#include "core/app/deployment_settings.h"
 #include "core/app/frame_prefs.h"
-#include "core/app/link_opener.h"
 #include "core/app/service_locator.h"
 #include "core/bean/account/verify_code_result.h"
 #include "core/eventbus/event_bus.h"
@@ -17,17 +15,14 @@
 #include "core/service/storage_service.h"
 #include "core/util/device_util.h"
 #include "ui/dialog/app_dialog.h"
+#include "ui/mine/about_us_page.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 int g_tickMs = 1000;
-constexpr int wechatDelayMs = 1000;
 
 // What a successful code request left to keep: the request id, or a reply of another shape.
 struct CodeReply {
@@ -194,18 +189,6 @@ QCoro::Task<void> InputCodeLogic::showSmsAlertDialog()
 
 void InputCodeLogic::contactUs()
 {
-    const QString number = DeploymentSettings::supportContactNumber();
-    QGuiApplication::clipboard()->setText(number);
-    const QUrl wechat(QStringLiteral("weixin://"));
-    if (LinkOpener::canOpen(wechat)) {
-        if (auto *overlay = LoadingOverlay::find())
-            overlay->showToast(L()->loginCopiedWechat());
-        // The toast is read before the other application comes up.
-        QTimer::singleShot(wechatDelayMs, QCoreApplication::instance(), [wechat] { LinkOpener::open(wechat); });
-        return;
-    }
-    const QUrl phone(QStringLiteral("tel:") + number);
-    if (LinkOpener::canOpen(phone))
-        LinkOpener::open(phone);
+    AboutUsPage::contactUs();
 }
 #include "moc_input_code_logic.cpp"

@@ -65,10 +65,11 @@ void MineMenuRow::paintEvent(QPaintEvent *)
     int right = chevronLeft - 6;
     if (!m_config.badge.isEmpty()) {
         QFont badgeFont = font();
-        badgeFont.setPixelSize(14);
+        const bool ownColor = m_config.badgeColor.isValid();
+        badgeFont.setPixelSize(ownColor ? 12 : 14);
         badgeFont.setWeight(m_config.highlightBadge ? QFont::DemiBold : QFont::Normal);
         painter.setFont(badgeFont);
-        painter.setPen(m_config.highlightBadge ? c.danger : c.textMute);
+        painter.setPen(ownColor ? m_config.badgeColor : m_config.highlightBadge ? c.danger : c.textMute);
         const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(m_config.badge);
         painter.drawText(QRect(right - badgeWidth, 0, badgeWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
                          m_config.badge);

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/tap_area.h"
 
+#include <QColor>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,8 @@ public:
         bool highlightBadge = false;
         Tone tone = Tone::primary;
         std::function<void()> action;
+        // A badge in a fixed colour of its own, 12 px; invalid: as the highlight says.
+        QColor badgeColor;
     };
 
     explicit MineMenuRow(Config config, QWidget *parent = nullptr);

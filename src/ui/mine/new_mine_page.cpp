@@ -10,6 +10,7 @@
 #include "core/util/report_point_utils.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/member/member_tag_manager.h"
+#include "ui/mine/about_us_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/mine_menu_card.h"
 #include "ui/mine/mine_profile_row.h"
@@ -128,7 +129,10 @@ NewMinePage::NewMinePage(const Clock &clock, QWidget *parent)
         if (Navigator *navigator = Navigator::instance())
             navigator->pushPage(new RecruitHomePage);
     });
-    connect(m_logic, &MineLogic::aboutUsRequested, this, [] { pushPlaceholder(L()->mineAboutUs()); });
+    connect(m_logic, &MineLogic::aboutUsRequested, this, [this] {
+        if (Navigator *navigator = Navigator::instance())
+            navigator->pushPage(new AboutUsPage(m_logic->clock()));
+    });
 
     restyle();
     if (m_ownedLogic)

@@ -17,6 +17,7 @@
 #include "ui/member_lesson_record/member_lesson_record_page.h"
 #include "ui/member_upcoming_lesson/member_upcoming_lesson_page.h"
 #include "ui/mine/change_mobile_page.h"
+#include "ui/mine/new_feedback_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/setting_page.h"
 #include "ui/mine/user_info_page.h"
@@ -68,7 +69,6 @@ RouteTable RouteGet::getPages()
     const QStringList pending{
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"),
-        QStringLiteral("/FeedbackPage"),
         QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
         QStringLiteral("/SubscriptionIncomePage")};
     for (const QString &route : pending)
@@ -83,6 +83,7 @@ RouteTable RouteGet::getPages()
         return placeholder(userInfoPage, args);
     });
     routes.add(QStringLiteral("/changeMobilePage"), [](const QVariant &) { return new ChangeMobilePage; });
+    routes.add(QStringLiteral("/FeedbackPage"), [](const QVariant &) { return new NewFeedbackPage; });
     const QString exportLessonPage = QStringLiteral("/ExportLessonPage");
     routes.add(exportLessonPage,
                [exportLessonPage](const QVariant &args) { return placeholder(exportLessonPage, args); },

@@ -17,6 +17,7 @@
 #include "ui/app/main_window.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/member/member_tag_manager.h"
+#include "ui/mine/about_us_page.h"
 #include "ui/mine/mine_logic.h"
 #include "ui/mine/mine_menu_row.h"
 #include "ui/mine/mine_profile_row.h"
@@ -446,7 +447,10 @@ private Q_SLOTS:
                  QStringLiteral("学员标签"));
         navigator->currentPage()->close();
         click(find(QStringLiteral("mine_about")));
-        QTRY_COMPARE(currentTitle(), QStringLiteral("关于我们"));
+        QTRY_VERIFY(qobject_cast<AboutUsPage *>(navigator->currentPage()));
+        QCOMPARE(currentTitle(), QStringLiteral("关于我们"));
+        // Its update check has answered before the page goes, so no late toast follows.
+        QTRY_VERIFY(static_cast<AboutUsPage *>(navigator->currentPage())->isVersionInfoLoaded());
         navigator->currentPage()->close();
 
         // Sharing exists in the china flavour only.
