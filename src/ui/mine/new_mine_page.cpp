@@ -8,7 +8,6 @@
 #include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/report_point_utils.h"
-#include "ui/app/placeholder_page.h"
 #include "ui/member/member_tag_manager.h"
 #include "ui/mine/about_us_page.h"
 #include "ui/mine/mine_logic.h"
@@ -44,12 +43,6 @@ QWidget *centred(QWidget *content, QWidget *parent)
     layout->addWidget(content, 1);
     layout->addStretch(0);
     return row;
-}
-
-void pushPlaceholder(const QString &title)
-{
-    if (Navigator *navigator = Navigator::instance())
-        navigator->pushPage(new PlaceholderPage(title));
 }
 
 void openRoute(const QString &route, QVariantMap args = {})

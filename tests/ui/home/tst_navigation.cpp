@@ -63,8 +63,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("account") << QStringLiteral("/userInfoPage") << QVariantMap()
                                  << QStringLiteral("个人信息");
-        QTest::newRow("feedback") << QStringLiteral("/FeedbackPage") << QVariantMap()
-                                  << QStringLiteral("意见反馈");
         QTest::newRow("consumed income") << QStringLiteral("/StatisticsConsumeIncomeDetail")
                                          << QVariantMap{{QStringLiteral("initialView"), 1}}
                                          << QStringLiteral("耗课收入");
