@@ -9,6 +9,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_list_logic.h"
+#include "ui/recruit/recruit_activity_poster_page.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/routers/navigator.h"
@@ -183,7 +184,7 @@ Page *RecruitActivityListPage::teacherProfilePage()
 
 Page *RecruitActivityListPage::posterPage(const RecruitActivitySummary &summary)
 {
-    return new PlaceholderPage(QStringLiteral("活动海报"), QVariantMap{{QStringLiteral("activityId"), summary.activity.id}});
+    return new RecruitActivityPosterPage(summary);
 }
 
 void RecruitActivityListPage::resizeEvent(QResizeEvent *event)
@@ -443,7 +444,7 @@ QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary su
     const qint64 status = summary.activity.status;
     const bool wide = m_wide;
     const int maxHeight = int(window()->height() * 0.82);
-    auto builder = [status, wide, maxHeight](ModalSheet *sheet) -> QWidget * {
+    std::function<QWidget *(ModalSheet *)> builder = [status, wide, maxHeight](ModalSheet *sheet) -> QWidget * {
         const AppThemeColors &c = AppThemeColors::current();
         auto *panel = new QWidget;
         panel->setObjectName(QStringLiteral("recruitActionsPanel"));
@@ -513,22 +514,31 @@ QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary su
     RecruitModalOptions options;
     options.desktopWidth = 420;
     options.desktopMaxHeight = 620;
-    const std::optional<QVariant> chosen = co_await showRecruitAdaptiveModal(this, builder, options);
+    const std::optional<QVariant> chosen = co_await showRecruitAdaptiveModal(this, std::move(builder), options);
     if (!self || self->isClosed() || !chosen)
         co_return;
     const QString key = chosen->toString();
     if (key == QLatin1String("edit"))
-        co_await self->open(editorPage(summary.activity), true);
+        {
+        Page *editor = editorPage(summary.activity);
+        co_await self->open(editor, true);
+    }
     else if (key == QLatin1String("leads"))
-        co_await self->open(leadListPage(summary.activity), true);
+        {
+        Page *leads = leadListPage(summary.activity);
+        co_await self->open(leads, true);
+    }
     else if (key == QLatin1String("promoters"))
-        co_await self->open(promoterPage(summary.activity), true);
+        {
+        Page *promoters = promoterPage(summary.activity);
+        co_await self->open(promoters, true);
+    }
     else if (key == QLatin1String("poster"))
-        co_await self->openPoster(summary);
+        co_await self->openPoster(std::move(summary));
     else if (key == QLatin1String("end"))
-        co_await self->changeStatus(summary, RecruitValues::ended);
+        co_await self->changeStatus(std::move(summary), RecruitValues::ended);
     else if (key == QLatin1String("offline"))
-        co_await self->changeStatus(summary, RecruitValues::offline);
+        co_await self->changeStatus(std::move(summary), RecruitValues::offline);
 }
 
 QCoro::Task<void> RecruitActivityListPage::openPoster(RecruitActivitySummary summary)
@@ -536,7 +546,8 @@ QCoro::Task<void> RecruitActivityListPage::openPoster(RecruitActivitySummary sum
     const qint64 status = summary.activity.status;
     const bool hasCode = summary.share && !summary.share->qrCodeUrl.isEmpty();
     if ((status == RecruitValues::recruiting || status == RecruitValues::ended) && hasCode) {
-        co_await open(posterPage(summary), false);
+        Page *poster = posterPage(summary);
+        co_await open(poster, false);
         co_return;
     }
     QPointer<RecruitActivityListPage> self(this);
@@ -545,7 +556,8 @@ QCoro::Task<void> RecruitActivityListPage::openPoster(RecruitActivitySummary sum
     std::optional<RecruitActivitySummary> published;
     std::exception_ptr failure;
     try {
-        published = co_await RecruitApiService::instance().publishActivity(summary.activity.id);
+        QString id = summary.activity.id;
+        published = co_await RecruitApiService::instance().publishActivity(std::move(id));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -557,7 +569,8 @@ QCoro::Task<void> RecruitActivityListPage::openPoster(RecruitActivitySummary sum
     }
     if (!self || self->isClosed())
         co_return;
-    co_await self->open(posterPage(*published), true);
+    Page *poster = posterPage(*published);
+    co_await self->open(poster, true);
 }
 
 QCoro::Task<void> RecruitActivityListPage::changeStatus(RecruitActivitySummary summary, qint64 status)
@@ -577,7 +590,8 @@ QCoro::Task<void> RecruitActivityListPage::changeStatus(RecruitActivitySummary s
     bool done = false;
     std::exception_ptr failure;
     try {
-        co_await RecruitApiService::instance().changeActivityStatus(summary.activity.id, status);
+        QString id = summary.activity.id;
+        co_await RecruitApiService::instance().changeActivityStatus(std::move(id), status);
         done = true;
     } catch (...) {
         failure = std::current_exception();
