@@ -47,6 +47,7 @@ RecruitClampedLabel::RecruitClampedLabel(const QString &text, int maxLines, QWid
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -55,12 +56,19 @@ RecruitClampedLabel::RecruitClampedLabel(const QString &text, int maxLines, QWid
 
 QStringList RecruitClampedLabel::linesFor(int width, bool *cut) const
 {
+    return clampLines(m_full, font(), width, m_maxLines, cut);
+}
+
+QStringList RecruitClampedLabel::clampLines(const QString &full, const QFont &font, int width, int maxLines, bool *cut)
+{
+    const QString m_full = full;
+    const int m_maxLines = maxLines;
     QStringList lines;
     if (cut)
         *cut = false;
     if (m_full.isEmpty() || width <= 0)
         return lines;
-    QTextLayout layout(m_full, font());
+    QTextLayout layout(m_full, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -74,7 +82,7 @@ QStringList RecruitClampedLabel::linesFor(int width, bool *cut) const
         made << line;
     }
     layout.endLayout();
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font);
     for (int i = 0; i < made.size() && i < m_maxLines; ++i) {
         QString text = m_full.mid(made[i].textStart(), made[i].textLength());
         if (i == m_maxLines - 1 && made.size() > m_maxLines) {
@@ -113,6 +121,9 @@ void RecruitClampedLabel::relayout()
     const QStringList lines = linesFor(width, &m_cut);
     setText(lines.join(QLatin1Char('\n')));
     setToolTip(m_cut ? m_full : QString());
+    // The lines shown always get their room, whatever the layout asked first.
+    const QMargins margins = contentsMargins();
+    setMinimumHeight(int(std::max<qsizetype>(lines.size(), 1)) * fontMetrics().lineSpacing() + margins.top() + margins.bottom());
 }
 
 void RecruitClampedLabel::resizeEvent(QResizeEvent *event)

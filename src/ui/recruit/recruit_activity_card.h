@@ -16,6 +16,8 @@ public:
 
     QString fullText() const { return m_full; }
     bool isCut() const { return m_cut; }
+    // The lines of the text at that width in that font, the last one cut when it goes on.
+    static QStringList clampLines(const QString &full, const QFont &font, int width, int maxLines, bool *cut = nullptr);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

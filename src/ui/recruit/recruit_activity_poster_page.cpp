@@ -49,6 +49,17 @@ QLabel *recruitPosterLabel(const QString &text, TextRole role, const QColor &col
     return label;
 }
 
+// Plain text in at most maxLines lines of the poster's text width; the whole text is its tooltip.
+QLabel *recruitPosterClamped(const QString &text, TextRole role, const QColor &color, int maxLines)
+{
+    bool cut = false;
+    const QStringList lines = RecruitClampedLabel::clampLines(text, AppTypography::font(role), recruitPosterWidth - 40, maxLines, &cut);
+    auto *label = recruitPosterLabel(lines.join(QLatin1Char('\n')), role, color);
+    label->setToolTip(text);
+    label->setProperty("cut", cut);
+    return label;
+}
+
 ElidedLabel *recruitPosterElided(const QString &text, TextRole role, const QColor &color)
 {
     auto *label = new ElidedLabel(text);
@@ -196,10 +207,9 @@ QWidget *RecruitActivityPosterPage::buildPoster()
         chip->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; background: rgba(255, 255, 255, 51); border-radius: 10px; padding: 2px 8px; }"));
         over->addWidget(chip, 0, Qt::AlignLeft);
     }
-    auto *title = new RecruitClampedLabel(a.title, 2);
+    // The poster's width is fixed, so its cut texts are worked out once.
+    auto *title = recruitPosterClamped(a.title, TextRole::posterFigure, Qt::white, 2);
     title->setObjectName(QStringLiteral("recruitPosterTitle"));
-    AppTypography::setRole(title, TextRole::posterFigure);
-    title->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; background: transparent; }"));
     title->setVisible(!a.title.isEmpty());
     over->addWidget(title);
     if (!a.targetAudience.isEmpty()) {
@@ -230,10 +240,8 @@ QWidget *RecruitActivityPosterPage::buildPoster()
     priceRow->addStretch(1);
     inner->addLayout(priceRow);
     if (!a.intro.isEmpty()) {
-        auto *intro = new RecruitClampedLabel(a.intro, 3);
+        auto *intro = recruitPosterClamped(a.intro, TextRole::small, recruitPosterGrey, 3);
         intro->setObjectName(QStringLiteral("recruitPosterIntro"));
-        AppTypography::setRole(intro, TextRole::small);
-        intro->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(SheetParts::css(recruitPosterGrey)));
         inner->addWidget(intro);
     }
     const QStringList highlights = highlightLines(a.highlights);
@@ -303,6 +311,7 @@ QWidget *RecruitActivityPosterPage::buildFooter()
     setAvatarImage({});
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     m_name = recruitPosterElided(QStringLiteral("专业老师"), TextRole::labelBold, recruitPosterInk);
     m_name->setObjectName(QStringLiteral("recruitPosterName"));
     texts->addWidget(m_name);
@@ -311,6 +320,7 @@ QWidget *RecruitActivityPosterPage::buildFooter()
     auto *captionLabel = recruitPosterElided(caption, TextRole::micro, recruitPosterGrey);
     captionLabel->setObjectName(QStringLiteral("recruitPosterCaption"));
     texts->addWidget(captionLabel);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     m_code = new QLabel;
     m_code->setObjectName(QStringLiteral("recruitPosterCode"));

@@ -111,10 +111,14 @@ private Q_SLOTS:
         QCOMPARE(page->poster()->width(), 360);
         QCOMPARE(text("recruitPosterChip"), QStringLiteral("钢琴"));
         QCOMPARE(text("recruitPosterTitle"), QStringLiteral("春季钢琴体验课"));
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("recruitPosterTitle"))->property("cut").toBool());
         QCOMPARE(text("recruitPosterAudience"), QStringLiteral("适合 5-12岁"));
         QCOMPARE(text("recruitPosterOriginal"), QStringLiteral("原价 ¥299.0"));
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("recruitPosterOriginal"))->font().strikeOut());
-        QVERIFY(page->findChild<RecruitClampedLabel *>(QStringLiteral("recruitPosterIntro"))->isCut());
+        auto *intro = page->findChild<QLabel *>(QStringLiteral("recruitPosterIntro"));
+        QVERIFY(intro->property("cut").toBool());
+        QCOMPARE(intro->text().count(QLatin1Char('\n')), 2);
+        QVERIFY(intro->text().endsWith(QChar(0x2026)));
         QCOMPARE(page->findChild<QWidget *>(QStringLiteral("recruitPosterHighlights"))->findChildren<QLabel *>().size(), 10);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("recruitPosterInfo")));
         QCOMPARE(text("recruitPosterCaption"), QStringLiteral("扫码查看活动详情、教学作品并预约"));
