@@ -6,6 +6,7 @@
 #include "ui/app/placeholder_page.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/recruit/recruit_home_logic.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_section.h"
@@ -118,7 +119,7 @@ Page *RecruitHomePage::activityEditorPage()
 
 Page *RecruitHomePage::activityListPage()
 {
-    return new PlaceholderPage(QStringLiteral("招生活动"));
+    return new RecruitActivityListPage;
 }
 
 Page *RecruitHomePage::teacherProfilePage()

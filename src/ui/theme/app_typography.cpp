@@ -20,6 +20,7 @@ struct RoleEntry {
 constexpr std::array roles{
     RoleEntry{TextRole::display, "display", {28, QFont::Bold}},
     RoleEntry{TextRole::headline, "headline", {22, QFont::Bold}},
+    RoleEntry{TextRole::posterFigure, "posterFigure", {25, QFont::Black}},
     RoleEntry{TextRole::coverTitle, "coverTitle", {21, QFont::ExtraBold}},
     RoleEntry{TextRole::figureHeavy, "figureHeavy", {20, QFont::ExtraBold}},
     RoleEntry{TextRole::wheel, "wheel", {20, QFont::Medium}},

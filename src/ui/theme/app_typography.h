@@ -11,6 +11,7 @@ class QWidget;
 enum class TextRole {
     display,       // 28 bold: a large figure
     headline,      // 22 bold: page headings
+    posterFigure,  // 25 black: the title and price of an activity poster
     coverTitle,    // 21 extra bold: a title over an activity's cover
     figureHeavy,   // 20 extra bold: the figures of a summary card
     wheel,         // 20 medium: picker wheels
