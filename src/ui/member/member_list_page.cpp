@@ -350,7 +350,7 @@ void MemberListPage::onCardTapped(const SharedMember &member)
 
 QCoro::Task<void> MemberListPage::openDetail(SharedMember member)
 {
-    MemberDetailPage *page = MemberDetailPage::open(*member);
+    MemberDetailPage *page = MemberDetailPage::open(member);
     if (!page)
         co_return;
     const QPointer<MemberListPage> self(this);
