@@ -57,6 +57,10 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("member/tag/add"), post, [this](const Request &r) { return addTagReply(r); });
     install(QStringLiteral("member/tag/update"), post, [this](const Request &r) { return updateTagReply(r); });
     install(QStringLiteral("member/tag/delete"), post, [this](const Request &r) { return deleteTagReply(r); });
+    install(QStringLiteral("member/addMemberV2"), post, [this](const Request &r) { return addMemberReply(r); });
+    install(QStringLiteral("member/updateMember"), post, [this](const Request &r) { return updateMemberReply(r); });
+    install(QStringLiteral("member/getDetail"), post, [this](const Request &r) { return detailReply(r); });
+    install(QStringLiteral("member/deleteMemberById"), post, [this](const Request &r) { return deleteMemberReply(r); });
 }
 
 QJsonObject FakeMemberApi::memberJson(const Student &student)
@@ -67,6 +71,7 @@ QJsonObject FakeMemberApi::memberJson(const Student &student)
             {QStringLiteral("total"), student.total},
             {QStringLiteral("process"), student.process},
             {QStringLiteral("mobile"), student.mobile.isEmpty() ? QJsonValue() : QJsonValue(student.mobile)},
+            {QStringLiteral("address"), student.address.isEmpty() ? QJsonValue() : QJsonValue(student.address)},
             {QStringLiteral("tagIndex"),
              student.tagIndex.isEmpty() ? PinyinInitial::of(student.name) : student.tagIndex},
             {QStringLiteral("status"), 1},
@@ -136,6 +141,67 @@ TestService::Reply FakeMemberApi::deleteTagReply(const Request &request)
     for (Student &student : m_students)
         student.tags.removeAll(id);
     return TestService::envelope(QJsonValue::Null);
+}
+
+namespace {
+// The parts of a student the add and update paths take from a request.
+void fakeMemberApplyBody(FakeMemberApi::Student &student, const QJsonObject &body)
+{
+    student.name = body.value(u"name").toString().trimmed();
+    student.color = QRgb(body.value(u"color").toInteger(0xFF01A1EF));
+    student.mobile = body.value(u"mobile").toString();
+    student.address = body.value(u"address").toString();
+    student.tagIndex = body.value(u"tagIndex").toString();
+    student.tags.clear();
+    for (const QJsonValue &tag : body.value(u"tags").toArray())
+        student.tags.append(tag.toString());
+}
+} // namespace
+
+TestService::Reply FakeMemberApi::addMemberReply(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    if (body.value(u"name").toString().trimmed().isEmpty())
+        return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
+    Student student;
+    do
+        student.id = QStringLiteral("s%1").arg(m_nextStudentId++);
+    while (m_students.contains(student.id));
+    fakeMemberApplyBody(student, body);
+    student.total = body.value(u"total").toDouble();
+    addStudent(student);
+    return TestService::envelope(memberJson(student));
+}
+
+TestService::Reply FakeMemberApi::updateMemberReply(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    Student *student = this->student(body.value(u"id").toString());
+    if (!student)
+        return TestService::failure(1, QStringLiteral("学员不存在"));
+    if (body.value(u"name").toString().trimmed().isEmpty())
+        return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
+    fakeMemberApplyBody(*student, body);
+    return TestService::envelope(QJsonValue::Null);
+}
+
+TestService::Reply FakeMemberApi::detailReply(const Request &request)
+{
+    const Student *student = this->student(request.json().toObject().value(u"memberId").toString());
+    if (!student)
+        return TestService::failure(1, QStringLiteral("学员不存在"));
+    QJsonObject detail = figures(*student);
+    detail.insert(QStringLiteral("bound"), false);
+    return TestService::envelope(detail);
+}
+
+TestService::Reply FakeMemberApi::deleteMemberReply(const Request &request)
+{
+    const QString id = request.json().toObject().value(u"memberId").toString();
+    if (!m_students.remove(id))
+        return TestService::failure(1, QStringLiteral("学员不存在"));
+    m_subscriptions.removeIf([&id](const Subscription &plan) { return plan.memberId == id; });
+    return TestService::envelope(true);
 }
 
 qint64 FakeMemberApi::addPayment(Payment payment)
@@ -418,7 +484,8 @@ QJsonObject FakeMemberApi::state() const
                                     {QStringLiteral("process"), student.process},
                                     {QStringLiteral("tags"), QJsonArray::fromStringList(student.tags)},
                                     {QStringLiteral("mobile"), student.mobile},
-                                    {QStringLiteral("tagIndex"), student.tagIndex}});
+                                    {QStringLiteral("tagIndex"), student.tagIndex},
+                                    {QStringLiteral("address"), student.address}});
     QJsonArray tags;
     for (const Tag &tag : m_tags)
         tags.append(tagJson(tag));
@@ -464,7 +531,7 @@ void FakeMemberApi::restore(const QJsonObject &state)
         addStudent({item.value(u"id").toString(), item.value(u"name").toString(),
                     QRgb(item.value(u"color").toInteger()), item.value(u"total").toDouble(),
                     item.value(u"process").toDouble(), tagIds, item.value(u"mobile").toString(),
-                    item.value(u"tagIndex").toString()});
+                    item.value(u"tagIndex").toString(), item.value(u"address").toString()});
     }
     m_tags.clear();
     for (const QJsonValue &value : state.value(u"tags").toArray()) {

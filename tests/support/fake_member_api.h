@@ -37,6 +37,12 @@ class FakeDeviceApi;
 //   {label, colorKey} appends a tag and answers it; "member/tag/update" {id, label, colorKey,
 //   sortOrder}; "member/tag/delete" {id} also takes the tag off every student. An unknown id
 //   answers code 1 "标签不存在", a blank label code 1 "标签名称不能为空".
+// - "member/addMemberV2" (a student's map) stores a new student with the next id "s<n>" and
+//   answers it; "member/updateMember" replaces name, colour, mobile, address, index letter
+//   and tags of a known one (code 1 "学员不存在" otherwise); a blank name answers code 1
+//   "学员姓名不能为空". Hours are never taken from an update. "member/getDetail" {memberId}
+//   answers {total, process, bound: false}; "member/deleteMemberById" {memberId} takes the
+//   student and its plans away (code 1 "学员不存在" for an unknown one).
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
 class FakeMemberApi {
@@ -50,6 +56,7 @@ public:
         QStringList tags; // tag ids
         QString mobile;
         QString tagIndex; // from the name when empty
+        QString address;
     };
     struct Tag {
         QString id;
@@ -141,6 +148,10 @@ private:
     Reply addTagReply(const Request &request);
     Reply updateTagReply(const Request &request);
     Reply deleteTagReply(const Request &request);
+    Reply addMemberReply(const Request &request);
+    Reply updateMemberReply(const Request &request);
+    Reply detailReply(const Request &request);
+    Reply deleteMemberReply(const Request &request);
     static QJsonObject tagJson(const Tag &tag);
     static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);
@@ -155,5 +166,6 @@ private:
     qint64 m_nextPaymentId = 1001;
     QList<Tag> m_tags;
     int m_nextTagId = 1;
+    int m_nextStudentId = 1;
     QDate m_today;
 };

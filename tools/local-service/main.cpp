@@ -37,6 +37,14 @@ void addDemoHours(FakeMemberApi &members)
     members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0, {children}});
     members.addStudent({QStringLiteral("7"), QStringLiteral("赵雨桐"), 0xFF00897B, 10, 9.5, {trial}});
     members.addStudent({QStringLiteral("8"), QStringLiteral("Oliver Brown"), 0xFF6D4C41, 5, 6});
+    // Contact details for the detail page's contact card.
+    for (const auto &[id, mobile, address] :
+         {std::tuple{"1", "13800138000", "人民路 12 号 3 单元"}, std::tuple{"3", "13912345678", ""},
+          std::tuple{"5", "", "Riverside Road 8"}}) {
+        FakeMemberApi::Student *student = members.student(QString::fromLatin1(id));
+        student->mobile = QString::fromUtf8(mobile);
+        student->address = QString::fromUtf8(address);
+    }
     const QDate today = QDate::currentDate();
     // Their renewals, refunds and a gift, oldest first; each student's hours add up to its total.
     struct DemoPayment {

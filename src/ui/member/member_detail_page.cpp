@@ -1,84 +1,587 @@
 #include "ui/member/member_detail_page.h"
 
+#include "core/app/flavor.h"
+#include "core/app/link_opener.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
+#include "core/bean/member/member_hour_update.h"
+#include "core/bean/member/refresh_member.h"
+#include "core/bean/member/student_event.h"
+#include "core/http/direct_client.h"
+#include "core/http/page_request.h"
+#include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/util/hour_number.h"
+#include "core/util/member_tag_utils.h"
 #include "ui/dialog/app_dialog.h"
+#include "ui/member/add_member_page.h"
 #include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/avatar_view.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/scroll_column.h"
+#include "ui/widgets/sheet_parts.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QUrl>
+
+// The used share of the bought hours.
+class MemberDetailHoursBar : public QWidget {
+public:
+    explicit MemberDetailHoursBar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(6);
+        setObjectName(QStringLiteral("memberDetailHoursBar"));
+    }
+    void setShare(double share)
+    {
+        m_share = std::clamp(share, 0.0, 1.0);
+        update();
+    }
+    double share() const { return m_share; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppThemeColors &colors = AppThemeColors::current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.surface2);
+        painter.drawRoundedRect(rect(), 3, 3);
+        if (m_share <= 0)
+            return;
+        painter.setBrush(m_share >= 1 ? colors.danger : colors.primary);
+        painter.drawRoundedRect(QRectF(0, 0, width() * m_share, height()), 3, 3);
+    }
+
+private:
+    double m_share = 0;
+};
 
 namespace {
-QVariantMap memberDetailPageDescribe(const Member &member)
+QColor memberDetailBlend(const QColor &color, double alpha, const QColor &under)
 {
-    QVariantMap map{{QStringLiteral("name"), member.name}};
-    if (member.id)
-        map.insert(QStringLiteral("id"), *member.id);
-    return map;
+    return QColor::fromRgbF(float(color.redF() * alpha + under.redF() * (1 - alpha)),
+                            float(color.greenF() * alpha + under.greenF() * (1 - alpha)),
+                            float(color.blueF() * alpha + under.blueF() * (1 - alpha)));
+}
+
+QColor memberDetailAvatarSoft(const QColor &color)
+{
+    return memberDetailBlend(color, 0.16, AppThemeColors::current().surface);
+}
+
+QColor memberDetailAvatarInk(const QColor &color)
+{
+    const QColor hsl = color.toHsl();
+    const double saturation = std::clamp(hsl.hslSaturationF() * 0.85, 0.0, 1.0);
+    const double lightness = AppTheme::isDark() ? 0.72 : std::clamp(hsl.lightnessF() * 0.6, 0.0, 1.0);
+    return QColor::fromHslF(hsl.hslHueF(), float(saturation), float(lightness)).toRgb();
+}
+
+QLabel *memberDetailBadge(const QString &text, QColor background, QColor ink, QWidget *parent)
+{
+    if (AppTheme::isDark()) {
+        background = memberDetailBlend(ink, 0.16, AppThemeColors::current().surface);
+        const QColor hsl = ink.toHsl();
+        ink = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), std::clamp(hsl.lightnessF(), 0.68f, 0.82f)).toRgb();
+    }
+    auto *badge = new QLabel(text, parent);
+    badge->setObjectName(QStringLiteral("memberDetailBadge"));
+    badge->setTextFormat(Qt::PlainText);
+    AppTypography::setRole(badge, TextRole::caption);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")
+                             .arg(SheetParts::css(background), SheetParts::css(ink)));
+    return badge;
+}
+
+QWidget *memberDetailCard(QWidget *parent)
+{
+    auto *card = new QWidget(parent);
+    AppTheme::setLook(card, Look::card);
+    card->setAttribute(Qt::WA_StyledBackground);
+    return card;
+}
+
+QLabel *memberDetailFigure(const QString &objectName, const QString &caption, QVBoxLayout *into, QWidget *parent)
+{
+    auto *figure = new QLabel(parent);
+    figure->setObjectName(objectName);
+    figure->setAlignment(Qt::AlignCenter);
+    AppTypography::setRole(figure, TextRole::figureHeavy);
+    auto *label = new QLabel(caption, parent);
+    label->setAlignment(Qt::AlignCenter);
+    AppTypography::setRole(label, TextRole::caption, TextTone::sub);
+    into->addWidget(figure);
+    into->addWidget(label);
+    return figure;
+}
+
+// The number as a telephone link: only digits, "+", "-", brackets and blanks are kept.
+QUrl memberDetailTelUrl(const QString &mobile)
+{
+    QString kept;
+    for (const QChar c : mobile) {
+        if (c.isDigit() && c.unicode() < 128)
+            kept.append(c);
+        else if (c == u'+' || c == u'-' || c == u'(' || c == u')' || c == u' ')
+            kept.append(c);
+    }
+    kept = kept.trimmed();
+    if (!std::any_of(kept.cbegin(), kept.cend(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(kept.remove(u' '));
+    return url;
+}
+
+QCoro::Task<void> memberDetailFetch(QString memberId, std::shared_ptr<std::optional<QJsonObject>> into)
+{
+    RequestClient::PostOptions options;
+    options.data = QJsonObject{{QStringLiteral("memberId"), memberId}};
+    std::optional<QJsonObject> reply =
+        co_await RequestClient::instance().post<QJsonObject>(QStringLiteral("member/getDetail"), std::move(options));
+    *into = reply.value_or(QJsonObject());
 }
 } // namespace
 
-MemberDetailPage::MemberDetailPage(Member member, QWidget *parent)
-    : PlaceholderPage(L()->memberDetailTitle(), memberDetailPageDescribe(member), parent)
-    , m_member(std::move(member))
+MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
+    : Page(parent)
+    , m_member(member ? std::move(member) : std::make_shared<Member>())
 {
     setObjectName(QStringLiteral("memberDetailPage"));
-    // Until the detail arrives, its two ways to the student's lessons stand here.
-    if (auto *column = qobject_cast<QVBoxLayout *>(layout()); column && m_member.id) {
-        const auto texts = L();
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(24, 0, 24, 32);
-        row->setSpacing(12);
-        row->addStretch();
-        const QVariantMap arguments{{QStringLiteral("memberId"), *m_member.id},
-                                    {QStringLiteral("memberName"), m_member.name}};
-        const QList<QPair<QString, QString>> entries{
-            {QStringLiteral("/MemberLessonRecordPage"), texts->excelSheetName()},
-            {QStringLiteral("/MemberUpcomingLessonPage"), texts->memberUpcomingTitle()}};
-        for (const auto &[route, title] : entries) {
-            auto *button = new QPushButton(title, this);
-            button->setObjectName(route == entries.first().first ? QStringLiteral("memberDetailRecords")
-                                                                 : QStringLiteral("memberDetailUpcoming"));
-            AppTheme::setLook(button, Look::chip);
-            button->setCursor(Qt::PointingHandCursor);
-            connect(button, &QPushButton::clicked, this, [route, arguments] {
-                if (auto *navigator = locate<RouteNavigator>())
-                    navigator->push(route, arguments);
-            });
-            row->addWidget(button);
+    AppTheme::setLook(this, Look::page);
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    const auto texts = L();
+    const AppThemeColors &colors = AppThemeColors::current();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(texts->memberDetailTitle(), this);
+    connect(bar, &AppBar::backRequested, this, &MemberDetailPage::leave);
+    auto *edit = new QPushButton(texts->actionEdit(), bar);
+    edit->setObjectName(QStringLiteral("memberDetailEdit"));
+    edit->setToolTip(texts->actionEdit());
+    AppTheme::setLook(edit, Look::textButton);
+    connect(edit, &QPushButton::clicked, this, [this] { editMember(); });
+    bar->addAction(edit);
+    auto *remove = new QPushButton(texts->actionDelete(), bar);
+    remove->setObjectName(QStringLiteral("memberDetailDelete"));
+    remove->setToolTip(texts->actionDelete());
+    AppTheme::setLook(remove, Look::dangerTextButton);
+    connect(remove, &QPushButton::clicked, this, [this] { deleteMember(); });
+    bar->addAction(remove);
+    layout->addWidget(bar);
+
+    QScrollArea *scroll = ScrollColumn::area(this);
+    auto *host = new QWidget;
+    QVBoxLayout *content = ScrollColumn::column(host, 720, QMargins(16, 14, 16, 24), 12);
+    QWidget *column = content->parentWidget();
+
+    QWidget *hero = memberDetailCard(column);
+    hero->setObjectName(QStringLiteral("memberDetailHero"));
+    auto *heroRow = new QHBoxLayout(hero);
+    heroRow->setContentsMargins(16, 16, 16, 16);
+    heroRow->setSpacing(14);
+    m_avatar = new AvatarView(56, hero);
+    m_avatar->setObjectName(QStringLiteral("memberDetailAvatar"));
+    heroRow->addWidget(m_avatar, 0, Qt::AlignTop);
+    auto *heroColumn = new QVBoxLayout;
+    heroColumn->setSpacing(8);
+    m_name = new QLabel(hero);
+    m_name->setObjectName(QStringLiteral("memberDetailName"));
+    m_name->setTextFormat(Qt::PlainText);
+    AppTypography::setRole(m_name, TextRole::nameTitle);
+    heroColumn->addWidget(m_name);
+    m_badgeHost = new QWidget(hero);
+    m_badges = new FlowLayout(m_badgeHost, 6, 6);
+    m_badges->setContentsMargins(0, 0, 0, 0);
+    heroColumn->addWidget(m_badgeHost);
+    heroRow->addLayout(heroColumn, 1);
+    content->addWidget(hero);
+
+    QWidget *billing = memberDetailCard(column);
+    billing->setObjectName(QStringLiteral("memberDetailBilling"));
+    auto *billingColumn = new QVBoxLayout(billing);
+    billingColumn->setContentsMargins(16, 14, 16, 16);
+    billingColumn->setSpacing(12);
+    auto *billingTitle = new QLabel(texts->memberBillingMethod(), billing);
+    AppTypography::setRole(billingTitle, TextRole::bodyBold);
+    billingColumn->addWidget(billingTitle);
+    auto *figures = new QHBoxLayout;
+    const QList<std::pair<QString, QString>> figureNames{
+        {QStringLiteral("memberDetailTotal"), texts->lessonTotalHoursLabel()},
+        {QStringLiteral("memberDetailUsed"), texts->memberUsedHoursLabel()},
+        {QStringLiteral("memberDetailRemaining"), texts->memberRemainingHoursLabel()}};
+    QList<QLabel *> made;
+    for (qsizetype i = 0; i < figureNames.size(); ++i) {
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        made.append(memberDetailFigure(figureNames[i].first, figureNames[i].second, cell, billing));
+        figures->addLayout(cell, 1);
+        if (i + 1 < figureNames.size()) {
+            auto *divider = new QWidget(billing);
+            divider->setFixedWidth(1);
+            AppTheme::setLook(divider, Look::divider);
+            divider->setAttribute(Qt::WA_StyledBackground);
+            figures->addWidget(divider);
         }
-        row->addStretch();
-        column->addLayout(row);
     }
-    // Back gives the student to whoever opened the page.
-    if (auto *bar = findChild<AppBar *>()) {
-        disconnect(bar, &AppBar::backRequested, this, nullptr);
-        connect(bar, &AppBar::backRequested, this, [this] { close(QVariant::fromValue(m_member)); });
-    }
+    m_totalFigure = made[0];
+    m_usedFigure = made[1];
+    m_remainingFigure = made[2];
+    billingColumn->addLayout(figures);
+    m_bar = new MemberDetailHoursBar(billing);
+    billingColumn->addWidget(m_bar);
+    m_status = new QLabel(billing);
+    m_status->setObjectName(QStringLiteral("memberDetailHoursStatus"));
+    m_status->setWordWrap(true);
+    AppTypography::setRole(m_status, TextRole::caption, TextTone::sub);
+    billingColumn->addWidget(m_status);
+    auto *renew = new QPushButton(texts->memberRenewRefund(), billing);
+    renew->setObjectName(QStringLiteral("memberDetailRenew"));
+    renew->setMinimumHeight(44);
+    AppTheme::setLook(renew, Look::primaryButton);
+    connect(renew, &QPushButton::clicked, this, [this] { openRenew(); });
+    billingColumn->addWidget(renew);
+    content->addWidget(billing);
+
+    m_contactCard = memberDetailCard(column);
+    m_contactCard->setObjectName(QStringLiteral("memberDetailContact"));
+    m_contactRows = new QVBoxLayout(m_contactCard);
+    m_contactRows->setContentsMargins(4, 4, 4, 4);
+    m_contactRows->setSpacing(0);
+    content->addWidget(m_contactCard);
+    content->addStretch(1);
+    scroll->setWidget(host);
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll, 1);
+    Q_UNUSED(colors);
+
+    const QPointer<MemberDetailPage> self(this);
+    m_refreshListener = EventBus::bus().on(QStringLiteral("refreshMember"), [self](const QVariant &payload) {
+        if (!self || !payload.canConvert<RefreshMember>())
+            return;
+        *self->m_member = payload.value<RefreshMember>().member;
+        self->refresh();
+        self->loadDetail();
+    });
+    m_hoursListener = EventBus::bus().on(QStringLiteral("lesson_member_hours_updated"), [self](const QVariant &payload) {
+        if (!self)
+            return;
+        const auto updates = payload.value<QList<MemberHourUpdate>>();
+        std::optional<MemberHourUpdate> last;
+        for (const MemberHourUpdate &update : updates) {
+            if (self->m_member->id && update.memberId == *self->m_member->id)
+                last = update;
+        }
+        if (!last)
+            return;
+        self->m_member->total = last->total;
+        self->m_member->process = last->process;
+        self->m_total = last->total;
+        self->m_used = last->process;
+        self->refresh();
+    });
+    refresh();
+    loadDetail();
+}
+
+MemberDetailPage::~MemberDetailPage()
+{
+    EventBus::bus().off(QStringLiteral("refreshMember"), m_refreshListener);
+    EventBus::bus().off(QStringLiteral("lesson_member_hours_updated"), m_hoursListener);
 }
 
 MemberDetailPage *MemberDetailPage::open(const Member &member)
 {
+    return open(std::make_shared<Member>(member));
+}
+
+MemberDetailPage *MemberDetailPage::open(SharedMember member)
+{
     QWidget *window = AppDialog::hostWindow();
     if (!window)
         return nullptr;
-    auto *page = new MemberDetailPage(member);
+    auto *page = new MemberDetailPage(std::move(member));
     // A side panel of its own, so that it also shows over the lesson detail's panel.
     new DesktopSidePanel(page, window);
+    page->setFocus();
     return page;
+}
+
+double MemberDetailPage::remaining() const
+{
+    if (m_loading)
+        return HourNumber::remaining(m_member->total, m_member->process);
+    return HourNumber::remaining(m_total.value_or(0), m_used.value_or(0));
+}
+
+void MemberDetailPage::leave()
+{
+    if (!isClosed())
+        close(QVariant::fromValue(*m_member));
 }
 
 void MemberDetailPage::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        close(QVariant::fromValue(m_member));
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)
+        || event->key() == Qt::Key_Back) {
+        leave();
         return;
     }
-    PlaceholderPage::keyPressEvent(event);
+    Page::keyPressEvent(event);
 }
+
+void MemberDetailPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        leave();
+        return;
+    }
+    Page::mouseReleaseEvent(event);
+}
+
+void MemberDetailPage::refresh()
+{
+    refreshHero();
+    refreshHours();
+    refreshContact();
+}
+
+void MemberDetailPage::refreshHero()
+{
+    const Member &member = *m_member;
+    const AppThemeColors &colors = AppThemeColors::current();
+    AvatarView::Look look;
+    look.fill = memberDetailAvatarSoft(member.color);
+    look.shadow = false;
+    m_avatar->setLook(look);
+    m_avatar->setSource(QString(), AvatarView::initialOf(member.name));
+    m_avatar->setStyleSheet(QStringLiteral("color: %1;").arg(SheetParts::css(memberDetailAvatarInk(member.color))));
+    m_name->setText(member.name);
+    m_name->setToolTip(member.name);
+    while (QLayoutItem *item = m_badges->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto texts = L();
+    m_badges->addWidget(memberDetailBadge(texts->roleStudent(), memberDetailAvatarSoft(member.color),
+                                          memberDetailAvatarInk(member.color), m_badgeHost));
+    const double left = remaining();
+    if (left < 0) {
+        m_badges->addWidget(memberDetailBadge(texts->memberHoursLow(), SheetParts::withAlpha(colors.danger, 0.16),
+                                              colors.danger, m_badgeHost));
+    } else if (left < 1) {
+        m_badges->addWidget(memberDetailBadge(texts->memberHoursAlmostDone(), SheetParts::withAlpha(colors.warn, 0.16),
+                                              colors.warn, m_badgeHost));
+    }
+    for (const MemberTag &tag : MemberTagUtils::resolve(member.tagIds))
+        m_badges->addWidget(memberDetailBadge(tag.label, tag.bgColor(), tag.inkColor(), m_badgeHost));
+    m_badgeHost->updateGeometry();
+}
+
+void MemberDetailPage::refreshHours()
+{
+    const auto texts = L();
+    const AppThemeColors &colors = AppThemeColors::current();
+    const double total = m_total.value_or(0);
+    const double used = m_used.value_or(0);
+    const double left = HourNumber::remaining(total, used);
+    const auto paint = [](QLabel *label, const QString &text, const QColor &color) {
+        label->setText(text);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(SheetParts::css(color)));
+    };
+    const QColor leftColor = left < 0 ? colors.danger : left < 1 ? colors.warn : colors.primary;
+    const QString none = QStringLiteral("--");
+    paint(m_totalFigure, m_loading ? none : HourNumber::formatNumber(total), colors.primary);
+    paint(m_usedFigure, m_loading ? none : HourNumber::formatNumber(used), colors.success);
+    paint(m_remainingFigure, m_loading ? none : HourNumber::formatNumber(left), leftColor);
+    m_bar->setShare(!m_loading && total > 0 ? used / total : 0);
+    if (m_loading)
+        m_status->setText(texts->memberHoursLoading());
+    else if (total <= 0)
+        m_status->setText(texts->memberHoursNone());
+    else if (left < 0)
+        m_status->setText(texts->memberHoursOverdrawn(HourNumber::formatNumber(-left)));
+    else if (left >= 1)
+        m_status->setText(texts->memberHoursOk(HourNumber::formatNumber(left)));
+    else
+        m_status->setText(texts->memberHoursCritical());
+}
+
+void MemberDetailPage::refreshContact()
+{
+    while (QLayoutItem *item = m_contactRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto texts = L();
+    const Member &member = *m_member;
+    const auto addRow = [this](const QString &objectName, const QString &label, const QString &value,
+                               std::function<void()> action) {
+        if (m_contactRows->count() > 0) {
+            auto *divider = new QWidget(m_contactCard);
+            divider->setFixedHeight(1);
+            AppTheme::setLook(divider, Look::divider);
+            divider->setAttribute(Qt::WA_StyledBackground);
+            m_contactRows->addWidget(divider);
+        }
+        QString text = label;
+        if (!value.isEmpty())
+            text += QStringLiteral("\n") + value;
+        auto *row = new QPushButton(text, m_contactCard);
+        row->setObjectName(objectName);
+        row->setMinimumHeight(52);
+        row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
+        AppTheme::setLook(row, Look::plainTextButton);
+        if (action) {
+            row->setCursor(Qt::PointingHandCursor);
+            connect(row, &QPushButton::clicked, this, std::move(action));
+        } else {
+            row->setFocusPolicy(Qt::NoFocus);
+        }
+        m_contactRows->addWidget(row);
+    };
+    addRow(QStringLiteral("memberDetailUpcoming"), texts->memberUpcomingTitle() + QStringLiteral("  ›"), {},
+           [this] { openRoute(QStringLiteral("/MemberUpcomingLessonPage")); });
+    addRow(QStringLiteral("memberDetailRecords"), texts->excelSheetName() + QStringLiteral("  ›"), {},
+           [this] { openRoute(QStringLiteral("/MemberLessonRecordPage")); });
+    if (member.mobile && !member.mobile->isEmpty())
+        addRow(QStringLiteral("memberDetailPhone"), texts->memberContactLabel(), *member.mobile, [this] { call(); });
+    if (member.address && !member.address->isEmpty())
+        addRow(QStringLiteral("memberDetailAddress"), texts->memberAddressLabel(), *member.address, {});
+}
+
+void MemberDetailPage::openRoute(const QString &route)
+{
+    if (!m_member->id)
+        return;
+    if (auto *navigator = locate<RouteNavigator>())
+        navigator->push(route, {{QStringLiteral("memberId"), *m_member->id},
+                                {QStringLiteral("memberName"), m_member->name}});
+}
+
+void MemberDetailPage::call()
+{
+    const QUrl url = memberDetailTelUrl(m_member->mobile.value_or(QString()));
+    if (url.isValid() && !url.isEmpty() && LinkOpener::canOpen(url) && LinkOpener::open(url))
+        return;
+    AppDialogRequest request;
+    request.title = L()->commonNotice();
+    request.content = L()->memberCannotCall();
+    request.cancelText = QString();
+    AppDialog::show(std::move(request));
+}
+
+QCoro::Task<bool> MemberDetailPage::loadDetail()
+{
+    if (!m_member->id)
+        co_return false;
+    const QPointer<MemberDetailPage> self(this);
+    auto reply = std::make_shared<std::optional<QJsonObject>>();
+    const QString memberId = *m_member->id;
+    PageRequest::Action action = [memberId, reply] { return memberDetailFetch(memberId, reply); };
+    co_await PageRequest::request(std::move(action), PageRequest::Options{.showLoading = false});
+    if (!self || !*reply)
+        co_return false;
+    const QJsonObject detail = **reply;
+    m_total = detail.value(u"total").toDouble(0);
+    m_used = detail.value(u"process").toDouble(0);
+    m_bound = !Flavor::isGlobal() && detail.value(u"bound") == QJsonValue(true);
+    m_loading = false;
+    refreshHero();
+    refreshHours();
+    co_return true;
+}
+
+QCoro::Task<void> MemberDetailPage::openRenew()
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    const QPointer<MemberDetailPage> self(this);
+    QString route = QStringLiteral("/editLessonHourPage");
+    QVariant argument = QVariant::fromValue(m_member);
+    const QVariant result = co_await navigator->pushWith(std::move(route), std::move(argument));
+    if (!self)
+        co_return;
+    if (result.canConvert<SharedMember>()) {
+        if (const SharedMember changed = result.value<SharedMember>(); changed && changed != m_member)
+            *m_member = *changed;
+    }
+    refresh();
+    co_await loadDetail();
+}
+
+QCoro::Task<void> MemberDetailPage::editMember()
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    const QPointer<MemberDetailPage> self(this);
+    // The form writes the saved fields into the shared record itself.
+    const QVariant result = co_await navigator->pushPageForResult(new AddMemberPage(m_member));
+    if (self && result.canConvert<Member>())
+        refresh();
+}
+
+QCoro::Task<void> MemberDetailPage::deleteMember()
+{
+    const auto texts = L();
+    AppDialogRequest request;
+    request.type = AppDialogType::danger;
+    request.title = texts->memberDeleteTitle();
+    request.content = texts->memberDeleteMessage();
+    request.cancelText = texts->actionCancel();
+    request.confirmText = texts->actionDelete();
+    request.barrierDismissible = false;
+    const QPointer<MemberDetailPage> self(this);
+    const std::optional<bool> answer = co_await AppDialog::show(std::move(request));
+    if (!self || answer != true || !m_member->id)
+        co_return;
+    const Member member = *m_member;
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showLoading(texts->commonPleaseWait());
+    QString path = QStringLiteral("member/deleteMemberById");
+    QJsonObject body{{QStringLiteral("memberId"), *member.id}};
+    const DirectClient::Reply reply = co_await DirectClient::post(std::move(path), std::move(body));
+    LoadingOverlay *overlay = LoadingOverlay::find();
+    switch (reply.outcome) {
+    case DirectClient::Reply::Outcome::success:
+        if (overlay)
+            overlay->showSuccess(texts->commonDeleteSuccess());
+        EventBus::bus().emit(QStringLiteral("deleteStudent"), QVariant::fromValue(StudentEvent{member}));
+        if (self && !self->isClosed())
+            self->close();
+        co_return;
+    case DirectClient::Reply::Outcome::refused:
+        if (overlay)
+            overlay->showError(texts->memberDeleteFailed(reply.message().value_or(QString())));
+        co_return;
+    case DirectClient::Reply::Outcome::status:
+    case DirectClient::Reply::Outcome::failed:
+        if (overlay)
+            overlay->showError(texts->commonNetworkError());
+        co_return;
+    }
+}
+
 #include "moc_member_detail_page.cpp"

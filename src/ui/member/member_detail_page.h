@@ -1,24 +1,74 @@
 #pragma once
 
 #include "core/bean/member/member.h"
-#include "ui/app/placeholder_page.h"
+#include "core/eventbus/event_bus.h"
+#include "ui/routers/page.h"
 
-// A student's detail page. It stands in until the student detail arrives: it shows the
-// student's name and id and closes with the student it was given.
-class MemberDetailPage : public PlaceholderPage {
+#include <QCoro/QCoroTask>
+#include <optional>
+
+class AvatarView;
+class FlowLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class MemberDetailHoursBar;
+
+// One student: the hero card, the hours with the way to renew, the contact card, editing
+// and deleting. Leaving it (back, Escape, Alt+Left, the mouse's back button) closes it with
+// its current record; a deletion closes it with nothing.
+class MemberDetailPage : public Page {
     Q_OBJECT
 public:
-    explicit MemberDetailPage(Member member, QWidget *parent = nullptr);
+    explicit MemberDetailPage(SharedMember member, QWidget *parent = nullptr);
+    ~MemberDetailPage() override;
 
-    const Member &member() const { return m_member; }
+    const Member &member() const { return *m_member; }
+    SharedMember sharedMember() const { return m_member; }
+    bool isLoading() const { return m_loading; }
+    // Bought minus used: the record's until the detail loaded, then the detail's.
+    double remaining() const;
 
     // Shows the student's page over the current screen (over an open side panel too);
-    // returns it, or none without a window.
+    // returns it, or none without a window. The shared record is the opener's own.
     static MemberDetailPage *open(const Member &member);
+    static MemberDetailPage *open(SharedMember member);
+
+    QCoro::Task<bool> loadDetail();
+    QCoro::Task<void> editMember();
+    QCoro::Task<void> deleteMember();
+    QCoro::Task<void> openRenew();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    Member m_member;
+    void leave();
+    void refresh();
+    void refreshHero();
+    void refreshHours();
+    void refreshContact();
+    void call();
+    void openRoute(const QString &route);
+
+    SharedMember m_member;
+    std::optional<double> m_total;
+    std::optional<double> m_used;
+    bool m_loading = true;
+    bool m_bound = false;
+    EventBus::ListenerId m_refreshListener = 0;
+    EventBus::ListenerId m_hoursListener = 0;
+
+    AvatarView *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    QWidget *m_badgeHost = nullptr;
+    FlowLayout *m_badges = nullptr;
+    QLabel *m_totalFigure = nullptr;
+    QLabel *m_usedFigure = nullptr;
+    QLabel *m_remainingFigure = nullptr;
+    MemberDetailHoursBar *m_bar = nullptr;
+    QLabel *m_status = nullptr;
+    QVBoxLayout *m_contactRows = nullptr;
+    QWidget *m_contactCard = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/user_state_service.h"
 #include "core/app/service_locator.h"
-#include "ui/app/placeholder_page.h"
+#include "ui/member/add_member_page.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/member/member_detail_page.h"
@@ -350,7 +350,7 @@ void MemberListPage::onCardTapped(const SharedMember &member)
 
 QCoro::Task<void> MemberListPage::openDetail(SharedMember member)
 {
-    MemberDetailPage *page = MemberDetailPage::open(*member);
+    MemberDetailPage *page = MemberDetailPage::open(member);
     if (!page)
         co_return;
     const QPointer<MemberListPage> self(this);
@@ -390,7 +390,7 @@ QCoro::Task<void> MemberListPage::signIn()
 void MemberListPage::addStudent()
 {
     if (Navigator *navigator = Navigator::instance())
-        navigator->pushPage(new PlaceholderPage(L()->memberAddTitle(DataHelper::getIdentityStr())));
+        navigator->pushPage(new AddMemberPage);
 }
 
 QCoro::Task<void> MemberListPage::showSortSheet()

@@ -1,5 +1,5 @@
-// The student's page stands in for the student detail: it opens over whatever is shown,
-// side panels included, and closes with the student it was given.
+// The student's page opens over whatever is shown, side panels included, closes with the
+// student it was given and leads to the student's records and coming lessons.
 #include "test_registry.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
@@ -69,7 +69,7 @@ private Q_SLOTS:
         // The newer panel is the one on top.
         QTRY_VERIFY(panels.last()->isAncestorOf(window->childAt(window->width() - 240, 400)));
         QCOMPARE(page->findChild<QLabel *>(u"appBarTitle"_s)->text(), u"学员详情"_s);
-        QCOMPARE(page->arguments().toMap().value(u"name"_s).toString(), u"王小明"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"memberDetailName"_s)->text(), u"王小明"_s);
 
         QVariant result;
         connect(page, &Page::closed, this, [&result](const QVariant &value) { result = value; });

@@ -15,6 +15,7 @@
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_index_bar.h"
 #include "ui/member/member_list_header.h"
+#include "ui/member/add_member_page.h"
 #include "ui/member/member_list_page.h"
 #include "ui/member/member_list_view.h"
 #include "ui/dialog/modal_sheet.h"
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(MemberCardDelegate::statusText(*page->logic()->allMembers().first()), u"剩余 10 课时"_s);
 
         QTest::mouseClick(find(u"memberAddButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<PlaceholderPage *>(f->navigator->currentPage()));
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(f->navigator->currentPage()));
     }
 
     // Pressing and dragging over the letters jumps to each group and shows the letter large.

@@ -1,0 +1,225 @@
+// The student detail over the loopback service: the hours and their badges, the contact
+// rows and the call, editing through the form, deleting and leaving with the record.
+#include "test_registry.h"
+#include "member_screen_fixture.h"
+#include "bus_recorder.h"
+#include "core/app/link_opener.h"
+#include "core/bean/member/member_hour_update.h"
+#include "core/bean/member/student_event.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/member/add_member_page.h"
+#include "ui/member/member_detail_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using TestEnv::await;
+
+class TestMemberDetailView : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<MemberScreenFixture> f;
+    QPointer<MemberDetailPage> page;
+    QVariant result;
+    bool closed = false;
+
+    SharedMember record(double total, double process)
+    {
+        f->add(u"7"_s, u"王小明"_s, total, process);
+        auto member = std::make_shared<Member>(u"王小明"_s);
+        member->id = u"7"_s;
+        member->total = total;
+        member->process = process;
+        return member;
+    }
+    void show(SharedMember member)
+    {
+        page = MemberDetailPage::open(std::move(member));
+        QVERIFY(page);
+        connect(page, &Page::closed, this, [this](const QVariant &value) {
+            result = value;
+            closed = true;
+        });
+    }
+    QString text(const QString &name) const { return page->findChild<QLabel *>(name)->text(); }
+    QStringList badges() const
+    {
+        QStringList texts;
+        for (QLabel *badge : page->findChildren<QLabel *>(u"memberDetailBadge"_s))
+            texts << badge->text();
+        return texts;
+    }
+    QStringList contactRows() const
+    {
+        QStringList names;
+        for (const QString &name : {u"memberDetailUpcoming"_s, u"memberDetailRecords"_s, u"memberDetailPhone"_s,
+                                    u"memberDetailAddress"_s})
+            if (page->findChild<QPushButton *>(name))
+                names << name;
+        return names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<MemberScreenFixture>();
+        await(f->storage->setString(MemberPrefs::memberTagsCache, QString()));
+        AppDialog::resetForTesting();
+        result = {};
+        closed = false;
+    }
+    void cleanup()
+    {
+        delete page;
+        f.reset();
+        LinkOpener::setHandlerForTesting({});
+        LinkOpener::setCanOpenForTesting({});
+    }
+
+    void showsTheHours_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("used");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none bought") << 0.0 << 2.0 << u"-2"_s << u"尚未充值课时，点击\"续费/退费\"添加"_s << u"课时不足"_s;
+        QTest::newRow("one left") << 10.5 << 9.5 << u"1"_s << u"剩余 1 节课，使用情况正常"_s << QString();
+        QTest::newRow("half left") << 1.0 << 0.5 << u"0.5"_s << u"剩余课时不足 1 节，建议及时续费"_s << u"即将用完"_s;
+        QTest::newRow("overdrawn") << 1.0 << 1.5 << u"-0.5"_s << u"已超出 0.5 节课，建议尽快续费补充"_s << u"课时不足"_s;
+        QTest::newRow("quarters") << 3.0 << 0.75 << u"2.25"_s << u"剩余 2.25 节课，使用情况正常"_s << QString();
+        QTest::newRow("none left") << 2.0 << 2.0 << u"0"_s << u"剩余课时不足 1 节，建议及时续费"_s << u"即将用完"_s;
+        QTest::newRow("0.99 left") << 1.4 << 0.41 << u"0.99"_s << u"剩余课时不足 1 节，建议及时续费"_s << u"即将用完"_s;
+    }
+    void showsTheHours()
+    {
+        QFETCH(double, total);
+        QFETCH(double, used);
+        QFETCH(QString, remaining);
+        QFETCH(QString, status);
+        QFETCH(QString, badge);
+        // The record says 5 left until the server's figures arrive.
+        SharedMember member = record(total, used);
+        member->total = 5;
+        member->process = 0;
+        TestService::Reply held = TestService::envelope(QJsonObject{{u"total"_s, total}, {u"process"_s, used}});
+        held.hold = true;
+        f->service->script(u"member/getDetail"_s, held);
+        show(member);
+        QCOMPARE(text(u"memberDetailTotal"_s), u"--"_s);
+        QCOMPARE(text(u"memberDetailHoursStatus"_s), u"正在加载…"_s);
+        QCOMPARE(badges(), QStringList{u"学员"_s});
+        QTRY_COMPARE(f->service->countOf(u"member/getDetail"_s), 1);
+        f->service->releaseHeld();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(text(u"memberDetailRemaining"_s), remaining);
+        QCOMPARE(text(u"memberDetailHoursStatus"_s), status);
+        QStringList expected{u"学员"_s};
+        if (!badge.isEmpty())
+            expected << badge;
+        QCOMPARE(badges(), expected);
+        QCOMPARE(page->findChild<QPushButton *>(u"memberDetailDelete"_s)->toolTip(), u"删除"_s);
+    }
+
+    // An update naming this student twice: the last one counts; others are ignored.
+    void followsHourUpdates()
+    {
+        show(record(10, 2));
+        QTRY_VERIFY(!page->isLoading());
+        const QList<MemberHourUpdate> updates{{u"7"_s, 10, 3}, {u"8"_s, 1, 0}, {u"7"_s, 10, 9.5}};
+        EventBus::bus().emit(u"lesson_member_hours_updated"_s, QVariant::fromValue(updates));
+        QCOMPARE(text(u"memberDetailRemaining"_s), u"0.5"_s);
+        QCOMPARE(page->member().process, 9.5);
+    }
+
+    void showsContactRowsAndCalls()
+    {
+        SharedMember bare = record(1, 0);
+        show(bare);
+        QCOMPARE(contactRows(), QStringList({u"memberDetailUpcoming"_s, u"memberDetailRecords"_s}));
+        delete page;
+
+        SharedMember full = record(1, 0);
+        full->mobile = u"+86 (138) 0013-8000;x"_s;
+        full->address = u"人民路 1 号"_s;
+        show(full);
+        QCOMPARE(contactRows().size(), 4);
+        // No program for tel: here: the notice.
+        AppDialog::setNextAnswerForTesting(true);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
+        QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);
+        QCOMPARE(AppDialog::shownForTesting().constFirst().title, u"提示"_s);
+        QCOMPARE(AppDialog::shownForTesting().constFirst().content, u"无法拨打电话"_s);
+        QList<QUrl> opened;
+        LinkOpener::setCanOpenForTesting([](const QUrl &) { return true; });
+        LinkOpener::setHandlerForTesting([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.constFirst().scheme(), u"tel"_s);
+        QCOMPARE(opened.constFirst().path(), u"+86(138)0013-8000"_s);
+    }
+
+    // Edit saves through the form into the shared record; back hands the edited record on.
+    void editsAndLeavesWithTheEditedRecord()
+    {
+        SharedMember member = record(3, 1);
+        show(member);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailEdit"_s), Qt::LeftButton);
+        QPointer<AddMemberPage> form;
+        QTRY_VERIFY((form = f->window->findChild<AddMemberPage *>()));
+        auto *name = form->findChild<QLineEdit *>(u"addMemberName"_s);
+        name->selectAll();
+        QTest::keyClicks(name, u"Bob"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"addMemberSave"_s), Qt::LeftButton);
+        QTRY_COMPARE(text(u"memberDetailName"_s), u"Bob"_s);
+        QCOMPARE(member->name, u"Bob"_s);
+        QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(closed);
+        QCOMPARE(result.value<Member>().name, u"Bob"_s);
+    }
+
+    void deletes_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 success, 1 refused with msg, 2 refused without, 3 HTTP 500
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted") << 0 << u"success:删除成功"_s;
+        QTest::newRow("refused") << 1 << u"error:删除失败有未结课程"_s;
+        QTest::newRow("refused, no msg") << 2 << u"error:删除失败"_s;
+        QTest::newRow("500") << 3 << u"error:网络异常，请重试"_s;
+    }
+    void deletes()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        show(record(1, 0));
+        QList<StudentEvent> deleted;
+        BusRecorder<StudentEvent> bus(u"deleteStudent"_s, deleted);
+        if (kind == 1)
+            f->service->script(u"member/deleteMemberById"_s, TestService::failure(1, u"有未结课程"_s));
+        else if (kind == 2)
+            f->service->script(u"member/deleteMemberById"_s, TestService::raw(200, R"({"code":1})", "application/json"));
+        else if (kind == 3)
+            f->service->script(u"member/deleteMemberById"_s, TestService::raw(500, "x"));
+        AppDialog::setNextAnswerForTesting(false);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);
+        QCOMPARE(f->service->countOf(u"member/deleteMemberById"_s), 0);
+        AppDialog::setNextAnswerForTesting(true);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_COMPARE(f->overlay->events.last(), message);
+        QCOMPARE(AppDialog::shownForTesting().constLast().title, u"删除学员"_s);
+        QCOMPARE(closed, kind == 0);
+        QCOMPARE(deleted.size(), kind == 0 ? 1 : 0);
+        QCOMPARE(f->members->student(u"7"_s) == nullptr, kind == 0);
+        if (kind == 0)
+            QVERIFY(!result.isValid());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestMemberDetailView)
+#include "tst_member_detail_view.moc"
