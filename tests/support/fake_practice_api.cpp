@@ -51,6 +51,11 @@ FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devi
         return TestService::envelope(incomeFor(*data, qint64(body.value(u"startDatetime").toDouble()),
                                                qint64(body.value(u"endDatetime").toDouble())));
     }), QStringLiteral("POST"));
+    service.on(QStringLiteral("statistics/getConsumeIncomeDetail"), devices.signedIn([data](const TestService::Request &request) {
+        const QJsonObject body = request.json().toObject();
+        return TestService::envelope(consumeIncomeFor(*data, qint64(body.value(u"startDatetime").toDouble()),
+                                                      qint64(body.value(u"endDatetime").toDouble())));
+    }), QStringLiteral("POST"));
 }
 
 namespace {
@@ -150,6 +155,29 @@ QJsonObject FakePracticeApi::incomeFor(const Data &data, qint64 startMs, qint64 
                        {QStringLiteral("count"), details.size()},
                        {QStringLiteral("totalSessions"), sessions},
                        {QStringLiteral("details"), details}};
+}
+
+QJsonArray FakePracticeApi::consumeIncomeFor(const Data &data, qint64 startMs, qint64 endMs)
+{
+    QJsonArray records;
+    for (const QJsonValue &value : data.attendances) {
+        const QJsonObject row = value.toObject();
+        if (!practiceInPeriod(row, "time", startMs, endMs) || row.value(u"state").toInt() != 1
+            || row.value(u"billingType").toInt() == 1)
+            continue;
+        const double hours = row.value(u"reduceHour").toDouble();
+        const double amount = row.value(u"amount").toDouble();
+        QJsonObject record{{QStringLiteral("memberId"), row.value(u"memberId").toString().toLongLong()},
+                           {QStringLiteral("startTime"), row.value(u"time")},
+                           {QStringLiteral("unitPrice"), hours > 0 ? amount / hours : 0}};
+        // Fields the record lacks stay out of the reply.
+        for (const QString &key : {QStringLiteral("title"), QStringLiteral("lessonId"), QStringLiteral("memberName"),
+                                  QStringLiteral("reduceHour"), QStringLiteral("amount")})
+            if (row.contains(key))
+                record.insert(key, row.value(key));
+        records.append(record);
+    }
+    return records;
 }
 
 void FakePracticeApi::connectMembers(FakeMemberApi &members)

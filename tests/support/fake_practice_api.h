@@ -15,7 +15,7 @@ class TestService;
 // default colour and the index letter of the name; once connectMembers ran, the member fake's
 // students instead), the pending booking requests of "lesson/booking/count", the period
 // figures of "statistics/getStatisticsDataV3" and the subscription income of
-// "memberSubscription/income". Tests edit the data between calls; faults go through
+// "memberSubscription/income" and the consumed income of "statistics/getConsumeIncomeDetail". Tests edit the data between calls; faults go through
 // TestService::script.
 class FakePracticeApi {
 public:
@@ -53,6 +53,9 @@ public:
     static QJsonObject statisticsFor(const Data &data, qint64 startMs, qint64 endMs);
     // The "memberSubscription/income" data of the period.
     static QJsonObject incomeFor(const Data &data, qint64 startMs, qint64 endMs);
+    // The "statistics/getConsumeIncomeDetail" records of the period: the signed-in attendances
+    // billed by the hour (their optional "title" is the lesson's).
+    static QJsonArray consumeIncomeFor(const Data &data, qint64 startMs, qint64 endMs);
     // Six students, three pending bookings and a month of lessons and income.
     static Data demo();
     // demo() with dated records around today in place of the fixed figures, so every period

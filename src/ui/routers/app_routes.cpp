@@ -26,7 +26,9 @@
 #include "ui/routers/report_point_middleware.h"
 #include "ui/session/session_bootstrap_page.h"
 #include "ui/splash/splash_logic.h"
+#include "ui/statistics/consume_income_detail_page.h"
 #include "ui/statistics/statistics_page.h"
+#include "ui/statistics/subscription_income_page.h"
 #include "ui/splash/splash_page.h"
 
 namespace {
@@ -69,11 +71,14 @@ RouteTable RouteGet::getPages()
     const QStringList pending{
         QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
         QStringLiteral("/statisticsLessonPriceList"),
-        QStringLiteral("/StudentSignDataPage"), QStringLiteral("/StatisticsConsumeIncomeDetail"),
-        QStringLiteral("/SubscriptionIncomePage")};
+        QStringLiteral("/StudentSignDataPage")};
     for (const QString &route : pending)
         routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
     routes.add(QStringLiteral("/setting"), [](const QVariant &) -> Page * { return new SettingPage; });
+    routes.add(QStringLiteral("/StatisticsConsumeIncomeDetail"),
+               [](const QVariant &args) { return new ConsumeIncomeDetailPage(args); });
+    routes.add(QStringLiteral("/SubscriptionIncomePage"),
+               [](const QVariant &args) { return new SubscriptionIncomePage(args); });
     routes.add(QStringLiteral("/statisticsPage"), [](const QVariant &) { return new StatisticsPage; });
     // The account pages work on the mine tab's registered controller.
     const QString userInfoPage = QStringLiteral("/userInfoPage");

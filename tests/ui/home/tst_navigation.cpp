@@ -63,9 +63,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("account") << QStringLiteral("/userInfoPage") << QVariantMap()
                                  << QStringLiteral("个人信息");
-        QTest::newRow("consumed income") << QStringLiteral("/StatisticsConsumeIncomeDetail")
-                                         << QVariantMap{{QStringLiteral("initialView"), 1}}
-                                         << QStringLiteral("耗课收入");
+        QTest::newRow("student hours") << QStringLiteral("/statisticsLessonHourList")
+                                       << QVariantMap{{QStringLiteral("initialView"), 1}}
+                                       << QStringLiteral("学员课消");
         QTest::newRow("title from the opener")
             << QStringLiteral("/StudentSignDataPage")
             << QVariantMap{{QStringLiteral("title"), QStringLiteral("已签到")}, {QStringLiteral("state"), 1}}

@@ -1,0 +1,165 @@
+#include "core/util/consume_income_excel_export.h"
+
+#include "core/app/flavor.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/personal_data_export_service.h"
+#include "core/service/share_service.h"
+#include "core/util/icu_date_format.h"
+#include "core/util/save_file_mobile.h"
+#include "core/util/statistics_number_text.h"
+#include "core/util/xlsx_workbook.h"
+
+#include <QLocale>
+#include <cmath>
+#include <exception>
+
+namespace {
+constexpr lxw_col_t consumeIncomeLastColumn = 6;
+
+void consumeIncomeWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format = nullptr)
+{
+    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
+}
+
+void consumeIncomeMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
+{
+    XlsxWorkbook::check(worksheet_merge_range(
+        sheet, lxw_row_t(row), 0, lxw_row_t(row), consumeIncomeLastColumn, text.toUtf8().constData(), format));
+}
+
+// Halves away from zero at `decimals`; the nudge keeps a half written in binary just below it
+// (1.005) rounding up as the user reads it.
+QString consumeIncomeFixed(double value, int decimals)
+{
+    const double whole = std::round(value);
+    if (std::abs(value - whole) < 1e-9)
+        return QString::number(qint64(whole));
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale + (value < 0 ? -1e-9 : 1e-9)) / scale;
+    return QString::number(rounded, 'f', decimals);
+}
+} // namespace
+
+QString ConsumeIncomeExcelExport::formatAmount(std::optional<double> value)
+{
+    return value ? consumeIncomeFixed(*value, 2) : QStringLiteral("0");
+}
+
+QString ConsumeIncomeExcelExport::formatHour(std::optional<double> value)
+{
+    return value ? StatisticsNumberText::hours(*value) : QStringLiteral("0");
+}
+
+QString ConsumeIncomeExcelExport::formatMoney(double value)
+{
+    const QString localeName = L()->localeName();
+    const QLocale locale(localeName);
+    const bool chinese = localeName.startsWith(QLatin1String("zh"));
+    QString symbol;
+    if (Flavor::isGlobal())
+        symbol = localeName.startsWith(QLatin1String("en")) ? QStringLiteral("$") : QStringLiteral("US$");
+    else
+        symbol = chinese || localeName.startsWith(QLatin1String("ja")) ? QStringLiteral("¥") : QStringLiteral("CN¥");
+    const double cents = std::round(value * 100 + (value < 0 ? -1e-9 : 1e-9)) / 100;
+    return locale.toCurrencyString(cents, symbol, 2);
+}
+
+QString ConsumeIncomeExcelExport::formatDate(QDate date)
+{
+    return IcuDateFormat::formatSkeleton(date.startOfDay(), QStringLiteral("yMd"), L()->localeName());
+}
+
+QString ConsumeIncomeExcelExport::formatStartTime(std::optional<qint64> milliseconds)
+{
+    if (!milliseconds || *milliseconds <= 0)
+        return QStringLiteral("-");
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(*milliseconds).toLocalTime();
+    const QString localeName = L()->localeName();
+    return IcuDateFormat::formatSkeleton(time, QStringLiteral("yMd"), localeName) + u' '
+        + IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), localeName);
+}
+
+QString ConsumeIncomeExcelExport::fileName(QDate start, QDate end)
+{
+    const QLocale c = QLocale::c();
+    return L()->statConsumedIncome() + u'_' + c.toString(start, QStringLiteral("yyyyMMdd")) + u'_'
+        + c.toString(end, QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
+}
+
+QByteArray ConsumeIncomeExcelExport::workbook(const QList<ConsumeIncomeDetailEntity> &records, QDate start,
+    QDate end, double totalAmount, double totalHour)
+{
+    const auto l = L();
+    XlsxWorkbook book;
+    lxw_format *title = book.addFormat({.bold = true, .size = 16, .fill = QStringLiteral("#FFF1D6"), .centre = true});
+    lxw_format *centred = book.addFormat({.centre = true});
+    lxw_format *summary = book.addFormat({.fontColor = QStringLiteral("#92400E"), .centre = true});
+    lxw_format *header = book.addFormat({.bold = true, .fill = QStringLiteral("#F5F5F5"), .centre = true});
+    lxw_worksheet *sheet = book.addSheet(l->statConsumedIncome());
+    const double widths[] = {8, 24, 18, 18, 14, 14, 14};
+    for (lxw_col_t column = 0; column <= consumeIncomeLastColumn; ++column)
+        XlsxWorkbook::check(worksheet_set_column(sheet, column, column, widths[column], nullptr));
+
+    consumeIncomeMerge(sheet, 0, l->excelConsumedIncomeDetail(), title);
+    consumeIncomeMerge(sheet, 1, l->excelStatisticsPeriod(formatDate(start), formatDate(end)), centred);
+    consumeIncomeMerge(sheet, 2,
+        l->excelConsumedIncomeSummary(formatMoney(totalAmount), formatHour(totalHour), int(records.size())), summary);
+
+    const QStringList headers{l->excelHeaderIndex(), l->excelHeaderCourse(), l->roleStudent(), l->excelHeaderTime(),
+        l->excelHeaderConsumedHours(), l->excelHeaderConvertedPrice(), l->statConsumeAmount()};
+    for (int column = 0; column < headers.size(); ++column)
+        consumeIncomeWrite(sheet, 4, lxw_col_t(column), headers[column], header);
+
+    int row = 5;
+    for (const ConsumeIncomeDetailEntity &record : records) {
+        QString course = record.title.value_or(QString());
+        if (course.isEmpty())
+            course = record.memberName ? *record.memberName : l->aiFieldCourse();
+        consumeIncomeWrite(sheet, row, 0, QString::number(row - 4));
+        consumeIncomeWrite(sheet, row, 1, course);
+        consumeIncomeWrite(sheet, row, 2, record.memberName.value_or(l->statUnknownMember()));
+        consumeIncomeWrite(sheet, row, 3, formatStartTime(record.startTime));
+        consumeIncomeWrite(sheet, row, 4, formatHour(record.reduceHour));
+        consumeIncomeWrite(sheet, row, 5, formatAmount(record.unitPrice));
+        consumeIncomeWrite(sheet, row, 6, formatAmount(record.amount));
+        ++row;
+    }
+    return book.takeBytes();
+}
+
+QCoro::Task<void> ConsumeIncomeExcelExport::exportAndShare(QList<ConsumeIncomeDetailEntity> records, QDateTime end,
+    QDateTime start, double totalAmount, double totalHour)
+{
+    if (records.isEmpty()) {
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showToast(L()->excelNoConsumedIncome());
+        co_return;
+    }
+    const QDate from = start.toLocalTime().date();
+    const QDate to = end.toLocalTime().date();
+    std::function<QByteArray()> build = [records, from, to, totalAmount, totalHour] {
+        return workbook(records, from, to, totalAmount, totalHour);
+    };
+    co_await saveAndShare(std::move(build), fileName(from, to));
+}
+
+QCoro::Task<void> ConsumeIncomeExcelExport::saveAndShare(std::function<QByteArray()> build, QString fileName)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showLoading(L()->excelGenerating());
+    QString failure;
+    try {
+        const QByteArray bytes = build();
+        const QString path = co_await SaveFileMobile::save(bytes, fileName);
+        LoadingOverlay::dismissShown();
+        const QStringList files{path};
+        co_await ShareService::current().share(files, fileName, PersonalDataExportService::sharePositionOrigin());
+        co_return;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    LoadingOverlay::dismissShown();
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showError(L()->excelExportFailed(failure));
+}
