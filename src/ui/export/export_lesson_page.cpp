@@ -13,7 +13,6 @@
 #include "ui/widgets/bar_surface.h"
 #include "ui/widgets/date_range_picker.h"
 #include "ui/widgets/elided_label.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
 #include "ui/widgets/tap_area.h"
@@ -217,9 +216,9 @@ QWidget *exportLessonRecordCard(const LessonRecordEntity &record, int position)
         column->addLayout(second);
     }
     if (!isSigned && record.reason && !record.reason->isEmpty()) {
-        QLabel *reason = exportLessonLabel(l->posterReason(*record.reason), TextRole::caption, TextTone::warn,
-            QStringLiteral("exportLessonRecordReason"));
-        reason->setWordWrap(true);
+        auto *reason = new ElidedLabel(l->posterReason(*record.reason));
+        reason->setObjectName(QStringLiteral("exportLessonRecordReason"));
+        AppTypography::setRole(reason, TextRole::caption, TextTone::warn);
         column->addWidget(reason);
     }
     return card;
@@ -249,7 +248,6 @@ ExportLessonPage::ExportLessonPage(const QVariantMap &arguments, QWidget *parent
 
     QScrollArea *scroll = ScrollColumn::area(this);
     auto *host = new QWidget;
-    scroll->setWidget(host);
     QVBoxLayout *column = ScrollColumn::column(host, 720, QMargins(16, 16, 16, 16), 12);
 
     // The student.
@@ -295,7 +293,9 @@ ExportLessonPage::ExportLessonPage(const QVariantMap &arguments, QWidget *parent
     selectionColumn->addWidget(exportLessonDivider(selection));
     selectionColumn->addWidget(countRow);
     m_chips = new QWidget(selection);
-    auto *chipFlow = new FlowLayout(m_chips, 8, 8);
+    // Four short chips: one row holds them at any width the column takes.
+    auto *chipFlow = new QHBoxLayout(m_chips);
+    chipFlow->setSpacing(8);
     chipFlow->setContentsMargins(40, 4, 8, 4);
     for (int option : ExportLessonLogic::countOptions) {
         QPushButton *chip = exportLessonChip(QStringLiteral("exportLessonChip%1").arg(option), m_chips);
@@ -307,6 +307,7 @@ ExportLessonPage::ExportLessonPage(const QVariantMap &arguments, QWidget *parent
     m_customChip = exportLessonChip(QStringLiteral("exportLessonChipCustom"), m_chips);
     connect(m_customChip, &QPushButton::clicked, this, [this] { showCustomCountDialog(); });
     chipFlow->addWidget(m_customChip);
+    chipFlow->addStretch(1);
     selectionColumn->addWidget(m_chips);
     connect(rangeRow, &TapArea::clicked, this, [this] {
         if (m_logic->exportType() != ExportTypeEnum::TIME_RANGE)
@@ -361,6 +362,7 @@ ExportLessonPage::ExportLessonPage(const QVariantMap &arguments, QWidget *parent
     m_recordCards->setSpacing(8);
     column->addWidget(cards);
     column->addStretch(1);
+    scroll->setWidget(host);
 
     // The exports.
     auto *bottom = new BarSurface(this);
