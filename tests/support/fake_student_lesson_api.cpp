@@ -58,6 +58,29 @@ FakeStudentLessonApi::FakeStudentLessonApi(TestService &service, const FakeDevic
             records.append(recordOf(lesson));
         return TestService::envelope(records);
     }), post);
+    service.on(QStringLiteral("lesson/getLessonRecordByMemberId"), devices.signedIn([this](const Request &request) {
+        const QJsonObject body = request.json().toObject();
+        QList<QJsonObject> found = lessonsOf(body.value(u"memberId").toString());
+        const qint64 now = this->now().toMSecsSinceEpoch();
+        const bool ranged = body.contains(u"startDateTime");
+        const qint64 from = body.value(u"startDateTime").toInteger();
+        const qint64 to = body.value(u"endDateTime").toInteger();
+        const bool signedOnly = body.value(u"signStates").toInt() == 1;
+        found.removeIf([&](const QJsonObject &lesson) {
+            const qint64 start = studentLessonStart(lesson);
+            return start > now || (ranged && (start < from || start > to))
+                || (signedOnly && recordOf(lesson).value(u"state").toInt() != 1);
+        });
+        std::sort(found.begin(), found.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return studentLessonStart(a) > studentLessonStart(b);
+        });
+        if (body.contains(u"count"))
+            found = found.mid(0, std::max(0, body.value(u"count").toInt()));
+        QJsonArray records;
+        for (const QJsonObject &lesson : found)
+            records.append(recordOf(lesson));
+        return TestService::envelope(records);
+    }), post);
     service.on(QStringLiteral("lesson/getMemberUpcomingLessons"), devices.signedIn([this](const Request &request) {
         const QJsonObject body = request.json().toObject();
         QList<QJsonObject> found = lessonsOf(body.value(u"memberId").toString());

@@ -18,6 +18,9 @@ class FakeLessonApi;
 //   reason, billingType} from the student's state.
 // - "lesson/getLessonByMemberIdDateTimeRangeV2" {memberId, startDateTime, endDateTime}: all
 //   of them starting in the range, latest first.
+// - "lesson/getLessonRecordByMemberId" {memberId, startDateTime?, endDateTime?, count?,
+//   signStates?}: those started before now, in the range when given, signed only with
+//   signStates 1, latest first, the first count when given; as records.
 // - "lesson/getMemberUpcomingLessons" {memberId, startTime, endTime, page, limit}: those
 //   starting in the window, earliest first, as {list: [{lessonId, occurrenceKey, title, color,
 //   startTime, endTime, states, type, scheduleName}], hasMore}.

@@ -47,6 +47,14 @@ QCoro::Task<QList<LessonRecordEntity>> MemberLessonService::recordsInRange(QStri
     co_return memberLessonRecordsOf(co_await std::move(request));
 }
 
+QCoro::Task<QList<LessonRecordEntity>> MemberLessonService::recordsForExport(QJsonObject body)
+{
+    RequestClient::PostOptions options;
+    options.data = std::move(body);
+    auto request = RequestClient::instance().post(exportPath, std::move(options));
+    co_return memberLessonRecordsOf(co_await std::move(request));
+}
+
 QCoro::Task<MemberLessonService::UpcomingPage> MemberLessonService::upcomingPage(QString memberId, QDateTime start,
                                                                                  QDateTime end, int page)
 {

@@ -7,6 +7,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/member_lesson_service.h"
 #include "core/util/date_time_util.h"
+#include "ui/export/export_lesson_logic.h"
 #include "ui/routers/app_routes.h"
 
 #include <QDebug>
@@ -164,6 +165,8 @@ void MemberLessonRecordLogic::onClickItem(int index)
 
 void MemberLessonRecordLogic::onExportTap()
 {
+    // A controller left by an earlier export would show another student's records.
+    ServiceLocator::instance().remove<ExportLessonLogic>();
     QVariantMap arguments{{QStringLiteral("memberId"), m_memberId},
                           {QStringLiteral("memberName"), m_memberName}};
     if (!m_paged) {

@@ -7,6 +7,7 @@
 #include "ui/app/placeholder_page.h"
 #include "ui/booking/booking_list_page.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
+#include "ui/export/export_lesson_page.h"
 #include "ui/edit_note/edit_note_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
@@ -89,9 +90,8 @@ RouteTable RouteGet::getPages()
     });
     routes.add(QStringLiteral("/changeMobilePage"), [](const QVariant &) { return new ChangeMobilePage; });
     routes.add(QStringLiteral("/FeedbackPage"), [](const QVariant &) { return new NewFeedbackPage; });
-    const QString exportLessonPage = QStringLiteral("/ExportLessonPage");
-    routes.add(exportLessonPage,
-               [exportLessonPage](const QVariant &args) { return placeholder(exportLessonPage, args); },
+    routes.add(QStringLiteral("/ExportLessonPage"),
+               [](const QVariant &args) { return new ExportLessonPage(args.toMap()); },
                /*sidePanel=*/false, {std::make_shared<const ReportPointMiddleware>()});
     // Opened over the finish page's panel, so it is a panel too; so are the records it opens.
     routes.add(QStringLiteral("/editLessonHourPage"),

@@ -1,5 +1,7 @@
 #include "core/bean/lesson/lesson_record_entity.h"
 
+#include <QLocale>
+
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 #include "core/util/date_time_util.h"
@@ -47,4 +49,12 @@ QString LessonRecordEntity::getLessonRecordTimeStr() const
     return skeleton("yMMMEd").format(*startTime) + QStringLiteral(" · ")
         + skeleton("jm").format(*startTime) + QStringLiteral(" ～ ")
         + skeleton("Hm").format(*endTime);
+}
+
+QString LessonRecordEntity::reduceHourText() const
+{
+    QString text = QString::number(reduceHour.value_or(0) + 0.0, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
 }

@@ -28,4 +28,6 @@ public:
 
     // Date with weekday, start and end time in the language of the texts; empty without times.
     QString getLessonRecordTimeStr() const;
+    // `reduceHour` (0 when absent) in its shortest decimal with at least one digit after the point.
+    QString reduceHourText() const;
 };
