@@ -1,0 +1,525 @@
+#include "ui/ai_schedule/ai_schedule_conversation.h"
+
+#include "core/app/clock.h"
+#include "core/app/service_locator.h"
+#include "core/http/api_exception.h"
+#include "core/http/cancel_token.h"
+#include "core/http/page_request.h"
+#include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/ai_schedule_chat_history_store.h"
+#include "core/service/ai_service.h"
+#include "core/service/new_lesson_date_source.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+std::optional<QString> aiConversationText(const QJsonObject &json, QStringView key)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+template <class T>
+QList<T> aiConversationObjects(const QJsonValue &value)
+{
+    QList<T> list;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array) {
+        if (element.isObject())
+            list.append(T::fromJson(element.toObject()));
+    }
+    return list;
+}
+
+template <class T>
+QJsonArray aiConversationArray(const QList<T> &list)
+{
+    QJsonArray array;
+    for (const T &item : list)
+        array.append(item.toJson());
+    return array;
+}
+
+void aiConversationPut(QJsonObject &json, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        json.insert(key, *value);
+}
+} // namespace
+
+AiScheduleChatMessage AiScheduleChatMessage::user(const QString &prompt)
+{
+    AiScheduleChatMessage message;
+    message.isUser = true;
+    message.prompt = prompt;
+    message.text = prompt;
+    return message;
+}
+
+AiScheduleChatMessage AiScheduleChatMessage::assistant(const QString &prompt, const AiChatReplyV2 &reply)
+{
+    AiScheduleChatMessage message;
+    message.prompt = prompt;
+    message.text = reply.message();
+    const QString &type = reply.type();
+    if (type == QLatin1String("schedule_draft"))
+        message.draft = reply.scheduleDraft();
+    if (type == QLatin1String("member_candidates"))
+        message.memberCandidates = reply.memberCandidates();
+    message.lessonCandidates = reply.lessonCandidates();
+    if (type == QLatin1String("lesson_action"))
+        message.lessonAction = reply.lessonAction();
+    if (type == QLatin1String("member_candidates") || type == QLatin1String("lesson_candidates"))
+        message.originalMessage = reply.originalMessage();
+    message.queryContext = reply.queryContext();
+    return message;
+}
+
+AiScheduleChatMessage AiScheduleChatMessage::error(const QString &prompt, const QString &text,
+                                                   const std::optional<AiQueryContextV2> &queryContext,
+                                                   const QString &requestMessage,
+                                                   const std::optional<QString> &selectedLessonId,
+                                                   const std::optional<QString> &selectedMemberId)
+{
+    AiScheduleChatMessage message;
+    message.prompt = prompt;
+    message.text = text;
+    message.retryPrompt = prompt;
+    message.queryContext = queryContext;
+    message.retryRequestMessage = requestMessage;
+    message.retrySelectedLessonId = selectedLessonId;
+    message.retrySelectedMemberId = selectedMemberId;
+    return message;
+}
+
+AiScheduleChatMessage AiScheduleChatMessage::operationError(const QString &text)
+{
+    AiScheduleChatMessage message;
+    message.text = text;
+    return message;
+}
+
+QJsonObject AiScheduleChatMessage::toJson() const
+{
+    QJsonObject json{{QStringLiteral("isUser"), isUser}, {QStringLiteral("prompt"), prompt}, {QStringLiteral("text"), text}};
+    if (draft)
+        json.insert(u"draft", draft->toJson());
+    if (!memberCandidates.isEmpty())
+        json.insert(u"memberCandidates", aiConversationArray(memberCandidates));
+    if (!lessonCandidates.isEmpty())
+        json.insert(u"lessonCandidates", aiConversationArray(lessonCandidates));
+    if (lessonAction)
+        json.insert(u"lessonAction", lessonAction->toJson());
+    aiConversationPut(json, QStringLiteral("originalMessage"), originalMessage);
+    aiConversationPut(json, QStringLiteral("retryPrompt"), retryPrompt);
+    if (queryContext)
+        json.insert(u"queryContext", queryContext->toJson());
+    aiConversationPut(json, QStringLiteral("retrySelectedMemberId"), retrySelectedMemberId);
+    aiConversationPut(json, QStringLiteral("retrySelectedLessonId"), retrySelectedLessonId);
+    aiConversationPut(json, QStringLiteral("retryRequestMessage"), retryRequestMessage);
+    if (actionsLocked)
+        json.insert(u"actionsLocked", true);
+    return json;
+}
+
+std::optional<AiScheduleChatMessage> AiScheduleChatMessage::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject json = value.toObject();
+    AiScheduleChatMessage message;
+    message.isUser = json.value(u"isUser").toBool(false);
+    message.prompt = json.value(u"prompt").toString();
+    message.text = json.value(u"text").toString();
+    if (json.value(u"draft").isObject())
+        message.draft = AiScheduleDraftV2::fromJson(json.value(u"draft").toObject());
+    message.memberCandidates = aiConversationObjects<AiMemberV2>(json.value(u"memberCandidates"));
+    message.lessonCandidates = aiConversationObjects<AiLessonCandidateV2>(json.value(u"lessonCandidates"));
+    if (json.value(u"lessonAction").isObject())
+        message.lessonAction = AiLessonActionV2::fromJson(json.value(u"lessonAction").toObject());
+    message.originalMessage = aiConversationText(json, u"originalMessage");
+    message.retryPrompt = aiConversationText(json, u"retryPrompt");
+    message.queryContext = AiQueryContextV2::tryParse(json.value(u"queryContext"));
+    message.retrySelectedMemberId = aiConversationText(json, u"retrySelectedMemberId");
+    message.retrySelectedLessonId = aiConversationText(json, u"retrySelectedLessonId");
+    message.retryRequestMessage = aiConversationText(json, u"retryRequestMessage");
+    message.actionsLocked = json.value(u"actionsLocked").toBool(false);
+    return message;
+}
+
+AiScheduleConversation::AiScheduleConversation(std::optional<QString> scheduleId, const Clock &clock,
+                                               QObject *parent)
+    : QObject(parent), m_scheduleId(std::move(scheduleId)), m_clock(clock)
+{
+}
+
+AiScheduleConversation::~AiScheduleConversation() = default;
+
+bool AiScheduleConversation::busy() const
+{
+    return m_isGenerating || m_isUpdatingDraft || m_isConfirmingDraft || m_confirmingLessonActionId;
+}
+
+std::optional<QString> AiScheduleConversation::currentScheduleId() const
+{
+    if (m_scheduleId && !m_scheduleId->trimmed().isEmpty())
+        return m_scheduleId->trimmed();
+    if (auto *cache = ServiceLocator::instance().find<NewLessonDateSource>()) {
+        const std::optional<QString> cached = cache->scheduleId();
+        if (cached && !cached->trimmed().isEmpty())
+            return cached->trimmed();
+    }
+    return std::nullopt;
+}
+
+void AiScheduleConversation::setScheduleId(std::optional<QString> scheduleId)
+{
+    if (scheduleId == m_scheduleId)
+        return;
+    m_scheduleId = std::move(scheduleId);
+    m_queryContext.reset();
+}
+
+void AiScheduleConversation::setComposer(const QString &text)
+{
+    composerText = text;
+    Q_EMIT composerTextChanged(text);
+}
+
+void AiScheduleConversation::restoreHistory()
+{
+    if (std::exchange(m_restored, true))
+        return;
+    const std::optional<AiScheduleChatHistorySnapshot> snapshot = AiScheduleChatHistoryStore(m_clock).load();
+    if (!snapshot || !m_messages.isEmpty())
+        return;
+    m_messages.clear();
+    for (const QJsonObject &stored : snapshot->messages) {
+        if (auto message = AiScheduleChatMessage::fromJson(stored))
+            m_messages.append(std::move(*message));
+    }
+    m_activeDraft = snapshot->activeDraft;
+    m_activeDraftId = snapshot->activeDraftId;
+    m_activeDraftVersion = snapshot->activeDraftVersion;
+    m_activeLessonActionId = snapshot->activeLessonActionId;
+    m_activeLessonActionVersion = snapshot->activeLessonActionVersion;
+    const std::optional<QString> schedule = currentScheduleId();
+    m_queryContext.reset();
+    if (snapshot->queryContext && schedule && snapshot->queryContext->scheduleId() == *schedule)
+        m_queryContext = snapshot->queryContext;
+    m_deletedCreatedLessonIds = snapshot->deletedCreatedLessonIds;
+    Q_EMIT changed();
+    Q_EMIT scrollToBottomRequested();
+}
+
+QCoro::Task<void> AiScheduleConversation::loadSuggestionMembers()
+{
+    QPointer<AiScheduleConversation> self(this);
+    try {
+        AiService service(RequestClient::instance());
+        QList<AiMemberV2> members = co_await service.listAiSelectableMembers();
+        if (!self)
+            co_return;
+        m_suggestionMembers = std::move(members);
+        Q_EMIT changed();
+    } catch (...) {
+        const auto failure = ApiException::from(std::current_exception());
+        if (self && failure->isAuthenticationFailure())
+            PageRequest::handleException(*failure);
+    }
+}
+
+std::optional<AiScheduleDraftV2> AiScheduleConversation::sendableDraftContext() const
+{
+    if (!m_activeDraft || !m_activeDraftId || !m_activeDraftVersion)
+        return std::nullopt;
+    const QString &status = m_activeDraft->status();
+    if (status != AiScheduleDraftV2::statusDraft && status != AiScheduleDraftV2::statusConfirmed)
+        return std::nullopt;
+    return m_activeDraft;
+}
+
+QCoro::Task<void> AiScheduleConversation::send(AiScheduleSendOptions options)
+{
+    if (busy())
+        co_return;
+    const bool fromComposer = !options.text.has_value();
+    const QString prompt = (fromComposer ? composerText : *options.text).trimmed();
+    if (prompt.isEmpty()) {
+        Q_EMIT toastRequested(L()->aiScheduleInputRequired());
+        co_return;
+    }
+    const std::optional<QString> schedule = currentScheduleId();
+    if (!schedule) {
+        Q_EMIT errorToastRequested(L()->aiSelectScheduleFirst());
+        co_return;
+    }
+    if (m_queryContext && m_queryContext->scheduleId() != *schedule)
+        m_queryContext.reset();
+    std::optional<AiQueryContextV2> queryContext =
+        options.useMessageQueryContext ? options.queryContext : m_queryContext;
+    if (queryContext && queryContext->scheduleId() != *schedule)
+        queryContext.reset();
+
+    const QString requestMessage = options.retryRequestMessage.value_or(prompt);
+    const std::optional<QString> selectedLessonId = options.selectedLessonId;
+
+    AiChatV2Request request;
+    const std::optional<AiScheduleDraftV2> draftContext = sendableDraftContext();
+    if (draftContext) {
+        request.activeDraftId = m_activeDraftId;
+        request.activeDraftVersion = m_activeDraftVersion;
+    } else {
+        request.activeLessonActionId = m_activeLessonActionId;
+        request.activeLessonActionVersion = m_activeLessonActionVersion;
+    }
+
+    auto token = std::make_shared<CancelToken>();
+    const int number = ++m_requestSequence;
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+    m_cancelToken = token;
+    m_pendingPrompt = options.addUserMessage ? std::optional<QString>(prompt) : std::nullopt;
+    m_pendingPromptShown = options.addUserMessage;
+    if (options.addUserMessage) {
+        m_messages.append(AiScheduleChatMessage::user(prompt));
+        setComposer(QString());
+    }
+    m_isGenerating = true;
+    Q_EMIT changed();
+    Q_EMIT scrollToBottomRequested();
+
+    request.cancelToken = token;
+    request.currentScheduleId = *schedule;
+    request.locale = L()->localeName();
+    request.message = requestMessage;
+    request.queryContext = queryContext;
+    request.selectedLessonId = selectedLessonId;
+    request.selectedMemberId = options.selectedMemberId;
+
+    QPointer<AiScheduleConversation> self(this);
+    std::shared_ptr<ApiException> failure;
+    try {
+        AiService service(RequestClient::instance());
+        const AiChatReplyV2 reply = co_await service.chatV2(std::move(request));
+        if (!self || number != m_requestSequence)
+            co_return;
+        applyReply(prompt, reply);
+        Q_EMIT changed();
+        persistHistory();
+        finishRequest(number);
+        co_return;
+    } catch (...) {
+        failure = ApiException::from(std::current_exception());
+    }
+    if (!self || number != m_requestSequence)
+        co_return;
+    if (token->isCancelled()) {
+        finishRequest(number);
+        co_return;
+    }
+    if (failure->isAuthenticationFailure()) {
+        PageRequest::handleException(*failure);
+        finishRequest(number);
+        co_return;
+    }
+    if (options.addUserMessage && fromComposer)
+        setComposer(prompt);
+    applyDraftError(*failure, draftContext ? m_activeDraftId : std::nullopt);
+    const QString text = failure->msg().value_or(QString()).isEmpty() ? L()->errorUnknown() : *failure->msg();
+    m_messages.append(AiScheduleChatMessage::error(prompt, text, queryContext, requestMessage, selectedLessonId,
+                                                   options.selectedMemberId));
+    Q_EMIT changed();
+    persistHistory();
+    finishRequest(number);
+}
+
+void AiScheduleConversation::finishRequest(int number)
+{
+    if (number != m_requestSequence)
+        return;
+    m_cancelToken.reset();
+    m_pendingPrompt.reset();
+    m_pendingPromptShown = false;
+    m_isGenerating = false;
+    Q_EMIT changed();
+    Q_EMIT scrollToBottomRequested();
+}
+
+void AiScheduleConversation::applyReply(const QString &prompt, const AiChatReplyV2 &reply)
+{
+    std::optional<AiScheduleDraftV2> draft;
+    if (reply.type() == QLatin1String("schedule_draft") && reply.scheduleDraft()) {
+        draft = reply.scheduleDraft();
+        for (AiScheduleChatMessage &message : m_messages)
+            message.draft.reset();
+        rememberActiveDraft(*draft);
+    }
+    applyConversationContext(reply, draft);
+    const std::optional<QString> schedule = currentScheduleId();
+    m_queryContext.reset();
+    if (reply.queryContext() && schedule && reply.queryContext()->scheduleId() == *schedule)
+        m_queryContext = reply.queryContext();
+    m_messages.append(AiScheduleChatMessage::assistant(prompt, reply));
+}
+
+void AiScheduleConversation::rememberActiveDraft(const AiScheduleDraftV2 &draft)
+{
+    m_activeDraft = draft;
+    m_activeDraftId = draft.draftId();
+    m_activeDraftVersion = draft.version();
+    m_activeLessonActionId.reset();
+    m_activeLessonActionVersion.reset();
+}
+
+void AiScheduleConversation::clearActiveDraft()
+{
+    m_activeDraft.reset();
+    m_activeDraftId.reset();
+    m_activeDraftVersion.reset();
+}
+
+void AiScheduleConversation::expireOpenItems()
+{
+    for (AiScheduleChatMessage &message : m_messages) {
+        if (message.draft && message.draft->status() == AiScheduleDraftV2::statusDraft)
+            message.draft = message.draft->copyWith(AiScheduleDraftV2::statusExpired);
+        if (message.lessonAction && message.lessonAction->status() == AiLessonActionV2::statusPending)
+            message.lessonAction = message.lessonAction->expired();
+    }
+}
+
+void AiScheduleConversation::applyConversationContext(const AiChatReplyV2 &reply,
+                                                      const std::optional<AiScheduleDraftV2> &draft)
+{
+    const AiConversationContextV2 &context = reply.context();
+    if (context.kind() == AiConversationContextKind::draft && context.id() && context.version()) {
+        m_activeLessonActionId.reset();
+        m_activeLessonActionVersion.reset();
+        if (draft && draft->draftId() != *context.id())
+            return;
+        m_activeDraftId = context.id();
+        m_activeDraftVersion = context.version();
+        return;
+    }
+    if (context.kind() == AiConversationContextKind::lessonAction && context.id() && context.version()) {
+        clearActiveDraft();
+        m_activeLessonActionId = context.id();
+        m_activeLessonActionVersion = context.version();
+        return;
+    }
+    if (!reply.hasContext()) {
+        if (draft) {
+            rememberActiveDraft(*draft);
+        } else if (reply.type() == QLatin1String("lesson_action") && reply.lessonAction()) {
+            clearActiveDraft();
+            m_activeLessonActionId = reply.lessonAction()->actionId();
+            m_activeLessonActionVersion = reply.lessonAction()->version();
+        }
+        return;
+    }
+    clearActiveDraft();
+    m_activeLessonActionId.reset();
+    m_activeLessonActionVersion.reset();
+    expireOpenItems();
+}
+
+void AiScheduleConversation::applyDraftError(const ApiException &failure, const std::optional<QString> &draftId)
+{
+    if (!draftId)
+        return;
+    if (AiService::isDraftExpired(failure)) {
+        for (AiScheduleChatMessage &message : m_messages) {
+            if (message.draft && message.draft->draftId() == *draftId)
+                message.draft = message.draft->copyWith(AiScheduleDraftV2::statusExpired);
+        }
+        if (m_activeDraftId == draftId)
+            clearActiveDraft();
+        return;
+    }
+    if (AiService::isDraftChanged(failure)) {
+        if (const std::optional<AiScheduleDraftV2> latest = AiService::latestDraft(failure)) {
+            for (AiScheduleChatMessage &message : m_messages) {
+                if (message.draft && message.draft->draftId() == *draftId)
+                    message.draft = latest;
+            }
+            rememberActiveDraft(*latest);
+        }
+    }
+}
+
+void AiScheduleConversation::cancelGenerating()
+{
+    if (!m_isGenerating)
+        return;
+    ++m_requestSequence;
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+    m_cancelToken.reset();
+    if (m_pendingPromptShown && m_pendingPrompt) {
+        if (!m_messages.isEmpty() && m_messages.last().isUser)
+            m_messages.removeLast();
+        setComposer(*m_pendingPrompt);
+    }
+    m_pendingPrompt.reset();
+    m_pendingPromptShown = false;
+    m_isGenerating = false;
+    Q_EMIT changed();
+    persistHistory();
+}
+
+QCoro::Task<void> AiScheduleConversation::retryMessage(int index)
+{
+    if (busy() || index < 0 || index >= m_messages.size())
+        co_return;
+    const AiScheduleChatMessage failed = m_messages.at(index);
+    if (!failed.retryPrompt)
+        co_return;
+    m_messages.removeAt(index);
+    if (index > 0 && m_messages.at(index - 1).isUser)
+        m_messages.removeAt(index - 1);
+    AiScheduleSendOptions options;
+    options.text = *failed.retryPrompt;
+    options.queryContext = failed.queryContext;
+    options.useMessageQueryContext = true;
+    options.retryRequestMessage = failed.retryRequestMessage.value_or(*failed.retryPrompt);
+    options.selectedLessonId = failed.retrySelectedLessonId;
+    options.selectedMemberId = failed.retrySelectedMemberId;
+    co_await send(std::move(options));
+}
+
+void AiScheduleConversation::persistHistory()
+{
+    AiScheduleChatHistorySnapshot snapshot;
+    for (const AiScheduleChatMessage &message : std::as_const(m_messages))
+        snapshot.messages.append(message.toJson());
+    snapshot.activeDraft = m_activeDraft;
+    snapshot.activeDraftId = m_activeDraftId;
+    snapshot.activeDraftVersion = m_activeDraftVersion;
+    snapshot.activeLessonActionId = m_activeLessonActionId;
+    snapshot.activeLessonActionVersion = m_activeLessonActionVersion;
+    snapshot.queryContext = m_queryContext;
+    snapshot.deletedCreatedLessonIds = m_deletedCreatedLessonIds;
+    // The store reads its own members only before its first suspension, so a temporary serves.
+    AiScheduleChatHistoryStore(m_clock).save(std::move(snapshot));
+}
+
+void AiScheduleConversation::close()
+{
+    ++m_requestSequence;
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+    m_cancelToken.reset();
+    persistHistory();
+}
+#include "moc_ai_schedule_conversation.cpp"
