@@ -1,7 +1,11 @@
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 
 #include "core/app/clock.h"
+#include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
+#include "core/bean/lesson/lesson_detail_result.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
 #include "core/http/api_exception.h"
 #include "core/http/cancel_token.h"
 #include "core/http/page_request.h"
@@ -10,6 +14,7 @@
 #include "core/service/ai_schedule_chat_history_store.h"
 #include "core/service/ai_service.h"
 #include "core/service/new_lesson_date_source.h"
+#include "ui/ai_schedule/ai_schedule_intents.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -521,5 +526,320 @@ void AiScheduleConversation::close()
         m_cancelToken->cancel();
     m_cancelToken.reset();
     persistHistory();
+}
+
+QString AiScheduleConversation::inputHint() const
+{
+    for (const AiMemberV2 &member : m_suggestionMembers) {
+        if (!member.name().trimmed().isEmpty())
+            return L()->aiScheduleInputHintNamed(member.name().trimmed());
+    }
+    return L()->aiScheduleInputHint();
+}
+
+void AiScheduleConversation::replaceDraft(const AiScheduleDraftV2 &draft, bool keepActive)
+{
+    for (AiScheduleChatMessage &message : m_messages) {
+        if (message.draft && message.draft->draftId() == draft.draftId())
+            message.draft = draft;
+    }
+    if (keepActive && draft.status() == AiScheduleDraftV2::statusDraft)
+        rememberActiveDraft(draft);
+    else if (m_activeDraftId == draft.draftId())
+        clearActiveDraft();
+}
+
+void AiScheduleConversation::addOperationError(const QString &text)
+{
+    m_messages.append(AiScheduleChatMessage::operationError(text));
+    Q_EMIT changed();
+    persistHistory();
+    Q_EMIT scrollToBottomRequested();
+}
+
+QCoro::Task<bool> AiScheduleConversation::patchDraft(AiScheduleDraftV2 draft, QJsonObject edit)
+{
+    if (busy() || draft.status() != AiScheduleDraftV2::statusDraft || edit.isEmpty())
+        co_return false;
+    m_isUpdatingDraft = true;
+    Q_EMIT changed();
+    QPointer<AiScheduleConversation> self(this);
+    std::shared_ptr<ApiException> failure;
+    try {
+        AiService service(RequestClient::instance());
+        const AiScheduleDraftV2 updated = co_await service.updateScheduleDraftV2(draft.draftId(), edit, draft.version());
+        if (!self)
+            co_return false;
+        replaceDraft(updated, true);
+        m_isUpdatingDraft = false;
+        Q_EMIT changed();
+        persistHistory();
+        co_return true;
+    } catch (...) {
+        failure = ApiException::from(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    m_isUpdatingDraft = false;
+    if (failure->isAuthenticationFailure()) {
+        Q_EMIT changed();
+        PageRequest::handleException(*failure);
+        co_return false;
+    }
+    applyDraftError(*failure, draft.draftId());
+    QString text = failure->msg().value_or(QString());
+    if (text.isEmpty())
+        text = failure->code() == 4303 ? L()->aiDraftUpdatedRetry() : L()->errorUnknown();
+    addOperationError(text);
+    co_return false;
+}
+
+void AiScheduleConversation::refreshScheduleAfterConfirm()
+{
+    EventBus::bus().emit(Events::refreshStatistics);
+    if (auto *cache = ServiceLocator::instance().find<NewLessonDateSource>()) {
+        [](NewLessonDateSource *source) -> QCoro::Task<void> {
+            try {
+                co_await source->refresh();
+            } catch (...) {
+                // The timetable shows what it had; its own reload picks the lesson up.
+            }
+        }(cache);
+    }
+}
+
+void AiScheduleConversation::storeConfirmed(const Clock &clock, const QString &draftId,
+                                            const std::optional<AiScheduleDraftV2> &draft,
+                                            const std::optional<AiLessonActionV2> &action)
+{
+    // The screen closed while confirming: the stored conversation still has to show it done.
+    std::optional<AiScheduleChatHistorySnapshot> snapshot = AiScheduleChatHistoryStore(clock).load();
+    if (!snapshot)
+        return;
+    for (QJsonObject &message : snapshot->messages) {
+        if (draft && message.value(u"draft").toObject().value(u"draftId").toString() == draftId)
+            message.insert(u"draft", draft->toJson());
+        if (action && message.value(u"lessonAction").toObject().value(u"actionId").toString() == draftId)
+            message.insert(u"lessonAction", action->toJson());
+    }
+    if (draft && snapshot->activeDraftId == draftId) {
+        snapshot->activeDraft = draft;
+        snapshot->activeDraftVersion = draft->version();
+    }
+    if (action && snapshot->activeLessonActionId == draftId) {
+        snapshot->activeLessonActionId.reset();
+        snapshot->activeLessonActionVersion.reset();
+    }
+    AiScheduleChatHistoryStore(clock).save(std::move(*snapshot));
+}
+
+QCoro::Task<void> AiScheduleConversation::confirmDraft(AiScheduleDraftV2 draft)
+{
+    if (busy() || draft.status() != AiScheduleDraftV2::statusDraft || !draft.canConfirm() || draft.draftId().isEmpty())
+        co_return;
+    m_isConfirmingDraft = true;
+    Q_EMIT changed();
+    QPointer<AiScheduleConversation> self(this);
+    const Clock &clock = m_clock;
+    std::shared_ptr<ApiException> failure;
+    try {
+        AiService service(RequestClient::instance());
+        const AiScheduleConfirmResultV2 result = co_await service.confirmScheduleDraftV2(draft.draftId(), draft.version());
+        const std::optional<qint64> version = result.version();
+        const QString status = result.status().isEmpty() ? AiScheduleDraftV2::statusConfirmed : result.status();
+        const AiScheduleDraftV2 confirmed = draft.copyWith(status, version, result.lessonId());
+        refreshScheduleAfterConfirm();
+        if (!self) {
+            storeConfirmed(clock, draft.draftId(), confirmed, std::nullopt);
+            co_return;
+        }
+        for (AiScheduleChatMessage &message : m_messages) {
+            if (message.draft && message.draft->draftId() == draft.draftId())
+                message.draft = confirmed;
+        }
+        m_activeDraft = confirmed;
+        m_activeDraftId = version ? std::optional<QString>(confirmed.draftId()) : std::nullopt;
+        m_activeDraftVersion = version;
+        m_activeLessonActionId.reset();
+        m_activeLessonActionVersion.reset();
+        m_isConfirmingDraft = false;
+        Q_EMIT changed();
+        persistHistory();
+        co_return;
+    } catch (...) {
+        failure = ApiException::from(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_isConfirmingDraft = false;
+    if (failure->isAuthenticationFailure()) {
+        Q_EMIT changed();
+        PageRequest::handleException(*failure);
+        co_return;
+    }
+    applyDraftError(*failure, draft.draftId());
+    addOperationError(failure->msg().value_or(QString()).isEmpty() ? L()->errorUnknown() : *failure->msg());
+}
+
+QCoro::Task<void> AiScheduleConversation::confirmLessonAction(AiLessonActionV2 action)
+{
+    if (busy() || action.status() != AiLessonActionV2::statusPending || !action.canConfirm() || action.actionId().isEmpty())
+        co_return;
+    m_confirmingLessonActionId = action.actionId();
+    Q_EMIT changed();
+    QPointer<AiScheduleConversation> self(this);
+    const Clock &clock = m_clock;
+    std::shared_ptr<ApiException> failure;
+    try {
+        AiService service(RequestClient::instance());
+        const AiLessonActionConfirmResultV2 result = co_await service.confirmLessonActionV2(action.actionId(), action.version());
+        const QString status = result.status().trimmed().isEmpty() ? AiLessonActionV2::statusConfirmed : result.status();
+        bool isNumber = false;
+        const qint64 parsed = result.lessonState().toLongLong(&isNumber);
+        const std::optional<qint64> lessonState = isNumber ? std::optional<qint64>(parsed) : std::nullopt;
+        QJsonObject confirmedJson = action.toJson();
+        confirmedJson.insert(QString::fromLatin1("status"), status);
+        confirmedJson.insert(QString::fromLatin1("canConfirm"), false);
+        const AiLessonActionV2 confirmed = AiLessonActionV2::fromJson(confirmedJson);
+        refreshScheduleAfterConfirm();
+        if (!self) {
+            storeConfirmed(clock, action.actionId(), std::nullopt, confirmed);
+            co_return;
+        }
+        for (AiScheduleChatMessage &message : m_messages) {
+            if (message.lessonAction && message.lessonAction->actionId() == action.actionId())
+                message.lessonAction = confirmed;
+            for (AiLessonCandidateV2 &candidate : message.lessonCandidates) {
+                if (candidate.lessonId() == action.lessonId() && candidate.startTime() && action.startTime()
+                    && *candidate.startTime() == *action.startTime())
+                    candidate = candidate.withLessonState(lessonState);
+            }
+        }
+        m_activeLessonActionId.reset();
+        m_activeLessonActionVersion.reset();
+        m_confirmingLessonActionId.reset();
+        Q_EMIT changed();
+        persistHistory();
+        co_return;
+    } catch (...) {
+        failure = ApiException::from(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_confirmingLessonActionId.reset();
+    if (failure->isAuthenticationFailure()) {
+        Q_EMIT changed();
+        PageRequest::handleException(*failure);
+        co_return;
+    }
+    if (AiService::isLessonActionExpired(*failure)) {
+        for (AiScheduleChatMessage &message : m_messages) {
+            if (message.lessonAction && message.lessonAction->actionId() == action.actionId())
+                message.lessonAction = message.lessonAction->expired();
+        }
+        m_activeLessonActionId.reset();
+        m_activeLessonActionVersion.reset();
+    }
+    addOperationError(failure->msg().value_or(QString()).isEmpty() ? L()->aiLessonActionExpired() : *failure->msg());
+}
+
+QCoro::Task<void> AiScheduleConversation::viewCreatedLesson(AiScheduleDraftV2 draft)
+{
+    const QString lessonId = draft.confirmedLessonId().value_or(QString());
+    auto *navigator = locate<RouteNavigator>();
+    if (lessonId.isEmpty() || !navigator)
+        co_return;
+    QPointer<AiScheduleConversation> self(this);
+    QVariantMap arguments{{QString::fromLatin1("lessonId"), lessonId}};
+    if (draft.startTime())
+        arguments.insert(QString::fromLatin1("selectedDateTime"), *draft.startTime());
+    const QVariant result = co_await navigator->push(QString::fromLatin1("/lessonDetailPage"), arguments);
+    if (!self || !result.canConvert<LessonDetailResult>() || result.value<LessonDetailResult>() != LessonDetailResult::deleted)
+        co_return;
+    m_deletedCreatedLessonIds.insert(lessonId);
+    Q_EMIT changed();
+    persistHistory();
+}
+
+QCoro::Task<std::optional<QList<AiMemberV2>>> AiScheduleConversation::membersToOffer(
+    AiScheduleDraftV2 draft, std::optional<AiDraftMemberSlotV2> slot)
+{
+    if (busy() || draft.status() != AiScheduleDraftV2::statusDraft)
+        co_return std::nullopt;
+    m_isUpdatingDraft = true;
+    Q_EMIT changed();
+    QPointer<AiScheduleConversation> self(this);
+    QList<AiMemberV2> fetched;
+    try {
+        AiService service(RequestClient::instance());
+        fetched = co_await service.listAiSelectableMembers();
+    } catch (...) {
+        const auto failure = ApiException::from(std::current_exception());
+        if (!self)
+            co_return std::nullopt;
+        m_isUpdatingDraft = false;
+        Q_EMIT changed();
+        if (failure->isAuthenticationFailure())
+            PageRequest::handleException(*failure);
+        else
+            Q_EMIT errorToastRequested(failure->msg().value_or(QString()).isEmpty() ? L()->errorUnknown() : *failure->msg());
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    m_isUpdatingDraft = false;
+    Q_EMIT changed();
+    QList<AiMemberV2> offered;
+    const QList<AiMemberV2> current = draft.members();
+    if (!slot) {
+        offered = current;
+        for (const AiMemberV2 &member : fetched) {
+            const auto same = std::find_if(offered.begin(), offered.end(),
+                                           [&](const AiMemberV2 &placed) { return placed.id() == member.id(); });
+            if (same != offered.end())
+                *same = member;
+            else
+                offered.append(member);
+        }
+    } else {
+        for (const AiMemberV2 &member : fetched) {
+            const bool inDraft = std::any_of(current.begin(), current.end(),
+                                             [&](const AiMemberV2 &placed) { return placed.id() == member.id(); });
+            if (!inDraft)
+                offered.append(member);
+        }
+    }
+    if (offered.isEmpty()) {
+        Q_EMIT toastRequested(L()->aiNoSelectableStudents());
+        co_return std::nullopt;
+    }
+    co_return offered;
+}
+
+QCoro::Task<void> AiScheduleConversation::selectQueryMember(int index, AiMemberV2 member)
+{
+    if (busy() || index < 0 || index >= m_messages.size())
+        co_return;
+    const AiScheduleChatMessage &message = m_messages.at(index);
+    AiScheduleSendOptions options;
+    options.text = message.originalMessage.value_or(message.prompt);
+    options.selectedMemberId = member.id();
+    options.queryContext = message.queryContext;
+    options.useMessageQueryContext = true;
+    options.addUserMessage = false;
+    co_await send(std::move(options));
+}
+
+QCoro::Task<void> AiScheduleConversation::selectLessonCandidate(int index, AiLessonCandidateV2 candidate)
+{
+    if (busy() || index < 0 || index >= m_messages.size() || candidate.lessonState() != 0)
+        co_return;
+    const AiScheduleChatMessage &message = m_messages.at(index);
+    const QString original = message.originalMessage.value_or(QString()).trimmed();
+    AiScheduleSendOptions options;
+    options.text = original.isEmpty() ? aiLessonCandidateCompletionPrompt(candidate) : original;
+    options.selectedLessonId = candidate.lessonId();
+    options.addUserMessage = false;
+    co_await send(std::move(options));
 }
 #include "moc_ai_schedule_conversation.cpp"

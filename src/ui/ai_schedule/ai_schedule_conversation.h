@@ -109,6 +109,22 @@ public:
     // Drops any late reply, cancels the request and saves.
     void close();
 
+    // The composer's hint, naming the first suggestion student with a name.
+    QString inputHint() const;
+    // True when the edit was saved.
+    QCoro::Task<bool> patchDraft(AiScheduleDraftV2 draft, QJsonObject edit);
+    QCoro::Task<void> confirmDraft(AiScheduleDraftV2 draft);
+    QCoro::Task<void> confirmLessonAction(AiLessonActionV2 action);
+    // Opens the lesson a confirmed draft created; remembers it when it was deleted there.
+    QCoro::Task<void> viewCreatedLesson(AiScheduleDraftV2 draft);
+    // The students to offer for the whole draft or one unmatched name; nothing when there are
+    // none (the tutor was told) or the list failed.
+    QCoro::Task<std::optional<QList<AiMemberV2>>> membersToOffer(AiScheduleDraftV2 draft,
+                                                                std::optional<AiDraftMemberSlotV2> slot);
+    // The picks of an offered student chip or lesson row of the message at index.
+    QCoro::Task<void> selectQueryMember(int index, AiMemberV2 member);
+    QCoro::Task<void> selectLessonCandidate(int index, AiLessonCandidateV2 candidate);
+
 Q_SIGNALS:
     void changed();
     void toastRequested(const QString &text);
@@ -127,6 +143,11 @@ private:
     void applyDraftError(const ApiException &failure, const std::optional<QString> &draftId);
     std::optional<AiScheduleDraftV2> sendableDraftContext() const;
     void finishRequest(int number);
+    void replaceDraft(const AiScheduleDraftV2 &draft, bool keepActive);
+    void addOperationError(const QString &text);
+    static void refreshScheduleAfterConfirm();
+    static void storeConfirmed(const Clock &clock, const QString &id, const std::optional<AiScheduleDraftV2> &draft,
+                               const std::optional<AiLessonActionV2> &action);
 
     std::optional<QString> m_scheduleId;
     const Clock &m_clock;
