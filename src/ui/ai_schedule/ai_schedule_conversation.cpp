@@ -13,6 +13,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/ai_schedule_chat_history_store.h"
 #include "core/service/ai_service.h"
+#include "core/ai/ai_voice_candidate_choice.h"
 #include "core/service/new_lesson_date_source.h"
 #include "ui/ai_schedule/ai_schedule_intents.h"
 
@@ -59,6 +60,16 @@ void aiConversationPut(QJsonObject &json, const QString &key, const std::optiona
 {
     if (value)
         json.insert(key, *value);
+}
+QJsonObject aiConversationMemberEdit(const QString &memberId)
+{
+    return QJsonObject{{QStringLiteral("memberId"), memberId}};
+}
+
+QJsonObject aiConversationSlotEdit(const QString &slotId, const QString &memberId)
+{
+    return QJsonObject{{QStringLiteral("memberSelection"),
+                        QJsonObject{{QStringLiteral("slotId"), slotId}, {QStringLiteral("memberId"), memberId}}}};
 }
 } // namespace
 
@@ -276,8 +287,40 @@ QCoro::Task<void> AiScheduleConversation::send(AiScheduleSendOptions options)
     if (queryContext && queryContext->scheduleId() != *schedule)
         queryContext.reset();
 
-    const QString requestMessage = options.retryRequestMessage.value_or(prompt);
-    const std::optional<QString> selectedLessonId = options.selectedLessonId;
+    if (!options.selectedMemberId && !options.selectedLessonId && !options.retryRequestMessage) {
+        if (const std::optional<int> offering = latestAssistantWithChoices()) {
+            const AiScheduleChatMessage &message = m_messages.at(*offering);
+            std::optional<AiScheduleDraftV2> openDraft;
+            if (message.draft && message.draft->status() == AiScheduleDraftV2::statusDraft)
+                openDraft = message.draft;
+            if (const auto choice = AiVoiceCandidateChoice::match(message.memberCandidates, message.lessonCandidates,
+                                                                  openDraft, prompt)) {
+                if (options.addUserMessage) {
+                    m_messages.append(AiScheduleChatMessage::user(prompt));
+                    setComposer(QString());
+                    Q_EMIT changed();
+                    Q_EMIT scrollToBottomRequested();
+                }
+                co_await applyVoiceCandidateChoice(*offering, *choice);
+                co_return;
+            }
+        }
+    }
+
+    QString requestMessage = options.retryRequestMessage.value_or(prompt);
+    std::optional<QString> selectedLessonId = options.selectedLessonId;
+    if (!options.retryRequestMessage && !selectedLessonId && !m_messages.isEmpty() && !m_messages.last().isUser
+        && m_messages.last().lessonCandidates.size() == 1) {
+        const AiLessonCandidateV2 &only = m_messages.last().lessonCandidates.first();
+        if (const std::optional<QString> followUp = aiLessonCompletionPrompt(prompt, only, 1)) {
+            requestMessage = *followUp;
+            selectedLessonId = only.lessonId();
+        }
+    }
+    if (!options.retryRequestMessage) {
+        if (const std::optional<QString> rewritten = aiNaturalLessonLeaveWritePrompt(requestMessage))
+            requestMessage = *rewritten;
+    }
 
     AiChatV2Request request;
     const std::optional<AiScheduleDraftV2> draftContext = sendableDraftContext();
@@ -841,5 +884,71 @@ QCoro::Task<void> AiScheduleConversation::selectLessonCandidate(int index, AiLes
     options.selectedLessonId = candidate.lessonId();
     options.addUserMessage = false;
     co_await send(std::move(options));
+}
+
+std::optional<int> AiScheduleConversation::latestAssistantWithChoices() const
+{
+    if (m_messages.isEmpty())
+        return std::nullopt;
+    const AiScheduleChatMessage &last = m_messages.last();
+    if (last.isUser || (last.lessonAction && last.lessonAction->status() == AiLessonActionV2::statusPending))
+        return std::nullopt;
+    const bool openLesson = std::any_of(last.lessonCandidates.begin(), last.lessonCandidates.end(),
+                                        [](const AiLessonCandidateV2 &candidate) { return candidate.lessonState() == 0; });
+    bool draftChoices = false;
+    if (last.draft && last.draft->status() == AiScheduleDraftV2::statusDraft) {
+        draftChoices = !last.draft->memberCandidates().isEmpty();
+        for (const AiDraftMemberSlotV2 &slot : last.draft->memberSlots())
+            draftChoices = draftChoices || (!slot.member() && !slot.memberCandidates().isEmpty());
+    }
+    if (!last.memberCandidates.isEmpty() || openLesson || draftChoices)
+        return int(m_messages.size() - 1);
+    return std::nullopt;
+}
+
+QCoro::Task<void> AiScheduleConversation::applyVoiceCandidateChoice(int index, AiVoiceCandidateChoice choice)
+{
+    const AiScheduleChatMessage message = m_messages.at(index);
+    switch (choice.kind) {
+    case AiVoiceCandidateKind::member:
+        for (const AiMemberV2 &member : message.memberCandidates) {
+            if (member.id() == choice.id) {
+                co_await selectQueryMember(index, member);
+                co_return;
+            }
+        }
+        break;
+    case AiVoiceCandidateKind::lesson:
+        for (const AiLessonCandidateV2 &candidate : message.lessonCandidates) {
+            if (candidate.lessonId() == choice.id) {
+                co_await selectLessonCandidate(index, candidate);
+                co_return;
+            }
+        }
+        break;
+    case AiVoiceCandidateKind::draftMember:
+        if (!message.draft)
+            break;
+        if (!choice.slotId) {
+            for (const AiMemberV2 &member : message.draft->memberCandidates()) {
+                if (member.id() == choice.id) {
+                    co_await patchDraft(*message.draft, aiConversationMemberEdit(member.id()));
+                    co_return;
+                }
+            }
+            break;
+        }
+        for (const AiDraftMemberSlotV2 &slot : message.draft->memberSlots()) {
+            if (slot.slotId() != *choice.slotId)
+                continue;
+            for (const AiMemberV2 &member : slot.memberCandidates()) {
+                if (member.id() == choice.id) {
+                    co_await patchDraft(*message.draft, aiConversationSlotEdit(slot.slotId(), member.id()));
+                    co_return;
+                }
+            }
+        }
+        break;
+    }
 }
 #include "moc_ai_schedule_conversation.cpp"

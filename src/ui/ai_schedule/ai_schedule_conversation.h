@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/ai_voice_candidate_choice.h"
 #include "core/bean/ai/ai_chat_reply_v2.h"
 #include "core/bean/ai/ai_conversation_context_v2.h"
 #include "core/bean/ai/ai_lesson_action_v2.h"
@@ -143,6 +144,9 @@ private:
     void applyDraftError(const ApiException &failure, const std::optional<QString> &draftId);
     std::optional<AiScheduleDraftV2> sendableDraftContext() const;
     void finishRequest(int number);
+    // The last message, when it offers choices a short answer may pick.
+    std::optional<int> latestAssistantWithChoices() const;
+    QCoro::Task<void> applyVoiceCandidateChoice(int index, AiVoiceCandidateChoice choice);
     void replaceDraft(const AiScheduleDraftV2 &draft, bool keepActive);
     void addOperationError(const QString &text);
     static void refreshScheduleAfterConfirm();

@@ -193,6 +193,39 @@ private Q_SLOTS:
         QCOMPARE(chat.messages().at(3).text, ai->defaultAnswer);
     }
 
+    void typedPicksFollowUpsAndLeaveRewritesShapeTheRequest()
+    {
+        ai->addChatRule({.message = QStringLiteral("还剩多少课时？"),
+                         .reply = aiConversationJson(R"({"type":"member_candidates","message":"是哪位？",
+                             "memberCandidates":[{"id":"7","name":"王小明"},{"id":"8","name":"李华"}],
+                             "originalMessage":"还剩多少课时？"})")});
+        ai->addChatRule({.message = QStringLiteral("今天的课"),
+                         .reply = aiConversationJson(R"({"type":"answer","message":"有一节",
+                             "lessonCandidates":[{"lessonId":"31","title":"钢琴课",
+                             "startTime":"2026-03-05T10:00:00+08:00","lessonState":0}]})")});
+        AiScheduleConversation chat(QStringLiteral("42"), Clock::system());
+        await(chat.send({.text = QStringLiteral("还剩多少课时？")}));
+        // A typed name picks the offered student: the earlier question goes again for them.
+        await(chat.send({.text = QStringLiteral("李华")}));
+        QJsonObject sent = service->lastBody(AiService::chatPath);
+        QCOMPARE(sent.value(u"message"), QJsonValue(QStringLiteral("还剩多少课时？")));
+        QCOMPARE(sent.value(u"selectedMemberId"), QJsonValue(QStringLiteral("8")));
+        QCOMPARE(chat.messages().at(2).text, QStringLiteral("李华"));
+        QCOMPARE(chat.messages().size(), 4);
+
+        await(chat.send({.text = QStringLiteral("今天的课")}));
+        await(chat.send({.text = QStringLiteral("她请假了")}));
+        sent = service->lastBody(AiService::chatPath);
+        QCOMPARE(sent.value(u"message"), QJsonValue(QStringLiteral("请将 2026-03-05 10:00 的课程标记为已完成，学员请假")));
+        QCOMPARE(sent.value(u"selectedLessonId"), QJsonValue(QStringLiteral("31")));
+        QCOMPARE(chat.messages().at(6).text, QStringLiteral("她请假了"));
+
+        await(chat.send({.text = QStringLiteral("张三请假了。")}));
+        sent = service->lastBody(AiService::chatPath);
+        QCOMPARE(sent.value(u"message"), QJsonValue(QStringLiteral("张三的课设置为已完成，学员请假")));
+        QVERIFY(!sent.contains(u"selectedLessonId"));
+    }
+
     void cancellingOrClosingDropsTheLateReply()
     {
         TestService::Reply held = TestService::envelope(aiConversationJson(R"({"type":"answer","message":"迟到"})"));
