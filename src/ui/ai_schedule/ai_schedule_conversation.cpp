@@ -534,7 +534,7 @@ QCoro::Task<void> AiScheduleConversation::retryMessage(int index)
     if (!failed.retryPrompt)
         co_return;
     m_messages.removeAt(index);
-    if (index > 0 && m_messages.at(index - 1).isUser)
+    if (index > 0 && m_messages.at(index - 1).isUser && m_messages.at(index - 1).text == *failed.retryPrompt)
         m_messages.removeAt(index - 1);
     AiScheduleSendOptions options;
     options.text = *failed.retryPrompt;

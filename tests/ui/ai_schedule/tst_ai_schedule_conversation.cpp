@@ -1,6 +1,8 @@
 // The assistant's conversation without its screen, over the loopback service: what each
 // request carries, how replies, failures, cancelling and closing change it, and what is stored.
 #include "test_registry.h"
+#include "bus_recorder.h"
+#include "core/eventbus/event_names.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -33,7 +35,7 @@ QJsonObject aiConversationJson(const char *json)
 }
 
 const char *aiConversationDraft = R"({"type":"schedule_draft","message":"已生成草稿",
-    "scheduleDraft":{"draftId":"d1","version":2,"status":"DRAFT","title":"钢琴课","member":{"id":"7","name":"王小明"}},
+    "scheduleDraft":{"draftId":"d1","version":2,"status":"DRAFT","title":"钢琴课","member":{"id":"7","name":"王小明"},"canConfirm":true},
     "context":{"kind":"DRAFT","id":"d1","version":2}})";
 } // namespace
 
@@ -224,6 +226,32 @@ private Q_SLOTS:
         sent = service->lastBody(AiService::chatPath);
         QCOMPARE(sent.value(u"message"), QJsonValue(QStringLiteral("张三的课设置为已完成，学员请假")));
         QVERIFY(!sent.contains(u"selectedLessonId"));
+    }
+
+    void aConfirmationFinishingAfterClosingIsStillApplied()
+    {
+        ai->addChatRule({.message = QStringLiteral("排课"), .reply = aiConversationJson(aiConversationDraft)});
+        ai->addDraft(aiConversationJson(R"({"draftId":"d1","version":2,"title":"钢琴课","member":{"id":"7","name":"王小明"}})"));
+        QList<QVariant> refreshed;
+        BusRecorder<QVariant> recorder(Events::refreshStatistics, refreshed);
+        auto chat = std::make_unique<AiScheduleConversation>(QStringLiteral("42"), Clock::system());
+        await(chat->send({.text = QStringLiteral("排课")}));
+        TestService::Reply held = TestService::envelope(aiConversationJson(R"({"status":"CONFIRMED","lessonId":"501","version":3})"));
+        held.hold = true;
+        service->script(AiService::draftsPath + QStringLiteral("d1/confirm"), held);
+        auto draft = chat->messages().last().draft;
+        QVERIFY(draft && draft->canConfirm());
+        auto task = chat->confirmDraft(*draft);
+        QTRY_COMPARE(service->heldCount(), 1);
+        QVERIFY(chat->busy());
+        chat->close();
+        chat.reset();
+        service->releaseHeld();
+        await(std::move(task));
+        QCOMPARE(refreshed.size(), 1);
+        QTRY_COMPARE(AiScheduleChatHistoryStore(Clock::system()).load().value_or(AiScheduleChatHistorySnapshot{})
+                         .messages.value(1).value(u"draft").toObject().value(u"status"),
+                     QJsonValue(QStringLiteral("CONFIRMED")));
     }
 
     void cancellingOrClosingDropsTheLateReply()
