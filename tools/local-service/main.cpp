@@ -1,6 +1,8 @@
 // Runs the loopback test service standalone so the app can be tried by hand; its state
 // outlives the process in a data folder.
+#include "core/app/clock.h"
 #include "fake_account_api.h"
+#include "fake_ai_api.h"
 #include "fake_config_api.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
@@ -18,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -210,8 +213,9 @@ int main(int argc, char *argv[])
     devices.addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), QDateTime::currentMSecsSinceEpoch());
     // Any number signs in to the demo account; its SMS code is printed below.
     FakeSmsApi sms(service, devices);
-    // No experiments, an empty configuration and no newer build.
+    // The assistant's entry on the timetable, an empty configuration and no newer build.
     FakeConfigApi config(service);
+    config.data().variants.append(FakeConfigApi::assignment(QStringLiteral("ai_schedule_entry"), QStringLiteral("variant_a")));
     // The demo account's profile and avatar, its students, pending bookings and this month.
     FakeAccountApi account(service, devices);
     account.setMobileCheck(sms.mobileChangeCheck());
@@ -219,6 +223,24 @@ int main(int argc, char *argv[])
     practice.data() = FakePracticeApi::datedDemo(QDate::currentDate());
     FakeLessonApi timetable(service, devices);
     addDemoTimetable(timetable);
+    // The assistant answers a question and proposes a lesson that confirming adds to the timetable.
+    FakeAiApi assistant(service, devices, Clock::system(), &timetable, &practice);
+    assistant.addChatRule({.message = QStringLiteral("这周还有哪些课？"),
+                           .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("answer")},
+                                                {QStringLiteral("message"), QStringLiteral("这周还有 3 节课，最近一节在周六上午。")}}});
+    const QDateTime demoStart(QDate::currentDate().addDays(1), QTime(10, 0));
+    assistant.addChatRule(
+        {.pattern = QRegularExpression(QStringLiteral("安排|排课")),
+         .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("schedule_draft")},
+                              {QStringLiteral("message"), QStringLiteral("已为你生成课程草稿，请确认")},
+                              {QStringLiteral("scheduleDraft"),
+                               QJsonObject{{QStringLiteral("title"), QStringLiteral("钢琴课")},
+                                           {QStringLiteral("member"), FakeAiApi::member(QStringLiteral("1"), QStringLiteral("王小明"))},
+                                           {QStringLiteral("startTime"), demoStart.toMSecsSinceEpoch()},
+                                           {QStringLiteral("durationMinutes"), 60},
+                                           {QStringLiteral("lessonHour"), QStringLiteral("1")},
+                                           {QStringLiteral("expiresAt"), demoStart.toMSecsSinceEpoch()},
+                                           {QStringLiteral("canConfirm"), true}}}}});
     FakeMemberApi members(service, devices);
     addDemoHours(members);
     timetable.setMembers(&members);

@@ -1,21 +1,67 @@
 #pragma once
 
-#include "ui/app/placeholder_page.h"
+#include "core/bean/ai/ai_schedule_draft_v2.h"
+#include "ui/routers/page.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>
 #include <optional>
 
-// The scheduling assistant's chat. It stands in until the assistant arrives: it shows the
-// schedule it was given and closes with nothing.
-class AiSchedulePage : public PlaceholderPage {
+class AiScheduleConversation;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+struct AiScheduleChatMessage;
+
+// The scheduling assistant's chat: the tutor asks about the schedule or asks for a change,
+// and confirms on the cards what the assistant proposes. The conversation itself lives in
+// AiScheduleConversation; this page shows it and forwards the tutor's taps.
+class AiSchedulePage : public Page {
     Q_OBJECT
 public:
+    static constexpr int inputLimit = 2000;
+    static constexpr int copiedNoticeMs = 1200;
+
     explicit AiSchedulePage(const std::optional<QString> &scheduleId, QWidget *parent = nullptr);
+    ~AiSchedulePage() override;
 
     // Simplified Chinese only: language zh, not the traditional script nor TW, HK or MO.
     static bool supportsLocale(const QLocale &locale);
 
     // Pushes the page and completes when it closes.
     static QCoro::Task<void> open(std::optional<QString> scheduleId);
+
+    AiScheduleConversation &conversation() { return *m_conversation; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildSuggestions();
+    void addMessage(int index, const AiScheduleChatMessage &message);
+    void addCards(int index, const AiScheduleChatMessage &message, bool hasTextRow, QVBoxLayout *column);
+    QWidget *bubble(const QString &text, bool isUser);
+    void updateComposer();
+    void sendComposer();
+    void copyText(const QString &text);
+    void scrollToBottom();
+    QCoro::Task<void> openDraftEditor(AiScheduleDraftV2 draft);
+    QCoro::Task<void> chooseMember(AiScheduleDraftV2 draft, std::optional<AiDraftMemberSlotV2> slot);
+
+    AiScheduleConversation *m_conversation;
+    QScrollArea *m_scroll;
+    QWidget *m_suggestions;
+    QVBoxLayout *m_messageColumn;
+    QWidget *m_thinking;
+    QPlainTextEdit *m_input;
+    QPushButton *m_send;
+    QPushButton *m_voice;
+    QPushButton *m_cancel;
+    QLabel *m_copiedNotice;
+    QStringList m_shownSuggestions;
+    bool m_closed = false;
 };

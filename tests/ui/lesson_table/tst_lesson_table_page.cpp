@@ -9,6 +9,7 @@
 #include "ui/lesson_table/month_full_screen_list_widget.h"
 #include "ui/lesson_table/pending_booking_banner.h"
 #include "ui/lesson_table/timetable_title_button.h"
+#include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
 #include "ui/home/home_navigation.h"
 #include "ui/widgets/load_state_layout.h"
@@ -467,7 +468,9 @@ private Q_SLOTS:
             QVERIFY(entry);
             lessonTablePageClick(entry, entry->rect().center());
             QTRY_COMPARE(f.topName(), QStringLiteral("aiSchedulePage"));
-            QCOMPARE(f.topArguments().value(QStringLiteral("scheduleId")).toString(), f.lessons->defaultScheduleId());
+            auto *assistant = qobject_cast<AiSchedulePage *>(f.routes->currentPage());
+            QVERIFY(assistant);
+            QCOMPARE(assistant->conversation().currentScheduleId(), f.lessons->defaultScheduleId());
         }
         ServiceLocator::instance().remove<AbTestService>();
     }
