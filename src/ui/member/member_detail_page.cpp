@@ -499,7 +499,11 @@ QCoro::Task<bool> MemberDetailPage::loadDetail()
     auto reply = std::make_shared<std::optional<QJsonObject>>();
     const QString memberId = *m_member->id;
     PageRequest::Action action = [memberId, reply] { return memberDetailFetch(memberId, reply); };
-    co_await PageRequest::request(std::move(action), PageRequest::Options{.showLoading = false});
+    // A page closed meanwhile (deleted, say) has nothing left to report a late failure on.
+    PageRequest::Options options;
+    options.showLoading = false;
+    options.onError = [self](const ApiException &) { return !self || self->isClosed(); };
+    co_await PageRequest::request(std::move(action), std::move(options));
     if (!self || !*reply)
         co_return false;
     const QJsonObject detail = **reply;

@@ -196,6 +196,11 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(QString, message);
+        // The page's own load still on the wire when the student goes; its failure comes late.
+        TestService::Reply lateFailure = TestService::failure(1, u"学员不存在"_s);
+        lateFailure.hold = true;
+        if (kind == 0)
+            f->service->script(u"member/getDetail"_s, lateFailure);
         show(record(1, 0));
         QList<StudentEvent> deleted;
         BusRecorder<StudentEvent> bus(u"deleteStudent"_s, deleted);
@@ -212,6 +217,12 @@ private Q_SLOTS:
         AppDialog::setNextAnswerForTesting(true);
         QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
         QTRY_COMPARE(f->overlay->events.last(), message);
+        if (kind == 0) {
+            const qsizetype shown = f->overlay->events.size();
+            f->service->releaseHeld();
+            QTest::qWait(300);
+            QCOMPARE(f->overlay->events.size(), shown);
+        }
         QCOMPARE(AppDialog::shownForTesting().constLast().title, u"删除学员"_s);
         QCOMPARE(closed, kind == 0);
         QCOMPARE(deleted.size(), kind == 0 ? 1 : 0);
