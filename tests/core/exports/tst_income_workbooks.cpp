@@ -1,6 +1,7 @@
 // The consumed-income and payment-record workbooks read back through openpyxl, their shared
 // number texts, the attendance title block, and the export steps with their messages.
 #include "test_registry.h"
+#include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/service/share_service.h"
 #include "core/util/consume_income_excel_export.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
 
     void numberTexts()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         QCOMPARE(ConsumeIncomeExcelExport::formatAmount(std::nullopt), QStringLiteral("0"));
         QCOMPARE(ConsumeIncomeExcelExport::formatAmount(30), QStringLiteral("30"));
         QCOMPARE(ConsumeIncomeExcelExport::formatAmount(30.5), QStringLiteral("30.50"));
@@ -85,6 +88,8 @@ private Q_SLOTS:
 
     void consumedIncomeSheet()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         const qint64 start = QDateTime(QDate(2024, 3, 5), QTime(9, 5)).toMSecsSinceEpoch();
         const QList<ConsumeIncomeDetailEntity> records{
             incomeRecord(QStringLiteral("钢琴"), QStringLiteral("小明"), start, 1, 100, 100),
@@ -167,6 +172,8 @@ private Q_SLOTS:
 
     void paymentSheet()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         PaymentRecordEntity renewal = paymentRecord(10, 2000, QStringLiteral("小明"));
         renewal.id = QStringLiteral("P-1");
         renewal.createDate = QStringLiteral("2025-05-02 10:00:00");

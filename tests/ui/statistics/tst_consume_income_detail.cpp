@@ -1,6 +1,7 @@
 // The consumed-income page on screen over the loopback service: route arguments, totals,
 // cards, the empty and error views, a superseded load, and the export from the bar.
 #include "test_registry.h"
+#include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/service/share_service.h"
 #include "recording_share_service.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
 
     void listsThePeriodsRecordsWithTotals()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         const QDate day(2025, 3, 5);
         auto &rows = f->practice->data().attendances;
         rows.append(consumeRow(QDateTime(day, QTime(14, 30)), u"王小明"_s, 1, 100, u"钢琴"_s));

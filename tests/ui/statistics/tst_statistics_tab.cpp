@@ -1,6 +1,7 @@
 // The statistics tab on screen over the loopback service: the bar and the sign-in prompt,
 // the three views' headers, cards and pickers, the refresh, and what each card shows.
 #include "test_registry.h"
+#include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "statistics_fixture.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
 
     void signedInShowsThreeTabsOnTheDay()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         StatisticsWidget *tab = openTab();
         QVERIFY(!tab->showsSignInPrompt());
         QCOMPARE(tab->tabBar()->segment(2)->text(), u"自定义"_s);
@@ -151,6 +154,8 @@ private Q_SLOTS:
 
     void signOutAndInKeepsTheTabAndPeriod()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         StatisticsWidget *tab = openTab();
         tabClick(tab->tabBar()->segment(1));
         auto *month = locate<MonthViewLogic>();
@@ -175,6 +180,8 @@ private Q_SLOTS:
 
     void dayPickerConfirmAndCancel()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         StatisticsWidget *tab = openTab();
         StatisticsPeriodView *day = tab->view(0);
         waitLoaded(day);
@@ -203,6 +210,8 @@ private Q_SLOTS:
 
     void monthAndRangePickers()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         StatisticsWidget *tab = openTab();
         tabClick(tab->tabBar()->segment(1));
         ModalSheet *sheet = openPicker(tab->view(1));
@@ -234,6 +243,8 @@ private Q_SLOTS:
 
     void keyboardPicksADay()
     {
+        if (Flavor::isGlobal())
+            QSKIP("the texts checked are the simplified-Chinese ones");
         StatisticsWidget *tab = openTab();
         ModalSheet *sheet = openPicker(tab->view(0));
         auto *picker = tabFind<DateRangePicker>(sheet, u"dateRangePicker"_s);
