@@ -127,18 +127,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("width");
-        QTest::newRow("add action") << "recruit_add_activity_action" << "添加活动" << 1000;
-        QTest::newRow("activity list") << "recruit_activity_list_entry" << "招生活动" << 1000;
-        QTest::newRow("create activity") << "recruit_create_activity_entry" << "添加活动" << 700;
-        QTest::newRow("profile") << "recruit_profile_entry" << "老师公开主页" << 1000;
-        QTest::newRow("leads") << "recruit_lead_entry" << "招生线索" << 1000;
-        QTest::newRow("tutorial") << "recruit_tutorial_entry" << "" << 1000;
+        // The activities the opened screen loads itself.
+        QTest::addColumn<int>("ownLoads");
+        QTest::newRow("add action") << "recruit_add_activity_action" << "添加活动" << 1000 << 0;
+        QTest::newRow("activity list") << "recruit_activity_list_entry" << "招生活动" << 1000 << 1;
+        QTest::newRow("create activity") << "recruit_create_activity_entry" << "添加活动" << 700 << 0;
+        QTest::newRow("profile") << "recruit_profile_entry" << "老师公开主页" << 1000 << 0;
+        QTest::newRow("leads") << "recruit_lead_entry" << "招生线索" << 1000 << 0;
+        QTest::newRow("tutorial") << "recruit_tutorial_entry" << "" << 1000 << 0;
     }
     void everyControlOpensItsScreenAndComingBackReloads()
     {
         QFETCH(QString, control);
         QFETCH(QString, title);
         QFETCH(int, width);
+        QFETCH(int, ownLoads);
         fx->window->resize(width, 760);
         openHome();
         QTRY_VERIFY(home->findChild<QWidget *>(control));
@@ -149,11 +152,11 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<RecruitTutorialPage *>(fx->navigator->currentPage()));
         else
             QCOMPARE(fx->placeholderTitle(), title);
-        QCOMPARE(listLoads(), loads);
+        QTRY_COMPARE(listLoads(), loads + ownLoads);
         // A lead added meanwhile shows once the home is back.
         fx->recruit->addLead({{QStringLiteral("status"), 0}});
         fx->navigator->currentPage()->close();
-        QTRY_COMPARE(listLoads(), loads + 1);
+        QTRY_COMPARE(listLoads(), loads + ownLoads + 1);
         QTRY_COMPARE(fx->f->service->countOf(RecruitApiService::leadListPath), loads + 1);
         QTRY_COMPARE(figure("recruit_figure_leads"), QStringLiteral("1"));
     }
