@@ -6,12 +6,39 @@
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
 
 namespace {
+// Empty when the bytes are no picture Qt can read.
+QByteArray mediaPickerReencoded(const QByteArray &bytes, int maxWidth, int quality)
+{
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return {};
+    if (image.width() > maxWidth)
+        image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    // JPEG has no alpha: lay transparent parts on white rather than black.
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        flat.setDevicePixelRatio(image.devicePixelRatio());
+        QPainter(&flat).drawImage(0, 0, image);
+        image = flat;
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", quality))
+        return {};
+    return out;
+}
+
 QString mediaPickerNameFilter(MediaPicker::Kind kind)
 {
     return kind == MediaPicker::Kind::image
@@ -69,6 +96,15 @@ MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &r
             result.bytes.clear();
             result.status = Status::failed;
             return result;
+        }
+        if (request.maxWidth > 0 && request.quality > 0) {
+            result.bytes = mediaPickerReencoded(result.bytes, request.maxWidth, request.quality);
+            if (result.bytes.isEmpty()) {
+                result.status = Status::refused;
+                return result;
+            }
+            result.mimeType = QStringLiteral("image/jpeg");
+            result.size = result.bytes.size();
         }
     }
     result.status = Status::picked;

@@ -18,11 +18,15 @@ public:
         Kind kind = Kind::image;
         // Larger files are refused unread.
         qint64 maxBytes = defaultMaxImageBytes;
+        // A picture is re-encoded as JPEG at this quality, scaled down (never up) to this
+        // width, when both are set; otherwise its bytes are passed on unchanged.
+        int maxWidth = 0;
+        int quality = 0;
     };
     enum class Status {
         picked,
         cancelled,
-        refused, // not of the kind asked for by its content, or too large
+        refused, // not of the kind asked for by its content, too large, or not decodable for re-encoding
         failed,  // the file could not be read
     };
     struct Result {

@@ -9,9 +9,9 @@
 #include <QTest>
 
 namespace {
-QByteArray mediaPickerTestPng()
+QByteArray mediaPickerTestPng(int width = 8, int height = 8)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -73,6 +73,42 @@ private Q_SLOTS:
         QCOMPARE(int(result.status), status);
         const bool pictureRead = result.status == MediaPicker::Status::picked && request.kind == MediaPicker::Kind::image;
         QCOMPARE(result.bytes, pictureRead ? content : QByteArray());
+    }
+
+    void reencodesToAtMostTheWidthAsked_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expectedWidth");
+        QTest::addColumn<int>("expectedHeight");
+        QTest::newRow("wider: scaled down, proportions kept") << 400 << 100 << 50;
+        QTest::newRow("narrower: never enlarged") << 60 << 60 << 30;
+    }
+    void reencodesToAtMostTheWidthAsked()
+    {
+        QFETCH(int, width);
+        QFETCH(int, expectedWidth);
+        QFETCH(int, expectedHeight);
+        MediaPicker::Request request;
+        request.maxWidth = 100;
+        request.quality = 88;
+        const MediaPicker::Result result = MediaPicker::check(write(QStringLiteral("w.png"), mediaPickerTestPng(width, width / 2)), request);
+        QCOMPARE(result.status, MediaPicker::Status::picked);
+        QCOMPARE(result.mimeType, QStringLiteral("image/jpeg"));
+        QCOMPARE(result.size, qint64(result.bytes.size()));
+        const QImage image = QImage::fromData(result.bytes, "JPEG");
+        QCOMPARE(image.size(), QSize(expectedWidth, expectedHeight));
+    }
+
+    void aPictureThatCannotBeDecodedIsRefusedForReencoding()
+    {
+        // A PNG signature with nothing after it: typed as a picture by content, yet unreadable.
+        MediaPicker::Request request;
+        request.maxWidth = 100;
+        request.quality = 88;
+        const QByteArray truncated = mediaPickerTestPng().left(40);
+        const MediaPicker::Result result = MediaPicker::check(write(QStringLiteral("t.png"), truncated), request);
+        QCOMPARE(result.status, MediaPicker::Status::refused);
+        QVERIFY(result.bytes.isEmpty());
     }
 
     void aFileThatIsGoneFails()
