@@ -53,12 +53,7 @@ BookingListPage::BookingListPage(QWidget *parent)
     auto *bar = new AppBar(L()->bookingTitle(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     m_list = new RefreshList;
-    auto *actions = new QWidget(bar);
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    actionRow->addWidget(m_list->refreshNote());
-    actionRow->addWidget(m_list->refreshButton());
+    auto *actions = m_list->createBarActions(bar);
     bar->addAction(actions);
     m_list->installRefreshShortcut(this);
     connect(m_list, &RefreshList::refreshRequested, this, [this] {

@@ -3,6 +3,7 @@
 #include "core/bean/lesson/lesson_record_entity.h"
 #include "core/eventbus/event_bus.h"
 #include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/list_footer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -17,7 +18,7 @@ class MemberLessonRecordLogic : public QObject {
     Q_OBJECT
 public:
     static inline const QString exportRoute = QStringLiteral("/ExportLessonPage");
-    enum class More { hidden, idle, loading, failed, noMore };
+    using More = ListFooter;
 
     explicit MemberLessonRecordLogic(QObject *parent = nullptr);
     ~MemberLessonRecordLogic() override;

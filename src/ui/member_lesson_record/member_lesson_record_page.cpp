@@ -81,13 +81,8 @@ MemberLessonRecordPage::MemberLessonRecordPage(const QVariantMap &arguments, QWi
     m_bar = new AppBar(arguments.value(QStringLiteral("memberName")).toString(), this);
     connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
     m_list = new RefreshList;
-    auto *actions = new QWidget(m_bar);
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    actionRow->addWidget(m_list->refreshNote());
-    actionRow->addWidget(m_list->refreshButton());
-    m_list->refreshButton()->show();
+    auto *actions = m_list->createBarActions(m_bar);
+    auto *actionRow = static_cast<QHBoxLayout *>(actions->layout());
     auto *exportButton = new QPushButton(texts->commonExport(), actions);
     exportButton->setObjectName(QStringLiteral("memberLessonRecordExport"));
     AppTheme::setLook(exportButton, Look::textButton);
@@ -184,23 +179,6 @@ void MemberLessonRecordPage::refresh()
         connect(card, &TapArea::clicked, this, [this, index] { m_logic->onClickItem(index); });
         m_list->addRow(card);
     }
-    using More = MemberLessonRecordLogic::More;
-    switch (logic.more()) {
-    case More::hidden:
-        m_list->setFooter(RefreshList::Footer::hidden);
-        break;
-    case More::idle:
-        m_list->setFooter(RefreshList::Footer::idle);
-        break;
-    case More::loading:
-        m_list->setFooter(RefreshList::Footer::loading);
-        break;
-    case More::failed:
-        m_list->setFooter(RefreshList::Footer::failed);
-        break;
-    case More::noMore:
-        m_list->setFooter(RefreshList::Footer::noMore);
-        break;
-    }
+    m_list->setFooter(logic.more());
 }
 #include "moc_member_lesson_record_page.cpp"

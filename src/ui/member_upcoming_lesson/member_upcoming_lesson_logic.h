@@ -3,6 +3,7 @@
 #include "core/app/clock.h"
 #include "core/bean/lesson/member_upcoming_lesson_entity.h"
 #include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/list_footer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -15,7 +16,7 @@
 class MemberUpcomingLessonLogic : public QObject {
     Q_OBJECT
 public:
-    enum class Footer { idle, loading, failed, noMore };
+    using Footer = ListFooter;
     struct DayGroup {
         QDate date;
         QList<MemberUpcomingLessonEntity> lessons;

@@ -36,13 +36,7 @@ MemberUpcomingLessonPage::MemberUpcomingLessonPage(const QVariantMap &arguments,
     m_list = new RefreshList;
     m_list->setFooterTexts(texts->memberUpcomingLoadMore(), texts->memberUpcomingLoadFailedTap(),
                            texts->memberUpcomingNoMore());
-    auto *actions = new QWidget(bar);
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    actionRow->addWidget(m_list->refreshNote());
-    actionRow->addWidget(m_list->refreshButton());
-    m_list->refreshButton()->show();
+    auto *actions = m_list->createBarActions(bar);
     bar->addAction(actions);
     m_list->installRefreshShortcut(this);
     connect(m_list, &RefreshList::refreshRequested, this, [this] { refreshFromList(); });
@@ -188,20 +182,6 @@ void MemberUpcomingLessonPage::refresh()
             }
         }
     }
-    using Footer = MemberUpcomingLessonLogic::Footer;
-    switch (logic.footer()) {
-    case Footer::idle:
-        m_list->setFooter(RefreshList::Footer::idle);
-        break;
-    case Footer::loading:
-        m_list->setFooter(RefreshList::Footer::loading);
-        break;
-    case Footer::failed:
-        m_list->setFooter(RefreshList::Footer::failed);
-        break;
-    case Footer::noMore:
-        m_list->setFooter(RefreshList::Footer::noMore);
-        break;
-    }
+    m_list->setFooter(logic.footer());
 }
 #include "moc_member_upcoming_lesson_page.cpp"

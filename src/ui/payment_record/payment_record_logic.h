@@ -2,6 +2,7 @@
 
 #include "core/bean/member/member.h"
 #include "core/bean/payment/payment_record_entity.h"
+#include "ui/widgets/list_footer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -20,7 +21,7 @@ public:
     static constexpr int pageSize = 10;
 
     enum class ListState { loading, shown, empty, failed };
-    enum class More { idle, loading, failed, noMore };
+    using More = ListFooter;
 
     explicit PaymentRecordLogic(QObject *parent = nullptr);
 

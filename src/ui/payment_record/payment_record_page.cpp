@@ -97,13 +97,7 @@ PaymentRecordPage::PaymentRecordPage(const QVariant &argument, QWidget *parent)
     auto *bar = new AppBar(texts->lessonHourOperationRecord(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(QVariant::fromValue(m_logic->member())); });
     m_list = new RefreshList;
-    auto *actions = new QWidget(bar);
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(4);
-    actionRow->addWidget(m_list->refreshNote());
-    actionRow->addWidget(m_list->refreshButton());
-    m_list->refreshButton()->show();
+    auto *actions = m_list->createBarActions(bar);
     bar->addAction(actions);
     m_list->installRefreshShortcut(this);
 
@@ -190,21 +184,7 @@ void PaymentRecordPage::refresh()
             m_list->addRow(card);
         }
     }
-    using More = PaymentRecordLogic::More;
-    switch (logic.more()) {
-    case More::idle:
-        m_list->setFooter(records.isEmpty() ? RefreshList::Footer::hidden : RefreshList::Footer::idle);
-        break;
-    case More::loading:
-        m_list->setFooter(RefreshList::Footer::loading);
-        break;
-    case More::failed:
-        m_list->setFooter(RefreshList::Footer::failed);
-        break;
-    case More::noMore:
-        m_list->setFooter(RefreshList::Footer::noMore);
-        break;
-    }
+    m_list->setFooter(logic.more());
 }
 
 QCoro::Task<void> PaymentRecordPage::editAmount(QString recordId)

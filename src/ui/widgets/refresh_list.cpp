@@ -175,6 +175,18 @@ QList<QWidget *> RefreshList::rows() const
     return found;
 }
 
+QWidget *RefreshList::createBarActions(QWidget *parent)
+{
+    auto *actions = new QWidget(parent);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_note);
+    row->addWidget(m_refresh);
+    m_refresh->show();
+    return actions;
+}
+
 void RefreshList::setFooter(Footer footer)
 {
     m_footer = footer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/list_footer.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -16,7 +18,7 @@ class QTimer;
 class RefreshList : public QWidget {
     Q_OBJECT
 public:
-    enum class Footer { hidden, idle, loading, failed, noMore };
+    using Footer = ListFooter;
 
     explicit RefreshList(QWidget *parent = nullptr);
 
@@ -39,6 +41,8 @@ public:
     // The refresh button, for the owner to place (an app bar); it stays the list's.
     QPushButton *refreshButton() const { return m_refresh; }
     QLabel *refreshNote() const { return m_note; }
+    // The note and the refresh button side by side, for an app bar's actions.
+    QWidget *createBarActions(QWidget *parent);
     // F5 refreshes while the focus is anywhere inside scope (the owning page).
     void installRefreshShortcut(QWidget *scope);
     QScrollArea *scrollArea() const { return m_scroll; }
