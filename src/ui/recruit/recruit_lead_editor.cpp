@@ -13,7 +13,6 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/bar_surface.h"
-#include "ui/widgets/scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +66,11 @@ RecruitLeadEditor::RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLead
     divider->setFixedHeight(1);
     layout->addWidget(divider);
 
-    auto *scroll = ScrollColumn::area();
+    // A plain area: the form keeps its left edge in line with the title when the bar shows.
+    auto *scroll = new QScrollArea;
+    AppTheme::setLook(scroll, Look::clearScroll);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setObjectName(QStringLiteral("recruit_lead_editor_form"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(buildForm());

@@ -89,7 +89,6 @@ RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QStrin
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setMaximumWidth(recruitLeadsWideMax);
     chipRow->addStretch(1);
     chipRow->addWidget(m_chipScroll, 1000);
     chipRow->addStretch(1);
@@ -192,7 +191,11 @@ void RecruitLeadListPage::rebuildChips()
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("recruitLeadsChips"));
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(m_wide ? 24 : 16, 10, m_wide ? 24 : 16, 10);
+    row->setContentsMargins(0, 10, 0, 10);
+    // The chips start where the cards do.
+    const int edge = m_wide ? 24 : 16;
+    m_chipScroll->parentWidget()->layout()->setContentsMargins(edge, 0, edge, 0);
+    m_chipScroll->setMaximumWidth(recruitLeadsWideMax);
     row->setSpacing(8);
     QList<std::optional<qint64>> values{std::nullopt};
     for (const qint64 status : RecruitLeadListLogic::displayOrder())
