@@ -205,6 +205,10 @@ private Q_SLOTS:
         QCOMPARE(calendar->minimumDate(), today.addDays(-365));
         QCOMPARE(calendar->maximumDate(), today.addDays(3650));
         QCOMPARE(calendar->selectedDate(), today.addDays(-365));
+        // Done takes the day shown, never the stored one outside the span.
+        recruitClick(t->sheet()->findChild<QPushButton *>(QStringLiteral("pickerDone")));
+        QTRY_COMPARE(row->date(), std::optional<QDateTime>(QDateTime(today.addDays(-365), QTime(0, 0))));
+        recruitClick(inSheet("recruitLeadNextFollowPick"));
         pickDay(today.addDays(3));
         QTRY_COMPARE(row->date(), std::optional<QDateTime>(QDateTime(today.addDays(3), QTime(0, 0))));
         QCOMPARE(nextFollowText(), QStringLiteral("下次跟进：") + today.addDays(3).toString(QStringLiteral("yyyy-MM-dd")));
