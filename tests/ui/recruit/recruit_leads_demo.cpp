@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     FakeRecruitApi recruit(service, devices);
     recruit.setMembers(&members);
     recruit.addDemo();
-    recruit.addLead({{QStringLiteral("name"), QStringLiteral("欧阳明轩的妈妈（想了解周末小班和暑期集训的安排）")},
+    const QString busy = recruit.addLead({{QStringLiteral("name"), QStringLiteral("欧阳明轩的妈妈（想了解周末小班和暑期集训的安排）")},
                      {QStringLiteral("phone"), QStringLiteral("13912345678")},
                      {QStringLiteral("grade"), QStringLiteral("三年级")},
                      {QStringLiteral("subject"), QStringLiteral("钢琴")},
@@ -53,6 +53,10 @@ int main(int argc, char **argv)
     auto storage = TestEnv::putFreshStorage();
     TestEnv::await(storage->setString(FramePrefs::userToken,
                                       devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0)));
+    RecruitApiService &api = RecruitApiService::instance();
+    TestEnv::await(api.addLeadFollowRecord(busy, QStringLiteral("已电话沟通，家长计划周末带孩子试听"), 4,
+                                           QDateTime::currentDateTime().addDays(2)));
+    TestEnv::await(api.addLeadFollowRecord(busy, QStringLiteral("状态更新为：已预约试听"), 5, std::nullopt));
     if (args.contains(QStringLiteral("error")))
         service.script(RecruitApiService::leadListPath, TestService::failure(500, QStringLiteral("线索服务维护中，请稍后再试")));
 
