@@ -1,6 +1,7 @@
 #include "fake_recruit_api.h"
 
 #include "fake_device_api.h"
+#include "fake_member_api.h"
 #include "fake_note_api.h"
 
 #include <QBuffer>
@@ -316,8 +317,11 @@ FakeRecruitApi::Reply FakeRecruitApi::convertLead(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
     const qsizetype at = indexOf(m_leads, recruitField(body, QStringLiteral("leadId")));
-    if (at < 0 || recruitField(body, QStringLiteral("memberId")).isEmpty())
+    if (at < 0)
         return recruitNotFound();
+    const QString memberId = recruitField(body, QStringLiteral("memberId"));
+    if (memberId.isEmpty() || !m_members || !m_members->student(memberId))
+        return TestService::failure(1, QStringLiteral("学员不存在"));
     m_leads[at].insert(u"status", 2);
     m_leads[at].insert(u"memberId", body.value(u"memberId"));
     return TestService::envelope(QJsonValue::Null);

@@ -9,6 +9,7 @@
 #include <QString>
 
 class FakeDeviceApi;
+class FakeMemberApi;
 
 // The recruiting side of the test service, kept in memory across calls: activities with their
 // figures and share code, leads with follow-up notes, promoters, the teacher profile and its
@@ -19,7 +20,8 @@ class FakeDeviceApi;
 //   "recruit/activity/publish" sets status 1 and makes a share with a code image;
 //   "recruit/activity/status" sets the status.
 // - "recruit/lead/list" (query "activityId", "status" optional), "add", "update", "delete",
-//   "convert" (status 2), "follow/list" (query "leadId") and "follow/add" (also sets the
+//   "convert" (status 2; only for a student of the connected member fake, else code 1
+//   "学员不存在"), "follow/list" (query "leadId") and "follow/add" (also sets the
 //   lead's status and next date).
 // - "recruit/promoter/list" (query "activityId"), "save", "qrcode", "status".
 // - "recruit/profile", "recruit/profile/save", "recruit/media/list", "recruit/media/delete".
@@ -41,6 +43,9 @@ public:
     QJsonObject &profile() { return m_profile; }
     // The address at which a file of this service is served.
     QString fileUrl(const QString &id) const;
+
+    // The student store a convert must name a student of; without one every convert is refused.
+    void setMembers(FakeMemberApi *members) { m_members = members; }
 
     // A handful of activities and leads for trying the screens by hand.
     void addDemo();
@@ -79,6 +84,7 @@ private:
 
     TestService &m_service;
     const FakeDeviceApi &m_devices;
+    FakeMemberApi *m_members = nullptr;
     QList<QJsonObject> m_activities; // the activity, with "stats" and "share" kept beside it
     QList<QJsonObject> m_leads;
     QList<QJsonObject> m_follows;

@@ -250,6 +250,7 @@ int main(int argc, char *argv[])
     // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.
     FakeRecruitApi recruit(service, devices);
     recruit.addDemo();
+    recruit.setMembers(&members);
     // The students' records and coming lessons, and the pending bookings (after the practice's
     // fixed count, which their list then answers).
     FakeStudentLessonApi studentLessons(service, devices, timetable);

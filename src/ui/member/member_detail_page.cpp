@@ -10,6 +10,7 @@
 #include "core/http/direct_client.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/util/tel_url.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/hour_number.h"
@@ -130,25 +131,6 @@ QLabel *memberDetailFigure(const QString &objectName, const QString &caption, QV
     into->addWidget(figure);
     into->addWidget(label);
     return figure;
-}
-
-// The number as a telephone link: only digits, "+", "-", brackets and blanks are kept.
-QUrl memberDetailTelUrl(const QString &mobile)
-{
-    QString kept;
-    for (const QChar c : mobile) {
-        if (c.isDigit() && c.unicode() < 128)
-            kept.append(c);
-        else if (c == u'+' || c == u'-' || c == u'(' || c == u')' || c == u' ')
-            kept.append(c);
-    }
-    kept = kept.trimmed();
-    if (!std::any_of(kept.cbegin(), kept.cend(), [](QChar c) { return c.isDigit(); }))
-        return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("tel"));
-    url.setPath(kept.remove(u' '));
-    return url;
 }
 
 QCoro::Task<void> memberDetailFetch(QString memberId, std::shared_ptr<std::optional<QJsonObject>> into)
@@ -481,7 +463,7 @@ void MemberDetailPage::openRoute(const QString &route)
 
 void MemberDetailPage::call()
 {
-    const QUrl url = memberDetailTelUrl(m_member->mobile.value_or(QString()));
+    const QUrl url = TelUrl::fromNumber(m_member->mobile.value_or(QString()));
     if (url.isValid() && !url.isEmpty() && LinkOpener::canOpen(url) && LinkOpener::open(url))
         return;
     AppDialogRequest request;

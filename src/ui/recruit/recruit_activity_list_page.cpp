@@ -11,6 +11,7 @@
 #include "ui/recruit/recruit_activity_list_logic.h"
 #include "ui/recruit/recruit_activity_poster_page.h"
 #include "ui/recruit/recruit_home_parts.h"
+#include "ui/recruit/recruit_lead_list_page.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -168,8 +169,7 @@ Page *RecruitActivityListPage::editorPage(const std::optional<RecruitActivity> &
 
 Page *RecruitActivityListPage::leadListPage(const RecruitActivity &activity)
 {
-    return new PlaceholderPage(QStringLiteral("招生线索"),
-                               QVariantMap{{QStringLiteral("activityId"), activity.id}, {QStringLiteral("title"), activity.title}});
+    return new RecruitLeadListPage(activity.id, activity.title);
 }
 
 Page *RecruitActivityListPage::promoterPage(const RecruitActivity &activity)

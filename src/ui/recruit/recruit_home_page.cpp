@@ -4,6 +4,7 @@
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/recruit/recruit_lead_list_page.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_activity_list_page.h"
@@ -129,7 +130,7 @@ Page *RecruitHomePage::teacherProfilePage()
 
 Page *RecruitHomePage::leadListPage()
 {
-    return new PlaceholderPage(QStringLiteral("招生线索"));
+    return new RecruitLeadListPage;
 }
 
 QCoro::Task<void> RecruitHomePage::open(Page *page)

@@ -3,6 +3,7 @@
 #include "test_registry.h"
 #include "core/bean/recruit/recruit_read.h"
 #include "core/service/recruit_api_service.h"
+#include "fake_member_api.h"
 #include "fake_note_api.h"
 #include "fake_recruit_api.h"
 #include "session_fixture.h"
@@ -25,6 +26,7 @@ class TestRecruitApi : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SessionFixture> f;
+    std::unique_ptr<FakeMemberApi> members;
     std::unique_ptr<FakeRecruitApi> recruit;
     QTemporaryDir folder;
     RecruitApiService &api = RecruitApiService::instance();
@@ -43,13 +45,16 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<SessionFixture>();
+        members = std::make_unique<FakeMemberApi>(*f->service, *f->api);
         recruit = std::make_unique<FakeRecruitApi>(*f->service, *f->api);
+        recruit->setMembers(members.get());
         qputenv("KESTROVA_API_BASE", f->service->baseUrl().toUtf8());
         f->setToken(f->api->addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0));
     }
     void cleanup()
     {
         recruit.reset();
+        members.reset();
         f.reset();
     }
 
@@ -117,6 +122,9 @@ private Q_SLOTS:
         QCOMPARE(await(api.loadLeadFollowRecords(added.id)).size(), 1);
         QCOMPARE(last(QStringLiteral("recruit/lead/follow/list")).query.queryItemValue(QStringLiteral("leadId")), added.id);
 
+        // A convert must name a student of the account.
+        QCOMPARE(raisedBy(api.convertLead(added.id, QStringLiteral("m-9")))->msg().value_or(QString()), QStringLiteral("学员不存在"));
+        members->addStudent({.id = QStringLiteral("m-9"), .name = QStringLiteral("小林")});
         await(api.convertLead(added.id, QStringLiteral("m-9")));
         QCOMPARE(f->service->lastBody(QStringLiteral("recruit/lead/convert")),
                  QJsonObject({{QStringLiteral("leadId"), added.id}, {QStringLiteral("memberId"), QStringLiteral("m-9")}}));

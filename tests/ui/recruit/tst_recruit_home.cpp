@@ -129,12 +129,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         // The activities the opened screen loads itself.
         QTest::addColumn<int>("ownLoads");
-        QTest::newRow("add action") << "recruit_add_activity_action" << "添加活动" << 1000 << 0;
-        QTest::newRow("activity list") << "recruit_activity_list_entry" << "招生活动" << 1000 << 1;
-        QTest::newRow("create activity") << "recruit_create_activity_entry" << "添加活动" << 700 << 0;
-        QTest::newRow("profile") << "recruit_profile_entry" << "老师公开主页" << 1000 << 0;
-        QTest::newRow("leads") << "recruit_lead_entry" << "招生线索" << 1000 << 0;
-        QTest::newRow("tutorial") << "recruit_tutorial_entry" << "" << 1000 << 0;
+        // The leads it loads itself.
+        QTest::addColumn<int>("ownLeadLoads");
+        QTest::newRow("add action") << "recruit_add_activity_action" << "添加活动" << 1000 << 0 << 0;
+        QTest::newRow("activity list") << "recruit_activity_list_entry" << "招生活动" << 1000 << 1 << 0;
+        QTest::newRow("create activity") << "recruit_create_activity_entry" << "添加活动" << 700 << 0 << 0;
+        QTest::newRow("profile") << "recruit_profile_entry" << "老师公开主页" << 1000 << 0 << 0;
+        QTest::newRow("leads") << "recruit_lead_entry" << "招生线索" << 1000 << 0 << 1;
+        QTest::newRow("tutorial") << "recruit_tutorial_entry" << "" << 1000 << 0 << 0;
     }
     void everyControlOpensItsScreenAndComingBackReloads()
     {
@@ -142,6 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(int, width);
         QFETCH(int, ownLoads);
+        QFETCH(int, ownLeadLoads);
         fx->window->resize(width, 760);
         openHome();
         QTRY_VERIFY(home->findChild<QWidget *>(control));
@@ -157,7 +160,7 @@ private Q_SLOTS:
         fx->recruit->addLead({{QStringLiteral("status"), 0}});
         fx->navigator->currentPage()->close();
         QTRY_COMPARE(listLoads(), loads + ownLoads + 1);
-        QTRY_COMPARE(fx->f->service->countOf(RecruitApiService::leadListPath), loads + 1);
+        QTRY_COMPARE(fx->f->service->countOf(RecruitApiService::leadListPath), loads + ownLeadLoads + 1);
         QTRY_COMPARE(figure("recruit_figure_leads"), QStringLiteral("1"));
     }
 

@@ -1,0 +1,193 @@
+#include "ui/recruit/recruit_lead_card.h"
+
+#include "core/bean/recruit/recruit_values.h"
+#include "ui/recruit/recruit_activity_card.h"
+#include "ui/recruit/recruit_home_parts.h"
+#include "ui/recruit/recruit_lead_list_logic.h"
+#include "ui/recruit/recruit_ui.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qreal recruitLeadCardRadius = 12;
+
+QLabel *recruitLeadCardLabel(const QString &text, TextRole role, TextTone tone)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    AppTypography::setRole(label, role, tone);
+    return label;
+}
+
+// An action drawn as an icon and a text in blue, without a frame.
+QPushButton *recruitLeadAction(const QString &objectName, const QString &icon, const QString &text)
+{
+    const QColor blue = AppTheme::isDark() ? AppThemeColors::current().primary : QColor::fromRgb(0x2563EB);
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(16, 16), 2.0, blue)));
+    button->setIconSize(QSize(16, 16));
+    button->setMinimumHeight(32);
+    AppTypography::setRole(button, TextRole::caption);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
+                                         " padding: 0 8px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:focus { border: 2px solid %3; }")
+                              .arg(SheetParts::css(blue), SheetParts::css(AppThemeColors::current().primarySoft),
+                                   SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
+    return button;
+}
+} // namespace
+
+RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
+    : TapArea(parent)
+    , m_lead(lead)
+{
+    setObjectName(QStringLiteral("recruitLeadCard"));
+    setAccessibleName(lead.name);
+    setCursor(Qt::PointingHandCursor);
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 10);
+    column->setSpacing(8);
+    column->addWidget(buildHeader());
+
+    const QStringList tags = tagsOf(lead);
+    if (!tags.isEmpty()) {
+        auto *tagBox = new QWidget;
+        tagBox->setObjectName(QStringLiteral("recruitLeadTags"));
+        auto *flow = new FlowLayout(tagBox, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &tag : tags) {
+            auto *chip = recruitLeadCardLabel(tag, TextRole::small, TextTone::sub);
+            chip->setObjectName(QStringLiteral("recruitLeadTag"));
+            chip->setAttribute(Qt::WA_StyledBackground);
+            chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
+                                    .arg(SheetParts::css(c.surface2)));
+            flow->addWidget(chip);
+        }
+        column->addWidget(tagBox);
+    }
+    if (!lead.intendedTime.isEmpty()) {
+        auto *time = new ElidedLabel(QStringLiteral("意向时间：") + lead.intendedTime);
+        time->setObjectName(QStringLiteral("recruitLeadIntended"));
+        AppTypography::setRole(time, TextRole::caption, TextTone::primary);
+        column->addWidget(time);
+    }
+    if (!lead.remark.isEmpty()) {
+        auto *remark = new RecruitClampedLabel(lead.remark, 2);
+        remark->setObjectName(QStringLiteral("recruitLeadRemark"));
+        AppTypography::setRole(remark, TextRole::caption, TextTone::sub);
+        column->addWidget(remark);
+    }
+    const QString next = recruitDateText(lead.nextFollowDate);
+    if (!next.isEmpty()) {
+        auto *line = new QWidget;
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto *icon = new QLabel;
+        icon->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("calendar")), QSize(14, 14), 2.0, c.warn));
+        row->addWidget(icon);
+        auto *text = recruitLeadCardLabel(QStringLiteral("下次跟进 ") + next, TextRole::caption, TextTone::warn);
+        text->setObjectName(QStringLiteral("recruitLeadNextFollow"));
+        row->addWidget(text, 1);
+        column->addWidget(line);
+    }
+    column->addStretch(1);
+    column->addWidget(buildActions());
+}
+
+QStringList RecruitLeadCard::tagsOf(const RecruitLead &lead)
+{
+    QStringList tags;
+    if (!lead.grade.isEmpty())
+        tags << lead.grade;
+    if (!lead.subject.isEmpty())
+        tags << lead.subject;
+    if (lead.source == 1) {
+        tags << QStringLiteral("活动扫码");
+        if (!lead.referrerName.isEmpty())
+            tags << QStringLiteral("推广来源：") + lead.referrerName;
+    } else if (!lead.referrerName.isEmpty()) {
+        tags << QStringLiteral("推荐人：") + lead.referrerName;
+    }
+    return tags;
+}
+
+QWidget *RecruitLeadCard::buildHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *name = new ElidedLabel(m_lead.name);
+    name->setObjectName(QStringLiteral("recruitLeadName"));
+    AppTypography::setRole(name, TextRole::nameTitle, TextTone::primary);
+    row->addWidget(name, 1);
+    auto *badge = recruitLeadCardLabel(RecruitValues::leadStatusLabel(m_lead.status), TextRole::badge, TextTone::primary);
+    badge->setObjectName(QStringLiteral("recruitLeadStatusBadge"));
+    badge->setAttribute(Qt::WA_StyledBackground);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; }")
+                             .arg(SheetParts::css(RecruitLeadListLogic::statusColor(m_lead.status)),
+                                  SheetParts::css(RecruitLeadListLogic::statusSoftColor(m_lead.status))));
+    row->addWidget(badge, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget *RecruitLeadCard::buildActions()
+{
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    if (!m_lead.phone.isEmpty()) {
+        auto *phone = recruitLeadAction(QStringLiteral("recruitLeadPhone"), QStringLiteral("phone"), m_lead.phone);
+        phone->setToolTip(QStringLiteral("拨打或复制手机号"));
+        connect(phone, &QPushButton::clicked, this, &RecruitLeadCard::phoneRequested);
+        row->addWidget(phone);
+    }
+    auto *follow = recruitLeadAction(QStringLiteral("recruitLeadFollow"), QStringLiteral("history"), QStringLiteral("跟进记录"));
+    connect(follow, &QPushButton::clicked, this, &RecruitLeadCard::followRequested);
+    row->addWidget(follow);
+    row->addStretch(1);
+    if (m_lead.status != RecruitValues::enrolled) {
+        auto *convert = new QPushButton(QStringLiteral("转为学员"));
+        convert->setObjectName(QStringLiteral("recruitLeadConvert"));
+        convert->setCursor(Qt::PointingHandCursor);
+        convert->setMinimumHeight(32);
+        AppTheme::setLook(convert, Look::primaryButton);
+        convert->setStyleSheet(QStringLiteral("QPushButton { border-radius: 8px; padding: 0 12px; }"));
+        connect(convert, &QPushButton::clicked, this, &RecruitLeadCard::convertRequested);
+        row->addWidget(convert);
+    }
+    return actions;
+}
+
+void RecruitLeadCard::paintEvent(QPaintEvent *)
+{
+    const AppThemeColors &c = AppThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, recruitLeadCardRadius, recruitLeadCardRadius);
+    painter.fillPath(shape, c.surface);
+    painter.setPen(QPen(c.border, 1));
+    painter.drawPath(shape);
+    paintInteraction(painter, box, recruitLeadCardRadius, c.textPrimary);
+}
+#include "moc_recruit_lead_card.cpp"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/bean/recruit/recruit_lead.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QStringList>
+
+// One lead of the list: name and status, its tags, preferred time, remark and next follow date,
+// and the actions phone, follow-up records and (not for an enrolled lead) conversion. A click
+// anywhere outside the actions asks for the editor.
+class RecruitLeadCard : public TapArea {
+    Q_OBJECT
+public:
+    explicit RecruitLeadCard(const RecruitLead &lead, QWidget *parent = nullptr);
+
+    const RecruitLead &lead() const { return m_lead; }
+    // The small grey tags, in the order they show.
+    static QStringList tagsOf(const RecruitLead &lead);
+
+Q_SIGNALS:
+    void phoneRequested();
+    void followRequested();
+    void convertRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildActions();
+
+    RecruitLead m_lead;
+};

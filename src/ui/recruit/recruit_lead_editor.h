@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/bean/recruit/recruit_lead.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class ModalSheet;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class RecruitLeadFollowDateRow;
+class RecruitLeadListLogic;
+class RecruitLeadStatusChips;
+
+// Adds a lead by hand, or edits or deletes one: its texts, status and next follow date. A save
+// or a delete that went through closes it and reloads the list; a failure keeps it open with
+// everything typed. Save and delete wait for their request before they take another click.
+class RecruitLeadEditor : public QWidget {
+    Q_OBJECT
+public:
+    RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLeadListLogic *list, ModalSheet *sheet);
+
+    // Shows the editor for the lead, or for a new lead of the list, and completes when it closes.
+    static QCoro::Task<void> open(QWidget *context, RecruitLeadListLogic *list, std::optional<RecruitLead> lead);
+
+    // The lead as the form holds it now.
+    RecruitLead formLead() const;
+    QCoro::Task<void> save();
+    QCoro::Task<void> remove();
+
+private:
+    QWidget *buildForm();
+    void setBusy(bool busy);
+
+    RecruitLead m_lead;
+    bool m_editing;
+    QPointer<RecruitLeadListLogic> m_list;
+    QPointer<ModalSheet> m_sheet;
+    bool m_busy = false;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_grade = nullptr;
+    QLineEdit *m_subject = nullptr;
+    QLineEdit *m_intended = nullptr;
+    QLineEdit *m_referrer = nullptr;
+    QPlainTextEdit *m_remark = nullptr;
+    RecruitLeadStatusChips *m_status = nullptr;
+    RecruitLeadFollowDateRow *m_nextFollow = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_delete = nullptr;
+};

@@ -1,0 +1,423 @@
+#include "ui/recruit/recruit_lead_list_page.h"
+
+#include "core/app/app_clipboard.h"
+#include "core/app/link_opener.h"
+#include "core/bean/member/member.h"
+#include "core/bean/recruit/recruit_values.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/recruit_api_service.h"
+#include "core/util/tel_url.h"
+#include "ui/member/add_member_page.h"
+#include "ui/recruit/recruit_home_parts.h"
+#include "ui/recruit/recruit_lead_card.h"
+#include "ui/recruit/recruit_lead_editor.h"
+#include "ui/recruit/recruit_lead_follow_sheet.h"
+#include "ui/recruit/recruit_lead_list_logic.h"
+#include "ui/recruit/recruit_ui.h"
+#include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/scroll_column.h"
+#include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/spinner.h"
+#include "ui/widgets/svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+constexpr int recruitLeadsWideMax = 1120;
+constexpr int recruitLeadsNarrowMax = 600;
+// Room under the last card for the floating button.
+constexpr int recruitLeadsFabRoom = 90;
+
+void recruitLeadsToast(const QString &text, bool error)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        error ? overlay->showError(text) : overlay->showToast(text);
+}
+} // namespace
+
+RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QString &title, QWidget *parent)
+    : Page(parent)
+    , m_logic(new RecruitLeadListLogic(activityId, title, this))
+{
+    setObjectName(QStringLiteral("recruitLeadListPage"));
+    AppTheme::setLook(this, Look::page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new AppBar(QString(), this);
+    connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
+    auto *refresh = new QPushButton;
+    refresh->setObjectName(QStringLiteral("recruitLeadsRefresh"));
+    refresh->setProperty("role", QStringLiteral("text"));
+    refresh->setToolTip(QStringLiteral("刷新 (F5)"));
+    refresh->setAccessibleName(QStringLiteral("刷新"));
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("refresh")), QSize(22, 22), 2.0,
+                                           AppThemeColors::current().textPrimary)));
+    refresh->setIconSize(QSize(22, 22));
+    refresh->setFixedSize(40, 40);
+    connect(refresh, &QPushButton::clicked, this, &RecruitLeadListPage::reload);
+    m_bar->addAction(refresh);
+    layout->addWidget(m_bar);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, &RecruitLeadListPage::reload);
+
+    // The chips sit in a bar of their own that scrolls sideways on narrow windows.
+    auto *chipBar = new QWidget(this);
+    chipBar->setObjectName(QStringLiteral("recruitLeadsChipBar"));
+    chipBar->setAttribute(Qt::WA_StyledBackground);
+    chipBar->setStyleSheet(QStringLiteral("#recruitLeadsChipBar { background: %1; }").arg(SheetParts::css(AppThemeColors::current().surface)));
+    auto *chipRow = new QHBoxLayout(chipBar);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipScroll = new QScrollArea;
+    m_chipScroll->setObjectName(QStringLiteral("recruitLeadsChipScroll"));
+    AppTheme::setLook(m_chipScroll, Look::clearScroll);
+    m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroll->setWidgetResizable(true);
+    chipRow->addStretch(1);
+    chipRow->addWidget(m_chipScroll, 1000);
+    chipRow->addStretch(1);
+    layout->addWidget(chipBar);
+
+    m_body = new QStackedWidget(this);
+    auto *waiting = new QWidget(m_body);
+    auto *waitingLayout = new QVBoxLayout(waiting);
+    auto *spinner = new Spinner(36, 4, waiting);
+    spinner->setObjectName(QStringLiteral("recruitLeadsSpinner"));
+    spinner->setColor(AppThemeColors::current().primary);
+    waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(waiting);
+    m_scroll = ScrollColumn::area(m_body);
+    m_body->addWidget(m_scroll);
+    layout->addWidget(m_body, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecruitLeadListPage::fillRows);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RecruitLeadListPage::fillRows);
+
+    m_add = new QPushButton(this);
+    m_add->setObjectName(QStringLiteral("recruitLeadsAdd"));
+    m_add->setToolTip(QStringLiteral("添加线索"));
+    m_add->setAccessibleName(QStringLiteral("添加线索"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    AppTheme::setLook(m_add, Look::primaryButton);
+    connect(m_add, &QPushButton::clicked, this, [this] { showLeadEditor(); });
+
+    connect(m_logic, &RecruitLeadListLogic::changed, this, &RecruitLeadListPage::rebuild);
+    m_wide = recruitIsWideWidth(width());
+    rebuild();
+    reload();
+}
+
+RecruitLeadListPage::~RecruitLeadListPage() = default;
+
+void RecruitLeadListPage::reload()
+{
+    m_logic->load();
+}
+
+void RecruitLeadListPage::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    if (recruitIsWideWidth(width()) != m_wide) {
+        m_wide = !m_wide;
+        rebuild();
+    }
+    placeAddButton();
+    updateTitle();
+    QTimer::singleShot(0, this, &RecruitLeadListPage::fillRows);
+}
+
+void RecruitLeadListPage::updateTitle()
+{
+    const QString full = m_logic->title().isEmpty() ? QStringLiteral("招生线索") : m_logic->title();
+    auto *title = m_bar->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+    // The bar's actions and back button take about 120 on each side.
+    const int room = std::max(width() - 240, 80);
+    const QString shown = title ? title->fontMetrics().elidedText(full, Qt::ElideRight, room) : full;
+    m_bar->setTitle(shown);
+    m_bar->setToolTip(shown == full ? QString() : full);
+    m_bar->setSubtitle(QStringLiteral("共 ") + QString::number(m_logic->leads().size()) + QStringLiteral(" 条线索"));
+}
+
+void RecruitLeadListPage::placeAddButton()
+{
+    m_add->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("add")), QSize(22, 22), 2.0,
+                                         AppTheme::onPrimary(AppTheme::isDark()))));
+    m_add->setIconSize(QSize(22, 22));
+    if (m_wide) {
+        m_add->setText(QStringLiteral("添加线索"));
+        m_add->setFixedSize(132, 52);
+        m_add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; }"));
+    } else {
+        m_add->setText(QString());
+        m_add->setFixedSize(56, 56);
+        m_add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; padding: 0; }"));
+    }
+    m_add->setEnabled(!m_logic->isLoading());
+    const int edge = m_wide ? 28 : 20;
+    m_add->move(width() - m_add->width() - edge, height() - m_add->height() - edge);
+    m_add->raise();
+}
+
+void RecruitLeadListPage::rebuild()
+{
+    updateTitle();
+    rebuildChips();
+    placeAddButton();
+    if (m_logic->isLoading()) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    rebuildList();
+}
+
+void RecruitLeadListPage::rebuildChips()
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("recruitLeadsChips"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 10, 0, 10);
+    // The chips start where the cards do.
+    const int edge = m_wide ? 24 : 16;
+    m_chipScroll->parentWidget()->layout()->setContentsMargins(edge, 0, edge, 0);
+    m_chipScroll->setMaximumWidth(recruitLeadsWideMax);
+    row->setSpacing(8);
+    QList<std::optional<qint64>> values{std::nullopt};
+    for (const qint64 status : RecruitLeadListLogic::displayOrder())
+        values << status;
+    const QString ring = SheetParts::css(AppTheme::focusRing(AppTheme::isDark()));
+    for (const std::optional<qint64> &value : std::as_const(values)) {
+        const QString label = value ? RecruitValues::leadStatusLabel(*value) : QStringLiteral("全部");
+        const int count = value ? m_logic->countOf(*value) : int(m_logic->leads().size());
+        auto *chip = new QPushButton(label + QLatin1Char(' ') + QString::number(count));
+        chip->setObjectName(QStringLiteral("recruitLeadFilter_") + (value ? QString::number(*value) : QStringLiteral("all")));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setMinimumHeight(34);
+        const bool selected = m_logic->filter() == value;
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        AppTypography::setRole(chip, selected ? TextRole::labelStrong : TextRole::label);
+        chip->setStyleSheet(
+            selected ? QStringLiteral("QPushButton { background: #2563EB; color: #FFFFFF; border: none; border-radius: 17px; padding: 0 14px; }"
+                                      "QPushButton:focus { border: 2px solid %1; }")
+                           .arg(ring)
+                     : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px; padding: 0 14px; }"
+                                      "QPushButton:hover { border-color: %4; }"
+                                      "QPushButton:focus { border: 2px solid %5; }")
+                           .arg(SheetParts::css(c.surface), SheetParts::css(c.textSub), SheetParts::css(c.border),
+                                SheetParts::css(c.textMute), ring));
+        connect(chip, &QPushButton::clicked, this, [this, value] {
+            if (m_logic->filter() == value) {
+                rebuildChips();
+                return;
+            }
+            m_logic->setFilter(value);
+        });
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    const int scrolled = m_chipScroll->horizontalScrollBar()->value();
+    m_chipScroll->setWidget(strip);
+    m_chipScroll->setFixedHeight(strip->sizeHint().height() + 8);
+    m_chipScroll->horizontalScrollBar()->setValue(scrolled);
+}
+
+QWidget *RecruitLeadListPage::buildStateView(const QString &name, const QString &icon, const QString &text,
+                                             const QString &detail, QWidget *action)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *view = new QWidget;
+    view->setObjectName(name);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(24, 56, 24, 24);
+    column->setSpacing(12);
+    auto *picture = new QLabel;
+    picture->setFixedSize(72, 72);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setAttribute(Qt::WA_StyledBackground);
+    picture->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 36px; }").arg(SheetParts::css(c.primarySoft)));
+    picture->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(34, 34), devicePixelRatioF(), c.primary));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *heading = new QLabel(text);
+    heading->setObjectName(QStringLiteral("recruitLeadsStateText"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    AppTypography::setRole(heading, detail.isEmpty() ? TextRole::bodySmall : TextRole::nameTitle,
+                           detail.isEmpty() ? TextTone::sub : TextTone::primary);
+    column->addWidget(heading);
+    if (!detail.isEmpty()) {
+        auto *body = new QLabel(detail);
+        body->setTextFormat(Qt::PlainText);
+        body->setAlignment(Qt::AlignCenter);
+        body->setWordWrap(true);
+        AppTypography::setRole(body, TextRole::bodySmall, TextTone::sub);
+        column->addWidget(body);
+    }
+    if (action)
+        column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+void RecruitLeadListPage::rebuildList()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (m_content)
+        m_content->deleteLater();
+    m_rows = nullptr;
+    m_pending.clear();
+    auto *host = new QWidget;
+    const int edge = m_wide ? 24 : 16;
+    QVBoxLayout *column = ScrollColumn::column(host, m_wide ? recruitLeadsWideMax : recruitLeadsNarrowMax,
+                                               QMargins(edge, 16, edge, 0), 0);
+    m_content = host;
+    const QList<RecruitLead> shown = m_logic->filtered();
+    if (m_logic->error()) {
+        auto *retry = RecruitHomeParts::outlinedButton(QStringLiteral("重新加载"), QStringLiteral("refresh"));
+        retry->setObjectName(QStringLiteral("recruitLeadsRetry"));
+        connect(retry, &QPushButton::clicked, this, &RecruitLeadListPage::reload);
+        column->addWidget(buildStateView(QStringLiteral("recruitLeadsError"), QStringLiteral("cloud_off"), *m_logic->error(), {}, retry));
+    } else if (shown.isEmpty()) {
+        column->addWidget(buildStateView(QStringLiteral("recruitLeadsEmpty"), QStringLiteral("person_search"), QStringLiteral("暂无线索"),
+                                         QStringLiteral("扫码预约会自动进入这里，也可以点右下角手动添加"), nullptr));
+    } else {
+        auto *rows = new QWidget;
+        rows->setObjectName(m_wide ? QStringLiteral("recruit_lead_wide_grid") : QStringLiteral("recruit_lead_list"));
+        m_rows = new QVBoxLayout(rows);
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setSpacing(m_wide ? 12 : 10);
+        column->addWidget(rows);
+        column->addSpacing(recruitLeadsFabRoom);
+        m_pending = shown;
+    }
+    column->addStretch(1);
+    m_scroll->setWidget(host);
+    m_body->setCurrentIndex(1);
+    fillRows();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void RecruitLeadListPage::fillRows()
+{
+    if (!m_rows || m_pending.isEmpty() || !m_content)
+        return;
+    QWidget *rows = m_rows->parentWidget();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // A screen's height beyond what shows is made ahead.
+    const int wanted = bar->value() + 2 * std::max(m_scroll->viewport()->height(), 1);
+    while (!m_pending.isEmpty()) {
+        m_content->layout()->activate();
+        if (m_rows->count() > 0 && rows->mapTo(m_content, QPoint(0, rows->height())).y() > wanted)
+            break;
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("recruitLeadRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(16);
+        for (int i = 0; i < (m_wide ? 2 : 1); ++i) {
+            if (m_pending.isEmpty()) {
+                // An odd last card keeps the left half only.
+                line->addWidget(new QWidget, 1);
+                continue;
+            }
+            const RecruitLead lead = m_pending.takeFirst();
+            auto *card = new RecruitLeadCard(lead);
+            connect(card, &TapArea::clicked, this, [this, lead] { showLeadEditor(lead); });
+            connect(card, &RecruitLeadCard::phoneRequested, this, [this, lead] { callLead(lead); });
+            connect(card, &RecruitLeadCard::followRequested, this, [this, lead] { showFollowHistory(lead); });
+            connect(card, &RecruitLeadCard::convertRequested, this, [this, lead] { convertToMember(lead); });
+            line->addWidget(card, 1);
+        }
+        m_rows->addWidget(row);
+        rows->adjustSize();
+    }
+}
+
+QCoro::Task<void> RecruitLeadListPage::showLeadEditor(std::optional<RecruitLead> lead)
+{
+    co_await RecruitLeadEditor::open(this, m_logic, std::move(lead));
+}
+
+QCoro::Task<void> RecruitLeadListPage::showFollowHistory(RecruitLead lead)
+{
+    const QPointer<RecruitLeadListPage> self(this);
+    co_await RecruitLeadFollowSheet::open(this, std::move(lead));
+    if (self && !self->isClosed())
+        self->reload();
+}
+
+void RecruitLeadListPage::callLead(const RecruitLead &lead)
+{
+    const QUrl url = TelUrl::fromNumber(lead.phone);
+    if (!url.isEmpty() && LinkOpener::canOpen(url) && LinkOpener::open(url))
+        return;
+    try {
+        AppClipboard::setText(lead.phone);
+    } catch (const std::runtime_error &) {
+        recruitLeadsToast(QStringLiteral("操作失败，请稍后重试"), true);
+        return;
+    }
+    recruitLeadsToast(QStringLiteral("已复制手机号"), false);
+}
+
+QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
+{
+    if (m_converting.contains(lead.id))
+        co_return;
+    const QPointer<RecruitLeadListPage> self(this);
+    std::optional<QString> memberId = m_logic->studentMadeFor(lead.id);
+    if (!memberId) {
+        Navigator *navigator = Navigator::instance();
+        if (!navigator)
+            co_return;
+        m_converting.insert(lead.id);
+        const QVariant result = co_await navigator->pushPageForResult(new AddMemberPage(lead.name, lead.phone));
+        if (self)
+            self->m_converting.remove(lead.id);
+        if (!result.canConvert<Member>())
+            co_return;
+        const Member member = result.value<Member>();
+        if (!member.id || member.id->isEmpty())
+            co_return;
+        memberId = *member.id;
+        if (self)
+            self->m_logic->rememberStudent(lead.id, *memberId);
+    }
+    if (self)
+        self->m_converting.insert(lead.id);
+    std::exception_ptr failure;
+    try {
+        QString leadId = lead.id;
+        QString studentId = *memberId;
+        co_await RecruitApiService::instance().convertLead(std::move(leadId), std::move(studentId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        self->m_converting.remove(lead.id);
+    if (failure) {
+        recruitLeadsToast(RecruitLeadListLogic::failureText(failure), true);
+        co_return;
+    }
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showSuccess(QStringLiteral("已转为正式学员"));
+    if (self && !self->isClosed())
+        co_await self->m_logic->load();
+}
+#include "moc_recruit_lead_list_page.cpp"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/bean/recruit/recruit_lead.h"
+#include "ui/routers/page.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+
+class AppBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class RecruitLeadListLogic;
+
+// The recruiting leads of one activity, or of all: status chips with counts, a card per lead
+// with its phone, follow-up records and conversion into a student, the lead editor for adding
+// and editing. Cards are made as they scroll into view.
+class RecruitLeadListPage : public Page {
+    Q_OBJECT
+public:
+    explicit RecruitLeadListPage(const QString &activityId = {}, const QString &title = {}, QWidget *parent = nullptr);
+    ~RecruitLeadListPage() override;
+
+    RecruitLeadListLogic *logic() const { return m_logic; }
+    bool isWideLayout() const { return m_wide; }
+    // Loads the leads again (the refresh button and F5 too).
+    void reload();
+
+    QCoro::Task<void> showLeadEditor(std::optional<RecruitLead> lead = std::nullopt);
+    QCoro::Task<void> showFollowHistory(RecruitLead lead);
+    QCoro::Task<void> convertToMember(RecruitLead lead);
+    // Dials where a program takes "tel:" links, else copies the number.
+    void callLead(const RecruitLead &lead);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildChips();
+    void rebuildList();
+    void fillRows();
+    void placeAddButton();
+    void updateTitle();
+    QWidget *buildStateView(const QString &name, const QString &icon, const QString &text, const QString &detail,
+                            QWidget *action);
+
+    RecruitLeadListLogic *m_logic;
+    AppBar *m_bar;
+    QScrollArea *m_chipScroll;
+    QStackedWidget *m_body;
+    QScrollArea *m_scroll;
+    QPushButton *m_add;
+    QPointer<QWidget> m_content;
+    QVBoxLayout *m_rows = nullptr;
+    QList<RecruitLead> m_pending; // shown leads not yet made into cards
+    QSet<QString> m_converting;
+    bool m_wide = false;
+};

@@ -1,0 +1,308 @@
+// The lead list against the test service: title, counts and filter, its states, the cards,
+// the two-column grid, calling a lead, converting one into a student (and retrying a failed
+// conversion without a second student), and the latest load deciding.
+#include "test_registry.h"
+#include "core/app/app_clipboard.h"
+#include "core/app/link_opener.h"
+#include "recruit_lead_fixture.h"
+#include "ui/member/add_member_page.h"
+#include "ui/recruit/recruit_activity_card.h"
+#include "ui/recruit/recruit_activity_list_page.h"
+#include "ui/widgets/elided_label.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+
+class TestRecruitLeadList : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<RecruitLeadFixture> t;
+    QList<QUrl> opened;
+    QStringList copied;
+
+    AddMemberPage *memberForm() const { return qobject_cast<AddMemberPage *>(t->fx->navigator->currentPage()); }
+    int converts() const { return t->fx->f->service->countOf(QStringLiteral("recruit/lead/convert")); }
+    void clickConvert(const QString &name)
+    {
+        QTRY_VERIFY(t->cardOf(name));
+        recruitClick(t->in(t->cardOf(name), "recruitLeadConvert"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        t = std::make_unique<RecruitLeadFixture>();
+        opened.clear();
+        copied.clear();
+        LinkOpener::setHandlerForTesting([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        AppClipboard::setHandlerForTesting([this](std::unique_ptr<QMimeData> data) { copied << data->text(); });
+    }
+    void cleanup()
+    {
+        LinkOpener::setHandlerForTesting({});
+        LinkOpener::setCanOpenForTesting({});
+        AppClipboard::setHandlerForTesting({});
+        t.reset();
+    }
+
+    void countsFilterAndStates()
+    {
+        t->addLead(QStringLiteral("甲"), 0);
+        t->addLead(QStringLiteral("乙"), 4);
+        t->addLead(QStringLiteral("丙"), 4);
+        t->addLead(QStringLiteral("丁"), 9);
+        t->open();
+        QCOMPARE(t->textIn(t->page, "appBarTitle"), QStringLiteral("招生线索"));
+        QCOMPARE(t->subtitle(), QStringLiteral("共 4 条线索"));
+        QVERIFY(t->fx->f->service->requestsTo(RecruitApiService::leadListPath).constLast().query.isEmpty());
+        const QStringList chips{t->chip(QStringLiteral("all")), t->chip(QStringLiteral("0")), t->chip(QStringLiteral("4")),
+                                t->chip(QStringLiteral("5")), t->chip(QStringLiteral("1")), t->chip(QStringLiteral("2")),
+                                t->chip(QStringLiteral("3"))};
+        // The unknown status counts only under 全部.
+        QCOMPARE(chips, (QStringList{QStringLiteral("全部 4"), QStringLiteral("待联系 1"), QStringLiteral("跟进中 2"),
+                                     QStringLiteral("已预约试听 0"), QStringLiteral("已试听 0"), QStringLiteral("已报名 0"),
+                                     QStringLiteral("已流失 0")}));
+        QCOMPARE(t->names(), (QStringList{QStringLiteral("丁"), QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲")}));
+        QCOMPARE(t->textIn(t->cardOf(QStringLiteral("丁")), "recruitLeadStatusBadge"), QStringLiteral("未知"));
+        QCOMPARE(RecruitLeadListLogic::statusColor(9), QColor::fromRgb(0x2563EB));
+        QCOMPARE(RecruitLeadListLogic::statusSoftColor(9), QColor::fromRgb(0xEAF0FE));
+
+        recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadFilter_4")));
+        QTRY_COMPARE(t->names(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
+        // A filter without a match shows the empty view; the subtitle counts every lead.
+        recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadFilter_3")));
+        QTRY_VERIFY(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsEmpty")));
+        QCOMPARE(t->textIn(t->page, "recruitLeadsStateText"), QStringLiteral("暂无线索"));
+        QCOMPARE(t->subtitle(), QStringLiteral("共 4 条线索"));
+
+        // The filter survives a reload; a failed reload keeps the counts of the last success.
+        t->fx->recruit->addLead({{QStringLiteral("name"), QStringLiteral("戊")}, {QStringLiteral("status"), 3}});
+        t->page->reload();
+        QTRY_COMPARE(t->names(), QStringList{QStringLiteral("戊")});
+        t->fx->f->service->script(RecruitApiService::leadListPath, TestService::failure(500, QStringLiteral("线索服务维护中")));
+        recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsRefresh")));
+        QTRY_VERIFY(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsError")));
+        QCOMPARE(t->textIn(t->page, "recruitLeadsStateText"), QStringLiteral("线索服务维护中"));
+        QCOMPARE(t->subtitle(), QStringLiteral("共 5 条线索"));
+        QCOMPARE(t->chip(QStringLiteral("3")), QStringLiteral("已流失 1"));
+        QVERIFY(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsAdd"))->isEnabled());
+        // Not the server's failure (a date no time can hold): the general text.
+        t->fx->f->service->script(RecruitApiService::leadListPath,
+                                  TestService::raw(200, R"({"code":0,"data":[{"name":"x","nextFollowDate":9e15}]})"));
+        t->page->reload();
+        QTRY_COMPARE(t->textIn(t->page, "recruitLeadsStateText"), QStringLiteral("操作失败，请稍后重试"));
+        recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsRetry")));
+        QTRY_COMPARE(t->names(), QStringList{QStringLiteral("戊")});
+    }
+
+    void activityListOpensItsOwnLeads()
+    {
+        const QString piano = t->fx->recruit->addActivity({{QStringLiteral("title"), QStringLiteral("钢琴体验课")}, {QStringLiteral("status"), 1}});
+        const QString other = t->fx->recruit->addActivity({{QStringLiteral("title"), QStringLiteral("美术")}, {QStringLiteral("status"), 1}});
+        t->addLead(QStringLiteral("钢琴家长"), 0, {{QStringLiteral("activityId"), piano}});
+        t->addLead(QStringLiteral("美术家长"), 0, {{QStringLiteral("activityId"), other}});
+        auto *list = new RecruitActivityListPage;
+        t->fx->navigator->pushPage(list);
+        RecruitActivityCard *card = nullptr;
+        QTRY_VERIFY(card = [&]() -> RecruitActivityCard * {
+            for (auto *c : list->findChildren<RecruitActivityCard *>())
+                if (c->summary().activity.id == piano)
+                    return c;
+            return nullptr;
+        }());
+        recruitClick(card);
+        QTRY_VERIFY(qobject_cast<RecruitLeadListPage *>(t->fx->navigator->currentPage()));
+        t->page = qobject_cast<RecruitLeadListPage *>(t->fx->navigator->currentPage());
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QCOMPARE(t->textIn(t->page, "appBarTitle"), QStringLiteral("钢琴体验课"));
+        QCOMPARE(t->names(), QStringList{QStringLiteral("钢琴家长")});
+        QCOMPARE(t->fx->f->service->requestsTo(RecruitApiService::leadListPath).constLast().query.queryItemValue(QStringLiteral("activityId")),
+                 piano);
+    }
+
+    void cardLines_data()
+    {
+        QTest::addColumn<QJsonObject>("lead");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<bool>("convert");
+        const auto row = [](std::initializer_list<QPair<QString, QJsonValue>> fields) {
+            QJsonObject lead{{QStringLiteral("name"), QStringLiteral("小林")}};
+            for (const auto &field : fields)
+                lead.insert(field.first, field.second);
+            return lead;
+        };
+        QTest::newRow("scanned, promoter")
+            << row({{QStringLiteral("grade"), QStringLiteral("三年级")}, {QStringLiteral("subject"), QStringLiteral("钢琴")},
+                    {QStringLiteral("source"), 1}, {QStringLiteral("referrerName"), QStringLiteral("张老师")},
+                    {QStringLiteral("phone"), QStringLiteral("13800001111")}, {QStringLiteral("status"), 0}})
+            << QStringList{QStringLiteral("三年级"), QStringLiteral("钢琴"), QStringLiteral("活动扫码"), QStringLiteral("推广来源：张老师")}
+            << true << true;
+        QTest::newRow("by hand, referrer") << row({{QStringLiteral("referrerName"), QStringLiteral("王妈妈")}, {QStringLiteral("status"), 3}})
+                                           << QStringList{QStringLiteral("推荐人：王妈妈")} << false << true;
+        QTest::newRow("enrolled") << row({{QStringLiteral("status"), 2}, {QStringLiteral("phone"), QStringLiteral("1")}})
+                                  << QStringList() << true << false;
+        QTest::newRow("unknown status") << row({{QStringLiteral("status"), 7}, {QStringLiteral("source"), 1}})
+                                        << QStringList{QStringLiteral("活动扫码")} << false << true;
+    }
+    void cardLines()
+    {
+        QFETCH(QJsonObject, lead);
+        QFETCH(QStringList, tags);
+        QFETCH(bool, phone);
+        QFETCH(bool, convert);
+        t->fx->recruit->addLead(lead);
+        t->open();
+        RecruitLeadCard *card = t->cardOf(QStringLiteral("小林"));
+        QVERIFY(card);
+        QStringList shown;
+        for (QLabel *tag : card->findChildren<QLabel *>(QStringLiteral("recruitLeadTag")))
+            shown << tag->text();
+        QCOMPARE(shown, tags);
+        QCOMPARE(bool(t->in(card, "recruitLeadPhone")), phone);
+        QCOMPARE(bool(t->in(card, "recruitLeadConvert")), convert);
+        QVERIFY(t->in(card, "recruitLeadFollow"));
+    }
+
+    void fullCardAndWideGrid()
+    {
+        t->addLead(QStringLiteral("一"), 0,
+                   {{QStringLiteral("intendedTime"), QStringLiteral("周末上午")}, {QStringLiteral("remark"), QStringLiteral("想学流行钢琴")},
+                    {QStringLiteral("nextFollowDate"), QDateTime(QDate(2026, 3, 5), QTime(9, 0)).toMSecsSinceEpoch()}});
+        t->addLead(QStringLiteral("二"), 4);
+        t->addLead(QStringLiteral("三"), 5);
+        t->open();
+        RecruitLeadCard *one = t->cardOf(QStringLiteral("一"));
+        QCOMPARE(t->textIn(one, "recruitLeadNextFollow"), QStringLiteral("下次跟进 2026-03-05"));
+        QCOMPARE(t->in<ElidedLabel>(one, "recruitLeadIntended")->fullText(), QStringLiteral("意向时间：周末上午"));
+        QCOMPARE(t->in<RecruitClampedLabel>(one, "recruitLeadRemark")->fullText(), QStringLiteral("想学流行钢琴"));
+
+        // Wide: two cards a row, the odd last one on the left half.
+        auto *grid = t->page->findChild<QWidget *>(QStringLiteral("recruit_lead_wide_grid"));
+        QVERIFY(grid);
+        const QList<QWidget *> rows = grid->findChildren<QWidget *>(QStringLiteral("recruitLeadRow"), Qt::FindDirectChildrenOnly);
+        QCOMPARE(rows.size(), 2);
+        RecruitLeadCard *last = t->cardOf(QStringLiteral("一"));
+        QCOMPARE(last->parentWidget(), rows[1]);
+        QVERIFY(std::abs(last->width() - t->cardOf(QStringLiteral("三"))->width()) <= 1);
+        QVERIFY(last->width() < rows[1]->width() / 2);
+
+        // Narrow: one card a row.
+        t->fx->window->resize(700, 760);
+        QTRY_VERIFY(!t->page->isWideLayout());
+        QTRY_VERIFY(t->page->findChild<QWidget *>(QStringLiteral("recruit_lead_list")));
+        QVERIFY(!t->page->findChild<QWidget *>(QStringLiteral("recruit_lead_wide_grid")));
+        QTRY_COMPARE(t->cards().size(), 3);
+        QCOMPARE(t->page->findChildren<QWidget *>(QStringLiteral("recruitLeadRow")).size(), 3);
+    }
+
+    void phoneDialsOrCopies_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("dialled") << "138 0000-1111" << true << "tel:1380000-1111";
+        QTest::newRow("no handler") << "13800001111" << false << "";
+        // Outside input never reaches the link beyond what a number holds.
+        QTest::newRow("stripped") << "+86 138&x=1?y" << true << "tel:+861381";
+        QTest::newRow("nothing dialable") << "微信同号" << true << "";
+    }
+    void phoneDialsOrCopies()
+    {
+        QFETCH(QString, phone);
+        QFETCH(bool, canOpen);
+        QFETCH(QString, dialled);
+        LinkOpener::setCanOpenForTesting([canOpen](const QUrl &url) { return canOpen && url.scheme() == QLatin1String("tel"); });
+        t->addLead(QStringLiteral("小林"), 0, {{QStringLiteral("phone"), phone}});
+        t->open();
+        auto *action = t->in<QPushButton>(t->cardOf(QStringLiteral("小林")), "recruitLeadPhone");
+        QCOMPARE(action->text(), phone);
+        recruitClick(action);
+        if (dialled.isEmpty()) {
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(copied, QStringList{phone});
+            QCOMPARE(t->events(), QStringList{QStringLiteral("toast:已复制手机号")});
+        } else {
+            QCOMPARE(opened, QList<QUrl>{QUrl(dialled)});
+            QVERIFY(copied.isEmpty());
+        }
+    }
+
+    void conversionAddsTheStudentThenConverts()
+    {
+        const QString id = t->addLead(QStringLiteral("王小雨"), 4, {{QStringLiteral("phone"), QStringLiteral("13800001111")}});
+        t->open();
+        // Leaving the form sends nothing.
+        clickConvert(QStringLiteral("王小雨"));
+        QTRY_VERIFY(memberForm());
+        QCOMPARE(memberForm()->findChild<QLineEdit *>(QStringLiteral("addMemberName"))->text(), QStringLiteral("王小雨"));
+        QCOMPARE(memberForm()->findChild<QLineEdit *>(QStringLiteral("addMemberMobile"))->text(), QStringLiteral("13800001111"));
+        memberForm()->close();
+        QTRY_COMPARE(t->fx->navigator->currentPage(), t->page.data());
+        QTest::qWait(50);
+        QCOMPARE(converts(), 0);
+
+        const int loads = t->leadLoads();
+        clickConvert(QStringLiteral("王小雨"));
+        QTRY_VERIFY(memberForm());
+        memberForm()->save();
+        QTRY_COMPARE(converts(), 1);
+        QCOMPARE(t->members->students().size(), 1);
+        const QString memberId = t->members->students().constFirst().id;
+        QCOMPARE(t->fx->f->service->lastBody(QStringLiteral("recruit/lead/convert")),
+                 QJsonObject({{QStringLiteral("leadId"), id}, {QStringLiteral("memberId"), memberId}}));
+        QTRY_VERIFY(t->events().contains(QStringLiteral("success:已转为正式学员")));
+        QTRY_COMPARE(t->leadLoads(), loads + 1);
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(t->cardOf(QStringLiteral("王小雨")));
+        QVERIFY(!t->in(t->cardOf(QStringLiteral("王小雨")), "recruitLeadConvert"));
+    }
+
+    void failedConversionRetriesWithTheSameStudent()
+    {
+        t->addLead(QStringLiteral("李想"), 0);
+        t->open();
+        const int loads = t->leadLoads();
+        t->fx->f->service->script(QStringLiteral("recruit/lead/convert"), TestService::failure(500, QStringLiteral("转化服务繁忙")));
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(memberForm());
+        memberForm()->save();
+        QTRY_VERIFY(t->events().contains(QStringLiteral("error:转化服务繁忙")));
+        QCOMPARE(t->leadLoads(), loads);
+        QTRY_COMPARE(t->fx->navigator->currentPage(), t->page.data());
+        QVERIFY(t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvert"));
+
+        // The retry skips the form and converts with the student already added.
+        clickConvert(QStringLiteral("李想"));
+        QTRY_COMPARE(converts(), 2);
+        QCOMPARE(t->fx->navigator->currentPage(), t->page.data());
+        QCOMPARE(t->members->students().size(), 1);
+        QCOMPARE(t->fx->f->service->lastBody(QStringLiteral("recruit/lead/convert")).value(u"memberId").toString(),
+                 t->members->students().constFirst().id);
+        QTRY_VERIFY(t->events().contains(QStringLiteral("success:已转为正式学员")));
+    }
+
+    void onlyTheLatestLoadApplies()
+    {
+        t->addLead(QStringLiteral("新"), 0);
+        t->open();
+        TestService::Reply stale = TestService::envelope(QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("旧")}}});
+        stale.hold = true;
+        t->fx->f->service->script(RecruitApiService::leadListPath, stale);
+        t->page->reload();
+        QTRY_COMPARE(t->fx->f->service->heldCount(), 1);
+        QVERIFY(!t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsAdd"))->isEnabled());
+        t->page->reload();
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        t->fx->f->service->releaseHeld();
+        QTest::qWait(100);
+        QCOMPARE(t->names(), QStringList{QStringLiteral("新")});
+        QVERIFY(!t->page->logic()->isLoading());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestRecruitLeadList)
+#include "tst_recruit_lead_list.moc"
