@@ -149,7 +149,8 @@ QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool 
                                    active ? light.success : light.textSub,
                                    active ? promoterCardPale(light.success) : light.surface2);
     state->setObjectName(QStringLiteral("recruitPromoterState"));
-    nameRow->addWidget(state, 0);
+    state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    nameRow->addWidget(state, 0, Qt::AlignVCenter);
     texts->addLayout(nameRow);
     if (!promoter.promoterPhone.isEmpty()) {
         auto *phone = RecruitLightParts::label(promoter.promoterPhone, TextRole::caption, TextTone::sub);

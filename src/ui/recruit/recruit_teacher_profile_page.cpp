@@ -153,10 +153,17 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_phone = profilePageLine(QStringLiteral("recruitProfilePhone"), QStringLiteral("仅在开启公开后展示"), 32);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_wechat = profilePageLine(QStringLiteral("recruitProfileWechat"), QStringLiteral("仅在开启公开后展示"), 64);
+    // The knob keeps the light look's white in either theme.
+    ToggleSwitch::Colors switchColors;
+    switchColors.onKnob = &AppThemeColors::surface;
+    switchColors.onTrackAlpha = 1.0;
+    switchColors.offKnob = &AppThemeColors::surface;
     m_showPhone = new ToggleSwitch;
+    m_showPhone->setColors(switchColors);
     m_showPhone->setObjectName(QStringLiteral("recruitProfileShowPhone"));
     connect(m_showPhone, &ToggleSwitch::toggled, this, [this](bool on) { m_profile.showPhone = on; });
     m_showWechat = new ToggleSwitch;
+    m_showWechat->setColors(switchColors);
     m_showWechat->setObjectName(QStringLiteral("recruitProfileShowWechat"));
     connect(m_showWechat, &ToggleSwitch::toggled, this, [this](bool on) { m_profile.showWechat = on; });
     m_consent = new QCheckBox(QStringLiteral("我确认公开素材已获得相关人员授权"));
