@@ -116,13 +116,17 @@ private Q_SLOTS:
                                   {QStringLiteral("teachingYears"), 0},
                                   {QStringLiteral("phone"), QStringLiteral("13800000000")},
                                   {QStringLiteral("showPhone"), 1}};
-        // The bar's "保存" waits for the load.
-        TestService::Reply slow = TestService::envelope(QJsonArray());
-        slow.delayMs = 300;
-        fx->f->service->script(QStringLiteral("recruit/media/list"), slow);
+        // Both parts are asked at once; the bar's "保存" waits for the load.
+        TestService::Reply held = TestService::envelope(fx->recruit->profile());
+        held.hold = true;
+        fx->f->service->script(QStringLiteral("recruit/profile"), held);
         page = new RecruitTeacherProfilePage;
         fx->navigator->pushPage(page);
+        QTRY_COMPARE(count(QStringLiteral("recruit/media/list")), 1);
+        QTest::qWait(50);
+        QVERIFY(page->isLoading());
         QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("recruitProfileBarSave"))->isEnabled());
+        fx->f->service->releaseHeld();
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->findChild<QPushButton *>(QStringLiteral("recruitProfileBarSave"))->isEnabled());
         QCOMPARE(field("recruitProfileName")->text(), QStringLiteral("林老师钢琴"));
