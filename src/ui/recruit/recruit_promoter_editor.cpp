@@ -1,7 +1,7 @@
 #include "ui/recruit/recruit_promoter_editor.h"
 
-#include "core/service/loading_overlay.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_toast.h"
 #include "ui/theme/app_typography.h"
 
 #include <QFontMetrics>
@@ -116,8 +116,7 @@ void RecruitPromoterEditor::submit()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showToast(QStringLiteral("请填写推广员名称"));
+        RecruitToast::plain(QStringLiteral("请填写推广员名称"));
         m_name->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -10,6 +10,7 @@
 #include "ui/recruit/recruit_light_parts.h"
 #include "ui/recruit/recruit_promoter_card.h"
 #include "ui/recruit/recruit_promoter_editor.h"
+#include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -33,18 +34,6 @@ constexpr int promoterPageWideMax = 1120;
 constexpr int promoterPageNarrowMax = 620;
 // Room under the last card for the floating button.
 constexpr int promoterPageFabRoom = 100;
-
-void promoterPageToastError(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(text);
-}
-
-void promoterPageToastSuccess(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showSuccess(text);
-}
 } // namespace
 
 RecruitPromoterPage::RecruitPromoterPage(const RecruitActivity &activity, QWidget *parent)
@@ -158,14 +147,14 @@ QCoro::Task<void> RecruitPromoterPage::showEditor(std::optional<RecruitPromoter>
         LoadingOverlay::dismissShown();
         if (saved) {
             if (saved->qrCodeUrl.isEmpty())
-                promoterPageToastSuccess(QStringLiteral("推广员已保存，二维码可稍后重试生成"));
+                RecruitToast::success(QStringLiteral("推广员已保存，二维码可稍后重试生成"));
             else
-                promoterPageToastSuccess(promoter ? QStringLiteral("推广员已更新") : QStringLiteral("推广员已添加"));
+                RecruitToast::success(promoter ? QStringLiteral("推广员已更新") : QStringLiteral("推广员已添加"));
             if (self && !self->isClosed())
                 self->load();
             co_return;
         }
-        promoterPageToastError(RecruitActionFailure::text(failure));
+        RecruitToast::error(RecruitActionFailure::text(failure));
         if (!self || self->isClosed())
             co_return;
         typed = form;
@@ -196,10 +185,10 @@ QCoro::Task<void> RecruitPromoterPage::changeStatus(RecruitPromoter promoter)
         failure = std::current_exception();
     }
     if (!done) {
-        promoterPageToastError(RecruitActionFailure::text(failure));
+        RecruitToast::error(RecruitActionFailure::text(failure));
         co_return;
     }
-    promoterPageToastSuccess(active ? QStringLiteral("推广员已停用") : QStringLiteral("推广员已启用"));
+    RecruitToast::success(active ? QStringLiteral("推广员已停用") : QStringLiteral("推广员已启用"));
     if (self && !self->isClosed())
         self->load();
 }
@@ -230,7 +219,7 @@ QCoro::Task<void> RecruitPromoterPage::openCode(QString promoterId)
         }
         LoadingOverlay::dismissShown();
         if (!generated) {
-            promoterPageToastError(RecruitActionFailure::text(failure));
+            RecruitToast::error(RecruitActionFailure::text(failure));
             co_return;
         }
         summary.promoter = *generated;
