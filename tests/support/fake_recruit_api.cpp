@@ -356,6 +356,29 @@ FakeRecruitApi::Reply FakeRecruitApi::followAdd(const Request &request)
     return TestService::envelope(record);
 }
 
+QString FakeRecruitApi::addPromoter(const QString &activityId, QJsonObject promoter, const QJsonObject &stats)
+{
+    const QString id = nextId(QStringLiteral("promoter"));
+    const QJsonObject defaults{{QStringLiteral("status"), 1}, {QStringLiteral("shareCode"), id},
+                               {QStringLiteral("qrCodeUrl"), QString()}};
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        if (!promoter.contains(it.key()))
+            promoter.insert(it.key(), it.value());
+    promoter.insert(u"id", id);
+    promoter.insert(u"activityId", activityId);
+    promoter.insert(u"stats", stats);
+    m_promoters.append(promoter);
+    return id;
+}
+
+QString FakeRecruitApi::addMedia(QJsonObject media)
+{
+    const QString id = nextId(QStringLiteral("media"));
+    media.insert(u"id", id);
+    m_media.append(media);
+    return id;
+}
+
 FakeRecruitApi::Reply FakeRecruitApi::listPromoters(const Request &request) const
 {
     const QString activityId = request.query.queryItemValue(QStringLiteral("activityId"));
@@ -437,7 +460,7 @@ FakeRecruitApi::Reply FakeRecruitApi::uploadMedia(const Request &request)
                             {QStringLiteral("mediaType"), mediaType},
                             {QStringLiteral("mediaUrl"), fileUrl(id)},
                             {QStringLiteral("durationSeconds"), mediaType == 1 ? 15 : 0},
-                            {QStringLiteral("auditStatus"), 0},
+                            {QStringLiteral("auditStatus"), m_auditStatuses.isEmpty() ? 0 : m_auditStatuses.takeFirst()},
                             {QStringLiteral("coverUrl"), QString()}};
     m_media.append(media);
     return TestService::envelope(media);
@@ -493,9 +516,22 @@ void FakeRecruitApi::addDemo()
                  {QStringLiteral("status"), lead.status},
                  {QStringLiteral("activityId"), lead.activityId},
                  {QStringLiteral("source"), 1}});
+    addPromoter(piano, {{QStringLiteral("promoterName"), QStringLiteral("小李")},
+                        {QStringLiteral("promoterPhone"), QStringLiteral("13900001111")},
+                        {QStringLiteral("promoterRemark"), QStringLiteral("负责人民公园周末推广")},
+                        {QStringLiteral("qrCodeUrl"), fileUrl(QStringLiteral("promoter-demo-1"))}},
+                {{QStringLiteral("scanCount"), 42}, {QStringLiteral("shareVisitCount"), 18},
+                 {QStringLiteral("visitorCount"), 35}, {QStringLiteral("leadCount"), 6},
+                 {QStringLiteral("validLeadCount"), 5}, {QStringLiteral("enrolledCount"), 2},
+                 {QStringLiteral("lostCount"), 1}, {QStringLiteral("leadRate"), 17.14},
+                 {QStringLiteral("enrollmentRate"), 33.3}});
+    addPromoter(piano, {{QStringLiteral("promoterName"), QStringLiteral("公园地推1组")}, {QStringLiteral("status"), 0}});
     m_profile = {{QStringLiteral("displayName"), QStringLiteral("林老师钢琴工作室")},
                  {QStringLiteral("specialty"), QStringLiteral("钢琴启蒙、考级辅导")},
                  {QStringLiteral("teachingYears"), 8},
+                 {QStringLiteral("region"), QStringLiteral("北京·海淀")},
+                 {QStringLiteral("intro"), QStringLiteral("十年钢琴教学经验，擅长启蒙与考级。")},
+                 {QStringLiteral("phone"), QStringLiteral("13800000000")},
                  {QStringLiteral("showPhone"), 1}, {QStringLiteral("showWechat"), 0},
                  {QStringLiteral("mediaConsent"), 0}};
 }

@@ -41,6 +41,15 @@ public:
     QList<QJsonObject> activities() const;
     QList<QJsonObject> leads() const { return m_leads; }
     QJsonObject &profile() { return m_profile; }
+    // Adds a promoter of an activity ("promoterName", "status", "qrCodeUrl", ...) with its
+    // figures and gives its id.
+    QString addPromoter(const QString &activityId, QJsonObject promoter, const QJsonObject &stats = {});
+    QList<QJsonObject> promoters() const { return m_promoters; }
+    // Adds a media entry ("mediaType", "mediaUrl", "auditStatus", ...) and gives its id.
+    QString addMedia(QJsonObject media);
+    QList<QJsonObject> media() const { return m_media; }
+    // The audit status the next uploads answer, in turn; 0 (in review) once used up.
+    void scriptAuditStatuses(const QList<int> &statuses) { m_auditStatuses = statuses; }
     // The address at which a file of this service is served.
     QString fileUrl(const QString &id) const;
 
@@ -92,5 +101,6 @@ private:
     QJsonObject m_profile;
     QList<QJsonObject> m_media;
     QHash<QString, QByteArray> m_files;
+    QList<int> m_auditStatuses;
     int m_nextId = 1;
 };

@@ -12,6 +12,8 @@
 #include "ui/recruit/recruit_activity_poster_page.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_lead_list_page.h"
+#include "ui/recruit/recruit_promoter_page.h"
+#include "ui/recruit/recruit_teacher_profile_page.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -174,12 +176,12 @@ Page *RecruitActivityListPage::leadListPage(const RecruitActivity &activity)
 
 Page *RecruitActivityListPage::promoterPage(const RecruitActivity &activity)
 {
-    return new PlaceholderPage(QStringLiteral("推广员"), QVariantMap{{QStringLiteral("activityId"), activity.id}});
+    return new RecruitPromoterPage(activity);
 }
 
 Page *RecruitActivityListPage::teacherProfilePage()
 {
-    return new PlaceholderPage(QStringLiteral("老师公开主页"));
+    return new RecruitTeacherProfilePage;
 }
 
 Page *RecruitActivityListPage::posterPage(const RecruitActivitySummary &summary)

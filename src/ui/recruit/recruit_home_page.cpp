@@ -11,6 +11,7 @@
 #include "ui/recruit/recruit_home_logic.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_section.h"
+#include "ui/recruit/recruit_teacher_profile_page.h"
 #include "ui/recruit/recruit_tutorial_page.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/routers/navigator.h"
@@ -125,7 +126,7 @@ Page *RecruitHomePage::activityListPage()
 
 Page *RecruitHomePage::teacherProfilePage()
 {
-    return new PlaceholderPage(QStringLiteral("老师公开主页"));
+    return new RecruitTeacherProfilePage;
 }
 
 Page *RecruitHomePage::leadListPage()

@@ -9,6 +9,8 @@
 #include "ui/recruit/recruit_activity_list_logic.h"
 #include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/recruit/recruit_home_page.h"
+#include "ui/recruit/recruit_promoter_page.h"
+#include "ui/recruit/recruit_teacher_profile_page.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -300,7 +302,7 @@ private Q_SLOTS:
         // Tiles open their pages, and the list reloads after them.
         const int before = loads();
         choose(QStringLiteral("招生"), QStringLiteral("promoters"));
-        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("推广员"));
+        QTRY_VERIFY(qobject_cast<RecruitPromoterPage *>(fx->navigator->currentPage()));
         fx->navigator->currentPage()->close();
         QTRY_COMPARE(loads(), before + 1);
         choose(QStringLiteral("招生"), QStringLiteral("edit"));
@@ -308,7 +310,7 @@ private Q_SLOTS:
         fx->navigator->currentPage()->close();
         QTRY_COMPARE(fx->navigator->currentPage(), page.data());
         recruitClick(find(QStringLiteral("recruitListProfileAction")));
-        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("老师公开主页"));
+        QTRY_VERIFY(qobject_cast<RecruitTeacherProfilePage *>(fx->navigator->currentPage()));
         fx->navigator->currentPage()->close();
         QTRY_COMPARE(fx->navigator->currentPage(), page.data());
     }
