@@ -47,6 +47,8 @@ private:
     QWidget *bubble(const QString &text, bool isUser);
     void updateComposer();
     void sendComposer();
+    // Cancels the request in flight and gives the composer the focus again.
+    void cancelRequest();
     void copyText(const QString &text);
     void scrollToBottom();
     QCoro::Task<void> openDraftEditor(AiScheduleDraftV2 draft);
