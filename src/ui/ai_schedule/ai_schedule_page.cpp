@@ -42,12 +42,33 @@
 
 namespace {
 constexpr int aiPageBubbleWidth = 296;
+// The chat keeps a readable width on a wide window.
+constexpr int aiPageColumnWidth = 800;
 constexpr int aiPageLongPressMs = 500;
 const char *const aiPageCopyProperty = "aiCopyText";
 
 QString aiPageCss(const QColor &color)
 {
     return AppTheme::cssColor(color);
+}
+
+// A column centred in host, at most aiPageColumnWidth wide once the page applies the side
+// margins on resizing (aiPageCentre); its layout is returned.
+QVBoxLayout *aiPageCentredColumn(QWidget *host)
+{
+    host->setProperty("aiCentred", true);
+    auto *centre = new QHBoxLayout(host);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(host);
+    centre->addWidget(column);
+    return new QVBoxLayout(column);
+}
+
+void aiPageCentre(QWidget *host)
+{
+    const int side = std::max(0, (host->width() - aiPageColumnWidth) / 2);
+    if (host->layout()->contentsMargins().left() != side)
+        host->layout()->setContentsMargins(side, 0, side, 0);
 }
 
 // The start as month and day and 24-hour time; the end's time after an en dash.
@@ -157,7 +178,8 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
-    auto *column = new QVBoxLayout(content);
+    QVBoxLayout *column = aiPageCentredColumn(content);
+    content->installEventFilter(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
     m_suggestions = new QWidget(content);
@@ -202,14 +224,21 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     column->addWidget(m_thinking);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    QScrollBar *scrollBar = m_scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this, scrollBar](int, int maximum) {
+        if (m_followEnd && isVisible())
+            scrollBar->setValue(maximum);
+    });
+    connect(scrollBar, &QScrollBar::actionTriggered, this, [this] { m_followEnd = false; });
     layout->addWidget(m_scroll, 1);
 
     auto *composer = new QFrame(this);
     composer->setObjectName(QStringLiteral("aiComposer"));
     composer->setStyleSheet(QStringLiteral("#aiComposer { background: %1; border-top: 1px solid %2; }")
                                 .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
-    auto *composerColumn = new QVBoxLayout(composer);
-    composerColumn->setContentsMargins(12, 6, 12, 8);
+    QVBoxLayout *composerColumn = aiPageCentredColumn(composer);
+    composer->installEventFilter(this);
+    composerColumn->setContentsMargins(16, 8, 16, 10);
     composerColumn->setSpacing(6);
     auto *privacyRow = new QHBoxLayout;
     privacyRow->setSpacing(4);
@@ -223,8 +252,12 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_input = new QPlainTextEdit(composer);
     m_input->setObjectName(QStringLiteral("ai-chat-input"));
     m_input->setTabChangesFocus(true);
-    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                               .arg(aiPageCss(colors.surface2), aiPageCss(colors.border)));
+    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
+                                          " padding: 2px 6px; font-size: 14px; }"
+                                          " QPlainTextEdit:focus { border: 2px solid %3; padding: 1px 5px; }")
+                               .arg(aiPageCss(colors.surface2), aiPageCss(colors.border),
+                                    aiPageCss(AppTheme::focusRing(AppTheme::isDark()))));
+    m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->installEventFilter(this);
     inputRow->addWidget(m_input, 1);
     m_send = aiPageIconButton(QStringLiteral("ai-send-prompt"), L()->aiChatSend(), AiScheduleGlyph::Shape::send,
@@ -319,28 +352,40 @@ QCoro::Task<void> AiSchedulePage::open(std::optional<QString> scheduleId)
 QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
 {
     const AppThemeColors &colors = AppThemeColors::of(this);
-    auto *label = new WrappedTextLabel(aiPageBubbleWidth, this);
+    const QString css = isUser
+        ? QStringLiteral("background: %1; color: %2; padding: 10px 12px; border-radius: 16px;"
+                         " border-top-right-radius: 5px; font-size: 14px;")
+              .arg(aiPageCss(colors.primary), aiPageCss(AppTheme::onPrimary(AppTheme::isDark())))
+        : QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 10px 12px;"
+                         " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
+              .arg(aiPageCss(colors.surface), aiPageCss(colors.textPrimary), aiPageCss(colors.border));
+    // A short text gets a bubble of its own width: measured in the font and padding the
+    // bubble will have once styled.
+    QLabel probe;
+    probe.setStyleSheet(css);
+    probe.ensurePolished();
+    int natural = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        natural = std::max(natural, probe.fontMetrics().horizontalAdvance(line));
+    const QMargins chrome = probe.contentsMargins();
+    // One glyph of slack: the label's own wrapping measures a little wider than the advance.
+    const int width = natural + chrome.left() + chrome.right() + 2 * probe.margin() + probe.fontMetrics().height();
+    auto *label = new WrappedTextLabel(std::min(aiPageBubbleWidth, width), this);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setMaximumWidth(aiPageBubbleWidth);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setProperty(aiPageCopyProperty, text);
     label->setObjectName(isUser ? QStringLiteral("aiUserBubble") : QStringLiteral("aiAssistantBubble"));
-    if (isUser) {
-        label->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 10px 12px; border-radius: 16px;"
-                                            " border-top-right-radius: 5px; font-size: 14px;")
-                                 .arg(aiPageCss(colors.primary), aiPageCss(AppTheme::onPrimary(AppTheme::isDark()))));
-    } else {
-        label->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 10px 12px;"
-                                            " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
-                                 .arg(aiPageCss(colors.surface), aiPageCss(colors.textPrimary), aiPageCss(colors.border)));
-    }
+    label->setStyleSheet(css);
     label->installEventFilter(this);
     return label;
 }
 
 bool AiSchedulePage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched->property("aiCentred").toBool())
+        aiPageCentre(static_cast<QWidget *>(watched));
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
@@ -490,6 +535,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         box->setObjectName(QStringLiteral("ai-query-members"));
         AppTheme::setLook(box, Look::card);
         auto *flow = new FlowLayout(box, 8, 8);
+        flow->setContentsMargins(12, 10, 12, 10);
         for (const AiMemberV2 &member : message.memberCandidates) {
             auto *chip = new AiCandidateChip(aiMemberDisplayLabel(member, message.memberCandidates), true, box);
             chip->setObjectName(QStringLiteral("ai-query-member-") + member.id());
@@ -545,7 +591,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
                 auto *badge = new QLabel(L()->lessonStateComplete(), rowWidget);
                 badge->setObjectName(QStringLiteral("aiLessonCandidateDone"));
                 AppTheme::setLook(badge, Look::successBadge);
-                line->addWidget(badge);
+                line->addWidget(badge, 0, Qt::AlignVCenter);
             } else if (candidate.lessonState() == 0) {
                 auto *pick = new QPushButton(named ? L()->aiLessonActionSelectCandidate() : L()->aiLessonActionConfirm(), rowWidget);
                 pick->setObjectName(QStringLiteral("ai-lesson-candidate-") + candidate.lessonId());
@@ -553,7 +599,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
                 pick->setEnabled(!busy);
                 connect(pick, &QPushButton::clicked, this,
                         [this, index, candidate] { m_conversation->selectLessonCandidate(index, candidate); });
-                line->addWidget(pick);
+                line->addWidget(pick, 0, Qt::AlignVCenter);
             }
             rows->addWidget(rowWidget);
         }
@@ -609,7 +655,9 @@ void AiSchedulePage::updateComposer()
     // One to four lines.
     const QFontMetrics metrics(m_input->font());
     const int lines = std::clamp(int(m_input->document()->size().height()), 1, 4);
-    m_input->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(m_input->document()->documentMargin()) + 4);
+    const QMargins frame = m_input->contentsMargins();
+    m_input->setFixedHeight(std::max(40, lines * metrics.lineSpacing() + 2 * int(m_input->document()->documentMargin())
+                                             + frame.top() + frame.bottom() + 2));
     m_cancel->setVisible(generating);
     m_send->setVisible(!generating && !m_input->toPlainText().trimmed().isEmpty());
     m_voice->setVisible(!generating);
@@ -619,6 +667,9 @@ void AiSchedulePage::updateComposer()
 
 void AiSchedulePage::scrollToBottom()
 {
+    // New rows are laid out after this turn, so the list follows its growing end until the
+    // tutor scrolls.
+    m_followEnd = true;
     QPointer<AiSchedulePage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->isVisible())

@@ -66,4 +66,5 @@ private:
     QLabel *m_copiedNotice;
     QStringList m_shownSuggestions;
     bool m_closed = false;
+    bool m_followEnd = false;
 };
