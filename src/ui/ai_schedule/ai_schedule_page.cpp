@@ -5,6 +5,7 @@
 #include "core/app/app_clipboard.h"
 #include "core/app/clock.h"
 #include "core/l10n/app_localizations.h"
+#include "core/util/icu_date_format.h"
 #include "core/service/loading_overlay.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
 #include "ui/ai_schedule/ai_schedule_card_parts.h"
@@ -71,21 +72,23 @@ void aiPageCentre(QWidget *host)
         host->layout()->setContentsMargins(side, 0, side, 0);
 }
 
-// The start as month and day and 24-hour time; the end's time after an en dash.
+// The start as month and day and 24-hour time in the text language; the end's time after an
+// en dash, with its date when it ends on another day.
 QString aiPageCandidateTime(const AiLessonCandidateV2 &candidate)
 {
     if (!candidate.startTime())
         return QStringLiteral("-");
-    const QLocale locale(L()->localeName());
+    const QString locale = L()->localeName();
+    const auto day = [&locale](const QDateTime &time) { return IcuDateFormat::formatSkeleton(time, QStringLiteral("MMMd"), locale); };
+    const auto clock = [&locale](const QDateTime &time) { return IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), locale); };
     const QDateTime start = candidate.startTime()->toLocalTime();
-    const QString day = locale.toString(start.date(), QStringLiteral("M月d日"));
-    QString text = day + QLatin1Char(' ') + start.toString(QStringLiteral("HH:mm"));
+    QString text = day(start) + QLatin1Char(' ') + clock(start);
     if (candidate.endTime()) {
         const QDateTime end = candidate.endTime()->toLocalTime();
         text += QChar(0x2013);
         if (end.date() != start.date())
-            text += locale.toString(end.date(), QStringLiteral("M月d日")) + QLatin1Char(' ');
-        text += end.toString(QStringLiteral("HH:mm"));
+            text += day(end) + QLatin1Char(' ');
+        text += clock(end);
     }
     return text;
 }

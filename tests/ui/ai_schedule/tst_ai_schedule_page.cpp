@@ -483,6 +483,44 @@ private Q_SLOTS:
                  QStringLiteral("这周还有哪些课？"));
     }
 
+    void lessonCandidateRowsShowTheirStateAndTime()
+    {
+        // 10 Mar 2026 10:00-11:00, 11 Mar 15:00 to 12 Mar 09:00, and one without a start.
+        ai->addChatRule({.message = QStringLiteral("这周的课"),
+                         .reply = aiPageTestJson(R"({"type":"lesson_candidates","message":"是哪一节？",
+                             "originalMessage":"完成这节课","lessonCandidates":[
+                             {"lessonId":"31","title":"钢琴课","startTime":1773108000000,"endTime":1773111600000,"lessonState":0},
+                             {"lessonId":"32","title":" ","startTime":1773212400000,"endTime":1773277200000,"lessonState":1},
+                             {"lessonId":"33","title":"视唱"}]})")});
+        AiSchedulePage page(QStringLiteral("42"));
+        showPage(page);
+        sendTyped(page, QStringLiteral("这周的课"));
+        QTRY_VERIFY(page.findChild<QWidget *>(QStringLiteral("ai-lesson-candidates")));
+        const auto rowOf = [&page](const QString &name) { return page.findChild<QWidget *>(name); };
+        QWidget *open = rowOf(QStringLiteral("ai-lesson-complete-31-1773108000000"));
+        QWidget *done = rowOf(QStringLiteral("ai-lesson-complete-32-1773212400000"));
+        QWidget *bare = rowOf(QStringLiteral("ai-lesson-complete-33-0"));
+        QVERIFY(open && done && bare);
+        QTRY_COMPARE(AiScheduleFixture::labelText(open, QStringLiteral("aiLessonCandidateTime")), QStringLiteral("3月10日 10:00–11:00"));
+        QCOMPARE(AiScheduleFixture::labelText(done, QStringLiteral("aiLessonCandidateTime")),
+                 QStringLiteral("3月11日 15:00–3月12日 09:00"));
+        QCOMPARE(AiScheduleFixture::labelText(bare, QStringLiteral("aiLessonCandidateTime")), QStringLiteral("-"));
+        QCOMPARE(AiScheduleFixture::labelText(done, QStringLiteral("aiLessonCandidateTitle")), QStringLiteral("课程"));
+        QVERIFY(page.findChild<QLabel *>(QStringLiteral("aiLessonCandidatesHeader")));
+        QCOMPARE(open->findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-31"))->text(), QStringLiteral("选择这节"));
+        QCOMPARE(AiScheduleFixture::labelText(done, QStringLiteral("aiLessonCandidateDone")), QStringLiteral("已完成"));
+        QVERIFY(!done->findChild<QPushButton *>());
+        QVERIFY(!bare->findChild<QPushButton *>() && !bare->findChild<QLabel *>(QStringLiteral("aiLessonCandidateDone")));
+
+        // Picking sends the request the rows answer, for that lesson, without a new message.
+        QTest::mouseClick(open->findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-31")), Qt::LeftButton);
+        QTRY_COMPARE(service->countOf(AiService::chatPath), 2);
+        const QJsonObject sent = service->lastBody(AiService::chatPath);
+        QCOMPARE(sent.value(u"message"), QJsonValue(QStringLiteral("完成这节课")));
+        QCOMPARE(sent.value(u"selectedLessonId"), QJsonValue(QStringLiteral("31")));
+        QTRY_COMPARE(aiPageTestBubbles(&page, QStringLiteral("aiUserBubble")), QStringList{QStringLiteral("这周的课")});
+    }
+
 private:
     void showPage(AiSchedulePage &page)
     {
