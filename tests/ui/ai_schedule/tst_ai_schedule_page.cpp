@@ -17,6 +17,7 @@
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
 #include "fake_practice_api.h"
+#include "recording_overlay.h"
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/ai_schedule/ai_schedule_conversation.h"
@@ -519,6 +520,31 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"message"), QJsonValue(QStringLiteral("完成这节课")));
         QCOMPARE(sent.value(u"selectedLessonId"), QJsonValue(QStringLiteral("31")));
         QTRY_COMPARE(aiPageTestBubbles(&page, QStringLiteral("aiUserBubble")), QStringList{QStringLiteral("这周的课")});
+    }
+
+    void theComposerGrowsToFourLinesKeepsTwoThousandCharactersAndHasNoVoice()
+    {
+        auto overlay = std::make_shared<RecordingOverlay>();
+        ServiceLocator::instance().put<LoadingOverlay>(overlay);
+        AiSchedulePage page(QStringLiteral("42"));
+        showPage(page);
+        auto *input = page.findChild<QPlainTextEdit *>(QStringLiteral("ai-chat-input"));
+        const int oneLine = input->height();
+        input->insertPlainText(QStringLiteral("一\n二"));
+        QVERIFY(input->height() > oneLine);
+        input->insertPlainText(QStringLiteral("\n三\n四"));
+        const int fourLines = input->height();
+        input->insertPlainText(QStringLiteral("\n五\n六"));
+        QCOMPARE(input->height(), fourLines);
+
+        input->clear();
+        input->insertPlainText(QString(2001, QLatin1Char('a'))); // as a paste would
+        QCOMPARE(input->toPlainText().size(), AiSchedulePage::inputLimit);
+
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-switch-to-voice")), Qt::LeftButton);
+        QCOMPARE(overlay->events, QStringList{QStringLiteral("toast:语音输入仅支持 Android 和 iOS")});
+        QCOMPARE(input->toPlainText().size(), AiSchedulePage::inputLimit);
+        QCOMPARE(service->countOf(AiService::chatPath), 0);
     }
 
 private:
