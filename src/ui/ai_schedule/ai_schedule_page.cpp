@@ -93,6 +93,16 @@ QString aiPageCandidateTime(const AiLessonCandidateV2 &candidate)
     return text;
 }
 
+// While any operation runs a card's buttons would do nothing, so they show disabled; opening
+// a created lesson still works.
+void aiPageHoldCardButtons(QWidget *card)
+{
+    for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+        if (button->objectName() != QLatin1String("ai-view-created-lesson"))
+            button->setEnabled(false);
+    }
+}
+
 // A square button showing only a drawn icon; the tooltip names it.
 QPushButton *aiPageIconButton(const QString &name, const QString &tooltip, AiScheduleGlyph::Shape shape,
                               const QColor &ink, Look look, QWidget *parent)
@@ -617,7 +627,10 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
                 callbacks.onRetry = [this, prompt = message.prompt] { m_conversation->send({.text = prompt}); };
         }
         const bool confirming = m_conversation->confirmingLessonActionId() == action.actionId();
-        column->addWidget(new AiLessonActionCard(action, confirming, callbacks, parent));
+        auto *card = new AiLessonActionCard(action, confirming, callbacks, parent);
+        if (busy)
+            aiPageHoldCardButtons(card);
+        column->addWidget(card);
     }
     if (message.draft) {
         const AiScheduleDraftV2 &draft = *message.draft;
@@ -644,7 +657,10 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         }
         if (created && !created->isEmpty() && !flags.isCreatedLessonDeleted)
             callbacks.onViewCreatedLesson = [this, draft] { m_conversation->viewCreatedLesson(draft); };
-        column->addWidget(new AiScheduleDraftCard(draft, flags, callbacks, parent));
+        auto *card = new AiScheduleDraftCard(draft, flags, callbacks, parent);
+        if (busy)
+            aiPageHoldCardButtons(card);
+        column->addWidget(card);
     }
 }
 

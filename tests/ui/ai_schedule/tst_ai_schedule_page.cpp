@@ -410,12 +410,15 @@ private Q_SLOTS:
                          .reply = aiPageTestJson(R"({"type":"member_candidates","message":"是哪位？",
                              "memberCandidates":[{"id":"7","name":"王小明"},{"id":"8","name":"李华"}],
                              "originalMessage":"还剩多少课时？"})")});
+        ai->addChatRule({.message = QStringLiteral("排课"), .reply = aiPageTestJson(aiPageTestChoosingDraft)});
         service->script(AiService::chatPath, TestService::failure(5000, QStringLiteral("服务繁忙")));
         AiSchedulePage page(QStringLiteral("42"));
         showPage(page);
         sendTyped(page, QStringLiteral("这周还有哪些课？"));
         QTRY_VERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-retry-message")));
         page.findChild<QPlainTextEdit *>(QStringLiteral("ai-chat-input"))->clear();
+        sendTyped(page, QStringLiteral("排课"));
+        QTRY_VERIFY(page.findChild<QAbstractButton *>(QStringLiteral("ai-adjust-draft")));
         sendTyped(page, QStringLiteral("还剩多少课时？"));
         QTRY_VERIFY(page.findChild<QAbstractButton *>(QStringLiteral("ai-query-member-7")));
 
@@ -425,6 +428,8 @@ private Q_SLOTS:
         sendTyped(page, QStringLiteral("下个月呢"));
         QTRY_COMPARE(service->heldCount(), 1);
         QList<QAbstractButton *> idle{page.findChild<QAbstractButton *>(QStringLiteral("ai-retry-message")),
+                                      page.findChild<QAbstractButton *>(QStringLiteral("ai-adjust-draft")),
+                                      page.findChild<QAbstractButton *>(QStringLiteral("ai-member-candidate-8")),
                                       page.findChild<QAbstractButton *>(QStringLiteral("ai-query-member-7")),
                                       page.findChild<QAbstractButton *>(QStringLiteral("ai-switch-to-voice"))};
         for (QPushButton *chip : page.findChildren<QPushButton *>(QStringLiteral("aiSuggestionChip")))
@@ -448,7 +453,7 @@ private Q_SLOTS:
         QTRY_VERIFY(input->hasFocus());
         QTRY_VERIFY(page.findChild<QAbstractButton *>(QStringLiteral("ai-query-member-7"))->isEnabled());
         service->releaseHeld();
-        QCOMPARE(service->countOf(AiService::chatPath), 3);
+        QCOMPARE(service->countOf(AiService::chatPath), 4);
     }
 
     void anAnswerArrivingAfterCancellingIsDropped()
