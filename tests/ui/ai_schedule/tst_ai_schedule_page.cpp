@@ -552,6 +552,39 @@ private Q_SLOTS:
         QCOMPARE(service->countOf(AiService::chatPath), 0);
     }
 
+    void aConfirmedActionCompletesTheListedLessonAndStaysAfterReopening()
+    {
+        ai->addChatRule({.message = QStringLiteral("今天的课"),
+                         .reply = aiPageTestJson(R"({"type":"answer","message":"今天有两节课","lessonCandidates":[
+                             {"lessonId":"31","title":"钢琴课","startTime":1772935200000,"lessonState":0},
+                             {"lessonId":"32","title":"视唱","startTime":1772942400000,"lessonState":0}]})")});
+        ai->addChatRule({.message = QStringLiteral("好的，继续"), .reply = aiPageTestJson(aiPageTestAction)});
+        QList<QVariant> refreshed;
+        BusRecorder<QVariant> recorder(Events::refreshStatistics, refreshed);
+        const QString listed = QStringLiteral("ai-lesson-complete-31-1772935200000");
+        {
+            AiSchedulePage page(QStringLiteral("42"));
+            showPage(page);
+            sendTyped(page, QStringLiteral("今天的课"));
+            QTRY_VERIFY(page.findChild<QWidget *>(listed));
+            sendTyped(page, QStringLiteral("好的，继续"));
+            QTRY_VERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-confirm-lesson-action")));
+            QCOMPARE(service->lastBody(AiService::chatPath).value(u"message"), QJsonValue(QStringLiteral("好的，继续")));
+            QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-confirm-lesson-action")), Qt::LeftButton);
+            QTRY_VERIFY(page.findChild<QWidget *>(QStringLiteral("ai-lesson-action-confirmed")));
+            QTRY_VERIFY(page.findChild<QWidget *>(listed)->findChild<QLabel *>(QStringLiteral("aiLessonCandidateDone")));
+            QVERIFY(!page.findChild<QWidget *>(listed)->findChild<QPushButton *>());
+            // Another lesson of the list keeps its button.
+            QVERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-32")));
+            QCOMPARE(refreshed.size(), 1);
+            QVERIFY(!page.conversation().activeLessonActionId());
+        }
+        AiSchedulePage reopened(QStringLiteral("42"));
+        showPage(reopened);
+        QVERIFY(reopened.findChild<QWidget *>(QStringLiteral("ai-lesson-action-confirmed")));
+        QVERIFY(reopened.findChild<QWidget *>(listed)->findChild<QLabel *>(QStringLiteral("aiLessonCandidateDone")));
+    }
+
 private:
     void showPage(AiSchedulePage &page)
     {
