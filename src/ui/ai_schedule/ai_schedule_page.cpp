@@ -5,17 +5,17 @@
 #include "core/app/app_clipboard.h"
 #include "core/app/clock.h"
 #include "core/l10n/app_localizations.h"
-#include "core/util/icu_date_format.h"
 #include "core/service/loading_overlay.h"
+#include "core/util/icu_date_format.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
 #include "ui/ai_schedule/ai_schedule_card_parts.h"
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
 #include "ui/ai_schedule/ai_schedule_draft_editor.h"
 #include "ui/ai_schedule/ai_schedule_member_picker.h"
+#include "ui/ai_schedule/ai_schedule_glyph.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/ai_schedule/ai_schedule_glyph.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -27,7 +27,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
