@@ -61,16 +61,6 @@ void aiConversationPut(QJsonObject &json, const QString &key, const std::optiona
     if (value)
         json.insert(key, *value);
 }
-QJsonObject aiConversationMemberEdit(const QString &memberId)
-{
-    return QJsonObject{{QStringLiteral("memberId"), memberId}};
-}
-
-QJsonObject aiConversationSlotEdit(const QString &slotId, const QString &memberId)
-{
-    return QJsonObject{{QStringLiteral("memberSelection"),
-                        QJsonObject{{QStringLiteral("slotId"), slotId}, {QStringLiteral("memberId"), memberId}}}};
-}
 } // namespace
 
 AiScheduleChatMessage AiScheduleChatMessage::user(const QString &prompt)
@@ -514,11 +504,11 @@ void AiScheduleConversation::cancelGenerating()
     if (m_cancelToken)
         m_cancelToken->cancel();
     m_cancelToken.reset();
-    if (m_pendingPromptShown && m_pendingPrompt) {
-        if (!m_messages.isEmpty() && m_messages.last().isUser)
-            m_messages.removeLast();
+    if (m_pendingPromptShown && !m_messages.isEmpty() && m_messages.last().isUser
+        && (!m_pendingPrompt || m_messages.last().text == *m_pendingPrompt))
+        m_messages.removeLast();
+    if (m_pendingPromptShown && m_pendingPrompt && !m_pendingPrompt->isEmpty())
         setComposer(*m_pendingPrompt);
-    }
     m_pendingPrompt.reset();
     m_pendingPromptShown = false;
     m_isGenerating = false;
@@ -859,6 +849,24 @@ QCoro::Task<std::optional<QList<AiMemberV2>>> AiScheduleConversation::membersToO
     co_return offered;
 }
 
+QJsonObject AiScheduleConversation::memberEdit(const QString &memberId)
+{
+    return QJsonObject{{QStringLiteral("memberId"), memberId}};
+}
+
+QJsonObject AiScheduleConversation::slotEdit(const QString &slotId, const QString &memberId)
+{
+    return QJsonObject{{QStringLiteral("memberSelection"),
+                        QJsonObject{{QStringLiteral("slotId"), slotId}, {QStringLiteral("memberId"), memberId}}}};
+}
+
+QJsonObject AiScheduleConversation::membersEdit(const AiScheduleDraftV2 &draft, const QStringList &ids)
+{
+    if (draft.usesMultiMemberProtocol() || ids.size() != 1)
+        return QJsonObject{{QStringLiteral("memberIds"), QJsonArray::fromStringList(ids)}};
+    return memberEdit(ids.first());
+}
+
 QCoro::Task<void> AiScheduleConversation::selectQueryMember(int index, AiMemberV2 member)
 {
     if (busy() || index < 0 || index >= m_messages.size())
@@ -932,7 +940,7 @@ QCoro::Task<void> AiScheduleConversation::applyVoiceCandidateChoice(int index, A
         if (!choice.slotId) {
             for (const AiMemberV2 &member : message.draft->memberCandidates()) {
                 if (member.id() == choice.id) {
-                    co_await patchDraft(*message.draft, aiConversationMemberEdit(member.id()));
+                    co_await patchDraft(*message.draft, memberEdit(member.id()));
                     co_return;
                 }
             }
@@ -943,7 +951,7 @@ QCoro::Task<void> AiScheduleConversation::applyVoiceCandidateChoice(int index, A
                 continue;
             for (const AiMemberV2 &member : slot.memberCandidates()) {
                 if (member.id() == choice.id) {
-                    co_await patchDraft(*message.draft, aiConversationSlotEdit(slot.slotId(), member.id()));
+                    co_await patchDraft(*message.draft, slotEdit(slot.slotId(), member.id()));
                     co_return;
                 }
             }

@@ -122,6 +122,11 @@ public:
     // none (the tutor was told) or the list failed.
     QCoro::Task<std::optional<QList<AiMemberV2>>> membersToOffer(AiScheduleDraftV2 draft,
                                                                 std::optional<AiDraftMemberSlotV2> slot);
+    // The edits that choose students: one student, the student of one unmatched name, or the
+    // whole list ({"memberId"} for one id of a single-student draft).
+    static QJsonObject memberEdit(const QString &memberId);
+    static QJsonObject slotEdit(const QString &slotId, const QString &memberId);
+    static QJsonObject membersEdit(const AiScheduleDraftV2 &draft, const QStringList &ids);
     // The picks of an offered student chip or lesson row of the message at index.
     QCoro::Task<void> selectQueryMember(int index, AiMemberV2 member);
     QCoro::Task<void> selectLessonCandidate(int index, AiLessonCandidateV2 candidate);

@@ -75,6 +75,50 @@ void aiScheduleGlyphPaint(QPainter &p, Shape shape, const QRectF &square, const 
         p.drawPolyline(QPolygonF{{15.8, 3.8}, {15.8, 6.2}, {18.2, 6.2}});
         break;
     }
+    case Shape::sparkle: {
+        // A four-point star with a small one beside it, filled.
+        p.setBrush(ink);
+        QPainterPath star;
+        star.moveTo(10, 3);
+        star.quadTo(11, 10, 17, 11);
+        star.quadTo(11, 12, 10, 19);
+        star.quadTo(9, 12, 3, 11);
+        star.quadTo(9, 10, 10, 3);
+        p.drawPath(star);
+        QPainterPath small;
+        small.moveTo(18, 14);
+        small.quadTo(18.5, 17, 21, 17.5);
+        small.quadTo(18.5, 18, 18, 21);
+        small.quadTo(17.5, 18, 15, 17.5);
+        small.quadTo(17.5, 17, 18, 14);
+        p.drawPath(small);
+        break;
+    }
+    case Shape::shield: {
+        QPainterPath outline;
+        outline.moveTo(12, 3);
+        outline.lineTo(19.5, 6);
+        outline.cubicTo(19.5, 13, 16.5, 18.5, 12, 21);
+        outline.cubicTo(7.5, 18.5, 4.5, 13, 4.5, 6);
+        outline.closeSubpath();
+        p.drawPath(outline);
+        p.drawPolyline(QPolygonF{{8.8, 11.8}, {11, 14}, {15.4, 9.6}});
+        break;
+    }
+    case Shape::send:
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF{{3.5, 4}, {21, 12}, {3.5, 20}, {5.8, 12}});
+        break;
+    case Shape::microphone:
+        p.drawRoundedRect(QRectF(9, 3, 6, 11), 3, 3);
+        p.drawArc(QRectF(5.5, 6.5, 13, 11.5), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(12, 18), QPointF(12, 21));
+        p.drawLine(QPointF(9, 21), QPointF(15, 21));
+        break;
+    case Shape::close:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
     case Shape::bin:
     case Shape::warning:
     case Shape::check:

@@ -10,7 +10,7 @@
 namespace AiScheduleGlyph {
 enum class Shape {
     checklist, taskDone, bin, timerOff, personSearch, person, pencil, errorCircle, warning,
-    refresh, check
+    refresh, check, sparkle, shield, send, microphone, close
 };
 
 LineGlyph::Painter painter(Shape shape);

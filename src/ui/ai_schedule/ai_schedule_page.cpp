@@ -6,26 +6,27 @@
 #include "core/app/clock.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
+#include "core/util/icu_date_format.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
 #include "ui/ai_schedule/ai_schedule_card_parts.h"
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
 #include "ui/ai_schedule/ai_schedule_draft_editor.h"
 #include "ui/ai_schedule/ai_schedule_member_picker.h"
+#include "ui/ai_schedule/ai_schedule_glyph.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/ai_schedule/ai_schedule_glyph.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/wrapped_text_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -41,6 +42,8 @@
 
 namespace {
 constexpr int aiPageBubbleWidth = 296;
+// The chat keeps a readable width on a wide window.
+constexpr int aiPageColumnWidth = 800;
 constexpr int aiPageLongPressMs = 500;
 const char *const aiPageCopyProperty = "aiCopyText";
 
@@ -49,45 +52,94 @@ QString aiPageCss(const QColor &color)
     return AppTheme::cssColor(color);
 }
 
-// The start as month and day and 24-hour time; the end's time after an en dash.
+// A column centred in host, at most aiPageColumnWidth wide once the page applies the side
+// margins on resizing (aiPageCentre); its layout is returned.
+QVBoxLayout *aiPageCentredColumn(QWidget *host)
+{
+    host->setProperty("aiCentred", true);
+    auto *centre = new QHBoxLayout(host);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(host);
+    centre->addWidget(column);
+    return new QVBoxLayout(column);
+}
+
+void aiPageCentre(QWidget *host)
+{
+    const int side = std::max(0, (host->width() - aiPageColumnWidth) / 2);
+    if (host->layout()->contentsMargins().left() != side)
+        host->layout()->setContentsMargins(side, 0, side, 0);
+}
+
+// The start as month and day and 24-hour time in the text language; the end's time after an
+// en dash, with its date when it ends on another day.
 QString aiPageCandidateTime(const AiLessonCandidateV2 &candidate)
 {
     if (!candidate.startTime())
         return QStringLiteral("-");
-    const QLocale locale(L()->localeName());
+    const QString locale = L()->localeName();
+    const auto day = [&locale](const QDateTime &time) { return IcuDateFormat::formatSkeleton(time, QStringLiteral("MMMd"), locale); };
+    const auto clock = [&locale](const QDateTime &time) { return IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), locale); };
     const QDateTime start = candidate.startTime()->toLocalTime();
-    const QString day = locale.toString(start.date(), QStringLiteral("M月d日"));
-    QString text = day + QLatin1Char(' ') + start.toString(QStringLiteral("HH:mm"));
+    QString text = day(start) + QLatin1Char(' ') + clock(start);
     if (candidate.endTime()) {
         const QDateTime end = candidate.endTime()->toLocalTime();
         text += QChar(0x2013);
         if (end.date() != start.date())
-            text += locale.toString(end.date(), QStringLiteral("M月d日")) + QLatin1Char(' ');
-        text += end.toString(QStringLiteral("HH:mm"));
+            text += day(end) + QLatin1Char(' ');
+        text += clock(end);
     }
     return text;
 }
 
-QPushButton *aiPageIconButton(const QString &name, const QString &tooltip, const QString &text, QWidget *parent)
+// While any operation runs a card's buttons would do nothing, so they show disabled; opening
+// a created lesson still works.
+void aiPageHoldCardButtons(QWidget *card)
 {
-    auto *button = new QPushButton(text, parent);
+    for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+        if (button->objectName() != QLatin1String("ai-view-created-lesson"))
+            button->setEnabled(false);
+    }
+}
+
+// A square button showing only a drawn icon; the tooltip names it.
+QPushButton *aiPageIconButton(const QString &name, const QString &tooltip, AiScheduleGlyph::Shape shape,
+                              const QColor &ink, Look look, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
+    AppTheme::setLook(button, look);
+    button->setIcon(AiScheduleGlyph::icon(shape, ink, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(40, 40);
     return button;
 }
-QJsonObject aiPageMembersEdit(const AiScheduleDraftV2 &draft, const QStringList &ids)
+
+// The assistant's mark: a sparkle on a soft square.
+QWidget *aiPageAvatar(const AppThemeColors &colors, QWidget *parent)
 {
-    if (draft.usesMultiMemberProtocol() || ids.size() != 1)
-        return QJsonObject{{QStringLiteral("memberIds"), QJsonArray::fromStringList(ids)}};
-    return QJsonObject{{QStringLiteral("memberId"), ids.first()}};
+    auto *avatar = new QFrame(parent);
+    avatar->setObjectName(QStringLiteral("aiAssistantAvatar"));
+    avatar->setFixedSize(34, 34);
+    avatar->setStyleSheet(QStringLiteral("#aiAssistantAvatar { background: %1; border-radius: 10px; }")
+                              .arg(AppTheme::cssColor(colors.primarySoft)));
+    auto *centre = new QHBoxLayout(avatar);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(new AiScheduleGlyph::View(AiScheduleGlyph::Shape::sparkle, colors.primary, 18, avatar),
+                      0, Qt::AlignCenter);
+    return avatar;
 }
 
-QJsonObject aiPageSlotEdit(const QString &slotId, const QString &memberId)
+// The avatar at the top left of an assistant row.
+QHBoxLayout *aiPageAssistantRow(const AppThemeColors &colors, QWidget *parent)
 {
-    return QJsonObject{{QStringLiteral("memberSelection"),
-                        QJsonObject{{QStringLiteral("slotId"), slotId}, {QStringLiteral("memberId"), memberId}}}};
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(aiPageAvatar(colors, parent), 0, Qt::AlignTop);
+    return row;
 }
 
 // The open draft is still this draft in this version, open for edits.
@@ -138,62 +190,94 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
-    auto *column = new QVBoxLayout(content);
+    QVBoxLayout *column = aiPageCentredColumn(content);
+    content->installEventFilter(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
     m_suggestions = new QWidget(content);
     m_suggestions->setObjectName(QStringLiteral("ai-schedule-suggestions"));
     new FlowLayout(m_suggestions, 8, 8);
     column->addWidget(m_suggestions);
-    column->addWidget(bubble(L()->aiScheduleIntroTitle() + QLatin1Char('\n') + L()->aiScheduleIntroBody(), false));
+    QHBoxLayout *greeting = aiPageAssistantRow(colors, content);
+    greeting->addWidget(bubble(L()->aiScheduleIntroTitle() + QLatin1Char('\n') + L()->aiScheduleIntroBody(), false));
+    greeting->addStretch(1);
+    column->addLayout(greeting);
     m_messageColumn = new QVBoxLayout;
     m_messageColumn->setSpacing(12);
     column->addLayout(m_messageColumn);
 
     m_thinking = new QWidget(content);
     m_thinking->setObjectName(QStringLiteral("ai-thinking-message"));
-    auto *thinkingRow = new QHBoxLayout(m_thinking);
+    QHBoxLayout *thinkingRow = aiPageAssistantRow(colors, m_thinking);
+    m_thinking->setLayout(thinkingRow);
     thinkingRow->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new Spinner(16, 2, m_thinking);
+    auto *thinkingBubble = new QFrame(m_thinking);
+    thinkingBubble->setObjectName(QStringLiteral("aiThinkingBubble"));
+    thinkingBubble->setStyleSheet(QStringLiteral("#aiThinkingBubble { background: %1; border: 1px solid %2;"
+                                                 " border-radius: 16px; border-top-left-radius: 5px; }")
+                                      .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
+    auto *thinkingInner = new QHBoxLayout(thinkingBubble);
+    thinkingInner->setContentsMargins(12, 4, 4, 4);
+    thinkingInner->setSpacing(8);
+    auto *spinner = new Spinner(16, 2, thinkingBubble);
     spinner->setColor(colors.primary);
-    thinkingRow->addWidget(spinner);
-    auto *thinkingText = new QLabel(L()->aiChatThinking(), m_thinking);
-    thinkingText->setStyleSheet(QStringLiteral("color: %1;").arg(aiPageCss(colors.textSub)));
-    thinkingRow->addWidget(thinkingText);
-    auto *cancelThinking = new QPushButton(L()->actionCancel(), m_thinking);
+    thinkingInner->addWidget(spinner);
+    auto *thinkingText = new QLabel(L()->aiChatThinking(), thinkingBubble);
+    thinkingText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(aiPageCss(colors.textSub)));
+    thinkingInner->addWidget(thinkingText);
+    auto *cancelThinking = new QPushButton(L()->actionCancel(), thinkingBubble);
     cancelThinking->setObjectName(QStringLiteral("ai-cancel-thinking"));
     AppTheme::setLook(cancelThinking, Look::textButton);
-    connect(cancelThinking, &QPushButton::clicked, this, [this] { m_conversation->cancelGenerating(); });
-    thinkingRow->addWidget(cancelThinking);
+    connect(cancelThinking, &QPushButton::clicked, this, [this] { cancelRequest(); });
+    thinkingInner->addWidget(cancelThinking);
+    thinkingRow->addWidget(thinkingBubble);
     thinkingRow->addStretch(1);
     m_thinking->hide();
     column->addWidget(m_thinking);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    QScrollBar *scrollBar = m_scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this, scrollBar](int, int maximum) {
+        if (m_followEnd && isVisible())
+            scrollBar->setValue(maximum);
+    });
+    connect(scrollBar, &QScrollBar::actionTriggered, this, [this] { m_followEnd = false; });
     layout->addWidget(m_scroll, 1);
 
     auto *composer = new QFrame(this);
     composer->setObjectName(QStringLiteral("aiComposer"));
     composer->setStyleSheet(QStringLiteral("#aiComposer { background: %1; border-top: 1px solid %2; }")
                                 .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
-    auto *composerColumn = new QVBoxLayout(composer);
-    composerColumn->setContentsMargins(12, 6, 12, 8);
+    QVBoxLayout *composerColumn = aiPageCentredColumn(composer);
+    composer->installEventFilter(this);
+    composerColumn->setContentsMargins(16, 8, 16, 10);
     composerColumn->setSpacing(6);
-    auto *privacy = new QLabel(QStringLiteral("🛡 ") + L()->aiPrivacyNotice(), composer);
+    auto *privacyRow = new QHBoxLayout;
+    privacyRow->setSpacing(4);
+    privacyRow->addWidget(new AiScheduleGlyph::View(AiScheduleGlyph::Shape::shield, colors.textMute, 12, composer));
+    auto *privacy = new ElidedLabel(L()->aiPrivacyNotice(), composer);
     privacy->setObjectName(QStringLiteral("ai-privacy-notice"));
     privacy->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(aiPageCss(colors.textMute)));
-    composerColumn->addWidget(privacy);
+    privacyRow->addWidget(privacy, 1);
+    composerColumn->addLayout(privacyRow);
     auto *inputRow = new QHBoxLayout;
     m_input = new QPlainTextEdit(composer);
     m_input->setObjectName(QStringLiteral("ai-chat-input"));
     m_input->setTabChangesFocus(true);
-    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                               .arg(aiPageCss(colors.surface2), aiPageCss(colors.border)));
+    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
+                                          " padding: 2px 6px; font-size: 14px; }"
+                                          " QPlainTextEdit:focus { border: 2px solid %3; padding: 1px 5px; }")
+                               .arg(aiPageCss(colors.surface2), aiPageCss(colors.border),
+                                    aiPageCss(AppTheme::focusRing(AppTheme::isDark()))));
+    m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->installEventFilter(this);
     inputRow->addWidget(m_input, 1);
-    m_send = aiPageIconButton(QStringLiteral("ai-send-prompt"), L()->aiChatSend(), QStringLiteral("➤"), composer);
-    m_voice = aiPageIconButton(QStringLiteral("ai-switch-to-voice"), L()->aiChatSwitchToVoice(), QStringLiteral("🎤"), composer);
-    m_cancel = aiPageIconButton(QStringLiteral("ai-cancel-prompt"), L()->actionCancel(), QStringLiteral("✕"), composer);
+    m_send = aiPageIconButton(QStringLiteral("ai-send-prompt"), L()->aiChatSend(), AiScheduleGlyph::Shape::send,
+                              AppTheme::onPrimary(AppTheme::isDark()), Look::primaryButton, composer);
+    m_voice = aiPageIconButton(QStringLiteral("ai-switch-to-voice"), L()->aiChatSwitchToVoice(),
+                               AiScheduleGlyph::Shape::microphone, colors.textSub, Look::plainTextButton, composer);
+    m_cancel = aiPageIconButton(QStringLiteral("ai-cancel-prompt"), L()->actionCancel(), AiScheduleGlyph::Shape::close,
+                                colors.textSub, Look::plainTextButton, composer);
     for (QPushButton *button : {m_send, m_voice, m_cancel})
         inputRow->addWidget(button, 0, Qt::AlignBottom);
     composerColumn->addLayout(inputRow);
@@ -217,7 +301,7 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
         updateComposer();
     });
     connect(m_send, &QPushButton::clicked, this, [this] { sendComposer(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_conversation->cancelGenerating(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelRequest(); });
     connect(m_voice, &QPushButton::clicked, this, [this] {
         if (m_conversation->busy())
             return;
@@ -280,28 +364,40 @@ QCoro::Task<void> AiSchedulePage::open(std::optional<QString> scheduleId)
 QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
 {
     const AppThemeColors &colors = AppThemeColors::of(this);
-    auto *label = new WrappedTextLabel(aiPageBubbleWidth, this);
+    const QString css = isUser
+        ? QStringLiteral("background: %1; color: %2; padding: 10px 12px; border-radius: 16px;"
+                         " border-top-right-radius: 5px; font-size: 14px;")
+              .arg(aiPageCss(colors.primary), aiPageCss(AppTheme::onPrimary(AppTheme::isDark())))
+        : QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 10px 12px;"
+                         " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
+              .arg(aiPageCss(colors.surface), aiPageCss(colors.textPrimary), aiPageCss(colors.border));
+    // A short text gets a bubble of its own width: measured in the font and padding the
+    // bubble will have once styled.
+    QLabel probe;
+    probe.setStyleSheet(css);
+    probe.ensurePolished();
+    int natural = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        natural = std::max(natural, probe.fontMetrics().horizontalAdvance(line));
+    const QMargins chrome = probe.contentsMargins();
+    // One glyph of slack: the label's own wrapping measures a little wider than the advance.
+    const int width = natural + chrome.left() + chrome.right() + 2 * probe.margin() + probe.fontMetrics().height();
+    auto *label = new WrappedTextLabel(std::min(aiPageBubbleWidth, width), this);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setMaximumWidth(aiPageBubbleWidth);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setProperty(aiPageCopyProperty, text);
     label->setObjectName(isUser ? QStringLiteral("aiUserBubble") : QStringLiteral("aiAssistantBubble"));
-    if (isUser) {
-        label->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 10px 12px; border-radius: 16px;"
-                                            " border-top-right-radius: 5px; font-size: 14px;")
-                                 .arg(aiPageCss(colors.primary), aiPageCss(AppTheme::onPrimary(AppTheme::isDark()))));
-    } else {
-        label->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 10px 12px;"
-                                            " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
-                                 .arg(aiPageCss(colors.surface), aiPageCss(colors.textPrimary), aiPageCss(colors.border)));
-    }
+    label->setStyleSheet(css);
     label->installEventFilter(this);
     return label;
 }
 
 bool AiSchedulePage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched->property("aiCentred").toBool())
+        aiPageCentre(static_cast<QWidget *>(watched));
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
@@ -346,6 +442,16 @@ void AiSchedulePage::copyText(const QString &text)
     QTimer::singleShot(copiedNoticeMs, m_copiedNotice, &QWidget::hide);
 }
 
+void AiSchedulePage::cancelRequest()
+{
+    m_conversation->cancelGenerating();
+    QPointer<QPlainTextEdit> input(m_input);
+    QTimer::singleShot(0, this, [input] {
+        if (input && input->isVisible())
+            input->setFocus();
+    });
+}
+
 void AiSchedulePage::sendComposer()
 {
     m_conversation->composerText = m_input->toPlainText();
@@ -363,8 +469,11 @@ void AiSchedulePage::rebuildSuggestions()
         for (QPushButton *old : m_suggestions->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
             old->deleteLater();
         for (const QString &text : texts) {
-            auto *chip = new QPushButton(QStringLiteral("✦ ") + text, m_suggestions);
+            auto *chip = new QPushButton(text, m_suggestions);
             chip->setObjectName(QStringLiteral("aiSuggestionChip"));
+            AppTheme::setLook(chip, Look::chip);
+            chip->setProperty("compact", true);
+            chip->setIcon(AiScheduleGlyph::icon(AiScheduleGlyph::Shape::sparkle, AppThemeColors::of(this).primary, 14));
             chip->setProperty("prompt", text);
             chip->setCursor(Qt::PointingHandCursor);
             connect(chip, &QPushButton::clicked, this, [this, text] { m_conversation->send({.text = text}); });
@@ -410,7 +519,7 @@ void AiSchedulePage::addMessage(int index, const AiScheduleChatMessage &message)
     column->setSpacing(8);
     const bool hasTextRow = !message.text.isEmpty() || message.retryPrompt;
     if (hasTextRow) {
-        auto *textRow = new QHBoxLayout;
+        QHBoxLayout *textRow = aiPageAssistantRow(AppThemeColors::of(this), item);
         if (!message.text.isEmpty())
             textRow->addWidget(bubble(message.text, false));
         if (message.retryPrompt) {
@@ -436,9 +545,11 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
     if (!message.memberCandidates.isEmpty()) {
         auto *box = new QFrame(parent);
         box->setObjectName(QStringLiteral("ai-query-members"));
+        AppTheme::setLook(box, Look::card);
         auto *flow = new FlowLayout(box, 8, 8);
+        flow->setContentsMargins(12, 10, 12, 10);
         for (const AiMemberV2 &member : message.memberCandidates) {
-            auto *chip = new QPushButton(aiMemberDisplayLabel(member, message.memberCandidates), box);
+            auto *chip = new AiCandidateChip(aiMemberDisplayLabel(member, message.memberCandidates), true, box);
             chip->setObjectName(QStringLiteral("ai-query-member-") + member.id());
             chip->setEnabled(!busy);
             connect(chip, &QPushButton::clicked, this,
@@ -451,24 +562,39 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         const AppThemeColors &colors = AppThemeColors::of(this);
         auto *box = new QFrame(parent);
         box->setObjectName(QStringLiteral("ai-lesson-candidates"));
+        box->setStyleSheet(QStringLiteral("#ai-lesson-candidates { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                               .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
         auto *rows = new QVBoxLayout(box);
+        rows->setContentsMargins(14, 8, 14, 8);
+        rows->setSpacing(0);
         const bool named = message.originalMessage && !message.originalMessage->trimmed().isEmpty();
         if (named) {
             auto *header = new QLabel(L()->aiLessonActionCandidates(), box);
             header->setObjectName(QStringLiteral("aiLessonCandidatesHeader"));
+            header->setWordWrap(true);
+            header->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding: 4px 0;").arg(aiPageCss(colors.textSub)));
             rows->addWidget(header);
         }
         for (const AiLessonCandidateV2 &candidate : message.lessonCandidates) {
+            if (&candidate != &message.lessonCandidates.first()) {
+                auto *divider = new QFrame(box);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(aiPageCss(colors.borderSoft)));
+                rows->addWidget(divider);
+            }
             auto *rowWidget = new QWidget(box);
             rowWidget->setObjectName(QStringLiteral("ai-lesson-complete-%1-%2")
                                          .arg(candidate.lessonId())
                                          .arg(candidate.startTime() ? candidate.startTime()->toMSecsSinceEpoch() : 0));
             auto *line = new QHBoxLayout(rowWidget);
+            line->setContentsMargins(0, 8, 0, 8);
             auto *texts = new QVBoxLayout;
-            auto *title = new QLabel(candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title(), rowWidget);
+            texts->setSpacing(2);
+            auto *title = new ElidedLabel(candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title(), rowWidget);
             title->setObjectName(QStringLiteral("aiLessonCandidateTitle"));
+            title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(aiPageCss(colors.textPrimary)));
             texts->addWidget(title);
-            auto *time = new QLabel(aiPageCandidateTime(candidate), rowWidget);
+            auto *time = new ElidedLabel(aiPageCandidateTime(candidate), rowWidget);
             time->setObjectName(QStringLiteral("aiLessonCandidateTime"));
             time->setStyleSheet(QStringLiteral("color: %1;").arg(aiPageCss(colors.textMute)));
             texts->addWidget(time);
@@ -476,8 +602,8 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
             if (candidate.lessonState() == 1) {
                 auto *badge = new QLabel(L()->lessonStateComplete(), rowWidget);
                 badge->setObjectName(QStringLiteral("aiLessonCandidateDone"));
-                badge->setStyleSheet(QStringLiteral("color: %1; padding: 2px 6px;").arg(aiPageCss(colors.success)));
-                line->addWidget(badge);
+                AppTheme::setLook(badge, Look::successBadge);
+                line->addWidget(badge, 0, Qt::AlignVCenter);
             } else if (candidate.lessonState() == 0) {
                 auto *pick = new QPushButton(named ? L()->aiLessonActionSelectCandidate() : L()->aiLessonActionConfirm(), rowWidget);
                 pick->setObjectName(QStringLiteral("ai-lesson-candidate-") + candidate.lessonId());
@@ -485,7 +611,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
                 pick->setEnabled(!busy);
                 connect(pick, &QPushButton::clicked, this,
                         [this, index, candidate] { m_conversation->selectLessonCandidate(index, candidate); });
-                line->addWidget(pick);
+                line->addWidget(pick, 0, Qt::AlignVCenter);
             }
             rows->addWidget(rowWidget);
         }
@@ -500,7 +626,10 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
                 callbacks.onRetry = [this, prompt = message.prompt] { m_conversation->send({.text = prompt}); };
         }
         const bool confirming = m_conversation->confirmingLessonActionId() == action.actionId();
-        column->addWidget(new AiLessonActionCard(action, confirming, callbacks, parent));
+        auto *card = new AiLessonActionCard(action, confirming, callbacks, parent);
+        if (busy)
+            aiPageHoldCardButtons(card);
+        column->addWidget(card);
     }
     if (message.draft) {
         const AiScheduleDraftV2 &draft = *message.draft;
@@ -513,12 +642,10 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         AiScheduleDraftCard::Callbacks callbacks;
         if (!message.actionsLocked) {
             callbacks.onChooseCandidate = [this, draft](const AiMemberV2 &member) {
-                m_conversation->patchDraft(draft, QJsonObject{{QStringLiteral("memberId"), member.id()}});
+                m_conversation->patchDraft(draft, AiScheduleConversation::memberEdit(member.id()));
             };
             callbacks.onChooseSlotCandidate = [this, draft](const AiDraftMemberSlotV2 &slot, const AiMemberV2 &member) {
-                m_conversation->patchDraft(draft, QJsonObject{{QStringLiteral("memberSelection"),
-                                                               QJsonObject{{QStringLiteral("slotId"), slot.slotId()},
-                                                                           {QStringLiteral("memberId"), member.id()}}}});
+                m_conversation->patchDraft(draft, AiScheduleConversation::slotEdit(slot.slotId(), member.id()));
             };
             callbacks.onChooseSlotMember = [this, draft](const AiDraftMemberSlotV2 &slot) { chooseMember(draft, slot); };
             callbacks.onChooseMembers = [this, draft] { chooseMember(draft, std::nullopt); };
@@ -529,7 +656,10 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         }
         if (created && !created->isEmpty() && !flags.isCreatedLessonDeleted)
             callbacks.onViewCreatedLesson = [this, draft] { m_conversation->viewCreatedLesson(draft); };
-        column->addWidget(new AiScheduleDraftCard(draft, flags, callbacks, parent));
+        auto *card = new AiScheduleDraftCard(draft, flags, callbacks, parent);
+        if (busy)
+            aiPageHoldCardButtons(card);
+        column->addWidget(card);
     }
 }
 
@@ -543,7 +673,9 @@ void AiSchedulePage::updateComposer()
     // One to four lines.
     const QFontMetrics metrics(m_input->font());
     const int lines = std::clamp(int(m_input->document()->size().height()), 1, 4);
-    m_input->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(m_input->document()->documentMargin()) + 4);
+    const QMargins frame = m_input->contentsMargins();
+    m_input->setFixedHeight(std::max(40, lines * metrics.lineSpacing() + 2 * int(m_input->document()->documentMargin())
+                                             + frame.top() + frame.bottom() + 2));
     m_cancel->setVisible(generating);
     m_send->setVisible(!generating && !m_input->toPlainText().trimmed().isEmpty());
     m_voice->setVisible(!generating);
@@ -553,6 +685,9 @@ void AiSchedulePage::updateComposer()
 
 void AiSchedulePage::scrollToBottom()
 {
+    // New rows are laid out after this turn, so the list follows its growing end until the
+    // tutor scrolls.
+    m_followEnd = true;
     QPointer<AiSchedulePage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->isVisible())
@@ -598,7 +733,7 @@ QCoro::Task<void> AiSchedulePage::chooseMember(AiScheduleDraftV2 draft, std::opt
         auto save = [self, sheet, draft](QStringList ids) -> QCoro::Task<void> {
             if (!self)
                 co_return;
-            const bool saved = co_await self->m_conversation->patchDraft(draft, aiPageMembersEdit(draft, ids));
+            const bool saved = co_await self->m_conversation->patchDraft(draft, AiScheduleConversation::membersEdit(draft, ids));
             if (self && (saved || !aiPageStillOpen(*self->m_conversation, draft)) && *sheet)
                 (*sheet)->finish(true);
         };
@@ -610,6 +745,6 @@ QCoro::Task<void> AiSchedulePage::chooseMember(AiScheduleDraftV2 draft, std::opt
     const std::optional<QVariant> chosen = co_await sheet->result();
     if (!self || !chosen)
         co_return;
-    co_await m_conversation->patchDraft(draft, aiPageSlotEdit(slot->slotId(), chosen->toString()));
+    co_await m_conversation->patchDraft(draft, AiScheduleConversation::slotEdit(slot->slotId(), chosen->toString()));
 }
 #include "moc_ai_schedule_page.cpp"

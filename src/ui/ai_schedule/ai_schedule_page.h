@@ -47,6 +47,8 @@ private:
     QWidget *bubble(const QString &text, bool isUser);
     void updateComposer();
     void sendComposer();
+    // Cancels the request in flight and gives the composer the focus again.
+    void cancelRequest();
     void copyText(const QString &text);
     void scrollToBottom();
     QCoro::Task<void> openDraftEditor(AiScheduleDraftV2 draft);
@@ -64,4 +66,5 @@ private:
     QLabel *m_copiedNotice;
     QStringList m_shownSuggestions;
     bool m_closed = false;
+    bool m_followEnd = false;
 };

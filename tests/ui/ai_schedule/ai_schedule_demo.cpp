@@ -1,9 +1,19 @@
 // Shows the assistant's cards and sheets, for looking at them by hand:
-//   ai_schedule_demo cards|editor|picker [dark] [WIDTHxHEIGHT] [--grab FILE.png]
+//   ai_schedule_demo cards|editor|picker|chat|thinking [dark] [WIDTHxHEIGHT] [--grab FILE.png]
+// chat shows the chat screen with a stored conversation; thinking also leaves a question unanswered.
 #include "core/bean/ai/ai_lesson_action_v2.h"
 #include "core/bean/ai/ai_schedule_draft_v2.h"
+#include "core/app/clock.h"
+#include "core/app/frame_prefs.h"
+#include "core/http/request_client.h"
+#include "core/service/ai_schedule_chat_history_store.h"
+#include "core/service/ai_service.h"
 #include "core/service/storage_service.h"
+#include "fake_device_api.h"
 #include "test_env.h"
+#include "test_service.h"
+#include "ui/ai_schedule/ai_schedule_conversation.h"
+#include "ui/ai_schedule/ai_schedule_page.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
 #include "ui/ai_schedule/ai_schedule_draft_editor.h"
@@ -83,6 +93,37 @@ QWidget *aiScheduleDemoCards()
     AppTheme::setLook(scroll, Look::clearScroll);
     return scroll;
 }
+// A conversation of every kind of message, stored so that the chat screen restores it.
+void aiScheduleDemoStoreChat()
+{
+    QList<AiScheduleChatMessage> messages;
+    const auto reply = [](const QString &json) { return AiChatReplyV2::fromJson(aiScheduleDemoJson(json)); };
+    messages << AiScheduleChatMessage::user(QStringLiteral("这周还有哪些课？"))
+             << AiScheduleChatMessage::assistant(QStringLiteral("这周还有哪些课？"), reply(QStringLiteral(R"({
+                    "type": "answer", "message": "这周还有两节课，其中一节已经完成。",
+                    "lessonCandidates": [
+                      {"lessonId": "31", "title": "钢琴一对二进阶课程（周末班）", "startTime": %1, "endTime": %2, "lessonState": 0},
+                      {"lessonId": "32", "title": "", "startTime": %3, "lessonState": 1}]})")
+                    .arg(aiScheduleDemoStart(10, 10), aiScheduleDemoStart(10, 11), aiScheduleDemoStart(11, 15))))
+             << AiScheduleChatMessage::user(QStringLiteral("还剩多少课时？"))
+             << AiScheduleChatMessage::assistant(QStringLiteral("还剩多少课时？"), reply(QStringLiteral(R"({
+                    "type": "member_candidates", "message": "你想查哪位学员？", "originalMessage": "还剩多少课时？",
+                    "memberCandidates": [{"id": "1", "name": "张三", "tags": ["初二"]}, {"id": "2", "name": "张三", "tags": ["高一"]},
+                                         {"id": "3", "name": "李雷"}]})")))
+             << AiScheduleChatMessage::user(QStringLiteral("把今天这节课标记为已完成"))
+             << AiScheduleChatMessage::error(QStringLiteral("把今天这节课标记为已完成"), QStringLiteral("服务繁忙，请稍后再试"),
+                                             std::nullopt, QStringLiteral("把今天这节课标记为已完成"), std::nullopt, std::nullopt)
+             << AiScheduleChatMessage::user(QStringLiteral("给张三安排周六上午 10 点的课"));
+    AiScheduleChatMessage draft = AiScheduleChatMessage::assistant(
+        QStringLiteral("给张三安排周六上午 10 点的课"),
+        reply(QStringLiteral(R"({"type": "schedule_draft", "message": "已为你生成排课草稿，请确认。"})")));
+    draft.draft = aiScheduleDemoDraft(QStringLiteral("DRAFT"));
+    messages << draft;
+    AiScheduleChatHistorySnapshot snapshot;
+    for (const AiScheduleChatMessage &message : std::as_const(messages))
+        snapshot.messages << message.toJson();
+    TestEnv::await(AiScheduleChatHistoryStore(Clock::system()).save(std::move(snapshot)));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,7 +133,7 @@ int main(int argc, char **argv)
     const QString which = args.value(1, QStringLiteral("cards"));
     AppTypography::install(app, QStringLiteral("zh"));
     AppTheme::apply(app, args.contains(QStringLiteral("dark")));
-    TestEnv::putFreshStorage();
+    std::shared_ptr<StorageService> storage = TestEnv::putFreshStorage();
 
     QSize size(1280, 800);
     for (const QString &arg : args)
@@ -106,6 +147,20 @@ int main(int argc, char **argv)
     window.resize(size);
     if (which == QLatin1String("cards"))
         layout->addWidget(aiScheduleDemoCards());
+    // The chat talks to a local test service that holds its answers.
+    TestService service;
+    FakeDeviceApi devices(service);
+    AiSchedulePage *page = nullptr;
+    if (which == QLatin1String("chat") || which == QLatin1String("thinking")) {
+        service.start();
+        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
+        TestEnv::await(storage->setString(FramePrefs::userToken,
+                                          devices.addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0)));
+        TestEnv::await(storage->setString(FramePrefs::userId, QStringLiteral("42")));
+        aiScheduleDemoStoreChat();
+        page = new AiSchedulePage(QStringLiteral("42"));
+        layout->addWidget(page);
+    }
     window.show();
     if (which == QLatin1String("editor"))
         AiScheduleDraftEditor::open(&window, aiScheduleDemoDraft(QStringLiteral("DRAFT")),
@@ -117,10 +172,16 @@ int main(int argc, char **argv)
         AiScheduleMemberPicker::open(&window, aiScheduleDemoDraft(QStringLiteral("DRAFT")), offered,
                                      [](QStringList) -> QCoro::Task<void> { co_return; });
     }
+    if (page && which == QLatin1String("thinking")) {
+        TestService::Reply held = TestService::envelope(QJsonObject{});
+        held.hold = true;
+        service.script(AiService::chatPath, held);
+        page->conversation().send({.text = QStringLiteral("这个月上了多少节课？")});
+    }
     const int grab = int(args.indexOf(QStringLiteral("--grab")));
     if (grab > 0) {
         const QString file = args.value(grab + 1);
-        QTimer::singleShot(400, &app, [&window, file] {
+        QTimer::singleShot(800, &app, [&window, file] {
             window.grab().save(file);
             QApplication::quit();
         });
