@@ -16,6 +16,8 @@
 #include "core/util/member_tag_utils.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/member/add_member_page.h"
+#include "ui/member/member_hour_reconciliation_banner.h"
+#include "ui/member/member_invite_button.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -215,7 +217,14 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
     m_badges->setContentsMargins(0, 0, 0, 0);
     heroColumn->addWidget(m_badgeHost);
     heroRow->addLayout(heroColumn, 1);
+    if (Flavor::isChina()) {
+        m_invite = new MemberInviteButton(m_member, this, hero);
+        heroRow->addWidget(m_invite, 0, Qt::AlignTop);
+    }
     content->addWidget(hero);
+
+    m_hourBanner = new MemberHourReconciliationBanner(this, column);
+    content->addWidget(m_hourBanner);
 
     QWidget *billing = memberDetailCard(column);
     billing->setObjectName(QStringLiteral("memberDetailBilling"));
@@ -425,6 +434,17 @@ void MemberDetailPage::refreshHours()
         m_status->setText(texts->memberHoursOk(HourNumber::formatNumber(left)));
     else
         m_status->setText(texts->memberHoursCritical());
+    m_hourBanner->refresh();
+}
+
+void MemberDetailPage::applyHours(double total, double used)
+{
+    m_member->total = total;
+    m_member->process = used;
+    m_total = total;
+    m_used = used;
+    refreshHero();
+    refreshHours();
 }
 
 void MemberDetailPage::refreshContact()
@@ -491,7 +511,7 @@ void MemberDetailPage::call()
     AppDialog::show(std::move(request));
 }
 
-QCoro::Task<bool> MemberDetailPage::loadDetail()
+QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
 {
     if (!m_member->id)
         co_return false;
@@ -507,9 +527,17 @@ QCoro::Task<bool> MemberDetailPage::loadDetail()
     if (!self || !*reply)
         co_return false;
     const QJsonObject detail = **reply;
-    m_total = detail.value(u"total").toDouble(0);
-    m_used = detail.value(u"process").toDouble(0);
+    const QJsonValue total = detail.value(u"total");
+    const QJsonValue used = detail.value(u"process");
+    m_total = total.isDouble() ? std::optional<double>(total.toDouble()) : std::nullopt;
+    m_used = used.isDouble() ? std::optional<double>(used.toDouble()) : std::nullopt;
     m_bound = !Flavor::isGlobal() && detail.value(u"bound") == QJsonValue(true);
+    if (m_invite)
+        m_invite->setBound(m_bound);
+    if (syncStudentCache) {
+        m_member->total = m_total.value_or(0);
+        m_member->process = m_used.value_or(0);
+    }
     m_loading = false;
     refreshHero();
     refreshHours();
