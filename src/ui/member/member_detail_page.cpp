@@ -25,6 +25,7 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/avatar_view.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
@@ -207,7 +208,8 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
     heroRow->addWidget(m_avatar, 0, Qt::AlignTop);
     auto *heroColumn = new QVBoxLayout;
     heroColumn->setSpacing(8);
-    m_name = new QLabel(hero);
+    // Elided, so a long name leaves room for the invitation at the card's end.
+    m_name = new ElidedLabel(QString(), hero);
     m_name->setObjectName(QStringLiteral("memberDetailName"));
     m_name->setTextFormat(Qt::PlainText);
     AppTypography::setRole(m_name, TextRole::nameTitle);
@@ -385,8 +387,7 @@ void MemberDetailPage::refreshHero()
     m_avatar->setLook(look);
     m_avatar->setSource(QString(), AvatarView::initialOf(member.name));
     m_avatar->setStyleSheet(QStringLiteral("color: %1;").arg(SheetParts::css(memberDetailAvatarInk(member.color))));
-    m_name->setText(member.name);
-    m_name->setToolTip(member.name);
+    m_name->setFullText(member.name);
     while (QLayoutItem *item = m_badges->takeAt(0)) {
         delete item->widget();
         delete item;

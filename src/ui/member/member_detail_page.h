@@ -8,6 +8,7 @@
 #include <optional>
 
 class AvatarView;
+class ElidedLabel;
 class FlowLayout;
 class QLabel;
 class QPushButton;
@@ -71,7 +72,7 @@ private:
     EventBus::ListenerId m_hoursListener = 0;
 
     AvatarView *m_avatar = nullptr;
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     QWidget *m_badgeHost = nullptr;
     FlowLayout *m_badges = nullptr;
     QLabel *m_totalFigure = nullptr;

@@ -60,6 +60,8 @@ QCoro::Task<std::optional<MemberInviteSheet::Action>> MemberInviteSheet::show(QW
 {
     const auto texts = L();
     auto *card = new DialogCard(QStringLiteral("memberInviteSheet"), 480);
+    // A bottom sheet would otherwise run across a wide window.
+    card->setMaximumWidth(560);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(6);

@@ -236,9 +236,14 @@ QToolButton *MemberListPage::buildReconcileMenu()
     button->setIconSize(QSize(22, 22));
     button->setCursor(Qt::PointingHandCursor);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    AppTheme::setLook(button, Look::textButton);
-    button->setIcon(QIcon(LineGlyph::pixmap(&MemberActionGlyphs::ledger, AppThemeColors::current().textSub, 22,
+    const AppThemeColors &colors = AppThemeColors::current();
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; }"
+                                         "QToolButton:hover, QToolButton:pressed { background: %1; }"
+                                         "QToolButton:focus { border: 2px solid %2; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0; }")
+                              .arg(SheetParts::css(colors.surface2),
+                                   SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
+    button->setIcon(QIcon(LineGlyph::pixmap(&MemberActionGlyphs::ledger, colors.textSub, 22,
                                             devicePixelRatioF())));
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("memberReconcileMenu"));
