@@ -279,6 +279,8 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(u"member/reconcileLessonHours"_s), 1);
         QCOMPARE(f->service->lastBody(u"member/reconcileLessonHours"_s), (QJsonObject{{u"memberId"_s, u"7"_s}}));
         QCOMPARE(record->process, 3.0);
+        // The reply named the student: its figures are taken without loading the detail again.
+        QCOMPARE(f->service->countOf(u"member/getDetail"_s), 1);
         QVERIFY(!banner()->isVisible());
         QVERIFY(button->isEnabled());
         QCOMPARE(updates.size(), 1);
@@ -297,7 +299,6 @@ private Q_SLOTS:
         QVERIFY(!banner()->isVisible());
 
         // A reload that fails ends in the reconciliation's failure; the record stays.
-        detail->sharedMember()->process = 2;
         detail->applyHours(10, 2);
         detail->sharedMember()->process = 1;
         banner()->refresh();
