@@ -29,6 +29,11 @@ QJsonValue fakeMemberOptional(const std::optional<double> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue();
 }
+
+std::optional<double> fakeMemberReadOptional(const QJsonValue &value)
+{
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
 } // namespace
 
 FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
@@ -61,6 +66,7 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("member/updateMember"), post, [this](const Request &r) { return updateMemberReply(r); });
     install(QStringLiteral("member/getDetail"), post, [this](const Request &r) { return detailReply(r); });
     install(QStringLiteral("member/deleteMemberById"), post, [this](const Request &r) { return deleteMemberReply(r); });
+    installBinding();
 }
 
 QJsonObject FakeMemberApi::memberJson(const Student &student)
@@ -68,8 +74,8 @@ QJsonObject FakeMemberApi::memberJson(const Student &student)
     return {{QStringLiteral("id"), student.id},
             {QStringLiteral("name"), student.name},
             {QStringLiteral("color"), QString::number(student.color)},
-            {QStringLiteral("total"), student.total},
-            {QStringLiteral("process"), student.process},
+            {QStringLiteral("total"), student.summaryTotal.value_or(student.total)},
+            {QStringLiteral("process"), student.summaryProcess.value_or(student.process)},
             {QStringLiteral("mobile"), student.mobile.isEmpty() ? QJsonValue() : QJsonValue(student.mobile)},
             {QStringLiteral("address"), student.address.isEmpty() ? QJsonValue() : QJsonValue(student.address)},
             {QStringLiteral("tagIndex"),
@@ -191,7 +197,7 @@ TestService::Reply FakeMemberApi::detailReply(const Request &request)
     if (!student)
         return TestService::failure(1, QStringLiteral("学员不存在"));
     QJsonObject detail = figures(*student);
-    detail.insert(QStringLiteral("bound"), false);
+    detail.insert(QStringLiteral("bound"), student->bound);
     return TestService::envelope(detail);
 }
 
@@ -345,6 +351,8 @@ bool FakeMemberApi::deduct(const QString &memberId, double hours)
     if (!found)
         return false;
     found->process += hours;
+    if (found->summaryProcess)
+        *found->summaryProcess += hours;
     return true;
 }
 
@@ -485,7 +493,10 @@ QJsonObject FakeMemberApi::state() const
                                     {QStringLiteral("tags"), QJsonArray::fromStringList(student.tags)},
                                     {QStringLiteral("mobile"), student.mobile},
                                     {QStringLiteral("tagIndex"), student.tagIndex},
-                                    {QStringLiteral("address"), student.address}});
+                                    {QStringLiteral("address"), student.address},
+                                    {QStringLiteral("summaryTotal"), fakeMemberOptional(student.summaryTotal)},
+                                    {QStringLiteral("summaryProcess"), fakeMemberOptional(student.summaryProcess)},
+                                    {QStringLiteral("bound"), student.bound}});
     QJsonArray tags;
     for (const Tag &tag : m_tags)
         tags.append(tagJson(tag));
@@ -531,7 +542,9 @@ void FakeMemberApi::restore(const QJsonObject &state)
         addStudent({item.value(u"id").toString(), item.value(u"name").toString(),
                     QRgb(item.value(u"color").toInteger()), item.value(u"total").toDouble(),
                     item.value(u"process").toDouble(), tagIds, item.value(u"mobile").toString(),
-                    item.value(u"tagIndex").toString(), item.value(u"address").toString()});
+                    item.value(u"tagIndex").toString(), item.value(u"address").toString(),
+                    fakeMemberReadOptional(item.value(u"summaryTotal")),
+                    fakeMemberReadOptional(item.value(u"summaryProcess")), item.value(u"bound").toBool()});
     }
     m_tags.clear();
     for (const QJsonValue &value : state.value(u"tags").toArray()) {

@@ -41,8 +41,17 @@ class FakeDeviceApi;
 //   answers it; "member/updateMember" replaces name, colour, mobile, address, index letter
 //   and tags of a known one (code 1 "学员不存在" otherwise); a blank name answers code 1
 //   "学员姓名不能为空". Hours are never taken from an update. "member/getDetail" {memberId}
-//   answers {total, process, bound: false}; "member/deleteMemberById" {memberId} takes the
-//   student and its plans away (code 1 "学员不存在" for an unknown one).
+//   answers {total, process, bound} from the detailed records; "member/deleteMemberById"
+//   {memberId} takes the student and its plans away (code 1 "学员不存在" for an unknown one).
+// - Hour reconciliation (fake_member_binding.cpp): a student's list summary may disagree with
+//   its detailed records (summaryTotal/summaryProcess). "member/previewLessonHourReconciliation"
+//   {} names every student as checked and those that disagree as mismatches;
+//   "member/reconcileLessonHours" {memberId} or {memberIds} corrects the named known ones
+//   (code 1 "缺少学员" without either).
+// - Binding: "invite/generate" (query memberId) answers a fresh 8-character code, or a URL
+//   carrying it in "code" after setInviteCodeAsUrl(true), and voids the student's previous one;
+//   "invite/generateUrlLink" a link on the configured WeChat hosts; "member/unbindWechat"
+//   {memberId} clears the student's binding. An unknown student answers code 1 "学员不存在".
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
 class FakeMemberApi {
@@ -57,6 +66,10 @@ public:
         QString mobile;
         QString tagIndex; // from the name when empty
         QString address;
+        // What the list carries when it disagrees with the detailed records (total, process).
+        std::optional<double> summaryTotal;
+        std::optional<double> summaryProcess;
+        bool bound = false; // WeChat
     };
     struct Tag {
         QString id;
@@ -129,6 +142,13 @@ public:
     // The "memberSubscription/active" reply data of a student on a day (null without plan).
     QJsonValue activeOn(const QString &memberId, const QDate &day) const;
 
+    // Invitation codes come as a URL with a "code" parameter rather than bare.
+    void setInviteCodeAsUrl(bool asUrl) { m_inviteCodeAsUrl = asUrl; }
+    // The student's current invitation code, if one was made.
+    QString inviteCodeOf(const QString &memberId) const { return m_inviteCodes.value(memberId); }
+    // Whether the student's list summary disagrees with its detailed records.
+    static bool hasSummaryMismatch(const Student &student);
+
     // The students and plans as one JSON object, and back (restore replaces them all).
     QJsonObject state() const;
     void restore(const QJsonObject &state);
@@ -152,6 +172,13 @@ private:
     Reply updateMemberReply(const Request &request);
     Reply detailReply(const Request &request);
     Reply deleteMemberReply(const Request &request);
+    void installBinding();
+    Reply previewReply(const Request &request) const;
+    Reply reconcileReply(const Request &request);
+    Reply inviteCodeReply(const Request &request);
+    Reply inviteLinkReply(const Request &request);
+    Reply unbindReply(const Request &request);
+    static QJsonObject reconciliationItem(const Student &student);
     static QJsonObject tagJson(const Tag &tag);
     static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);
@@ -168,4 +195,7 @@ private:
     int m_nextTagId = 1;
     int m_nextStudentId = 1;
     QDate m_today;
+    bool m_inviteCodeAsUrl = false;
+    QMap<QString, QString> m_inviteCodes;
+    int m_nextInvite = 1;
 };

@@ -48,6 +48,10 @@ void addDemoHours(FakeMemberApi &members)
         student->mobile = QString::fromUtf8(mobile);
         student->address = QString::fromUtf8(address);
     }
+    // One student whose list summary lags its records (a lesson the list missed), and one
+    // bound to WeChat.
+    members.student(QStringLiteral("3"))->summaryProcess = 2;
+    members.student(QStringLiteral("1"))->bound = true;
     const QDate today = QDate::currentDate();
     // Their renewals, refunds and a gift, oldest first; each student's hours add up to its total.
     struct DemoPayment {

@@ -62,6 +62,11 @@ QString DeploymentSettings::supportEmail()
     return QStringLiteral(KESTROVA_SUPPORT_EMAIL);
 }
 
+QStringList DeploymentSettings::wechatUrlLinkHosts()
+{
+    return {QStringLiteral(KESTROVA_WECHAT_URL_LINK_HOST), QStringLiteral(KESTROVA_WECHAT_URL_LINK_HOST_2)};
+}
+
 QUrl DeploymentSettings::reviewPageUrl()
 {
     return QUrl(QStringLiteral(KESTROVA_REVIEW_PAGE_URL));

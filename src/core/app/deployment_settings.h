@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Addresses that differ per deployment; set at build time (see the CMake cache entries).
@@ -19,6 +20,8 @@ public:
     static QString googleServerClientId();
     static QString supportContactNumber();
     static QString supportEmail();
+    // The hosts a student's WeChat invitation link may be on.
+    static QStringList wechatUrlLinkHosts();
     // The application store's page for writing a review of the app.
     static QUrl reviewPageUrl();
     // The settings page's lists of the personal information collected and of what is shared

@@ -17,6 +17,8 @@
 #include "core/util/member_tag_utils.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/member/add_member_page.h"
+#include "ui/member/member_hour_reconciliation_banner.h"
+#include "ui/member/member_invite_button.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -24,6 +26,7 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/avatar_view.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
@@ -187,7 +190,8 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
     heroRow->addWidget(m_avatar, 0, Qt::AlignTop);
     auto *heroColumn = new QVBoxLayout;
     heroColumn->setSpacing(8);
-    m_name = new QLabel(hero);
+    // Elided, so a long name leaves room for the invitation at the card's end.
+    m_name = new ElidedLabel(QString(), hero);
     m_name->setObjectName(QStringLiteral("memberDetailName"));
     m_name->setTextFormat(Qt::PlainText);
     AppTypography::setRole(m_name, TextRole::nameTitle);
@@ -197,7 +201,14 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
     m_badges->setContentsMargins(0, 0, 0, 0);
     heroColumn->addWidget(m_badgeHost);
     heroRow->addLayout(heroColumn, 1);
+    if (Flavor::isChina()) {
+        m_invite = new MemberInviteButton(m_member, this, hero);
+        heroRow->addWidget(m_invite, 0, Qt::AlignTop);
+    }
     content->addWidget(hero);
+
+    m_hourBanner = new MemberHourReconciliationBanner(this, column);
+    content->addWidget(m_hourBanner);
 
     QWidget *billing = memberDetailCard(column);
     billing->setObjectName(QStringLiteral("memberDetailBilling"));
@@ -358,8 +369,7 @@ void MemberDetailPage::refreshHero()
     m_avatar->setLook(look);
     m_avatar->setSource(QString(), AvatarView::initialOf(member.name));
     m_avatar->setStyleSheet(QStringLiteral("color: %1;").arg(SheetParts::css(memberDetailAvatarInk(member.color))));
-    m_name->setText(member.name);
-    m_name->setToolTip(member.name);
+    m_name->setFullText(member.name);
     while (QLayoutItem *item = m_badges->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -407,6 +417,17 @@ void MemberDetailPage::refreshHours()
         m_status->setText(texts->memberHoursOk(HourNumber::formatNumber(left)));
     else
         m_status->setText(texts->memberHoursCritical());
+    m_hourBanner->refresh();
+}
+
+void MemberDetailPage::applyHours(double total, double used)
+{
+    m_member->total = total;
+    m_member->process = used;
+    m_total = total;
+    m_used = used;
+    refreshHero();
+    refreshHours();
 }
 
 void MemberDetailPage::refreshContact()
@@ -473,7 +494,7 @@ void MemberDetailPage::call()
     AppDialog::show(std::move(request));
 }
 
-QCoro::Task<bool> MemberDetailPage::loadDetail()
+QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
 {
     if (!m_member->id)
         co_return false;
@@ -489,9 +510,17 @@ QCoro::Task<bool> MemberDetailPage::loadDetail()
     if (!self || !*reply)
         co_return false;
     const QJsonObject detail = **reply;
-    m_total = detail.value(u"total").toDouble(0);
-    m_used = detail.value(u"process").toDouble(0);
+    const QJsonValue total = detail.value(u"total");
+    const QJsonValue used = detail.value(u"process");
+    m_total = total.isDouble() ? std::optional<double>(total.toDouble()) : std::nullopt;
+    m_used = used.isDouble() ? std::optional<double>(used.toDouble()) : std::nullopt;
     m_bound = !Flavor::isGlobal() && detail.value(u"bound") == QJsonValue(true);
+    if (m_invite)
+        m_invite->setBound(m_bound);
+    if (syncStudentCache) {
+        m_member->total = m_total.value_or(0);
+        m_member->process = m_used.value_or(0);
+    }
     m_loading = false;
     refreshHero();
     refreshHours();

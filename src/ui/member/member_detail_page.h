@@ -8,11 +8,14 @@
 #include <optional>
 
 class AvatarView;
+class ElidedLabel;
 class FlowLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class MemberDetailHoursBar;
+class MemberHourReconciliationBanner;
+class MemberInviteButton;
 
 // One student: the hero card, the hours with the way to renew, the contact card, editing
 // and deleting. Leaving it (back, Escape, Alt+Left, the mouse's back button) closes it with
@@ -28,13 +31,21 @@ public:
     bool isLoading() const { return m_loading; }
     // Bought minus used: the record's until the detail loaded, then the detail's.
     double remaining() const;
+    // The figures of "member/getDetail"; none while loading or when the reply lacked one.
+    std::optional<double> detailTotal() const { return m_total; }
+    std::optional<double> detailUsed() const { return m_used; }
+    // Corrected hours: into the record and the detail's figures alike.
+    void applyHours(double total, double used);
+    MemberHourReconciliationBanner *hourBanner() const { return m_hourBanner; }
+    MemberInviteButton *inviteButton() const { return m_invite; }
 
     // Shows the student's page over the current screen (over an open side panel too);
     // returns it, or none without a window. The shared record is the opener's own.
     static MemberDetailPage *open(const Member &member);
     static MemberDetailPage *open(SharedMember member);
 
-    QCoro::Task<bool> loadDetail();
+    // With syncStudentCache the detail's figures are copied into the record too.
+    QCoro::Task<bool> loadDetail(bool syncStudentCache = false);
     QCoro::Task<void> editMember();
     QCoro::Task<void> deleteMember();
     QCoro::Task<void> openRenew();
@@ -61,7 +72,7 @@ private:
     EventBus::ListenerId m_hoursListener = 0;
 
     AvatarView *m_avatar = nullptr;
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     QWidget *m_badgeHost = nullptr;
     FlowLayout *m_badges = nullptr;
     QLabel *m_totalFigure = nullptr;
@@ -71,4 +82,6 @@ private:
     QLabel *m_status = nullptr;
     QVBoxLayout *m_contactRows = nullptr;
     QWidget *m_contactCard = nullptr;
+    MemberHourReconciliationBanner *m_hourBanner = nullptr;
+    MemberInviteButton *m_invite = nullptr;
 };

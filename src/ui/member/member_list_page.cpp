@@ -7,9 +7,11 @@
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/member/member_detail_page.h"
+#include "ui/member/member_action_glyphs.h"
 #include "ui/member/member_glyphs.h"
 #include "ui/member/member_index_bar.h"
 #include "ui/member/member_list_header.h"
+#include "ui/member/member_list_hour_reconciliation.h"
 #include "ui/member/member_list_view.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -24,10 +26,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 namespace {
@@ -121,6 +125,8 @@ QWidget *MemberListPage::buildSignedIn()
     AppTheme::setLook(m_sortButton, Look::textButton);
     connect(m_sortButton, &QPushButton::clicked, this, [this] { showSortSheet(); });
     m_bar->addAction(m_sortButton);
+    if (mode == MemberListLogic::Mode::manage)
+        m_bar->addAction(buildReconcileMenu());
     column->addWidget(m_bar);
 
     m_header = new MemberListHeader(m_logic, m_signedIn);
@@ -217,6 +223,35 @@ QWidget *MemberListPage::buildSignedIn()
     }
     m_floating->setCursor(Qt::PointingHandCursor);
     return m_signedIn;
+}
+
+QToolButton *MemberListPage::buildReconcileMenu()
+{
+    const auto texts = L();
+    auto *button = new QToolButton(m_bar);
+    button->setObjectName(QStringLiteral("memberReconcileMenuButton"));
+    button->setToolTip(texts->memberHourReconcileMenu());
+    button->setAccessibleName(texts->memberHourReconcileMenu());
+    button->setFixedSize(40, 40);
+    button->setIconSize(QSize(22, 22));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setPopupMode(QToolButton::InstantPopup);
+    const AppThemeColors &colors = AppThemeColors::current();
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; }"
+                                         "QToolButton:hover, QToolButton:pressed { background: %1; }"
+                                         "QToolButton:focus { border: 2px solid %2; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0; }")
+                              .arg(SheetParts::css(colors.surface2),
+                                   SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
+    button->setIcon(QIcon(LineGlyph::pixmap(&MemberActionGlyphs::ledger, colors.textSub, 22,
+                                            devicePixelRatioF())));
+    auto *menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("memberReconcileMenu"));
+    QAction *reconcile = menu->addAction(texts->memberHourReconcileMenu());
+    reconcile->setObjectName(QStringLiteral("memberReconcileHours"));
+    connect(reconcile, &QAction::triggered, this, [this] { MemberListHourReconciliation::run(this); });
+    button->setMenu(menu);
+    return button;
 }
 
 QWidget *MemberListPage::buildSignedOut()

@@ -15,6 +15,7 @@ class MemberListView;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVariantAnimation;
 
 // The student list in its four modes (see MemberListLogic::Mode). Mode 0 closes with the
@@ -35,6 +36,7 @@ protected:
 private:
     QWidget *buildSignedIn();
     QWidget *buildSignedOut();
+    QToolButton *buildReconcileMenu();
     QWidget *buildEmpty();
     QWidget *buildNoMatch();
     void refresh();

@@ -122,6 +122,16 @@ QCoro::Task<QVariant> Navigator::pushPageForResult(Page *page)
     co_return co_await resultOf(page);
 }
 
+QCoro::Task<QVariant> Navigator::pushOnTop(QString route, QVariant args)
+{
+    const RouteTable::Entry *entry = m_routes.find(route);
+    Page *page = entry ? entry->factory(args) : nullptr;
+    if (!page)
+        co_return QVariant();
+    page->setProperty("routeName", route);
+    co_return co_await pushPageForResult(page);
+}
+
 QCoro::Task<QVariant> Navigator::resultOf(Page *page)
 {
     // The page deletes itself once closed, so its result is kept apart from it.

@@ -29,6 +29,9 @@ public:
     void pushPage(Page *page);
     // Shows a page object on top and completes with its result when it closes.
     QCoro::Task<QVariant> pushPageForResult(Page *page);
+    // Opens the route's page on top, over an open side panel as a panel too, and completes
+    // with its result.
+    QCoro::Task<QVariant> pushOnTop(QString route, QVariant args = {});
     // Replaces every page with the route's page, or with a page object.
     void replaceAll(const QString &route, const QVariant &args = {});
     void replaceAllWith(Page *page);
