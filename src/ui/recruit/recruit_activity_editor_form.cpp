@@ -1,5 +1,6 @@
 #include "ui/recruit/recruit_activity_editor_form.h"
 
+#include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_highlight_list.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_section.h"
@@ -69,8 +70,8 @@ protected:
         painter.setFont(AppTypography::font(TextRole::smallStrong, font()));
         painter.drawText(box.adjusted(4, 38, -4, -4), Qt::AlignHCenter | Qt::AlignTop, m_look.label);
         if (m_framed) {
-            // Dark on either theme: the tiles themselves are light-on-colour.
-            painter.setPen(QPen(QColor::fromRgba(0xFF111827), 2));
+            // The main text colour: dark on the light theme, and still seen on the dark one.
+            painter.setPen(QPen(AppThemeColors::current().textPrimary, 2));
             painter.drawRoundedRect(box, 10, 10);
         }
         paintInteraction(painter, box, 10, AppThemeColors::current().textPrimary);
@@ -234,17 +235,22 @@ QWidget *RecruitActivityEditorForm::choiceRow(const QString &name, const QString
     return row;
 }
 
-TapArea *RecruitActivityEditorForm::selectionField(const QString &name, const QString &placeholder, QLabel *&text)
+TapArea *RecruitActivityEditorForm::selectionField(const QString &name, const QString &placeholder,
+                                                   RecruitClampedLabel *&text)
 {
     auto *area = new EditorSelectionField;
     area->setObjectName(name);
     area->setCursor(Qt::PointingHandCursor);
-    area->setMinimumHeight(44);
     auto *layout = new QHBoxLayout(area);
-    layout->setContentsMargins(12, 8, 10, 8);
+    layout->setContentsMargins(12, 10, 10, 10);
     layout->setSpacing(6);
-    text = editorFormLabel(placeholder, TextRole::body, TextTone::mute);
+    text = new RecruitClampedLabel(placeholder, 2);
     text->setObjectName(name + QStringLiteral("_text"));
+    AppTypography::setRole(text, TextRole::body, TextTone::mute);
+    // Room for the two lines a long choice takes, so the pair stays level whatever is chosen.
+    const int line = QFontMetrics(AppTypography::font(TextRole::body, text->font())).lineSpacing();
+    area->setFixedHeight(2 * line + 20);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(text, 1);
     auto *arrow = new QLabel;
     arrow->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("expand")), QSize(18, 18),
@@ -253,18 +259,10 @@ TapArea *RecruitActivityEditorForm::selectionField(const QString &name, const QS
     return area;
 }
 
-void RecruitActivityEditorForm::showSelection(QLabel *label, const QString &text, const QString &placeholder)
+void RecruitActivityEditorForm::showSelection(RecruitClampedLabel *label, const QString &text, const QString &placeholder)
 {
     const QString shown = text.trimmed();
-    const QString full = shown.isEmpty() ? placeholder : shown;
-    // At most two lines, then an ellipsis.
-    const QFontMetrics metrics(label->font());
-    const int width = std::max(label->width(), 120);
-    QString elided = full;
-    if (metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWrapAnywhere, full).height() > 2 * metrics.lineSpacing())
-        elided = metrics.elidedText(full, Qt::ElideRight, width * 2 - metrics.averageCharWidth() * 2);
-    label->setText(elided);
-    label->setToolTip(shown.isEmpty() ? QString() : shown);
+    label->setFullText(shown.isEmpty() ? placeholder : shown);
     AppTypography::setRole(label, TextRole::body, shown.isEmpty() ? TextTone::mute : TextTone::primary);
 }
 
@@ -295,7 +293,14 @@ QWidget *RecruitActivityEditorForm::buildCoverSection()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     AppTheme::setLook(scroll, Look::clearScroll);
-    scroll->setFixedHeight(72 + scroll->horizontalScrollBar()->sizeHint().height());
+    const AppThemeColors &c = AppThemeColors::current();
+    scroll->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { background: transparent; height: 8px; margin-top: 2px; }"
+                       "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 24px; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
+            .arg(SheetParts::css(c.borderSoft)));
+    scroll->setFixedHeight(72 + 10);
     layout->addWidget(scroll);
     m_upload = RecruitHomeParts::outlinedButton(QStringLiteral("上传自定义封面"), QStringLiteral("upload"));
     m_upload->setObjectName(QStringLiteral("recruit_cover_upload"));

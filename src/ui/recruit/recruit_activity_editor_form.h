@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class RecruitClampedLabel;
 class RecruitHighlightList;
 class TapArea;
 
@@ -46,8 +47,8 @@ private:
     QLineEdit *lineEdit(const QString &name, const QString &hint, int maxLength);
     QWidget *choiceRow(const QString &name, const QStringList &labels, std::function<void(qint64)> choose,
                        QList<QPushButton *> &chips);
-    TapArea *selectionField(const QString &name, const QString &placeholder, QLabel *&text);
-    void showSelection(QLabel *label, const QString &text, const QString &placeholder);
+    TapArea *selectionField(const QString &name, const QString &placeholder, RecruitClampedLabel *&text);
+    void showSelection(RecruitClampedLabel *label, const QString &text, const QString &placeholder);
 
     RecruitActivityEditorLogic *m_logic;
     QString m_category;
@@ -55,8 +56,8 @@ private:
     QList<TapArea *> m_tiles;
     QPushButton *m_upload = nullptr;
     QLineEdit *m_title = nullptr;
-    QLabel *m_categoryText = nullptr;
-    QLabel *m_audienceText = nullptr;
+    RecruitClampedLabel *m_categoryText = nullptr;
+    RecruitClampedLabel *m_audienceText = nullptr;
     QPlainTextEdit *m_intro = nullptr;
     RecruitHighlightList *m_highlights = nullptr;
     QList<QPushButton *> m_priceChips;

@@ -52,6 +52,10 @@ RecruitHighlightList::RecruitHighlightList(const QString &highlights, QWidget *p
     layout->addLayout(m_column);
     m_add = RecruitHomeParts::outlinedButton(QStringLiteral("添加一条亮点"), QStringLiteral("add"));
     m_add->setObjectName(QStringLiteral("recruit_highlight_add"));
+    const AppThemeColors &c = AppThemeColors::current();
+    m_add->setStyleSheet(m_add->styleSheet()
+                         + QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }")
+                               .arg(c.textMute.name(), c.border.name()));
     connect(m_add, &QPushButton::clicked, this, &RecruitHighlightList::addHighlight);
     layout->addWidget(m_add);
 
@@ -94,9 +98,9 @@ void RecruitHighlightList::appendItem(const QString &text)
                                               2.0, c.textSub)));
     row.remove->setIconSize(QSize(20, 20));
     connect(row.remove, &QPushButton::clicked, this, [this, button = row.remove] { removeHighlight(indexOf(button)); });
-    line->addWidget(row.badge, 0, Qt::AlignTop | Qt::AlignHCenter);
+    line->addWidget(row.badge, 0, Qt::AlignVCenter);
     line->addWidget(row.field, 1);
-    line->addWidget(row.remove, 0, Qt::AlignTop);
+    line->addWidget(row.remove, 0, Qt::AlignVCenter);
     m_column->addWidget(row.box);
     m_rows << row;
 }
