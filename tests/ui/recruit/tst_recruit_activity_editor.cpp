@@ -543,56 +543,62 @@ private Q_SLOTS:
     void deadlinePickers_data()
     {
         QTest::addColumn<QDateTime>("stored");
-        QTest::addColumn<QDate>("opensOn");
-        QTest::newRow("none: a week ahead") << QDateTime() << QDate(2026, 3, 8);
-        QTest::newRow("past: today") << QDateTime(QDate(2026, 2, 1), QTime(9, 0)) << QDate(2026, 3, 1);
-        QTest::newRow("beyond the range: its end") << QDateTime(QDate(2031, 5, 1), QTime(9, 0)) << QDate(2029, 1, 1);
-        QTest::newRow("ahead: itself") << QDateTime(QDate(2026, 4, 2), QTime(9, 0)) << QDate(2026, 4, 2);
+        QTest::addColumn<QString>("untouched");
+        QTest::newRow("none: a week ahead") << QDateTime() << "2026-03-08 10:00";
+        QTest::newRow("past: today") << QDateTime(QDate(2026, 2, 1), QTime(9, 0)) << "2026-03-01 09:00";
+        QTest::newRow("beyond the range: its end") << QDateTime(QDate(2031, 5, 1), QTime(9, 0)) << "2029-01-01 09:00";
+        QTest::newRow("ahead: itself") << QDateTime(QDate(2026, 4, 2), QTime(9, 0)) << "2026-04-02 09:00";
     }
     void deadlinePickers()
     {
         QFETCH(QDateTime, stored);
-        QFETCH(QDate, opensOn);
+        QFETCH(QString, untouched);
         RecruitActivity activity = editorActivity({{QStringLiteral("title"), QStringLiteral("钢琴")}});
         if (stored.isValid())
             activity.signupDeadline = stored;
         open(activity);
-        const QString before = find<QLabel>(QStringLiteral("recruit_deadline_text"))->text();
-        QCOMPARE(before, stored.isValid() ? QStringLiteral("报名截止：") + recruitDateText(stored, true)
-                                          : QStringLiteral("报名截止：不限"));
+        const auto deadlineText = [this] { return find<QLabel>(QStringLiteral("recruit_deadline_text"))->text(); };
+        QCOMPARE(deadlineText(), stored.isValid() ? QStringLiteral("报名截止：") + recruitDateText(stored, true)
+                                                  : QStringLiteral("报名截止：不限"));
         QCOMPARE(find(QStringLiteral("recruit_deadline_clear"))->isVisibleTo(page), stored.isValid());
+        const auto pickDate = [this](std::optional<QDate> date) {
+            click(QStringLiteral("recruit_deadline_set"));
+            QTRY_VERIFY(fx->sheet());
+            auto *calendar = fx->sheet()->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+            QCOMPARE(calendar->minimumDate(), QDate(2026, 3, 1));
+            QCOMPARE(calendar->maximumDate(), QDate(2029, 1, 1));
+            if (date) {
+                calendar->setSelectedDate(*date);
+                Q_EMIT calendar->clicked(*date);
+            }
+            recruitClick(fx->sheet()->findChild<QPushButton *>(QStringLiteral("pickerDone")));
+            QTRY_VERIFY(fx->sheet() && fx->sheet()->findChild<WheelPicker *>(QStringLiteral("hourWheel")));
+        };
+
+        // Both pickers confirmed untouched: where they opened, inside the range.
+        pickDate(std::nullopt);
+        QCOMPARE(fx->sheet()->findChild<WheelPicker *>(QStringLiteral("hourWheel"))->currentText(),
+                 untouched.right(5).left(2));
+        recruitClick(fx->sheet()->findChild<QPushButton *>(QStringLiteral("pickerDone")));
+        QTRY_COMPARE(deadlineText(), QStringLiteral("报名截止：") + untouched);
 
         // Cancelling the time keeps the deadline.
-        click(QStringLiteral("recruit_deadline_set"));
-        QTRY_VERIFY(fx->sheet());
-        auto *calendar = fx->sheet()->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
-        QCOMPARE(calendar->selectedDate(), opensOn);
-        QCOMPARE(calendar->minimumDate(), QDate(2026, 3, 1));
-        QCOMPARE(calendar->maximumDate(), QDate(2029, 1, 1));
-        recruitClick(fx->sheet()->findChild<QPushButton *>(QStringLiteral("pickerDone")));
-        QTRY_VERIFY(fx->sheet() && fx->sheet()->findChild<WheelPicker *>(QStringLiteral("hourWheel")));
+        pickDate(QDate(2026, 3, 5));
         recruitClick(fx->sheet()->findChild<QPushButton *>(QStringLiteral("pickerCancel")));
         QTRY_VERIFY(!fx->sheet());
-        QCOMPARE(find<QLabel>(QStringLiteral("recruit_deadline_text"))->text(), before);
+        QCOMPARE(deadlineText(), QStringLiteral("报名截止：") + untouched);
 
         // A date, then a time.
-        click(QStringLiteral("recruit_deadline_set"));
-        QTRY_VERIFY(fx->sheet());
-        calendar = fx->sheet()->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
-        calendar->setSelectedDate(QDate(2026, 3, 5));
-        Q_EMIT calendar->clicked(QDate(2026, 3, 5));
-        recruitClick(fx->sheet()->findChild<QPushButton *>(QStringLiteral("pickerDone")));
-        QTRY_VERIFY(fx->sheet() && fx->sheet()->findChild<WheelPicker *>(QStringLiteral("hourWheel")));
+        pickDate(QDate(2026, 3, 5));
         auto *hours = fx->sheet()->findChild<WheelPicker *>(QStringLiteral("hourWheel"));
-        QCOMPARE(hours->currentText(), stored.isValid() ? QStringLiteral("09") : QStringLiteral("10"));
         while (hours->currentText() != QLatin1String("09"))
             QTest::keyClick(hours, Qt::Key_Up);
         QTest::keyClick(fx->sheet()->findChild<WheelPicker *>(QStringLiteral("minuteWheel")), Qt::Key_Down);
         recruitClick(fx->sheet()->findChild<QPushButton *>(QStringLiteral("pickerDone")));
-        QTRY_COMPARE(find<QLabel>(QStringLiteral("recruit_deadline_text"))->text(), QStringLiteral("报名截止：2026-03-05 09:05"));
+        QTRY_COMPARE(deadlineText(), QStringLiteral("报名截止：2026-03-05 09:05"));
 
         click(QStringLiteral("recruit_deadline_clear"));
-        QCOMPARE(find<QLabel>(QStringLiteral("recruit_deadline_text"))->text(), QStringLiteral("报名截止：不限"));
+        QCOMPARE(deadlineText(), QStringLiteral("报名截止：不限"));
         QVERIFY(!find(QStringLiteral("recruit_deadline_clear"))->isVisibleTo(page));
         QVERIFY(!page->logic()->activity().signupDeadline);
     }
