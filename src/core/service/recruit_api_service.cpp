@@ -60,13 +60,16 @@ QCoro::Task<RecruitTeacherMedia> recruitMediaReply(QCoro::Task<QJsonObject> uplo
     co_return RecruitTeacherMedia::fromJson(co_await std::move(upload));
 }
 
-QCoro::Task<QJsonObject> recruitUpload(const QString &path, QString filePath, QVariantMap fields)
+QCoro::Task<QJsonObject> recruitSend(MediaUploadClient::Upload upload)
 {
-    MediaUploadClient::Upload upload
-        = MediaUploadClient::namedFile(path, std::move(filePath), std::move(fields));
     upload.unreadableReplyText = QStringLiteral("上传失败，请稍后重试");
     upload.every413IsGatewayLimit = false;
     return MediaUploadClient().send(std::move(upload));
+}
+
+QCoro::Task<QJsonObject> recruitUpload(const QString &path, QString filePath, QVariantMap fields)
+{
+    return recruitSend(MediaUploadClient::namedFile(path, std::move(filePath), std::move(fields)));
 }
 } // namespace
 
@@ -204,6 +207,14 @@ QCoro::Task<void> RecruitApiService::deleteMedia(QString mediaId)
 QCoro::Task<QJsonObject> RecruitApiService::uploadCover(QString filePath)
 {
     return recruitUpload(coverUploadPath, std::move(filePath), {});
+}
+
+QCoro::Task<QJsonObject> RecruitApiService::uploadCover(QByteArray content, QString fileName)
+{
+    MediaUploadClient::Upload upload = MediaUploadClient::namedFile(coverUploadPath, std::move(fileName), {});
+    upload.file.filePath.clear();
+    upload.file.bytes = std::move(content);
+    return recruitSend(std::move(upload));
 }
 
 QCoro::Task<RecruitTeacherMedia> RecruitApiService::uploadMedia(qint64 mediaType, QString filePath)

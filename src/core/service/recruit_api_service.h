@@ -47,6 +47,8 @@ public:
 
     // The stored cover: "coverUrl" and maybe "previewUrl".
     QCoro::Task<QJsonObject> uploadCover(QString filePath);
+    // The same, for a picture already in memory (re-encoded after the pick), sent as fileName.
+    QCoro::Task<QJsonObject> uploadCover(QByteArray content, QString fileName);
     // The new media entry, normally in review.
     QCoro::Task<RecruitTeacherMedia> uploadMedia(qint64 mediaType, QString filePath);
 

@@ -115,6 +115,13 @@ QSize RecruitClampedLabel::minimumSizeHint() const
     return QSize(40, fontMetrics().lineSpacing());
 }
 
+void RecruitClampedLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    relayout();
+    updateGeometry();
+}
+
 void RecruitClampedLabel::relayout()
 {
     const int width = contentsRect().width();

@@ -15,6 +15,7 @@ public:
     RecruitClampedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
 
     QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
     bool isCut() const { return m_cut; }
     // The lines of the text at that width in that font, the last one cut when it goes on.
     static QStringList clampLines(const QString &full, const QFont &font, int width, int maxLines, bool *cut = nullptr);

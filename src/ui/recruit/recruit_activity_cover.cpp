@@ -40,9 +40,14 @@ RecruitActivityCover::RecruitActivityCover(const RecruitActivity &activity, int 
 
 void RecruitActivityCover::setActivity(const RecruitActivity &activity)
 {
+    // A live preview sets the activity on every keystroke: keep a picture that still applies.
+    const bool samePicture = activity.coverType == m_activity.coverType && activity.coverUrl == m_activity.coverUrl
+                             && m_loadGeneration > 0;
     m_activity = activity;
-    m_picture = QImage();
-    loadPicture();
+    if (!samePicture) {
+        m_picture = QImage();
+        loadPicture();
+    }
     update();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_activity_card.h"
+#include "ui/recruit/recruit_activity_editor_page.h"
 #include "ui/recruit/recruit_activity_list_logic.h"
 #include "ui/recruit/recruit_activity_poster_page.h"
 #include "ui/recruit/recruit_home_parts.h"
@@ -127,7 +128,7 @@ RecruitActivityListPage::RecruitActivityListPage(QWidget *parent)
     m_create->setAccessibleName(QStringLiteral("创建活动"));
     m_create->setCursor(Qt::PointingHandCursor);
     AppTheme::setLook(m_create, Look::primaryButton);
-    connect(m_create, &QPushButton::clicked, this, [this] { open(editorPage(std::nullopt), true); });
+    connect(m_create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     connect(m_logic, &RecruitActivityListLogic::changed, this, &RecruitActivityListPage::rebuild);
     connect(m_logic, &RecruitActivityListLogic::filterChanged, this, &RecruitActivityListPage::rebuild);
@@ -163,10 +164,7 @@ void RecruitActivityListPage::toggleSearch()
 
 Page *RecruitActivityListPage::editorPage(const std::optional<RecruitActivity> &activity)
 {
-    QVariantMap args;
-    if (activity)
-        args.insert(QStringLiteral("activityId"), activity->id);
-    return new PlaceholderPage(activity ? QStringLiteral("编辑活动") : QStringLiteral("创建活动"), args);
+    return new RecruitActivityEditorPage(activity);
 }
 
 Page *RecruitActivityListPage::leadListPage(const RecruitActivity &activity)
@@ -342,7 +340,7 @@ void RecruitActivityListPage::rebuildList()
         create->setMinimumHeight(44);
         create->setIcon(QIcon(SvgIcon::pixmap(recruitIconPath(QStringLiteral("add")), QSize(18, 18), 2.0, AppTheme::onPrimary(AppTheme::isDark()))));
         AppTheme::setLook(create, Look::primaryButton);
-        connect(create, &QPushButton::clicked, this, [this] { open(editorPage(std::nullopt), true); });
+        connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
         auto *view = buildStateView(QStringLiteral("campaign"), QStringLiteral("创建第一个招生活动"),
                                     QStringLiteral("填写活动价格、时间和亮点，发布后自动生成带小程序码的朋友圈海报。"), create);
         view->setObjectName(QStringLiteral("recruitListEmpty"));
@@ -440,6 +438,18 @@ QCoro::Task<void> RecruitActivityListPage::open(Page *page, bool reloadAfter)
         self->reload();
 }
 
+QCoro::Task<void> RecruitActivityListPage::openEditor(std::optional<RecruitActivity> activity)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    QPointer<RecruitActivityListPage> self(this);
+    // Only a saved or published activity changes the list.
+    const QVariant result = co_await navigator->pushPageForResult(editorPage(activity));
+    if (result.toBool() && self && !self->isClosed())
+        self->reload();
+}
+
 QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary summary)
 {
     QPointer<RecruitActivityListPage> self(this);
@@ -522,8 +532,7 @@ QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary su
     const QString key = chosen->toString();
     if (key == QLatin1String("edit"))
         {
-        Page *editor = editorPage(summary.activity);
-        co_await self->open(editor, true);
+        co_await self->openEditor(summary.activity);
     }
     else if (key == QLatin1String("leads"))
         {

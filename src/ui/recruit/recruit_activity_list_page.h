@@ -31,7 +31,7 @@ public:
     void reload();
     void toggleSearch();
 
-    // The screens it opens, as objects, until they exist.
+    // The screens it opens, as objects (stand-ins for those still to come).
     static Page *editorPage(const std::optional<RecruitActivity> &activity);
     static Page *leadListPage(const RecruitActivity &activity);
     static Page *promoterPage(const RecruitActivity &activity);
@@ -50,6 +50,7 @@ private:
     void fillRows();
     void placeCreateButton();
     QCoro::Task<void> open(Page *page, bool reloadAfter);
+    QCoro::Task<void> openEditor(std::optional<RecruitActivity> activity);
     QCoro::Task<void> showActions(RecruitActivitySummary summary);
     QCoro::Task<void> openPoster(RecruitActivitySummary summary);
     QCoro::Task<void> changeStatus(RecruitActivitySummary summary, qint64 status);

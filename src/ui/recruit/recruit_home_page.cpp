@@ -7,6 +7,7 @@
 #include "ui/recruit/recruit_lead_list_page.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_activity_editor_page.h"
 #include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/recruit/recruit_home_logic.h"
 #include "ui/recruit/recruit_home_parts.h"
@@ -116,7 +117,7 @@ void RecruitHomePage::reload()
 
 Page *RecruitHomePage::activityEditorPage()
 {
-    return new PlaceholderPage(QStringLiteral("添加活动"));
+    return new RecruitActivityEditorPage(std::nullopt);
 }
 
 Page *RecruitHomePage::activityListPage()

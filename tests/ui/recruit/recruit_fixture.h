@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 
 #include <QLabel>
 #include <QTest>
@@ -55,6 +56,14 @@ struct RecruitFixture {
     }
     ModalSheet *sheet() const { return ModalSheet::current(window.get()); }
 };
+
+// Types text as an input method commits it (QTest's key clicks take ASCII only).
+inline void recruitType(QWidget *field, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+}
 
 inline void recruitClick(QWidget *widget)
 {

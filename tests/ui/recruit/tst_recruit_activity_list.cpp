@@ -112,8 +112,14 @@ private Q_SLOTS:
         QVERIFY(find(QStringLiteral("recruitListEmpty")));
         QVERIFY(!find(QStringLiteral("recruitListTabs")));
         recruitClick(find(QStringLiteral("recruitEmptyCreate")));
-        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("创建活动"));
+        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("创建招生活动"));
+        // Left without saving: nothing changed, nothing to reload.
         fx->navigator->currentPage()->close();
+        QTRY_COMPARE(fx->navigator->currentPage(), page.data());
+        QCOMPARE(loads(), 1);
+        recruitClick(find(QStringLiteral("recruitEmptyCreate")));
+        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("创建招生活动"));
+        fx->navigator->currentPage()->close(true);
         QTRY_COMPARE(loads(), 2);
         QTRY_VERIFY(!page->logic()->isLoading());
 
@@ -306,7 +312,7 @@ private Q_SLOTS:
         fx->navigator->currentPage()->close();
         QTRY_COMPARE(loads(), before + 1);
         choose(QStringLiteral("招生"), QStringLiteral("edit"));
-        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("编辑活动"));
+        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("编辑招生活动"));
         fx->navigator->currentPage()->close();
         QTRY_COMPARE(fx->navigator->currentPage(), page.data());
         recruitClick(find(QStringLiteral("recruitListProfileAction")));
@@ -447,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(cards().size() >= 2);
         QVERIFY(cards().at(0)->mapTo(page, QPoint()).y() != cards().at(1)->mapTo(page, QPoint()).y());
         recruitClick(find(QStringLiteral("recruitListCreate")));
-        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("创建活动"));
+        QTRY_COMPARE(fx->placeholderTitle(), QStringLiteral("创建招生活动"));
         fx->navigator->currentPage()->close();
     }
 };

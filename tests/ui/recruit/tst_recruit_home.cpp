@@ -131,9 +131,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("ownLoads");
         // The leads it loads itself.
         QTest::addColumn<int>("ownLeadLoads");
-        QTest::newRow("add action") << "recruit_add_activity_action" << "添加活动" << 1000 << 0 << 0;
+        QTest::newRow("add action") << "recruit_add_activity_action" << "创建招生活动" << 1000 << 0 << 0;
         QTest::newRow("activity list") << "recruit_activity_list_entry" << "招生活动" << 1000 << 1 << 0;
-        QTest::newRow("create activity") << "recruit_create_activity_entry" << "添加活动" << 700 << 0 << 0;
+        QTest::newRow("create activity") << "recruit_create_activity_entry" << "创建招生活动" << 700 << 0 << 0;
         QTest::newRow("profile") << "recruit_profile_entry" << "老师公开主页" << 1000 << 0 << 0;
         QTest::newRow("leads") << "recruit_lead_entry" << "招生线索" << 1000 << 0 << 1;
         QTest::newRow("tutorial") << "recruit_tutorial_entry" << "" << 1000 << 0 << 0;
