@@ -43,6 +43,13 @@ class FakeDeviceApi;
 //   "学员姓名不能为空". Hours are never taken from an update. "member/getDetail" {memberId}
 //   answers {total, process, bound: false}; "member/deleteMemberById" {memberId} takes the
 //   student and its plans away (code 1 "学员不存在" for an unknown one).
+// - "memberSubscription/list" (query memberId) answers the student's plans in the order added;
+//   "memberSubscription/add" {memberId, periodType, startDate, endDate, limitType, limitCount,
+//   remark, price?} stores a plan and answers it, "memberSubscription/update" (the same and id)
+//   replaces one and answers null; an end before the start answers code 1.
+//   "memberSubscription/pause" {subscriptionId (an integer), startDate, endDate, remark} moves
+//   the end later by the paused days and answers true; "memberSubscription/resume"
+//   {subscriptionId} ends the pause today and takes the days not paused back off the end.
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
 class FakeMemberApi {
@@ -76,8 +83,15 @@ public:
         int limitCount = 0;
         // The lesson days it paid for, one entry per lesson.
         QList<QDate> uses;
+        // Paused whatever the day, or within a pause from pauseStart to the day before resumeDate.
         bool paused = false;
         QDate resumeDate;
+        QDate pauseStart;
+        QString remark;
+        bool pausedOn(const QDate &day) const
+        {
+            return paused || (pauseStart.isValid() && pauseStart <= day && day < resumeDate);
+        }
     };
 
     struct Payment {
@@ -152,6 +166,11 @@ private:
     Reply updateMemberReply(const Request &request);
     Reply detailReply(const Request &request);
     Reply deleteMemberReply(const Request &request);
+    Reply listPlansReply(const Request &request) const;
+    Reply savePlanReply(const Request &request, bool update);
+    Reply pausePlanReply(const Request &request);
+    Reply resumePlanReply(const Request &request);
+    static QJsonObject planJson(const Subscription &plan);
     static QJsonObject tagJson(const Tag &tag);
     static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);
