@@ -388,10 +388,10 @@ void MemberDetailPage::refreshHero()
     const AppThemeColors &colors = AppThemeColors::current();
     AvatarView::Look look;
     look.fill = memberDetailAvatarSoft(member.color);
+    look.ink = memberDetailAvatarInk(member.color);
     look.shadow = false;
     m_avatar->setLook(look);
     m_avatar->setSource(QString(), AvatarView::initialOf(member.name));
-    m_avatar->setStyleSheet(QStringLiteral("color: %1;").arg(SheetParts::css(memberDetailAvatarInk(member.color))));
     m_name->setText(member.name);
     m_name->setToolTip(member.name);
     while (QLayoutItem *item = m_badges->takeAt(0)) {

@@ -211,6 +211,11 @@ QWidget *MemberSubscriptionTab::card(const ActiveSubscription &plan, const QDate
         label->setObjectName(QStringLiteral("memberSubscriptionColumnLabel"));
         QLabel *value = memberSubscriptionWhite(columns[i].second, TextRole::cardTitle, 255, face);
         value->setObjectName(QStringLiteral("memberSubscriptionColumnValue"));
+        // One line height for Latin and Chinese values alike, so the columns line up.
+        label->setFixedHeight(18);
+        value->setFixedHeight(26);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         // Columns share the row; a long value may shrink its column, never wrap.
         label->setMinimumWidth(0);
         value->setMinimumWidth(0);
