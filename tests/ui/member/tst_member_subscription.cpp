@@ -430,6 +430,21 @@ private Q_SLOTS:
         QCOMPARE(f->members->subscription(id)->endDate, QDate(2024, 5, 11));
     }
 
+    // An add answered without the plan is no success: no toast, the sheet stays, no reload.
+    void anAddWithoutDataIsNoSuccess()
+    {
+        show();
+        tapHalf(1);
+        click(u"memberSubscriptionOpen"_s);
+        f->service->script(u"memberSubscription/add"_s, TestService::envelope(QJsonValue::Null));
+        click(u"memberSubscriptionConfirm"_s);
+        QTRY_COMPARE(f->service->countOf(u"memberSubscription/add"_s), 1);
+        QTest::qWait(100);
+        QVERIFY(!f->overlay->events.contains(u"success:已开通"_s));
+        QVERIFY(find<QWidget>(u"memberSubscriptionSheet"_s));
+        QCOMPARE(f->service->countOf(u"memberSubscription/active"_s), 1);
+    }
+
     // A refused pause keeps the sheet and what was typed.
     void aRefusalKeepsTheSheet()
     {
