@@ -67,6 +67,13 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("member/getDetail"), post, [this](const Request &r) { return detailReply(r); });
     install(QStringLiteral("member/deleteMemberById"), post, [this](const Request &r) { return deleteMemberReply(r); });
     installBinding();
+    install(QStringLiteral("memberSubscription/list"), QStringLiteral("GET"),
+            [this](const Request &r) { return listPlansReply(r); });
+    install(QStringLiteral("memberSubscription/add"), post, [this](const Request &r) { return savePlanReply(r, false); });
+    install(QStringLiteral("memberSubscription/update"), post,
+            [this](const Request &r) { return savePlanReply(r, true); });
+    install(QStringLiteral("memberSubscription/pause"), post, [this](const Request &r) { return pausePlanReply(r); });
+    install(QStringLiteral("memberSubscription/resume"), post, [this](const Request &r) { return resumePlanReply(r); });
 }
 
 QJsonObject FakeMemberApi::memberJson(const Student &student)
@@ -207,6 +214,117 @@ TestService::Reply FakeMemberApi::deleteMemberReply(const Request &request)
     if (!m_students.remove(id))
         return TestService::failure(1, QStringLiteral("学员不存在"));
     m_subscriptions.removeIf([&id](const Subscription &plan) { return plan.memberId == id; });
+    return TestService::envelope(true);
+}
+
+QJsonObject FakeMemberApi::planJson(const Subscription &plan)
+{
+    return {{QStringLiteral("id"), plan.id},
+            {QStringLiteral("memberId"), plan.memberId},
+            {QStringLiteral("status"), plan.status},
+            {QStringLiteral("periodType"), plan.periodType},
+            {QStringLiteral("startDate"), dayText(plan.startDate)},
+            {QStringLiteral("endDate"), dayText(plan.endDate)},
+            {QStringLiteral("price"), plan.price},
+            {QStringLiteral("limitType"), plan.limitType},
+            {QStringLiteral("limitCount"), plan.limitCount},
+            {QStringLiteral("remark"), plan.remark.isEmpty() ? QJsonValue() : QJsonValue(plan.remark)}};
+}
+
+TestService::Reply FakeMemberApi::listPlansReply(const Request &request) const
+{
+    const QString memberId = request.query.queryItemValue(QStringLiteral("memberId"));
+    QJsonArray plans;
+    for (const Subscription &plan : m_subscriptions)
+        if (plan.memberId == memberId)
+            plans.append(planJson(plan));
+    return TestService::envelope(plans);
+}
+
+namespace {
+QDate fakeMemberDay(const QJsonValue &text)
+{
+    return QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
+}
+
+// Plan ids are integers on the wire; text or a fraction is refused.
+std::optional<qint64> fakeMemberPlanId(const QJsonValue &value)
+{
+    if (!value.isDouble() || value.toDouble() != double(value.toInteger()))
+        return std::nullopt;
+    return value.toInteger();
+}
+} // namespace
+
+TestService::Reply FakeMemberApi::savePlanReply(const Request &request, bool update)
+{
+    const QJsonObject body = request.json().toObject();
+    Subscription plan;
+    if (update) {
+        const std::optional<qint64> id = fakeMemberPlanId(body.value(u"id"));
+        const Subscription *known = id ? subscription(*id) : nullptr;
+        if (!known)
+            return TestService::failure(1, QStringLiteral("订阅不存在"));
+        plan = *known;
+    }
+    plan.memberId = body.value(u"memberId").toString();
+    if (!m_students.contains(plan.memberId))
+        return TestService::failure(1, QStringLiteral("学员不存在"));
+    plan.periodType = body.value(u"periodType").toInt();
+    plan.startDate = fakeMemberDay(body.value(u"startDate"));
+    plan.endDate = fakeMemberDay(body.value(u"endDate"));
+    if (!plan.startDate.isValid() || !plan.endDate.isValid() || plan.endDate < plan.startDate)
+        return TestService::failure(1, QStringLiteral("结束日期不能早于开始日期"));
+    plan.limitType = body.value(u"limitType").toInt();
+    plan.limitCount = body.value(u"limitCount").toInt();
+    plan.price = body.value(u"price").toDouble(update ? plan.price : 0);
+    plan.remark = body.value(u"remark").toString();
+    plan.status = 1;
+    if (!update) {
+        const qint64 id = addSubscription(plan);
+        return TestService::envelope(planJson(*subscription(id)));
+    }
+    *subscription(plan.id) = plan;
+    return TestService::envelope(QJsonValue::Null);
+}
+
+TestService::Reply FakeMemberApi::pausePlanReply(const Request &request)
+{
+    const QJsonObject body = request.json().toObject();
+    const std::optional<qint64> id = fakeMemberPlanId(body.value(u"subscriptionId"));
+    if (!id)
+        return TestService::failure(400, QStringLiteral("参数错误"));
+    Subscription *plan = subscription(*id);
+    if (!plan)
+        return TestService::failure(1, QStringLiteral("订阅不存在"));
+    const QDate start = fakeMemberDay(body.value(u"startDate"));
+    const QDate end = fakeMemberDay(body.value(u"endDate"));
+    if (!start.isValid() || !end.isValid() || end < start)
+        return TestService::failure(1, QStringLiteral("结束日期不能早于开始日期"));
+    plan->endDate = plan->endDate.addDays(start.daysTo(end) + 1);
+    plan->pauseStart = start;
+    plan->resumeDate = end.addDays(1);
+    return TestService::envelope(true);
+}
+
+TestService::Reply FakeMemberApi::resumePlanReply(const Request &request)
+{
+    const std::optional<qint64> id = fakeMemberPlanId(request.json().toObject().value(u"subscriptionId"));
+    if (!id)
+        return TestService::failure(400, QStringLiteral("参数错误"));
+    Subscription *plan = subscription(*id);
+    if (!plan)
+        return TestService::failure(1, QStringLiteral("订阅不存在"));
+    const QDate day = today();
+    const bool pending = plan->pauseStart.isValid() && day < plan->resumeDate;
+    if (!plan->paused && !pending)
+        return TestService::failure(1, QStringLiteral("订阅未停卡"));
+    // The days from today (or the pause's start, if later) to its end were never paused.
+    if (pending)
+        plan->endDate = plan->endDate.addDays(-std::max(day, plan->pauseStart).daysTo(plan->resumeDate));
+    plan->paused = false;
+    plan->pauseStart = {};
+    plan->resumeDate = {};
     return TestService::envelope(true);
 }
 
@@ -436,7 +554,8 @@ QJsonValue FakeMemberApi::activeOn(const QString &memberId, const QDate &day) co
     const Subscription &plan = *chosen;
     const int state = plan.status == 0 ? 0 : day < plan.startDate ? 3 : day > plan.endDate ? 4 : 1;
     const int used = usesAround(plan, day);
-    QJsonObject reply{{QStringLiteral("active"), state == 1 && !plan.paused},
+    const bool paused = plan.pausedOn(day);
+    QJsonObject reply{{QStringLiteral("active"), state == 1 && !paused},
                       {QStringLiteral("state"), state},
                       {QStringLiteral("subscriptionId"), plan.id},
                       {QStringLiteral("periodType"), plan.periodType},
@@ -447,9 +566,9 @@ QJsonValue FakeMemberApi::activeOn(const QString &memberId, const QDate &day) co
                       {QStringLiteral("limitCount"), plan.limitCount},
                       {QStringLiteral("usedCount"), used},
                       {QStringLiteral("limitReached"), plan.limitType != 0 && used >= plan.limitCount},
-                      {QStringLiteral("paused"), plan.paused},
+                      {QStringLiteral("paused"), paused},
                       {QStringLiteral("resumeDate"),
-                       plan.resumeDate.isValid() ? QJsonValue(dayText(plan.resumeDate)) : QJsonValue()}};
+                       paused && plan.resumeDate.isValid() ? QJsonValue(dayText(plan.resumeDate)) : QJsonValue()}};
     return reply;
 }
 
@@ -516,7 +635,9 @@ QJsonObject FakeMemberApi::state() const
                                  {QStringLiteral("limitCount"), plan.limitCount},
                                  {QStringLiteral("uses"), uses},
                                  {QStringLiteral("paused"), plan.paused},
-                                 {QStringLiteral("resumeDate"), dayText(plan.resumeDate)}});
+                                 {QStringLiteral("resumeDate"), dayText(plan.resumeDate)},
+                                 {QStringLiteral("pauseStart"), dayText(plan.pauseStart)},
+                                 {QStringLiteral("remark"), plan.remark}});
     }
     QJsonArray payments;
     for (const Payment &record : m_payments)
@@ -570,6 +691,8 @@ void FakeMemberApi::restore(const QJsonObject &state)
             plan.uses.append(day(use));
         plan.paused = item.value(u"paused").toBool();
         plan.resumeDate = day(item.value(u"resumeDate"));
+        plan.pauseStart = day(item.value(u"pauseStart"));
+        plan.remark = item.value(u"remark").toString();
         m_subscriptions.append(plan);
     }
     m_nextSubscriptionId = state.value(u"nextSubscriptionId").toInteger(101);

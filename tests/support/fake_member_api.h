@@ -52,6 +52,13 @@ class FakeDeviceApi;
 //   carrying it in "code" after setInviteCodeAsUrl(true), and voids the student's previous one;
 //   "invite/generateUrlLink" a link on the configured WeChat hosts; "member/unbindWechat"
 //   {memberId} clears the student's binding. An unknown student answers code 1 "学员不存在".
+// - "memberSubscription/list" (query memberId) answers the student's plans in the order added;
+//   "memberSubscription/add" {memberId, periodType, startDate, endDate, limitType, limitCount,
+//   remark, price?} stores a plan and answers it, "memberSubscription/update" (the same and id)
+//   replaces one and answers null; an end before the start answers code 1.
+//   "memberSubscription/pause" {subscriptionId (an integer), startDate, endDate, remark} moves
+//   the end later by the paused days and answers true; "memberSubscription/resume"
+//   {subscriptionId} ends the pause today and takes the days not paused back off the end.
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
 class FakeMemberApi {
@@ -89,8 +96,15 @@ public:
         int limitCount = 0;
         // The lesson days it paid for, one entry per lesson.
         QList<QDate> uses;
+        // Paused whatever the day, or within a pause from pauseStart to the day before resumeDate.
         bool paused = false;
         QDate resumeDate;
+        QDate pauseStart;
+        QString remark;
+        bool pausedOn(const QDate &day) const
+        {
+            return paused || (pauseStart.isValid() && pauseStart <= day && day < resumeDate);
+        }
     };
 
     struct Payment {
@@ -179,6 +193,11 @@ private:
     Reply inviteLinkReply(const Request &request);
     Reply unbindReply(const Request &request);
     static QJsonObject reconciliationItem(const Student &student);
+    Reply listPlansReply(const Request &request) const;
+    Reply savePlanReply(const Request &request, bool update);
+    Reply pausePlanReply(const Request &request);
+    Reply resumePlanReply(const Request &request);
+    static QJsonObject planJson(const Subscription &plan);
     static QJsonObject tagJson(const Tag &tag);
     static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);

@@ -85,6 +85,24 @@ void addDemoHours(FakeMemberApi &members)
     monthly.limitType = 2;
     monthly.limitCount = 2;
     members.addSubscription(monthly);
+    // A quarter paused this week and a month that has ended, for the detail's other card looks.
+    FakeMemberApi::Subscription paused;
+    paused.memberId = QStringLiteral("3");
+    paused.periodType = 2;
+    paused.startDate = today.addDays(-40);
+    paused.endDate = paused.startDate.addMonths(3).addDays(-1).addDays(7);
+    paused.price = 3000;
+    paused.pauseStart = today.addDays(-2);
+    paused.resumeDate = today.addDays(5);
+    members.addSubscription(paused);
+    FakeMemberApi::Subscription ended;
+    ended.memberId = QStringLiteral("2");
+    ended.startDate = today.addDays(-40);
+    ended.endDate = ended.startDate.addMonths(1).addDays(-1);
+    ended.price = 800;
+    ended.limitType = 3;
+    ended.limitCount = 4;
+    members.addSubscription(ended);
 }
 
 // Lessons around the current week, so the timetable shows something on any day.

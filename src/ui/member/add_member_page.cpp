@@ -94,9 +94,10 @@ protected:
             painter.setPen(QPen(colors.surface, 2));
             painter.drawEllipse(dot.adjusted(1, 1, -1, -1));
         }
-        painter.setPen(Qt::NoPen);
+        // A hairline keeps the palest colours apart from the card.
+        painter.setPen(QPen(colors.border, 1));
         painter.setBrush(m_color);
-        painter.drawEllipse(m_selected ? dot.adjusted(2, 2, -2, -2) : dot);
+        painter.drawEllipse(m_selected ? dot.adjusted(2, 2, -2, -2) : dot.adjusted(0.5, 0.5, -0.5, -0.5));
         if (m_selected) {
             QPainterPath check;
             const QPointF c = dot.center();

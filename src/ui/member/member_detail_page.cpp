@@ -19,6 +19,9 @@
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_hour_reconciliation_banner.h"
 #include "ui/member/member_invite_button.h"
+#include "ui/member/member_billing_switch.h"
+#include "ui/member/member_detail_row.h"
+#include "ui/member/member_glyphs.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -32,6 +35,7 @@
 #include "ui/widgets/sheet_parts.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -146,9 +150,10 @@ QCoro::Task<void> memberDetailFetch(QString memberId, std::shared_ptr<std::optio
 }
 } // namespace
 
-MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
+MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWidget *parent)
     : Page(parent)
     , m_member(member ? std::move(member) : std::make_shared<Member>())
+    , m_clock(clock)
 {
     setObjectName(QStringLiteral("memberDetailPage"));
     AppTheme::setLook(this, Look::page);
@@ -212,12 +217,20 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
 
     QWidget *billing = memberDetailCard(column);
     billing->setObjectName(QStringLiteral("memberDetailBilling"));
-    auto *billingColumn = new QVBoxLayout(billing);
-    billingColumn->setContentsMargins(16, 14, 16, 16);
-    billingColumn->setSpacing(12);
+    m_billingColumn = new QVBoxLayout(billing);
+    m_billingColumn->setContentsMargins(16, 14, 16, 16);
+    m_billingColumn->setSpacing(12);
     auto *billingTitle = new QLabel(texts->memberBillingMethod(), billing);
     AppTypography::setRole(billingTitle, TextRole::bodyBold);
-    billingColumn->addWidget(billingTitle);
+    m_billingColumn->addWidget(billingTitle);
+    m_switch = new MemberBillingSwitch(billing);
+    connect(m_switch, &MemberBillingSwitch::chosen, this, &MemberDetailPage::chooseSegment);
+    m_billingColumn->addWidget(m_switch);
+    m_hoursHalf = new QWidget(billing);
+    m_hoursHalf->setObjectName(QStringLiteral("memberDetailHoursHalf"));
+    auto *billingColumn = new QVBoxLayout(m_hoursHalf);
+    billingColumn->setContentsMargins(0, 4, 0, 0);
+    billingColumn->setSpacing(12);
     auto *figures = new QHBoxLayout;
     const QList<std::pair<QString, QString>> figureNames{
         {QStringLiteral("memberDetailTotal"), texts->lessonTotalHoursLabel()},
@@ -232,8 +245,8 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
         if (i + 1 < figureNames.size()) {
             auto *divider = new QWidget(billing);
             divider->setFixedWidth(1);
-            AppTheme::setLook(divider, Look::divider);
             divider->setAttribute(Qt::WA_StyledBackground);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(SheetParts::css(colors.border)));
             figures->addWidget(divider);
         }
     }
@@ -252,8 +265,10 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
     renew->setObjectName(QStringLiteral("memberDetailRenew"));
     renew->setMinimumHeight(44);
     AppTheme::setLook(renew, Look::primaryButton);
+    AppTypography::setRole(renew, TextRole::bodyStrong, TextTone::onPrimary);
     connect(renew, &QPushButton::clicked, this, [this] { openRenew(); });
     billingColumn->addWidget(renew);
+    m_billingColumn->addWidget(m_hoursHalf);
     content->addWidget(billing);
 
     m_contactCard = memberDetailCard(column);
@@ -266,7 +281,6 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
     scroll->setWidget(host);
     scroll->setWidgetResizable(true);
     layout->addWidget(scroll, 1);
-    Q_UNUSED(colors);
 
     const QPointer<MemberDetailPage> self(this);
     m_refreshListener = EventBus::bus().on(QStringLiteral("refreshMember"), [self](const QVariant &payload) {
@@ -294,7 +308,9 @@ MemberDetailPage::MemberDetailPage(SharedMember member, QWidget *parent)
         self->refresh();
     });
     refresh();
+    refreshBilling();
     loadDetail();
+    loadSubscription();
 }
 
 MemberDetailPage::~MemberDetailPage()
@@ -308,12 +324,12 @@ MemberDetailPage *MemberDetailPage::open(const Member &member)
     return open(std::make_shared<Member>(member));
 }
 
-MemberDetailPage *MemberDetailPage::open(SharedMember member)
+MemberDetailPage *MemberDetailPage::open(SharedMember member, const Clock &clock)
 {
     QWidget *window = AppDialog::hostWindow();
     if (!window)
         return nullptr;
-    auto *page = new MemberDetailPage(std::move(member));
+    auto *page = new MemberDetailPage(std::move(member), clock);
     // A side panel of its own, so that it also shows over the lesson detail's panel.
     new DesktopSidePanel(page, window);
     page->setFocus();
@@ -365,10 +381,10 @@ void MemberDetailPage::refreshHero()
     const AppThemeColors &colors = AppThemeColors::current();
     AvatarView::Look look;
     look.fill = memberDetailAvatarSoft(member.color);
+    look.ink = memberDetailAvatarInk(member.color);
     look.shadow = false;
     m_avatar->setLook(look);
     m_avatar->setSource(QString(), AvatarView::initialOf(member.name));
-    m_avatar->setStyleSheet(QStringLiteral("color: %1;").arg(SheetParts::css(memberDetailAvatarInk(member.color))));
     m_name->setFullText(member.name);
     while (QLayoutItem *item = m_badges->takeAt(0)) {
         delete item->widget();
@@ -418,6 +434,7 @@ void MemberDetailPage::refreshHours()
     else
         m_status->setText(texts->memberHoursCritical());
     m_hourBanner->refresh();
+    refreshBillingSwitch();
 }
 
 void MemberDetailPage::applyHours(double total, double used)
@@ -438,39 +455,29 @@ void MemberDetailPage::refreshContact()
     }
     const auto texts = L();
     const Member &member = *m_member;
-    const auto addRow = [this](const QString &objectName, const QString &label, const QString &value,
-                               std::function<void()> action) {
+    const auto addRow = [this](const QString &objectName, LineGlyph::Painter icon, const QString &label,
+                               const QString &value, std::function<void()> action) {
         if (m_contactRows->count() > 0) {
-            auto *divider = new QWidget(m_contactCard);
-            divider->setFixedHeight(1);
+            auto *divider = new QFrame(m_contactCard);
             AppTheme::setLook(divider, Look::divider);
-            divider->setAttribute(Qt::WA_StyledBackground);
             m_contactRows->addWidget(divider);
         }
-        QString text = label;
-        if (!value.isEmpty())
-            text += QStringLiteral("\n") + value;
-        auto *row = new QPushButton(text, m_contactCard);
+        auto *row = new MemberDetailRow(std::move(icon), label, value, bool(action), m_contactCard);
         row->setObjectName(objectName);
-        row->setMinimumHeight(52);
-        row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
-        AppTheme::setLook(row, Look::plainTextButton);
-        if (action) {
-            row->setCursor(Qt::PointingHandCursor);
-            connect(row, &QPushButton::clicked, this, std::move(action));
-        } else {
-            row->setFocusPolicy(Qt::NoFocus);
-        }
+        if (action)
+            connect(row, &QAbstractButton::clicked, this, std::move(action));
         m_contactRows->addWidget(row);
     };
-    addRow(QStringLiteral("memberDetailUpcoming"), texts->memberUpcomingTitle() + QStringLiteral("  ›"), {},
+    addRow(QStringLiteral("memberDetailUpcoming"), MemberGlyphs::calendar, texts->memberUpcomingTitle(), {},
            [this] { openRoute(QStringLiteral("/MemberUpcomingLessonPage")); });
-    addRow(QStringLiteral("memberDetailRecords"), texts->excelSheetName() + QStringLiteral("  ›"), {},
+    addRow(QStringLiteral("memberDetailRecords"), MemberGlyphs::history, texts->scheduleDeleteRecords(), {},
            [this] { openRoute(QStringLiteral("/MemberLessonRecordPage")); });
     if (member.mobile && !member.mobile->isEmpty())
-        addRow(QStringLiteral("memberDetailPhone"), texts->memberContactLabel(), *member.mobile, [this] { call(); });
+        addRow(QStringLiteral("memberDetailPhone"), MemberGlyphs::phone, texts->memberContactLabel(), *member.mobile,
+               [this] { call(); });
     if (member.address && !member.address->isEmpty())
-        addRow(QStringLiteral("memberDetailAddress"), texts->memberAddressLabel(), *member.address, {});
+        addRow(QStringLiteral("memberDetailAddress"), MemberGlyphs::location, texts->memberAddressLabel(),
+               *member.address, {});
 }
 
 void MemberDetailPage::openRoute(const QString &route)

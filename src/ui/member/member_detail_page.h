@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/clock.h"
+#include "core/bean/member/active_subscription.h"
 #include "core/bean/member/member.h"
 #include "core/eventbus/event_bus.h"
 #include "ui/routers/page.h"
@@ -16,19 +18,25 @@ class QVBoxLayout;
 class MemberDetailHoursBar;
 class MemberHourReconciliationBanner;
 class MemberInviteButton;
+class MemberBillingSwitch;
 
-// One student: the hero card, the hours with the way to renew, the contact card, editing
-// and deleting. Leaving it (back, Escape, Alt+Left, the mouse's back button) closes it with
+// One student: the hero card, the billing card (hours with the way to renew, or the
+// subscription with its sheets), the contact card, editing and deleting. Leaving it (back, Escape, Alt+Left, the mouse's back button) closes it with
 // its current record; a deletion closes it with nothing.
 class MemberDetailPage : public Page {
     Q_OBJECT
 public:
-    explicit MemberDetailPage(SharedMember member, QWidget *parent = nullptr);
+    // "Today" of the subscription half comes from the clock, which outlives the page.
+    explicit MemberDetailPage(SharedMember member, const Clock &clock = Clock::system(), QWidget *parent = nullptr);
     ~MemberDetailPage() override;
 
     const Member &member() const { return *m_member; }
     SharedMember sharedMember() const { return m_member; }
     bool isLoading() const { return m_loading; }
+    bool isBound() const { return m_bound; }
+    // 0 the hours half of the billing card, 1 the subscription half.
+    int billingSegment() const { return m_segment; }
+    const std::optional<ActiveSubscription> &displayedSubscription() const { return m_subscription; }
     // Bought minus used: the record's until the detail loaded, then the detail's.
     double remaining() const;
     // The figures of "member/getDetail"; none while loading or when the reply lacked one.
@@ -42,13 +50,15 @@ public:
     // Shows the student's page over the current screen (over an open side panel too);
     // returns it, or none without a window. The shared record is the opener's own.
     static MemberDetailPage *open(const Member &member);
-    static MemberDetailPage *open(SharedMember member);
+    static MemberDetailPage *open(SharedMember member, const Clock &clock = Clock::system());
 
     // With syncStudentCache the detail's figures are copied into the record too.
     QCoro::Task<bool> loadDetail(bool syncStudentCache = false);
     QCoro::Task<void> editMember();
     QCoro::Task<void> deleteMember();
     QCoro::Task<void> openRenew();
+    // The active plan, else the list's latest; a failure leaves what is shown.
+    QCoro::Task<void> loadSubscription();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -62,12 +72,22 @@ private:
     void refreshContact();
     void call();
     void openRoute(const QString &route);
+    void refreshBilling();
+    void refreshBillingSwitch();
+    void chooseSegment(int segment);
+    QCoro::Task<void> openSubscriptionSheet(bool existing);
+    QCoro::Task<void> openPauseSheet();
+    QCoro::Task<void> resumeSubscription();
 
     SharedMember m_member;
+    const Clock &m_clock;
     std::optional<double> m_total;
     std::optional<double> m_used;
     bool m_loading = true;
     bool m_bound = false;
+    std::optional<ActiveSubscription> m_subscription;
+    int m_segment = 0;
+    bool m_segmentChosen = false;
     EventBus::ListenerId m_refreshListener = 0;
     EventBus::ListenerId m_hoursListener = 0;
 
@@ -80,6 +100,10 @@ private:
     QLabel *m_remainingFigure = nullptr;
     MemberDetailHoursBar *m_bar = nullptr;
     QLabel *m_status = nullptr;
+    MemberBillingSwitch *m_switch = nullptr;
+    QWidget *m_hoursHalf = nullptr;
+    QWidget *m_subscriptionHalf = nullptr;
+    QVBoxLayout *m_billingColumn = nullptr;
     QVBoxLayout *m_contactRows = nullptr;
     QWidget *m_contactCard = nullptr;
     MemberHourReconciliationBanner *m_hourBanner = nullptr;

@@ -78,4 +78,31 @@ void progress(QPainter &painter, const QRectF &target, const QColor &ink)
     painter.drawPolyline(QPolygonF{{4, 17}, {9, 12}, {13, 15}, {20, 7}});
     painter.drawPolyline(QPolygonF{{15, 7}, {20, 7}, {20, 12}});
 }
+
+void history(QPainter &painter, const QRectF &target, const QColor &ink)
+{
+    LineGlyph::Grid grid(painter, target, ink, 2);
+    painter.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -290 * 16);
+    painter.drawPolyline(QPolygonF{{3.5, 8}, {4.6, 11.2}, {7.8, 10.2}});
+    painter.drawPolyline(QPolygonF{{12, 8}, {12, 12}, {15, 14}});
+}
+
+void phone(QPainter &painter, const QRectF &target, const QColor &ink)
+{
+    LineGlyph::Grid grid(painter, target, ink, 2);
+    painter.drawRoundedRect(QRectF(7, 3, 10, 18), 2.5, 2.5);
+    painter.drawLine(QPointF(11, 17.5), QPointF(13, 17.5));
+}
+
+void location(QPainter &painter, const QRectF &target, const QColor &ink)
+{
+    LineGlyph::Grid grid(painter, target, ink, 2);
+    QPainterPath pin;
+    pin.moveTo(12, 21);
+    pin.cubicTo(7, 15.5, 5, 12.5, 5, 10);
+    pin.arcTo(QRectF(5, 3, 14, 14), 180, -180);
+    pin.cubicTo(19, 12.5, 17, 15.5, 12, 21);
+    painter.drawPath(pin);
+    painter.drawEllipse(QPointF(12, 10), 2.5, 2.5);
+}
 } // namespace MemberGlyphs

@@ -13,4 +13,7 @@ void pencil(QPainter &painter, const QRectF &target, const QColor &ink);
 void cross(QPainter &painter, const QRectF &target, const QColor &ink);
 void calendar(QPainter &painter, const QRectF &target, const QColor &ink);
 void progress(QPainter &painter, const QRectF &target, const QColor &ink);
+void history(QPainter &painter, const QRectF &target, const QColor &ink);
+void phone(QPainter &painter, const QRectF &target, const QColor &ink);
+void location(QPainter &painter, const QRectF &target, const QColor &ink);
 } // namespace MemberGlyphs

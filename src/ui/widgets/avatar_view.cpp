@@ -160,7 +160,7 @@ void AvatarView::paintEvent(QPaintEvent *)
     font.setPixelSize(m_look.initialPixelSize > 0 ? m_look.initialPixelSize : std::max(12, int(m_diameter * 0.42)));
     font.setWeight(m_look.initialWeight);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(m_look.ink.isValid() ? m_look.ink : QColor(Qt::white));
     painter.drawText(circle, Qt::AlignCenter, m_initial);
     drawRing();
 }

@@ -17,6 +17,7 @@ public:
     // How the circle is drawn; the default is the initial on the accent colour with a shadow.
     struct Look {
         QColor fill;          // invalid: the accent colour
+        QColor ink;           // of the initial; invalid: white
         QColor ring;          // drawn around the circle when ringWidth > 0
         qreal ringWidth = 0;
         bool shadow = true;

@@ -6,6 +6,7 @@
 #include "core/bean/member/subscription_limit.h"
 #include "core/bean/member/subscription_period.h"
 #include "core/json/json_convert_error.h"
+#include "core/util/subscription_dates.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -168,6 +169,47 @@ private Q_SLOTS:
         QCOMPARE(SubscriptionLimit::desc(2, std::nullopt), QStringLiteral("每周最多0次"));
         QCOMPARE(SubscriptionLimit::desc(0, 5), QStringLiteral("不限次数"));
         QCOMPARE(SubscriptionLimit::desc(7, 5), QStringLiteral("不限次数"));
+    }
+
+    // Whole months end the day before the same day; a shorter month keeps its last day.
+    void periodEnd_data()
+    {
+        QTest::addColumn<qint64>("period");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("month") << qint64(1) << QDate(2024, 1, 15) << QDate(2024, 2, 14);
+        QTest::newRow("month from the 31st") << qint64(1) << QDate(2024, 1, 31) << QDate(2024, 2, 28);
+        QTest::newRow("quarter over the year") << qint64(2) << QDate(2024, 11, 30) << QDate(2025, 2, 27);
+        QTest::newRow("half year") << qint64(3) << QDate(2024, 8, 31) << QDate(2025, 2, 27);
+        QTest::newRow("year from March") << qint64(4) << QDate(2024, 3, 1) << QDate(2025, 2, 28);
+        QTest::newRow("year from today") << qint64(4) << QDate(2024, 5, 10) << QDate(2025, 5, 9);
+        QTest::newRow("custom") << qint64(9) << QDate(2024, 5, 10) << QDate(2024, 6, 9);
+    }
+    void periodEnd()
+    {
+        QFETCH(qint64, period);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QCOMPARE(SubscriptionDates::periodEnd(period, QDateTime(start, QTime(9, 30))).date(), end);
+    }
+
+    void cardFigures()
+    {
+        using namespace SubscriptionDates;
+        QCOMPARE(shortDate(QStringLiteral("2024-03-05")), QStringLiteral("03/05"));
+        QCOMPARE(shortDate(QStringLiteral("2024-3")), QStringLiteral("2024-3"));
+        QCOMPARE(shortDate(std::nullopt), QString());
+        const QDate today(2024, 5, 10);
+        QCOMPARE(daysUntil(QStringLiteral("2024-05-31"), today), std::optional<qint64>(21));
+        QCOMPARE(daysUntil(QStringLiteral("2024-05-09"), today), std::optional<qint64>(-1));
+        QCOMPARE(daysUntil(QStringLiteral("2024-13-01"), today), std::nullopt);
+        const QDateTime noon(today, QTime(12, 0));
+        QCOMPARE(timeProgress(QStringLiteral("2024-05-09"), QStringLiteral("2024-05-11"), noon), 0.75);
+        QCOMPARE(timeProgress(QStringLiteral("2024-05-11"), QStringLiteral("2024-05-20"), noon), 0.0);
+        QCOMPARE(timeProgress(QStringLiteral("2024-05-10"), QStringLiteral("2024-05-10"), noon), 0.0);
+        QCOMPARE(priceText(199), QStringLiteral("199.0"));
+        QCOMPARE(priceText(12.5), QStringLiteral("12.5"));
+        QCOMPARE(ymd(QDate(987, 1, 2)), QStringLiteral("0987-01-02"));
     }
 };
 

@@ -90,8 +90,10 @@ private Q_SLOTS:
         ServiceLocator::instance().put<RouteNavigator>(navigator);
         MemberDetailPage *page = MemberDetailPage::open(student());
         QVERIFY(page);
-        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailRecords"_s), Qt::LeftButton);
-        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailUpcoming"_s), Qt::LeftButton);
+        // Rows are clicked once the page has been laid out, as a user sees them.
+        QTRY_VERIFY(page->findChild<QAbstractButton *>(u"memberDetailRecords"_s)->height() > 0);
+        QTest::mouseClick(page->findChild<QAbstractButton *>(u"memberDetailRecords"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QAbstractButton *>(u"memberDetailUpcoming"_s), Qt::LeftButton);
         ServiceLocator::instance().remove<RouteNavigator>();
         const QVariantMap arguments{{u"memberId"_s, u"m-7"_s}, {u"memberName"_s, u"王小明"_s}};
         QCOMPARE(navigator->pushed.size(), 2);

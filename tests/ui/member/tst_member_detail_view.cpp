@@ -56,7 +56,7 @@ private:
         QStringList names;
         for (const QString &name : {u"memberDetailUpcoming"_s, u"memberDetailRecords"_s, u"memberDetailPhone"_s,
                                     u"memberDetailAddress"_s})
-            if (page->findChild<QPushButton *>(name))
+            if (page->findChild<QAbstractButton *>(name))
                 names << name;
         return names;
     }
@@ -148,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(contactRows().size(), 4);
         // No program for tel: here: the notice.
         AppDialog::setNextAnswerForTesting(true);
-        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s)->height() > 0);
+        QTest::mouseClick(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
         QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);
         QCOMPARE(AppDialog::shownForTesting().constFirst().title, u"提示"_s);
         QCOMPARE(AppDialog::shownForTesting().constFirst().content, u"无法拨打电话"_s);
@@ -158,7 +159,7 @@ private Q_SLOTS:
             opened << url;
             return true;
         });
-        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.constFirst().scheme(), u"tel"_s);
         QCOMPARE(opened.constFirst().path(), u"+86(138)0013-8000"_s);
