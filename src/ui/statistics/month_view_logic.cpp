@@ -1,6 +1,7 @@
 #include "ui/statistics/month_view_logic.h"
 
 #include "core/app/clock.h"
+#include "core/util/date_time_util.h"
 
 namespace {
 std::pair<QDateTime, QDateTime> monthViewPeriodOf(const QDate &anyDay)
@@ -30,4 +31,9 @@ void MonthViewLogic::selectedDateTime()
     // Confirming reloads even when the month stays.
     setPeriod(start, end);
     refreshData();
+}
+
+QString MonthViewLogic::periodSubTitle() const
+{
+    return DateTimeUtil::DATEFORMAT_YYYY_MM_CN().format(startDateTime());
 }

@@ -46,6 +46,7 @@ protected:
 
 private:
     void redraw();
+    void connectDrillDowns();
 
     BaseStatisticsViewLogic *m_logic;
     TapArea *m_header = nullptr;
