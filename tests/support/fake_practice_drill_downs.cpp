@@ -32,7 +32,7 @@ QString practiceDrillNumber(double value)
 QJsonValue practiceDrillText(const QJsonValue &value)
 {
     if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+        return QString::number(value.toInteger());
     return value;
 }
 } // namespace
@@ -80,7 +80,8 @@ QJsonArray FakePracticeApi::memberSignListFor(const Data &data, const QJsonObjec
             continue;
         if (reason.isString() && row.value(u"reason").toString() != reason.toString())
             continue;
-        QJsonObject item{{QStringLiteral("startTime"), QString::number(qint64(row.value(u"time").toDouble()))}};
+        const QJsonValue time = row.value(u"time");
+        QJsonObject item{{QStringLiteral("startTime"), time.isString() ? time : practiceDrillText(time)}};
         if (!lessonId.isEmpty())
             item.insert(QStringLiteral("lessonId"), lessonId);
         for (const QString &key : {QStringLiteral("title"), QStringLiteral("memberName"), QStringLiteral("reason"),
