@@ -123,6 +123,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::refreshData()
     const QDateTime start = m_startDateTime;
     const QDateTime end = m_endDateTime;
     auto figures = std::make_shared<Figures>();
+    onRefreshStarted();
     // All three are on the wire before any is awaited.
     QCoro::Task<void> lessons = loadLessonData(start, end, figures);
     QCoro::Task<void> hours = loadLessonHourData(start, end, figures);

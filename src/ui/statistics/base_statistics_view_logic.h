@@ -98,6 +98,8 @@ protected:
     void setPeriod(const QDateTime &start, const QDateTime &end);
     QDateTime now() const;
     static void showToast(const QString &text);
+    // Loads of a subclass that run beside each refresh, with redraws of their own.
+    virtual void onRefreshStarted() {}
     // Opens a route without waiting for its result.
     static void openRoute(const QString &route, const QVariantMap &args);
 

@@ -205,6 +205,8 @@ void StatisticsPeriodView::redraw()
     for (QWidget *card : {static_cast<QWidget *>(progress), static_cast<QWidget *>(attendance),
                           static_cast<QWidget *>(hours), static_cast<QWidget *>(price)})
         m_list->addRow(card);
+    if (QWidget *card = lastCard())
+        m_list->addRow(card);
 }
 
 QCoro::Task<void> StatisticsPeriodView::openPicker()
