@@ -49,7 +49,8 @@ QString LessonListDateHeader::pillText() const
 
 void LessonListDateHeader::paintEvent(QPaintEvent *)
 {
-    const AppThemeColors &c = AppThemeColors::of(this);
+    // The pinned copy sits on the scroll area's clear viewport: take the page's theme.
+    const AppThemeColors &c = AppThemeColors::of(window());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int shadowRoom = m_covers ? 6 : 0;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -189,6 +190,9 @@ StatisticsLessonListPageWidget::StatisticsLessonListPageWidget(const QVariant &a
     m_pinned->hide();
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &StatisticsLessonListPageWidget::updatePinnedHeader);
+    // The sections have their places only once laid out.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &StatisticsLessonListPageWidget::updatePinnedHeader);
     m_body = new LoadStateLayout(m_scroll, lessonListEmptyView(m_emptyText), this);
 
     auto *layout = new QVBoxLayout(this);
@@ -234,13 +238,17 @@ void StatisticsLessonListPageWidget::rebuild()
     }
     m_sections->addSpacing(16);
     m_sections->addStretch(1);
-    updatePinnedHeader();
+    QTimer::singleShot(0, this, &StatisticsLessonListPageWidget::updatePinnedHeader);
 }
 
 void StatisticsLessonListPageWidget::updatePinnedHeader()
 {
     const int top = m_scroll->verticalScrollBar()->value();
     LessonListDateHeader *current = nullptr;
+    if (m_headers.size() > 1 && m_headers.last()->y() == m_headers.first()->y()) {
+        m_pinned->hide();
+        return;
+    }
     for (LessonListDateHeader *header : std::as_const(m_headers)) {
         if (header->mapTo(m_scroll->widget(), QPoint(0, 0)).y() <= top)
             current = header;
@@ -262,7 +270,7 @@ void StatisticsLessonListPageWidget::updatePinnedHeader()
 void StatisticsLessonListPageWidget::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
-    updatePinnedHeader();
+    QTimer::singleShot(0, this, &StatisticsLessonListPageWidget::updatePinnedHeader);
 }
 
 #include "moc_statistics_lesson_list_page_widget.cpp"
