@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -39,9 +40,23 @@ QWidget *lessonHourListEmptyView()
     return view;
 }
 
-QWidget *lessonHourListRow(const StatisticsResponseV2MemberStatistics &row)
+// A row of the one card: only the hover, press and focus looks of its own.
+class LessonHourListRow : public TapArea {
+public:
+    LessonHourListRow() { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintInteraction(p, QRectF(rect()), 8, AppThemeColors::of(window()).textPrimary);
+    }
+};
+
+TapArea *lessonHourListRow(const StatisticsResponseV2MemberStatistics &row)
 {
-    auto *item = new StatisticsListCard(true);
+    auto *item = new LessonHourListRow;
     item->setObjectName(QStringLiteral("lessonHourListRow"));
     item->setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QHBoxLayout(item);
@@ -86,9 +101,12 @@ LessonHourListPageWidget::LessonHourListPageWidget(const QVariant &arguments, QW
                                            QStringLiteral("lessonHourListHint"));
     hint->setWordWrap(true);
     column->addWidget(hint);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(8);
-    column->addLayout(m_rows);
+    auto *card = new StatisticsListCard(false);
+    card->setObjectName(QStringLiteral("lessonHourListCard"));
+    m_rows = new QVBoxLayout(card);
+    m_rows->setContentsMargins(0, 4, 0, 4);
+    m_rows->setSpacing(0);
+    column->addWidget(card);
     column->addStretch(1);
     m_body = new LoadStateLayout(scroll, lessonHourListEmptyView(), this);
     m_body->setRetryable(true);
@@ -114,9 +132,18 @@ void LessonHourListPageWidget::rebuild()
     }
     const auto &rows = m_logic->rows();
     for (int index = 0; index < rows.size(); ++index) {
-        QWidget *row = lessonHourListRow(rows.at(index));
-        connect(static_cast<StatisticsListCard *>(row), &TapArea::clicked, this,
-                [this, index] { m_logic->onItemClick(index); });
+        if (index > 0) {
+            // Thin dividers that start after the avatar column.
+            auto *divider = new QWidget;
+            divider->setFixedHeight(1);
+            divider->setAttribute(Qt::WA_StyledBackground);
+            divider->setStyleSheet(QStringLiteral("background: %1; margin-left: %2px;")
+                                       .arg(AppThemeColors::of(this).border.name())
+                                       .arg(14 + lessonHourListAvatar + 12));
+            m_rows->addWidget(divider);
+        }
+        TapArea *row = lessonHourListRow(rows.at(index));
+        connect(row, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
         m_rows->addWidget(row);
     }
 }

@@ -52,7 +52,6 @@ LessonIncomeTrendWidget::LessonIncomeTrendWidget(const IncomeTrendMap &incomeTre
     , m_today(today)
 {
     const auto l = L();
-    const AppThemeColors &c = AppThemeColors::of(this);
     addHeader(StatisticsGlyphs::Shape::trend,
               StatisticsAccent{QColor::fromRgba(incomeTrendIconCircle), QColor::fromRgba(incomeTrendSaleColour)},
               l->statIncomeTrend(), l->statIncomeTrendHint(), nullptr);
@@ -64,6 +63,8 @@ LessonIncomeTrendWidget::LessonIncomeTrendWidget(const IncomeTrendMap &incomeTre
     m_switch->setObjectName(QStringLiteral("incomeTrendSubscriptionSwitch"));
     m_switch->setAccessibleName(l->statShowSubscriptionIncome());
     m_switch->setChecked(*m_showSubscription);
+    m_switch->setFixedColors({QColor::fromRgba(incomeTrendSubscriptionColour), QColor::fromRgba(0xFFD7DCE5),
+                              Qt::white, QColor::fromRgba(incomeTrendSubscriptionColour), QColor::fromRgba(0xFF9AA3B2)});
     switchRow->addWidget(m_switch);
     switchRow->addStretch(1);
     body()->addLayout(switchRow);
@@ -75,7 +76,6 @@ LessonIncomeTrendWidget::LessonIncomeTrendWidget(const IncomeTrendMap &incomeTre
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(m_content);
-    Q_UNUSED(c);
     build();
 }
 
