@@ -132,6 +132,25 @@ private Q_SLOTS:
         QVERIFY(f->overlay->events.isEmpty());
     }
 
+    void onlyTheLatestTrendLoadWrites()
+    {
+        auto logic = startedMonth();
+        // February's reply arrives after March's: it must not add its months to March's.
+        TestService::Reply late = TestService::envelope(QJsonObject{
+            {u"saleIncome"_s, QJsonObject{{u"2024-10"_s, 7}}}, {u"consumeIncome"_s, QJsonObject()},
+            {u"subscriptionIncome"_s, QJsonObject()}});
+        late.delayMs = 300;
+        f->service->script(StatisticsService::incomeTrendPath, late);
+        logic->dateRangePickerController().selectedDate = QDate(2025, 2, 1);
+        logic->selectedDateTime();
+        QTRY_COMPARE(f->service->countOf(StatisticsService::incomeTrendPath), 2);
+        logic->dateRangePickerController().selectedDate = QDate(2025, 3, 1);
+        logic->selectedDateTime();
+        QTest::qWait(500);
+        QCOMPARE(logic->incomeTrend().keys(),
+                 QStringList({u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s}));
+    }
+
     void chartPointsRangeAndLabels()
     {
         if (Flavor::isGlobal())

@@ -301,6 +301,15 @@ private Q_SLOTS:
         QTRY_COMPARE(f->overlay->events, QStringList{u"toast:当前时间段没有学员课消可导出"_s});
     }
 
+    void attendanceFailureIsToldAndEmpty()
+    {
+        f->service->script(StatisticsService::memberSignListPath, TestService::failure(500, u"服务繁忙"_s));
+        StudentSignDataPage page(QVariantMap{{u"title"_s, u"已签到"_s}, {u"subTitle"_s, u"x"_s}, {u"state"_s, 1}});
+        QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Empty);
+        QTRY_VERIFY(f->overlay->errors().contains(u"服务繁忙"_s) || f->overlay->events.join(u'|').contains(u"服务繁忙"_s));
+        QVERIFY(page.logic()->records().isEmpty());
+    }
+
     void attendanceFileNames_data()
     {
         QTest::addColumn<QString>("title");
