@@ -7,6 +7,9 @@
 #include "statistics_fixture.h"
 #include "ui/statistics/custom_view_logic.h"
 #include "ui/statistics/month_view_logic.h"
+#include "ui/statistics/month_view_widget.h"
+#include "ui/statistics/statistics_pill.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -192,6 +195,23 @@ private Q_SLOTS:
         // A tap that ends a drag of the cards opens nothing.
         logic->setScrollingProbe([] { return true; });
         logic->onClickLessonItem(3);
+        QCOMPARE(routes.pushed.size(), 2);
+    }
+
+    void cardsOfTheViewOpenTheirLists()
+    {
+        f->practice->data().attendances.append(drillRow(u"7"_s, u"王小明"_s, 1));
+        MonthViewWidget view(f->clock);
+        view.resize(960, 640);
+        view.show();
+        auto *logic = view.logic();
+        QTRY_VERIFY(!logic->memberStatistics().isEmpty());
+        StatisticsNavigator &routes = f->recordRoutes();
+        QTRY_VERIFY(view.findChild<TapArea *>(u"hoursRow0"_s));
+        QTest::mouseClick(view.findChild<TapArea *>(u"hoursRow0"_s), Qt::LeftButton);
+        QCOMPARE(routes.lastRoute(), u"/MemberLessonRecordPage"_s);
+        QTest::mouseClick(view.findChild<StatisticsPill *>(u"attendanceTotal"_s), Qt::LeftButton);
+        QCOMPARE(routes.lastRoute(), u"/StudentSignDataPage"_s);
         QCOMPARE(routes.pushed.size(), 2);
     }
 
