@@ -15,12 +15,10 @@ StatisticsListCard::StatisticsListCard(bool tappable, QWidget *parent)
     : TapArea(parent)
     , m_tappable(tappable)
 {
-    if (tappable) {
+    if (tappable)
         setCursor(Qt::PointingHandCursor);
-    } else {
+    else
         setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    }
 }
 
 void StatisticsListCard::setAccent(const QColor &accent, int width)
