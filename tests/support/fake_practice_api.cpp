@@ -56,6 +56,7 @@ FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devi
         return TestService::envelope(consumeIncomeFor(*data, qint64(body.value(u"startDatetime").toDouble()),
                                                       qint64(body.value(u"endDatetime").toDouble())));
     }), QStringLiteral("POST"));
+    installDrillDowns(service, devices);
 }
 
 namespace {
@@ -232,9 +233,14 @@ FakePracticeApi::Data FakePracticeApi::datedDemo(const QDate &today)
         return date < first ? today.addDays(back) : date;
     };
     auto at = [](const QDate &date, int hour) { return QDateTime(date, QTime(hour, 0)); };
+    const QStringList titles{QStringLiteral("钢琴课"), QStringLiteral("乐理"), QStringLiteral("视唱练耳")};
     auto add = [&](const QDateTime &time, int student, double hours, int state, const QString &reason = {}) {
-        data.attendances.append(attendanceAt(time, QString::number(student + 1), names[student], hours, state,
-                                             reason, state == 1 ? hours * 180 : 0));
+        QJsonObject row = attendanceAt(time, QString::number(student + 1), names[student], hours, state, reason,
+                                       state == 1 ? hours * 180 : 0);
+        // Ids beyond a double's exact range, as the server's are.
+        row.insert(QStringLiteral("lessonId"), QString::number(1890000000000000001LL + time.toSecsSinceEpoch() / 3600));
+        row.insert(QStringLiteral("title"), titles[time.time().hour() % 3]);
+        data.attendances.append(row);
     };
     add(at(today, 9), 0, 1.5, 1);
     add(at(today, 9), 1, 1.5, 1);
@@ -247,9 +253,12 @@ FakePracticeApi::Data FakePracticeApi::datedDemo(const QDate &today)
     }
     add(at(day(4), 18), 4, 1, 0, QStringLiteral("其他"));
     auto pay = [&](const QDate &date, double price, double hours) {
+        const int student = int(data.payments.size()) % 6;
         data.payments.append(QJsonObject{{QStringLiteral("time"), at(date, 11).toMSecsSinceEpoch()},
                                          {QStringLiteral("price"), price},
-                                         {QStringLiteral("lessonHour"), hours}});
+                                         {QStringLiteral("lessonHour"), hours},
+                                         {QStringLiteral("memberId"), QString::number(student + 1)},
+                                         {QStringLiteral("name"), names[student]}});
     };
     pay(today, 1200, 10);
     pay(day(3), 2480.5, 20);

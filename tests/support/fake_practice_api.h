@@ -34,6 +34,8 @@ public:
         QJsonArray payments;
         // A subscription as the server lists it ({createTime (ms), price, memberName, ...}).
         QJsonArray subscriptions;
+        // The income trend as an older server sends it: "incomeTotal" and "consumeIncome" only.
+        bool legacyTrend = false;
     };
 
     FakePracticeApi(TestService &service, const FakeDeviceApi &devices);
@@ -56,6 +58,14 @@ public:
     // The "statistics/getConsumeIncomeDetail" records of the period: the signed-in attendances
     // billed by the hour (their optional "title" is the lesson's).
     static QJsonArray consumeIncomeFor(const Data &data, qint64 startMs, qint64 endMs);
+    // The drill-down lists over the dated records: "statistics/getMemberSignList" (attendances
+    // by "lessonIds", or all for null, then by "state" and "reason"), "statistics/getAllMemberStatistics",
+    // "statistics/getPaymentRecordByType" (times as "yyyy-MM-dd HH:mm:ss" text; type 1 renewals,
+    // 2 refunds) and "statistics/getRecentFiveMonthIncomeTrendData" (per "yyyy-MM" month).
+    static QJsonArray memberSignListFor(const Data &data, const QJsonObject &body);
+    static QJsonArray allMemberStatisticsFor(const Data &data, qint64 startMs, qint64 endMs);
+    static QJsonArray paymentRecordsFor(const Data &data, const QJsonObject &body);
+    static QJsonObject incomeTrendFor(const Data &data, qint64 startMs, qint64 endMs);
     // Six students, three pending bookings and a month of lessons and income.
     static Data demo();
     // demo() with dated records around today in place of the fixed figures, so every period
@@ -63,6 +73,8 @@ public:
     static Data datedDemo(const QDate &today);
 
 private:
+    void installDrillDowns(TestService &service, const FakeDeviceApi &devices);
+
     std::shared_ptr<Data> m_data;
     std::shared_ptr<FakeMemberApi *> m_members = std::make_shared<FakeMemberApi *>(nullptr);
 };

@@ -1,5 +1,6 @@
 #include "core/util/hour_number.h"
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +63,14 @@ QString HourNumber::wholeOrShortest(double value)
     if (std::isfinite(tidy) && tidy == std::trunc(tidy) && std::abs(tidy) < 1e15)
         return QString::number(qint64(tidy));
     return QString::number(tidy, 'g', 12);
+}
+
+QString HourNumber::shortestReal(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && value == std::trunc(value))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 double HourNumber::roundHundredths(double value)

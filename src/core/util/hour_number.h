@@ -14,6 +14,8 @@ public:
     static QString plainReal(double value);
     // Whole values without decimals, others in their shortest form (2.5, 0.25).
     static QString wholeOrShortest(double value);
+    // The shortest text that reads back as the value, with ".0" after a whole one (200.0, 1.25).
+    static QString shortestReal(double value);
     // The value rounded to hundredths; figures written back after a sum are kept so.
     static double roundHundredths(double value);
     // Hours left (bought minus used) to hundredths: what the screens show and classify by

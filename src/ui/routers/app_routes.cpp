@@ -4,6 +4,7 @@
 #include "core/ad/ad_utils.h"
 #include "core/app/service_locator.h"
 #include "ui/agreement/agreement_page.h"
+#include "core/app/clock.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/booking/booking_list_page.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
@@ -28,7 +29,11 @@
 #include "ui/session/session_bootstrap_page.h"
 #include "ui/splash/splash_logic.h"
 #include "ui/statistics/consume_income_detail_page.h"
+#include "ui/statistics/lesson_hour_list_page_widget.h"
+#include "ui/statistics/lesson_price_list_page.h"
+#include "ui/statistics/statistics_lesson_list_page_widget.h"
 #include "ui/statistics/statistics_page.h"
+#include "ui/statistics/student_sign_data_page.h"
 #include "ui/statistics/subscription_income_page.h"
 #include "ui/splash/splash_page.h"
 
@@ -68,18 +73,19 @@ RouteTable RouteGet::getPages()
         });
         return page;
     });
-    // Screens of later parts of the application stand in by name until they arrive.
-    const QStringList pending{
-        QStringLiteral("/statisticsLessonListPageWidget"), QStringLiteral("/statisticsLessonHourList"),
-        QStringLiteral("/statisticsLessonPriceList"),
-        QStringLiteral("/StudentSignDataPage")};
-    for (const QString &route : pending)
-        routes.add(route, [route](const QVariant &args) { return placeholder(route, args); });
     routes.add(QStringLiteral("/setting"), [](const QVariant &) -> Page * { return new SettingPage; });
     routes.add(QStringLiteral("/StatisticsConsumeIncomeDetail"),
                [](const QVariant &args) { return new ConsumeIncomeDetailPage(args); });
     routes.add(QStringLiteral("/SubscriptionIncomePage"),
                [](const QVariant &args) { return new SubscriptionIncomePage(args); });
+    routes.add(QStringLiteral("/statisticsLessonListPageWidget"),
+               [](const QVariant &args) { return new StatisticsLessonListPageWidget(args, Clock::system()); });
+    routes.add(QStringLiteral("/statisticsLessonHourList"),
+               [](const QVariant &args) { return new LessonHourListPageWidget(args); });
+    routes.add(QStringLiteral("/statisticsLessonPriceList"),
+               [](const QVariant &args) { return new LessonPriceListPage(args); });
+    routes.add(QStringLiteral("/StudentSignDataPage"),
+               [](const QVariant &args) { return new StudentSignDataPage(args); });
     routes.add(QStringLiteral("/statisticsPage"), [](const QVariant &) { return new StatisticsPage; });
     // The account pages work on the mine tab's registered controller.
     const QString userInfoPage = QStringLiteral("/userInfoPage");

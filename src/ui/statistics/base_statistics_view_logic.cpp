@@ -1,12 +1,14 @@
 #include "ui/statistics/base_statistics_view_logic.h"
 
 #include "core/app/clock.h"
+#include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/bean/payment/statistics_response_v3_entity.h"
 #include "core/bean/un_signed_reason_item.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/api_exception.h"
 #include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/user_state_service.h"
@@ -121,6 +123,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::refreshData()
     const QDateTime start = m_startDateTime;
     const QDateTime end = m_endDateTime;
     auto figures = std::make_shared<Figures>();
+    onRefreshStarted();
     // All three are on the wire before any is awaited.
     QCoro::Task<void> lessons = loadLessonData(start, end, figures);
     QCoro::Task<void> hours = loadLessonHourData(start, end, figures);
@@ -279,4 +282,154 @@ void BaseStatisticsViewLogic::clearFigures()
     m_absentMemberData.reset();
     m_otherMemberData.reset();
     Q_EMIT redraw();
+}
+
+void BaseStatisticsViewLogic::openRoute(const QString &route, const QVariantMap &args)
+{
+    if (auto *navigator = locate<RouteNavigator>())
+        navigator->push(route, args);
+}
+
+QCoro::Task<void> BaseStatisticsViewLogic::onClickLessonItem(int lessonType)
+{
+    if (isScrolling())
+        co_return;
+    qInfo().noquote() << QStringLiteral("点击了课程 ") + QString::number(lessonType);
+    auto *navigator = locate<RouteNavigator>();
+    if (!navigator)
+        co_return;
+    QPointer<BaseStatisticsViewLogic> self(this);
+    QVariantMap args{{QStringLiteral("lessonType"), lessonType},
+                     {QStringLiteral("startDateTime"), m_startDateTime},
+                     {QStringLiteral("endDateTime"), m_endDateTime},
+                     {QStringLiteral("lessonMemberData"), QVariant::fromValue(m_lessonMemberData.value_or(Rows{}))}};
+    QString route = QStringLiteral("/statisticsLessonListPageWidget");
+    auto page = navigator->push(std::move(route), std::move(args));
+    const QVariant result = co_await std::move(page);
+    if (self && result.typeId() == QMetaType::Bool && result.toBool())
+        refreshData();
+}
+
+void BaseStatisticsViewLogic::onClickAttendanceItem(int index)
+{
+    const auto texts = L();
+    const QList<UnSignedReasonItem> reasons = UnSignedReasonList();
+    const QString leave = reasons.value(0, UnSignedReasonItem(QString())).reason;
+    const QString absent = reasons.value(1, UnSignedReasonItem(QString())).reason;
+    const std::optional<Rows> *rows = nullptr;
+    QString title;
+    QVariant state;
+    QVariant reason;
+    switch (index) {
+    case 0:
+        rows = &m_lessonMemberData;
+        title = texts->statAttendanceData();
+        break;
+    case 1:
+        rows = &m_signedMemberData;
+        title = texts->statSigned();
+        state = 1;
+        break;
+    case 2:
+        rows = &m_unsignedMemberData;
+        title = texts->statUnsigned();
+        state = 0;
+        break;
+    case 3:
+        rows = &m_leaveMemberData;
+        title = texts->excelStateLeave();
+        state = 0;
+        reason = leave;
+        break;
+    case 4:
+        rows = &m_absentMemberData;
+        title = texts->unsignReasonAbsent();
+        state = 0;
+        reason = absent;
+        break;
+    case 5:
+        rows = &m_otherMemberData;
+        title = texts->statOther();
+        state = 0;
+        break;
+    default:
+        break;
+    }
+    if (!rows || !*rows || (*rows)->isEmpty()) {
+        showToast(texts->statNoData());
+        return;
+    }
+    openRoute(QStringLiteral("/StudentSignDataPage"),
+              {{QStringLiteral("list"), QVariant::fromValue(**rows)},
+               {QStringLiteral("title"), title},
+               {QStringLiteral("subTitle"), periodSubTitle()},
+               {QStringLiteral("state"), state},
+               {QStringLiteral("reason"), reason},
+               {QStringLiteral("startDateTime"), m_startDateTime},
+               {QStringLiteral("endDateTime"), m_endDateTime}});
+}
+
+void BaseStatisticsViewLogic::onClickLessonHour(int index)
+{
+    if (index == 10) {
+        openRoute(QStringLiteral("/statisticsLessonHourList"),
+                  {{QStringLiteral("startDatetime"), m_startDateTime}, {QStringLiteral("endDatetime"), m_endDateTime}});
+        return;
+    }
+    // The rows may have changed since the card was drawn.
+    if (index < 0 || index >= m_memberStatistics.size())
+        return;
+    const StatisticsResponseV3MemberStatistics &row = m_memberStatistics.at(index);
+    openRoute(QStringLiteral("/MemberLessonRecordPage"),
+              {{QStringLiteral("memberId"), row.memberId.value_or(QString())},
+               {QStringLiteral("startDatetime"), m_startDateTime},
+               {QStringLiteral("endDatetime"), m_endDateTime},
+               {QStringLiteral("memberName"), row.name.value_or(QString())},
+               {QStringLiteral("totalLessonHour"), row.num ? QVariant(*row.num) : QVariant()}});
+}
+
+void BaseStatisticsViewLogic::onClickPriceItem(int priceIndex)
+{
+    const auto texts = L();
+    if (priceIndex == 5) {
+        openRoute(QStringLiteral("/StatisticsConsumeIncomeDetail"),
+                  {{QStringLiteral("title"), texts->statConsumedIncome()},
+                   {QStringLiteral("subTitle"), periodSubTitle()},
+                   {QStringLiteral("startDateTime"), m_startDateTime},
+                   {QStringLiteral("endDateTime"), m_endDateTime}});
+        return;
+    }
+    QString title;
+    int type = 0;
+    switch (priceIndex) {
+    case 0:
+        title = texts->statFlow();
+        break;
+    case 1:
+    case 3:
+        title = texts->mineIncomeTitle();
+        type = 1;
+        break;
+    case 2:
+    case 4:
+        title = texts->statRefund();
+        type = 2;
+        break;
+    default:
+        return;
+    }
+    openRoute(QStringLiteral("/statisticsLessonPriceList"),
+              {{QStringLiteral("title"), title},
+               {QStringLiteral("subTitle"), periodSubTitle()},
+               {QStringLiteral("type"), type},
+               {QStringLiteral("startDateTime"), m_startDateTime},
+               {QStringLiteral("endDateTime"), m_endDateTime}});
+}
+
+void BaseStatisticsViewLogic::onClickSubscriptionIncome()
+{
+    openRoute(QStringLiteral("/SubscriptionIncomePage"),
+              {{QStringLiteral("startDatetime"), m_startDateTime.toMSecsSinceEpoch()},
+               {QStringLiteral("endDatetime"), m_endDateTime.toMSecsSinceEpoch()},
+               {QStringLiteral("subTitle"), periodSubTitle()}});
 }

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -43,6 +45,20 @@ public:
     // The picker dialog was confirmed: applies the picker's selection.
     void onClickSelectDateTimeDialogConfirm() { selectedDateTime(); }
     virtual void selectedDateTime() = 0;
+
+    // The drill-downs of the cards: each opens the list behind a figure with the period.
+    // The lesson list reloads the figures when it closes with true.
+    QCoro::Task<void> onClickLessonItem(int lessonType);
+    void onClickAttendanceItem(int index);
+    // Index 10 is the link to every student's hours; other indexes are rows of memberStatistics().
+    void onClickLessonHour(int index);
+    void onClickPriceItem(int priceIndex);
+    void onClickSubscriptionIncome();
+    // The period as the drill-down pages name it under their title.
+    virtual QString periodSubTitle() const = 0;
+    // Taps on lessons and trend bars are ignored while the probe says the card list scrolls.
+    void setScrollingProbe(std::function<bool()> probe) { m_scrolling = std::move(probe); }
+    bool isScrolling() const { return m_scrolling && m_scrolling(); }
 
     // The sum of "lessonHour" over the done lessons.
     double actualLessonHours() const;
@@ -82,6 +98,10 @@ protected:
     void setPeriod(const QDateTime &start, const QDateTime &end);
     QDateTime now() const;
     static void showToast(const QString &text);
+    // Loads of a subclass that run beside each refresh, with redraws of their own.
+    virtual void onRefreshStarted() {}
+    // Opens a route without waiting for its result.
+    static void openRoute(const QString &route, const QVariantMap &args);
 
 private:
     struct Figures;
@@ -93,6 +113,7 @@ private:
     void clearFigures();
 
     const Clock &m_clock;
+    std::function<bool()> m_scrolling;
     EventSubscriptions m_events;
     DateRangePickerController m_picker;
     quint64 m_generation = 0;

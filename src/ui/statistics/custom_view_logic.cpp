@@ -1,6 +1,7 @@
 #include "ui/statistics/custom_view_logic.h"
 
 #include "core/app/clock.h"
+#include "core/util/date_time_util.h"
 #include "core/l10n/app_localizations.h"
 
 namespace {
@@ -43,4 +44,10 @@ void CustomViewLogic::selectedDateTime()
     const auto [start, end] = customViewPeriodOf(first, last);
     setPeriod(start, end);
     refreshData();
+}
+
+QString CustomViewLogic::periodSubTitle() const
+{
+    return DateTimeUtil::DATEFORMAT_YYYY_MM_DD_CN().format(startDateTime()) + QStringLiteral(" - ")
+        + DateTimeUtil::DATEFORMAT_YYYY_MM_DD_CN().format(endDateTime());
 }

@@ -10,4 +10,5 @@ public:
 
     void onInit() override;
     void selectedDateTime() override;
+    QString periodSubTitle() const override;
 };

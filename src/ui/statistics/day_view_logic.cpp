@@ -1,6 +1,7 @@
 #include "ui/statistics/day_view_logic.h"
 
 #include "core/app/clock.h"
+#include "core/util/date_time_util.h"
 
 namespace {
 std::pair<QDateTime, QDateTime> dayViewPeriodOf(const QDate &day)
@@ -31,4 +32,9 @@ void DayViewLogic::selectedDateTime()
         return;
     setPeriod(start, end);
     refreshData();
+}
+
+QString DayViewLogic::periodSubTitle() const
+{
+    return DateTimeUtil::DATEFORMAT_YYYY_MM_DD_EEE_CN().format(startDateTime());
 }

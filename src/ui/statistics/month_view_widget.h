@@ -2,6 +2,8 @@
 
 #include "ui/statistics/statistics_period_view.h"
 
+#include <memory>
+
 class Clock;
 class MonthViewLogic;
 
@@ -19,4 +21,9 @@ protected:
     QString periodLabel() const override;
     DateRangePicker::Mode pickerMode() const override { return DateRangePicker::Mode::month; }
     QString pickerTitle() const override;
+    QWidget *lastCard() override;
+
+private:
+    // Whether the trend shows the subscription series; kept across the trend's rebuilds.
+    std::shared_ptr<bool> m_showSubscriptionIncome = std::make_shared<bool>(false);
 };

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,7 +147,25 @@ void StatisticsPeriodView::build()
     });
     connect(m_logic, &BaseStatisticsViewLogic::refreshFinished, this, [this] { m_list->setRefreshing(false); });
     connect(m_logic, &BaseStatisticsViewLogic::redraw, this, &StatisticsPeriodView::redraw);
+    connectDrillDowns();
     redraw();
+}
+
+void StatisticsPeriodView::connectDrillDowns()
+{
+    BaseStatisticsViewLogic *logic = m_logic;
+    connect(this, &StatisticsPeriodView::lessonItemClicked, logic, [logic](int type) { logic->onClickLessonItem(type); });
+    connect(this, &StatisticsPeriodView::attendanceItemClicked, logic, &BaseStatisticsViewLogic::onClickAttendanceItem);
+    connect(this, &StatisticsPeriodView::lessonHourClicked, logic, &BaseStatisticsViewLogic::onClickLessonHour);
+    connect(this, &StatisticsPeriodView::priceItemClicked, logic, &BaseStatisticsViewLogic::onClickPriceItem);
+    connect(this, &StatisticsPeriodView::subscriptionIncomeClicked, logic,
+            &BaseStatisticsViewLogic::onClickSubscriptionIncome);
+    // A drag or fling of the cards must not open a lesson list on release.
+    QPointer<QWidget> viewport = m_list->scrollArea()->viewport();
+    logic->setScrollingProbe([viewport] {
+        return viewport && QScroller::hasScroller(viewport)
+            && QScroller::scroller(viewport)->state() == QScroller::Scrolling;
+    });
 }
 
 QString StatisticsPeriodView::headerText() const
@@ -184,6 +204,8 @@ void StatisticsPeriodView::redraw()
             &StatisticsPeriodView::subscriptionIncomeClicked);
     for (QWidget *card : {static_cast<QWidget *>(progress), static_cast<QWidget *>(attendance),
                           static_cast<QWidget *>(hours), static_cast<QWidget *>(price)})
+        m_list->addRow(card);
+    if (QWidget *card = lastCard())
         m_list->addRow(card);
 }
 

@@ -43,9 +43,12 @@ protected:
     virtual QString periodLabel() const = 0;
     virtual DateRangePicker::Mode pickerMode() const = 0;
     virtual QString pickerTitle() const = 0;
+    // A card after the four shared ones (the month view's trend); none by default.
+    virtual QWidget *lastCard() { return nullptr; }
 
 private:
     void redraw();
+    void connectDrillDowns();
 
     BaseStatisticsViewLogic *m_logic;
     TapArea *m_header = nullptr;

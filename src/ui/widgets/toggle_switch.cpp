@@ -40,6 +40,12 @@ void ToggleSwitch::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
+void ToggleSwitch::setFixedColors(const FixedColors &colors)
+{
+    m_fixed = colors;
+    update();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     const AppThemeColors &c = AppThemeColors::of(this);
@@ -55,11 +61,17 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
             fill.setAlphaF(float(m_hovered ? qMin(1.0, m_colors->onTrackAlpha + 0.15) : m_colors->onTrackAlpha));
         knobColor = isChecked() ? c.*(m_colors->onKnob) : c.*(m_colors->offKnob);
     }
+    if (m_fixed) {
+        fill = isChecked() ? m_fixed->onTrack : m_fixed->offTrack;
+        knobColor = m_fixed->knob;
+    }
     if (!isEnabled())
         fill.setAlphaF(0.5);
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
     painter.fillPath(path, fill);
+    if (m_fixed)
+        painter.strokePath(path, QPen(isChecked() ? m_fixed->onOutline : m_fixed->offOutline, 1));
     const qreal knob = track.height() - 4;
     const qreal left = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setPen(Qt::NoPen);

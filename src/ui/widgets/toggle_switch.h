@@ -21,6 +21,11 @@ public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
     QSize sizeHint() const override;
     void setColors(const Colors &colors);
+    // Colours a design fixes for both themes, with an outline around the track.
+    struct FixedColors {
+        QColor onTrack, offTrack, knob, onOutline, offOutline;
+    };
+    void setFixedColors(const FixedColors &colors);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,4 +35,5 @@ protected:
 private:
     bool m_hovered = false;
     std::optional<Colors> m_colors;
+    std::optional<FixedColors> m_fixed;
 };

@@ -3,12 +3,34 @@
 // The statistics tab over the loopback service: a signed-in device, its timetable, the
 // practice's dated figures, the lesson cache and the sign-in state, at a fixed time.
 #include "core/app/clock.h"
+#include "core/app/route_navigator.h"
+#include <QCoro/QCoroSignal>
 #include "core/app/service_locator.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/user_state_service.h"
 #include "fake_practice_api.h"
 #include "lesson_detail_fixture.h"
 #include "recording_overlay.h"
+
+// Records the routes a statistics screen opens; each push completes with finish(result).
+class StatisticsNavigator : public QObject, public RouteNavigator {
+    Q_OBJECT
+public:
+    QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override
+    {
+        pushed.append({route, args});
+        const QVariant result = co_await qCoro(this, &StatisticsNavigator::finished);
+        co_return result;
+    }
+    void finish(const QVariant &result = {}) { Q_EMIT finished(result); }
+    QString lastRoute() const { return pushed.isEmpty() ? QString() : pushed.last().first; }
+    QVariantMap lastArgs() const { return pushed.isEmpty() ? QVariantMap() : pushed.last().second; }
+
+    QList<QPair<QString, QVariantMap>> pushed;
+
+Q_SIGNALS:
+    void finished(const QVariant &result);
+};
 
 struct StatisticsFixture : LessonService {
     // Sunday 16 March 2025, 10:30.
@@ -26,6 +48,15 @@ struct StatisticsFixture : LessonService {
         locator.put<LoadingOverlay>(overlay);
     }
     ~StatisticsFixture() { ServiceLocator::instance().clear(); }
+
+    // Routes opened from now on are recorded instead of shown.
+    StatisticsNavigator &recordRoutes()
+    {
+        navigator = std::make_shared<StatisticsNavigator>();
+        ServiceLocator::instance().put<RouteNavigator>(navigator);
+        return *navigator;
+    }
+    std::shared_ptr<StatisticsNavigator> navigator;
 
     // The timetable's first load, of the week holding day; the cache then takes ranges.
     void firstLoad(const QDate &day)

@@ -120,17 +120,18 @@ private Q_SLOTS:
         auto logic = startedLogic<MonthViewLogic>(*f);
         logic->dateRangePickerController().selectedDate = QDate(2024, 2, 1);
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
+        // The month's income trend redraws when it arrives, besides the refresh.
         logic->onClickSelectDateTimeDialogConfirm();
-        QTRY_COMPARE(drawn.size(), 1);
+        QTRY_COMPARE(drawn.size(), 2);
         QCOMPARE(logic->endDateTime(), periodAt(2024, 2, 29, 23, 59, 59));
         // Confirming without a pick goes back to the current month, and always reloads.
         logic->dateRangePickerController().selectedDate.reset();
         logic->onClickSelectDateTimeDialogConfirm();
-        QTRY_COMPARE(drawn.size(), 2);
+        QTRY_COMPARE(drawn.size(), 4);
         QCOMPARE(logic->startDateTime(), periodAt(2025, 3, 1));
         QCOMPARE(logic->endDateTime(), periodAt(2025, 3, 31, 23, 59, 59));
         logic->onClickSelectDateTimeDialogConfirm();
-        QTRY_COMPARE(drawn.size(), 3);
+        QTRY_COMPARE(drawn.size(), 6);
     }
 
     void customPicks_data()
@@ -298,12 +299,13 @@ private Q_SLOTS:
         QSignalSpy monthDrawn(month.get(), &BaseStatisticsViewLogic::redraw);
         EventBus::bus().emit(Events::refreshStatistics);
         QTRY_COMPARE(dayDrawn.size(), 1);
-        QTRY_COMPARE(monthDrawn.size(), 1);
+        // The month's income trend redraws on its own too.
+        QTRY_COMPARE(monthDrawn.size(), 2);
         QCOMPARE(f->periodsSentTo(periodStatsPath).size(), 2);
         // Closed: its listeners are gone, the other's stay.
         day->onClose();
         EventBus::bus().emit(Events::refreshHome);
-        QTRY_COMPARE(monthDrawn.size(), 2);
+        QTRY_COMPARE(monthDrawn.size(), 4);
         QCOMPARE(dayDrawn.size(), 1);
         QCOMPARE(f->periodsSentTo(periodStatsPath).size(), 3);
     }

@@ -1,5 +1,7 @@
 #include "core/bean/payment/payment_record_entity.h"
 
+#include "core/util/hour_number.h"
+
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 
@@ -37,10 +39,6 @@ QString PaymentRecordEntity::getLessonHourStr() const
 {
     if (!lessonHour || std::isnan(*lessonHour) || *lessonHour == 0)
         return QStringLiteral("0");
-    // The shortest text that reads back as the same number, with ".0" after a whole one.
-    const double hours = *lessonHour;
-    QString text = QString::number(hours, 'f', QLocale::FloatingPointShortest);
-    if (std::isfinite(hours) && hours == std::trunc(hours))
-        text += QStringLiteral(".0");
-    return hours > 0 ? QStringLiteral("+") + text : text;
+    const QString text = HourNumber::shortestReal(*lessonHour);
+    return *lessonHour > 0 ? QStringLiteral("+") + text : text;
 }

@@ -1,0 +1,151 @@
+#include "ui/statistics/lesson_hour_list_page_widget.h"
+
+#include "core/l10n/app_localizations.h"
+#include "ui/statistics/lesson_hour_list_page_logic.h"
+#include "ui/statistics/statistics_glyphs.h"
+#include "ui/statistics/statistics_list_card.h"
+#include "ui/statistics/statistics_page_registration.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/avatar_view.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/glyph_view.h"
+#include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/scroll_column.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int lessonHourListAvatar = 36;
+
+QWidget *lessonHourListEmptyView()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("lessonHourListEmpty"));
+    auto *column = new QVBoxLayout(view);
+    column->addStretch(2);
+    auto *icon = new GlyphView(StatisticsGlyphs::painter(StatisticsGlyphs::Shape::pie),
+                               AppThemeColors::current().textMute, 48, view);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *text = StatisticsListCard::label(L()->statNoConsumptionData(), TextRole::bodySmall, TextTone::mute,
+                                           QStringLiteral("lessonHourListEmptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch(3);
+    return view;
+}
+
+// A row of the one card: only the hover, press and focus looks of its own.
+class LessonHourListRow : public TapArea {
+public:
+    LessonHourListRow() { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintInteraction(p, QRectF(rect()), 8, AppThemeColors::of(window()).textPrimary);
+    }
+};
+
+TapArea *lessonHourListRow(const StatisticsResponseV2MemberStatistics &row)
+{
+    auto *item = new LessonHourListRow;
+    item->setObjectName(QStringLiteral("lessonHourListRow"));
+    item->setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QHBoxLayout(item);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    auto *avatar = new AvatarView(lessonHourListAvatar, item);
+    avatar->setObjectName(QStringLiteral("lessonHourListAvatar"));
+    avatar->setLook({.fill = LessonHourListPageLogic::parseColor(row.color), .shadow = false});
+    avatar->setSource(QString(), AvatarView::initialOf(row.name));
+    layout->addWidget(avatar);
+    auto *name = new ElidedLabel(row.name, item);
+    name->setObjectName(QStringLiteral("lessonHourListName"));
+    AppTypography::setRole(name, TextRole::bodyMedium, TextTone::primary);
+    layout->addWidget(name, 1);
+    auto *num = StatisticsListCard::label(row.num, TextRole::bodyBold, TextTone::primary,
+                                          QStringLiteral("lessonHourListNum"), item);
+    layout->addWidget(num);
+    layout->addWidget(StatisticsListCard::label(L()->commonLessonHourUnitSuffix().trimmed(), TextRole::small, TextTone::mute,
+                                                {}, item));
+    for (QWidget *child : item->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return item;
+}
+} // namespace
+
+LessonHourListPageWidget::LessonHourListPageWidget(const QVariant &arguments, QWidget *parent)
+    : Page(parent)
+    , m_logic(std::make_shared<LessonHourListPageLogic>())
+{
+    setObjectName(QStringLiteral("lessonHourListPage"));
+    AppTheme::setLook(this, Look::page);
+    statisticsRegisterWhileOpen(this, m_logic);
+
+    auto *bar = new AppBar(L()->statStudentConsumption(), this);
+    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+
+    auto *scroll = ScrollColumn::area();
+    auto *host = new QWidget;
+    scroll->setWidget(host);
+    QVBoxLayout *column = ScrollColumn::column(host, 720, QMargins(16, 12, 16, 24), 8);
+    auto *hint = StatisticsListCard::label(L()->statHourlyBillingRankHint(), TextRole::small, TextTone::mute,
+                                           QStringLiteral("lessonHourListHint"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    auto *card = new StatisticsListCard(false);
+    card->setObjectName(QStringLiteral("lessonHourListCard"));
+    m_rows = new QVBoxLayout(card);
+    m_rows->setContentsMargins(0, 4, 0, 4);
+    m_rows->setSpacing(0);
+    column->addWidget(card);
+    column->addStretch(1);
+    m_body = new LoadStateLayout(scroll, lessonHourListEmptyView(), this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, this, [this] { m_logic->loadData(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_body, 1);
+
+    connect(m_logic.get(), &LessonHourListPageLogic::changed, this, &LessonHourListPageWidget::rebuild);
+    m_body->setState(LoadState::State_Loading);
+    m_logic->onInit(arguments.toMap());
+}
+
+void LessonHourListPageWidget::rebuild()
+{
+    m_body->setState(m_logic->loadState());
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto &rows = m_logic->rows();
+    for (int index = 0; index < rows.size(); ++index) {
+        if (index > 0) {
+            // Thin dividers that start after the avatar column.
+            auto *divider = new QWidget;
+            divider->setFixedHeight(1);
+            divider->setAttribute(Qt::WA_StyledBackground);
+            divider->setStyleSheet(QStringLiteral("background: %1; margin-left: %2px;")
+                                       .arg(AppThemeColors::of(this).border.name())
+                                       .arg(14 + lessonHourListAvatar + 12));
+            m_rows->addWidget(divider);
+        }
+        TapArea *row = lessonHourListRow(rows.at(index));
+        connect(row, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
+        m_rows->addWidget(row);
+    }
+}
+
+#include "moc_lesson_hour_list_page_widget.cpp"

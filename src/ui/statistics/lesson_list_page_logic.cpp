@@ -1,0 +1,210 @@
+#include "ui/statistics/lesson_list_page_logic.h"
+
+#include "core/app/clock.h"
+#include "core/app/route_navigator.h"
+#include "core/app/service_locator.h"
+#include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/service/statistics_service.h"
+#include "core/util/statistics_lesson_excel_export.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+LessonListPageLogic::LessonListPageLogic(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_start(clock.now())
+    , m_end(clock.now())
+{
+}
+
+void LessonListPageLogic::onInit(const QVariantMap &arguments)
+{
+    if (arguments.contains(QStringLiteral("lessonType")))
+        m_lessonType = arguments.value(QStringLiteral("lessonType")).toInt();
+    if (const QDateTime start = arguments.value(QStringLiteral("startDateTime")).toDateTime(); start.isValid())
+        m_start = start;
+    if (const QDateTime end = arguments.value(QStringLiteral("endDateTime")).toDateTime(); end.isValid())
+        m_end = end;
+    indexLessonMemberData(arguments.value(QStringLiteral("lessonMemberData")));
+    refreshData();
+    m_events.on(Events::refreshStatistics, [this](const QVariant &) { refreshData(); });
+}
+
+void LessonListPageLogic::onClose()
+{
+    m_events.clear();
+}
+
+void LessonListPageLogic::indexLessonMemberData(const QVariant &argument)
+{
+    using Rows = QList<StatisticsResponseV3LessonMemberData>;
+    m_records.clear();
+    if (argument.metaType() != QMetaType::fromType<Rows>())
+        return;
+    for (const StatisticsResponseV3LessonMemberData &row : argument.value<Rows>())
+        if (row.lessonId)
+            m_records[QString::number(*row.lessonId)].append(row);
+}
+
+QList<NewLessonEntity> LessonListPageLogic::lessonsOfType(const QList<NewLessonEntity> &lessons, int lessonType,
+                                                          const QDateTime &now)
+{
+    QList<NewLessonEntity> kept;
+    for (const NewLessonEntity &lesson : lessons) {
+        bool keep = true;
+        switch (lessonType) {
+        case 0:
+            keep = lesson.states == 1;
+            break;
+        case 1:
+            keep = lesson.states == 0 && lesson.startTime > now;
+            break;
+        case 2:
+            keep = lesson.states == 3;
+            break;
+        case 4:
+            // A lesson starting right now is already overdue.
+            keep = lesson.states == 0 && lesson.startTime <= now;
+            break;
+        default:
+            break;
+        }
+        if (keep)
+            kept.append(lesson);
+    }
+    return kept;
+}
+
+QString LessonListPageLogic::titleFor(int lessonType, int count)
+{
+    const auto l = L();
+    switch (lessonType) {
+    case 0:
+        return l->statDoneCount(count);
+    case 1:
+        return l->statUpcomingCount(count);
+    case 2:
+        return l->statAskLeaveCount(count);
+    case 4:
+        return l->statOverdueCount(count);
+    default:
+        return l->statAllLessons(count);
+    }
+}
+
+QString LessonListPageLogic::emptyTextFor(int lessonType)
+{
+    const auto l = L();
+    switch (lessonType) {
+    case 0:
+        return l->statNoMoreDone();
+    case 1:
+        return l->statNoMoreUpcoming();
+    case 2:
+        return l->statNoAskLeave();
+    case 4:
+        return l->statNoMoreOverdue();
+    default:
+        return l->statNoLessonData();
+    }
+}
+
+void LessonListPageLogic::refreshData()
+{
+    QList<NewLessonEntity> all;
+    if (NewLessonDateSource *cache = NewLessonDateSource::to())
+        for (const Appointment &appointment : cache->visibleAppointments(m_start.date(), m_end.date()))
+            all.append(NewLessonDateSource::convertAppointmentToObject(appointment));
+    QList<NewLessonEntity> kept = lessonsOfType(all, m_lessonType, m_clock.now());
+    std::stable_sort(kept.begin(), kept.end(), [](const NewLessonEntity &a, const NewLessonEntity &b) {
+        return a.startTime < b.startTime;
+    });
+    m_pageTitle = titleFor(m_lessonType, int(kept.size()));
+    m_lessonList = kept;
+    m_loadState = kept.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
+    Q_EMIT changed();
+}
+
+QList<StatisticsResponseV3LessonMemberData> LessonListPageLogic::getMemberData(const NewLessonEntity &lesson) const
+{
+    return StatisticsLessonExcelExport::membersForLesson(lesson, m_records);
+}
+
+void LessonListPageLogic::onItemClick(int index)
+{
+    if (index < 0 || index >= m_lessonList.size())
+        return;
+    const NewLessonEntity &lesson = m_lessonList.at(index);
+    if (auto *navigator = locate<RouteNavigator>())
+        navigator->push(QStringLiteral("/lessonDetailPage"),
+                        {{QStringLiteral("lessonId"), lesson.id.value_or(QString())},
+                         {QStringLiteral("selectedDateTime"), lesson.startTime},
+                         {QStringLiteral("fromStatistics"), true}});
+}
+
+QCoro::Task<bool> LessonListPageLogic::loadMissingMemberData()
+{
+    QJsonArray ids;
+    QSet<qint64> seen;
+    for (const NewLessonEntity &lesson : std::as_const(m_lessonList)) {
+        if (!getMemberData(lesson).isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 id = lesson.recurrenceId.value_or(lesson.id.value_or(QString())).toLongLong(&ok);
+        if (!ok || seen.contains(id))
+            continue;
+        seen.insert(id);
+        ids.append(id);
+    }
+    if (ids.isEmpty())
+        co_return true;
+    QPointer<LessonListPageLogic> self(this);
+    QList<MemberSignItemEntity> items;
+    try {
+        auto request = StatisticsService::memberSignList(QJsonObject{{QStringLiteral("lessonIds"), ids}});
+        items = co_await std::move(request);
+    } catch (...) {
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showError(L()->statStudentDataLoadFailed());
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    for (const MemberSignItemEntity &item : items) {
+        if (!item.lessonId || item.lessonId->isEmpty())
+            continue;
+        StatisticsResponseV3LessonMemberData row;
+        bool ok = false;
+        const qint64 id = item.lessonId->toLongLong(&ok);
+        if (ok)
+            row.lessonId = id;
+        row.memberName = item.memberName;
+        row.state = item.state;
+        if (item.reason)
+            row.reason = QJsonValue(*item.reason);
+        row.reduceHour = item.reduceHour;
+        row.billingType = item.billingType;
+        row.subscriptionId = item.subscriptionId;
+        m_records[*item.lessonId].append(row);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> LessonListPageLogic::exportAllLessons()
+{
+    QPointer<LessonListPageLogic> self(this);
+    auto load = loadMissingMemberData();
+    const bool ready = co_await std::move(load);
+    if (!self || !ready)
+        co_return;
+    auto task = StatisticsLessonExcelExport::exportAndShare(m_lessonList, m_records, m_start, m_end);
+    co_await std::move(task);
+}
+
+#include "moc_lesson_list_page_logic.cpp"

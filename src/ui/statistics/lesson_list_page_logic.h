@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/bean/lesson/new_lesson_entity.h"
+#include "core/bean/payment/statistics_response_v3_lesson_member_data.h"
+#include "core/eventbus/event_subscriptions.h"
+#include "ui/widgets/load_state_layout.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QVariantMap>
+
+class Clock;
+
+// The period's lessons of one kind, read from the lesson cache, with the attendance records the
+// statistics tab passed; rebuilt on "refresh_statistics". The list of all lessons exports them.
+class LessonListPageLogic : public QObject {
+    Q_OBJECT
+public:
+    using Records = QHash<QString, QList<StatisticsResponseV3LessonMemberData>>;
+
+    explicit LessonListPageLogic(const Clock &clock, QObject *parent = nullptr);
+
+    // The route's map: "lessonType", "startDateTime", "endDateTime", "lessonMemberData".
+    void onInit(const QVariantMap &arguments);
+    void onClose();
+    void refreshData();
+    // The lesson's records, else its series' records; empty when neither has any.
+    QList<StatisticsResponseV3LessonMemberData> getMemberData(const NewLessonEntity &lesson) const;
+    void onItemClick(int index);
+    QCoro::Task<void> exportAllLessons();
+    // Asks for the records of listed lessons that have none; false when that failed.
+    QCoro::Task<bool> loadMissingMemberData();
+
+    // The lessons of a type at a given now: 0 done, 1 upcoming, 2 on leave, 4 overdue, else all.
+    static QList<NewLessonEntity> lessonsOfType(const QList<NewLessonEntity> &lessons, int lessonType,
+                                                const QDateTime &now);
+    static QString titleFor(int lessonType, int count);
+    static QString emptyTextFor(int lessonType);
+
+    int lessonType() const { return m_lessonType; }
+    const QString &pageTitle() const { return m_pageTitle; }
+    const QList<NewLessonEntity> &lessonList() const { return m_lessonList; }
+    LoadState loadState() const { return m_loadState; }
+    const Records &lessonMemberDataMap() const { return m_records; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void indexLessonMemberData(const QVariant &argument);
+
+    const Clock &m_clock;
+    int m_lessonType = 3;
+    QDateTime m_start;
+    QDateTime m_end;
+    QString m_pageTitle;
+    QList<NewLessonEntity> m_lessonList;
+    LoadState m_loadState = LoadState::State_Loading;
+    Records m_records;
+    EventSubscriptions m_events;
+};

@@ -1,0 +1,259 @@
+// The month view's five-month income trend: the controller's keys, request and series against
+// the loopback service (current and older replies), and the chart card drawn from them.
+#include "test_registry.h"
+#include "core/app/flavor.h"
+#include "core/service/statistics_service.h"
+#include "statistics_fixture.h"
+#include "ui/statistics/lesson_income_trend_widget.h"
+#include "ui/statistics/month_view_logic.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+IncomeTrendMap trendMap(const QList<std::pair<QString, double>> &entries)
+{
+    IncomeTrendMap map;
+    for (const auto &[key, value] : entries)
+        map.set(key, value);
+    return map;
+}
+
+qint64 trendMs(int y, int m, int d, int h, int min, int s)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s)).toMSecsSinceEpoch();
+}
+} // namespace
+
+class TestIncomeTrend : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StatisticsFixture> f;
+
+    // A month controller whose first trend load has ended.
+    std::unique_ptr<MonthViewLogic> startedMonth()
+    {
+        auto logic = std::make_unique<MonthViewLogic>(f->clock);
+        QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
+        logic->onInit();
+        if (!QTest::qWaitFor([&] { return drawn.size() >= 2; }, 5000))
+            qWarning("the trend did not end");
+        return logic;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<StatisticsFixture>();
+        f->firstLoad(f->clock.now().date());
+        QTRY_VERIFY(!f->cache->needFirstLoad());
+    }
+    void cleanup() { f.reset(); }
+
+    void fiveMonthsFromOneRequest()
+    {
+        auto &data = f->practice->data();
+        data.payments.append(QJsonObject{{u"time"_s, trendMs(2025, 3, 5, 11, 0, 0)}, {u"price"_s, 1200}, {u"lessonHour"_s, 10}});
+        data.payments.append(QJsonObject{{u"time"_s, trendMs(2024, 12, 5, 11, 0, 0)}, {u"price"_s, 300}, {u"lessonHour"_s, 2}});
+        data.subscriptions.append(QJsonObject{{u"createTime"_s, trendMs(2025, 2, 3, 9, 0, 0)}, {u"price"_s, 99.5}});
+        auto logic = startedMonth();
+        const QStringList months{u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s};
+        QCOMPARE(logic->incomeTrend().keys(), months);
+        QCOMPARE(logic->consumeIncomeTrend().keys(), months);
+        QVERIFY(logic->hasSaleIncomeTrend());
+        QCOMPARE(logic->incomeTrend().value(u"2025-03"_s), 1200.0);
+        QCOMPARE(logic->incomeTrend().value(u"2024-12"_s), 300.0);
+        QCOMPARE(logic->subscriptionIncomeTrend().value(u"2025-02"_s), 99.5);
+        const QJsonObject body = f->service->lastBody(StatisticsService::incomeTrendPath);
+        QCOMPARE(qint64(body.value(u"startDatetime"_s).toDouble()), trendMs(2024, 11, 1, 0, 0, 0));
+        QCOMPARE(qint64(body.value(u"endDatetime"_s).toDouble()), trendMs(2025, 3, 31, 23, 59, 59));
+        // Only the period's own income call: the reply carried the subscription series.
+        QCOMPARE(f->service->countOf(StatisticsService::subscriptionIncomePath), 1);
+    }
+
+    void januaryReachesBackIntoTheYearBefore()
+    {
+        f->clock.set(QDateTime(QDate(2025, 1, 20), QTime(9, 0)).toMSecsSinceEpoch());
+        auto logic = startedMonth();
+        QCOMPARE(logic->incomeTrend().keys(),
+                 QStringList({u"2024-09"_s, u"2024-10"_s, u"2024-11"_s, u"2024-12"_s, u"2025-01"_s}));
+        QCOMPARE(qint64(f->service->lastBody(StatisticsService::incomeTrendPath).value(u"startDatetime"_s).toDouble()),
+                 trendMs(2024, 9, 1, 0, 0, 0));
+    }
+
+    void looseAmountsAndAnExtraMonth()
+    {
+        f->service->script(StatisticsService::incomeTrendPath, TestService::envelope(QJsonObject{
+            {u"saleIncome"_s, QJsonObject{{u"2025-03"_s, 120}}},
+            {u"consumeIncome"_s, QJsonObject{{u"2025-03"_s, u"80.5"_s}, {u"2025-01"_s, u"abc"_s}, {u"2025-02"_s, QJsonValue()},
+                                             {u"2024-12"_s, QJsonArray{1}}, {u"2024-10"_s, 5}}},
+            {u"subscriptionIncome"_s, QJsonObject()}}));
+        auto logic = startedMonth();
+        QCOMPARE(logic->incomeTrend().value(u"2025-03"_s), 120.0);
+        QCOMPARE(logic->consumeIncomeTrend().value(u"2025-03"_s), 80.5);
+        QCOMPARE(logic->consumeIncomeTrend().value(u"2025-01"_s, -1), 0.0);
+        QCOMPARE(logic->consumeIncomeTrend().value(u"2025-02"_s, -1), 0.0);
+        QCOMPARE(logic->consumeIncomeTrend().value(u"2024-12"_s, -1), 0.0);
+        // A key outside the five months comes after them.
+        QCOMPARE(logic->consumeIncomeTrend().keys().size(), 6);
+        QCOMPARE(logic->consumeIncomeTrend().keys().last(), u"2024-10"_s);
+        QCOMPARE(LessonIncomeTrendWidget::points(logic->incomeTrend(), logic->consumeIncomeTrend(),
+                                                 logic->subscriptionIncomeTrend(), QDate(2025, 3, 16))
+                     .first().monthKey,
+                 u"2024-10"_s);
+    }
+
+    void olderServerAsksMonthByMonth()
+    {
+        if (Flavor::isGlobal())
+            QSKIP("the title checked is the simplified-Chinese one");
+        auto &data = f->practice->data();
+        data.legacyTrend = true;
+        data.subscriptions.append(QJsonObject{{u"createTime"_s, trendMs(2025, 1, 3, 9, 0, 0)}, {u"price"_s, 300.5}});
+        auto logic = startedMonth();
+        QVERIFY(!logic->hasSaleIncomeTrend());
+        // The period's own call and one per month.
+        QCOMPARE(f->service->countOf(StatisticsService::subscriptionIncomePath), 6);
+        QCOMPARE(logic->subscriptionIncomeTrend().value(u"2025-01"_s), 300.5);
+        QCOMPARE(logic->subscriptionIncomeTrend().value(u"2025-02"_s), 0.0);
+
+        // A failed trend request is an older reply without series; a failed month stays at 0.
+        f->service->clearLog();
+        f->service->script(StatisticsService::incomeTrendPath, TestService::failure(500, u"busy"_s));
+        QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
+        logic->refreshData();
+        QTRY_COMPARE(drawn.size(), 2);
+        QCOMPARE(f->service->countOf(StatisticsService::subscriptionIncomePath), 6);
+        QCOMPARE(logic->incomeTrend().value(u"2025-03"_s, -1), 0.0);
+        QVERIFY(f->overlay->events.isEmpty());
+    }
+
+    void onlyTheLatestTrendLoadWrites()
+    {
+        auto logic = startedMonth();
+        // February's reply arrives after March's: it must not add its months to March's.
+        TestService::Reply late = TestService::envelope(QJsonObject{
+            {u"saleIncome"_s, QJsonObject{{u"2024-10"_s, 7}}}, {u"consumeIncome"_s, QJsonObject()},
+            {u"subscriptionIncome"_s, QJsonObject()}});
+        late.delayMs = 300;
+        f->service->script(StatisticsService::incomeTrendPath, late);
+        logic->dateRangePickerController().selectedDate = QDate(2025, 2, 1);
+        logic->selectedDateTime();
+        QTRY_COMPARE(f->service->countOf(StatisticsService::incomeTrendPath), 2);
+        logic->dateRangePickerController().selectedDate = QDate(2025, 3, 1);
+        logic->selectedDateTime();
+        QTest::qWait(500);
+        QCOMPARE(logic->incomeTrend().keys(),
+                 QStringList({u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s}));
+    }
+
+    void chartPointsRangeAndLabels()
+    {
+        if (Flavor::isGlobal())
+            QSKIP("the labels checked are the simplified-Chinese ones");
+        const IncomeTrendMap income = trendMap({{u"2024-11"_s, 1000}, {u"2024-12"_s, 0}, {u"2025-01"_s, 0},
+                                                {u"2025-02"_s, 0}, {u"2025-03"_s, 80.5}});
+        const IncomeTrendMap consume = trendMap({{u"2025-01"_s, 12.96}});
+        const IncomeTrendMap subscription = trendMap({{u"2025-02"_s, 1100}});
+        auto show = std::make_shared<bool>(false);
+        LessonIncomeTrendWidget card(income, consume, subscription, u"收款收入"_s, {}, show, QDate(2025, 3, 16));
+        card.resize(720, 420);
+        card.show();
+        QStringList labels;
+        for (const auto &point : card.shownPoints())
+            labels << point.label;
+        QCOMPARE(labels, QStringList({u"2024年11月"_s, u"2024年12月"_s, u"1月"_s, u"2月"_s, u"3月"_s}));
+        QCOMPARE(card.seriesNames(), QStringList({u"收款收入"_s, u"耗课收入"_s}));
+        // The hidden subscription series still sets the axis.
+        QCOMPARE(card.valueAxisRange().second, 1320.0);
+        QCOMPARE(card.amountLabels().mid(0, 5), QStringList({u"1000"_s, u"0"_s, u"0"_s, u"0"_s, u"80.5"_s}));
+        QCOMPARE(card.amountLabels().at(7), u"13.0"_s);
+
+        QTest::mouseClick(card.subscriptionSwitch(), Qt::LeftButton);
+        QVERIFY(*show);
+        QCOMPARE(card.seriesNames(), QStringList({u"收款收入"_s, u"耗课收入"_s, u"订阅收入"_s}));
+        QCOMPARE(card.valueAxisRange().second, 1320.0);
+        QCOMPARE(card.amountLabels().size(), 15);
+    }
+
+    void chartRanges_data()
+    {
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<double>("smallest");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("1000") << 1000.0 << 0.0 << 0.0 << 1200.0;
+        QTest::newRow("a loss") << 0.0 << -50.0 << -55.0 << 1.0;
+    }
+    void chartRanges()
+    {
+        QFETCH(double, largest);
+        QFETCH(double, smallest);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        const QList<LessonIncomeTrendWidget::Point> points{{u"2025-02"_s, u"2月"_s, largest, 0, 0},
+                                                           {u"2025-03"_s, u"3月"_s, 0, smallest, 0}};
+        QCOMPARE(LessonIncomeTrendWidget::axisRange(points), std::pair(minimum, maximum));
+    }
+
+    void emptyBoxUnlessSomethingToDraw()
+    {
+        if (Flavor::isGlobal())
+            QSKIP("the text checked is the simplified-Chinese one");
+        const IncomeTrendMap zeros = trendMap({{u"2025-02"_s, 0}, {u"2025-03"_s, 0}});
+        LessonIncomeTrendWidget empty(zeros, zeros, zeros, u"收款收入"_s, {}, {}, QDate(2025, 3, 16));
+        QVERIFY(empty.showsEmptyBox());
+        QVERIFY(empty.subscriptionSwitch());
+        const auto *box = empty.findChild<QLabel *>(u"incomeTrendEmpty"_s);
+        QCOMPARE(box->text(), u"近五个月暂无收入数据"_s);
+        // Subscription income alone, with its series switched off, still draws the chart.
+        LessonIncomeTrendWidget subscriptionOnly(zeros, zeros, trendMap({{u"2025-03"_s, 50}}), u"收款收入"_s, {}, {},
+                                                 QDate(2025, 3, 16));
+        QVERIFY(!subscriptionOnly.showsEmptyBox());
+        QCOMPARE(subscriptionOnly.valueAxisRange().second, 60.0);
+    }
+
+    void columnTapsOpenTheMonthsList()
+    {
+        if (Flavor::isGlobal())
+            QSKIP("the titles checked are the simplified-Chinese ones");
+        auto logic = startedMonth();
+        StatisticsNavigator &routes = f->recordRoutes();
+        QList<std::pair<QString, IncomeTrendType>> taps;
+        const IncomeTrendMap months = logic->incomeTrend();
+        LessonIncomeTrendWidget card(months, months, months, u"收款收入"_s,
+                                     [&](const QString &key, IncomeTrendType type) {
+                                         taps.append({key, type});
+                                         logic->onClickLessonIncome(key, type);
+                                     },
+                                     {}, QDate(2025, 3, 16));
+        card.onPointTap(2, IncomeTrendType::consume);
+        card.onPointTap(5, IncomeTrendType::sale);
+        card.onPointTap(-1, IncomeTrendType::sale);
+        QCOMPARE(taps.size(), 1);
+        QCOMPARE(taps.first().first, u"2025-01"_s);
+        QCOMPARE(routes.lastRoute(), u"/StatisticsConsumeIncomeDetail"_s);
+        QCOMPARE(routes.lastArgs().value(u"subTitle"_s).toString(), u"2025年01月"_s);
+
+        logic->onClickLessonIncome(u"2025-02"_s, IncomeTrendType::subscription);
+        QCOMPARE(routes.lastRoute(), u"/SubscriptionIncomePage"_s);
+        QCOMPARE(routes.lastArgs().value(u"startDatetime"_s).toLongLong(), trendMs(2025, 2, 1, 0, 0, 0));
+        QCOMPARE(routes.lastArgs().value(u"endDatetime"_s).toLongLong(), trendMs(2025, 2, 28, 23, 59, 59));
+        logic->onClickLessonIncome(u"2024-12"_s, IncomeTrendType::sale);
+        QCOMPARE(routes.lastRoute(), u"/statisticsLessonPriceList"_s);
+        QCOMPARE(routes.lastArgs().value(u"title"_s).toString(), u"收款收入"_s);
+        QCOMPARE(routes.lastArgs().value(u"type"_s).toInt(), 0);
+        QCOMPARE(routes.lastArgs().value(u"endDateTime"_s).toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+
+        logic->setScrollingProbe([] { return true; });
+        logic->onClickLessonIncome(u"2025-02"_s, IncomeTrendType::sale);
+        QCOMPARE(routes.pushed.size(), 3);
+    }
+};
+
+KESTROVA_TEST_MAIN(TestIncomeTrend)
+#include "tst_income_trend.moc"
