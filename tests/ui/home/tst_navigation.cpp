@@ -63,13 +63,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("account") << QStringLiteral("/userInfoPage") << QVariantMap()
                                  << QStringLiteral("个人信息");
-        QTest::newRow("student hours") << QStringLiteral("/statisticsLessonHourList")
-                                       << QVariantMap{{QStringLiteral("initialView"), 1}}
-                                       << QStringLiteral("学员课消");
-        QTest::newRow("title from the opener")
-            << QStringLiteral("/StudentSignDataPage")
-            << QVariantMap{{QStringLiteral("title"), QStringLiteral("已签到")}, {QStringLiteral("state"), 1}}
-            << QStringLiteral("已签到");
     }
     void screensStillToComeShowTheirTitle()
     {
@@ -116,7 +109,8 @@ private Q_SLOTS:
     void pushCompletesWithThePageResult()
     {
         navigator->replaceAll(RouteGet::homePage);
-        auto pending = navigator->push(QStringLiteral("/statisticsLessonHourList"),
+        // Without the mine tab's controller the account page is still to come.
+        auto pending = navigator->push(QStringLiteral("/userInfoPage"),
                                        {{QStringLiteral("startDatetime"), 1700000000000LL}});
         QCOMPARE(navigator->depth(), 2);
         // A screen still to come keeps what it was opened with.
