@@ -1,12 +1,11 @@
 #include "core/util/avatar_image_processor.h"
 
+#include "core/util/background_work.h"
+
 #include <QBuffer>
-#include <QCoro/QCoroFuture>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPromise>
-#include <QThreadPool>
 
 std::optional<QByteArray> AvatarImageProcessor::centerCropJpeg(const QByteArray &bytes)
 {
@@ -49,12 +48,6 @@ std::optional<QByteArray> AvatarImageProcessor::centerCropJpeg(const QByteArray 
 
 QCoro::Task<std::optional<QByteArray>> AvatarImageProcessor::centerCropJpegInBackground(QByteArray bytes)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
-    QFuture<std::optional<QByteArray>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        promise->addResult(centerCropJpeg(bytes));
-        promise->finish();
-    });
-    co_return co_await future;
+    auto crop = [bytes = std::move(bytes)] { return centerCropJpeg(bytes); };
+    co_return co_await runInBackground(std::move(crop));
 }

@@ -1,6 +1,7 @@
 #include "ui/dialog/media_picker.h"
 
 #include "core/app/service_locator.h"
+#include "core/util/background_work.h"
 #include "ui/dialog/app_dialog.h"
 
 #include <QCoro/QCoroSignal>
@@ -60,7 +61,9 @@ QCoro::Task<MediaPicker::Result> MediaPicker::pick(Request request)
     const std::optional<QString> chosen = co_await choose(request);
     if (!chosen || chosen->isEmpty())
         co_return Result{};
-    co_return check(*chosen, request);
+    // Reading, typing and re-encoding a 20 MB picture takes far longer than a frame.
+    auto checkChosen = [path = *chosen, request] { return check(path, request); };
+    co_return co_await runInBackground(std::move(checkChosen));
 }
 
 MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &request)

@@ -43,6 +43,7 @@ public:
     // The registered picker, else the file dialog.
     static MediaPicker &current();
 
+    // The checks run off the UI thread.
     QCoro::Task<Result> pick(Request request);
     // The checks and the read, on a file already chosen.
     static Result check(const QString &filePath, const Request &request);
