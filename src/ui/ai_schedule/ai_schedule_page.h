@@ -64,4 +64,5 @@ private:
     QLabel *m_copiedNotice;
     QStringList m_shownSuggestions;
     bool m_closed = false;
+    QMetaObject::Connection m_onClosed;
 };
