@@ -62,7 +62,7 @@ void endWithApplication(QNetworkAccessManager *network)
 void endAll()
 {
     // An aborted reply ends at once; what it resumes may start another request or wake a
-    // waiter: end those too, until nothing runs. Posted events are not delivered here: the
+    // waiter: end those too, until nothing runs. Posted calls are not delivered here: the
     // network thread's late calls for an aborted reply then reach a reply that is done.
     bool abortedAny = false;
     for (bool aborted = true; aborted;) {
@@ -71,8 +71,8 @@ void endAll()
         AsyncEvent::resumeScheduledWaiters();
     }
     // The network thread drops what is still queued for it when its manager goes with the
-    // application, and with it the request's state: the aborted replies are deleted now and
-    // the thread gets a moment to take both.
+    // application, and with it the request's state: the aborted replies are deleted now (only
+    // the deferred deletes run) and the thread gets a moment to take both.
     if (abortedAny) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(pendingRepliesSettleMs);
