@@ -4,6 +4,7 @@
 #include "core/app/service_locator.h"
 #include "core/http/api_address.h"
 #include "core/http/http_logging.h"
+#include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/http/session_token.h"
 #include "core/json/json_read.h"
@@ -52,6 +53,7 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
 
     const std::unique_ptr<QNetworkAccessManager, DirectClientLaterDeleter> network(
         new QNetworkAccessManager);
+    PendingReplies::endWithApplication(network.get());
     const std::unique_ptr<QNetworkReply, DirectClientLaterDeleter> reply(network->post(request, bytes));
     QTimer limit;
     limit.setSingleShot(true);

@@ -7,8 +7,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QThread>
 
 namespace {
+// Long enough for a loaded machine under the sanitizers; paid only when a quit aborts requests.
+constexpr unsigned long pendingRepliesSettleMs = 200;
+
 QList<QPointer<QNetworkAccessManager>> &pendingRepliesManagers()
 {
     static QList<QPointer<QNetworkAccessManager>> managers;
@@ -45,19 +49,33 @@ void endWithApplication(QNetworkAccessManager *network)
     QList<QPointer<QNetworkAccessManager>> &managers = pendingRepliesManagers();
     // Not at the application object's destruction: an abort then wakes the network thread
     // after the application is gone, so a reply still on the wire then stays open.
-    if (managers.isEmpty())
+    static QPointer<QCoreApplication> hookedTo;
+    if (hookedTo != app) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, &PendingReplies::endAll);
+        hookedTo = app;
+    }
+    // Managers made for one call come and go: the list keeps only those alive.
+    managers.removeIf([](const QPointer<QNetworkAccessManager> &kept) { return kept.isNull(); });
     managers.append(network);
 }
 
 void endAll()
 {
     // An aborted reply ends at once; what it resumes may start another request or wake a
-    // waiter: end those too, until nothing runs. Posted events are not delivered here: the
+    // waiter: end those too, until nothing runs. Posted calls are not delivered here: the
     // network thread's late calls for an aborted reply then reach a reply that is done.
+    bool abortedAny = false;
     for (bool aborted = true; aborted;) {
         aborted = pendingRepliesAbort();
+        abortedAny = abortedAny || aborted;
         AsyncEvent::resumeScheduledWaiters();
+    }
+    // The network thread drops what is still queued for it when its manager goes with the
+    // application, and with it the request's state: the aborted replies are deleted now (only
+    // the deferred deletes run) and the thread gets a moment to take both.
+    if (abortedAny) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(pendingRepliesSettleMs);
     }
 }
 

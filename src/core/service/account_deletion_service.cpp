@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/local_sign_out_service.h"
 #include "core/service/storage_service.h"
+#include "core/http/pending_replies.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -49,6 +50,7 @@ QCoro::Task<AccountDeletionAnswer> postAccountDeletion()
     request.setRawHeader("content-type", "application/json; charset=utf-8");
 
     const std::unique_ptr<QNetworkAccessManager, AccountDeletionLaterDeleter> network(new QNetworkAccessManager);
+    PendingReplies::endWithApplication(network.get());
     const std::unique_ptr<QNetworkReply, AccountDeletionLaterDeleter> reply(
         network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     RequestTimeouts::watch(reply.get(), accountDeletionLimits, true, nullptr);

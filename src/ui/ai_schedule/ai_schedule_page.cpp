@@ -324,7 +324,7 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
             overlay->showError(text);
     });
     connect(m_conversation, &AiScheduleConversation::scrollToBottomRequested, this, [this] { scrollToBottom(); });
-    connect(this, &Page::closed, this, [this] {
+    m_onClosed = connect(this, &Page::closed, this, [this] {
         m_closed = true;
         m_conversation->close();
     });
@@ -336,6 +336,8 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
 
 AiSchedulePage::~AiSchedulePage()
 {
+    // Page's destructor announces the close after this part is gone.
+    disconnect(m_onClosed);
     if (!m_closed)
         m_conversation->close();
 }

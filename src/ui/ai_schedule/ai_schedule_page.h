@@ -67,4 +67,5 @@ private:
     QStringList m_shownSuggestions;
     bool m_closed = false;
     bool m_followEnd = false;
+    QMetaObject::Connection m_onClosed;
 };

@@ -19,7 +19,7 @@
 #include "ui/widgets/sheet_parts.h"
 #include "ui/widgets/svg_icon.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -95,7 +95,8 @@ QCoro::Task<std::optional<QImage>> recruitPosterLoadWithin(std::function<QCoro::
     timer->setSingleShot(true);
     timer->start(ms);
     recruitPosterRun(std::move(load), result, timer);
-    co_await qCoro(timer.get(), &QTimer::timeout);
+    // The timer's own awaiter: qCoro on the signal binds its private tag to a null reference.
+    co_await timer.get();
     co_return *result;
 }
 
@@ -548,7 +549,7 @@ QCoro::Task<std::optional<QByteArray>> RecruitActivityPosterPage::capturePoster(
         QTimer frame;
         frame.setSingleShot(true);
         frame.start(16);
-        co_await qCoro(&frame, &QTimer::timeout);
+        co_await frame;
         if (!poster)
             throw std::runtime_error("the poster is gone");
         bytes = RepaintBoundaryUtils().captureImageByte(poster);

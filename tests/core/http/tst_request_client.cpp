@@ -5,6 +5,7 @@
 #include "core/app/environment_config.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
+#include "core/http/direct_client.h"
 #include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/json/json_field_reader.h"
@@ -467,6 +468,21 @@ private Q_SLOTS:
         PendingReplies::endAll();
         QVERIFY(pending.isReady());
         QVERIFY(failed);
+        service.releaseHeld();
+    }
+
+    // A call past the shared client, on a manager of its own, ends at the quit as well.
+    void directCallsEndWhenTheApplicationQuits()
+    {
+        TestService::Reply held = TestService::envelope(1);
+        held.hold = true;
+        service.script(path, held);
+        auto pending = DirectClient::post(path);
+        QTRY_COMPARE(service.requestsTo(path).size(), 1);
+        QVERIFY(!pending.isReady());
+        PendingReplies::endAll();
+        QVERIFY(pending.isReady());
+        QVERIFY(await(std::move(pending)).outcome == DirectClient::Reply::Outcome::failed);
         service.releaseHeld();
     }
 

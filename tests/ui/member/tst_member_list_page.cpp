@@ -268,6 +268,8 @@ private Q_SLOTS:
         f->add(u"2"_s, u"Ben"_s, 10, 0);
         open(MemberListLogic::Mode::tagMembers, {}, trial);
         QTRY_COMPARE(memberListRows(list()), (QStringList{u"[A]"_s, u"Anna"_s}));
+        // The chips come with the tag library, a load of its own.
+        QTRY_VERIFY(page->findChild<MemberFilterChip *>(u"memberTagChip_"_s + trial));
         QVERIFY(page->findChild<MemberFilterChip *>(u"memberTagChip_"_s + trial)->isActive());
         QVERIFY(inBar<QPushButton>(u"appBarBack"_s)->isVisible());
         await(MemberTagUtils::deleteTag(trial));

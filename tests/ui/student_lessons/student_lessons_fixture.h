@@ -5,10 +5,10 @@
 // navigator stand-in that records what a screen opens.
 #include "../lesson_detail/lesson_detail_fixture.h"
 #include "core/app/route_navigator.h"
+#include "core/util/async_event.h"
 #include "fake_student_lesson_api.h"
 #include "ui/widgets/elided_label.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -43,22 +43,28 @@ struct StudentLessonsFixture : LessonDetailFixture {
 };
 
 // Records what a screen opens, in place of the window's navigator; a push completes when
-// finish() is called.
-class RecordingNavigator : public QObject, public RouteNavigator {
-    Q_OBJECT
+// finish() is called, or with no result when the navigator goes, as the window's does.
+class RecordingNavigator : public RouteNavigator {
 public:
+    ~RecordingNavigator() override { m_done->set(); }
     QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override
     {
         pushed.append({route, args});
-        co_await qCoro(this, &RecordingNavigator::finished);
+        // Held by the push itself: the navigator may go before it resumes.
+        const std::shared_ptr<AsyncEvent> done = m_done;
+        co_await done->wait();
         co_return QVariant();
     }
-    void finish() { Q_EMIT finished(); }
+    void finish()
+    {
+        m_done->set();
+        m_done = std::make_shared<AsyncEvent>();
+    }
 
     QList<QPair<QString, QVariantMap>> pushed;
 
-Q_SIGNALS:
-    void finished();
+private:
+    std::shared_ptr<AsyncEvent> m_done = std::make_shared<AsyncEvent>();
 };
 
 namespace StudentLessonsUi {

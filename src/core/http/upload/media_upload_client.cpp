@@ -9,6 +9,7 @@
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
+#include "core/http/pending_replies.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QElapsedTimer>
@@ -147,6 +148,7 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
         request.setRawHeader("token", token.toUtf8());
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    PendingReplies::endWithApplication(network.get());
     QElapsedTimer elapsed;
     elapsed.start();
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, multiPart));
