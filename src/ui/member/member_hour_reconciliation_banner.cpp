@@ -3,6 +3,7 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/api_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/member_hour_reconciliation_api.h"
