@@ -2,7 +2,7 @@
 
 #include "core/http/api_exception.h"
 
-QString RecruitActionFailure::text(std::exception_ptr failure)
+QString RecruitActionFailure::text(std::exception_ptr failure, const QString &otherwise)
 {
     try {
         if (failure)
@@ -12,5 +12,5 @@ QString RecruitActionFailure::text(std::exception_ptr failure)
             return *exception.msg();
     } catch (...) {
     }
-    return fallback;
+    return otherwise;
 }

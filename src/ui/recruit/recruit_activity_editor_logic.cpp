@@ -2,10 +2,10 @@
 
 #include "core/app/clock.h"
 #include "core/bean/recruit/recruit_values.h"
-#include "core/http/api_exception.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/media_picker.h"
+#include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_activity_poster_page.h"
 
 #include <QFileInfo>
@@ -28,15 +28,7 @@ std::optional<double> recruitEditorDecimal(const QString &text)
 // The server's message when it gave one, else the fixed text.
 void recruitEditorShowError(std::exception_ptr failure)
 {
-    QString text = QStringLiteral("操作失败，请稍后重试");
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiException &exception) {
-        if (exception.msg() && !exception.msg()->isEmpty())
-            text = *exception.msg();
-    } catch (...) {
-    }
+    const QString text = RecruitActionFailure::text(failure);
     LoadingOverlay::dismissShown();
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showError(text);

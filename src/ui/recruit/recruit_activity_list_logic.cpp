@@ -1,8 +1,8 @@
 #include "ui/recruit/recruit_activity_list_logic.h"
 
 #include "core/bean/recruit/recruit_values.h"
-#include "core/http/api_exception.h"
 #include "core/service/recruit_api_service.h"
+#include "ui/recruit/recruit_action_failure.h"
 
 #include <QJsonValue>
 #include <QPointer>
@@ -168,14 +168,6 @@ QColor RecruitActivityListLogic::statusColor(qint64 status)
 
 QString RecruitActivityListLogic::failureText(std::exception_ptr error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ApiException &exception) {
-        if (exception.msg() && !exception.msg()->isEmpty())
-            return *exception.msg();
-    } catch (...) {
-    }
-    return QStringLiteral("加载失败，请稍后重试");
+    return RecruitActionFailure::text(error, RecruitActionFailure::loadFallback);
 }
 #include "moc_recruit_activity_list_logic.cpp"

@@ -1,24 +1,12 @@
 #include "ui/recruit/recruit_home_logic.h"
 
 #include "core/bean/recruit/recruit_values.h"
-#include "core/http/api_exception.h"
 #include "core/service/recruit_api_service.h"
+#include "ui/recruit/recruit_action_failure.h"
 
 #include <QPointer>
 
 namespace {
-QString recruitHomeFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &exception) {
-        if (exception.msg() && !exception.msg()->isEmpty())
-            return *exception.msg();
-    } catch (...) {
-    }
-    return QStringLiteral("加载失败，请稍后重试");
-}
-
 template <class T>
 QCoro::Task<void> recruitHomeCatch(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error)
 {
@@ -51,7 +39,7 @@ QCoro::Task<void> RecruitHomeLogic::load()
     if (!self || generation != m_generation)
         co_return;
     if (activitiesError || leadsError) {
-        m_error = recruitHomeFailureText(activitiesError ? activitiesError : leadsError);
+        m_error = RecruitActionFailure::text(activitiesError ? activitiesError : leadsError, RecruitActionFailure::loadFallback);
     } else {
         m_activities = std::move(*activities);
         m_leads = std::move(*leads);

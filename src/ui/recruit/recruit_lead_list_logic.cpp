@@ -1,7 +1,7 @@
 #include "ui/recruit/recruit_lead_list_logic.h"
 
-#include "core/http/api_exception.h"
 #include "core/service/recruit_api_service.h"
+#include "ui/recruit/recruit_action_failure.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -116,14 +116,6 @@ QColor RecruitLeadListLogic::statusSoftColor(qint64 status)
 
 QString RecruitLeadListLogic::failureText(std::exception_ptr error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ApiException &exception) {
-        if (exception.msg() && !exception.msg()->isEmpty())
-            return *exception.msg();
-    } catch (...) {
-    }
-    return QStringLiteral("操作失败，请稍后重试");
+    return RecruitActionFailure::text(error, RecruitActionFailure::fallback);
 }
 #include "moc_recruit_lead_list_logic.cpp"
