@@ -4,6 +4,7 @@
 #include "ui/widgets/check_row_delegate.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QImage>
 #include <QListWidget>
 #include <QScopeGuard>
@@ -240,6 +241,31 @@ private Q_SLOTS:
         QVERIFY2(inkPixels > 10, qPrintable(QString::number(inkPixels)));
         QCOMPARE(otherPixels, 0);
     }
+    // A divider draws its line whether it was made as a plain widget or as a frame.
+    void dividersDrawTheirLine_data()
+    {
+        QTest::addColumn<bool>("frame");
+        QTest::newRow("plain widget") << false;
+        QTest::newRow("frame") << true;
+    }
+    void dividersDrawTheirLine()
+    {
+        QFETCH(bool, frame);
+        AppTheme::apply(*qobject_cast<QApplication *>(QCoreApplication::instance()), false);
+        QWidget host;
+        AppTheme::setLook(&host, Look::page);
+        host.resize(120, 20);
+        QWidget *line = frame ? new QFrame(&host) : new QWidget(&host);
+        AppTheme::setLook(line, Look::divider);
+        line->setGeometry(0, 10, 120, 1);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = host.grab().toImage();
+        QVERIFY2(near(image.pixelColor(60, 10), AppThemeColors::current().border),
+                 qPrintable(image.pixelColor(60, 10).name()));
+        QVERIFY(!near(image.pixelColor(60, 5), AppThemeColors::current().border));
+    }
+
     void pillLabelIsTheInkOnPrimary_data()
     {
         QTest::addColumn<bool>("dark");

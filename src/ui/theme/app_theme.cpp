@@ -180,7 +180,7 @@ void AppTheme::setLook(QWidget *widget, Look look)
 {
     widget->setProperty("role", lookName(look));
     if (look == Look::page || look == Look::card || look == Look::dialogCard || look == Look::tintedCard
-        || look == Look::insetCard || look == Look::inkedCard || look == Look::tile)
+        || look == Look::insetCard || look == Look::inkedCard || look == Look::tile || look == Look::divider)
         widget->setAttribute(Qt::WA_StyledBackground);
     if (widget->testAttribute(Qt::WA_WState_Polished)) {
         widget->style()->unpolish(widget);
@@ -294,7 +294,7 @@ QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px; border: 2p
 QCheckBox::indicator:focus { border-color: {ring}; }
 QCheckBox::indicator:checked { border: 2px solid {primary}; background: {primary}; image: url({check}); }
 QCheckBox::indicator:checked:focus { border-color: {ringOnPrimary}; }
-QFrame[role="divider"] { background: {border}; max-height: 1px; min-height: 1px; border: none; }
+QWidget[role="divider"] { background: {border}; max-height: 1px; min-height: 1px; border: none; }
 QScrollArea[role="clearScroll"], QScrollArea[role="clearScroll"] > QWidget > QWidget { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: {borderSoft}; border-radius: 5px; min-height: 24px; }
