@@ -509,10 +509,13 @@ QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
     auto reply = std::make_shared<std::optional<QJsonObject>>();
     const QString memberId = *m_member->id;
     PageRequest::Action action = [memberId, reply] { return memberDetailFetch(memberId, reply); };
-    // A page closed meanwhile (deleted, say) has nothing left to report a late failure on.
+    // A page closed meanwhile (deleted, say) has nothing left to report a late failure on; a
+    // reload for a reconciliation leaves the report to it, apart from an ended session.
     PageRequest::Options options;
     options.showLoading = false;
-    options.onError = [self](const ApiException &) { return !self || self->isClosed(); };
+    options.onError = [self, syncStudentCache](const ApiException &error) {
+        return !self || self->isClosed() || (syncStudentCache && !error.isAuthenticationFailure());
+    };
     co_await PageRequest::request(std::move(action), std::move(options));
     if (!self || !*reply)
         co_return false;

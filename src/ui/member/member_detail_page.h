@@ -52,7 +52,8 @@ public:
     static MemberDetailPage *open(const Member &member);
     static MemberDetailPage *open(SharedMember member, const Clock &clock = Clock::system());
 
-    // With syncStudentCache the detail's figures are copied into the record too.
+    // With syncStudentCache (the reconciliation's reload) the figures are copied into the record
+    // too, and a failure other than an ended session is left to the caller to report.
     QCoro::Task<bool> loadDetail(bool syncStudentCache = false);
     QCoro::Task<void> editMember();
     QCoro::Task<void> deleteMember();

@@ -305,8 +305,11 @@ private Q_SLOTS:
         QVERIFY(banner()->isVisible());
         f->service->script(u"member/reconcileLessonHours"_s, TestService::envelope(QJsonObject{}));
         f->service->script(u"member/getDetail"_s, TestService::raw(500, "oops"));
+        const qsizetype errorsBefore = f->overlay->errors().size();
         QTest::mouseClick(detail->findChild<QPushButton *>(u"memberHourReconcileCurrent"_s), Qt::LeftButton);
         QTRY_COMPARE(lastError(), u"课时对账失败，请稍后重试"_s);
+        // One message for the one failure: the reload does not report it first.
+        QCOMPARE(f->overlay->errors().size(), errorsBefore + 1);
         QCOMPARE(detail->member().process, 1.0);
     }
 };
