@@ -83,7 +83,6 @@ QCoro::Task<std::optional<MemberInviteSheet::Action>> MemberInviteSheet::show(QW
     auto *divider = new QWidget(card);
     divider->setFixedHeight(1);
     AppTheme::setLook(divider, Look::divider);
-    divider->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(divider);
     auto *code = new MemberInviteSheetRow(QStringLiteral("memberInviteCopyCode"), &MemberActionGlyphs::copy,
                                           texts->memberCopyInviteCode(), card);

@@ -204,7 +204,6 @@ void MemberTagManager::refresh()
         if (i + 1 < tags.size()) {
             auto *line = new QWidget(m_card);
             AppTheme::setLook(line, Look::divider);
-            line->setAttribute(Qt::WA_StyledBackground);
             line->setFixedHeight(1);
             m_rows->addWidget(line);
         }
