@@ -7,6 +7,7 @@
 #include "ui/dialog/media_picker.h"
 #include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_activity_poster_page.h"
+#include "ui/recruit/recruit_toast.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -30,8 +31,7 @@ void recruitEditorShowError(std::exception_ptr failure)
 {
     const QString text = RecruitActionFailure::text(failure);
     LoadingOverlay::dismissShown();
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(text);
+    RecruitToast::error(text);
 }
 } // namespace
 
@@ -181,8 +181,7 @@ void RecruitActivityEditorLogic::setSaving(bool saving)
 QCoro::Task<std::optional<RecruitActivity>> RecruitActivityEditorLogic::save(RecruitActivityForm form)
 {
     if (const std::optional<QString> message = validate(form)) {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showToast(*message);
+        RecruitToast::plain(*message);
         co_return std::nullopt;
     }
     QPointer<RecruitActivityEditorLogic> self(this);

@@ -2,12 +2,12 @@
 
 #include "core/bean/recruit/recruit_values.h"
 #include "core/service/app_dialog_request.h"
-#include "core/service/loading_overlay.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
 #include "ui/recruit/recruit_lead_parts.h"
+#include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -25,12 +25,6 @@
 namespace {
 // The share of the window's height the editor takes as a bottom sheet.
 constexpr double recruitLeadEditorSheetShare = 0.65;
-
-void recruitLeadEditorToast(const QString &text, bool error)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        error ? overlay->showError(text) : overlay->showToast(text);
-}
 } // namespace
 
 RecruitLeadEditor::RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLeadListLogic *list, ModalSheet *sheet)
@@ -62,7 +56,6 @@ RecruitLeadEditor::RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLead
     layout->addWidget(head);
     auto *divider = new QWidget;
     AppTheme::setLook(divider, Look::divider);
-    divider->setAttribute(Qt::WA_StyledBackground);
     divider->setFixedHeight(1);
     layout->addWidget(divider);
 
@@ -173,7 +166,7 @@ QCoro::Task<void> RecruitLeadEditor::save()
     if (m_busy)
         co_return;
     if (m_name->text().trimmed().isEmpty()) {
-        recruitLeadEditorToast(QStringLiteral("请填写姓名"), false);
+        RecruitToast::plain(QStringLiteral("请填写姓名"));
         m_name->setFocus(Qt::OtherFocusReason);
         co_return;
     }
@@ -193,7 +186,7 @@ QCoro::Task<void> RecruitLeadEditor::save()
         failure = std::current_exception();
     }
     if (failure) {
-        recruitLeadEditorToast(RecruitLeadListLogic::failureText(failure), true);
+        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
         if (self)
             self->setBusy(false);
         co_return;
@@ -202,8 +195,7 @@ QCoro::Task<void> RecruitLeadEditor::save()
         sheet->finish(true);
     if (list)
         co_await list->load();
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showSuccess(QStringLiteral("线索已保存"));
+    RecruitToast::success(QStringLiteral("线索已保存"));
 }
 
 QCoro::Task<void> RecruitLeadEditor::remove()
@@ -235,7 +227,7 @@ QCoro::Task<void> RecruitLeadEditor::remove()
         failure = std::current_exception();
     }
     if (failure) {
-        recruitLeadEditorToast(RecruitLeadListLogic::failureText(failure), true);
+        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
         if (self)
             self->setBusy(false);
         co_return;

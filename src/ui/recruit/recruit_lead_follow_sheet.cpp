@@ -1,12 +1,12 @@
 #include "ui/recruit/recruit_lead_follow_sheet.h"
 
 #include "core/bean/recruit/recruit_values.h"
-#include "core/service/loading_overlay.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
 #include "ui/recruit/recruit_lead_parts.h"
+#include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -150,15 +150,13 @@ QCoro::Task<void> RecruitLeadFollowSheet::save()
         failure = std::current_exception();
     }
     if (failure) {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showError(RecruitLeadListLogic::failureText(failure));
+        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
     } else {
         if (self) {
             self->m_note->clear();
             co_await self->load();
         }
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showSuccess(QStringLiteral("跟进记录已保存"));
+        RecruitToast::success(QStringLiteral("跟进记录已保存"));
     }
     if (self)
         self->setSaving(false);

@@ -4,15 +4,16 @@
 #include "core/app/link_opener.h"
 #include "core/bean/member/member.h"
 #include "core/bean/recruit/recruit_values.h"
-#include "core/service/loading_overlay.h"
 #include "core/service/recruit_api_service.h"
 #include "core/util/tel_url.h"
 #include "ui/member/add_member_page.h"
+#include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_lead_card.h"
 #include "ui/recruit/recruit_lead_editor.h"
 #include "ui/recruit/recruit_lead_follow_sheet.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
+#include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -40,12 +41,6 @@ constexpr int recruitLeadsWideMax = 1120;
 constexpr int recruitLeadsNarrowMax = 600;
 // Room under the last card for the floating button.
 constexpr int recruitLeadsFabRoom = 90;
-
-void recruitLeadsToast(const QString &text, bool error)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        error ? overlay->showError(text) : overlay->showToast(text);
-}
 } // namespace
 
 RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QString &title, QWidget *parent)
@@ -370,10 +365,10 @@ void RecruitLeadListPage::callLead(const RecruitLead &lead)
     try {
         AppClipboard::setText(lead.phone);
     } catch (const std::runtime_error &) {
-        recruitLeadsToast(QStringLiteral("操作失败，请稍后重试"), true);
+        RecruitToast::error(RecruitActionFailure::fallback);
         return;
     }
-    recruitLeadsToast(QStringLiteral("已复制手机号"), false);
+    RecruitToast::plain(QStringLiteral("已复制手机号"));
 }
 
 QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
@@ -412,11 +407,10 @@ QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
     if (self)
         self->m_converting.remove(lead.id);
     if (failure) {
-        recruitLeadsToast(RecruitLeadListLogic::failureText(failure), true);
+        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
         co_return;
     }
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showSuccess(QStringLiteral("已转为正式学员"));
+    RecruitToast::success(QStringLiteral("已转为正式学员"));
     if (self && !self->isClosed())
         co_await self->m_logic->load();
 }
