@@ -36,16 +36,6 @@ bool memberSubscriptionHasData(const std::optional<QJsonValue> &reply)
 {
     return reply && !reply->isNull() && !reply->isUndefined();
 }
-
-// A clock standing still at the given day's midnight, for deriving a listed plan's state.
-class MemberSubscriptionDayClock : public Clock {
-public:
-    explicit MemberSubscriptionDayClock(const QDate &day) : m_ms(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()) {}
-    qint64 nowMs() const override { return m_ms; }
-
-private:
-    qint64 m_ms;
-};
 } // namespace
 
 std::optional<MemberSubscription> MemberSubscriptionApi::latest(const QList<MemberSubscription> &plans,
@@ -95,7 +85,8 @@ QCoro::Task<std::optional<ActiveSubscription>> MemberSubscriptionApi::displayed(
     const std::optional<MemberSubscription> chosen = latest(plans, today);
     if (!chosen)
         co_return std::nullopt;
-    co_return ActiveSubscription::fromSubscription(*chosen, MemberSubscriptionDayClock(today));
+    // The listed plan's state as of today's midnight.
+    co_return ActiveSubscription::fromSubscription(*chosen, FixedClock(QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch()));
 }
 
 QCoro::Task<bool> MemberSubscriptionApi::save(QString memberId, PlanForm form)

@@ -120,9 +120,9 @@ MemberSubscriptionSheet::MemberSubscriptionSheet(QString memberId, const std::op
     auto *countLayout = new QHBoxLayout(m_countRow);
     countLayout->setContentsMargins(0, 4, 0, 0);
     countLayout->setSpacing(8);
-    auto *perPeriod = new QLabel(m_countRow);
-    perPeriod->setObjectName(QStringLiteral("memberSubscriptionPerPeriod"));
-    AppTypography::setRole(perPeriod, TextRole::body);
+    m_perPeriod = new QLabel(m_countRow);
+    m_perPeriod->setObjectName(QStringLiteral("memberSubscriptionPerPeriod"));
+    AppTypography::setRole(m_perPeriod, TextRole::body);
     m_count = m_frame->input(texts->subscriptionCountHint(), true, QStringLiteral("memberSubscriptionCount"));
     m_count->setParent(m_countRow);
     m_count->setFixedWidth(96);
@@ -130,7 +130,7 @@ MemberSubscriptionSheet::MemberSubscriptionSheet(QString memberId, const std::op
         m_count->setText(QString::number(*existing->limitCount));
     auto *times = new QLabel(texts->recTimesUnit(), m_countRow);
     AppTypography::setRole(times, TextRole::body);
-    countLayout->addWidget(perPeriod);
+    countLayout->addWidget(m_perPeriod);
     countLayout->addWidget(m_count);
     countLayout->addWidget(times);
     countLayout->addStretch(1);
@@ -182,8 +182,7 @@ void MemberSubscriptionSheet::refresh()
     m_endField->setDate(m_end.date());
     m_endField->setTappable(m_periodType == memberSubscriptionCustom);
     m_countRow->setVisible(m_limitType != 0);
-    if (auto *perPeriod = m_countRow->findChild<QLabel *>(QStringLiteral("memberSubscriptionPerPeriod")))
-        perPeriod->setText(L()->subscriptionLimitPerPeriod(SubscriptionLimit::unit(m_limitType)));
+    m_perPeriod->setText(L()->subscriptionLimitPerPeriod(SubscriptionLimit::unit(m_limitType)));
     m_frame->updateGeometry();
     if (auto *sheet = ModalSheet::current(m_frame))
         sheet->refit();

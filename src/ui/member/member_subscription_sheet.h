@@ -49,6 +49,7 @@ private:
     MemberDateField *m_endField = nullptr;
     QLineEdit *m_price = nullptr;
     QWidget *m_countRow = nullptr;
+    QLabel *m_perPeriod = nullptr;
     QLineEdit *m_count = nullptr;
     QLineEdit *m_remark = nullptr;
 };
