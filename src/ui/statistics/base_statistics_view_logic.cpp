@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/service/statistics_service.h"
 #include "core/service/user_state_service.h"
 
 #include <QJsonObject>
@@ -32,12 +33,6 @@ struct BaseStatisticsViewLogic::Figures {
 };
 
 namespace {
-
-QJsonObject statisticsPeriodBody(const QDateTime &start, const QDateTime &end)
-{
-    return QJsonObject{{QStringLiteral("startDatetime"), start.toMSecsSinceEpoch()},
-                       {QStringLiteral("endDatetime"), end.toMSecsSinceEpoch()}};
-}
 
 // The reply's value written out as text and read as a number; none when it is not one.
 std::optional<double> statisticsNumberOf(const QJsonValue &value)
@@ -191,7 +186,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, Q
                                                               std::shared_ptr<Figures> into)
 {
     QString path = statisticsPath;
-    RequestClient::PostOptions options{.data = statisticsPeriodBody(start, end),
+    RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
                                        .onError = [](const ApiException &) {}};
     std::optional<StatisticsResponseV3Entity> reply;
     try {
@@ -235,7 +230,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadSubscriptionIncome(QDateTime star
                                                                   std::shared_ptr<Figures> into)
 {
     QString path = incomePath;
-    RequestClient::PostOptions options{.data = statisticsPeriodBody(start, end),
+    RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
                                        .onError = [](const ApiException &) {}};
     std::optional<QJsonObject> reply;
     try {

@@ -2,6 +2,7 @@
 
 #include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/statistics_service.h"
 #include "core/util/consume_income_excel_export.h"
 
 #include <QJsonArray>
@@ -49,8 +50,7 @@ QCoro::Task<void> ConsumeIncomeDetailLogic::loadData()
     Q_EMIT changed();
     QString path = detailPath;
     RequestClient::PostOptions options{
-        .data = QJsonObject{{QStringLiteral("startDatetime"), m_start.toMSecsSinceEpoch()},
-                            {QStringLiteral("endDatetime"), m_end.toMSecsSinceEpoch()}},
+        .data = StatisticsService::periodBody(m_start, m_end),
         // The error view says it; no toast.
         .onError = [](const ApiException &) {}};
     std::optional<QJsonValue> reply;
