@@ -353,8 +353,8 @@ QCoro::Task<void> AiScheduleConversation::send(AiScheduleSendOptions options)
         if (!self || number != m_requestSequence)
             co_return;
         applyReply(prompt, reply);
-        Q_EMIT changed();
         persistHistory();
+        // Tells the screen once, with the reply and the end of the request together.
         finishRequest(number);
         co_return;
     } catch (...) {
@@ -377,7 +377,6 @@ QCoro::Task<void> AiScheduleConversation::send(AiScheduleSendOptions options)
     const QString text = failure->msg().value_or(QString()).isEmpty() ? L()->errorUnknown() : *failure->msg();
     m_messages.append(AiScheduleChatMessage::error(prompt, text, queryContext, requestMessage, selectedLessonId,
                                                    options.selectedMemberId));
-    Q_EMIT changed();
     persistHistory();
     finishRequest(number);
 }
