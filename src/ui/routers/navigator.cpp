@@ -24,13 +24,13 @@ Navigator *Navigator::instance()
     return dynamic_cast<Navigator *>(locate<RouteNavigator>());
 }
 
-Page *Navigator::open(const QString &route, const QVariant &args)
+Page *Navigator::build(const QString &route, const QVariant &args, bool *sidePanel)
 {
     const RouteTable::Entry *entry = m_routes.find(route);
     if (entry) {
         for (const auto &middleware : entry->middlewares) {
             if (const std::optional<QString> other = middleware->redirect(route); other && *other != route)
-                return open(*other, args);
+                return build(*other, args, sidePanel);
         }
     }
     Page *page = entry ? entry->factory(args) : nullptr;
@@ -43,10 +43,20 @@ Page *Navigator::open(const QString &route, const QVariant &args)
         return nullptr;
     }
     page->setProperty("routeName", route);
-    if (entry->sidePanel)
+    *sidePanel = entry->sidePanel;
+    return page;
+}
+
+Page *Navigator::open(const QString &route, const QVariant &args)
+{
+    bool sidePanel = false;
+    Page *page = build(route, args, &sidePanel);
+    if (!page)
+        return nullptr;
+    if (sidePanel)
         showAsSidePanel(page);
     else
-        showInStack(page, route);
+        showInStack(page, page->property("routeName").toString());
     return page;
 }
 
@@ -124,11 +134,10 @@ QCoro::Task<QVariant> Navigator::pushPageForResult(Page *page)
 
 QCoro::Task<QVariant> Navigator::pushOnTop(QString route, QVariant args)
 {
-    const RouteTable::Entry *entry = m_routes.find(route);
-    Page *page = entry ? entry->factory(args) : nullptr;
+    bool sidePanel = false;
+    Page *page = build(route, args, &sidePanel);
     if (!page)
         co_return QVariant();
-    page->setProperty("routeName", route);
     co_return co_await pushPageForResult(page);
 }
 

@@ -49,6 +49,9 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<QVariant> resultOf(Page *page);
+    // The route's page after its redirects and middlewares, named by its route; nothing when
+    // the route has no page. sidePanel tells where the route shows it.
+    Page *build(const QString &route, const QVariant &args, bool *sidePanel);
     Page *open(const QString &route, const QVariant &args);
     void showInStack(Page *page, const QString &route);
     void showAsSidePanel(Page *page);
