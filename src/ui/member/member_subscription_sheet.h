@@ -9,6 +9,7 @@
 
 class MemberDateField;
 class MemberSheetFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
