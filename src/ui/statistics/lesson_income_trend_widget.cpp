@@ -3,19 +3,11 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/icu_date_format.h"
 #include "core/util/statistics_number_text.h"
-#include "ui/theme/app_theme_colors.h"
+#include "ui/statistics/income_column_chart.h"
 #include "ui/widgets/toggle_switch.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -24,7 +16,6 @@ constexpr QRgb incomeTrendSaleColour = 0xFF2563EB;
 constexpr QRgb incomeTrendConsumeColour = 0xFFB45309;
 constexpr QRgb incomeTrendSubscriptionColour = 0xFF7C3AED;
 constexpr QRgb incomeTrendIconCircle = 0xFFDBEAFE;
-constexpr double incomeTrendBarWidth = 0.65;
 constexpr int incomeTrendEmptyHeight = 180;
 constexpr int incomeTrendChartHeight = 260;
 
@@ -136,12 +127,10 @@ QString LessonIncomeTrendWidget::formatAmountLabel(double value)
 void LessonIncomeTrendWidget::build()
 {
     const auto l = L();
-    const AppThemeColors &c = AppThemeColors::of(this);
     m_points = points(m_income, m_consume, m_subscription, m_today);
     qDeleteAll(m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    m_view = nullptr;
     m_chart = nullptr;
-    m_labels.clear();
+    m_types.clear();
     if (isEmpty(m_points)) {
         auto *box = new QLabel(l->statNoIncomeRecentMonths(), m_content);
         box->setObjectName(QStringLiteral("incomeTrendEmpty"));
@@ -158,103 +147,26 @@ void LessonIncomeTrendWidget::build()
         shown.append({l->statSubscriptionIncome(), incomeTrendSubscriptionColour, IncomeTrendType::subscription,
                       &Point::subscriptionIncome});
 
-    m_chart = new QChart;
-    m_chart->setBackgroundVisible(false);
-    m_chart->setMargins(QMargins(0, 8, 0, 0));
-    m_chart->setAnimationOptions(QChart::SeriesAnimations);
-    m_chart->setAnimationDuration(1500);
-    auto *series = new QBarSeries(m_chart);
-    series->setBarWidth(incomeTrendBarWidth);
-    for (const IncomeTrendSeries &entry : std::as_const(shown)) {
-        auto *set = new QBarSet(entry.name, series);
-        set->setColor(QColor::fromRgba(entry.colour));
-        set->setBorderColor(QColor::fromRgba(entry.colour));
-        for (const Point &point : std::as_const(m_points))
-            set->append(point.*entry.value);
-        series->append(set);
-    }
-    m_chart->addSeries(series);
-    auto *categories = new QBarCategoryAxis(m_chart);
+    QStringList categories;
     for (const Point &point : std::as_const(m_points))
-        categories->append(point.label);
-    categories->setLabelsColor(c.textSub);
-    categories->setLabelsFont(AppTypography::font(TextRole::small));
-    categories->setLineVisible(false);
-    categories->setGridLineVisible(false);
-    m_chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
-    auto *values = new QValueAxis(m_chart);
-    const auto [minimum, maximum] = axisRange(m_points);
-    values->setRange(minimum, maximum);
-    values->setVisible(false);
-    m_chart->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(values);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->legend()->setLabelColor(c.textSub);
-    m_chart->legend()->setFont(AppTypography::font(TextRole::small));
-
-    QFont labelFont = AppTypography::font(TextRole::smallStrong);
-    for (int setIndex = 0; setIndex < shown.size(); ++setIndex)
-        for (const Point &point : std::as_const(m_points)) {
-            auto *text = new QGraphicsSimpleTextItem(formatAmountLabel(point.*shown[setIndex].value), m_chart);
-            text->setBrush(QColor::fromRgba(shown[setIndex].colour));
-            text->setFont(labelFont);
-            m_labels.append(text);
-        }
-    const QList<IncomeTrendType> types = [&] {
-        QList<IncomeTrendType> list;
-        for (const IncomeTrendSeries &entry : std::as_const(shown))
-            list.append(entry.type);
-        return list;
-    }();
-    connect(series, &QBarSeries::clicked, this, [this, series, types](int index, QBarSet *set) {
-        const int setIndex = int(series->barSets().indexOf(set));
-        QToolTip::showText(QCursor::pos(), set->label() + QStringLiteral(": ") + formatAmountLabel(set->at(index)));
-        if (setIndex >= 0)
-            onPointTap(index, types.at(setIndex));
-    });
-    connect(series, &QBarSeries::hovered, this, [](bool status, int index, QBarSet *set) {
-        if (status)
-            QToolTip::showText(QCursor::pos(), set->label() + QStringLiteral(": ") + formatAmountLabel(set->at(index)));
-        else
-            QToolTip::hideText();
-    });
-    connect(m_chart, &QChart::plotAreaChanged, this, &LessonIncomeTrendWidget::placeAmountLabels);
-
-    m_view = new QChartView(m_chart, m_content);
-    m_view->setObjectName(QStringLiteral("incomeTrendChart"));
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setFixedHeight(incomeTrendChartHeight);
-    m_view->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    m_content->layout()->addWidget(m_view);
-    placeAmountLabels();
-}
-
-void LessonIncomeTrendWidget::placeAmountLabels()
-{
-    if (!m_chart || m_chart->series().isEmpty() || m_points.isEmpty())
-        return;
-    auto *series = static_cast<QBarSeries *>(m_chart->series().first());
-    const int sets = int(series->count());
-    const double slot = incomeTrendBarWidth / sets;
-    int labelIndex = 0;
-    for (int setIndex = 0; setIndex < sets; ++setIndex)
-        for (int pointIndex = 0; pointIndex < m_points.size(); ++pointIndex, ++labelIndex) {
-            QGraphicsSimpleTextItem *text = m_labels.value(labelIndex);
-            if (!text)
-                continue;
-            const double x = pointIndex - incomeTrendBarWidth / 2 + slot * (setIndex + 0.5);
-            const double value = series->barSets().at(setIndex)->at(pointIndex);
-            const QPointF top = m_chart->mapToPosition(QPointF(x, std::max(0.0, value)), series);
-            const QRectF box = text->boundingRect();
-            text->setPos(top.x() - box.width() / 2, top.y() - box.height() - 2);
-        }
-}
-
-void LessonIncomeTrendWidget::resizeEvent(QResizeEvent *event)
-{
-    StatisticsCard::resizeEvent(event);
-    placeAmountLabels();
+        categories << point.label;
+    QList<IncomeColumnChart::Series> series;
+    for (const IncomeTrendSeries &entry : std::as_const(shown)) {
+        IncomeColumnChart::Series drawn{entry.name, QColor::fromRgba(entry.colour), {}};
+        for (const Point &point : std::as_const(m_points))
+            drawn.values.append(point.*entry.value);
+        series.append(drawn);
+        m_types.append(entry.type);
+    }
+    m_chart = new IncomeColumnChart(m_content);
+    m_chart->setObjectName(QStringLiteral("incomeTrendChart"));
+    m_chart->setAccessibleName(l->statIncomeTrend());
+    m_chart->setFixedHeight(incomeTrendChartHeight);
+    m_chart->setLabelFormat(&LessonIncomeTrendWidget::formatAmountLabel);
+    m_chart->setData(categories, series, axisRange(m_points));
+    connect(m_chart, &IncomeColumnChart::columnActivated, this,
+            [this](int index, int seriesIndex) { onPointTap(index, m_types.value(seriesIndex)); });
+    m_content->layout()->addWidget(m_chart);
 }
 
 void LessonIncomeTrendWidget::onPointTap(int index, IncomeTrendType type)
@@ -266,29 +178,17 @@ void LessonIncomeTrendWidget::onPointTap(int index, IncomeTrendType type)
 
 QStringList LessonIncomeTrendWidget::seriesNames() const
 {
-    QStringList names;
-    if (!m_chart || m_chart->series().isEmpty())
-        return names;
-    for (const QBarSet *set : static_cast<QBarSeries *>(m_chart->series().first())->barSets())
-        names << set->label();
-    return names;
+    return m_chart ? m_chart->seriesNames() : QStringList();
 }
 
 std::pair<double, double> LessonIncomeTrendWidget::valueAxisRange() const
 {
-    if (!m_chart)
-        return {0, 0};
-    const QList<QAbstractAxis *> axes = m_chart->axes(Qt::Vertical);
-    const auto *axis = axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis *>(axes.first());
-    return axis ? std::pair(axis->min(), axis->max()) : std::pair(0.0, 0.0);
+    return m_chart ? m_chart->range() : std::pair(0.0, 0.0);
 }
 
 QStringList LessonIncomeTrendWidget::amountLabels() const
 {
-    QStringList texts;
-    for (const QGraphicsSimpleTextItem *text : m_labels)
-        texts << text->text();
-    return texts;
+    return m_chart ? m_chart->valueLabels() : QStringList();
 }
 
 bool LessonIncomeTrendWidget::showsEmptyBox() const

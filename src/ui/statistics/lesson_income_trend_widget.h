@@ -7,9 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QChart;
-class QChartView;
-class QGraphicsSimpleTextItem;
+class IncomeColumnChart;
 class ToggleSwitch;
 
 // The month view's last card: the income of five months as a column chart, two series and the
@@ -51,12 +49,8 @@ public:
     // A column tapped: index of the point, and the series it belongs to.
     void onPointTap(int index, IncomeTrendType type);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void build();
-    void placeAmountLabels();
 
     IncomeTrendMap m_income;
     IncomeTrendMap m_consume;
@@ -67,8 +61,7 @@ private:
     QDate m_today;
     QList<Point> m_points;
     QWidget *m_content = nullptr;
-    QChartView *m_view = nullptr;
-    QChart *m_chart = nullptr;
+    IncomeColumnChart *m_chart = nullptr;
     ToggleSwitch *m_switch = nullptr;
-    QList<QGraphicsSimpleTextItem *> m_labels;
+    QList<IncomeTrendType> m_types; // of the chart's series, in order
 };

@@ -4,11 +4,13 @@
 #include "core/app/flavor.h"
 #include "core/service/statistics_service.h"
 #include "statistics_fixture.h"
+#include "ui/statistics/income_column_chart.h"
 #include "ui/statistics/lesson_income_trend_widget.h"
 #include "ui/statistics/month_view_logic.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QJsonArray>
+#include <array>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +23,19 @@ IncomeTrendMap trendMap(const QList<std::pair<QString, double>> &entries)
     for (const auto &[key, value] : entries)
         map.set(key, value);
     return map;
+}
+
+// Five months of close figures in all three series: their labels are wider than the columns.
+std::array<IncomeTrendMap, 3> trendCloseFigures()
+{
+    const QStringList keys{u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s};
+    const QList<QList<double>> figures{{1200, 1234.5, 0, 860, 1100.5}, {1150.5, 1210, 40, 900, 1080},
+                                       {1180, 99.5, 20, 880, 1090.5}};
+    std::array<IncomeTrendMap, 3> maps;
+    for (int series = 0; series < 3; ++series)
+        for (int month = 0; month < keys.size(); ++month)
+            maps[series].set(keys.at(month), figures.at(series).at(month));
+    return maps;
 }
 
 qint64 trendMs(int y, int m, int d, int h, int min, int s)
@@ -252,6 +267,99 @@ private Q_SLOTS:
         logic->setScrollingProbe([] { return true; });
         logic->onClickLessonIncome(u"2025-02"_s, IncomeTrendType::sale);
         QCOMPARE(routes.pushed.size(), 3);
+    }
+
+    void clicksAndKeysOpenTheColumn()
+    {
+        const auto [income, consume, subscription] = trendCloseFigures();
+        QList<std::pair<QString, IncomeTrendType>> taps;
+        LessonIncomeTrendWidget card(income, consume, subscription, u"收款收入"_s,
+                                     [&](const QString &key, IncomeTrendType type) { taps.append({key, type}); },
+                                     std::make_shared<bool>(true), QDate(2025, 3, 16));
+        card.resize(600, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *chart = card.findChild<IncomeColumnChart *>(u"incomeTrendChart"_s);
+        QVERIFY(chart);
+
+        const auto clickAt = [&](QPointF at) {
+            taps.clear();
+            QTest::mouseClick(chart, Qt::LeftButton, {}, at.toPoint());
+            return taps;
+        };
+        using Taps = QList<std::pair<QString, IncomeTrendType>>;
+        QCOMPARE(clickAt(chart->columnRect(3, 1).center()), Taps({{u"2025-02"_s, IncomeTrendType::consume}}));
+        QCOMPARE(clickAt(chart->columnRect(0, 2).center()), Taps({{u"2024-11"_s, IncomeTrendType::subscription}}));
+        QCOMPARE(clickAt(chart->columnRect(4, 0).center()), Taps({{u"2025-03"_s, IncomeTrendType::sale}}));
+        // Above a short column still opens it; between two months opens nothing.
+        QCOMPARE(clickAt(QPointF(chart->columnRect(2, 1).center().x(), 20)),
+                 Taps({{u"2025-01"_s, IncomeTrendType::consume}}));
+        QCOMPARE(clickAt(QPointF((chart->columnRect(0, 2).right() + chart->columnRect(1, 0).left()) / 2,
+                                 chart->columnRect(0, 0).center().y())),
+                 Taps());
+
+        // Hover highlights the column under the pointer.
+        QTest::mouseMove(chart, chart->columnRect(1, 2).center().toPoint());
+        QCOMPARE(chart->highlighted(), std::pair(1, 2));
+
+        // The keyboard walks the columns left to right, month by month, and stops at the ends.
+        taps.clear();
+        chart->setFocus(Qt::TabFocusReason);
+        QVERIFY(chart->hasFocus());
+        for (int step = 0; step < 10; ++step)
+            QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->highlighted(), std::pair(0, 0));
+        QTest::keyClick(chart, Qt::Key_Return);
+        for (int step = 0; step < 4; ++step)
+            QTest::keyClick(chart, Qt::Key_Right);
+        QTest::keyClick(chart, Qt::Key_Space);
+        for (int step = 0; step < 20; ++step)
+            QTest::keyClick(chart, Qt::Key_Right);
+        QTest::keyClick(chart, Qt::Key_Enter);
+        QCOMPARE(taps, Taps({{u"2024-11"_s, IncomeTrendType::sale},
+                             {u"2024-12"_s, IncomeTrendType::consume},
+                             {u"2025-03"_s, IncomeTrendType::subscription}}));
+    }
+
+    // Narrow cards put wide figures over narrow columns: no label meets another label or a
+    // column, and every label stays inside the chart.
+    void valueLabelsStayApart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("subscription");
+        QTest::newRow("720, three series") << 720 << true;
+        QTest::newRow("480, three series") << 480 << true;
+        QTest::newRow("480, two series") << 480 << false;
+    }
+    void valueLabelsStayApart()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, subscription);
+        const auto [income, consume, subscriptions] = trendCloseFigures();
+        LessonIncomeTrendWidget card(income, consume, subscriptions, u"收款收入"_s, {},
+                                     std::make_shared<bool>(subscription), QDate(2025, 3, 16));
+        card.resize(width, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const auto *chart = card.findChild<IncomeColumnChart *>(u"incomeTrendChart"_s);
+        const int series = subscription ? 3 : 2;
+        QList<QRectF> labels;
+        QList<QRectF> columns;
+        for (int month = 0; month < 5; ++month)
+            for (int index = 0; index < series; ++index) {
+                labels.append(chart->valueLabelRect(month, index));
+                columns.append(chart->columnRect(month, index));
+            }
+        for (int one = 0; one < labels.size(); ++one) {
+            QVERIFY2(QRectF(chart->rect()).contains(labels.at(one)), qPrintable(QString::number(one)));
+            QVERIFY(labels.at(one).bottom() <= columns.at(one).top());
+            for (int other = 0; other < labels.size(); ++other) {
+                QVERIFY2(one == other || !labels.at(one).intersects(labels.at(other)),
+                         qPrintable(u"label %1 meets label %2"_s.arg(one).arg(other)));
+                QVERIFY2(!labels.at(one).intersects(columns.at(other)),
+                         qPrintable(u"label %1 meets column %2"_s.arg(one).arg(other)));
+            }
+        }
     }
 };
 
