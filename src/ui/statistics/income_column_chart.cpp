@@ -16,6 +16,9 @@ namespace {
 constexpr double incomeChartTopMargin = 8;
 constexpr double incomeChartSideInset = 4;
 constexpr double incomeChartGroupShare = 0.65;
+// Each column gives this share of its place in the month to the gap beside it.
+constexpr double incomeChartColumnSpacing = 0.18;
+constexpr double incomeChartCornerRadius = 6;
 constexpr double incomeChartLabelLift = 2;
 constexpr double incomeChartCategoryGap = 6;
 constexpr double incomeChartLegendGap = 12;
@@ -160,9 +163,10 @@ IncomeColumnChart::Layout IncomeColumnChart::computeLayout(double topPadding) co
         for (int index = 0; index < series; ++index) {
             const double value = m_series.at(index).values.value(category);
             const double x = left + columnWidth * index;
+            const double inset = columnWidth * incomeChartColumnSpacing / 2;
             const double y = std::clamp(valueY(result.plot, value), result.plot.top(), result.plot.bottom());
-            result.columns.append(QRectF(QPointF(x, std::min(y, result.baseline)),
-                                         QPointF(x + columnWidth, std::max(y, result.baseline))));
+            result.columns.append(QRectF(QPointF(x + inset, std::min(y, result.baseline)),
+                                         QPointF(x + columnWidth - inset, std::max(y, result.baseline))));
             result.bands.append(QRectF(x, 0, columnWidth, std::max(result.plot.bottom(), result.columns.last().bottom())));
         }
     }
@@ -266,7 +270,8 @@ void IncomeColumnChart::paintEvent(QPaintEvent *)
             bar.setBottom(geometry.baseline + (bar.bottom() - geometry.baseline) * m_progress);
         painter.setPen(Qt::NoPen);
         painter.setBrush(entry.colour);
-        painter.drawRect(bar);
+        const double radius = std::min({incomeChartCornerRadius, bar.width() / 2, bar.height() / 2});
+        painter.drawRoundedRect(bar, radius, radius);
         painter.setPen(entry.colour);
         painter.drawText(geometry.labels.at(column).translated(0, shift), Qt::AlignCenter, m_format(value));
     }
