@@ -1,5 +1,6 @@
 // Shows the new-lesson page, for looking at it by hand:
-//   add_lesson_demo single|multiple|temp|repeat [dark]
+//   tests_ui_add_lesson add_lesson_demo single|multiple|temp|repeat [dark]
+#include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/add_multiple_lesson_page.h"
@@ -24,7 +25,7 @@ Member addLessonDemoStudent(const QString &id, const QString &name, QRgb color)
 }
 } // namespace
 
-int main(int argc, char **argv)
+int addLessonDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -57,3 +58,5 @@ int main(int argc, char **argv)
     window.show();
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(addLessonDemo)

@@ -1,6 +1,7 @@
 // Shows the assistant's cards and sheets, for looking at them by hand:
-//   ai_schedule_demo cards|editor|picker|chat|thinking [dark] [WIDTHxHEIGHT] [--grab FILE.png]
+//   tests_ui_ai_schedule ai_schedule_demo cards|editor|picker|chat|thinking [dark] [WIDTHxHEIGHT] [--grab FILE.png]
 // chat shows the chat screen with a stored conversation; thinking also leaves a question unanswered.
+#include "test_registry.h"
 #include "core/bean/ai/ai_lesson_action_v2.h"
 #include "core/bean/ai/ai_schedule_draft_v2.h"
 #include "core/app/clock.h"
@@ -126,7 +127,7 @@ void aiScheduleDemoStoreChat()
 }
 } // namespace
 
-int main(int argc, char **argv)
+int aiScheduleDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -188,3 +189,5 @@ int main(int argc, char **argv)
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(aiScheduleDemo)

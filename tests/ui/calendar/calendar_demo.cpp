@@ -1,8 +1,10 @@
 // Shows the calendar with sample lessons, for looking at it by hand:
-//   calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first] [drag]
+//   tests_ui_calendar calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first] [drag]
 // first: open at the first of the month. drag: hold Monday's 09:00 lesson over Wednesday
 // afternoon (day and week views).
+#include "test_registry.h"
 #include "../../core/calendar/fake_calendar_source.h"
+#include "calendar_fixture.h"
 
 #include "ui/calendar/calendar_view.h"
 #include "ui/calendar/time_slot_view.h"
@@ -13,59 +15,54 @@
 #include <QTimer>
 
 namespace {
-QDateTime at(const QDate &date, int hour, int minute = 0)
-{
-    return QDateTime(date, QTime(hour, minute));
-}
-
 QList<Appointment> sampleLessons(const QDate &monday)
 {
     using F = FakeCalendarSource;
     const QDate wed = monday.addDays(2);
     QList<Appointment> lessons{
-        F::lesson(QStringLiteral("钢琴 · 王小明"), at(monday, 9), 60, QColor(0xFF2563EB)),
-        F::lesson(QStringLiteral("Maths with Emily Thompson-Whitaker"), at(monday, 14), 90,
+        F::lesson(QStringLiteral("钢琴 · 王小明"), CalendarFixture::at(monday, 9), 60, QColor(0xFF2563EB)),
+        F::lesson(QStringLiteral("Maths with Emily Thompson-Whitaker"), CalendarFixture::at(monday, 14), 90,
                   QColor(0xFF16A34A)),
-        F::lesson(QStringLiteral("英语口语"), at(monday.addDays(1), 10), 60, QColor(0xFFDB2777)),
-        F::lesson(QStringLiteral("Chemistry"), at(monday.addDays(1), 10, 30), 60, QColor(0xFFF59E0B)),
-        F::lesson(QStringLiteral("Physics"), at(monday.addDays(1), 10, 45), 45, QColor(0xFF7C3AED)),
-        F::lesson(QStringLiteral("夜间辅导"), at(wed, 20), 4 * 60, QColor(0xFF0891B2)),
-        F::lesson(QStringLiteral("书法"), at(monday.addDays(3), 16), 120, QColor(0xFFEA580C)),
-        F::lesson(QStringLiteral("Short"), at(monday.addDays(4), 8), 15, QColor(0xFF475569)),
-        F::lesson(QStringLiteral("Guitar"), at(monday.addDays(5), 11), 60, QColor(0xFF2563EB)),
+        F::lesson(QStringLiteral("英语口语"), CalendarFixture::at(monday.addDays(1), 10), 60, QColor(0xFFDB2777)),
+        F::lesson(QStringLiteral("Chemistry"), CalendarFixture::at(monday.addDays(1), 10, 30), 60, QColor(0xFFF59E0B)),
+        F::lesson(QStringLiteral("Physics"), CalendarFixture::at(monday.addDays(1), 10, 45), 45, QColor(0xFF7C3AED)),
+        F::lesson(QStringLiteral("夜间辅导"), CalendarFixture::at(wed, 20), 4 * 60, QColor(0xFF0891B2)),
+        F::lesson(QStringLiteral("书法"), CalendarFixture::at(monday.addDays(3), 16), 120, QColor(0xFFEA580C)),
+        F::lesson(QStringLiteral("Short"), CalendarFixture::at(monday.addDays(4), 8), 15, QColor(0xFF475569)),
+        F::lesson(QStringLiteral("Guitar"), CalendarFixture::at(monday.addDays(5), 11), 60, QColor(0xFF2563EB)),
     };
-    Appointment series = F::lesson(QStringLiteral("数学 (每周)"), at(monday.addDays(-28), 18), 60,
+    Appointment series = F::lesson(QStringLiteral("数学 (每周)"), CalendarFixture::at(monday.addDays(-28), 18), 60,
                                    QColor(0xFF9333EA));
     series.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE,FR");
-    series.exceptionDates = {at(monday.addDays(4), 18)};
+    series.exceptionDates = {CalendarFixture::at(monday.addDays(4), 18)};
     lessons << series;
-    Appointment moved = F::lesson(QStringLiteral("数学 (每周)"), at(monday.addDays(4), 19, 30), 60,
+    Appointment moved = F::lesson(QStringLiteral("数学 (每周)"), CalendarFixture::at(monday.addDays(4), 19, 30), 60,
                                   QColor(0xFF9333EA));
     moved.recurrenceId = series.id;
     lessons << moved;
     for (int i = 0; i < 3; ++i)
-        lessons << F::lesson(QStringLiteral("Reading %1").arg(i + 1), at(monday.addDays(9 + i * 5), 15),
+        lessons << F::lesson(QStringLiteral("Reading %1").arg(i + 1), CalendarFixture::at(monday.addDays(9 + i * 5), 15),
                              60, QColor(0xFF0D9488));
     return lessons;
 }
 } // namespace
 
-int main(int argc, char **argv)
+int calendarDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     AppTheme::apply(app, args.contains(QStringLiteral("dark")));
 
-    static const FixedClock clock(at(QDate(2024, 5, 15), 10).toMSecsSinceEpoch());
+    static const FixedClock clock(CalendarFixture::at(QDate(2024, 5, 15), 10).toMSecsSinceEpoch());
     FakeCalendarSource source;
     source.records = sampleLessons(QDate(2024, 5, 13));
     source.answerAtOnce = !args.contains(QStringLiteral("loading"));
     CalendarController controller;
     controller.setView(CalendarViewType(args.value(1, QStringLiteral("1")).toInt()));
-    controller.setDisplayDate(at(QDate(2024, 5, args.contains(QStringLiteral("first")) ? 1 : 15), 0));
+    controller.setDisplayDate(CalendarFixture::at(QDate(2024, 5, args.contains(QStringLiteral("first")) ? 1 : 15), 0));
     controller.setSelectedDate(controller.view() == CalendarViewType::Month
-                                   ? at(QDate(2024, 5, 14), 0)
-                                   : at(QDate(2024, 5, 17), 13));
+                                   ? CalendarFixture::at(QDate(2024, 5, 14), 0)
+                                   : CalendarFixture::at(QDate(2024, 5, 17), 13));
 
     CalendarView view;
     view.setClock(clock);
@@ -82,8 +79,8 @@ int main(int argc, char **argv)
     month.numberOfWeeksInView = args.contains(QStringLiteral("collapsed")) ? 1 : 6;
     view.setMonthViewSettings(month);
     TimeRegion rest;
-    rest.start = at(QDate(2024, 1, 3), 12);
-    rest.end = at(QDate(2024, 1, 3), 13);
+    rest.start = CalendarFixture::at(QDate(2024, 1, 3), 12);
+    rest.end = CalendarFixture::at(QDate(2024, 1, 3), 13);
     rest.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=WE");
     rest.text = QStringLiteral("休息");
     rest.enablePointerInteraction = false;
@@ -113,3 +110,5 @@ int main(int argc, char **argv)
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(calendarDemo)

@@ -1,9 +1,10 @@
 // Shows the home window over an in-process test service with today's group lesson opened in
 // the lesson detail and its finish page over it, for looking at it by hand and taking
 // screenshots:
-//   finish_lesson_demo [dark] [narrow] [view] [absent] [reason] [hours]
+//   tests_ui_lesson_detail finish_lesson_demo [dark] [narrow] [view] [absent] [reason] [hours]
 // view: a finished lesson's settlement; absent: one student marked absent with a reason;
 // reason, hours: the absence reason dialog or the hours dialog open over the page.
+#include "test_registry.h"
 #include "lesson_demo_home.h"
 #include "ui/app/app_startup.h"
 #include "ui/dialog/select_un_sign_reason_dialog.h"
@@ -51,7 +52,7 @@ T *panelPage(QWidget &window)
 }
 } // namespace
 
-int main(int argc, char *argv[])
+int finishLessonDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -101,3 +102,5 @@ int main(int argc, char *argv[])
     });
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(finishLessonDemo)

@@ -1,6 +1,7 @@
 // Shows the lesson detail over the home window with an in-process test service, then one of
 // the editing screens, for looking at them by hand and taking screenshots:
-//   lesson_edit_demo detail|picker|manager|editor|edit|edit-series|edit-all [dark] [narrow]
+//   tests_ui_lesson_detail lesson_edit_demo detail|picker|manager|editor|edit|edit-series|edit-all [dark] [narrow]
+#include "test_registry.h"
 #include "core/util/lesson_tag_utils.h"
 #include "lesson_demo_home.h"
 #include "ui/app/app_startup.h"
@@ -22,7 +23,7 @@ QString weekdayRule(const QDate &day)
 }
 } // namespace
 
-int main(int argc, char *argv[])
+int lessonEditDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -70,3 +71,5 @@ int main(int argc, char *argv[])
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(lessonEditDemo)

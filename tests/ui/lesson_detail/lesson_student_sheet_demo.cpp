@@ -1,8 +1,9 @@
 // Shows a lesson's detail with one student's sheet open, over the loopback service, for
 // looking at it by hand:
-//   lesson_student_sheet_demo plan|hours|absent|signed|pick [dark] [keys]
+//   tests_ui_lesson_detail lesson_student_sheet_demo plan|hours|absent|signed|pick [dark] [keys]
 // ("pick" opens the student picker over the detail instead, one student ticked and locked;
 // "keys" then moves through it from the keyboard.)
+#include "test_registry.h"
 #include "fake_practice_api.h"
 #include "lesson_detail_fixture.h"
 #include "ui/lesson/add_lesson/student_picker.h"
@@ -18,7 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 
-int main(int argc, char **argv)
+int lessonStudentSheetDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -85,3 +86,5 @@ int main(int argc, char **argv)
     });
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(lessonStudentSheetDemo)

@@ -1,7 +1,8 @@
 // Shows the renew and refund screen or a student's payment records over the loopback service,
 // for looking at them by hand:
-//   lesson_hours_demo edit|refund|confirm|records|reprice|delete|empty [dark] [WIDTHxHEIGHT] [out.png]
+//   tests_ui_lesson_hours lesson_hours_demo edit|refund|confirm|records|reprice|delete|empty [dark] [WIDTHxHEIGHT] [out.png]
 // With a file name it saves a picture of the window a moment after it opened, and quits.
+#include "test_registry.h"
 #include "../lesson_detail/lesson_detail_fixture.h"
 #include "core/bean/member/member.h"
 #include "ui/theme/app_theme.h"
@@ -13,7 +14,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-int main(int argc, char **argv)
+int lessonHoursDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -94,3 +95,5 @@ int main(int argc, char **argv)
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(lessonHoursDemo)

@@ -1,6 +1,7 @@
 // Opens a lesson's detail over an in-process test service and taps its note row, for looking
 // at the note by hand and taking screenshots:
-//   lesson_note_demo [dark] [typing|error|none]
+//   tests_ui_lesson_note lesson_note_demo [dark] [typing|error|none]
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -31,7 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-int main(int argc, char **argv)
+int lessonNoteDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -112,3 +113,5 @@ int main(int argc, char **argv)
     poll->start(200);
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(lessonNoteDemo)

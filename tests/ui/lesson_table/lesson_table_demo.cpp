@@ -1,10 +1,11 @@
 // Shows the home window's timetable over an in-process test service, signed in, for looking
 // at it by hand and taking screenshots:
-//   lesson_table_demo [dark] [month] [sheet] [narrow] [note] [view=N] [signedout] [down]
+//   tests_ui_lesson_table lesson_table_demo [dark] [month] [sheet] [narrow] [note] [view=N] [signedout] [down]
 // month: the month view; sheet: the month view's day sheet for today; note: this week's first
 // lesson tapped, then its detail's note row; view=N: the stored view number; signedout: no
 // session; down: every lesson load fails. The application's own routes open from the
 // timetable.
+#include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
@@ -70,7 +71,7 @@ void addLessons(FakeLessonApi &timetable)
 }
 } // namespace
 
-int main(int argc, char *argv[])
+int lessonTableDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -157,3 +158,5 @@ int main(int argc, char *argv[])
     locator.clear();
     return code;
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(lessonTableDemo)

@@ -1,6 +1,7 @@
 // Opens the recruiting home over an in-process test service with the demo activities and
 // leads, for looking at it by hand and taking screenshots:
-//   recruit_home_demo [dark] [prompt|tutorial|error|sheet]
+//   tests_ui_recruit recruit_home_demo [dark] [prompt|tutorial|error|sheet]
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/recruit_prefs.h"
 #include "core/app/service_locator.h"
@@ -24,7 +25,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-int main(int argc, char **argv)
+int recruitHomeDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -81,3 +82,5 @@ int main(int argc, char **argv)
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(recruitHomeDemo)

@@ -1,6 +1,7 @@
 // Opens the lead list over an in-process test service with the demo leads, for looking at it by
 // hand and taking screenshots:
-//   recruit_leads_demo [dark] [editor|new|follow|error]
+//   tests_ui_recruit recruit_leads_demo [dark] [editor|new|follow|error]
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -24,7 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-int main(int argc, char **argv)
+int recruitLeadsDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -88,3 +89,5 @@ int main(int argc, char **argv)
     });
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(recruitLeadsDemo)

@@ -1,6 +1,7 @@
 // Opens an activity's promoters, or the teacher page, over an in-process test service with the
 // demo data, for looking at them by hand; "shot=FILE" saves the window after two seconds and quits:
-//   recruit_promoter_demo [dark] [profile] [editor] [size=WxH] [shot=FILE]
+//   tests_ui_recruit recruit_promoter_demo [dark] [profile] [editor] [size=WxH] [shot=FILE]
+#include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
@@ -22,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-int main(int argc, char **argv)
+int recruitPromoterDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -85,3 +86,5 @@ int main(int argc, char **argv)
         });
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(recruitPromoterDemo)

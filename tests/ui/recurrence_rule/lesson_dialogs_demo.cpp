@@ -1,6 +1,7 @@
 // Shows one repeat editor or lesson dialog, for looking at it by hand:
-//   lesson_dialogs_demo rule-weekly|rule-monthly|end|interval|conflict|color|update|delete|delete-finished
+//   tests_ui_recurrence_rule lesson_dialogs_demo rule-weekly|rule-monthly|end|interval|conflict|color|update|delete|delete-finished
 //   [dark]
+#include "test_registry.h"
 #include "core/app/constants.h"
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/delete_lesson_dialog.h"
@@ -17,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-int main(int argc, char **argv)
+int lessonDialogsDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -85,3 +86,5 @@ int main(int argc, char **argv)
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(lessonDialogsDemo)

@@ -1,7 +1,8 @@
 // Shows a student's lesson records, coming lessons or the pending bookings over the loopback
 // service, for looking at them by hand:
-//   student_lessons_demo records|period|upcoming|bookings|schedules|reject|empty [dark] [WIDTHxHEIGHT] [out.png]
+//   tests_ui_student_lessons student_lessons_demo records|period|upcoming|bookings|schedules|reject|empty [dark] [WIDTHxHEIGHT] [out.png]
 // With a file name it saves a picture of the window a moment after it opened, and quits.
+#include "test_registry.h"
 #include "../lesson_detail/lesson_detail_fixture.h"
 #include "fake_student_lesson_api.h"
 #include "ui/theme/app_theme.h"
@@ -13,7 +14,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-int main(int argc, char **argv)
+int studentLessonsDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -100,3 +101,5 @@ int main(int argc, char **argv)
     }
     return app.exec();
 }
+
+KESTROVA_TEST_CUSTOM_MAIN(studentLessonsDemo)
