@@ -47,17 +47,6 @@ struct ScheduleExcelFormats {
     lxw_format *emptyWeek;
 };
 
-void scheduleExcelWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
-
-void scheduleExcelMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_merge_range(
-        sheet, lxw_row_t(row), 0, lxw_row_t(row), scheduleExcelLastColumn, text.toUtf8().constData(), format));
-}
-
 void scheduleExcelRowHeight(lxw_worksheet *sheet, int row, double height)
 {
     XlsxWorkbook::check(worksheet_set_row(sheet, lxw_row_t(row), height, nullptr));
@@ -100,7 +89,7 @@ lxw_worksheet *scheduleExcelSheet(XlsxWorkbook &book)
 // Gives the next row, 2.
 int scheduleExcelWriteTitle(lxw_worksheet *sheet, const ScheduleExcelFormats &formats, const QString &text)
 {
-    scheduleExcelMerge(sheet, 0, text, formats.title);
+    XlsxWorkbook::mergeRow(sheet, 0, scheduleExcelLastColumn, text, formats.title);
     scheduleExcelRowHeight(sheet, 0, 28);
     return 1;
 }
@@ -110,15 +99,15 @@ int scheduleExcelWriteWeekGrid(lxw_worksheet *sheet, const ScheduleExcelFormats 
     const QList<NewLessonEntity> &lessons, QDate weekStart)
 {
     const auto l = L();
-    scheduleExcelMerge(sheet, first,
+    XlsxWorkbook::mergeRow(sheet, first, scheduleExcelLastColumn,
         scheduleExcelSkeleton(weekStart, "yMMMd") + l->commonDateRangeTo()
             + scheduleExcelSkeleton(weekStart.addDays(6), "yMMMd"),
         formats.week);
     const QStringList weekdays{l->weekdayMon(), l->weekdayTue(), l->weekdayWed(), l->weekdayThu(),
         l->weekdayFri(), l->weekdaySat(), l->weekdaySun()};
-    scheduleExcelWrite(sheet, first + 1, 0, l->excelHeaderTime(), formats.header);
+    XlsxWorkbook::write(sheet, first + 1, 0, l->excelHeaderTime(), formats.header);
     for (int day = 0; day < 7; ++day)
-        scheduleExcelWrite(sheet, first + 1, lxw_col_t(day + 1),
+        XlsxWorkbook::write(sheet, first + 1, lxw_col_t(day + 1),
             weekdays[day] + u'\n' + scheduleExcelSkeleton(weekStart.addDays(day), "Md"), formats.header);
     scheduleExcelRowHeight(sheet, first + 1, 30);
 
@@ -132,20 +121,22 @@ int scheduleExcelWriteWeekGrid(lxw_worksheet *sheet, const ScheduleExcelFormats 
         cells[clock + u'#' + QString::number(weekday)] << scheduleExcelCellText(lesson);
     }
     if (clocks.isEmpty()) {
-        scheduleExcelMerge(sheet, first + 2, l->scheduleExcelEmptyWeek(), formats.emptyWeek);
+        XlsxWorkbook::mergeRow(
+            sheet, first + 2, scheduleExcelLastColumn, l->scheduleExcelEmptyWeek(), formats.emptyWeek);
         return first + 3;
     }
     std::stable_sort(clocks.begin(), clocks.end(),
         [](const QString &a, const QString &b) { return scheduleExcelMinutes(a) < scheduleExcelMinutes(b); });
     int row = first + 2;
     for (const QString &clock : std::as_const(clocks)) {
-        scheduleExcelWrite(sheet, row, 0, clock, formats.time);
+        XlsxWorkbook::write(sheet, row, 0, clock, formats.time);
         for (int weekday = 1; weekday <= 7; ++weekday) {
             const QStringList texts = cells.value(clock + u'#' + QString::number(weekday));
             if (texts.isEmpty())
                 XlsxWorkbook::check(worksheet_write_blank(sheet, lxw_row_t(row), lxw_col_t(weekday), formats.emptyDay));
             else
-                scheduleExcelWrite(sheet, row, lxw_col_t(weekday), texts.join(QStringLiteral("\n──\n")), formats.lesson);
+                XlsxWorkbook::write(
+                    sheet, row, lxw_col_t(weekday), texts.join(QStringLiteral("\n──\n")), formats.lesson);
         }
         scheduleExcelRowHeight(sheet, row, 38);
         ++row;
