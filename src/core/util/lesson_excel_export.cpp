@@ -1,17 +1,13 @@
 #include "core/util/lesson_excel_export.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/service/loading_overlay.h"
-#include "core/service/personal_data_export_service.h"
-#include "core/service/share_service.h"
 #include "core/util/console.h"
 #include "core/util/file_name_cleaner.h"
-#include "core/util/save_file_mobile.h"
-#include "core/util/worker_thread.h"
+#include "core/util/workbook_export.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QLocale>
-#include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -130,36 +126,13 @@ QString LessonExcelExport::fileName(const LessonExportData &data)
 
 QCoro::Task<std::optional<QString>> LessonExcelExport::exportToExcel(LessonExportData data)
 {
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->excelGenerating());
-    QString failure;
-    try {
-        const std::shared_ptr<XlsxWorkbook> book = lessonExcelBook(data);
-        auto close = [book] { return book->takeBytes(); };
-        const QByteArray bytes = co_await WorkerThread::run(std::move(close));
-        const QString path = co_await SaveFileMobile::save(bytes, fileName(data));
-        LoadingOverlay::dismissShown();
-        co_return path;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    LoadingOverlay::dismissShown();
-    if (LoadingOverlay *shown = LoadingOverlay::find())
-        shown->showError(L()->excelExportFailed(failure));
-    co_return std::nullopt;
+    std::function<std::shared_ptr<XlsxWorkbook>()> fill = [data] { return lessonExcelBook(data); };
+    const std::optional<QString> path
+        = co_await WorkbookExport::save(std::move(fill), fileName(data), L()->excelGenerating());
+    co_return path;
 }
 
 QCoro::Task<void> LessonExcelExport::shareExcelFile(QString path, QString text)
 {
-    const QStringList files{path};
-    const QRectF anchor = PersonalDataExportService::sharePositionOrigin();
-    QString failure;
-    try {
-        co_await ShareService::current().share(files, text, anchor);
-        co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->memberShareFailed(failure));
+    co_await WorkbookExport::share(path, text, [](const QString &failure) { return L()->memberShareFailed(failure); });
 }

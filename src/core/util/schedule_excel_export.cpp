@@ -1,18 +1,13 @@
 #include "core/util/schedule_excel_export.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/service/loading_overlay.h"
-#include "core/service/personal_data_export_service.h"
-#include "core/service/share_service.h"
 #include "core/util/icu_date_format.h"
-#include "core/util/save_file_mobile.h"
-#include "core/util/worker_thread.h"
+#include "core/util/workbook_export.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
-#include <exception>
 
 namespace {
 const QString scheduleExcelBorder = QStringLiteral("#E5E8EC");
@@ -206,30 +201,6 @@ std::shared_ptr<XlsxWorkbook> ScheduleExcelExport::monthBook(
     return book;
 }
 
-QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWorkbook(
-    std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName)
-{
-    LoadingOverlay *overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->showLoading(L()->scheduleExcelGenerating());
-    QString failure;
-    try {
-        // The cells are texts in memory; writing the file is the slow part.
-        const std::shared_ptr<XlsxWorkbook> book = fill();
-        auto close = [book] { return book->takeBytes(); };
-        const QByteArray bytes = co_await WorkerThread::run(std::move(close));
-        const QString path = co_await SaveFileMobile::save(bytes, fileName);
-        LoadingOverlay::dismissShown();
-        co_return path;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    LoadingOverlay::dismissShown();
-    if (LoadingOverlay *shown = LoadingOverlay::find())
-        shown->showError(L()->excelExportFailed(failure));
-    co_return std::nullopt;
-}
-
 QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWeekGrid(
     QList<NewLessonEntity> lessons, QString title, QDateTime weekStart)
 {
@@ -238,7 +209,7 @@ QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWeekGrid(
         return weekBook(lessons, title, start);
     };
     const QString fileName = weekFileName(start);
-    const std::optional<QString> path = co_await exportWorkbook(fill, fileName);
+    const std::optional<QString> path = co_await WorkbookExport::save(fill, fileName, L()->scheduleExcelGenerating());
     co_return path;
 }
 
@@ -250,7 +221,7 @@ QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportMonthGrid(
         return monthBook(lessons, month, title);
     };
     const QString fileName = monthFileName(month);
-    const std::optional<QString> path = co_await exportWorkbook(fill, fileName);
+    const std::optional<QString> path = co_await WorkbookExport::save(fill, fileName, L()->scheduleExcelGenerating());
     co_return path;
 }
 
@@ -270,16 +241,6 @@ QCoro::Task<void> ScheduleExcelExport::share(std::optional<QString> path, QStrin
 {
     if (!path)
         co_return;
-    const QStringList files{*path};
-    const QString shareText = scheduleExcelTitleOr(text);
-    const QRectF anchor = PersonalDataExportService::sharePositionOrigin();
-    QString failure;
-    try {
-        co_await ShareService::current().share(files, shareText, anchor);
-        co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->commonShareFailed(failure));
+    co_await WorkbookExport::share(
+        *path, scheduleExcelTitleOr(text), [](const QString &failure) { return L()->commonShareFailed(failure); });
 }
