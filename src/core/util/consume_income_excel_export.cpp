@@ -5,34 +5,22 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/personal_data_export_service.h"
 #include "core/service/share_service.h"
+#include "core/util/decimal_round.h"
 #include "core/util/icu_date_format.h"
 #include "core/util/save_file_mobile.h"
 #include "core/util/statistics_number_text.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QLocale>
-#include <cmath>
 #include <exception>
 
 namespace {
 constexpr lxw_col_t consumeIncomeLastColumn = 6;
-
-// Halves away from zero at `decimals`; the nudge keeps a half written in binary just below it
-// (1.005) rounding up as the user reads it.
-QString consumeIncomeFixed(double value, int decimals)
-{
-    const double whole = std::round(value);
-    if (std::abs(value - whole) < 1e-9)
-        return QString::number(qint64(whole));
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale + (value < 0 ? -1e-9 : 1e-9)) / scale;
-    return QString::number(rounded, 'f', decimals);
-}
 } // namespace
 
 QString ConsumeIncomeExcelExport::formatAmount(std::optional<double> value)
 {
-    return value ? consumeIncomeFixed(*value, 2) : QStringLiteral("0");
+    return value ? StatisticsNumberText::wholeOrFixed(*value, 2) : QStringLiteral("0");
 }
 
 QString ConsumeIncomeExcelExport::formatHour(std::optional<double> value)
@@ -50,8 +38,7 @@ QString ConsumeIncomeExcelExport::formatMoney(double value)
         symbol = localeName.startsWith(QLatin1String("en")) ? QStringLiteral("$") : QStringLiteral("US$");
     else
         symbol = chinese || localeName.startsWith(QLatin1String("ja")) ? QStringLiteral("¥") : QStringLiteral("CN¥");
-    const double cents = std::round(value * 100 + (value < 0 ? -1e-9 : 1e-9)) / 100;
-    return locale.toCurrencyString(cents, symbol, 2);
+    return locale.toCurrencyString(DecimalRound::halfAwayFromZero(value, 2), symbol, 2);
 }
 
 QString ConsumeIncomeExcelExport::formatDate(QDate date)
