@@ -1,11 +1,8 @@
 // The timetable's week and month workbooks, read back through openpyxl, and their export and
 // share steps with their messages.
 #include "test_registry.h"
-#include "core/app/service_locator.h"
-#include "core/service/share_service.h"
 #include "core/util/schedule_excel_export.h"
-#include "recording_overlay.h"
-#include "recording_share_service.h"
+#include "export_recorders.h"
 #include "test_env.h"
 #include "xlsx_reader.h"
 
@@ -45,11 +42,7 @@ class TestScheduleWorkbook : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        ServiceLocator::instance().put<LoadingOverlay>(std::make_shared<RecordingOverlay>());
-        ServiceLocator::instance().put<ShareService>(std::make_shared<RecordingShareService>());
-    }
+    void init() { ExportRecorders::install(); }
 
     void cleanup() { ServiceLocator::instance().clear(); }
 
@@ -240,10 +233,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("课程表_20261207-20261213.xlsx"))));
 
         // A failed save: the overlay goes, the failure shows, nothing is shared.
-        QVERIFY(QDir(folder).removeRecursively());
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(ExportRecorders::blockAppFolder());
         overlay->events.clear();
         shares->calls.clear();
         await(ScheduleExcelExport::shareMonthGrid({}, QDateTime(scheduleMonday, QTime()), QString()));
