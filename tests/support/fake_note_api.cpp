@@ -40,8 +40,7 @@ QByteArray demoPicture()
 } // namespace
 
 FakeNoteApi::FakeNoteApi(TestService &service, const FakeDeviceApi &devices)
-    : m_service(service)
-    , m_devices(devices)
+    : SignedInFake(service, devices)
 {
     install(QStringLiteral("lesson/note"), QStringLiteral("GET"), [this](const Request &r) { return noteReply(r); });
     install(QStringLiteral("lesson/note/save"), QStringLiteral("POST"), [this](const Request &r) { return save(r); });
@@ -54,12 +53,6 @@ FakeNoteApi::FakeNoteApi(TestService &service, const FakeDeviceApi &devices)
     // Pictures are fetched as plain addresses, without the session's headers.
     m_service.on(QStringLiteral("lesson/note/media/file"), [this](const Request &r) { return file(r); },
                  QStringLiteral("GET"));
-}
-
-void FakeNoteApi::install(const QString &path, const QString &method,
-                          std::function<Reply(const Request &)> handler)
-{
-    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 std::optional<FakeNoteApi::Note> FakeNoteApi::note(const QString &lessonId) const

@@ -69,8 +69,7 @@ QByteArray recruitMadePicture(const QString &id)
 } // namespace
 
 FakeRecruitApi::FakeRecruitApi(TestService &service, const FakeDeviceApi &devices)
-    : m_service(service)
-    , m_devices(devices)
+    : SignedInFake(service, devices)
 {
     const QString get = QStringLiteral("GET");
     const QString post = QStringLiteral("POST");
@@ -119,12 +118,6 @@ FakeRecruitApi::FakeRecruitApi(TestService &service, const FakeDeviceApi &device
     install(QStringLiteral("recruit/media/upload"), post, [this](const Request &r) { return uploadMedia(r); });
     // Pictures are fetched as plain addresses, without the session's headers.
     m_service.on(QStringLiteral("recruit/file"), [this](const Request &r) { return file(r); }, get);
-}
-
-void FakeRecruitApi::install(const QString &path, const QString &method,
-                             std::function<Reply(const Request &)> handler)
-{
-    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 QString FakeRecruitApi::nextId(const QString &kind)
