@@ -3,6 +3,7 @@
 #include "test_registry.h"
 #include "core/util/lesson_excel_export.h"
 #include "export_recorders.h"
+#include "workbook_cell_checks.h"
 #include "test_env.h"
 #include "xlsx_reader.h"
 
@@ -88,14 +89,9 @@ private Q_SLOTS:
             {"A9", true, 11, nullptr, "#E8F5E8"},
         };
         for (const Expected &expected : table) {
-            const QJsonObject cell = book.cell(QLatin1String(expected.cell));
-            const QByteArray where = expected.cell;
-            QVERIFY2(cell.value(QLatin1String("bold")).toBool() == expected.bold, where);
-            QVERIFY2(cell.value(QLatin1String("size")).toDouble() == expected.size, where);
-            if (expected.font)
-                QVERIFY2(cell.value(QLatin1String("font")).toString() == QLatin1String(expected.font), where);
-            QVERIFY2(cell.value(QLatin1String("fill")).toString() == QLatin1String(expected.fill), where);
-            QVERIFY2(cell.value(QLatin1String("horizontal")).toString() == QLatin1String("center"), where);
+            verifyCentredCell(book, expected.cell, expected.bold, expected.size, expected.font, expected.fill);
+            if (QTest::currentTestFailed())
+                return;
         }
         const double widths[] = {15, 25, 20, 15, 15, 30};
         for (int i = 0; i < 6; ++i)

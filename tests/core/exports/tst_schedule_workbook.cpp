@@ -3,6 +3,7 @@
 #include "test_registry.h"
 #include "core/util/schedule_excel_export.h"
 #include "export_recorders.h"
+#include "workbook_cell_checks.h"
 #include "test_env.h"
 #include "xlsx_reader.h"
 
@@ -100,14 +101,11 @@ private Q_SLOTS:
             {"B4", false, 10, nullptr, nullptr, true},
         };
         for (const Expected &expected : table) {
+            verifyCentredCell(book, expected.cell, expected.bold, expected.size, expected.font, expected.fill);
+            if (QTest::currentTestFailed())
+                return;
             const QJsonObject cell = book.cell(QLatin1String(expected.cell));
             const QByteArray where = expected.cell;
-            QVERIFY2(cell.value(QLatin1String("bold")).toBool() == expected.bold, where);
-            QVERIFY2(cell.value(QLatin1String("size")).toDouble() == expected.size, where);
-            if (expected.font)
-                QVERIFY2(cell.value(QLatin1String("font")).toString() == QLatin1String(expected.font), where);
-            QVERIFY2(cell.value(QLatin1String("fill")).toString() == QLatin1String(expected.fill), where);
-            QVERIFY2(cell.value(QLatin1String("horizontal")).toString() == QLatin1String("center"), where);
             QVERIFY2(cell.value(QLatin1String("vertical")).toString() == QLatin1String("center"), where);
             const QJsonArray border = cell.value(QLatin1String("border")).toArray();
             for (const QJsonValue &side : border)
