@@ -2,7 +2,6 @@
 
 #include "fake_device_api.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -31,11 +30,7 @@ QByteArray demoPicture()
     painter.setBrush(QColor(0x2E, 0x6B, 0x45));
     painter.drawPolygon(QPolygonF({QPointF(120, 240), QPointF(230, 130), QPointF(320, 220), QPointF(320, 240)}));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestService::png(image);
 }
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "fake_member_api.h"
 #include "fake_note_api.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -60,11 +59,7 @@ QByteArray recruitMadePicture(const QString &id)
             if ((seed >> ((row * 12 + column) % 31)) & 1u)
                 painter.fillRect(20 + column * 17, 20 + row * 17, 17, 17, QColor(0x0F, 0x17, 0x2A));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestService::png(image);
 }
 } // namespace
 
