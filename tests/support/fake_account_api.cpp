@@ -3,7 +3,6 @@
 #include "fake_device_api.h"
 #include "fake_note_api.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -73,11 +72,7 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         ++data->avatarRequests;
         if (!data->uploadedAvatar.isEmpty())
             return TestService::raw(200, data->uploadedAvatar, "image/jpeg");
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        avatarImage().save(&buffer, "PNG");
-        return TestService::raw(200, png, "image/png");
+        return TestService::raw(200, TestService::png(avatarImage()), "image/png");
     }, QStringLiteral("GET"));
 }
 

@@ -51,8 +51,7 @@ QJsonObject lessonJson(const QDateTime &start, int minutes, const QString &title
 } // namespace
 
 FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
-    : m_service(service)
-    , m_devices(devices)
+    : SignedInFake(service, devices)
 {
     m_defaultScheduleId = addSchedule(defaultScheduleName, 0xFF01A1EF);
     m_schedules.first().insert(QStringLiteral("isDefault"), true);
@@ -97,12 +96,6 @@ FakeLessonApi::FakeLessonApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("lessonState/add"), post, [this](const Request &r) { return addStates(r); });
     install(QStringLiteral("lessonState/deleteV2"), post, [this](const Request &r) { return deleteState(r); });
     install(QStringLiteral("lessonState/updateV2"), post, [this](const Request &r) { return updateState(r); });
-}
-
-void FakeLessonApi::install(const QString &path, const QString &method,
-                            std::function<Reply(const Request &)> handler)
-{
-    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 QString FakeLessonApi::nextId(const QString &prefix)

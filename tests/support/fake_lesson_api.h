@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signed_in_fake.h"
 #include "test_service.h"
 
 #include <QColor>
@@ -69,7 +70,7 @@ class FakeMemberApi;
 // - "lessonState/updateV2" {id, reduceHour?, state?, reason?} changes the state; on a finished
 //   lesson the hours (or the plan's use) follow the sign-in and the hours. It answers
 //   {state: 1/0, process, reduceHour}.
-class FakeLessonApi {
+class FakeLessonApi : private SignedInFake {
 public:
     static constexpr int scheduleLimit = 20;
     static inline const QString defaultScheduleName = QStringLiteral("默认课程表");
@@ -118,10 +119,6 @@ public:
     void restore(const QJsonObject &state);
 
 private:
-    using Reply = TestService::Reply;
-    using Request = TestService::Request;
-    void install(const QString &path, const QString &method,
-                 std::function<Reply(const Request &)> handler);
 
     Reply firstLoad(const Request &request) const;
     Reply rangeLoad(const Request &request) const;
@@ -168,8 +165,6 @@ private:
     QJsonArray exclusionsOf(const QList<QJsonObject> &series, qint64 from, qint64 to) const;
     QString nextId(const QString &prefix);
 
-    TestService &m_service;
-    const FakeDeviceApi &m_devices;
     int m_nextId = 1;
     QString m_defaultScheduleId;
     QList<QJsonObject> m_schedules;

@@ -19,10 +19,14 @@ bool covers(const FakeMemberApi::Subscription &plan, const QDate &day)
     return plan.startDate <= day && day <= plan.endDate;
 }
 
-// Totals kept to hundredths, as a server storing decimals would.
-double fakeMemberHundredths(double value)
+// The payment or plan of that id, or none.
+template <class Record>
+Record *fakeMemberById(QList<Record> &records, qint64 id)
 {
-    return std::round(value * 100) / 100;
+    for (Record &record : records)
+        if (record.id == id)
+            return &record;
+    return nullptr;
 }
 
 QJsonValue fakeMemberOptional(const std::optional<double> &value)
@@ -37,8 +41,7 @@ std::optional<double> fakeMemberReadOptional(const QJsonValue &value)
 } // namespace
 
 FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
-    : m_service(service)
-    , m_devices(devices)
+    : SignedInFake(service, devices)
 {
     const QString post = QStringLiteral("POST");
     install(QStringLiteral("member/getLessonStatBatch"), post,
@@ -53,12 +56,8 @@ FakeMemberApi::FakeMemberApi(TestService &service, const FakeDeviceApi &devices)
     install(QStringLiteral("paymentRecord/updatePrice"), post, [this](const Request &r) { return updatePrice(r); });
     install(QStringLiteral("member/getMembersV2"), post,
             [this](const Request &) { return TestService::envelope(membersJson()); });
-    install(QStringLiteral("member/tag/list"), post, [this](const Request &) {
-        QJsonArray tags;
-        for (const Tag &tag : std::as_const(m_tags))
-            tags.append(tagJson(tag));
-        return TestService::envelope(tags);
-    });
+    install(QStringLiteral("member/tag/list"), post,
+            [this](const Request &) { return TestService::envelope(tagsJson()); });
     install(QStringLiteral("member/tag/add"), post, [this](const Request &r) { return addTagReply(r); });
     install(QStringLiteral("member/tag/update"), post, [this](const Request &r) { return updateTagReply(r); });
     install(QStringLiteral("member/tag/delete"), post, [this](const Request &r) { return deleteTagReply(r); });
@@ -105,6 +104,19 @@ QJsonObject FakeMemberApi::tagJson(const Tag &tag)
             {QStringLiteral("label"), tag.label},
             {QStringLiteral("colorKey"), tag.colorKey},
             {QStringLiteral("sortOrder"), tag.sortOrder}};
+}
+
+QJsonArray FakeMemberApi::tagsJson() const
+{
+    QJsonArray tags;
+    for (const Tag &tag : m_tags)
+        tags.append(tagJson(tag));
+    return tags;
+}
+
+double FakeMemberApi::hundredths(double value)
+{
+    return std::round(value * 100) / 100;
 }
 
 QString FakeMemberApi::addTag(Tag tag)
@@ -339,10 +351,7 @@ qint64 FakeMemberApi::addPayment(Payment payment)
 
 FakeMemberApi::Payment *FakeMemberApi::payment(qint64 id)
 {
-    for (Payment &record : m_payments)
-        if (record.id == id)
-            return &record;
-    return nullptr;
+    return fakeMemberById(m_payments, id);
 }
 
 QList<FakeMemberApi::Payment> FakeMemberApi::paymentsOf(const QString &memberId) const
@@ -402,7 +411,7 @@ TestService::Reply FakeMemberApi::submitPayment(const Request &request)
     record.price = price;
     record.remark = body.value(u"remark").toString();
     const qint64 id = addPayment(record);
-    owner->total = fakeMemberHundredths(owner->total + hours.toDouble());
+    owner->total = hundredths(owner->total + hours.toDouble());
     return TestService::envelope(id);
 }
 
@@ -414,7 +423,7 @@ TestService::Reply FakeMemberApi::deletePayment(const Request &request)
             continue;
         const Payment record = m_payments.takeAt(i);
         if (Student *owner = student(record.memberId))
-            owner->total = fakeMemberHundredths(owner->total - record.lessonHour.value_or(0));
+            owner->total = hundredths(owner->total - record.lessonHour.value_or(0));
         return TestService::envelope(true);
     }
     return TestService::envelope(false);
@@ -429,12 +438,6 @@ TestService::Reply FakeMemberApi::updatePrice(const Request &request)
         return TestService::envelope(false);
     record->price = price.toDouble();
     return TestService::envelope(true);
-}
-
-void FakeMemberApi::install(const QString &path, const QString &method,
-                            std::function<Reply(const Request &)> handler)
-{
-    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 void FakeMemberApi::addStudent(const Student &student)
@@ -457,10 +460,7 @@ qint64 FakeMemberApi::addSubscription(Subscription subscription)
 
 FakeMemberApi::Subscription *FakeMemberApi::subscription(qint64 id)
 {
-    for (Subscription &plan : m_subscriptions)
-        if (plan.id == id)
-            return &plan;
-    return nullptr;
+    return fakeMemberById(m_subscriptions, id);
 }
 
 bool FakeMemberApi::deduct(const QString &memberId, double hours)
@@ -616,9 +616,6 @@ QJsonObject FakeMemberApi::state() const
                                     {QStringLiteral("summaryTotal"), fakeMemberOptional(student.summaryTotal)},
                                     {QStringLiteral("summaryProcess"), fakeMemberOptional(student.summaryProcess)},
                                     {QStringLiteral("bound"), student.bound}});
-    QJsonArray tags;
-    for (const Tag &tag : m_tags)
-        tags.append(tagJson(tag));
     QJsonArray plans;
     for (const Subscription &plan : m_subscriptions) {
         QJsonArray uses;
@@ -647,7 +644,7 @@ QJsonObject FakeMemberApi::state() const
             {QStringLiteral("nextSubscriptionId"), m_nextSubscriptionId},
             {QStringLiteral("payments"), payments},
             {QStringLiteral("nextPaymentId"), m_nextPaymentId},
-            {QStringLiteral("tags"), tags},
+            {QStringLiteral("tags"), tagsJson()},
             {QStringLiteral("nextTagId"), m_nextTagId}};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signed_in_fake.h"
 #include "test_service.h"
 
 #include <QColor>
@@ -61,7 +62,7 @@ class FakeDeviceApi;
 //   {subscriptionId} ends the pause today and takes the days not paused back off the end.
 // The lesson fakes move hours and uses through deduct/refund and recordUse/undoUse; the
 // figures they read are those of this side, never the client's.
-class FakeMemberApi {
+class FakeMemberApi : private SignedInFake {
 public:
     struct Student {
         QString id;
@@ -168,10 +169,6 @@ public:
     void restore(const QJsonObject &state);
 
 private:
-    using Reply = TestService::Reply;
-    using Request = TestService::Request;
-    void install(const QString &path, const QString &method,
-                 std::function<Reply(const Request &)> handler);
     Reply statBatch(const Request &request) const;
     Reply stat(const Request &request) const;
     Reply active(const Request &request) const;
@@ -193,18 +190,20 @@ private:
     Reply inviteLinkReply(const Request &request);
     Reply unbindReply(const Request &request);
     static QJsonObject reconciliationItem(const Student &student);
+    static Reply reconciliationReply(const QJsonArray &checked, const QJsonArray &mismatches, int corrected);
+    // Kept to hundredths, as a server storing decimals would.
+    static double hundredths(double value);
     Reply listPlansReply(const Request &request) const;
     Reply savePlanReply(const Request &request, bool update);
     Reply pausePlanReply(const Request &request);
     Reply resumePlanReply(const Request &request);
     static QJsonObject planJson(const Subscription &plan);
     static QJsonObject tagJson(const Tag &tag);
+    QJsonArray tagsJson() const;
     static QJsonObject paymentJson(const Payment &payment, const QString &name);
     static QJsonObject figures(const Student &student);
     static int usesAround(const Subscription &plan, const QDate &day);
 
-    TestService &m_service;
-    const FakeDeviceApi &m_devices;
     QMap<QString, Student> m_students;
     QList<Subscription> m_subscriptions;
     qint64 m_nextSubscriptionId = 101;

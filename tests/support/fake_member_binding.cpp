@@ -8,11 +8,6 @@
 #include <cmath>
 
 namespace {
-double fakeBindingRemaining(double total, double process)
-{
-    return std::round((total - process) * 100) / 100;
-}
-
 // Eight letters and digits from a counter, so codes are deterministic and distinct.
 QString fakeBindingCode(int serial)
 {
@@ -53,10 +48,20 @@ QJsonObject FakeMemberApi::reconciliationItem(const Student &student)
             {QStringLiteral("memberName"), student.name},
             {QStringLiteral("beforeTotal"), beforeTotal},
             {QStringLiteral("beforeProcess"), beforeProcess},
-            {QStringLiteral("beforeRemaining"), fakeBindingRemaining(beforeTotal, beforeProcess)},
+            {QStringLiteral("beforeRemaining"), hundredths(beforeTotal - beforeProcess)},
             {QStringLiteral("afterTotal"), student.total},
             {QStringLiteral("afterProcess"), student.process},
-            {QStringLiteral("afterRemaining"), fakeBindingRemaining(student.total, student.process)}};
+            {QStringLiteral("afterRemaining"), hundredths(student.total - student.process)}};
+}
+
+TestService::Reply FakeMemberApi::reconciliationReply(const QJsonArray &checked, const QJsonArray &mismatches,
+                                                      int corrected)
+{
+    return TestService::envelope(QJsonObject{{QStringLiteral("checkedCount"), checked.size()},
+                                             {QStringLiteral("mismatchCount"), mismatches.size()},
+                                             {QStringLiteral("correctedCount"), corrected},
+                                             {QStringLiteral("mismatches"), mismatches},
+                                             {QStringLiteral("checkedItems"), checked}});
 }
 
 TestService::Reply FakeMemberApi::previewReply(const Request &) const
@@ -68,11 +73,7 @@ TestService::Reply FakeMemberApi::previewReply(const Request &) const
         if (hasSummaryMismatch(student))
             mismatches.append(reconciliationItem(student));
     }
-    return TestService::envelope(QJsonObject{{QStringLiteral("checkedCount"), checked.size()},
-                                             {QStringLiteral("mismatchCount"), mismatches.size()},
-                                             {QStringLiteral("correctedCount"), 0},
-                                             {QStringLiteral("mismatches"), mismatches},
-                                             {QStringLiteral("checkedItems"), checked}});
+    return reconciliationReply(checked, mismatches, 0);
 }
 
 TestService::Reply FakeMemberApi::reconcileReply(const Request &request)
@@ -103,11 +104,7 @@ TestService::Reply FakeMemberApi::reconcileReply(const Request &request)
             ++corrected;
         }
     }
-    return TestService::envelope(QJsonObject{{QStringLiteral("checkedCount"), checked.size()},
-                                             {QStringLiteral("mismatchCount"), mismatches.size()},
-                                             {QStringLiteral("correctedCount"), corrected},
-                                             {QStringLiteral("mismatches"), mismatches},
-                                             {QStringLiteral("checkedItems"), checked}});
+    return reconciliationReply(checked, mismatches, corrected);
 }
 
 TestService::Reply FakeMemberApi::inviteCodeReply(const Request &request)

@@ -2,7 +2,6 @@
 
 #include "fake_device_api.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -31,17 +30,12 @@ QByteArray demoPicture()
     painter.setBrush(QColor(0x2E, 0x6B, 0x45));
     painter.drawPolygon(QPolygonF({QPointF(120, 240), QPointF(230, 130), QPointF(320, 220), QPointF(320, 240)}));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestService::png(image);
 }
 } // namespace
 
 FakeNoteApi::FakeNoteApi(TestService &service, const FakeDeviceApi &devices)
-    : m_service(service)
-    , m_devices(devices)
+    : SignedInFake(service, devices)
 {
     install(QStringLiteral("lesson/note"), QStringLiteral("GET"), [this](const Request &r) { return noteReply(r); });
     install(QStringLiteral("lesson/note/save"), QStringLiteral("POST"), [this](const Request &r) { return save(r); });
@@ -54,12 +48,6 @@ FakeNoteApi::FakeNoteApi(TestService &service, const FakeDeviceApi &devices)
     // Pictures are fetched as plain addresses, without the session's headers.
     m_service.on(QStringLiteral("lesson/note/media/file"), [this](const Request &r) { return file(r); },
                  QStringLiteral("GET"));
-}
-
-void FakeNoteApi::install(const QString &path, const QString &method,
-                          std::function<Reply(const Request &)> handler)
-{
-    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 std::optional<FakeNoteApi::Note> FakeNoteApi::note(const QString &lessonId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signed_in_fake.h"
 #include "test_service.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ class FakeDeviceApi;
 //   file) stores the item and answers it; a request id seen before answers the item it made.
 //   Videos enter in review (auditStatus 0), pictures passed (1). Stored files are served by
 //   GET "lesson/note/media/file" (query "id").
-class FakeNoteApi {
+class FakeNoteApi : private SignedInFake {
 public:
     FakeNoteApi(TestService &service, const FakeDeviceApi &devices);
 
@@ -55,9 +56,6 @@ public:
     void setFile(const QString &mediaId, const QByteArray &content) { m_files.insert(mediaId, content); }
 
 private:
-    using Reply = TestService::Reply;
-    using Request = TestService::Request;
-    void install(const QString &path, const QString &method, std::function<Reply(const Request &)> handler);
     Reply noteReply(const Request &request) const;
     Reply save(const Request &request);
     Reply feedback(const Request &request);
@@ -65,8 +63,6 @@ private:
     Reply upload(const Request &request);
     Reply file(const Request &request) const;
 
-    TestService &m_service;
-    const FakeDeviceApi &m_devices;
     QHash<QString, Note> m_notes;
     QHash<QString, QByteArray> m_files;
     int m_nextId = 1;

@@ -59,13 +59,11 @@ FakePracticeApi::FakePracticeApi(TestService &service, const FakeDeviceApi &devi
     installDrillDowns(service, devices);
 }
 
-namespace {
-bool practiceInPeriod(const QJsonObject &record, const char *key, qint64 startMs, qint64 endMs)
+bool FakePracticeApi::inPeriod(const QJsonObject &record, const char *key, qint64 startMs, qint64 endMs)
 {
     const qint64 time = qint64(record.value(QLatin1String(key)).toDouble());
     return time >= startMs && time <= endMs;
 }
-} // namespace
 
 QJsonObject FakePracticeApi::attendanceAt(const QDateTime &time, const QString &memberId, const QString &memberName,
                                           double reduceHour, int state, const QString &reason, double amount)
@@ -91,7 +89,7 @@ QJsonObject FakePracticeApi::statisticsFor(const Data &data, qint64 startMs, qin
     double consumed = 0;
     for (const QJsonValue &value : data.attendances) {
         const QJsonObject record = value.toObject();
-        if (!practiceInPeriod(record, "time", startMs, endMs))
+        if (!inPeriod(record, "time", startMs, endMs))
             continue;
         QJsonObject row = record;
         row.remove(QStringLiteral("time"));
@@ -118,7 +116,7 @@ QJsonObject FakePracticeApi::statisticsFor(const Data &data, qint64 startMs, qin
     int incomeCount = 0, returnCount = 0;
     for (const QJsonValue &value : data.payments) {
         const QJsonObject payment = value.toObject();
-        if (!practiceInPeriod(payment, "time", startMs, endMs))
+        if (!inPeriod(payment, "time", startMs, endMs))
             continue;
         if (payment.value(u"lessonHour").toDouble() < 0) {
             refunds += payment.value(u"price").toDouble();
@@ -146,7 +144,7 @@ QJsonObject FakePracticeApi::incomeFor(const Data &data, qint64 startMs, qint64 
     qint64 sessions = 0;
     for (const QJsonValue &value : data.subscriptions) {
         const QJsonObject subscription = value.toObject();
-        if (!practiceInPeriod(subscription, "createTime", startMs, endMs))
+        if (!inPeriod(subscription, "createTime", startMs, endMs))
             continue;
         details.append(subscription);
         total += subscription.value(u"price").toDouble();
@@ -163,7 +161,7 @@ QJsonArray FakePracticeApi::consumeIncomeFor(const Data &data, qint64 startMs, q
     QJsonArray records;
     for (const QJsonValue &value : data.attendances) {
         const QJsonObject row = value.toObject();
-        if (!practiceInPeriod(row, "time", startMs, endMs) || row.value(u"state").toInt() != 1
+        if (!inPeriod(row, "time", startMs, endMs) || row.value(u"state").toInt() != 1
             || row.value(u"billingType").toInt() == 1)
             continue;
         const double hours = row.value(u"reduceHour").toDouble();

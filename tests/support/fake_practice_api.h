@@ -74,6 +74,8 @@ public:
 
 private:
     void installDrillDowns(TestService &service, const FakeDeviceApi &devices);
+    // Whether the record's milliseconds under `key` fall in [startMs, endMs].
+    static bool inPeriod(const QJsonObject &record, const char *key, qint64 startMs, qint64 endMs);
 
     std::shared_ptr<Data> m_data;
     std::shared_ptr<FakeMemberApi *> m_members = std::make_shared<FakeMemberApi *>(nullptr);

@@ -13,12 +13,6 @@
 namespace {
 const QString practiceDrillTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-bool practiceDrillIn(const QJsonObject &record, const char *key, qint64 startMs, qint64 endMs)
-{
-    const qint64 time = qint64(record.value(QLatin1String(key)).toDouble());
-    return time >= startMs && time <= endMs;
-}
-
 QString practiceDrillMonth(qint64 ms)
 {
     return QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("yyyy-MM"));
@@ -132,7 +126,7 @@ QJsonArray FakePracticeApi::paymentRecordsFor(const Data &data, const QJsonObjec
     for (const QJsonValue &value : data.payments) {
         const QJsonObject payment = value.toObject();
         ++index;
-        if (!practiceDrillIn(payment, "time", startMs, endMs))
+        if (!inPeriod(payment, "time", startMs, endMs))
             continue;
         const bool renewal = payment.value(u"lessonHour").toDouble() > 0;
         if ((type == 1 && !renewal) || (type == 2 && renewal))
@@ -158,18 +152,18 @@ QJsonObject FakePracticeApi::incomeTrendFor(const Data &data, qint64 startMs, qi
     };
     for (const QJsonValue &value : data.payments) {
         const QJsonObject payment = value.toObject();
-        if (practiceDrillIn(payment, "time", startMs, endMs) && payment.value(u"lessonHour").toDouble() > 0)
+        if (inPeriod(payment, "time", startMs, endMs) && payment.value(u"lessonHour").toDouble() > 0)
             add(sale, practiceDrillMonth(qint64(payment.value(u"time").toDouble())), payment.value(u"price").toDouble());
     }
     for (const QJsonValue &value : data.attendances) {
         const QJsonObject row = value.toObject();
-        if (practiceDrillIn(row, "time", startMs, endMs) && row.value(u"state").toInt() == 1
+        if (inPeriod(row, "time", startMs, endMs) && row.value(u"state").toInt() == 1
             && row.value(u"billingType").toInt() != 1)
             add(consume, practiceDrillMonth(qint64(row.value(u"time").toDouble())), row.value(u"amount").toDouble());
     }
     for (const QJsonValue &value : data.subscriptions) {
         const QJsonObject item = value.toObject();
-        if (practiceDrillIn(item, "createTime", startMs, endMs))
+        if (inPeriod(item, "createTime", startMs, endMs))
             add(subscription, practiceDrillMonth(qint64(item.value(u"createTime").toDouble())),
                 item.value(u"price").toDouble());
     }

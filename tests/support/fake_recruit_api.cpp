@@ -4,7 +4,6 @@
 #include "fake_member_api.h"
 #include "fake_note_api.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -60,17 +59,12 @@ QByteArray recruitMadePicture(const QString &id)
             if ((seed >> ((row * 12 + column) % 31)) & 1u)
                 painter.fillRect(20 + column * 17, 20 + row * 17, 17, 17, QColor(0x0F, 0x17, 0x2A));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestService::png(image);
 }
 } // namespace
 
 FakeRecruitApi::FakeRecruitApi(TestService &service, const FakeDeviceApi &devices)
-    : m_service(service)
-    , m_devices(devices)
+    : SignedInFake(service, devices)
 {
     const QString get = QStringLiteral("GET");
     const QString post = QStringLiteral("POST");
@@ -119,12 +113,6 @@ FakeRecruitApi::FakeRecruitApi(TestService &service, const FakeDeviceApi &device
     install(QStringLiteral("recruit/media/upload"), post, [this](const Request &r) { return uploadMedia(r); });
     // Pictures are fetched as plain addresses, without the session's headers.
     m_service.on(QStringLiteral("recruit/file"), [this](const Request &r) { return file(r); }, get);
-}
-
-void FakeRecruitApi::install(const QString &path, const QString &method,
-                             std::function<Reply(const Request &)> handler)
-{
-    m_service.on(path, m_devices.signedIn(std::move(handler)), method);
 }
 
 QString FakeRecruitApi::nextId(const QString &kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signed_in_fake.h"
 #include "test_service.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ class FakeMemberApi;
 // - The multipart uploads "recruit/activity/cover/upload" and "recruit/media/upload" (field
 //   "mediaType") keep the file; GET "recruit/file" (query "id") serves it, or a picture made
 //   here for ids that name no upload (codes, seeded covers).
-class FakeRecruitApi {
+class FakeRecruitApi : private SignedInFake {
 public:
     FakeRecruitApi(TestService &service, const FakeDeviceApi &devices);
 
@@ -67,9 +68,6 @@ public:
     void setFile(const QString &id, const QByteArray &content) { m_files.insert(id, content); }
 
 private:
-    using Reply = TestService::Reply;
-    using Request = TestService::Request;
-    void install(const QString &path, const QString &method, std::function<Reply(const Request &)> handler);
     QString nextId(const QString &kind);
     qsizetype indexOf(const QList<QJsonObject> &list, const QString &id) const;
     QJsonObject summaryOf(const QJsonObject &activity) const;
@@ -91,8 +89,6 @@ private:
     Reply uploadMedia(const Request &request);
     Reply file(const Request &request) const;
 
-    TestService &m_service;
-    const FakeDeviceApi &m_devices;
     FakeMemberApi *m_members = nullptr;
     QList<QJsonObject> m_activities; // the activity, with "stats" and "share" kept beside it
     QList<QJsonObject> m_leads;

@@ -1,6 +1,8 @@
 #include "test_service.h"
 
+#include <QBuffer>
 #include <QHttpServerRequest>
+#include <QImage>
 #include <QJsonArray>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -78,6 +80,15 @@ TestService::Reply TestService::raw(int status, const QByteArray &body,
                                     const QByteArray &contentType)
 {
     return Reply{status, body, contentType};
+}
+
+QByteArray TestService::png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QList<TestService::Request> TestService::requestsTo(const QString &path) const

@@ -14,6 +14,8 @@
 #include <memory>
 #include <tuple>
 
+class QImage;
+
 class QHttpServerResponder;
 
 // A loopback stand-in for the remote service: the reply envelope, a request log, handlers
@@ -73,6 +75,8 @@ public:
     static Reply failure(int code, const QString &msg, const QJsonValue &data = QJsonValue::Null);
     static Reply raw(int status, const QByteArray &body,
                      const QByteArray &contentType = "text/plain; charset=utf-8");
+    // A picture's PNG bytes, for the paths that serve files.
+    static QByteArray png(const QImage &image);
 
     QList<Request> requests() const { return m_log; }
     QList<Request> requestsTo(const QString &path) const;

@@ -4,6 +4,7 @@
 #include "core/app/service_locator.h"
 #include "core/http/api_address.h"
 #include "core/http/http_logging.h"
+#include "core/http/later_deleter.h"
 #include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/http/session_token.h"
@@ -16,12 +17,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <memory>
-
-namespace {
-struct DirectClientLaterDeleter {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-} // namespace
 
 std::optional<QString> DirectClient::Reply::message() const
 {
@@ -51,10 +46,10 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
 
-    const std::unique_ptr<QNetworkAccessManager, DirectClientLaterDeleter> network(
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(
         new QNetworkAccessManager);
     PendingReplies::endWithApplication(network.get());
-    const std::unique_ptr<QNetworkReply, DirectClientLaterDeleter> reply(network->post(request, bytes));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, bytes));
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);

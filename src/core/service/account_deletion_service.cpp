@@ -5,6 +5,7 @@
 #include "core/http/api_address.h"
 #include "core/http/api_exception.h"
 #include "core/http/http_logging.h"
+#include "core/http/later_deleter.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/local_sign_out_service.h"
@@ -20,11 +21,6 @@
 
 namespace {
 RequestTimeouts::Limits accountDeletionLimits = AccountDeletionService::defaultLimits;
-
-
-struct AccountDeletionLaterDeleter {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 struct AccountDeletionAnswer {
     bool answered = false; // a 200 whose body is a JSON object
@@ -49,9 +45,9 @@ QCoro::Task<AccountDeletionAnswer> postAccountDeletion()
     request.setRawHeader("token", token.toUtf8());
     request.setRawHeader("content-type", "application/json; charset=utf-8");
 
-    const std::unique_ptr<QNetworkAccessManager, AccountDeletionLaterDeleter> network(new QNetworkAccessManager);
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     PendingReplies::endWithApplication(network.get());
-    const std::unique_ptr<QNetworkReply, AccountDeletionLaterDeleter> reply(
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     RequestTimeouts::watch(reply.get(), accountDeletionLimits, true, nullptr);
     co_await reply.get();

@@ -63,18 +63,12 @@ QJsonObject AiScheduleChatHistorySnapshot::toJson() const
          i < messages.size(); ++i)
         kept.append(messages.at(i));
     QJsonObject json{{QStringLiteral("schemaVersion"), schemaVersion}, {QStringLiteral("messages"), kept}};
-    if (activeDraft)
-        json.insert(u"activeDraft", activeDraft->toJson());
-    if (activeDraftId)
-        json.insert(u"activeDraftId", *activeDraftId);
-    if (activeDraftVersion)
-        json.insert(u"activeDraftVersion", *activeDraftVersion);
-    if (activeLessonActionId)
-        json.insert(u"activeLessonActionId", *activeLessonActionId);
-    if (activeLessonActionVersion)
-        json.insert(u"activeLessonActionVersion", *activeLessonActionVersion);
-    if (queryContext)
-        json.insert(u"queryContext", queryContext->toJson());
+    AiJson::insertIfSet(json, u"activeDraft", activeDraft);
+    AiJson::insertIfSet(json, u"activeDraftId", activeDraftId);
+    AiJson::insertIfSet(json, u"activeDraftVersion", activeDraftVersion);
+    AiJson::insertIfSet(json, u"activeLessonActionId", activeLessonActionId);
+    AiJson::insertIfSet(json, u"activeLessonActionVersion", activeLessonActionVersion);
+    AiJson::insertIfSet(json, u"queryContext", queryContext);
     if (!deletedCreatedLessonIds.isEmpty()) {
         QStringList ids(deletedCreatedLessonIds.begin(), deletedCreatedLessonIds.end());
         ids.sort();

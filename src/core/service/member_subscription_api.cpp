@@ -9,17 +9,19 @@
 #include <algorithm>
 
 namespace {
+// Active first, then not started, expired, switched off.
 int memberSubscriptionPriority(const MemberSubscription &plan, const QDate &today)
 {
-    if (plan.status == 0)
-        return 3;
-    const std::optional<QDate> start = SubscriptionValues::parseDay(plan.startDate);
-    const std::optional<QDate> end = SubscriptionValues::parseDay(plan.endDate);
-    if (start && today < *start)
+    switch (plan.stateOn(today)) {
+    case 1:
+        return 0;
+    case 3:
         return 1;
-    if (end && today > *end)
+    case 4:
         return 2;
-    return 0;
+    default:
+        return 3;
+    }
 }
 
 qint64 memberSubscriptionSortMillis(const MemberSubscription &plan)

@@ -5,45 +5,22 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/personal_data_export_service.h"
 #include "core/service/share_service.h"
+#include "core/util/decimal_round.h"
 #include "core/util/icu_date_format.h"
 #include "core/util/save_file_mobile.h"
 #include "core/util/statistics_number_text.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QLocale>
-#include <cmath>
 #include <exception>
 
 namespace {
 constexpr lxw_col_t consumeIncomeLastColumn = 6;
-
-void consumeIncomeWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format = nullptr)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
-
-void consumeIncomeMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_merge_range(
-        sheet, lxw_row_t(row), 0, lxw_row_t(row), consumeIncomeLastColumn, text.toUtf8().constData(), format));
-}
-
-// Halves away from zero at `decimals`; the nudge keeps a half written in binary just below it
-// (1.005) rounding up as the user reads it.
-QString consumeIncomeFixed(double value, int decimals)
-{
-    const double whole = std::round(value);
-    if (std::abs(value - whole) < 1e-9)
-        return QString::number(qint64(whole));
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale + (value < 0 ? -1e-9 : 1e-9)) / scale;
-    return QString::number(rounded, 'f', decimals);
-}
 } // namespace
 
 QString ConsumeIncomeExcelExport::formatAmount(std::optional<double> value)
 {
-    return value ? consumeIncomeFixed(*value, 2) : QStringLiteral("0");
+    return value ? StatisticsNumberText::wholeOrFixed(*value, 2) : QStringLiteral("0");
 }
 
 QString ConsumeIncomeExcelExport::formatHour(std::optional<double> value)
@@ -61,8 +38,7 @@ QString ConsumeIncomeExcelExport::formatMoney(double value)
         symbol = localeName.startsWith(QLatin1String("en")) ? QStringLiteral("$") : QStringLiteral("US$");
     else
         symbol = chinese || localeName.startsWith(QLatin1String("ja")) ? QStringLiteral("¥") : QStringLiteral("CN¥");
-    const double cents = std::round(value * 100 + (value < 0 ? -1e-9 : 1e-9)) / 100;
-    return locale.toCurrencyString(cents, symbol, 2);
+    return locale.toCurrencyString(DecimalRound::halfAwayFromZero(value, 2), symbol, 2);
 }
 
 QString ConsumeIncomeExcelExport::formatDate(QDate date)
@@ -97,32 +73,31 @@ QByteArray ConsumeIncomeExcelExport::workbook(const QList<ConsumeIncomeDetailEnt
     lxw_format *summary = book.addFormat({.fontColor = QStringLiteral("#92400E"), .centre = true});
     lxw_format *header = book.addFormat({.bold = true, .fill = QStringLiteral("#F5F5F5"), .centre = true});
     lxw_worksheet *sheet = book.addSheet(l->statConsumedIncome());
-    const double widths[] = {8, 24, 18, 18, 14, 14, 14};
-    for (lxw_col_t column = 0; column <= consumeIncomeLastColumn; ++column)
-        XlsxWorkbook::check(worksheet_set_column(sheet, column, column, widths[column], nullptr));
+    XlsxWorkbook::setWidths(sheet, {8, 24, 18, 18, 14, 14, 14});
 
-    consumeIncomeMerge(sheet, 0, l->excelConsumedIncomeDetail(), title);
-    consumeIncomeMerge(sheet, 1, l->excelStatisticsPeriod(formatDate(start), formatDate(end)), centred);
-    consumeIncomeMerge(sheet, 2,
+    XlsxWorkbook::mergeRow(sheet, 0, consumeIncomeLastColumn, l->excelConsumedIncomeDetail(), title);
+    XlsxWorkbook::mergeRow(
+        sheet, 1, consumeIncomeLastColumn, l->excelStatisticsPeriod(formatDate(start), formatDate(end)), centred);
+    XlsxWorkbook::mergeRow(sheet, 2, consumeIncomeLastColumn,
         l->excelConsumedIncomeSummary(formatMoney(totalAmount), formatHour(totalHour), int(records.size())), summary);
 
     const QStringList headers{l->excelHeaderIndex(), l->excelHeaderCourse(), l->roleStudent(), l->excelHeaderTime(),
         l->excelHeaderConsumedHours(), l->excelHeaderConvertedPrice(), l->statConsumeAmount()};
     for (int column = 0; column < headers.size(); ++column)
-        consumeIncomeWrite(sheet, 4, lxw_col_t(column), headers[column], header);
+        XlsxWorkbook::write(sheet, 4, lxw_col_t(column), headers[column], header);
 
     int row = 5;
     for (const ConsumeIncomeDetailEntity &record : records) {
         QString course = record.title.value_or(QString());
         if (course.isEmpty())
             course = record.memberName ? *record.memberName : l->aiFieldCourse();
-        consumeIncomeWrite(sheet, row, 0, QString::number(row - 4));
-        consumeIncomeWrite(sheet, row, 1, course);
-        consumeIncomeWrite(sheet, row, 2, record.memberName.value_or(l->statUnknownMember()));
-        consumeIncomeWrite(sheet, row, 3, formatStartTime(record.startTime));
-        consumeIncomeWrite(sheet, row, 4, formatHour(record.reduceHour));
-        consumeIncomeWrite(sheet, row, 5, formatAmount(record.unitPrice));
-        consumeIncomeWrite(sheet, row, 6, formatAmount(record.amount));
+        XlsxWorkbook::write(sheet, row, 0, QString::number(row - 4));
+        XlsxWorkbook::write(sheet, row, 1, course);
+        XlsxWorkbook::write(sheet, row, 2, record.memberName.value_or(l->statUnknownMember()));
+        XlsxWorkbook::write(sheet, row, 3, formatStartTime(record.startTime));
+        XlsxWorkbook::write(sheet, row, 4, formatHour(record.reduceHour));
+        XlsxWorkbook::write(sheet, row, 5, formatAmount(record.unitPrice));
+        XlsxWorkbook::write(sheet, row, 6, formatAmount(record.amount));
         ++row;
     }
     return book.takeBytes();

@@ -1,33 +1,17 @@
 #include "core/util/lesson_excel_export.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/service/loading_overlay.h"
-#include "core/service/personal_data_export_service.h"
-#include "core/service/share_service.h"
 #include "core/util/console.h"
 #include "core/util/file_name_cleaner.h"
-#include "core/util/save_file_mobile.h"
-#include "core/util/worker_thread.h"
+#include "core/util/workbook_export.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QLocale>
-#include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
 constexpr lxw_col_t lessonExcelLastColumn = 5;
-
-void lessonExcelWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
-
-// Rows counted from 1, as the sheet shows them.
-void lessonExcelMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_merge_range(sheet, lxw_row_t(row - 1), 0, lxw_row_t(row - 1),
-        lessonExcelLastColumn, text.toUtf8().constData(), format));
-}
 
 QString lessonExcelState(const std::optional<int> &state)
 {
@@ -77,20 +61,18 @@ std::shared_ptr<XlsxWorkbook> lessonExcelBook(const LessonExportData &data)
     lxw_format *summary = book->addFormat({.bold = true, .fill = QStringLiteral("#E8F5E8"), .centre = true});
 
     lxw_worksheet *sheet = book->addSheet(l->excelSheetName());
-    const double widths[] = {15, 25, 20, 15, 15, 30};
-    for (lxw_col_t column = 0; column <= lessonExcelLastColumn; ++column)
-        XlsxWorkbook::check(worksheet_set_column(sheet, column, column, widths[column], nullptr));
+    XlsxWorkbook::setWidths(sheet, {15, 25, 20, 15, 15, 30});
 
     const QString hoursText = data.getTotalLessonHoursString();
-    lessonExcelMerge(sheet, 1, l->excelTitle(data.memberName), title);
-    lessonExcelMerge(sheet, 2, l->excelTimeRangeLabel(data.getTimeRangeString()), range);
-    lessonExcelMerge(sheet, 3, hoursText, hours);
-    lessonExcelMerge(sheet, 4, l->excelExportTimeLabel(data.getExportTimeString()), time);
+    XlsxWorkbook::mergeRow(sheet, 0, lessonExcelLastColumn, l->excelTitle(data.memberName), title);
+    XlsxWorkbook::mergeRow(sheet, 1, lessonExcelLastColumn, l->excelTimeRangeLabel(data.getTimeRangeString()), range);
+    XlsxWorkbook::mergeRow(sheet, 2, lessonExcelLastColumn, hoursText, hours);
+    XlsxWorkbook::mergeRow(sheet, 3, lessonExcelLastColumn, l->excelExportTimeLabel(data.getExportTimeString()), time);
 
     const QStringList headers{l->excelHeaderIndex(), l->excelHeaderTitle(), l->excelHeaderTime(),
         l->excelHeaderState(), l->excelHeaderHours(), l->excelHeaderNote()};
     for (int column = 0; column < headers.size(); ++column)
-        lessonExcelWrite(sheet, 5, lxw_col_t(column), headers[column], header);
+        XlsxWorkbook::write(sheet, 5, lxw_col_t(column), headers[column], header);
 
     const qsizetype n = data.records.size();
     Console::line(QStringLiteral("导出Excel - 课程总数: ") + QString::number(n));
@@ -104,17 +86,17 @@ std::shared_ptr<XlsxWorkbook> lessonExcelBook(const LessonExportData &data)
             + QString::number(row) + QStringLiteral(", 课程: ") + record.title.value_or(QStringLiteral("null")));
         const bool isSigned = record.state == 1;
         const int r = row - 1;
-        lessonExcelWrite(sheet, r, 0, QString::number(i + 1), nullptr);
-        lessonExcelWrite(sheet, r, 1, lessonExcelTitle(record), nullptr);
-        lessonExcelWrite(sheet, r, 2, lessonExcelTime(record), nullptr);
-        lessonExcelWrite(sheet, r, 3, lessonExcelState(record.state), isSigned ? signedState : otherState);
-        lessonExcelWrite(sheet, r, 4,
+        XlsxWorkbook::write(sheet, r, 0, QString::number(i + 1), nullptr);
+        XlsxWorkbook::write(sheet, r, 1, lessonExcelTitle(record), nullptr);
+        XlsxWorkbook::write(sheet, r, 2, lessonExcelTime(record), nullptr);
+        XlsxWorkbook::write(sheet, r, 3, lessonExcelState(record.state), isSigned ? signedState : otherState);
+        XlsxWorkbook::write(sheet, r, 4,
             isSigned ? l->excelHoursValue(record.reduceHourText()) : l->excelHoursZero(), nullptr);
-        lessonExcelWrite(sheet, r, 5,
+        XlsxWorkbook::write(sheet, r, 5,
             !isSigned && record.reason ? l->recReasonPrefix(*record.reason) : QString(), nullptr);
     }
     Console::line(QStringLiteral("数据行添加完成，下一行号: ") + QString::number(n + 7));
-    lessonExcelMerge(sheet, int(n) + 8,
+    XlsxWorkbook::mergeRow(sheet, int(n) + 7, lessonExcelLastColumn,
         l->excelSummary(int(n), data.getCompletedLessonsCount(), data.getIncompleteLessonsCount(), hoursText),
         summary);
     return book;
@@ -144,36 +126,13 @@ QString LessonExcelExport::fileName(const LessonExportData &data)
 
 QCoro::Task<std::optional<QString>> LessonExcelExport::exportToExcel(LessonExportData data)
 {
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->excelGenerating());
-    QString failure;
-    try {
-        const std::shared_ptr<XlsxWorkbook> book = lessonExcelBook(data);
-        auto close = [book] { return book->takeBytes(); };
-        const QByteArray bytes = co_await WorkerThread::run(std::move(close));
-        const QString path = co_await SaveFileMobile::save(bytes, fileName(data));
-        LoadingOverlay::dismissShown();
-        co_return path;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    LoadingOverlay::dismissShown();
-    if (LoadingOverlay *shown = LoadingOverlay::find())
-        shown->showError(L()->excelExportFailed(failure));
-    co_return std::nullopt;
+    std::function<std::shared_ptr<XlsxWorkbook>()> fill = [data] { return lessonExcelBook(data); };
+    const std::optional<QString> path
+        = co_await WorkbookExport::save(std::move(fill), fileName(data), L()->excelGenerating());
+    co_return path;
 }
 
 QCoro::Task<void> LessonExcelExport::shareExcelFile(QString path, QString text)
 {
-    const QStringList files{path};
-    const QRectF anchor = PersonalDataExportService::sharePositionOrigin();
-    QString failure;
-    try {
-        co_await ShareService::current().share(files, text, anchor);
-        co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->memberShareFailed(failure));
+    co_await WorkbookExport::share(path, text, [](const QString &failure) { return L()->memberShareFailed(failure); });
 }

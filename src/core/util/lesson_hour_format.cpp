@@ -1,27 +1,21 @@
 #include "core/util/lesson_hour_format.h"
 
-#include <cmath>
+#include "core/util/decimal_round.h"
 
-namespace {
-double lessonHourTenths(double value)
-{
-    // The nudge keeps a half written in binary just below it (0.15) rounding up.
-    return std::round(value * 10 + (value < 0 ? -1e-9 : 1e-9));
-}
-} // namespace
+#include <cmath>
 
 QString LessonHourFormat::hours(double value)
 {
-    const double tenths = lessonHourTenths(value);
-    if (std::fmod(tenths, 10) == 0)
-        return QString::number(qint64(tenths / 10));
-    return QString::number(tenths / 10, 'f', 1);
+    const double rounded = DecimalRound::halfAwayFromZero(value, 1);
+    if (rounded == std::trunc(rounded))
+        return QString::number(qint64(rounded));
+    return QString::number(rounded, 'f', 1);
 }
 
 QString LessonHourFormat::oneDecimal(double value)
 {
     // + 0.0 writes a rounded -0.04 as 0.0, not -0.0.
-    return QString::number(lessonHourTenths(value) / 10 + 0.0, 'f', 1);
+    return QString::number(DecimalRound::halfAwayFromZero(value, 1) + 0.0, 'f', 1);
 }
 
 QString LessonHourFormat::exact(double value)

@@ -11,17 +11,6 @@
 
 namespace {
 constexpr lxw_col_t paymentRecordLastColumn = 7;
-
-void paymentRecordWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format = nullptr)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
-
-void paymentRecordMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_merge_range(
-        sheet, lxw_row_t(row), 0, lxw_row_t(row), paymentRecordLastColumn, text.toUtf8().constData(), format));
-}
 } // namespace
 
 QString PaymentRecordExcelExport::typeText(std::optional<double> lessonHour)
@@ -72,9 +61,7 @@ QByteArray PaymentRecordExcelExport::workbook(const QList<PaymentRecordEntity> &
     lxw_format *summary = book.addFormat({.fontColor = QStringLiteral("#475569"), .centre = true});
     lxw_format *header = book.addFormat({.bold = true, .fill = QStringLiteral("#F5F5F5"), .centre = true});
     lxw_worksheet *sheet = book.addSheet(safeSheetName(title));
-    const double widths[] = {8, 14, 18, 14, 14, 20, 20, 30};
-    for (lxw_col_t column = 0; column <= paymentRecordLastColumn; ++column)
-        XlsxWorkbook::check(worksheet_set_column(sheet, column, column, widths[column], nullptr));
+    XlsxWorkbook::setWidths(sheet, {8, 14, 18, 14, 14, 20, 20, 30});
 
     double amount = 0;
     double hours = 0;
@@ -85,9 +72,9 @@ QByteArray PaymentRecordExcelExport::workbook(const QList<PaymentRecordEntity> &
     const QString period = !subTitle.isEmpty() ? subTitle
                                                : ConsumeIncomeExcelExport::formatDate(start) + l->commonDateRangeTo()
             + ConsumeIncomeExcelExport::formatDate(end);
-    paymentRecordMerge(sheet, 0, l->excelStudentUsageDetail(title), titleFormat);
-    paymentRecordMerge(sheet, 1, l->excelTimeRangeLabel(period), centred);
-    paymentRecordMerge(sheet, 2,
+    XlsxWorkbook::mergeRow(sheet, 0, paymentRecordLastColumn, l->excelStudentUsageDetail(title), titleFormat);
+    XlsxWorkbook::mergeRow(sheet, 1, paymentRecordLastColumn, l->excelTimeRangeLabel(period), centred);
+    XlsxWorkbook::mergeRow(sheet, 2, paymentRecordLastColumn,
         l->excelRecordSummary(int(records.size()), ConsumeIncomeExcelExport::formatMoney(amount),
             ConsumeIncomeExcelExport::formatAmount(hours)),
         summary);
@@ -95,18 +82,18 @@ QByteArray PaymentRecordExcelExport::workbook(const QList<PaymentRecordEntity> &
     const QStringList headers{l->excelHeaderIndex(), l->excelHeaderType(), l->roleStudent(), l->commonLessonHour(),
         l->excelHeaderAmount(), l->excelHeaderTime(), l->excelHeaderNumber(), l->excelHeaderNote()};
     for (int column = 0; column < headers.size(); ++column)
-        paymentRecordWrite(sheet, 4, lxw_col_t(column), headers[column], header);
+        XlsxWorkbook::write(sheet, 4, lxw_col_t(column), headers[column], header);
 
     int row = 5;
     for (const PaymentRecordEntity &record : records) {
-        paymentRecordWrite(sheet, row, 0, QString::number(row - 4));
-        paymentRecordWrite(sheet, row, 1, typeText(record.lessonHour));
-        paymentRecordWrite(sheet, row, 2, record.name.value_or(QString()));
-        paymentRecordWrite(sheet, row, 3, ConsumeIncomeExcelExport::formatAmount(record.lessonHour));
-        paymentRecordWrite(sheet, row, 4, ConsumeIncomeExcelExport::formatAmount(record.price));
-        paymentRecordWrite(sheet, row, 5, record.createDate.value_or(QString()));
-        paymentRecordWrite(sheet, row, 6, record.id.value_or(QString()));
-        paymentRecordWrite(sheet, row, 7, record.remark.value_or(QString()));
+        XlsxWorkbook::write(sheet, row, 0, QString::number(row - 4));
+        XlsxWorkbook::write(sheet, row, 1, typeText(record.lessonHour));
+        XlsxWorkbook::write(sheet, row, 2, record.name.value_or(QString()));
+        XlsxWorkbook::write(sheet, row, 3, ConsumeIncomeExcelExport::formatAmount(record.lessonHour));
+        XlsxWorkbook::write(sheet, row, 4, ConsumeIncomeExcelExport::formatAmount(record.price));
+        XlsxWorkbook::write(sheet, row, 5, record.createDate.value_or(QString()));
+        XlsxWorkbook::write(sheet, row, 6, record.id.value_or(QString()));
+        XlsxWorkbook::write(sheet, row, 7, record.remark.value_or(QString()));
         ++row;
     }
     return book.takeBytes();

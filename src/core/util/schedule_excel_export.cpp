@@ -1,18 +1,13 @@
 #include "core/util/schedule_excel_export.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/service/loading_overlay.h"
-#include "core/service/personal_data_export_service.h"
-#include "core/service/share_service.h"
 #include "core/util/icu_date_format.h"
-#include "core/util/save_file_mobile.h"
-#include "core/util/worker_thread.h"
+#include "core/util/workbook_export.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
-#include <exception>
 
 namespace {
 const QString scheduleExcelBorder = QStringLiteral("#E5E8EC");
@@ -46,17 +41,6 @@ struct ScheduleExcelFormats {
     lxw_format *emptyDay;
     lxw_format *emptyWeek;
 };
-
-void scheduleExcelWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
-
-void scheduleExcelMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_merge_range(
-        sheet, lxw_row_t(row), 0, lxw_row_t(row), scheduleExcelLastColumn, text.toUtf8().constData(), format));
-}
 
 void scheduleExcelRowHeight(lxw_worksheet *sheet, int row, double height)
 {
@@ -100,7 +84,7 @@ lxw_worksheet *scheduleExcelSheet(XlsxWorkbook &book)
 // Gives the next row, 2.
 int scheduleExcelWriteTitle(lxw_worksheet *sheet, const ScheduleExcelFormats &formats, const QString &text)
 {
-    scheduleExcelMerge(sheet, 0, text, formats.title);
+    XlsxWorkbook::mergeRow(sheet, 0, scheduleExcelLastColumn, text, formats.title);
     scheduleExcelRowHeight(sheet, 0, 28);
     return 1;
 }
@@ -110,15 +94,15 @@ int scheduleExcelWriteWeekGrid(lxw_worksheet *sheet, const ScheduleExcelFormats 
     const QList<NewLessonEntity> &lessons, QDate weekStart)
 {
     const auto l = L();
-    scheduleExcelMerge(sheet, first,
+    XlsxWorkbook::mergeRow(sheet, first, scheduleExcelLastColumn,
         scheduleExcelSkeleton(weekStart, "yMMMd") + l->commonDateRangeTo()
             + scheduleExcelSkeleton(weekStart.addDays(6), "yMMMd"),
         formats.week);
     const QStringList weekdays{l->weekdayMon(), l->weekdayTue(), l->weekdayWed(), l->weekdayThu(),
         l->weekdayFri(), l->weekdaySat(), l->weekdaySun()};
-    scheduleExcelWrite(sheet, first + 1, 0, l->excelHeaderTime(), formats.header);
+    XlsxWorkbook::write(sheet, first + 1, 0, l->excelHeaderTime(), formats.header);
     for (int day = 0; day < 7; ++day)
-        scheduleExcelWrite(sheet, first + 1, lxw_col_t(day + 1),
+        XlsxWorkbook::write(sheet, first + 1, lxw_col_t(day + 1),
             weekdays[day] + u'\n' + scheduleExcelSkeleton(weekStart.addDays(day), "Md"), formats.header);
     scheduleExcelRowHeight(sheet, first + 1, 30);
 
@@ -132,20 +116,22 @@ int scheduleExcelWriteWeekGrid(lxw_worksheet *sheet, const ScheduleExcelFormats 
         cells[clock + u'#' + QString::number(weekday)] << scheduleExcelCellText(lesson);
     }
     if (clocks.isEmpty()) {
-        scheduleExcelMerge(sheet, first + 2, l->scheduleExcelEmptyWeek(), formats.emptyWeek);
+        XlsxWorkbook::mergeRow(
+            sheet, first + 2, scheduleExcelLastColumn, l->scheduleExcelEmptyWeek(), formats.emptyWeek);
         return first + 3;
     }
     std::stable_sort(clocks.begin(), clocks.end(),
         [](const QString &a, const QString &b) { return scheduleExcelMinutes(a) < scheduleExcelMinutes(b); });
     int row = first + 2;
     for (const QString &clock : std::as_const(clocks)) {
-        scheduleExcelWrite(sheet, row, 0, clock, formats.time);
+        XlsxWorkbook::write(sheet, row, 0, clock, formats.time);
         for (int weekday = 1; weekday <= 7; ++weekday) {
             const QStringList texts = cells.value(clock + u'#' + QString::number(weekday));
             if (texts.isEmpty())
                 XlsxWorkbook::check(worksheet_write_blank(sheet, lxw_row_t(row), lxw_col_t(weekday), formats.emptyDay));
             else
-                scheduleExcelWrite(sheet, row, lxw_col_t(weekday), texts.join(QStringLiteral("\n──\n")), formats.lesson);
+                XlsxWorkbook::write(
+                    sheet, row, lxw_col_t(weekday), texts.join(QStringLiteral("\n──\n")), formats.lesson);
         }
         scheduleExcelRowHeight(sheet, row, 38);
         ++row;
@@ -215,30 +201,6 @@ std::shared_ptr<XlsxWorkbook> ScheduleExcelExport::monthBook(
     return book;
 }
 
-QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWorkbook(
-    std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName)
-{
-    LoadingOverlay *overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->showLoading(L()->scheduleExcelGenerating());
-    QString failure;
-    try {
-        // The cells are texts in memory; writing the file is the slow part.
-        const std::shared_ptr<XlsxWorkbook> book = fill();
-        auto close = [book] { return book->takeBytes(); };
-        const QByteArray bytes = co_await WorkerThread::run(std::move(close));
-        const QString path = co_await SaveFileMobile::save(bytes, fileName);
-        LoadingOverlay::dismissShown();
-        co_return path;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    LoadingOverlay::dismissShown();
-    if (LoadingOverlay *shown = LoadingOverlay::find())
-        shown->showError(L()->excelExportFailed(failure));
-    co_return std::nullopt;
-}
-
 QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWeekGrid(
     QList<NewLessonEntity> lessons, QString title, QDateTime weekStart)
 {
@@ -247,7 +209,7 @@ QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportWeekGrid(
         return weekBook(lessons, title, start);
     };
     const QString fileName = weekFileName(start);
-    const std::optional<QString> path = co_await exportWorkbook(fill, fileName);
+    const std::optional<QString> path = co_await WorkbookExport::save(fill, fileName, L()->scheduleExcelGenerating());
     co_return path;
 }
 
@@ -259,7 +221,7 @@ QCoro::Task<std::optional<QString>> ScheduleExcelExport::exportMonthGrid(
         return monthBook(lessons, month, title);
     };
     const QString fileName = monthFileName(month);
-    const std::optional<QString> path = co_await exportWorkbook(fill, fileName);
+    const std::optional<QString> path = co_await WorkbookExport::save(fill, fileName, L()->scheduleExcelGenerating());
     co_return path;
 }
 
@@ -279,16 +241,6 @@ QCoro::Task<void> ScheduleExcelExport::share(std::optional<QString> path, QStrin
 {
     if (!path)
         co_return;
-    const QStringList files{*path};
-    const QString shareText = scheduleExcelTitleOr(text);
-    const QRectF anchor = PersonalDataExportService::sharePositionOrigin();
-    QString failure;
-    try {
-        co_await ShareService::current().share(files, shareText, anchor);
-        co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->commonShareFailed(failure));
+    co_await WorkbookExport::share(
+        *path, scheduleExcelTitleOr(text), [](const QString &failure) { return L()->commonShareFailed(failure); });
 }

@@ -5,7 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
-#include <functional>
 #include <memory>
 #include <QString>
 #include <optional>
@@ -36,7 +35,5 @@ private:
         const QList<NewLessonEntity> &lessons, const QString &title, QDate weekStart);
     static std::shared_ptr<XlsxWorkbook> monthBook(
         const QList<NewLessonEntity> &lessons, QDate monthStart, const QString &title);
-    static QCoro::Task<std::optional<QString>> exportWorkbook(
-        std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName);
     static QCoro::Task<void> share(std::optional<QString> path, QString text);
 };

@@ -12,18 +12,6 @@ namespace {
 constexpr lxw_col_t statisticsLessonLessonLast = 7;
 constexpr lxw_col_t statisticsLessonAttendanceLast = 8;
 
-void statisticsLessonWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text,
-                           lxw_format *format = nullptr)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
-
-void statisticsLessonMergeRow(lxw_worksheet *sheet, int row, lxw_col_t last, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(
-        worksheet_merge_range(sheet, lxw_row_t(row), 0, lxw_row_t(row), last, text.toUtf8().constData(), format));
-}
-
 QString statisticsLessonTime(const QDateTime &time)
 {
     return QLocale::c().toString(time.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -49,12 +37,6 @@ bool statisticsLessonSubscription(const StatisticsResponseV3LessonMemberData &re
     return record.billingType.value_or(0) == 1;
 }
 
-void statisticsLessonSetWidths(lxw_worksheet *sheet, const QList<double> &widths)
-{
-    for (int column = 0; column < widths.size(); ++column)
-        XlsxWorkbook::check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr));
-}
-
 struct StatisticsLessonFormats {
     lxw_format *title;
     lxw_format *centred;
@@ -69,7 +51,7 @@ void statisticsLessonWriteAttendanceSheet(XlsxWorkbook &book, const StatisticsLe
 {
     const auto l = L();
     lxw_worksheet *sheet = book.addSheet(l->excelAttendanceSheet());
-    statisticsLessonSetWidths(sheet, {8, 18, 14, 16, 24, 18, 18, 14, 12});
+    XlsxWorkbook::setWidths(sheet, {8, 18, 14, 16, 24, 18, 18, 14, 12});
     QList<std::pair<const NewLessonEntity *, StatisticsResponseV3LessonMemberData>> rows;
     for (const NewLessonEntity &lesson : lessons)
         for (const StatisticsResponseV3LessonMemberData &record :
@@ -85,32 +67,32 @@ void statisticsLessonWriteAttendanceSheet(XlsxWorkbook &book, const StatisticsLe
             ++absent;
     }
     const int total = int(rows.size());
-    statisticsLessonMergeRow(sheet, 0, statisticsLessonAttendanceLast, l->excelAttendanceDetail(), formats.title);
-    statisticsLessonMergeRow(sheet, 1, statisticsLessonAttendanceLast, period, formats.centred);
-    statisticsLessonMergeRow(sheet, 2, statisticsLessonAttendanceLast,
-                             l->excelAttendanceSummary(total, signedIn, leave, absent, total - signedIn - leave - absent),
-                             formats.summary);
+    XlsxWorkbook::mergeRow(sheet, 0, statisticsLessonAttendanceLast, l->excelAttendanceDetail(), formats.title);
+    XlsxWorkbook::mergeRow(sheet, 1, statisticsLessonAttendanceLast, period, formats.centred);
+    XlsxWorkbook::mergeRow(sheet, 2, statisticsLessonAttendanceLast,
+                           l->excelAttendanceSummary(total, signedIn, leave, absent, total - signedIn - leave - absent),
+                           formats.summary);
     const QStringList headers{l->excelHeaderIndex(), l->roleStudent(), l->excelHeaderAttendance(),
                               l->excelHeaderAbsenceReason(), l->excelHeaderCourse(), l->addLessonStartTime(),
                               l->tableSettingEndTime(), l->memberBillingMethod(), l->commonLessonHour()};
     for (int column = 0; column < headers.size(); ++column)
-        statisticsLessonWrite(sheet, 4, lxw_col_t(column), headers[column], formats.header);
+        XlsxWorkbook::write(sheet, 4, lxw_col_t(column), headers[column], formats.header);
     int row = 5;
     for (const auto &[lesson, record] : rows) {
         const bool signedIn = statisticsLessonSigned(record);
         const bool subscription = statisticsLessonSubscription(record);
-        statisticsLessonWrite(sheet, row, 0, QString::number(row - 4));
-        statisticsLessonWrite(sheet, row, 1, record.memberName.value_or(l->statUnknownMember()));
-        statisticsLessonWrite(sheet, row, 2, signedIn ? l->statAttendedStatus() : l->statUnattended());
-        statisticsLessonWrite(sheet, row, 3,
-                              signedIn ? QStringLiteral("-")
-                                       : StatisticsLessonExcelExport::reasonLabel(statisticsLessonReason(record)));
-        statisticsLessonWrite(sheet, row, 4, statisticsLessonTitle(*lesson));
-        statisticsLessonWrite(sheet, row, 5, statisticsLessonTime(lesson->startTime));
-        statisticsLessonWrite(sheet, row, 6, statisticsLessonTime(lesson->endTime));
-        statisticsLessonWrite(sheet, row, 7, subscription ? l->excelSubscriptionBilling() : l->commonLessonHour());
-        statisticsLessonWrite(sheet, row, 8,
-                              subscription ? QStringLiteral("-") : StatisticsLessonExcelExport::hourText(record.reduceHour));
+        XlsxWorkbook::write(sheet, row, 0, QString::number(row - 4));
+        XlsxWorkbook::write(sheet, row, 1, record.memberName.value_or(l->statUnknownMember()));
+        XlsxWorkbook::write(sheet, row, 2, signedIn ? l->statAttendedStatus() : l->statUnattended());
+        XlsxWorkbook::write(sheet, row, 3,
+                            signedIn ? QStringLiteral("-")
+                                     : StatisticsLessonExcelExport::reasonLabel(statisticsLessonReason(record)));
+        XlsxWorkbook::write(sheet, row, 4, statisticsLessonTitle(*lesson));
+        XlsxWorkbook::write(sheet, row, 5, statisticsLessonTime(lesson->startTime));
+        XlsxWorkbook::write(sheet, row, 6, statisticsLessonTime(lesson->endTime));
+        XlsxWorkbook::write(sheet, row, 7, subscription ? l->excelSubscriptionBilling() : l->commonLessonHour());
+        XlsxWorkbook::write(sheet, row, 8,
+                            subscription ? QStringLiteral("-") : StatisticsLessonExcelExport::hourText(record.reduceHour));
         ++row;
     }
     if (!rows.isEmpty())
@@ -180,14 +162,14 @@ QByteArray StatisticsLessonExcelExport::workbook(const QList<NewLessonEntity> &l
     const QString period = l->excelStatisticsPeriod(ConsumeIncomeExcelExport::formatDate(start),
                                                     ConsumeIncomeExcelExport::formatDate(end));
     lxw_worksheet *sheet = book.addSheet(l->excelAllLessonsSheet());
-    statisticsLessonSetWidths(sheet, {8, 24, 18, 18, 18, 16, 16, 12});
-    statisticsLessonMergeRow(sheet, 0, statisticsLessonLessonLast, l->excelAllLessonsDetail(), formats.title);
-    statisticsLessonMergeRow(sheet, 1, statisticsLessonLessonLast, period, formats.centred);
+    XlsxWorkbook::setWidths(sheet, {8, 24, 18, 18, 18, 16, 16, 12});
+    XlsxWorkbook::mergeRow(sheet, 0, statisticsLessonLessonLast, l->excelAllLessonsDetail(), formats.title);
+    XlsxWorkbook::mergeRow(sheet, 1, statisticsLessonLessonLast, period, formats.centred);
     const QStringList headers{l->excelHeaderIndex(), l->excelHeaderCourse(), l->addLessonStartTime(),
                               l->tableSettingEndTime(), l->roleStudent(), l->excelHeaderAttendance(),
                               l->memberBillingMethod(), l->commonLessonHour()};
     for (int column = 0; column < headers.size(); ++column)
-        statisticsLessonWrite(sheet, 3, lxw_col_t(column), headers[column], formats.header);
+        XlsxWorkbook::write(sheet, 3, lxw_col_t(column), headers[column], formats.header);
 
     int row = 4;
     int number = 1;
@@ -199,20 +181,20 @@ QByteArray StatisticsLessonExcelExport::workbook(const QList<NewLessonEntity> &l
         const qsizetype count = std::max<qsizetype>(members.size(), 1);
         for (qsizetype index = 0; index < count; ++index, ++row) {
             for (int column = 0; column < lessonCells.size(); ++column)
-                statisticsLessonWrite(sheet, row, lxw_col_t(column), lessonCells[column]);
+                XlsxWorkbook::write(sheet, row, lxw_col_t(column), lessonCells[column]);
             if (members.isEmpty()) {
-                statisticsLessonWrite(sheet, row, 4, l->excelNoStudent());
-                statisticsLessonWrite(sheet, row, 5, l->statUnattended());
-                statisticsLessonWrite(sheet, row, 6, QStringLiteral("-"));
-                statisticsLessonWrite(sheet, row, 7, QStringLiteral("-"));
+                XlsxWorkbook::write(sheet, row, 4, l->excelNoStudent());
+                XlsxWorkbook::write(sheet, row, 5, l->statUnattended());
+                XlsxWorkbook::write(sheet, row, 6, QStringLiteral("-"));
+                XlsxWorkbook::write(sheet, row, 7, QStringLiteral("-"));
                 continue;
             }
             const StatisticsResponseV3LessonMemberData &record = members.at(index);
             const bool subscription = statisticsLessonSubscription(record);
-            statisticsLessonWrite(sheet, row, 4, record.memberName.value_or(l->excelNoStudent()));
-            statisticsLessonWrite(sheet, row, 5, attendanceText(record));
-            statisticsLessonWrite(sheet, row, 6, subscription ? l->excelSubscriptionBilling() : l->commonLessonHour());
-            statisticsLessonWrite(sheet, row, 7, subscription ? QStringLiteral("-") : hourText(record.reduceHour));
+            XlsxWorkbook::write(sheet, row, 4, record.memberName.value_or(l->excelNoStudent()));
+            XlsxWorkbook::write(sheet, row, 5, attendanceText(record));
+            XlsxWorkbook::write(sheet, row, 6, subscription ? l->excelSubscriptionBilling() : l->commonLessonHour());
+            XlsxWorkbook::write(sheet, row, 7, subscription ? QStringLiteral("-") : hourText(record.reduceHour));
         }
         if (members.size() > 1)
             for (int column = 0; column < lessonCells.size(); ++column)

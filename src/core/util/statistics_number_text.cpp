@@ -1,29 +1,25 @@
 #include "core/util/statistics_number_text.h"
 
+#include "core/util/decimal_round.h"
+
 #include <cmath>
-
-namespace {
-
-QString statisticsWholeOrTenth(double value)
-{
-    const double whole = std::round(value);
-    if (std::abs(value - whole) < 1e-9)
-        return QString::number(qint64(whole));
-    // Halves away from zero; the nudge keeps a half written in binary just below it rounding up.
-    const double tenths = std::round(value * 10 + (value < 0 ? -1e-9 : 1e-9));
-    return QString::number(tenths / 10, 'f', 1);
-}
-
-} // namespace
 
 QString StatisticsNumberText::hours(double value)
 {
-    return statisticsWholeOrTenth(value);
+    return wholeOrFixed(value, 1);
 }
 
 QString StatisticsNumberText::amount(double value)
 {
-    return statisticsWholeOrTenth(value);
+    return wholeOrFixed(value, 1);
+}
+
+QString StatisticsNumberText::wholeOrFixed(double value, int decimals)
+{
+    const double whole = std::round(value);
+    if (std::abs(value - whole) < 1e-9)
+        return QString::number(qint64(whole));
+    return QString::number(DecimalRound::halfAwayFromZero(value, decimals), 'f', decimals);
 }
 
 qint64 StatisticsNumberText::percent(qint64 count, qint64 total)

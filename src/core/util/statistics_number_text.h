@@ -11,6 +11,8 @@ public:
     static QString hours(double value);
     // Amounts of the income card, by the same rule (12.96 as "13.0", 1200 as "1200").
     static QString amount(double value);
+    // The same rule with `decimals` places for a value that is not whole.
+    static QString wholeOrFixed(double value, int decimals);
     // count of total as a whole percent, halves away from zero (1 of 8 is 13), counted in
     // integers; 0 when total is 0 or less.
     static qint64 percent(qint64 count, qint64 total);

@@ -10,15 +10,7 @@
 #include <QRegularExpression>
 
 namespace {
-void studentSignMerge(lxw_worksheet *sheet, int row, const QString &text, lxw_format *format)
-{
-    XlsxWorkbook::check(worksheet_merge_range(sheet, lxw_row_t(row), 0, lxw_row_t(row), 7, text.toUtf8().constData(), format));
-}
-
-void studentSignWrite(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format = nullptr)
-{
-    XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
-}
+constexpr lxw_col_t studentSignLastColumn = 7;
 
 QString studentSignOr(const std::optional<QString> &text, const QString &fallback)
 {
@@ -46,10 +38,11 @@ int StudentSignExcelExport::writeTitle(XlsxWorkbook &book, lxw_worksheet *sheet,
     if (!subTitle.isEmpty())
         period += QStringLiteral(" | ") + subTitle;
     const int count = int(items.size());
-    studentSignMerge(sheet, 0, l->excelStudentUsageDetail(title.isEmpty() ? l->statStudentConsumption() : title),
+    XlsxWorkbook::mergeRow(sheet, 0, studentSignLastColumn,
+        l->excelStudentUsageDetail(title.isEmpty() ? l->statStudentConsumption() : title),
         book.addFormat({.bold = true, .size = 16, .fill = QStringLiteral("#E8F0FE"), .centre = true}));
-    studentSignMerge(sheet, 1, period, book.addFormat({.centre = true}));
-    studentSignMerge(sheet, 2,
+    XlsxWorkbook::mergeRow(sheet, 1, studentSignLastColumn, period, book.addFormat({.centre = true}));
+    XlsxWorkbook::mergeRow(sheet, 2, studentSignLastColumn,
         l->excelStudentUsageSummary(
             count, attended, count - attended, ConsumeIncomeExcelExport::formatHour(hours), subscription),
         book.addFormat({.fontColor = QStringLiteral("#005DA7"), .centre = true}));
@@ -89,27 +82,26 @@ QByteArray StudentSignExcelExport::workbook(const QList<MemberSignItemEntity> &r
     const auto l = L();
     XlsxWorkbook book;
     lxw_worksheet *sheet = book.addSheet(l->statStudentConsumption());
-    const double widths[] = {8, 20, 28, 20, 14, 16, 14, 28};
-    for (lxw_col_t column = 0; column < 8; ++column)
-        XlsxWorkbook::check(worksheet_set_column(sheet, column, column, widths[column], nullptr));
+    XlsxWorkbook::setWidths(sheet, {8, 20, 28, 20, 14, 16, 14, 28});
     const int headerRow = writeTitle(book, sheet, records, title, subTitle, start, end) - 1;
     lxw_format *header = book.addFormat({.bold = true, .fill = QStringLiteral("#F5F5F5"), .centre = true});
     const QStringList headers{l->excelHeaderIndex(), l->roleStudent(), l->excelHeaderCourse(), l->excelHeaderTime(),
         l->excelHeaderAttendance(), l->memberBillingMethod(), l->excelHeaderHours(), l->excelHeaderNote()};
     for (int column = 0; column < headers.size(); ++column)
-        studentSignWrite(sheet, headerRow, lxw_col_t(column), headers[column], header);
+        XlsxWorkbook::write(sheet, headerRow, lxw_col_t(column), headers[column], header);
     int row = headerRow + 1;
     for (const MemberSignItemEntity &record : records) {
         const bool subscription = record.billingType.value_or(0) == 1;
-        studentSignWrite(sheet, row, 0, QString::number(row - headerRow));
-        studentSignWrite(sheet, row, 1, studentSignOr(record.memberName, l->statUnknownMember()));
-        studentSignWrite(sheet, row, 2, studentSignOr(record.title, l->excelUnknownLesson()));
-        studentSignWrite(sheet, row, 3, formatStartTime(record.startTime));
-        studentSignWrite(sheet, row, 4, record.state.value_or(0) == 1 ? l->statAttendedStatus() : l->statUnattended());
-        studentSignWrite(sheet, row, 5, subscription ? l->excelSubscriptionBilling() : l->commonLessonHour());
-        studentSignWrite(sheet, row, 6,
+        XlsxWorkbook::write(sheet, row, 0, QString::number(row - headerRow));
+        XlsxWorkbook::write(sheet, row, 1, studentSignOr(record.memberName, l->statUnknownMember()));
+        XlsxWorkbook::write(sheet, row, 2, studentSignOr(record.title, l->excelUnknownLesson()));
+        XlsxWorkbook::write(sheet, row, 3, formatStartTime(record.startTime));
+        XlsxWorkbook::write(
+            sheet, row, 4, record.state.value_or(0) == 1 ? l->statAttendedStatus() : l->statUnattended());
+        XlsxWorkbook::write(sheet, row, 5, subscription ? l->excelSubscriptionBilling() : l->commonLessonHour());
+        XlsxWorkbook::write(sheet, row, 6,
             subscription ? l->lessonBillingNoDeduction() : ConsumeIncomeExcelExport::formatHour(record.reduceHour));
-        studentSignWrite(sheet, row, 7, studentSignOr(record.reason, QStringLiteral("-")));
+        XlsxWorkbook::write(sheet, row, 7, studentSignOr(record.reason, QStringLiteral("-")));
         ++row;
     }
     return book.takeBytes();

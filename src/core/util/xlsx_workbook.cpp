@@ -71,6 +71,24 @@ QByteArray XlsxWorkbook::takeBytes()
     return bytes;
 }
 
+void XlsxWorkbook::write(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format)
+{
+    check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
+}
+
+void XlsxWorkbook::mergeRow(lxw_worksheet *sheet, int row, lxw_col_t lastColumn, const QString &text,
+                            lxw_format *format)
+{
+    check(worksheet_merge_range(
+        sheet, lxw_row_t(row), 0, lxw_row_t(row), lastColumn, text.toUtf8().constData(), format));
+}
+
+void XlsxWorkbook::setWidths(lxw_worksheet *sheet, const QList<double> &widths)
+{
+    for (qsizetype column = 0; column < widths.size(); ++column)
+        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr));
+}
+
 void XlsxWorkbook::check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)

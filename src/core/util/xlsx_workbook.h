@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
@@ -34,6 +35,14 @@ public:
     lxw_format *addFormat(const XlsxStyle &style);
     // Closes the workbook; throws std::runtime_error when it cannot be written or read back.
     QByteArray takeBytes();
+
+    // The cell writers throw std::runtime_error as `check` does.
+    static void write(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text,
+                      lxw_format *format = nullptr);
+    // One text across columns 0..lastColumn of `row`.
+    static void mergeRow(lxw_worksheet *sheet, int row, lxw_col_t lastColumn, const QString &text, lxw_format *format);
+    // Column i gets widths[i].
+    static void setWidths(lxw_worksheet *sheet, const QList<double> &widths);
 
     static void check(lxw_error error);
     static lxw_color_t color(const QString &hex);

@@ -1,17 +1,13 @@
 // The assistant's calls over real HTTP against the loopback service's assistant side.
 #include "test_registry.h"
+#include "ai_service_fixture.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
 #include "core/service/ai_service.h"
 #include "core/service/storage_service.h"
-#include "fake_ai_api.h"
-#include "fake_device_api.h"
-#include "fake_lesson_api.h"
-#include "fake_practice_api.h"
 #include "test_env.h"
-#include "test_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +35,7 @@ QJsonObject aiServiceJson(const char *json)
 }
 } // namespace
 
-class TestAiService : public QObject {
+class TestAiService : public QObject, protected AiServiceFixture {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -50,26 +46,12 @@ private Q_SLOTS:
 
     void init()
     {
-        service = std::make_unique<TestService>();
-        QVERIFY(service->start());
-        devices = std::make_unique<FakeDeviceApi>(*service);
-        practice = std::make_unique<FakePracticeApi>(*service, *devices);
-        lessons = std::make_unique<FakeLessonApi>(*service, *devices);
-        ai = std::make_unique<FakeAiApi>(*service, *devices, clock, lessons.get(), practice.get());
-        RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
-        storage = TestEnv::putFreshStorage();
-        await(storage->setString(FramePrefs::userToken,
-                                 devices->addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0)));
+        QVERIFY(startAiService(clock));
     }
     void cleanup()
     {
         RequestClient::instance().setTimeoutsForTesting({});
-        ServiceLocator::instance().clear();
-        ai.reset();
-        lessons.reset();
-        practice.reset();
-        devices.reset();
-        service.reset();
+        stopAiService();
     }
 
     void chatSendsTheConversationAndReadsTheReply()
@@ -402,12 +384,6 @@ private Q_SLOTS:
 
 private:
     FixedClock clock{QDateTime(QDate(2025, 3, 5), QTime(9, 0)).toMSecsSinceEpoch()};
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<FakeDeviceApi> devices;
-    std::unique_ptr<FakePracticeApi> practice;
-    std::unique_ptr<FakeLessonApi> lessons;
-    std::unique_ptr<FakeAiApi> ai;
-    std::shared_ptr<StorageService> storage;
     AiService api{RequestClient::instance()};
 };
 

@@ -2,14 +2,11 @@
 // number texts, the attendance title block, and the export steps with their messages.
 #include "test_registry.h"
 #include "core/app/flavor.h"
-#include "core/app/service_locator.h"
-#include "core/service/share_service.h"
 #include "core/util/consume_income_excel_export.h"
 #include "core/util/payment_record_excel_export.h"
 #include "core/util/student_sign_excel_export.h"
 #include "core/util/xlsx_workbook.h"
-#include "recording_overlay.h"
-#include "recording_share_service.h"
+#include "export_recorders.h"
 #include "test_env.h"
 #include "xlsx_reader.h"
 
@@ -52,10 +49,9 @@ class TestIncomeWorkbooks : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_overlay = std::make_shared<RecordingOverlay>();
-        m_share = std::make_shared<RecordingShareService>();
-        ServiceLocator::instance().put<LoadingOverlay>(m_overlay);
-        ServiceLocator::instance().put<ShareService>(m_share);
+        const ExportRecorders recorders = ExportRecorders::install();
+        m_overlay = recorders.overlay;
+        m_share = recorders.shares;
     }
 
     void cleanup() { ServiceLocator::instance().clear(); }

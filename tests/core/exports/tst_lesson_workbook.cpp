@@ -1,11 +1,9 @@
 // One student's lesson-record workbook, read back through openpyxl, its file name, and its
 // export and share steps with their messages.
 #include "test_registry.h"
-#include "core/app/service_locator.h"
-#include "core/service/share_service.h"
 #include "core/util/lesson_excel_export.h"
-#include "recording_overlay.h"
-#include "recording_share_service.h"
+#include "export_recorders.h"
+#include "workbook_cell_checks.h"
 #include "test_env.h"
 #include "xlsx_reader.h"
 
@@ -42,11 +40,7 @@ class TestLessonWorkbook : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        ServiceLocator::instance().put<LoadingOverlay>(std::make_shared<RecordingOverlay>());
-        ServiceLocator::instance().put<ShareService>(std::make_shared<RecordingShareService>());
-    }
+    void init() { ExportRecorders::install(); }
 
     void cleanup() { ServiceLocator::instance().clear(); }
 
@@ -95,14 +89,9 @@ private Q_SLOTS:
             {"A9", true, 11, nullptr, "#E8F5E8"},
         };
         for (const Expected &expected : table) {
-            const QJsonObject cell = book.cell(QLatin1String(expected.cell));
-            const QByteArray where = expected.cell;
-            QVERIFY2(cell.value(QLatin1String("bold")).toBool() == expected.bold, where);
-            QVERIFY2(cell.value(QLatin1String("size")).toDouble() == expected.size, where);
-            if (expected.font)
-                QVERIFY2(cell.value(QLatin1String("font")).toString() == QLatin1String(expected.font), where);
-            QVERIFY2(cell.value(QLatin1String("fill")).toString() == QLatin1String(expected.fill), where);
-            QVERIFY2(cell.value(QLatin1String("horizontal")).toString() == QLatin1String("center"), where);
+            verifyCentredCell(book, expected.cell, expected.bold, expected.size, expected.font, expected.fill);
+            if (QTest::currentTestFailed())
+                return;
         }
         const double widths[] = {15, 25, 20, 15, 15, 30};
         for (int i = 0; i < 6; ++i)
@@ -195,17 +184,13 @@ private Q_SLOTS:
     void failedSaveIsShownAndGivesNothing()
     {
         auto *overlay = static_cast<RecordingOverlay *>(LoadingOverlay::find());
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir(folder).removeRecursively();
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(ExportRecorders::blockAppFolder());
         const std::optional<QString> path = await(LessonExcelExport::exportToExcel(lessonBookData({lessonBookRecord(1)})));
         QVERIFY(!path);
         QCOMPARE(overlay->events.size(), 3);
         QCOMPARE(overlay->events[1], QStringLiteral("dismiss"));
         QVERIFY2(overlay->events[2].startsWith(QStringLiteral("error:导出失败: ")), qPrintable(overlay->events[2]));
-        QVERIFY(QFile::remove(folder));
+        QVERIFY(QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     }
 };
 

@@ -1,11 +1,9 @@
 // The timetable's week and month workbooks, read back through openpyxl, and their export and
 // share steps with their messages.
 #include "test_registry.h"
-#include "core/app/service_locator.h"
-#include "core/service/share_service.h"
 #include "core/util/schedule_excel_export.h"
-#include "recording_overlay.h"
-#include "recording_share_service.h"
+#include "export_recorders.h"
+#include "workbook_cell_checks.h"
 #include "test_env.h"
 #include "xlsx_reader.h"
 
@@ -45,11 +43,7 @@ class TestScheduleWorkbook : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        ServiceLocator::instance().put<LoadingOverlay>(std::make_shared<RecordingOverlay>());
-        ServiceLocator::instance().put<ShareService>(std::make_shared<RecordingShareService>());
-    }
+    void init() { ExportRecorders::install(); }
 
     void cleanup() { ServiceLocator::instance().clear(); }
 
@@ -107,14 +101,11 @@ private Q_SLOTS:
             {"B4", false, 10, nullptr, nullptr, true},
         };
         for (const Expected &expected : table) {
+            verifyCentredCell(book, expected.cell, expected.bold, expected.size, expected.font, expected.fill);
+            if (QTest::currentTestFailed())
+                return;
             const QJsonObject cell = book.cell(QLatin1String(expected.cell));
             const QByteArray where = expected.cell;
-            QVERIFY2(cell.value(QLatin1String("bold")).toBool() == expected.bold, where);
-            QVERIFY2(cell.value(QLatin1String("size")).toDouble() == expected.size, where);
-            if (expected.font)
-                QVERIFY2(cell.value(QLatin1String("font")).toString() == QLatin1String(expected.font), where);
-            QVERIFY2(cell.value(QLatin1String("fill")).toString() == QLatin1String(expected.fill), where);
-            QVERIFY2(cell.value(QLatin1String("horizontal")).toString() == QLatin1String("center"), where);
             QVERIFY2(cell.value(QLatin1String("vertical")).toString() == QLatin1String("center"), where);
             const QJsonArray border = cell.value(QLatin1String("border")).toArray();
             for (const QJsonValue &side : border)
@@ -240,10 +231,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("课程表_20261207-20261213.xlsx"))));
 
         // A failed save: the overlay goes, the failure shows, nothing is shared.
-        QVERIFY(QDir(folder).removeRecursively());
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(ExportRecorders::blockAppFolder());
         overlay->events.clear();
         shares->calls.clear();
         await(ScheduleExcelExport::shareMonthGrid({}, QDateTime(scheduleMonday, QTime()), QString()));

@@ -1,6 +1,7 @@
 // The assistant's conversation without its screen, over the loopback service: what each
 // request carries, how replies, failures, cancelling and closing change it, and what is stored.
 #include "test_registry.h"
+#include "ai_service_fixture.h"
 #include "bus_recorder.h"
 #include "core/eventbus/event_names.h"
 #include "core/app/clock.h"
@@ -11,12 +12,7 @@
 #include "core/service/ai_service.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/storage_service.h"
-#include "fake_ai_api.h"
-#include "fake_device_api.h"
-#include "fake_lesson_api.h"
-#include "fake_practice_api.h"
 #include "test_env.h"
-#include "test_service.h"
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 
 #include <QJsonArray>
@@ -39,7 +35,7 @@ const char *aiConversationDraft = R"({"type":"schedule_draft","message":"已生�
     "context":{"kind":"DRAFT","id":"d1","version":2}})";
 } // namespace
 
-class TestAiScheduleConversation : public QObject {
+class TestAiScheduleConversation : public QObject, protected AiServiceFixture {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -50,26 +46,12 @@ private Q_SLOTS:
 
     void init()
     {
-        service = std::make_unique<TestService>();
-        QVERIFY(service->start());
-        devices = std::make_unique<FakeDeviceApi>(*service);
-        practice = std::make_unique<FakePracticeApi>(*service, *devices);
-        lessons = std::make_unique<FakeLessonApi>(*service, *devices);
-        ai = std::make_unique<FakeAiApi>(*service, *devices, Clock::system(), lessons.get(), practice.get());
-        RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
-        storage = TestEnv::putFreshStorage();
-        await(storage->setString(FramePrefs::userToken,
-                                 devices->addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0)));
+        QVERIFY(startAiService(Clock::system()));
         await(storage->setString(FramePrefs::userId, QStringLiteral("42")));
     }
     void cleanup()
     {
-        ServiceLocator::instance().clear();
-        ai.reset();
-        lessons.reset();
-        practice.reset();
-        devices.reset();
-        service.reset();
+        stopAiService();
     }
 
     void sendsTheComposerTextAppliesTheReplyAndRestoresIt()
@@ -287,12 +269,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<FakeDeviceApi> devices;
-    std::unique_ptr<FakePracticeApi> practice;
-    std::unique_ptr<FakeLessonApi> lessons;
-    std::unique_ptr<FakeAiApi> ai;
-    std::shared_ptr<StorageService> storage;
 };
 
 KESTROVA_TEST_MAIN(TestAiScheduleConversation)

@@ -1,6 +1,7 @@
 // The assistant's chat screen over the loopback service: typing, the thinking bubble, the
 // cards and their confirmation, failures with retry, and copying a bubble.
 #include "test_registry.h"
+#include "ai_service_fixture.h"
 #include "ai_schedule_fixture.h"
 #include "bus_recorder.h"
 #include "core/app/app_clipboard.h"
@@ -13,13 +14,8 @@
 #include "core/http/request_client.h"
 #include "core/service/ai_service.h"
 #include "core/service/storage_service.h"
-#include "fake_ai_api.h"
-#include "fake_device_api.h"
-#include "fake_lesson_api.h"
-#include "fake_practice_api.h"
 #include "recording_overlay.h"
 #include "test_env.h"
-#include "test_service.h"
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
@@ -92,7 +88,7 @@ public:
 };
 } // namespace
 
-class TestAiSchedulePage : public QObject {
+class TestAiSchedulePage : public QObject, protected AiServiceFixture {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -103,27 +99,13 @@ private Q_SLOTS:
 
     void init()
     {
-        service = std::make_unique<TestService>();
-        QVERIFY(service->start());
-        devices = std::make_unique<FakeDeviceApi>(*service);
-        practice = std::make_unique<FakePracticeApi>(*service, *devices);
-        lessons = std::make_unique<FakeLessonApi>(*service, *devices);
-        ai = std::make_unique<FakeAiApi>(*service, *devices, Clock::system(), lessons.get(), practice.get());
-        RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
-        storage = TestEnv::putFreshStorage();
-        await(storage->setString(FramePrefs::userToken,
-                                 devices->addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0)));
+        QVERIFY(startAiService(Clock::system()));
         await(storage->setString(FramePrefs::userId, QStringLiteral("42")));
     }
     void cleanup()
     {
         AppClipboard::setHandlerForTesting({});
-        ServiceLocator::instance().clear();
-        ai.reset();
-        lessons.reset();
-        practice.reset();
-        devices.reset();
-        service.reset();
+        stopAiService();
     }
 
     void theTutorTypesWaitsAndConfirmsADraft()
@@ -600,12 +582,6 @@ private:
         QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-send-prompt")), Qt::LeftButton);
     }
 
-    std::unique_ptr<TestService> service;
-    std::unique_ptr<FakeDeviceApi> devices;
-    std::unique_ptr<FakePracticeApi> practice;
-    std::unique_ptr<FakeLessonApi> lessons;
-    std::unique_ptr<FakeAiApi> ai;
-    std::shared_ptr<StorageService> storage;
 };
 
 KESTROVA_TEST_MAIN(TestAiSchedulePage)

@@ -156,6 +156,10 @@ private Q_SLOTS:
         QTest::newRow("active call failing: switched off only last")
             << QList{subscriptionTestPlan({2024, 5, 1}, {2024, 12, 31}, 0), subscriptionTestPlan({2024, 3, 1}, {2024, 3, 31})}
             << 2 << 0 << u"已过期"_s << u"已过期"_s << QStringList{u"有效期至 03/31"_s} << u"已过期"_s << c.textSub;
+        QTest::newRow("active call failing: not started before ended")
+            << QList{subscriptionTestPlan({2024, 4, 1}, {2024, 4, 30}), subscriptionTestPlan({2024, 6, 1}, {2024, 6, 2})}
+            << 2 << 0 << u"待生效"_s << u"待生效"_s
+            << QStringList{u"开始日期 06/01"_s, u"有效期至 06/02"_s, u"剩余 23 天"_s} << u"待生效"_s << c.success;
         QTest::newRow("none") << QList<FakeMemberApi::Subscription>{} << 0 << 0 << u"未开通"_s << QString()
                               << QStringList{} << QString() << QColor();
     }

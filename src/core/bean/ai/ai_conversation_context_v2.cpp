@@ -77,12 +77,9 @@ QJsonObject AiConversationContextV2::toJson() const
     static const QString kinds[] = {QStringLiteral("NONE"), QStringLiteral("DRAFT"),
                                     QStringLiteral("LESSON_ACTION")};
     QJsonObject json{{QStringLiteral("kind"), kinds[int(m_kind)]}};
-    if (m_id)
-        json.insert(u"id", *m_id);
-    if (m_version)
-        json.insert(u"version", *m_version);
-    if (m_status)
-        json.insert(u"status", *m_status);
+    AiJson::insertIfSet(json, u"id", m_id);
+    AiJson::insertIfSet(json, u"version", m_version);
+    AiJson::insertIfSet(json, u"status", m_status);
     if (m_expiresAt)
         json.insert(u"expiresAt", AiJson::isoUtc(*m_expiresAt));
     return json;
@@ -148,11 +145,8 @@ QJsonObject AiQueryContextV2::toJson() const
                      {QStringLiteral("scope"), m_scope},
                      {QStringLiteral("scheduleId"), m_scheduleId},
                      {QStringLiteral("timezoneOffsetMinutes"), m_timezoneOffsetMinutes}};
-    if (m_memberId)
-        json.insert(u"memberId", *m_memberId);
-    if (m_startTime)
-        json.insert(u"startTime", *m_startTime);
-    if (m_endTime)
-        json.insert(u"endTime", *m_endTime);
+    AiJson::insertIfSet(json, u"memberId", m_memberId);
+    AiJson::insertIfSet(json, u"startTime", m_startTime);
+    AiJson::insertIfSet(json, u"endTime", m_endTime);
     return json;
 }

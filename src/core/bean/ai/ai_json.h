@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <type_traits>
 
 // The readers and writers every assistant record shares. Reading never fails: a value of
 // the wrong kind, or one beyond what a time or a 64-bit integer holds, reads as absent.
@@ -50,6 +51,21 @@ QJsonArray toJsonArray(const QList<T> &records)
     for (const T &record : records)
         array.append(record.toJson());
     return array;
+}
+
+// Writes the value under `key` only when there is one: a time as msText, a record through its
+// toJson.
+template <class T>
+void insertIfSet(QJsonObject &json, QStringView key, const std::optional<T> &value)
+{
+    if (!value)
+        return;
+    if constexpr (std::is_same_v<T, QDateTime>)
+        json.insert(key, msText(*value));
+    else if constexpr (requires { value->toJson(); })
+        json.insert(key, value->toJson());
+    else
+        json.insert(key, *value);
 }
 
 template <class T>

@@ -3,20 +3,6 @@
 #include "core/bean/ai/ai_json.h"
 #include "core/json/json_read.h"
 
-namespace {
-void aiActionInsertMs(QJsonObject &json, QStringView key, const std::optional<QDateTime> &time)
-{
-    if (time)
-        json.insert(key, AiJson::msText(*time));
-}
-
-void aiActionInsertInt(QJsonObject &json, QStringView key, const std::optional<qint64> &value)
-{
-    if (value)
-        json.insert(key, *value);
-}
-} // namespace
-
 AiLessonCandidateV2 AiLessonCandidateV2::fromJson(const QJsonObject &json)
 {
     AiLessonCandidateV2 candidate;
@@ -31,9 +17,9 @@ AiLessonCandidateV2 AiLessonCandidateV2::fromJson(const QJsonObject &json)
 QJsonObject AiLessonCandidateV2::toJson() const
 {
     QJsonObject json{{QStringLiteral("lessonId"), m_lessonId}, {QStringLiteral("title"), m_title}};
-    aiActionInsertMs(json, u"startTime", m_startTime);
-    aiActionInsertMs(json, u"endTime", m_endTime);
-    aiActionInsertInt(json, u"lessonState", m_lessonState);
+    AiJson::insertIfSet(json, u"startTime", m_startTime);
+    AiJson::insertIfSet(json, u"endTime", m_endTime);
+    AiJson::insertIfSet(json, u"lessonState", m_lessonState);
     return json;
 }
 
@@ -79,17 +65,16 @@ QJsonObject AiLessonActionV2::toJson() const
                      {QStringLiteral("proposedReason"), m_proposedReason},
                      {QStringLiteral("canConfirm"), m_canConfirm},
                      {QStringLiteral("status"), m_status}};
-    aiActionInsertMs(json, u"startTime", m_startTime);
-    aiActionInsertMs(json, u"endTime", m_endTime);
+    AiJson::insertIfSet(json, u"startTime", m_startTime);
+    AiJson::insertIfSet(json, u"endTime", m_endTime);
     if (m_expiresAt)
         json.insert(u"expiresAt", AiJson::isoUtc(*m_expiresAt));
-    if (m_member)
-        json.insert(u"member", m_member->toJson());
-    aiActionInsertInt(json, u"currentMemberState", m_currentMemberState);
-    aiActionInsertInt(json, u"proposedLessonState", m_proposedLessonState);
-    aiActionInsertInt(json, u"proposedMemberState", m_proposedMemberState);
-    aiActionInsertMs(json, u"proposedStartTime", m_proposedStartTime);
-    aiActionInsertMs(json, u"proposedEndTime", m_proposedEndTime);
+    AiJson::insertIfSet(json, u"member", m_member);
+    AiJson::insertIfSet(json, u"currentMemberState", m_currentMemberState);
+    AiJson::insertIfSet(json, u"proposedLessonState", m_proposedLessonState);
+    AiJson::insertIfSet(json, u"proposedMemberState", m_proposedMemberState);
+    AiJson::insertIfSet(json, u"proposedStartTime", m_proposedStartTime);
+    AiJson::insertIfSet(json, u"proposedEndTime", m_proposedEndTime);
     return json;
 }
 

@@ -16,8 +16,7 @@ AiDraftMemberSlotV2 AiDraftMemberSlotV2::fromJson(const QJsonObject &json)
 QJsonObject AiDraftMemberSlotV2::toJson() const
 {
     QJsonObject json{{QStringLiteral("slotId"), m_slotId}, {QStringLiteral("inputName"), m_inputName}};
-    if (m_member)
-        json.insert(u"member", m_member->toJson());
+    AiJson::insertIfSet(json, u"member", m_member);
     if (!m_memberCandidates.isEmpty())
         json.insert(u"memberCandidates", AiJson::toJsonArray(m_memberCandidates));
     return json;
@@ -87,30 +86,21 @@ QJsonObject AiScheduleDraftV2::toJson() const
                      {QStringLiteral("canConfirm"), m_serverCanConfirm}};
     if (m_expiresAt)
         json.insert(u"expiresAt", AiJson::isoUtc(*m_expiresAt));
-    if (m_member)
-        json.insert(u"member", m_member->toJson());
+    AiJson::insertIfSet(json, u"member", m_member);
     if (!m_memberCandidates.isEmpty())
         json.insert(u"memberCandidates", AiJson::toJsonArray(m_memberCandidates));
     if (m_members)
         json.insert(u"members", AiJson::toJsonArray(*m_members));
     if (!m_memberSlots.isEmpty())
         json.insert(u"memberSlots", AiJson::toJsonArray(m_memberSlots));
-    if (m_scheduleId)
-        json.insert(u"scheduleId", *m_scheduleId);
-    if (m_startTime)
-        json.insert(u"startTime", AiJson::msText(*m_startTime));
-    if (m_endTime)
-        json.insert(u"endTime", AiJson::msText(*m_endTime));
-    if (m_startTimeIso)
-        json.insert(u"startTimeIso", *m_startTimeIso);
-    if (m_endTimeIso)
-        json.insert(u"endTimeIso", *m_endTimeIso);
-    if (m_durationMinutes)
-        json.insert(u"durationMinutes", *m_durationMinutes);
-    if (m_lessonHour)
-        json.insert(u"lessonHour", *m_lessonHour);
-    if (m_reminderMinutes)
-        json.insert(u"reminderMinutes", *m_reminderMinutes);
+    AiJson::insertIfSet(json, u"scheduleId", m_scheduleId);
+    AiJson::insertIfSet(json, u"startTime", m_startTime);
+    AiJson::insertIfSet(json, u"endTime", m_endTime);
+    AiJson::insertIfSet(json, u"startTimeIso", m_startTimeIso);
+    AiJson::insertIfSet(json, u"endTimeIso", m_endTimeIso);
+    AiJson::insertIfSet(json, u"durationMinutes", m_durationMinutes);
+    AiJson::insertIfSet(json, u"lessonHour", m_lessonHour);
+    AiJson::insertIfSet(json, u"reminderMinutes", m_reminderMinutes);
     if (!m_fieldSources.isEmpty()) {
         QJsonObject sources;
         for (auto it = m_fieldSources.begin(); it != m_fieldSources.end(); ++it)
@@ -121,8 +111,7 @@ QJsonObject AiScheduleDraftV2::toJson() const
         json.insert(u"missingFields", QJsonArray::fromStringList(m_missingFields));
     if (!m_warnings.isEmpty())
         json.insert(u"warnings", AiJson::toJsonArray(m_warnings));
-    if (m_confirmedLessonId)
-        json.insert(u"confirmedLessonId", *m_confirmedLessonId);
+    AiJson::insertIfSet(json, u"confirmedLessonId", m_confirmedLessonId);
     return json;
 }
 

@@ -42,19 +42,7 @@ ActiveSubscription ActiveSubscription::fromSubscription(
     derived.limitType = plan.limitType;
     derived.limitCount = plan.limitCount;
     derived.usedCount = 0;
-
-    const QDate today = clock.now().toLocalTime().date();
-    const std::optional<QDate> start = parseDay(plan.startDate);
-    const std::optional<QDate> end = parseDay(plan.endDate);
-    // Both bounds count whole local days and include the day itself.
-    if (plan.status == 0)
-        derived.state = 0;
-    else if (start && today < *start)
-        derived.state = 3;
-    else if (end && today > *end)
-        derived.state = 4;
-    else
-        derived.state = 1;
+    derived.state = plan.stateOn(clock.now().toLocalTime().date());
     derived.active = derived.state == 1;
     return derived;
 }

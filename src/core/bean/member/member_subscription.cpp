@@ -22,3 +22,16 @@ MemberSubscription MemberSubscription::fromJson(const QJsonObject &json)
     plan.usedTotal = toInt(json.value(u"usedTotal"));
     return plan;
 }
+
+qint64 MemberSubscription::stateOn(QDate today) const
+{
+    if (status == 0)
+        return 0;
+    const std::optional<QDate> start = parseDay(startDate);
+    const std::optional<QDate> end = parseDay(endDate);
+    if (start && today < *start)
+        return 3;
+    if (end && today > *end)
+        return 4;
+    return 1;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -10,6 +11,10 @@ public:
     // Raises JsonConvertError when "memberName" or "remark" is neither text nor absent, or a
     // date in milliseconds is beyond any date; every other unusable value is left absent.
     static MemberSubscription fromJson(const QJsonObject &json);
+
+    // 0 switched off, 1 active, 3 not started, 4 expired on the local day `today`; both bounds
+    // count whole days and include the day itself.
+    qint64 stateOn(QDate today) const;
 
     std::optional<qint64> id;
     std::optional<qint64> memberId;

@@ -5,6 +5,7 @@
 #include "core/http/api_address.h"
 #include "core/http/api_exception.h"
 #include "core/http/http_logging.h"
+#include "core/http/later_deleter.h"
 #include "core/http/reply_failure.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
@@ -67,11 +68,6 @@ QJsonObject dataOf(int status, const QByteArray &body, const QString &unreadable
     throw ApiException(JsonRead::isInteger(code) ? code.toInteger() : -1,
         JsonRead::toText(envelope.value(u"msg")));
 }
-
-// Deletes on a later turn: the reply's own finished signal may still be on the stack.
-struct LaterDeleter {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 } // namespace
 
 QString MediaUploadClient::fileNameOf(const QString &filePath)
