@@ -50,7 +50,7 @@ QWidget *profilePageField(const QString &label, QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(RecruitLightParts::label(label, TextRole::captionStrong, TextTone::sub));
+    column->addWidget(RecruitUi::label(label, TextRole::captionStrong, TextTone::sub));
     column->addWidget(field);
     return box;
 }
@@ -188,10 +188,10 @@ QWidget *RecruitTeacherProfilePage::buildSwitchRow(ToggleSwitch *toggle, const Q
     line->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = RecruitLightParts::label(title, TextRole::bodySmall, TextTone::primary);
+    auto *heading = RecruitUi::label(title, TextRole::bodySmall, TextTone::primary);
     heading->setWordWrap(true);
     texts->addWidget(heading);
-    texts->addWidget(RecruitLightParts::label(subtitle, TextRole::caption, TextTone::sub));
+    texts->addWidget(RecruitUi::label(subtitle, TextRole::caption, TextTone::sub));
     line->addLayout(texts, 1);
     toggle->setAccessibleName(title);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -204,7 +204,7 @@ QWidget *RecruitTeacherProfilePage::buildContactSection()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *note = RecruitLightParts::label(
+    auto *note = RecruitUi::label(
         QStringLiteral("即使联系方式不公开，家长仍可通过页面底部的预约表单提交手机号，由你主动回访。"), TextRole::caption,
         TextTone::sub);
     note->setWordWrap(true);
