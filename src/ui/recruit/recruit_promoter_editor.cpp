@@ -1,6 +1,7 @@
 #include "ui/recruit/recruit_promoter_editor.h"
 
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_text_filter.h"
 #include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_typography.h"
@@ -68,13 +69,7 @@ RecruitPromoterEditor::RecruitPromoterEditor(const std::optional<RecruitPromoter
     AppTypography::setRole(m_remark, TextRole::body);
     const int lineHeight = QFontMetrics(AppTypography::font(TextRole::body)).lineSpacing();
     m_remark->setFixedHeight(lineHeight * 2 + 20);
-    connect(m_remark, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_remark->toPlainText();
-        if (text.size() <= remarkLimit)
-            return;
-        m_remark->setPlainText(text.left(remarkLimit));
-        m_remark->moveCursor(QTextCursor::End);
-    });
+    RecruitTextFilter::capLength(m_remark, remarkLimit);
     column->addWidget(RecruitUi::label(QStringLiteral("推广员名称 *"), TextRole::captionStrong, TextTone::sub));
     column->addWidget(m_name);
     column->addSpacing(10);

@@ -5,6 +5,7 @@
 #include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_light_parts.h"
 #include "ui/recruit/recruit_section.h"
+#include "ui/recruit/recruit_text_filter.h"
 #include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme.h"
@@ -108,13 +109,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_intro->setTabChangesFocus(true);
     AppTypography::setRole(m_intro, TextRole::body);
     m_intro->setFixedHeight(QFontMetrics(AppTypography::font(TextRole::body)).lineSpacing() * 5 + 20);
-    connect(m_intro, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_intro->toPlainText();
-        if (text.size() <= profileIntroLimit)
-            return;
-        m_intro->setPlainText(text.left(profileIntroLimit));
-        m_intro->moveCursor(QTextCursor::End);
-    });
+    RecruitTextFilter::capLength(m_intro, profileIntroLimit);
     m_phone = profilePageLine(QStringLiteral("recruitProfilePhone"), QStringLiteral("仅在开启公开后展示"), 32);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_wechat = profilePageLine(QStringLiteral("recruitProfileWechat"), QStringLiteral("仅在开启公开后展示"), 64);
