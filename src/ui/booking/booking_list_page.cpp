@@ -15,7 +15,6 @@
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -48,6 +47,7 @@ BookingListPage::BookingListPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("bookingListPage"));
     AppTheme::setLook(this, Look::page);
+    setClosesOnEscape(true);
     ServiceLocator::instance().put(m_logic);
 
     auto *bar = new AppBar(L()->bookingTitle(), this);
@@ -99,15 +99,6 @@ void BookingListPage::release()
 QWidget *BookingListPage::currentBody() const
 {
     return m_body->currentWidget();
-}
-
-void BookingListPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Page::keyPressEvent(event);
 }
 
 void BookingListPage::refresh()

@@ -14,7 +14,6 @@
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +26,7 @@ MemberUpcomingLessonPage::MemberUpcomingLessonPage(const QVariantMap &arguments,
 {
     setObjectName(QStringLiteral("memberUpcomingLessonPage"));
     AppTheme::setLook(this, Look::page);
+    setClosesOnEscape(true);
     ServiceLocator::instance().put(m_logic);
     const auto texts = L();
 
@@ -132,15 +132,6 @@ QWidget *MemberUpcomingLessonPage::emptyView()
     layout->addWidget(text);
     layout->addStretch(3);
     return view;
-}
-
-void MemberUpcomingLessonPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Page::keyPressEvent(event);
 }
 
 void MemberUpcomingLessonPage::refresh()
