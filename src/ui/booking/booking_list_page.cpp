@@ -62,11 +62,7 @@ BookingListPage::BookingListPage(QWidget *parent)
             m_logic->loadBookings();
     });
 
-    m_loading = new QWidget;
-    auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *spinner = new Spinner(28, 3, m_loading);
-    spinner->setColor(AppThemeColors::current().primary);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_loading = Spinner::centred(28, 3, AppThemeColors::current().primary);
     m_empty = bookingEmptyView();
     m_body = new QStackedWidget(this);
     for (QWidget *view : {m_loading, m_empty, static_cast<QWidget *>(m_list)})

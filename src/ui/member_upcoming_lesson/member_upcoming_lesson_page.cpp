@@ -42,11 +42,7 @@ MemberUpcomingLessonPage::MemberUpcomingLessonPage(const QVariantMap &arguments,
     connect(m_list, &RefreshList::refreshRequested, this, [this] { refreshFromList(); });
     connect(m_list, &RefreshList::loadMoreRequested, this, [this] { m_logic->onLoading(); });
 
-    m_loading = new QWidget;
-    auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *spinner = new Spinner(28, 3, m_loading);
-    spinner->setColor(AppThemeColors::current().primary);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_loading = Spinner::centred(28, 3, AppThemeColors::current().primary);
     m_error = errorView();
     m_empty = emptyView();
     m_body = new QStackedWidget(this);

@@ -89,19 +89,14 @@ RecruitActivityListPage::RecruitActivityListPage(QWidget *parent)
     connect(escape, &QShortcut::activated, this, &RecruitActivityListPage::toggleSearch);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(RecruitUi::loadingView(QStringLiteral("recruitListSpinner"), AppThemeColors::current().primary));
+    m_body->addWidget(Spinner::centred(36, 4, AppThemeColors::current().primary, QStringLiteral("recruitListSpinner")));
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecruitActivityListPage::fillRows);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RecruitActivityListPage::fillRows);
 
-    m_create = new QPushButton(this);
-    m_create->setObjectName(QStringLiteral("recruitListCreate"));
-    m_create->setToolTip(QStringLiteral("创建活动"));
-    m_create->setAccessibleName(QStringLiteral("创建活动"));
-    m_create->setCursor(Qt::PointingHandCursor);
-    AppTheme::setLook(m_create, Look::primaryButton);
+    m_create = RecruitUi::floatingButton(QStringLiteral("recruitListCreate"), QStringLiteral("创建活动"), this);
     connect(m_create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     connect(m_logic, &RecruitActivityListLogic::changed, this, &RecruitActivityListPage::rebuild);

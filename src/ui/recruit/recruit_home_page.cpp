@@ -72,7 +72,7 @@ RecruitHomePage::RecruitHomePage(QWidget *parent)
     connect(f5, &QShortcut::activated, this, &RecruitHomePage::reload);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(RecruitUi::loadingView(QStringLiteral("recruitHomeSpinner"), AppThemeColors::current().primary));
+    m_body->addWidget(Spinner::centred(36, 4, AppThemeColors::current().primary, QStringLiteral("recruitHomeSpinner")));
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);

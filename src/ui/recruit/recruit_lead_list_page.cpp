@@ -82,19 +82,14 @@ RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QStrin
     layout->addWidget(chipBar);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(RecruitUi::loadingView(QStringLiteral("recruitLeadsSpinner"), AppThemeColors::current().primary));
+    m_body->addWidget(Spinner::centred(36, 4, AppThemeColors::current().primary, QStringLiteral("recruitLeadsSpinner")));
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecruitLeadListPage::fillRows);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RecruitLeadListPage::fillRows);
 
-    m_add = new QPushButton(this);
-    m_add->setObjectName(QStringLiteral("recruitLeadsAdd"));
-    m_add->setToolTip(QStringLiteral("添加线索"));
-    m_add->setAccessibleName(QStringLiteral("添加线索"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    AppTheme::setLook(m_add, Look::primaryButton);
+    m_add = RecruitUi::floatingButton(QStringLiteral("recruitLeadsAdd"), QStringLiteral("添加线索"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { showLeadEditor(); });
 
     connect(m_logic, &RecruitLeadListLogic::changed, this, &RecruitLeadListPage::rebuild);

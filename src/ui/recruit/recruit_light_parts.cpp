@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/svg_icon.h"
 
 #include <QLabel>
@@ -58,7 +59,7 @@ QPushButton *RecruitLightParts::filledButton(const QString &text, const QString 
 
 QWidget *RecruitLightParts::loadingView(const QString &name)
 {
-    return RecruitUi::loadingView(name, AppThemeColors::light().primary);
+    return Spinner::centred(36, 4, AppThemeColors::light().primary, name);
 }
 
 QWidget *RecruitLightParts::errorView(const QString &name, QLabel **text, QPushButton **retry)

@@ -5,7 +5,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/sheet_parts.h"
-#include "ui/widgets/spinner.h"
 #include "ui/widgets/svg_icon.h"
 
 #include <QHBoxLayout>
@@ -110,17 +109,6 @@ QPushButton *RecruitUi::barAction(const QString &name, const QString &icon, cons
     return button;
 }
 
-QWidget *RecruitUi::loadingView(const QString &name, const QColor &color, QWidget *parent)
-{
-    auto *view = new QWidget(parent);
-    auto *layout = new QVBoxLayout(view);
-    auto *spinner = new Spinner(36, 4, view);
-    spinner->setObjectName(name);
-    spinner->setColor(color);
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
-    return view;
-}
-
 QLabel *RecruitUi::statePicture(const QString &icon, qreal devicePixelRatio)
 {
     const AppThemeColors &c = AppThemeColors::current();
@@ -131,6 +119,17 @@ QLabel *RecruitUi::statePicture(const QString &icon, qreal devicePixelRatio)
     picture->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 36px; }").arg(SheetParts::css(c.primarySoft)));
     picture->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(34, 34), devicePixelRatio, c.primary));
     return picture;
+}
+
+QPushButton *RecruitUi::floatingButton(const QString &name, const QString &text, QWidget *page)
+{
+    auto *button = new QPushButton(page);
+    button->setObjectName(name);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    AppTheme::setLook(button, Look::primaryButton);
+    return button;
 }
 
 void RecruitUi::placeFloatingButton(QPushButton *button, const QString &wideText, bool wide)

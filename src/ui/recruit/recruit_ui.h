@@ -40,10 +40,10 @@ QLabel *label(const QString &text, TextRole role, TextTone tone);
 // accessibleName, its accessible name.
 QPushButton *barAction(const QString &name, const QString &icon, const QString &tip,
                        const QString &accessibleName = {}, QWidget *parent = nullptr);
-// The centred loading ring, named, in that colour.
-QWidget *loadingView(const QString &name, const QColor &color, QWidget *parent = nullptr);
 // The icon of an empty or error state on a tinted 72 circle.
 QLabel *statePicture(const QString &icon, qreal devicePixelRatio);
+// A list page's floating add button, named; text is its tooltip and accessible name.
+QPushButton *floatingButton(const QString &name, const QString &text, QWidget *page);
 // The floating add button in its page's bottom-right corner: a round icon on narrow windows,
 // the icon and wideText on wide ones.
 void placeFloatingButton(QPushButton *button, const QString &wideText, bool wide);
