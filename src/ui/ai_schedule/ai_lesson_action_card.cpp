@@ -15,15 +15,6 @@
 namespace {
 using AiActionGlyph = AiScheduleGlyph::Shape;
 
-template <class F>
-void aiActionCardCall(const F &callback)
-{
-    if (!callback)
-        return;
-    const F copy = callback;
-    copy();
-}
-
 // The notice's box: the primary's soft tint.
 class AiActionNoticeBox : public QWidget {
 public:
@@ -85,7 +76,7 @@ AiLessonActionCard::AiLessonActionCard(AiLessonActionV2 action, bool isConfirmin
             QPushButton *retry = AiScheduleCardParts::textButton(
                 AiActionGlyph::refresh, t->aiLessonActionRetry(), QStringLiteral("ai-retry-lesson-action"), this);
             retry->setEnabled(!m_isConfirming);
-            connect(retry, &QPushButton::clicked, this, [this] { aiActionCardCall(m_callbacks.onRetry); });
+            connect(retry, &QPushButton::clicked, this, [this] { AiScheduleCardParts::call(m_callbacks.onRetry); });
             column->addWidget(retry, 0, Qt::AlignLeft);
         }
     }
@@ -252,7 +243,7 @@ void AiLessonActionCard::addPending(QBoxLayout *column)
     confirm->setGlyph(AiActionGlyph::check);
     confirm->setBusy(m_isConfirming);
     confirm->setEnabled(m_action.canConfirm() && !m_isConfirming && m_callbacks.onConfirm);
-    connect(confirm, &QPushButton::clicked, this, [this] { aiActionCardCall(m_callbacks.onConfirm); });
+    connect(confirm, &QPushButton::clicked, this, [this] { AiScheduleCardParts::call(m_callbacks.onConfirm); });
     column->addWidget(confirm);
 }
 #include "moc_ai_lesson_action_card.cpp"

@@ -35,6 +35,16 @@ QPushButton *textButton(AiScheduleGlyph::Shape shape, const QString &text, const
                         QWidget *parent);
 // Server text on one or more lines, never read as markup.
 QLabel *plainLabel(const QString &text, QWidget *parent);
+
+// Runs a card's callback, if set, from a copy: the card may be replaced while it runs.
+template <class F, class... Args>
+void call(const F &callback, const Args &...args)
+{
+    if (!callback)
+        return;
+    const F copy = callback;
+    copy(args...);
+}
 } // namespace AiScheduleCardParts
 
 // A filled button that can show a small ring for work in progress: before its text, or alone

@@ -19,6 +19,8 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 namespace {
 std::optional<QString> aiConversationText(const QJsonObject &json, QStringView key)
@@ -54,6 +56,17 @@ QJsonArray aiConversationArray(const QList<T> &list)
     for (const T &item : list)
         array.append(item.toJson());
     return array;
+}
+
+// The first item whose key is id.
+template <class T, class Key>
+std::optional<T> aiConversationFind(const QList<T> &items, Key key, const QString &id)
+{
+    for (const T &item : items) {
+        if (std::invoke(key, item) == id)
+            return item;
+    }
+    return std::nullopt;
 }
 
 void aiConversationPut(QJsonObject &json, const QString &key, const std::optional<QString> &value)
@@ -918,41 +931,27 @@ QCoro::Task<void> AiScheduleConversation::applyVoiceCandidateChoice(int index, A
     const AiScheduleChatMessage message = m_messages.at(index);
     switch (choice.kind) {
     case AiVoiceCandidateKind::member:
-        for (const AiMemberV2 &member : message.memberCandidates) {
-            if (member.id() == choice.id) {
-                co_await selectQueryMember(index, member);
-                co_return;
-            }
-        }
+        if (const auto member = aiConversationFind(message.memberCandidates, &AiMemberV2::id, choice.id))
+            co_await selectQueryMember(index, *member);
         break;
     case AiVoiceCandidateKind::lesson:
-        for (const AiLessonCandidateV2 &candidate : message.lessonCandidates) {
-            if (candidate.lessonId() == choice.id) {
-                co_await selectLessonCandidate(index, candidate);
-                co_return;
-            }
-        }
+        if (const auto candidate = aiConversationFind(message.lessonCandidates, &AiLessonCandidateV2::lessonId, choice.id))
+            co_await selectLessonCandidate(index, *candidate);
         break;
     case AiVoiceCandidateKind::draftMember:
         if (!message.draft)
             break;
         if (!choice.slotId) {
-            for (const AiMemberV2 &member : message.draft->memberCandidates()) {
-                if (member.id() == choice.id) {
-                    co_await patchDraft(*message.draft, memberEdit(member.id()));
-                    co_return;
-                }
-            }
+            if (aiConversationFind(message.draft->memberCandidates(), &AiMemberV2::id, choice.id))
+                co_await patchDraft(*message.draft, memberEdit(choice.id));
             break;
         }
         for (const AiDraftMemberSlotV2 &slot : message.draft->memberSlots()) {
             if (slot.slotId() != *choice.slotId)
                 continue;
-            for (const AiMemberV2 &member : slot.memberCandidates()) {
-                if (member.id() == choice.id) {
-                    co_await patchDraft(*message.draft, slotEdit(slot.slotId(), member.id()));
-                    co_return;
-                }
+            if (aiConversationFind(slot.memberCandidates(), &AiMemberV2::id, choice.id)) {
+                co_await patchDraft(*message.draft, slotEdit(slot.slotId(), choice.id));
+                co_return;
             }
         }
         break;

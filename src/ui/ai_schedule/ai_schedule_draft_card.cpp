@@ -25,16 +25,6 @@ QSet<QString> aiDraftCardMemberIds(const QList<AiMemberV2> &members)
         ids.insert(member.id());
     return ids;
 }
-
-// Runs a callback from a copy, so that the card may be replaced while it runs.
-template <class F, class... Args>
-void aiDraftCardCall(const F &callback, const Args &...args)
-{
-    if (!callback)
-        return;
-    const F copy = callback;
-    copy(args...);
-}
 } // namespace
 
 AiScheduleDraftCard::AiScheduleDraftCard(AiScheduleDraftV2 draft, Flags flags, Callbacks callbacks,
@@ -65,7 +55,7 @@ AiScheduleDraftCard::AiScheduleDraftCard(AiScheduleDraftV2 draft, Flags flags, C
             QStringLiteral("ai-select-member"), this);
         students->setEnabled(!isBusy());
         connect(students, &QPushButton::clicked, this,
-                [this] { aiDraftCardCall(m_callbacks.onChooseMembers); });
+                [this] { AiScheduleCardParts::call(m_callbacks.onChooseMembers); });
         column->addWidget(students, 0, Qt::AlignLeft);
     }
 
@@ -165,7 +155,7 @@ void AiScheduleDraftCard::addHeader(QBoxLayout *column)
         AppTypography::setRole(detail, TextRole::captionStrong);
         detail->setCursor(Qt::PointingHandCursor);
         connect(detail, &QPushButton::clicked, this,
-                [this] { aiDraftCardCall(m_callbacks.onViewCreatedLesson); });
+                [this] { AiScheduleCardParts::call(m_callbacks.onViewCreatedLesson); });
         row->addWidget(detail);
     }
     column->addLayout(row);
@@ -240,7 +230,7 @@ void AiScheduleDraftCard::addUnresolvedSlot(QBoxLayout *column, const AiDraftMem
             chip->setObjectName(QStringLiteral("ai-member-candidate-%1-%2").arg(slot.slotId(), candidate.id()));
             chip->setEnabled(enabled);
             connect(chip, &QAbstractButton::clicked, this, [this, slot, candidate] {
-                aiDraftCardCall(m_callbacks.onChooseSlotCandidate, slot, candidate);
+                AiScheduleCardParts::call(m_callbacks.onChooseSlotCandidate, slot, candidate);
             });
             flow->addWidget(chip);
         }
@@ -252,7 +242,7 @@ void AiScheduleDraftCard::addUnresolvedSlot(QBoxLayout *column, const AiDraftMem
             QStringLiteral("ai-select-member-slot-") + slot.slotId(), block);
         pick->setEnabled(!isBusy() && !slot.slotId().isEmpty());
         connect(pick, &QPushButton::clicked, this,
-                [this, slot] { aiDraftCardCall(m_callbacks.onChooseSlotMember, slot); });
+                [this, slot] { AiScheduleCardParts::call(m_callbacks.onChooseSlotMember, slot); });
         inner->addWidget(pick, 0, Qt::AlignLeft);
     }
 }
@@ -275,7 +265,7 @@ void AiScheduleDraftCard::addDraftCandidates(QBoxLayout *column)
         chip->setObjectName(QStringLiteral("ai-member-candidate-") + candidate.id());
         chip->setEnabled(enabled);
         connect(chip, &QAbstractButton::clicked, this,
-                [this, candidate] { aiDraftCardCall(m_callbacks.onChooseCandidate, candidate); });
+                [this, candidate] { AiScheduleCardParts::call(m_callbacks.onChooseCandidate, candidate); });
         flow->addWidget(chip);
     }
     column->addWidget(chips);
@@ -295,7 +285,7 @@ void AiScheduleDraftCard::addFooter(QBoxLayout *column)
             QPushButton *retry = AiScheduleCardParts::textButton(
                 AiDraftGlyph::refresh, t->commonRetry(), QStringLiteral("ai-retry-draft"), this);
             retry->setEnabled(!isBusy());
-            connect(retry, &QPushButton::clicked, this, [this] { aiDraftCardCall(m_callbacks.onRetry); });
+            connect(retry, &QPushButton::clicked, this, [this] { AiScheduleCardParts::call(m_callbacks.onRetry); });
             column->addWidget(retry, 0, Qt::AlignLeft);
         }
         return;
@@ -313,13 +303,13 @@ void AiScheduleDraftCard::addFooter(QBoxLayout *column)
     confirm->setGlyph(AiDraftGlyph::check);
     confirm->setBusy(m_flags.isConfirming);
     confirm->setEnabled(ready && !isBusy() && m_callbacks.onConfirm);
-    connect(confirm, &QPushButton::clicked, this, [this] { aiDraftCardCall(m_callbacks.onConfirm); });
+    connect(confirm, &QPushButton::clicked, this, [this] { AiScheduleCardParts::call(m_callbacks.onConfirm); });
     column->addWidget(confirm);
 
     QPushButton *adjust = AiScheduleCardParts::textButton(AiDraftGlyph::pencil, t->aiChatAdjustDraft(),
                                                           QStringLiteral("ai-adjust-draft"), this);
     adjust->setEnabled(!isBusy() && m_callbacks.onEdit);
-    connect(adjust, &QPushButton::clicked, this, [this] { aiDraftCardCall(m_callbacks.onEdit); });
+    connect(adjust, &QPushButton::clicked, this, [this] { AiScheduleCardParts::call(m_callbacks.onEdit); });
     column->addWidget(adjust, 0, Qt::AlignHCenter);
 }
 #include "moc_ai_schedule_draft_card.cpp"

@@ -22,6 +22,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/wrapped_text_label.h"
 
@@ -46,30 +47,6 @@ constexpr int aiPageBubbleWidth = 296;
 constexpr int aiPageColumnWidth = 800;
 constexpr int aiPageLongPressMs = 500;
 const char *const aiPageCopyProperty = "aiCopyText";
-
-QString aiPageCss(const QColor &color)
-{
-    return AppTheme::cssColor(color);
-}
-
-// A column centred in host, at most aiPageColumnWidth wide once the page applies the side
-// margins on resizing (aiPageCentre); its layout is returned.
-QVBoxLayout *aiPageCentredColumn(QWidget *host)
-{
-    host->setProperty("aiCentred", true);
-    auto *centre = new QHBoxLayout(host);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QWidget(host);
-    centre->addWidget(column);
-    return new QVBoxLayout(column);
-}
-
-void aiPageCentre(QWidget *host)
-{
-    const int side = std::max(0, (host->width() - aiPageColumnWidth) / 2);
-    if (host->layout()->contentsMargins().left() != side)
-        host->layout()->setContentsMargins(side, 0, side, 0);
-}
 
 // The start as month and day and 24-hour time in the text language; the end's time after an
 // en dash, with its date when it ends on another day.
@@ -190,10 +167,8 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
-    QVBoxLayout *column = aiPageCentredColumn(content);
-    content->installEventFilter(this);
+    QVBoxLayout *column = ScrollColumn::column(content, aiPageColumnWidth, {}, 12);
     column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(12);
     m_suggestions = new QWidget(content);
     m_suggestions->setObjectName(QStringLiteral("ai-schedule-suggestions"));
     new FlowLayout(m_suggestions, 8, 8);
@@ -215,7 +190,7 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     thinkingBubble->setObjectName(QStringLiteral("aiThinkingBubble"));
     thinkingBubble->setStyleSheet(QStringLiteral("#aiThinkingBubble { background: %1; border: 1px solid %2;"
                                                  " border-radius: 16px; border-top-left-radius: 5px; }")
-                                      .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
+                                      .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.border)));
     auto *thinkingInner = new QHBoxLayout(thinkingBubble);
     thinkingInner->setContentsMargins(12, 4, 4, 4);
     thinkingInner->setSpacing(8);
@@ -223,7 +198,7 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     spinner->setColor(colors.primary);
     thinkingInner->addWidget(spinner);
     auto *thinkingText = new QLabel(L()->aiChatThinking(), thinkingBubble);
-    thinkingText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(aiPageCss(colors.textSub)));
+    thinkingText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::cssColor(colors.textSub)));
     thinkingInner->addWidget(thinkingText);
     auto *cancelThinking = new QPushButton(L()->actionCancel(), thinkingBubble);
     cancelThinking->setObjectName(QStringLiteral("ai-cancel-thinking"));
@@ -247,17 +222,15 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     auto *composer = new QFrame(this);
     composer->setObjectName(QStringLiteral("aiComposer"));
     composer->setStyleSheet(QStringLiteral("#aiComposer { background: %1; border-top: 1px solid %2; }")
-                                .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
-    QVBoxLayout *composerColumn = aiPageCentredColumn(composer);
-    composer->installEventFilter(this);
+                                .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.border)));
+    QVBoxLayout *composerColumn = ScrollColumn::column(composer, aiPageColumnWidth, {}, 6);
     composerColumn->setContentsMargins(16, 8, 16, 10);
-    composerColumn->setSpacing(6);
     auto *privacyRow = new QHBoxLayout;
     privacyRow->setSpacing(4);
     privacyRow->addWidget(new AiScheduleGlyph::View(AiScheduleGlyph::Shape::shield, colors.textMute, 12, composer));
     auto *privacy = new ElidedLabel(L()->aiPrivacyNotice(), composer);
     privacy->setObjectName(QStringLiteral("ai-privacy-notice"));
-    privacy->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(aiPageCss(colors.textMute)));
+    privacy->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(AppTheme::cssColor(colors.textMute)));
     privacyRow->addWidget(privacy, 1);
     composerColumn->addLayout(privacyRow);
     auto *inputRow = new QHBoxLayout;
@@ -267,8 +240,8 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
                                           " padding: 2px 6px; font-size: 14px; }"
                                           " QPlainTextEdit:focus { border: 2px solid %3; padding: 1px 5px; }")
-                               .arg(aiPageCss(colors.surface2), aiPageCss(colors.border),
-                                    aiPageCss(AppTheme::focusRing(AppTheme::isDark()))));
+                               .arg(AppTheme::cssColor(colors.surface2), AppTheme::cssColor(colors.border),
+                                    AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->installEventFilter(this);
     inputRow->addWidget(m_input, 1);
@@ -369,10 +342,10 @@ QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
     const QString css = isUser
         ? QStringLiteral("background: %1; color: %2; padding: 10px 12px; border-radius: 16px;"
                          " border-top-right-radius: 5px; font-size: 14px;")
-              .arg(aiPageCss(colors.primary), aiPageCss(AppTheme::onPrimary(AppTheme::isDark())))
+              .arg(AppTheme::cssColor(colors.primary), AppTheme::cssColor(AppTheme::onPrimary(AppTheme::isDark())))
         : QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 10px 12px;"
                          " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
-              .arg(aiPageCss(colors.surface), aiPageCss(colors.textPrimary), aiPageCss(colors.border));
+              .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.textPrimary), AppTheme::cssColor(colors.border));
     // A short text gets a bubble of its own width: measured in the font and padding the
     // bubble will have once styled.
     QLabel probe;
@@ -398,8 +371,6 @@ QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
 
 bool AiSchedulePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && watched->property("aiCentred").toBool())
-        aiPageCentre(static_cast<QWidget *>(watched));
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
@@ -565,7 +536,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         auto *box = new QFrame(parent);
         box->setObjectName(QStringLiteral("ai-lesson-candidates"));
         box->setStyleSheet(QStringLiteral("#ai-lesson-candidates { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                               .arg(aiPageCss(colors.surface), aiPageCss(colors.border)));
+                               .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.border)));
         auto *rows = new QVBoxLayout(box);
         rows->setContentsMargins(14, 8, 14, 8);
         rows->setSpacing(0);
@@ -574,14 +545,14 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
             auto *header = new QLabel(L()->aiLessonActionCandidates(), box);
             header->setObjectName(QStringLiteral("aiLessonCandidatesHeader"));
             header->setWordWrap(true);
-            header->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding: 4px 0;").arg(aiPageCss(colors.textSub)));
+            header->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding: 4px 0;").arg(AppTheme::cssColor(colors.textSub)));
             rows->addWidget(header);
         }
         for (const AiLessonCandidateV2 &candidate : message.lessonCandidates) {
             if (&candidate != &message.lessonCandidates.first()) {
                 auto *divider = new QFrame(box);
                 divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(aiPageCss(colors.borderSoft)));
+                divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::cssColor(colors.borderSoft)));
                 rows->addWidget(divider);
             }
             auto *rowWidget = new QWidget(box);
@@ -594,11 +565,11 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
             texts->setSpacing(2);
             auto *title = new ElidedLabel(candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title(), rowWidget);
             title->setObjectName(QStringLiteral("aiLessonCandidateTitle"));
-            title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(aiPageCss(colors.textPrimary)));
+            title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(AppTheme::cssColor(colors.textPrimary)));
             texts->addWidget(title);
             auto *time = new ElidedLabel(aiPageCandidateTime(candidate), rowWidget);
             time->setObjectName(QStringLiteral("aiLessonCandidateTime"));
-            time->setStyleSheet(QStringLiteral("color: %1;").arg(aiPageCss(colors.textMute)));
+            time->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(colors.textMute)));
             texts->addWidget(time);
             line->addLayout(texts, 1);
             if (candidate.lessonState() == 1) {

@@ -15,7 +15,6 @@
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -48,6 +47,7 @@ BookingListPage::BookingListPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("bookingListPage"));
     AppTheme::setLook(this, Look::page);
+    setClosesOnEscape(true);
     ServiceLocator::instance().put(m_logic);
 
     auto *bar = new AppBar(L()->bookingTitle(), this);
@@ -62,11 +62,7 @@ BookingListPage::BookingListPage(QWidget *parent)
             m_logic->loadBookings();
     });
 
-    m_loading = new QWidget;
-    auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *spinner = new Spinner(28, 3, m_loading);
-    spinner->setColor(AppThemeColors::current().primary);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_loading = Spinner::centred(28, 3, AppThemeColors::current().primary);
     m_empty = bookingEmptyView();
     m_body = new QStackedWidget(this);
     for (QWidget *view : {m_loading, m_empty, static_cast<QWidget *>(m_list)})
@@ -99,15 +95,6 @@ void BookingListPage::release()
 QWidget *BookingListPage::currentBody() const
 {
     return m_body->currentWidget();
-}
-
-void BookingListPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Page::keyPressEvent(event);
 }
 
 void BookingListPage::refresh()

@@ -24,9 +24,6 @@ public:
     QCoro::Task<void> onConfirm(QString lessonId);
     QCoro::Task<void> showRejectDialog(QString lessonId);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void refresh();
     void release();

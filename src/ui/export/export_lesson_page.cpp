@@ -224,6 +224,23 @@ QWidget *exportLessonRecordCard(const LessonRecordEntity &record, int position)
     return card;
 }
 
+// Cancel and the default OK sharing a row, named name + "Cancel" and name + "Ok".
+DialogCard::CancelOkRow exportLessonDialogButtons(const QString &name, const QString &okText, const QColor &cancelInk,
+    const QColor &cancelOutline, QWidget *card)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    QPushButton *cancel = DialogCard::button(L()->actionCancel(), c.surface, cancelInk, cancelOutline, 40, card);
+    cancel->setObjectName(name + QStringLiteral("Cancel"));
+    QPushButton *ok = DialogCard::button(okText, c.primary, AppTheme::onPrimary(AppTheme::isDark()), QColor(), 40, card);
+    ok->setObjectName(name + QStringLiteral("Ok"));
+    ok->setDefault(true);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(ok, 1);
+    return {buttons, cancel, ok};
+}
+
 QFrame *exportLessonDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -481,16 +498,8 @@ QCoro::Task<void> ExportLessonPage::showDateRangePicker()
         QDate::currentDate(), card);
     picker->setObjectName(QStringLiteral("exportLessonRangePicker"));
     column->addWidget(picker);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    QPushButton *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.primary, c.primary, 40, card);
-    cancel->setObjectName(QStringLiteral("exportLessonRangeCancel"));
-    QPushButton *ok = DialogCard::button(texts->actionOk(), c.primary, AppTheme::onPrimary(AppTheme::isDark()), QColor(),
-        40, card);
-    ok->setObjectName(QStringLiteral("exportLessonRangeOk"));
-    ok->setDefault(true);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(ok, 1);
+    const auto [buttons, cancel, ok] = exportLessonDialogButtons(QStringLiteral("exportLessonRange"), texts->actionOk(),
+        c.primary, c.primary, card);
     column->addLayout(buttons);
     auto *sheet = new ModalSheet(this, card);
     connect(cancel, &QPushButton::clicked, sheet, &ModalSheet::dismiss);
@@ -525,16 +534,8 @@ QCoro::Task<void> ExportLessonPage::showCustomCountDialog()
     field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;}").arg(SheetParts::css(c.surface2)));
     AppTypography::setRole(field, TextRole::bodyLarge);
     column->addWidget(field);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    QPushButton *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.textSub, c.border, 40, card);
-    cancel->setObjectName(QStringLiteral("exportLessonCountCancel"));
-    QPushButton *ok = DialogCard::button(texts->actionConfirm(), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
-        QColor(), 40, card);
-    ok->setObjectName(QStringLiteral("exportLessonCountOk"));
-    ok->setDefault(true);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(ok, 1);
+    const auto [buttons, cancel, ok] = exportLessonDialogButtons(QStringLiteral("exportLessonCount"),
+        texts->actionConfirm(), c.textSub, c.border, card);
     column->addLayout(buttons);
     auto *sheet = new ModalSheet(this, card);
     connect(cancel, &QPushButton::clicked, sheet, &ModalSheet::dismiss);

@@ -33,18 +33,7 @@ BookingSettingSheet::BookingSettingSheet(bool enabled, int minAdvanceMinutes, QW
     const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
     setObjectName(QStringLiteral("bookingSettingSheet"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 20);
-    layout->setSpacing(0);
-    layout->addWidget(SheetParts::handle(this), 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new GlyphView(TableSettingGlyph::painter(TableSettingGlyph::Shape::event), c.primary, 22, this));
-    auto *title = new QLabel(t->tableSettingBookingRules(), this);
-    AppTypography::setRole(title, TextRole::sheetTitle);
-    header->addWidget(title, 1);
-    layout->addLayout(header);
+    QVBoxLayout *layout = TableSettingSheet::frame(this, TableSettingGlyph::Shape::event, t->tableSettingBookingRules());
     layout->addSpacing(16);
 
     auto *switchRow = new QHBoxLayout;
@@ -158,11 +147,7 @@ QSize BookingSettingSheet::sizeHint() const
 
 void BookingSettingSheet::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
-    painter.fillPath(path, AppThemeColors::of(this).surface);
+    TableSettingSheet::paintSurface(this);
 }
 
 #include "moc_booking_setting_sheet.cpp"

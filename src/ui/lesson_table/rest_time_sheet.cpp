@@ -76,25 +76,12 @@ RestTimeSheet::RestTimeSheet(const QList<TeacherRestTimeEntity> &restTimes, QWid
     const AppThemeColors &c = AppThemeColors::current();
     const auto t = L();
     setObjectName(QStringLiteral("restTimeSheet"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 20);
-    layout->setSpacing(0);
-    layout->addWidget(SheetParts::handle(this), 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new GlyphView(TableSettingGlyph::painter(TableSettingGlyph::Shape::block), c.primary, 22, this));
-    auto *title = new QLabel(t->tableSettingRestTime(), this);
-    AppTypography::setRole(title, TextRole::sheetTitle);
-    header->addWidget(title, 1);
     m_add = new QPushButton(TableSettingGlyph::icon(TableSettingGlyph::Shape::plus, c.primaryInk, 16),
                             t->tableSettingRestAdd(), this);
     m_add->setObjectName(QStringLiteral("restTimeAdd"));
     m_add->setCursor(Qt::PointingHandCursor);
     AppTheme::setLook(m_add, Look::textButton);
-    header->addWidget(m_add);
-    layout->addLayout(header);
+    QVBoxLayout *layout = TableSettingSheet::frame(this, TableSettingGlyph::Shape::block, t->tableSettingRestTime(), {}, m_add);
     layout->addSpacing(12);
 
     // The warning tint over the surface, stronger in the dark theme.
@@ -246,11 +233,7 @@ QCoro::Task<void> RestTimeSheet::askToAdd()
 
 void RestTimeSheet::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
-    painter.fillPath(path, AppThemeColors::of(this).surface);
+    TableSettingSheet::paintSurface(this);
 }
 
 RestTimeAddDialog::RestTimeAddDialog(QWidget *parent)

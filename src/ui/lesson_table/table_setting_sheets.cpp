@@ -33,21 +33,8 @@ TableSettingSheet::TableSettingSheet(TableSettingGlyph::Shape icon, const QStrin
                                      const QString &name, const QString &buttonText, QWidget *parent)
     : QWidget(parent)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     setObjectName(name);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 20);
-    layout->setSpacing(0);
-    layout->addWidget(SheetParts::handle(this), 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new GlyphView(TableSettingGlyph::painter(icon), c.primary, 22, this));
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(name + QStringLiteral("Title"));
-    AppTypography::setRole(heading, TextRole::sheetTitle);
-    header->addWidget(heading, 1);
-    layout->addLayout(header);
+    QVBoxLayout *layout = frame(this, icon, title, name + QStringLiteral("Title"));
     layout->addSpacing(16);
     m_body = new QVBoxLayout;
     m_body->setSpacing(0);
@@ -99,13 +86,40 @@ QSize TableSettingSheet::sizeHint() const
     return QSize(tableSettingSheetWidth, layout()->sizeHint().height());
 }
 
-void TableSettingSheet::paintEvent(QPaintEvent *)
+QVBoxLayout *TableSettingSheet::frame(QWidget *sheet, TableSettingGlyph::Shape icon, const QString &title,
+                                      const QString &titleName, QWidget *trailing)
 {
-    QPainter painter(this);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(20, 10, 20, 20);
+    layout->setSpacing(0);
+    layout->addWidget(SheetParts::handle(sheet), 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new GlyphView(TableSettingGlyph::painter(icon), AppThemeColors::current().primary, 22, sheet));
+    auto *heading = new QLabel(title, sheet);
+    if (!titleName.isEmpty())
+        heading->setObjectName(titleName);
+    AppTypography::setRole(heading, TextRole::sheetTitle);
+    header->addWidget(heading, 1);
+    if (trailing)
+        header->addWidget(trailing);
+    layout->addLayout(header);
+    return layout;
+}
+
+void TableSettingSheet::paintSurface(QWidget *sheet)
+{
+    QPainter painter(sheet);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
-    painter.fillPath(path, AppThemeColors::of(this).surface);
+    path.addRoundedRect(QRectF(sheet->rect()), 20, 20);
+    painter.fillPath(path, AppThemeColors::of(sheet).surface);
+}
+
+void TableSettingSheet::paintEvent(QPaintEvent *)
+{
+    paintSurface(this);
 }
 
 DayHoursSheet::DayHoursSheet(int startHour, int endHour, QWidget *parent)

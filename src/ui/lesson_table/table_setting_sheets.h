@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -29,6 +30,12 @@ public:
     static QPushButton *fullWidthButton(const QString &text, QWidget *parent);
     // A horizontal slider in the primary colour.
     static void styleSlider(QSlider *slider);
+    // Lays out any sheet of the settings: the grip, then the icon, the title (named titleName
+    // if given) and any trailing control in a row. The sheet's layout is returned to be filled.
+    static QVBoxLayout *frame(QWidget *sheet, TableSettingGlyph::Shape icon, const QString &title,
+                              const QString &titleName = {}, QWidget *trailing = nullptr);
+    // The sheets' surface with its rounded corners.
+    static void paintSurface(QWidget *sheet);
 
 Q_SIGNALS:
     void applyRequested();

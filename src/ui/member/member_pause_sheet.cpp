@@ -38,20 +38,10 @@ MemberPauseSheet::MemberPauseSheet(qint64 subscriptionId, const std::optional<QS
     QVBoxLayout *column = m_frame->column();
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    for (bool start : {true, false}) {
-        auto *cell = new QVBoxLayout;
-        cell->setSpacing(6);
-        auto *caption = new QLabel(start ? texts->subscriptionStartDateLabel() : texts->subscriptionEndDateLabel(), m_frame);
-        AppTypography::setRole(caption, TextRole::captionStrong, TextTone::sub);
-        caption->setContentsMargins(0, 8, 0, 0);
-        auto *field = new MemberDateField(start ? QStringLiteral("memberPauseStart") : QStringLiteral("memberPauseEnd"),
-                                          m_frame);
-        connect(field, &QPushButton::clicked, this, [this, start] { pickDate(start); });
-        (start ? m_startField : m_endField) = field;
-        cell->addWidget(caption);
-        cell->addWidget(field);
-        dates->addLayout(cell, 1);
-    }
+    m_startField = m_frame->addDateColumn(dates, texts->subscriptionStartDateLabel(), QStringLiteral("memberPauseStart"));
+    m_endField = m_frame->addDateColumn(dates, texts->subscriptionEndDateLabel(), QStringLiteral("memberPauseEnd"));
+    connect(m_startField, &QPushButton::clicked, this, [this] { pickDate(true); });
+    connect(m_endField, &QPushButton::clicked, this, [this] { pickDate(false); });
     column->addLayout(dates);
     m_summary = new QLabel(m_frame);
     m_summary->setObjectName(QStringLiteral("memberPauseSummary"));

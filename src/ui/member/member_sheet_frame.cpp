@@ -9,6 +9,7 @@
 #include "ui/widgets/sheet_parts.h"
 
 #include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,6 +63,20 @@ QLabel *MemberSheetFrame::sectionLabel(const QString &text)
     label->setContentsMargins(0, 8, 0, 0);
     m_column->addWidget(label);
     return label;
+}
+
+MemberDateField *MemberSheetFrame::addDateColumn(QHBoxLayout *row, const QString &label, const QString &objectName)
+{
+    auto *cell = new QVBoxLayout;
+    cell->setSpacing(6);
+    auto *caption = new QLabel(label, this);
+    AppTypography::setRole(caption, TextRole::captionStrong, TextTone::sub);
+    caption->setContentsMargins(0, 8, 0, 0);
+    auto *field = new MemberDateField(objectName, this);
+    cell->addWidget(caption);
+    cell->addWidget(field);
+    row->addLayout(cell, 1);
+    return field;
 }
 
 QLineEdit *MemberSheetFrame::input(const QString &hint, bool number, const QString &objectName)

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+class MemberDateField;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -21,6 +23,8 @@ public:
     QSize sizeHint() const override;
 
     QLabel *sectionLabel(const QString &text);
+    // A date field named objectName under its label, as a column of row.
+    MemberDateField *addDateColumn(QHBoxLayout *row, const QString &label, const QString &objectName);
     // A one-line input; a number input keeps only the leading digits with at most one point.
     QLineEdit *input(const QString &hint, bool number, const QString &objectName);
     QPushButton *confirmButton(const QString &text, const QString &objectName);

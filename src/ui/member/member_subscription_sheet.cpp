@@ -79,20 +79,8 @@ MemberSubscriptionSheet::MemberSubscriptionSheet(QString memberId, const std::op
 
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    const auto dateColumn = [this, dates](const QString &label, MemberDateField *field) {
-        auto *cell = new QVBoxLayout;
-        cell->setSpacing(6);
-        auto *caption = new QLabel(label, m_frame);
-        AppTypography::setRole(caption, TextRole::captionStrong, TextTone::sub);
-        caption->setContentsMargins(0, 8, 0, 0);
-        cell->addWidget(caption);
-        cell->addWidget(field);
-        dates->addLayout(cell, 1);
-    };
-    m_startField = new MemberDateField(QStringLiteral("memberSubscriptionStart"), m_frame);
-    m_endField = new MemberDateField(QStringLiteral("memberSubscriptionEnd"), m_frame);
-    dateColumn(texts->subscriptionStartDateLabel(), m_startField);
-    dateColumn(texts->subscriptionEndDateLabel(), m_endField);
+    m_startField = m_frame->addDateColumn(dates, texts->subscriptionStartDateLabel(), QStringLiteral("memberSubscriptionStart"));
+    m_endField = m_frame->addDateColumn(dates, texts->subscriptionEndDateLabel(), QStringLiteral("memberSubscriptionEnd"));
     connect(m_startField, &QPushButton::clicked, this, [this] { pickDate(true); });
     connect(m_endField, &QPushButton::clicked, this, [this] { pickDate(false); });
     column->addLayout(dates);

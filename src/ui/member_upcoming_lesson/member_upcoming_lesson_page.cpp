@@ -14,7 +14,6 @@
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +26,7 @@ MemberUpcomingLessonPage::MemberUpcomingLessonPage(const QVariantMap &arguments,
 {
     setObjectName(QStringLiteral("memberUpcomingLessonPage"));
     AppTheme::setLook(this, Look::page);
+    setClosesOnEscape(true);
     ServiceLocator::instance().put(m_logic);
     const auto texts = L();
 
@@ -42,11 +42,7 @@ MemberUpcomingLessonPage::MemberUpcomingLessonPage(const QVariantMap &arguments,
     connect(m_list, &RefreshList::refreshRequested, this, [this] { refreshFromList(); });
     connect(m_list, &RefreshList::loadMoreRequested, this, [this] { m_logic->onLoading(); });
 
-    m_loading = new QWidget;
-    auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *spinner = new Spinner(28, 3, m_loading);
-    spinner->setColor(AppThemeColors::current().primary);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_loading = Spinner::centred(28, 3, AppThemeColors::current().primary);
     m_error = errorView();
     m_empty = emptyView();
     m_body = new QStackedWidget(this);
@@ -132,15 +128,6 @@ QWidget *MemberUpcomingLessonPage::emptyView()
     layout->addWidget(text);
     layout->addStretch(3);
     return view;
-}
-
-void MemberUpcomingLessonPage::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    Page::keyPressEvent(event);
 }
 
 void MemberUpcomingLessonPage::refresh()

@@ -24,9 +24,6 @@ public:
     RefreshList *list() const { return m_list; }
     QWidget *currentBody() const;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void refresh();
     QCoro::Task<void> refreshFromList();

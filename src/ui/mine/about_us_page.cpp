@@ -99,11 +99,8 @@ AboutUsPage::AboutUsPage(const Clock &clock, QWidget *parent)
     auto *bar = new AppBar(texts->mineAboutUs(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
 
-    QScrollArea *scroll = ScrollColumn::area(this);
-    auto *content = new QWidget;
-    QVBoxLayout *column = ScrollColumn::column(content, contentMaxWidth, {16, 0, 16, 24}, 0);
+    QVBoxLayout *column = ScrollColumn::underBar(this, bar, contentMaxWidth, {16, 0, 16, 24}, 0);
     QWidget *inner = column->parentWidget();
-    scroll->setWidget(content);
 
     auto *header = new QWidget(inner);
     header->setFixedHeight(headerHeight);
@@ -151,12 +148,6 @@ AboutUsPage::AboutUsPage(const Clock &clock, QWidget *parent)
                           texts->settingPrivacyPolicy(), [] { LegalLinks::open(LegalLinks::privacy); });
     column->addWidget(card);
     column->addStretch(1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(scroll, 1);
 
     connect(m_icon, &TapArea::clicked, this, &AboutUsPage::onIconTap);
     getVersionInfo();

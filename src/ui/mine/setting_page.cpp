@@ -84,11 +84,8 @@ SettingPage::SettingPage(QWidget *parent)
 
     auto *bar = new AppBar(t->settingTitle(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
-    QScrollArea *scroll = ScrollColumn::area(this);
-    auto *content = new QWidget;
-    QVBoxLayout *column = ScrollColumn::column(content, contentMaxWidth, {16, 12, 16, 24}, 0);
+    QVBoxLayout *column = ScrollColumn::underBar(this, bar, contentMaxWidth, {16, 12, 16, 24}, 0);
     QWidget *inner = column->parentWidget();
-    scroll->setWidget(content);
 
     if (m_signedIn) {
         auto *devices = new SettingTile(QStringLiteral("settingDevices"), settingIcon(QStringLiteral("devices"), settingBlue),
@@ -152,12 +149,6 @@ SettingPage::SettingPage(QWidget *parent)
     }
     column->addWidget(section(t->settingAgreementSection(), legalTiles, inner));
     column->addStretch(1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(scroll, 1);
     setClosesOnEscape(true);
     refreshSubtitles();
 }

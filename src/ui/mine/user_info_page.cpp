@@ -116,11 +116,8 @@ UserInfoPage::UserInfoPage(MineLogic *logic, QWidget *parent)
     auto *bar = new AppBar(texts->mineUserInfoTitle(), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
 
-    QScrollArea *scroll = ScrollColumn::area(this);
-    auto *content = new QWidget;
-    QVBoxLayout *column = ScrollColumn::column(content, contentMaxWidth, {16, 20, 16, 24}, 0);
+    QVBoxLayout *column = ScrollColumn::underBar(this, bar, contentMaxWidth, {16, 20, 16, 24}, 0);
     QWidget *inner = column->parentWidget();
-    scroll->setWidget(content);
     column->addWidget(buildAvatarCard(inner));
     column->addSpacing(16);
     column->addWidget(buildInfoCard(inner));
@@ -133,12 +130,6 @@ UserInfoPage::UserInfoPage(MineLogic *logic, QWidget *parent)
     AppTypography::setRole(m_logout, TextRole::sheetTitle);
     column->addWidget(m_logout);
     column->addStretch(1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(scroll, 1);
 
     connect(m_avatarButton, &TapArea::clicked, m_logic, [this] { m_logic->pickAndUploadAvatar(); });
     connect(m_nicknameRow, &TapArea::clicked, this, [this] { editNickname(); });

@@ -23,14 +23,6 @@
 namespace {
 constexpr qreal recruitCardRadius = 16;
 
-QLabel *recruitCardLabel(const QString &text, TextRole role, TextTone tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, role, tone);
-    return label;
-}
-
 QLabel *recruitCardIcon(const QString &name, int size, const QColor &color)
 {
     auto *icon = new QLabel;
@@ -243,7 +235,7 @@ QWidget *RecruitActivityCard::buildHeader()
     bottom->setSpacing(4);
     const bool ended = a.status == RecruitValues::ended;
     bottom->addWidget(recruitCardIcon(ended ? QStringLiteral("event_busy") : QStringLiteral("clock"), 14, c.textSub));
-    auto *date = recruitCardLabel(dateText(a), TextRole::small, TextTone::sub);
+    auto *date = RecruitUi::label(dateText(a), TextRole::small, TextTone::sub);
     date->setObjectName(QStringLiteral("recruitCardDate"));
     bottom->addWidget(date);
     bottom->addStretch(1);
@@ -290,11 +282,11 @@ QWidget *RecruitActivityCard::buildStats()
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         const QString key = QLatin1String(cell.key);
-        auto *value = recruitCardLabel(RecruitActivityListLogic::formatCount(RecruitActivityListLogic::number(m_summary.stats, key)),
+        auto *value = RecruitUi::label(RecruitActivityListLogic::formatCount(RecruitActivityListLogic::number(m_summary.stats, key)),
                                        TextRole::labelBold, TextTone::primary);
         value->setObjectName(QStringLiteral("recruitStat_") + key);
         value->setAlignment(Qt::AlignCenter);
-        auto *label = recruitCardLabel(QString::fromUtf8(cell.label), TextRole::fine, TextTone::sub);
+        auto *label = RecruitUi::label(QString::fromUtf8(cell.label), TextRole::fine, TextTone::sub);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(value);
         column->addWidget(label);
@@ -320,7 +312,7 @@ QWidget *RecruitActivityCard::buildFunnel()
                                           2);
     first->setObjectName(QStringLiteral("recruitFunnelFirst"));
     AppTypography::setRole(first, TextRole::small, TextTone::sub);
-    auto *second = recruitCardLabel(QStringLiteral("有效线索 ") + n("validLeadCount") + QStringLiteral(" · 留资率 ")
+    auto *second = RecruitUi::label(QStringLiteral("有效线索 ") + n("validLeadCount") + QStringLiteral(" · 留资率 ")
                                         + RecruitActivityListLogic::rate(s, QStringLiteral("leadRate"))
                                         + QStringLiteral("% · 报名转化率 ")
                                         + RecruitActivityListLogic::rate(s, QStringLiteral("enrollmentRate")) + QStringLiteral("%"),
@@ -343,13 +335,13 @@ QWidget *RecruitActivityCard::buildFooter()
         footer->setMinimumHeight(36);
         auto *row = new QHBoxLayout(footer);
         row->setContentsMargins(4, 0, 0, 0);
-        auto *total = recruitCardLabel(QStringLiteral("共") + QString::number(RecruitActivityListLogic::number(m_summary.stats, QStringLiteral("enrolledCount")))
+        auto *total = RecruitUi::label(QStringLiteral("共") + QString::number(RecruitActivityListLogic::number(m_summary.stats, QStringLiteral("enrolledCount")))
                                            + QStringLiteral("人报名"),
                                        TextRole::caption, TextTone::sub);
         total->setObjectName(QStringLiteral("recruitCardEnrolledTotal"));
         row->addWidget(total);
         row->addStretch(1);
-        row->addWidget(recruitCardLabel(QStringLiteral("查看线索"), TextRole::captionStrong, TextTone::accent));
+        row->addWidget(RecruitUi::label(QStringLiteral("查看线索"), TextRole::captionStrong, TextTone::accent));
         row->addWidget(recruitCardIcon(QStringLiteral("chevron"), 16, c.primary));
         connect(footer, &TapArea::clicked, this, &RecruitActivityCard::leadsRequested);
         return footer;

@@ -103,10 +103,8 @@ protected:
 
 QLabel *editorFormLabel(const QString &text, TextRole role, TextTone tone)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = RecruitUi::label(text, role, tone);
     label->setWordWrap(true);
-    AppTypography::setRole(label, role, tone);
     return label;
 }
 

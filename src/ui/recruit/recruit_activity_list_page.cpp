@@ -45,27 +45,7 @@ constexpr int recruitListFabRoom = 88;
 
 using RecruitHomeParts::recruitIconPath;
 
-QPushButton *recruitListBarAction(const QString &name, const QString &icon, const QString &tip)
-{
-    auto *button = new QPushButton;
-    button->setObjectName(name);
-    button->setProperty("role", QStringLiteral("text"));
-    button->setAccessibleName(tip);
-    button->setToolTip(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(SvgIcon::pixmap(recruitIconPath(icon), QSize(22, 22), 2.0, AppThemeColors::current().textPrimary)));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    return button;
-}
 
-QLabel *recruitListLabel(const QString &text, TextRole role, TextTone tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, role, tone);
-    return label;
-}
 } // namespace
 
 RecruitActivityListPage::RecruitActivityListPage(QWidget *parent)
@@ -88,15 +68,15 @@ RecruitActivityListPage::RecruitActivityListPage(QWidget *parent)
     // The field takes the title's place while the search is open.
     static_cast<QHBoxLayout *>(m_bar->layout())->insertWidget(2, m_search, 1);
     connect(m_search, &QLineEdit::textChanged, m_logic, &RecruitActivityListLogic::setSearchText);
-    m_searchButton = recruitListBarAction(QStringLiteral("recruitListSearchAction"), QStringLiteral("search"),
+    m_searchButton = RecruitUi::barAction(QStringLiteral("recruitListSearchAction"), QStringLiteral("search"),
                                           QStringLiteral("搜索活动"));
     connect(m_searchButton, &QPushButton::clicked, this, &RecruitActivityListPage::toggleSearch);
     m_bar->addAction(m_searchButton);
-    auto *refresh = recruitListBarAction(QStringLiteral("recruitListRefreshAction"), QStringLiteral("refresh"),
+    auto *refresh = RecruitUi::barAction(QStringLiteral("recruitListRefreshAction"), QStringLiteral("refresh"),
                                          QStringLiteral("刷新 (F5)"));
     connect(refresh, &QPushButton::clicked, this, &RecruitActivityListPage::reload);
     m_bar->addAction(refresh);
-    auto *profile = recruitListBarAction(QStringLiteral("recruitListProfileAction"), QStringLiteral("account"),
+    auto *profile = RecruitUi::barAction(QStringLiteral("recruitListProfileAction"), QStringLiteral("account"),
                                          QStringLiteral("老师公开主页"));
     connect(profile, &QPushButton::clicked, this, [this] { open(teacherProfilePage(), false); });
     m_bar->addAction(profile);
@@ -109,25 +89,14 @@ RecruitActivityListPage::RecruitActivityListPage(QWidget *parent)
     connect(escape, &QShortcut::activated, this, &RecruitActivityListPage::toggleSearch);
 
     m_body = new QStackedWidget(this);
-    auto *waiting = new QWidget(m_body);
-    auto *waitingLayout = new QVBoxLayout(waiting);
-    auto *spinner = new Spinner(36, 4, waiting);
-    spinner->setObjectName(QStringLiteral("recruitListSpinner"));
-    spinner->setColor(AppThemeColors::current().primary);
-    waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(waiting);
+    m_body->addWidget(Spinner::centred(36, 4, AppThemeColors::current().primary, QStringLiteral("recruitListSpinner")));
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecruitActivityListPage::fillRows);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RecruitActivityListPage::fillRows);
 
-    m_create = new QPushButton(this);
-    m_create->setObjectName(QStringLiteral("recruitListCreate"));
-    m_create->setToolTip(QStringLiteral("创建活动"));
-    m_create->setAccessibleName(QStringLiteral("创建活动"));
-    m_create->setCursor(Qt::PointingHandCursor);
-    AppTheme::setLook(m_create, Look::primaryButton);
+    m_create = RecruitUi::floatingButton(QStringLiteral("recruitListCreate"), QStringLiteral("创建活动"), this);
     connect(m_create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     connect(m_logic, &RecruitActivityListLogic::changed, this, &RecruitActivityListPage::rebuild);
@@ -200,23 +169,7 @@ void RecruitActivityListPage::resizeEvent(QResizeEvent *event)
 
 void RecruitActivityListPage::placeCreateButton()
 {
-    const AppThemeColors &c = AppThemeColors::current();
-    const QIcon add(SvgIcon::pixmap(recruitIconPath(QStringLiteral("add")), QSize(22, 22), 2.0, AppTheme::onPrimary(AppTheme::isDark())));
-    m_create->setIcon(add);
-    m_create->setIconSize(QSize(22, 22));
-    if (m_wide) {
-        m_create->setText(QStringLiteral("创建活动"));
-        m_create->setFixedSize(132, 52);
-        m_create->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; }"));
-    } else {
-        m_create->setText(QString());
-        m_create->setFixedSize(56, 56);
-        m_create->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; padding: 0; }"));
-    }
-    Q_UNUSED(c);
-    const int edge = m_wide ? 28 : 20;
-    m_create->move(width() - m_create->width() - edge, height() - m_create->height() - edge);
-    m_create->raise();
+    RecruitUi::placeFloatingButton(m_create, QStringLiteral("创建活动"), m_wide);
 }
 
 void RecruitActivityListPage::rebuild()
@@ -232,26 +185,19 @@ void RecruitActivityListPage::rebuild()
 QWidget *RecruitActivityListPage::buildStateView(const QString &icon, const QString &title, const QString &text,
                                                  QWidget *action)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     auto *view = new QWidget;
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(24, 48, 24, 24);
     column->setSpacing(12);
-    auto *picture = new QLabel;
-    picture->setFixedSize(72, 72);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setAttribute(Qt::WA_StyledBackground);
-    picture->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 36px; }").arg(SheetParts::css(c.primarySoft)));
-    picture->setPixmap(SvgIcon::pixmap(recruitIconPath(icon), QSize(34, 34), devicePixelRatioF(), c.primary));
-    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addWidget(RecruitUi::statePicture(icon, devicePixelRatioF()), 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
-        auto *heading = recruitListLabel(title, TextRole::nameTitle, TextTone::primary);
+        auto *heading = RecruitUi::label(title, TextRole::nameTitle, TextTone::primary);
         heading->setObjectName(QStringLiteral("recruitListStateTitle"));
         heading->setAlignment(Qt::AlignCenter);
         heading->setWordWrap(true);
         column->addWidget(heading);
     }
-    auto *body = recruitListLabel(text, TextRole::bodySmall, TextTone::sub);
+    auto *body = RecruitUi::label(text, TextRole::bodySmall, TextTone::sub);
     body->setObjectName(QStringLiteral("recruitListStateText"));
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
@@ -387,26 +333,9 @@ void RecruitActivityListPage::fillRows()
 {
     if (!m_rows || m_pending.isEmpty() || !m_content)
         return;
-    QWidget *rows = m_rows->parentWidget();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    // A screen's height beyond what shows is made ahead.
-    const int wanted = bar->value() + 2 * std::max(m_scroll->viewport()->height(), 1);
-    while (!m_pending.isEmpty()) {
-        m_content->layout()->activate();
-        const int made = m_rows->count();
-        if (made > 0 && rows->mapTo(m_content, QPoint(0, rows->height())).y() > wanted)
-            break;
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
-        const int perRow = m_wide ? 2 : 1;
-        for (int i = 0; i < perRow; ++i) {
-            if (m_pending.isEmpty()) {
-                // A lone last card keeps the left half.
-                line->addWidget(new QWidget, 1);
-                continue;
-            }
+    RecruitUi::fillCardRows(
+        m_content, m_scroll, m_rows, m_wide ? 2 : 1, [this] { return !m_pending.isEmpty(); },
+        [this]() -> QWidget * {
             const RecruitActivitySummary summary = m_pending.takeFirst();
             auto *card = new RecruitActivityCard(summary, m_logic->isExpanded(summary.activity.id));
             connect(card, &RecruitActivityCard::leadsRequested, this,
@@ -417,11 +346,9 @@ void RecruitActivityListPage::fillRows()
                 m_logic->toggleExpanded(summary.activity.id);
                 QTimer::singleShot(0, this, &RecruitActivityListPage::rebuildList);
             });
-            line->addWidget(card, 1, Qt::AlignTop);
-        }
-        m_rows->addWidget(row);
-        rows->adjustSize();
-    }
+            return card;
+        },
+        {}, Qt::AlignTop);
 }
 
 QCoro::Task<void> RecruitActivityListPage::open(Page *page, bool reloadAfter)
@@ -467,7 +394,7 @@ QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary su
         column->setContentsMargins(12, 16, 12, 16);
         column->setSpacing(2);
         if (wide) {
-            auto *title = recruitListLabel(QStringLiteral("活动操作"), TextRole::dialogTitle, TextTone::primary);
+            auto *title = RecruitUi::label(QStringLiteral("活动操作"), TextRole::dialogTitle, TextTone::primary);
             title->setContentsMargins(12, 0, 12, 8);
             column->addWidget(title);
         } else {

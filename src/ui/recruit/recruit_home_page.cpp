@@ -43,27 +43,7 @@ constexpr int recruitHomeToolsRowHeight = 220;
 
 using RecruitHomeParts::recruitIconPath;
 
-QPushButton *recruitHomeBarAction(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setProperty("role", QStringLiteral("text"));
-    button->setAccessibleName(tip);
-    button->setToolTip(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(SvgIcon::pixmap(recruitIconPath(icon), QSize(22, 22), 2.0, AppThemeColors::current().textPrimary)));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    return button;
-}
 
-QLabel *recruitHomeLabel(const QString &text, TextRole role, TextTone tone, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, role, tone);
-    return label;
-}
 } // namespace
 
 RecruitHomePage::RecruitHomePage(QWidget *parent)
@@ -77,12 +57,12 @@ RecruitHomePage::RecruitHomePage(QWidget *parent)
     layout->setSpacing(0);
     auto *bar = new AppBar(QStringLiteral("招生工具"), this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
-    auto *refresh = recruitHomeBarAction(QStringLiteral("recruit_refresh_action"), QStringLiteral("refresh"),
-                                         QStringLiteral("刷新 (F5)"), bar);
+    auto *refresh = RecruitUi::barAction(QStringLiteral("recruit_refresh_action"), QStringLiteral("refresh"),
+                                         QStringLiteral("刷新 (F5)"), {}, bar);
     connect(refresh, &QPushButton::clicked, this, &RecruitHomePage::reload);
     bar->addAction(refresh);
-    auto *add = recruitHomeBarAction(QStringLiteral("recruit_add_activity_action"), QStringLiteral("add_circle"),
-                                     QStringLiteral("添加活动"), bar);
+    auto *add = RecruitUi::barAction(QStringLiteral("recruit_add_activity_action"), QStringLiteral("add_circle"),
+                                     QStringLiteral("添加活动"), {}, bar);
     connect(add, &QPushButton::clicked, this, [this] { open(activityEditorPage()); });
     bar->addAction(add);
     layout->addWidget(bar);
@@ -92,13 +72,7 @@ RecruitHomePage::RecruitHomePage(QWidget *parent)
     connect(f5, &QShortcut::activated, this, &RecruitHomePage::reload);
 
     m_body = new QStackedWidget(this);
-    auto *waiting = new QWidget(m_body);
-    auto *waitingLayout = new QVBoxLayout(waiting);
-    auto *spinner = new Spinner(36, 4, waiting);
-    spinner->setObjectName(QStringLiteral("recruitHomeSpinner"));
-    spinner->setColor(AppThemeColors::current().primary);
-    waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(waiting);
+    m_body->addWidget(Spinner::centred(36, 4, AppThemeColors::current().primary, QStringLiteral("recruitHomeSpinner")));
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
@@ -249,7 +223,7 @@ QWidget *RecruitHomePage::buildErrorCard(const QString &message)
     icon->setPixmap(SvgIcon::pixmap(recruitIconPath(QStringLiteral("cloud_off")), QSize(22, 22), devicePixelRatioF(),
                                     AppThemeColors::current().danger));
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *text = recruitHomeLabel(message, TextRole::bodySmall, TextTone::danger);
+    auto *text = RecruitUi::label(message, TextRole::bodySmall, TextTone::danger);
     text->setObjectName(QStringLiteral("recruitHomeErrorText"));
     text->setWordWrap(true);
     row->addWidget(text, 1);
@@ -282,10 +256,10 @@ QWidget *RecruitHomePage::buildFigures()
     for (const auto &figure : figures) {
         auto *cell = new QVBoxLayout;
         cell->setSpacing(4);
-        auto *number = recruitHomeLabel(QString::number(figure.value), TextRole::figureHeavy, figure.tone);
+        auto *number = RecruitUi::label(QString::number(figure.value), TextRole::figureHeavy, figure.tone);
         number->setObjectName(QLatin1String(figure.name));
         number->setAlignment(Qt::AlignCenter);
-        auto *label = recruitHomeLabel(QString::fromUtf8(figure.label), TextRole::caption, TextTone::sub);
+        auto *label = RecruitUi::label(QString::fromUtf8(figure.label), TextRole::caption, TextTone::sub);
         label->setAlignment(Qt::AlignCenter);
         cell->addWidget(number);
         cell->addWidget(label);
@@ -308,9 +282,9 @@ QWidget *RecruitHomePage::buildMainCard()
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcon::pixmap(recruitIconPath(QStringLiteral("campaign")), QSize(26, 26), devicePixelRatioF(), white));
     titleRow->addWidget(icon);
-    titleRow->addWidget(recruitHomeLabel(QStringLiteral("招生活动"), TextRole::cardTitle, TextTone::onImage), 1);
+    titleRow->addWidget(RecruitUi::label(QStringLiteral("招生活动"), TextRole::cardTitle, TextTone::onImage), 1);
     layout->addLayout(titleRow);
-    auto *text = recruitHomeLabel(QStringLiteral("查看活动、分享海报，并跟进每个活动带来的招生线索"), TextRole::bodySmall,
+    auto *text = RecruitUi::label(QStringLiteral("查看活动、分享海报，并跟进每个活动带来的招生线索"), TextRole::bodySmall,
                                   TextTone::onImageSub);
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -372,8 +346,8 @@ QCoro::Task<void> RecruitHomePage::maybeShowTutorialPrompt()
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
-    layout->addWidget(recruitHomeLabel(QStringLiteral("先了解招生工具"), TextRole::alertTitle, TextTone::primary));
-    auto *text = recruitHomeLabel(QStringLiteral("首次使用可以先查看图文流程，快速了解老师主页、活动发布、海报分享和线索跟进。"),
+    layout->addWidget(RecruitUi::label(QStringLiteral("先了解招生工具"), TextRole::alertTitle, TextTone::primary));
+    auto *text = RecruitUi::label(QStringLiteral("首次使用可以先查看图文流程，快速了解老师主页、活动发布、海报分享和线索跟进。"),
                                   TextRole::bodySmall, TextTone::sub);
     text->setWordWrap(true);
     layout->addWidget(text);

@@ -23,14 +23,6 @@
 namespace {
 constexpr qreal recruitLeadCardRadius = 12;
 
-QLabel *recruitLeadCardLabel(const QString &text, TextRole role, TextTone tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, role, tone);
-    return label;
-}
-
 // An action drawn as an icon and a text in blue, without a frame.
 QPushButton *recruitLeadAction(const QString &objectName, const QString &icon, const QString &text)
 {
@@ -72,7 +64,7 @@ RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
         auto *flow = new FlowLayout(tagBox, 6, 6);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &tag : tags) {
-            auto *chip = recruitLeadCardLabel(tag, TextRole::small, TextTone::sub);
+            auto *chip = RecruitUi::label(tag, TextRole::small, TextTone::sub);
             chip->setObjectName(QStringLiteral("recruitLeadTag"));
             chip->setAttribute(Qt::WA_StyledBackground);
             chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
@@ -102,7 +94,7 @@ RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
         auto *icon = new QLabel;
         icon->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("calendar")), QSize(14, 14), 2.0, c.warn));
         row->addWidget(icon);
-        auto *text = recruitLeadCardLabel(QStringLiteral("下次跟进 ") + next, TextRole::caption, TextTone::warn);
+        auto *text = RecruitUi::label(QStringLiteral("下次跟进 ") + next, TextRole::caption, TextTone::warn);
         text->setObjectName(QStringLiteral("recruitLeadNextFollow"));
         row->addWidget(text, 1);
         column->addWidget(line);
@@ -138,7 +130,7 @@ QWidget *RecruitLeadCard::buildHeader()
     name->setObjectName(QStringLiteral("recruitLeadName"));
     AppTypography::setRole(name, TextRole::nameTitle, TextTone::primary);
     row->addWidget(name, 1);
-    auto *badge = recruitLeadCardLabel(RecruitValues::leadStatusLabel(m_lead.status), TextRole::badge, TextTone::primary);
+    auto *badge = RecruitUi::label(RecruitValues::leadStatusLabel(m_lead.status), TextRole::badge, TextTone::primary);
     badge->setObjectName(QStringLiteral("recruitLeadStatusBadge"));
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; }")

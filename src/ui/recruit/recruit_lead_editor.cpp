@@ -185,17 +185,24 @@ QCoro::Task<void> RecruitLeadEditor::save()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (co_await settle(failure, self, sheet, list))
+        RecruitToast::success(QStringLiteral("线索已保存"));
+}
+
+QCoro::Task<bool> RecruitLeadEditor::settle(std::exception_ptr failure, QPointer<RecruitLeadEditor> self,
+                                            QPointer<ModalSheet> sheet, QPointer<RecruitLeadListLogic> list)
+{
     if (failure) {
         RecruitToast::error(RecruitLeadListLogic::failureText(failure));
         if (self)
             self->setBusy(false);
-        co_return;
+        co_return false;
     }
     if (sheet)
         sheet->finish(true);
     if (list)
         co_await list->load();
-    RecruitToast::success(QStringLiteral("线索已保存"));
+    co_return true;
 }
 
 QCoro::Task<void> RecruitLeadEditor::remove()
@@ -226,16 +233,7 @@ QCoro::Task<void> RecruitLeadEditor::remove()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
-        if (self)
-            self->setBusy(false);
-        co_return;
-    }
-    if (sheet)
-        sheet->finish(true);
-    if (list)
-        co_await list->load();
+    co_await settle(failure, self, sheet, list);
 }
 
 QCoro::Task<void> RecruitLeadEditor::open(QWidget *context, RecruitLeadListLogic *list, std::optional<RecruitLead> lead)

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 class ModalSheet;
@@ -34,6 +35,10 @@ public:
 private:
     QWidget *buildForm();
     void setBusy(bool busy);
+    // After a save or delete: a failure is shown and frees the form; else the sheet closes and
+    // the list reloads. True when it went through.
+    static QCoro::Task<bool> settle(std::exception_ptr failure, QPointer<RecruitLeadEditor> self,
+                                    QPointer<ModalSheet> sheet, QPointer<RecruitLeadListLogic> list);
 
     RecruitLead m_lead;
     bool m_editing;

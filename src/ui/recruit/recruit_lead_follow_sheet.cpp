@@ -29,13 +29,6 @@ namespace {
 // The share of the window's height the sheet takes as a bottom sheet.
 constexpr double recruitFollowSheetShare = 0.82;
 
-QLabel *recruitFollowLabel(const QString &text, TextRole role, TextTone tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, role, tone);
-    return label;
-}
 } // namespace
 
 RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *sheet)
@@ -68,7 +61,7 @@ RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *she
     head->addWidget(close);
     column->addLayout(head);
 
-    auto *hint = recruitFollowLabel(QStringLiteral("每次沟通或状态变化单独保存，历史内容不会被后续备注覆盖。"), TextRole::caption, TextTone::sub);
+    auto *hint = RecruitUi::label(QStringLiteral("每次沟通或状态变化单独保存，历史内容不会被后续备注覆盖。"), TextRole::caption, TextTone::sub);
     hint->setWordWrap(true);
     column->addWidget(hint);
     m_note = RecruitLeadParts::textArea(QStringLiteral("recruitFollowNote"), QString(),
@@ -86,7 +79,7 @@ RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *she
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     column->addWidget(m_save);
 
-    column->addWidget(recruitFollowLabel(QStringLiteral("历史记录"), TextRole::captionStrong, TextTone::primary));
+    column->addWidget(RecruitUi::label(QStringLiteral("历史记录"), TextRole::captionStrong, TextTone::primary));
     auto *scroll = ScrollColumn::area();
     scroll->setObjectName(QStringLiteral("recruitFollowHistoryScroll"));
     scroll->setWidgetResizable(true);
@@ -182,7 +175,7 @@ void RecruitLeadFollowSheet::rebuildHistory()
         connect(retry, &QPushButton::clicked, this, [this] { load(); });
         m_history->addWidget(retry, 0, Qt::AlignHCenter);
     } else if (m_records.isEmpty()) {
-        auto *empty = recruitFollowLabel(QStringLiteral("还没有跟进记录"), TextRole::caption, TextTone::sub);
+        auto *empty = RecruitUi::label(QStringLiteral("还没有跟进记录"), TextRole::caption, TextTone::sub);
         empty->setObjectName(QStringLiteral("recruitFollowEmpty"));
         m_history->addWidget(empty, 0, Qt::AlignHCenter);
     } else {
@@ -204,20 +197,20 @@ QWidget *RecruitLeadFollowSheet::buildRecord(const RecruitLeadFollowRecord &reco
     column->setSpacing(4);
     auto *top = new QHBoxLayout;
     const QDateTime created = QDateTime::fromMSecsSinceEpoch(record.createDate);
-    auto *when = recruitFollowLabel(recruitDateText(created, true), TextRole::small, TextTone::sub);
+    auto *when = RecruitUi::label(recruitDateText(created, true), TextRole::small, TextTone::sub);
     when->setObjectName(QStringLiteral("recruitFollowRecordTime"));
     top->addWidget(when, 1);
-    auto *status = recruitFollowLabel(RecruitValues::leadStatusLabel(record.status), TextRole::small, TextTone::accent);
+    auto *status = RecruitUi::label(RecruitValues::leadStatusLabel(record.status), TextRole::small, TextTone::accent);
     status->setObjectName(QStringLiteral("recruitFollowRecordStatus"));
     top->addWidget(status);
     column->addLayout(top);
-    auto *content = recruitFollowLabel(record.content, TextRole::bodySmall, TextTone::primary);
+    auto *content = RecruitUi::label(record.content, TextRole::bodySmall, TextTone::primary);
     content->setObjectName(QStringLiteral("recruitFollowRecordContent"));
     content->setWordWrap(true);
     column->addWidget(content);
     const QString next = recruitDateText(record.nextFollowDate);
     if (!next.isEmpty()) {
-        auto *line = recruitFollowLabel(QStringLiteral("下次跟进：") + next, TextRole::small, TextTone::warn);
+        auto *line = RecruitUi::label(QStringLiteral("下次跟进：") + next, TextRole::small, TextTone::warn);
         line->setObjectName(QStringLiteral("recruitFollowRecordNext"));
         column->addWidget(line);
     }

@@ -54,16 +54,8 @@ RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QStrin
     layout->setSpacing(0);
     m_bar = new AppBar(QString(), this);
     connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
-    auto *refresh = new QPushButton;
-    refresh->setObjectName(QStringLiteral("recruitLeadsRefresh"));
-    refresh->setProperty("role", QStringLiteral("text"));
-    refresh->setToolTip(QStringLiteral("刷新 (F5)"));
-    refresh->setAccessibleName(QStringLiteral("刷新"));
-    refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("refresh")), QSize(22, 22), 2.0,
-                                           AppThemeColors::current().textPrimary)));
-    refresh->setIconSize(QSize(22, 22));
-    refresh->setFixedSize(40, 40);
+    auto *refresh = RecruitUi::barAction(QStringLiteral("recruitLeadsRefresh"), QStringLiteral("refresh"),
+                                         QStringLiteral("刷新 (F5)"), QStringLiteral("刷新"));
     connect(refresh, &QPushButton::clicked, this, &RecruitLeadListPage::reload);
     m_bar->addAction(refresh);
     layout->addWidget(m_bar);
@@ -90,25 +82,14 @@ RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QStrin
     layout->addWidget(chipBar);
 
     m_body = new QStackedWidget(this);
-    auto *waiting = new QWidget(m_body);
-    auto *waitingLayout = new QVBoxLayout(waiting);
-    auto *spinner = new Spinner(36, 4, waiting);
-    spinner->setObjectName(QStringLiteral("recruitLeadsSpinner"));
-    spinner->setColor(AppThemeColors::current().primary);
-    waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(waiting);
+    m_body->addWidget(Spinner::centred(36, 4, AppThemeColors::current().primary, QStringLiteral("recruitLeadsSpinner")));
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecruitLeadListPage::fillRows);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RecruitLeadListPage::fillRows);
 
-    m_add = new QPushButton(this);
-    m_add->setObjectName(QStringLiteral("recruitLeadsAdd"));
-    m_add->setToolTip(QStringLiteral("添加线索"));
-    m_add->setAccessibleName(QStringLiteral("添加线索"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    AppTheme::setLook(m_add, Look::primaryButton);
+    m_add = RecruitUi::floatingButton(QStringLiteral("recruitLeadsAdd"), QStringLiteral("添加线索"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { showLeadEditor(); });
 
     connect(m_logic, &RecruitLeadListLogic::changed, this, &RecruitLeadListPage::rebuild);
@@ -150,22 +131,8 @@ void RecruitLeadListPage::updateTitle()
 
 void RecruitLeadListPage::placeAddButton()
 {
-    m_add->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("add")), QSize(22, 22), 2.0,
-                                         AppTheme::onPrimary(AppTheme::isDark()))));
-    m_add->setIconSize(QSize(22, 22));
-    if (m_wide) {
-        m_add->setText(QStringLiteral("添加线索"));
-        m_add->setFixedSize(132, 52);
-        m_add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; }"));
-    } else {
-        m_add->setText(QString());
-        m_add->setFixedSize(56, 56);
-        m_add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; padding: 0; }"));
-    }
     m_add->setEnabled(!m_logic->isLoading());
-    const int edge = m_wide ? 28 : 20;
-    m_add->move(width() - m_add->width() - edge, height() - m_add->height() - edge);
-    m_add->raise();
+    RecruitUi::placeFloatingButton(m_add, QStringLiteral("添加线索"), m_wide);
 }
 
 void RecruitLeadListPage::rebuild()
@@ -235,33 +202,22 @@ void RecruitLeadListPage::rebuildChips()
 QWidget *RecruitLeadListPage::buildStateView(const QString &name, const QString &icon, const QString &text,
                                              const QString &detail, QWidget *action)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     auto *view = new QWidget;
     view->setObjectName(name);
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(24, 56, 24, 24);
     column->setSpacing(12);
-    auto *picture = new QLabel;
-    picture->setFixedSize(72, 72);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setAttribute(Qt::WA_StyledBackground);
-    picture->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 36px; }").arg(SheetParts::css(c.primarySoft)));
-    picture->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(34, 34), devicePixelRatioF(), c.primary));
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    auto *heading = new QLabel(text);
+    column->addWidget(RecruitUi::statePicture(icon, devicePixelRatioF()), 0, Qt::AlignHCenter);
+    auto *heading = RecruitUi::label(text, detail.isEmpty() ? TextRole::bodySmall : TextRole::nameTitle,
+                                     detail.isEmpty() ? TextTone::sub : TextTone::primary);
     heading->setObjectName(QStringLiteral("recruitLeadsStateText"));
-    heading->setTextFormat(Qt::PlainText);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
-    AppTypography::setRole(heading, detail.isEmpty() ? TextRole::bodySmall : TextRole::nameTitle,
-                           detail.isEmpty() ? TextTone::sub : TextTone::primary);
     column->addWidget(heading);
     if (!detail.isEmpty()) {
-        auto *body = new QLabel(detail);
-        body->setTextFormat(Qt::PlainText);
+        auto *body = RecruitUi::label(detail, TextRole::bodySmall, TextTone::sub);
         body->setAlignment(Qt::AlignCenter);
         body->setWordWrap(true);
-        AppTypography::setRole(body, TextRole::bodySmall, TextTone::sub);
         column->addWidget(body);
     }
     if (action)
@@ -312,36 +268,18 @@ void RecruitLeadListPage::fillRows()
 {
     if (!m_rows || m_pending.isEmpty() || !m_content)
         return;
-    QWidget *rows = m_rows->parentWidget();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    // A screen's height beyond what shows is made ahead.
-    const int wanted = bar->value() + 2 * std::max(m_scroll->viewport()->height(), 1);
-    while (!m_pending.isEmpty()) {
-        m_content->layout()->activate();
-        if (m_rows->count() > 0 && rows->mapTo(m_content, QPoint(0, rows->height())).y() > wanted)
-            break;
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("recruitLeadRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
-        for (int i = 0; i < (m_wide ? 2 : 1); ++i) {
-            if (m_pending.isEmpty()) {
-                // An odd last card keeps the left half only.
-                line->addWidget(new QWidget, 1);
-                continue;
-            }
+    RecruitUi::fillCardRows(
+        m_content, m_scroll, m_rows, m_wide ? 2 : 1, [this] { return !m_pending.isEmpty(); },
+        [this]() -> QWidget * {
             const RecruitLead lead = m_pending.takeFirst();
             auto *card = new RecruitLeadCard(lead);
             connect(card, &TapArea::clicked, this, [this, lead] { showLeadEditor(lead); });
             connect(card, &RecruitLeadCard::phoneRequested, this, [this, lead] { callLead(lead); });
             connect(card, &RecruitLeadCard::followRequested, this, [this, lead] { showFollowHistory(lead); });
             connect(card, &RecruitLeadCard::convertRequested, this, [this, lead] { convertToMember(lead); });
-            line->addWidget(card, 1);
-        }
-        m_rows->addWidget(row);
-        rows->adjustSize();
-    }
+            return card;
+        },
+        QStringLiteral("recruitLeadRow"));
 }
 
 QCoro::Task<void> RecruitLeadListPage::showLeadEditor(std::optional<RecruitLead> lead)

@@ -1,8 +1,10 @@
 #include "ui/recruit/recruit_light_parts.h"
 
 #include "ui/recruit/recruit_home_parts.h"
+#include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/sheet_parts.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/svg_icon.h"
@@ -45,14 +47,6 @@ void RecruitLightParts::applyLightLook(QWidget *widget, const QString &extraRule
     widget->setStyleSheet(AppTheme::styleSheet(light, false) + extraRules);
 }
 
-QLabel *RecruitLightParts::label(const QString &text, TextRole role, TextTone tone)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, role, tone);
-    return label;
-}
-
 QPushButton *RecruitLightParts::outlinedButton(const QString &text, const QString &icon)
 {
     return recruitLightButton(text, icon, false);
@@ -65,13 +59,7 @@ QPushButton *RecruitLightParts::filledButton(const QString &text, const QString 
 
 QWidget *RecruitLightParts::loadingView(const QString &name)
 {
-    auto *view = new QWidget;
-    auto *layout = new QVBoxLayout(view);
-    auto *spinner = new Spinner(36, 4, view);
-    spinner->setObjectName(name);
-    spinner->setColor(AppThemeColors::light().primary);
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
-    return view;
+    return Spinner::centred(36, 4, AppThemeColors::light().primary, name);
 }
 
 QWidget *RecruitLightParts::errorView(const QString &name, QLabel **text, QPushButton **retry)
@@ -86,7 +74,7 @@ QWidget *RecruitLightParts::errorView(const QString &name, QLabel **text, QPushB
     icon->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("cloud_off")), QSize(48, 48), 2.0,
                                     AppThemeColors::light().textMute));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    *text = label(QString(), TextRole::bodySmall, TextTone::sub);
+    *text = RecruitUi::label(QString(), TextRole::bodySmall, TextTone::sub);
     (*text)->setObjectName(name + QStringLiteral("Text"));
     (*text)->setWordWrap(true);
     (*text)->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/theme/app_typography.h"
-
 #include <QString>
 
 class QLabel;
@@ -13,7 +11,6 @@ class QWidget;
 namespace RecruitLightParts {
 // Gives a subtree the light palette and the light theme's style rules (tones, looks).
 void applyLightLook(QWidget *widget, const QString &extraRules = {});
-QLabel *label(const QString &text, TextRole role, TextTone tone);
 // An outlined button in the light primary colour with a leading icon.
 QPushButton *outlinedButton(const QString &text, const QString &icon);
 // A filled button in the light primary colour with a leading icon.

@@ -4,6 +4,7 @@
 #include "core/service/media_image_loader.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/sheet_parts.h"
@@ -38,8 +39,8 @@ RecruitMediaTile::RecruitMediaTile(const RecruitTeacherMedia &media, QWidget *pa
     , m_media(media)
     , m_placeholder(new QWidget(this))
     , m_placeholderIcon(new QLabel)
-    , m_placeholderText(RecruitLightParts::label(QString(), TextRole::small, TextTone::onImage))
-    , m_badge(RecruitLightParts::label(RecruitValues::auditStatusLabel(media.auditStatus), TextRole::badge, TextTone::primary))
+    , m_placeholderText(RecruitUi::label(QString(), TextRole::small, TextTone::onImage))
+    , m_badge(RecruitUi::label(RecruitValues::auditStatusLabel(media.auditStatus), TextRole::badge, TextTone::primary))
     , m_delete(new QPushButton(this))
 {
     setObjectName(QStringLiteral("recruitMediaTile"));

@@ -4,6 +4,7 @@
 #include "core/bean/recruit/recruit_values.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/avatar_view.h"
@@ -26,7 +27,7 @@ constexpr int promoterCardAvatar = 40;
 // A small label on a tinted round-cornered ground.
 QLabel *promoterCardChip(const QString &text, TextRole role, const QColor &ink, const QColor &ground)
 {
-    auto *chip = RecruitLightParts::label(text, role, TextTone::primary);
+    auto *chip = RecruitUi::label(text, role, TextTone::primary);
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
                             .arg(SheetParts::css(ink), SheetParts::css(ground)));
     return chip;
@@ -49,7 +50,7 @@ RecruitPromoterCard::RecruitPromoterCard(const RecruitPromoterSummary &summary, 
     column->setSpacing(10);
     column->addWidget(buildHeader(promoter, canManage));
     if (!promoter.promoterRemark.isEmpty()) {
-        auto *remark = RecruitLightParts::label(promoter.promoterRemark, TextRole::bodySmall, TextTone::primary);
+        auto *remark = RecruitUi::label(promoter.promoterRemark, TextRole::bodySmall, TextTone::primary);
         remark->setObjectName(QStringLiteral("recruitPromoterRemark"));
         remark->setWordWrap(true);
         column->addWidget(remark);
@@ -75,7 +76,7 @@ RecruitPromoterCard::RecruitPromoterCard(const RecruitPromoterSummary &summary, 
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(12);
-    auto *rates = RecruitLightParts::label(ratesText(summary.stats), TextRole::small, TextTone::sub);
+    auto *rates = RecruitUi::label(ratesText(summary.stats), TextRole::small, TextTone::sub);
     rates->setObjectName(QStringLiteral("recruitPromoterRates"));
     rates->setWordWrap(true);
     footer->addWidget(rates, 1);
@@ -126,7 +127,7 @@ QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    auto *avatar = RecruitLightParts::label(avatarText(promoter.promoterName), TextRole::bodyBold, TextTone::primary);
+    auto *avatar = RecruitUi::label(avatarText(promoter.promoterName), TextRole::bodyBold, TextTone::primary);
     avatar->setObjectName(QStringLiteral("recruitPromoterAvatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(promoterCardAvatar, promoterCardAvatar);
@@ -153,7 +154,7 @@ QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool 
     nameRow->addWidget(state, 0, Qt::AlignVCenter);
     texts->addLayout(nameRow);
     if (!promoter.promoterPhone.isEmpty()) {
-        auto *phone = RecruitLightParts::label(promoter.promoterPhone, TextRole::caption, TextTone::sub);
+        auto *phone = RecruitUi::label(promoter.promoterPhone, TextRole::caption, TextTone::sub);
         phone->setObjectName(QStringLiteral("recruitPromoterPhone"));
         texts->addWidget(phone);
     }
@@ -199,12 +200,12 @@ QWidget *RecruitPromoterCard::buildFigures(const QJsonObject &stats)
         auto *cell = new QVBoxLayout;
         cell->setSpacing(2);
         const QString key = QString::fromUtf16(figure.key);
-        auto *number = RecruitLightParts::label(QString::number(RecruitRead::statCount(stats, key)), TextRole::cardTitle,
+        auto *number = RecruitUi::label(QString::number(RecruitRead::statCount(stats, key)), TextRole::cardTitle,
                                          TextTone::primary);
         number->setObjectName(QStringLiteral("recruitPromoterFigure_") + key);
         number->setAlignment(Qt::AlignCenter);
         cell->addWidget(number);
-        auto *caption = RecruitLightParts::label(QString::fromUtf16(figure.label), TextRole::small, TextTone::sub);
+        auto *caption = RecruitUi::label(QString::fromUtf16(figure.label), TextRole::small, TextTone::sub);
         caption->setAlignment(Qt::AlignCenter);
         cell->addWidget(caption);
         row->addLayout(cell, 1);

@@ -1,7 +1,9 @@
 #include "ui/recruit/recruit_promoter_editor.h"
 
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_text_filter.h"
 #include "ui/recruit/recruit_toast.h"
+#include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_typography.h"
 
 #include <QFontMetrics>
@@ -17,14 +19,6 @@
 
 namespace {
 constexpr int promoterEditorWidth = 420;
-
-QLabel *promoterEditorLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(label, TextRole::captionStrong, TextTone::sub);
-    return label;
-}
 
 QLineEdit *promoterEditorLine(const QString &name, const QString &hint, const QString &text, int limit)
 {
@@ -75,20 +69,14 @@ RecruitPromoterEditor::RecruitPromoterEditor(const std::optional<RecruitPromoter
     AppTypography::setRole(m_remark, TextRole::body);
     const int lineHeight = QFontMetrics(AppTypography::font(TextRole::body)).lineSpacing();
     m_remark->setFixedHeight(lineHeight * 2 + 20);
-    connect(m_remark, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_remark->toPlainText();
-        if (text.size() <= remarkLimit)
-            return;
-        m_remark->setPlainText(text.left(remarkLimit));
-        m_remark->moveCursor(QTextCursor::End);
-    });
-    column->addWidget(promoterEditorLabel(QStringLiteral("推广员名称 *")));
+    RecruitTextFilter::capLength(m_remark, remarkLimit);
+    column->addWidget(RecruitUi::label(QStringLiteral("推广员名称 *"), TextRole::captionStrong, TextTone::sub));
     column->addWidget(m_name);
     column->addSpacing(10);
-    column->addWidget(promoterEditorLabel(QStringLiteral("联系电话")));
+    column->addWidget(RecruitUi::label(QStringLiteral("联系电话"), TextRole::captionStrong, TextTone::sub));
     column->addWidget(m_phone);
     column->addSpacing(10);
-    column->addWidget(promoterEditorLabel(QStringLiteral("备注")));
+    column->addWidget(RecruitUi::label(QStringLiteral("备注"), TextRole::captionStrong, TextTone::sub));
     column->addWidget(m_remark);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

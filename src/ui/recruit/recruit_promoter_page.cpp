@@ -47,16 +47,8 @@ RecruitPromoterPage::RecruitPromoterPage(const RecruitActivity &activity, QWidge
     layout->setSpacing(0);
     m_bar = new AppBar(QStringLiteral("活动推广员"), this);
     connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
-    auto *refresh = new QPushButton;
-    refresh->setObjectName(QStringLiteral("recruitPromoterRefresh"));
-    refresh->setProperty("role", QStringLiteral("text"));
-    refresh->setToolTip(QStringLiteral("刷新 (F5)"));
-    refresh->setAccessibleName(QStringLiteral("刷新"));
-    refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("refresh")), QSize(22, 22), 2.0,
-                                           AppThemeColors::current().textPrimary)));
-    refresh->setIconSize(QSize(22, 22));
-    refresh->setFixedSize(40, 40);
+    auto *refresh = RecruitUi::barAction(QStringLiteral("recruitPromoterRefresh"), QStringLiteral("refresh"),
+                                         QStringLiteral("刷新 (F5)"), QStringLiteral("刷新"));
     connect(refresh, &QPushButton::clicked, this, [this] { load(); });
     m_bar->addAction(refresh);
     layout->addWidget(m_bar);
@@ -318,17 +310,17 @@ QWidget *RecruitPromoterPage::buildIntro()
     auto *column = new QVBoxLayout(intro);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
-    auto *title = RecruitLightParts::label(m_activity.title, TextRole::bodyBold, TextTone::primary);
+    auto *title = RecruitUi::label(m_activity.title, TextRole::bodyBold, TextTone::primary);
     title->setObjectName(QStringLiteral("recruitPromoterIntroTitle"));
     title->setWordWrap(true);
     column->addWidget(title);
-    auto *text = RecruitLightParts::label(
+    auto *text = RecruitUi::label(
         QStringLiteral("每位推广员都有独立二维码。路人扫码后分享的微信卡片会继续携带原推广员来源，后续访问和线索自动归因。"),
         TextRole::bodySmall, TextTone::sub);
     text->setWordWrap(true);
     column->addWidget(text);
     if (m_activity.status != 1) {
-        auto *warning = RecruitLightParts::label(QStringLiteral("当前活动不在招生中，只能查看历史推广数据。"),
+        auto *warning = RecruitUi::label(QStringLiteral("当前活动不在招生中，只能查看历史推广数据。"),
                                                  TextRole::bodySmall, TextTone::warn);
         warning->setObjectName(QStringLiteral("recruitPromoterWarning"));
         warning->setWordWrap(true);
@@ -352,10 +344,10 @@ QWidget *RecruitPromoterPage::buildEmpty()
     icon->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("group")), QSize(44, 44), 2.0,
                                     light.primary));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = RecruitLightParts::label(QStringLiteral("还没有推广员"), TextRole::bodyBold, TextTone::primary);
+    auto *title = RecruitUi::label(QStringLiteral("还没有推广员"), TextRole::bodyBold, TextTone::primary);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = RecruitLightParts::label(QStringLiteral("添加后系统会为每个人生成独立推广码。"), TextRole::bodySmall,
+    auto *text = RecruitUi::label(QStringLiteral("添加后系统会为每个人生成独立推广码。"), TextRole::bodySmall,
                                           TextTone::sub);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

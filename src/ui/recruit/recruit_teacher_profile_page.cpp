@@ -5,6 +5,7 @@
 #include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_light_parts.h"
 #include "ui/recruit/recruit_section.h"
+#include "ui/recruit/recruit_text_filter.h"
 #include "ui/recruit/recruit_toast.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme.h"
@@ -50,7 +51,7 @@ QWidget *profilePageField(const QString &label, QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(RecruitLightParts::label(label, TextRole::captionStrong, TextTone::sub));
+    column->addWidget(RecruitUi::label(label, TextRole::captionStrong, TextTone::sub));
     column->addWidget(field);
     return box;
 }
@@ -108,13 +109,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_intro->setTabChangesFocus(true);
     AppTypography::setRole(m_intro, TextRole::body);
     m_intro->setFixedHeight(QFontMetrics(AppTypography::font(TextRole::body)).lineSpacing() * 5 + 20);
-    connect(m_intro, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_intro->toPlainText();
-        if (text.size() <= profileIntroLimit)
-            return;
-        m_intro->setPlainText(text.left(profileIntroLimit));
-        m_intro->moveCursor(QTextCursor::End);
-    });
+    RecruitTextFilter::capLength(m_intro, profileIntroLimit);
     m_phone = profilePageLine(QStringLiteral("recruitProfilePhone"), QStringLiteral("仅在开启公开后展示"), 32);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_wechat = profilePageLine(QStringLiteral("recruitProfileWechat"), QStringLiteral("仅在开启公开后展示"), 64);
@@ -188,10 +183,10 @@ QWidget *RecruitTeacherProfilePage::buildSwitchRow(ToggleSwitch *toggle, const Q
     line->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = RecruitLightParts::label(title, TextRole::bodySmall, TextTone::primary);
+    auto *heading = RecruitUi::label(title, TextRole::bodySmall, TextTone::primary);
     heading->setWordWrap(true);
     texts->addWidget(heading);
-    texts->addWidget(RecruitLightParts::label(subtitle, TextRole::caption, TextTone::sub));
+    texts->addWidget(RecruitUi::label(subtitle, TextRole::caption, TextTone::sub));
     line->addLayout(texts, 1);
     toggle->setAccessibleName(title);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -204,7 +199,7 @@ QWidget *RecruitTeacherProfilePage::buildContactSection()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *note = RecruitLightParts::label(
+    auto *note = RecruitUi::label(
         QStringLiteral("即使联系方式不公开，家长仍可通过页面底部的预约表单提交手机号，由你主动回访。"), TextRole::caption,
         TextTone::sub);
     note->setWordWrap(true);

@@ -14,6 +14,7 @@
 #include "ui/recruit/recruit_media_tile.h"
 #include "ui/recruit/recruit_section.h"
 #include "ui/recruit/recruit_toast.h"
+#include "ui/recruit/recruit_ui.h"
 #include "ui/widgets/tile_grid.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ QWidget *RecruitTeacherProfilePage::buildMediaSection()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *note = RecruitLightParts::label(QStringLiteral("最多9张图片、3个60秒内视频。新素材审核通过后才会对外展示。"),
+    auto *note = RecruitUi::label(QStringLiteral("最多9张图片、3个60秒内视频。新素材审核通过后才会对外展示。"),
                                           TextRole::caption, TextTone::sub);
     note->setWordWrap(true);
     column->addWidget(note);

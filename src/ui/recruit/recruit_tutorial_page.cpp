@@ -48,10 +48,8 @@ const QList<RecruitTutorialStep> &recruitTutorialSteps()
 
 QLabel *recruitTutorialLabel(const QString &text, TextRole role, TextTone tone)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = RecruitUi::label(text, role, tone);
     label->setWordWrap(true);
-    AppTypography::setRole(label, role, tone);
     return label;
 }
 

@@ -1,10 +1,19 @@
 #include "ui/recruit/recruit_ui.h"
 
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_home_parts.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/svg_icon.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -74,6 +83,101 @@ const QList<RecruitCoverTemplate> &RecruitUi::coverTemplates()
         {QStringLiteral("language"), QStringLiteral("语言"), QColor::fromRgba(0xFFB45309), QColor::fromRgba(0xFFFBBF24), recruitIcon("translate")},
         {QStringLiteral("early"), QStringLiteral("启蒙"), QColor::fromRgba(0xFFEA580C), QColor::fromRgba(0xFFFB923C), recruitIcon("toy")}};
     return templates;
+}
+
+QLabel *RecruitUi::label(const QString &text, TextRole role, TextTone tone)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    AppTypography::setRole(label, role, tone);
+    return label;
+}
+
+QPushButton *RecruitUi::barAction(const QString &name, const QString &icon, const QString &tip,
+                                  const QString &accessibleName, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setProperty("role", QStringLiteral("text"));
+    button->setAccessibleName(accessibleName.isEmpty() ? tip : accessibleName);
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(22, 22), 2.0,
+                                          AppThemeColors::current().textPrimary)));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(40, 40);
+    return button;
+}
+
+QLabel *RecruitUi::statePicture(const QString &icon, qreal devicePixelRatio)
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    auto *picture = new QLabel;
+    picture->setFixedSize(72, 72);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setAttribute(Qt::WA_StyledBackground);
+    picture->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 36px; }").arg(SheetParts::css(c.primarySoft)));
+    picture->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(34, 34), devicePixelRatio, c.primary));
+    return picture;
+}
+
+QPushButton *RecruitUi::floatingButton(const QString &name, const QString &text, QWidget *page)
+{
+    auto *button = new QPushButton(page);
+    button->setObjectName(name);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    AppTheme::setLook(button, Look::primaryButton);
+    return button;
+}
+
+void RecruitUi::placeFloatingButton(QPushButton *button, const QString &wideText, bool wide)
+{
+    button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("add")), QSize(22, 22), 2.0,
+                                          AppTheme::onPrimary(AppTheme::isDark()))));
+    button->setIconSize(QSize(22, 22));
+    if (wide) {
+        button->setText(wideText);
+        button->setFixedSize(132, 52);
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; }"));
+    } else {
+        button->setText(QString());
+        button->setFixedSize(56, 56);
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; padding: 0; }"));
+    }
+    QWidget *page = button->parentWidget();
+    const int edge = wide ? 28 : 20;
+    button->move(page->width() - button->width() - edge, page->height() - button->height() - edge);
+    button->raise();
+}
+
+void RecruitUi::fillCardRows(QWidget *content, QScrollArea *scroll, QVBoxLayout *rows, int perRow,
+                             const std::function<bool()> &more, const std::function<QWidget *()> &next,
+                             const QString &rowName, Qt::Alignment cardAlignment)
+{
+    QWidget *rowsHost = rows->parentWidget();
+    const int wanted = scroll->verticalScrollBar()->value() + 2 * std::max(scroll->viewport()->height(), 1);
+    while (more()) {
+        content->layout()->activate();
+        if (rows->count() > 0 && rowsHost->mapTo(content, QPoint(0, rowsHost->height())).y() > wanted)
+            break;
+        auto *row = new QWidget;
+        if (!rowName.isEmpty())
+            row->setObjectName(rowName);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(16);
+        for (int i = 0; i < perRow; ++i) {
+            if (!more()) {
+                line->addWidget(new QWidget, 1);
+                continue;
+            }
+            line->addWidget(next(), 1, cardAlignment);
+        }
+        rows->addWidget(row);
+        rowsHost->adjustSize();
+    }
 }
 
 const RecruitCoverTemplate &recruitTemplateOf(const QString &id)

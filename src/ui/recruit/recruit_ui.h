@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/recruit/recruit_activity.h"
+#include "ui/theme/app_typography.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -11,6 +12,10 @@
 #include <optional>
 
 class ModalSheet;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // A built-in activity cover: a gradient of two colours and a line picture.
@@ -29,6 +34,25 @@ constexpr qreal wideLayoutWidth = 900;
 
 // The eight templates, in the order the activity editor offers them.
 const QList<RecruitCoverTemplate> &coverTemplates();
+
+QLabel *label(const QString &text, TextRole role, TextTone tone);
+// A 40 square icon button for an app bar; the tip is its tooltip and, without an
+// accessibleName, its accessible name.
+QPushButton *barAction(const QString &name, const QString &icon, const QString &tip,
+                       const QString &accessibleName = {}, QWidget *parent = nullptr);
+// The icon of an empty or error state on a tinted 72 circle.
+QLabel *statePicture(const QString &icon, qreal devicePixelRatio);
+// A list page's floating add button, named; text is its tooltip and accessible name.
+QPushButton *floatingButton(const QString &name, const QString &text, QWidget *page);
+// The floating add button in its page's bottom-right corner: a round icon on narrow windows,
+// the icon and wideText on wide ones.
+void placeFloatingButton(QPushButton *button, const QString &wideText, bool wide);
+// Makes a long list's cards as they scroll into view: rows (named rowName) of perRow cards in
+// rows, an odd last card keeping its share, until a screen's height beyond what shows in
+// scroll is made or more() says none are left. next() makes the next card.
+void fillCardRows(QWidget *content, QScrollArea *scroll, QVBoxLayout *rows, int perRow,
+                  const std::function<bool()> &more, const std::function<QWidget *()> &next,
+                  const QString &rowName = {}, Qt::Alignment cardAlignment = {});
 } // namespace RecruitUi
 
 // The template of that exact identifier, else the "default" one.

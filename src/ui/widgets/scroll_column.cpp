@@ -75,4 +75,18 @@ QVBoxLayout *column(QWidget *host, int maxWidth, const QMargins &margins, int sp
     return layout;
 }
 
+QVBoxLayout *underBar(QWidget *page, QWidget *bar, int maxWidth, const QMargins &margins, int spacing)
+{
+    QScrollArea *scroll = area(page);
+    auto *content = new QWidget;
+    QVBoxLayout *body = column(content, maxWidth, margins, spacing);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(scroll, 1);
+    return body;
+}
+
 } // namespace ScrollColumn

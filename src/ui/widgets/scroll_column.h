@@ -13,4 +13,6 @@ QScrollArea *area(QWidget *parent = nullptr);
 // A column in host, at most maxWidth wide, within margins; its layout is returned to be filled
 // (its parentWidget() is the column).
 QVBoxLayout *column(QWidget *host, int maxWidth, const QMargins &margins, int spacing);
+// Fills page with its bar over a scroll area holding such a column, whose layout is returned.
+QVBoxLayout *underBar(QWidget *page, QWidget *bar, int maxWidth, const QMargins &margins, int spacing);
 } // namespace ScrollColumn

@@ -2,6 +2,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 Spinner::Spinner(int diameter, int strokeWidth, QWidget *parent)
@@ -20,6 +21,18 @@ Spinner::Spinner(int diameter, int strokeWidth, QWidget *parent)
         m_angle = value.toInt();
         update();
     });
+}
+
+QWidget *Spinner::centred(int diameter, int strokeWidth, const QColor &color, const QString &name)
+{
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    auto *spinner = new Spinner(diameter, strokeWidth, view);
+    if (!name.isEmpty())
+        spinner->setObjectName(name);
+    spinner->setColor(color);
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return view;
 }
 
 void Spinner::paintEvent(QPaintEvent *)

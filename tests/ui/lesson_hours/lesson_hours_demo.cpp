@@ -3,33 +3,20 @@
 //   tests_ui_lesson_hours lesson_hours_demo edit|refund|confirm|records|reprice|delete|empty [dark] [WIDTHxHEIGHT] [out.png]
 // With a file name it saves a picture of the window a moment after it opened, and quits.
 #include "test_registry.h"
+#include "../lesson_detail/lesson_demo.h"
 #include "../lesson_detail/lesson_detail_fixture.h"
 #include "core/bean/member/member.h"
-#include "ui/theme/app_theme.h"
-#include "ui/theme/app_typography.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 int lessonHoursDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString which = args.value(1, QStringLiteral("edit"));
-    AppTypography::install(app, QStringLiteral("zh"));
-    AppTheme::apply(app, args.contains(QStringLiteral("dark")));
-    QSize size(1280, 800);
-    QString out;
-    for (const QString &arg : args.mid(2)) {
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(arg);
-        if (match.hasMatch())
-            size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-        else if (arg.endsWith(QLatin1String(".png")))
-            out = arg;
-    }
+    const LessonDemoArgs demoArgs = lessonDemoStart(app, QStringLiteral("edit"));
+    const QString which = demoArgs.which;
 
     LessonService demo;
     demo.members->addStudent({QStringLiteral("m1"), QStringLiteral("王小明"), 0xFF4CAF50, 20.5, 15});
@@ -60,7 +47,7 @@ int lessonHoursDemo(int argc, char **argv)
     }
 
     QWidget window;
-    window.resize(size);
+    window.resize(demoArgs.size);
     Navigator *navigator = LessonService::navigatorIn(window);
     new ToastOverlay(&window);
     window.show();
@@ -87,12 +74,7 @@ int lessonHoursDemo(int argc, char **argv)
             }
         }
     });
-    if (!out.isEmpty()) {
-        QTimer::singleShot(1500, &window, [&window, out] {
-            window.grab().save(out);
-            QApplication::quit();
-        });
-    }
+    lessonDemoShot(window, demoArgs.out, 1500);
     return app.exec();
 }
 

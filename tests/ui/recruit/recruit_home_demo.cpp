@@ -2,27 +2,22 @@
 // leads, for looking at it by hand and taking screenshots:
 //   tests_ui_recruit recruit_home_demo [dark] [prompt|tutorial|error|sheet]
 #include "test_registry.h"
-#include "core/app/frame_prefs.h"
 #include "core/app/recruit_prefs.h"
-#include "core/app/service_locator.h"
-#include "core/http/request_client.h"
 #include "core/service/recruit_api_service.h"
-#include "core/service/storage_service.h"
 #include "fake_device_api.h"
 #include "fake_recruit_api.h"
+#include "recruit_demo_window.h"
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/recruit/recruit_activity_cover.h"
 #include "ui/recruit/recruit_home_page.h"
 #include "ui/recruit/recruit_tutorial_page.h"
 #include "ui/recruit/recruit_ui.h"
-#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 int recruitHomeDemo(int argc, char **argv)
@@ -37,28 +32,14 @@ int recruitHomeDemo(int argc, char **argv)
     FakeDeviceApi devices(service);
     FakeRecruitApi recruit(service, devices);
     recruit.addDemo();
-    RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-    qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
-    auto storage = TestEnv::putFreshStorage();
-    TestEnv::await(storage->setString(FramePrefs::userToken,
-                                      devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0)));
+    auto storage = recruitDemoSignIn(service, devices);
     TestEnv::await(storage->setBool(RecruitPrefs::tutorialPromptShown, !args.contains(QStringLiteral("prompt"))));
     if (args.contains(QStringLiteral("error")))
         service.script(RecruitApiService::leadListPath, TestService::failure(500, QStringLiteral("线索服务维护中，请稍后再试")));
 
     QWidget window;
-    auto *stack = new QStackedWidget(&window);
-    RouteTable routes;
-    routes.add(QStringLiteral("/home"), [](const QVariant &) { return new Page; });
-    auto *navigator = new Navigator(routes, stack, &window);
-    ServiceLocator::instance().put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
     window.setGeometry(app.primaryScreen()->geometry());
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack);
-    AppTheme::setLook(&window, Look::page);
-    window.show();
-    navigator->replaceAll(QStringLiteral("/home"));
+    Navigator *navigator = recruitDemoNavigator(window);
     navigator->pushPage(new RecruitHomePage);
     if (args.contains(QStringLiteral("tutorial")))
         navigator->pushPage(new RecruitTutorialPage);

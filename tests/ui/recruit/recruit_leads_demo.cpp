@@ -2,28 +2,22 @@
 // hand and taking screenshots:
 //   tests_ui_recruit recruit_leads_demo [dark] [editor|new|follow|error]
 #include "test_registry.h"
-#include "core/app/frame_prefs.h"
-#include "core/app/service_locator.h"
-#include "core/http/request_client.h"
 #include "core/service/recruit_api_service.h"
-#include "core/service/storage_service.h"
 #include "fake_device_api.h"
 #include "fake_member_api.h"
 #include "fake_recruit_api.h"
+#include "recruit_demo_window.h"
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
 #include "ui/recruit/recruit_lead_list_page.h"
-#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 int recruitLeadsDemo(int argc, char **argv)
 {
@@ -49,11 +43,7 @@ int recruitLeadsDemo(int argc, char **argv)
                      {QStringLiteral("referrerName"), QStringLiteral("推广员小周")},
                      {QStringLiteral("source"), 1},
                      {QStringLiteral("status"), 5}});
-    RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-    qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
-    auto storage = TestEnv::putFreshStorage();
-    TestEnv::await(storage->setString(FramePrefs::userToken,
-                                      devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0)));
+    auto storage = recruitDemoSignIn(service, devices);
     RecruitApiService &api = RecruitApiService::instance();
     TestEnv::await(api.addLeadFollowRecord(busy, QStringLiteral("已电话沟通，家长计划周末带孩子试听"), 4,
                                            QDateTime::currentDateTime().addDays(2)));
@@ -62,18 +52,8 @@ int recruitLeadsDemo(int argc, char **argv)
         service.script(RecruitApiService::leadListPath, TestService::failure(500, QStringLiteral("线索服务维护中，请稍后再试")));
 
     QWidget window;
-    auto *stack = new QStackedWidget(&window);
-    RouteTable routes;
-    routes.add(QStringLiteral("/home"), [](const QVariant &) { return new Page; });
-    auto *navigator = new Navigator(routes, stack, &window);
-    ServiceLocator::instance().put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
     window.setGeometry(app.primaryScreen()->geometry());
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack);
-    AppTheme::setLook(&window, Look::page);
-    window.show();
-    navigator->replaceAll(QStringLiteral("/home"));
+    Navigator *navigator = recruitDemoNavigator(window);
     auto *page = new RecruitLeadListPage;
     navigator->pushPage(page);
     QTimer::singleShot(600, page, [page, args] {

@@ -2,26 +2,20 @@
 // demo data, for looking at them by hand; "shot=FILE" saves the window after two seconds and quits:
 //   tests_ui_recruit recruit_promoter_demo [dark] [profile] [editor] [size=WxH] [shot=FILE]
 #include "test_registry.h"
-#include "core/app/frame_prefs.h"
-#include "core/app/service_locator.h"
-#include "core/http/request_client.h"
 #include "core/service/recruit_api_service.h"
-#include "core/service/storage_service.h"
 #include "fake_device_api.h"
 #include "fake_recruit_api.h"
+#include "recruit_demo_window.h"
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/recruit/recruit_promoter_editor.h"
 #include "ui/recruit/recruit_promoter_page.h"
 #include "ui/recruit/recruit_teacher_profile_page.h"
-#include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 
 #include <QApplication>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 int recruitPromoterDemo(int argc, char **argv)
 {
@@ -50,25 +44,11 @@ int recruitPromoterDemo(int argc, char **argv)
                       {QStringLiteral("auditStatus"), 0}});
     recruit.addMedia({{QStringLiteral("mediaType"), 0}, {QStringLiteral("mediaUrl"), QString(service.baseUrl() + QStringLiteral("missing"))},
                       {QStringLiteral("auditStatus"), 2}});
-    RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
-    qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
-    auto storage = TestEnv::putFreshStorage();
-    TestEnv::await(storage->setString(FramePrefs::userToken,
-                                      devices.addSession(QStringLiteral("本机"), QStringLiteral("linux"), 0)));
+    auto storage = recruitDemoSignIn(service, devices);
 
     QWidget window;
-    auto *stack = new QStackedWidget(&window);
-    RouteTable routes;
-    routes.add(QStringLiteral("/home"), [](const QVariant &) { return new Page; });
-    auto *navigator = new Navigator(routes, stack, &window);
-    ServiceLocator::instance().put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
     window.resize(size);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack);
-    AppTheme::setLook(&window, Look::page);
-    window.show();
-    navigator->replaceAll(QStringLiteral("/home"));
+    Navigator *navigator = recruitDemoNavigator(window);
     if (args.contains(QStringLiteral("profile"))) {
         navigator->pushPage(new RecruitTeacherProfilePage);
     } else {

@@ -267,6 +267,10 @@ private Q_SLOTS:
         QTRY_VERIFY(editor());
         QCOMPARE(textIn(editor(), "recruitPromoterEditorTitle"), QStringLiteral("添加推广员"));
         QTRY_VERIFY(editor()->nameField()->hasFocus());
+        // A pasted remark past the limit is cut to it.
+        auto *remark = editor()->findChild<QPlainTextEdit *>(QStringLiteral("recruitPromoterRemarkField"));
+        remark->setPlainText(QString(RecruitPromoterEditor::remarkLimit + 5, QLatin1Char('a')));
+        QCOMPARE(remark->toPlainText().size(), RecruitPromoterEditor::remarkLimit);
 
         // Blanks only: said, and the dialog stays.
         QTest::keyClicks(editor()->nameField(), QStringLiteral("   "));

@@ -3,33 +3,20 @@
 //   tests_ui_student_lessons student_lessons_demo records|period|upcoming|bookings|schedules|reject|empty [dark] [WIDTHxHEIGHT] [out.png]
 // With a file name it saves a picture of the window a moment after it opened, and quits.
 #include "test_registry.h"
+#include "../lesson_detail/lesson_demo.h"
 #include "../lesson_detail/lesson_detail_fixture.h"
 #include "fake_student_lesson_api.h"
-#include "ui/theme/app_theme.h"
-#include "ui/theme/app_typography.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 int studentLessonsDemo(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString which = args.value(1, QStringLiteral("records"));
-    AppTypography::install(app, QStringLiteral("zh"));
-    AppTheme::apply(app, args.contains(QStringLiteral("dark")));
-    QSize size(1280, 800);
-    QString out;
-    for (const QString &arg : args.mid(2)) {
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(arg);
-        if (match.hasMatch())
-            size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-        else if (arg.endsWith(QLatin1String(".png")))
-            out = arg;
-    }
+    const LessonDemoArgs demoArgs = lessonDemoStart(app, QStringLiteral("records"));
+    const QString which = demoArgs.which;
 
     LessonService demo;
     FakeStudentLessonApi studentLessons(*demo.service, *demo.devices, *demo.lessons);
@@ -64,7 +51,7 @@ int studentLessonsDemo(int argc, char **argv)
     }
 
     QWidget window;
-    window.resize(size);
+    window.resize(demoArgs.size);
     Navigator *navigator = LessonService::navigatorIn(window);
     new ToastOverlay(&window);
     window.show();
@@ -93,12 +80,7 @@ int studentLessonsDemo(int argc, char **argv)
         if (which == QLatin1String("reject"))
             press("bookingReject");
     });
-    if (!out.isEmpty()) {
-        QTimer::singleShot(1800, &window, [&window, out] {
-            window.grab().save(out);
-            QApplication::quit();
-        });
-    }
+    lessonDemoShot(window, demoArgs.out, 1800);
     return app.exec();
 }
 

@@ -288,6 +288,8 @@ private Q_SLOTS:
         QCOMPARE(cards(page).size(), 3);
         if (!Flavor::isGlobal())
             QCOMPARE(f->overlay->errors().at(1), u"加载失败，请重试"_s);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(page->isClosed());
     }
 
     void aDoubleClickSendsOneDecision()

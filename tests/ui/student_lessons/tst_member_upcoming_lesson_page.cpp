@@ -210,6 +210,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(page->currentBody()->objectName(), u"memberUpcomingError"_s);
         QCOMPARE(asked(), 0);
+        page->setFocus();
+        QTest::keyClick(page.get(), Qt::Key_Escape);
+        QVERIFY(page->isClosed());
     }
 
     void failuresKeepWhatIsShown()
