@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -125,7 +126,9 @@ QCoro::Task<MemberTag> MemberTagUtils::addTag(QString label, QString colorKey)
         throw MemberTagException(L()->errorOperationFailed());
     const MemberTag tag = MemberTag::fromJson(data.toObject());
     QList<MemberTag> tags = cached();
-    tags.append(tag);
+    // A list answered while this reply was on its way may name the tag already.
+    if (std::none_of(tags.cbegin(), tags.cend(), [&tag](const MemberTag &entry) { return entry.id == tag.id; }))
+        tags.append(tag);
     noteWrite();
     _saveCache(tags);
     co_return tag;

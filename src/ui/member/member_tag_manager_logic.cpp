@@ -84,7 +84,9 @@ QCoro::Task<void> MemberTagManagerLogic::saveTag(std::optional<MemberTag> tag, M
                 overlay->dismiss();
             if (!self)
                 co_return;
-            m_tags.append(added);
+            // The list asked for at opening may have been answered with it already.
+            if (std::none_of(m_tags.cbegin(), m_tags.cend(), [&added](const MemberTag &tag) { return tag.id == added.id; }))
+                m_tags.append(added);
             m_addedIds.append(added.id);
         } else {
             MemberTag updated = *tag;

@@ -256,6 +256,23 @@ private Q_SLOTS:
         QCOMPARE(labelsOf(MemberTagUtils::cached()), (QStringList{u"试听"_s, u"一对一"_s, u"少儿"_s}));
     }
 
+    // The server has stored the tag and a list asked for meanwhile names it before the add's
+    // own reply arrives: the copy holds it once.
+    void aListAnsweredBeforeAnAddsReplyHoldsTheTagOnce()
+    {
+        const QString id = members->addTag({{}, u"少儿"_s, u"amber"_s});
+        TestService::Reply held = TestService::envelope(
+            QJsonObject{{u"id"_s, id}, {u"label"_s, u"少儿"_s}, {u"colorKey"_s, u"amber"_s}});
+        held.hold = true;
+        service.script(u"member/tag/add"_s, held);
+        auto add = MemberTagUtils::addTag(u"少儿"_s, u"amber"_s);
+        QTRY_COMPARE(service.heldCount(), 1);
+        await(MemberTagUtils::fetchTags());
+        service.releaseHeld();
+        QCOMPARE(await(std::move(add)).id, id);
+        QCOMPARE(labelsOf(MemberTagUtils::cached()), (QStringList{u"试听"_s, u"一对一"_s, u"少儿"_s}));
+    }
+
     void signingOutEmptiesTheCopy()
     {
         await(MemberTagUtils::fetchTags());
