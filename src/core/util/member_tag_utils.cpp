@@ -127,7 +127,7 @@ QCoro::Task<MemberTag> MemberTagUtils::addTag(QString label, QString colorKey)
     const MemberTag tag = MemberTag::fromJson(data.toObject());
     QList<MemberTag> tags = cached();
     // A list answered while this reply was on its way may name the tag already.
-    if (std::none_of(tags.cbegin(), tags.cend(), [&tag](const MemberTag &entry) { return entry.id == tag.id; }))
+    if (!contains(tags, tag.id))
         tags.append(tag);
     noteWrite();
     _saveCache(tags);
@@ -159,6 +159,11 @@ QCoro::Task<void> MemberTagUtils::deleteTag(QString id)
     tags.removeIf([&id](const MemberTag &tag) { return tag.id == id; });
     noteWrite();
     _saveCache(tags);
+}
+
+bool MemberTagUtils::contains(const QList<MemberTag> &tags, const QString &id)
+{
+    return std::any_of(tags.cbegin(), tags.cend(), [&id](const MemberTag &tag) { return tag.id == id; });
 }
 
 QList<MemberTag> MemberTagUtils::resolve(const QStringList &ids,

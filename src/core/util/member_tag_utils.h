@@ -52,6 +52,8 @@ public:
     // The reply of a write, decoded; see the failures above.
     static QCoro::Task<QJsonObject> _post(QString path, QJsonObject body);
 
+    // Whether the list holds a tag of this id.
+    static bool contains(const QList<MemberTag> &tags, const QString &id);
     // The tags of the list (the copy without one) whose id is among the ids, in the list's order.
     static QList<MemberTag> resolve(const QStringList &ids,
                                     const std::optional<QList<MemberTag>> &tags = std::nullopt);

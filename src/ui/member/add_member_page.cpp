@@ -447,9 +447,7 @@ QCoro::Task<void> AddMemberPage::openTagManager()
     const bool changed = result.metaType() == QMetaType::fromType<MemberTagManagerResult>();
     const MemberTagManagerResult managed = changed ? result.value<MemberTagManagerResult>() : MemberTagManagerResult{};
     m_tags = changed ? managed.tags : MemberTagUtils::cached();
-    m_selectedTagIds.removeIf([this](const QString &id) {
-        return std::none_of(m_tags.cbegin(), m_tags.cend(), [&id](const MemberTag &tag) { return tag.id == id; });
-    });
+    m_selectedTagIds.removeIf([this](const QString &id) { return !MemberTagUtils::contains(m_tags, id); });
     for (const QString &id : managed.addedTagIds) {
         if (m_selectedTagIds.size() >= maxTags)
             break;

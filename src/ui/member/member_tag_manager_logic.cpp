@@ -8,7 +8,6 @@
 #include "core/service/loading_overlay.h"
 #include "core/util/member_tag_utils.h"
 
-#include <algorithm>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -64,7 +63,7 @@ std::optional<MemberTagManagerResult> MemberTagManagerLogic::result() const
     MemberTagManagerResult result;
     result.tags = m_tags;
     for (const QString &id : m_addedIds)
-        if (std::any_of(m_tags.cbegin(), m_tags.cend(), [&id](const MemberTag &tag) { return tag.id == id; }))
+        if (MemberTagUtils::contains(m_tags, id))
             result.addedTagIds << id;
     return result;
 }
@@ -85,7 +84,7 @@ QCoro::Task<void> MemberTagManagerLogic::saveTag(std::optional<MemberTag> tag, M
             if (!self)
                 co_return;
             // The list asked for at opening may have been answered with it already.
-            if (std::none_of(m_tags.cbegin(), m_tags.cend(), [&added](const MemberTag &tag) { return tag.id == added.id; }))
+            if (!MemberTagUtils::contains(m_tags, added.id))
                 m_tags.append(added);
             m_addedIds.append(added.id);
         } else {
