@@ -158,10 +158,12 @@ IncomeColumnChart::Layout IncomeColumnChart::computeLayout(double topPadding) co
         }
     const QFontMetricsF labelMetrics(result.labelFont);
 
+    QList<double> values; // in the columns' order
     for (int category = 0; category < categories; ++category) {
         const double left = result.plot.left() + slot * category + slot * (1 - incomeChartGroupShare) / 2;
         for (int index = 0; index < series; ++index) {
             const double value = m_series.at(index).values.value(category);
+            values.append(value);
             const double x = left + columnWidth * index;
             const double inset = columnWidth * incomeChartColumnSpacing / 2;
             const double y = std::clamp(valueY(result.plot, value), result.plot.top(), result.plot.bottom());
@@ -172,13 +174,6 @@ IncomeColumnChart::Layout IncomeColumnChart::computeLayout(double topPadding) co
     }
     // Each label stands above its column; one that meets an earlier label or another column is
     // raised above it, so narrow columns never print figures over each other.
-    const QList<double> values = [&] {
-        QList<double> list;
-        for (int category = 0; category < categories; ++category)
-            for (int index = 0; index < series; ++index)
-                list.append(m_series.at(index).values.value(category));
-        return list;
-    }();
     for (int column = 0; column < result.columns.size(); ++column) {
         const QString text = m_format(values.at(column));
         const QSizeF size(std::ceil(labelMetrics.horizontalAdvance(text)) + 2, std::ceil(labelMetrics.height()));
