@@ -12,10 +12,16 @@ printf 'kestrova-test' | gnome-keyring-daemon --foreground --unlock --components
   >"$environment" 2>/dev/null &
 keyring_pid=$!
 trap 'kill "$keyring_pid" 2>/dev/null || true; rm -f "$environment"' EXIT
-for _ in $(seq 100); do
-  grep -q '^GNOME_KEYRING_CONTROL=' "$environment" && break
+# The daemon prints its control folder only when it is not the default one under
+# XDG_RUNTIME_DIR, so readiness is the Secret Service's name being owned on the bus.
+secrets_owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true
+}
+for _ in $(seq 200); do
+  secrets_owned && break
   kill -0 "$keyring_pid" 2>/dev/null || break
-  sleep 0.1
+  sleep 0.05
 done
 control=$(sed -n 's/^GNOME_KEYRING_CONTROL=//p' "$environment")
 [ -n "$control" ] && export GNOME_KEYRING_CONTROL="$control"
