@@ -75,9 +75,10 @@ private:
     }
     void click(const QString &name)
     {
+        // The half is rebuilt whenever a load answers and shows on the event loop's next pass:
+        // look again on every try, or a rebuild during the wait leaves a deleted button here.
         QPushButton *button = nullptr;
-        QTRY_VERIFY((button = find<QPushButton>(name)));
-        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY((button = find<QPushButton>(name)) && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void type(const QString &name, const QString &value)

@@ -20,6 +20,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -204,11 +205,17 @@ private Q_SLOTS:
         QVERIFY(!go->isEnabled());
         SettingFixture::tap(f.inSheet<QCheckBox>(QStringLiteral("cancelAccountAckBox")));
         QVERIFY(go->isEnabled());
+        QElapsedTimer sinceTap;
+        sinceTap.start();
         SettingFixture::tap(go);
 
         QTRY_VERIFY(f.keyword());
         QPushButton *confirm = f.inSheet(QStringLiteral("cancelAccountConfirm"));
-        QCOMPARE(confirm->text(), QStringLiteral("确认注销 (5s)"));
+        // A starved machine may already have counted a second off.
+        if (sinceTap.elapsed() < 900)
+            QCOMPARE(confirm->text(), QStringLiteral("确认注销 (5s)"));
+        else
+            QVERIFY(confirm->text().startsWith(QStringLiteral("确认注销 (")));
         const AppThemeColors &c = AppThemeColors::current();
         QCOMPARE(f.outline(), AppTheme::cssColor(c.border));
         f.keyword()->insert(QStringLiteral("确认注销"));

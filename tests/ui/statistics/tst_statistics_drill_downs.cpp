@@ -25,7 +25,8 @@ std::unique_ptr<MonthViewLogic> drillStartedMonth(StatisticsFixture &f)
     auto logic = std::make_unique<MonthViewLogic>(f.clock);
     QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
     logic->onInit();
-    if (!QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 5000))
+    // The figures and the income trend redraw apart, in either order.
+    if (!QTest::qWaitFor([&] { return drawn.size() >= 2; }, 5000))
         qWarning("the first refresh did not end");
     return logic;
 }

@@ -24,14 +24,17 @@ QDateTime periodAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s));
 }
 
-// A controller started and left to finish its first refresh.
+// A controller started and left to finish its first refresh; a month's income trend loads
+// beside the figures and redraws on its own, in either order.
 template <class Logic>
 std::unique_ptr<Logic> startedLogic(StatisticsFixture &f)
 {
     auto logic = std::make_unique<Logic>(f.clock);
     QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
     logic->onInit();
-    if (!f.storage->getString(FramePrefs::userToken).isEmpty() && !QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 5000))
+    const qsizetype redraws = std::is_same_v<Logic, MonthViewLogic> ? 2 : 1;
+    if (!f.storage->getString(FramePrefs::userToken).isEmpty()
+        && !QTest::qWaitFor([&] { return drawn.size() >= redraws; }, 5000))
         qWarning("the first refresh did not end");
     return logic;
 }
