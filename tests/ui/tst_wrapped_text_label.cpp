@@ -46,6 +46,13 @@ private Q_SLOTS:
         label.setIndent(30);
         reference.setIndent(30);
         QCOMPARE(label.heightForWidth(670), reference.heightForWidth(670));
+        label.setMargin(6);
+        reference.setMargin(6);
+        QCOMPARE(label.heightForWidth(670), reference.heightForWidth(670));
+        // The same markup as plain text shows its tags and wraps differently.
+        label.setTextFormat(Qt::PlainText);
+        reference.setTextFormat(Qt::PlainText);
+        QCOMPARE(label.heightForWidth(670), reference.heightForWidth(670));
     }
 };
 

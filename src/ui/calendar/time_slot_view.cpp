@@ -26,7 +26,7 @@ QSizeF TimeSlotView::drawingSize() const
 
 TimeSlotFrame TimeSlotView::frame() const
 {
-    return TimeSlotFrame::make(m_context, drawingSize(), m_scrollBar->value(), m_rulerWidth);
+    return TimeSlotFrame::make(m_context, drawingSize(), m_scrollBar->value(), ruler());
 }
 
 QList<PlacedAppointment> TimeSlotView::place(const TimeSlotFrame &frame) const
@@ -41,10 +41,17 @@ double TimeSlotView::rulerWidth() const
     return TimeSlotFrame::rulerWidthFor(m_context, style().font(11));
 }
 
+double TimeSlotView::ruler() const
+{
+    if (m_rulerWidth < 0)
+        m_rulerWidth = rulerWidth();
+    return m_rulerWidth;
+}
+
 void TimeSlotView::contextChanged()
 {
     m_placedMinimumMinutes = -1;
-    m_rulerWidth = rulerWidth();
+    m_rulerWidth = -1;
     relayout();
 }
 
@@ -59,7 +66,9 @@ void TimeSlotView::relayout()
     m_scrollBar->setPageStep(int(full.bodyViewportHeight()));
     m_scrollBar->setSingleStep(qMax(1, int(full.geometry.slotHeight() / 2)));
 
-    const TimeSlotFrame current = frame();
+    // Placing needs the slots' height only, not the ruler's width.
+    const TimeSlotFrame current =
+        TimeSlotFrame::make(m_context, drawingSize(), m_scrollBar->value());
     if (current.minimumPieceMinutes() != m_placedMinimumMinutes) {
         m_pieces = place(current);
         m_placedMinimumMinutes = current.minimumPieceMinutes();
@@ -120,7 +129,7 @@ void TimeSlotView::resizeEvent(QResizeEvent *event)
 void TimeSlotView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
-        m_rulerWidth = rulerWidth();
+        m_rulerWidth = -1;
     CalendarPane::changeEvent(event);
 }
 
@@ -199,7 +208,7 @@ QDateTime TimeSlotView::timeAt(const QPoint &position) const
 int TimeSlotView::edgeDirection(const QPoint &position) const
 {
     // The time ruler is the left edge; the right one is as wide as the default.
-    if (position.x() < m_rulerWidth)
+    if (position.x() < ruler())
         return -1;
     return CalendarPane::edgeDirection(position) > 0 ? 1 : 0;
 }

@@ -16,7 +16,7 @@ public:
     void paintOffscreen(QPainter &painter, const QSize &size) const override;
     // Every hour at the set slot height, or at a readable one where slots fill the view.
     int fullHeight(int width) const override;
-    int fixedLeft() const override { return int(m_rulerWidth); }
+    int fixedLeft() const override { return int(ruler()); }
 
     // The frame as the widget shows it now.
     TimeSlotFrame frame() const;
@@ -40,6 +40,7 @@ protected:
 private:
     QSizeF drawingSize() const;
     double rulerWidth() const;
+    double ruler() const;
     void relayout();
     QList<PlacedAppointment> place(const TimeSlotFrame &frame) const;
     // Index into m_pieces of the topmost piece under position; -1 for none.
@@ -48,5 +49,7 @@ private:
     QScrollBar *m_scrollBar;
     QList<PlacedAppointment> m_pieces;
     int m_placedMinimumMinutes = -1;
-    double m_rulerWidth = TimeSlotFrame::kMinimumRulerWidth;
+    // Measured when first needed (negative until then): a timetable built but never shown,
+    // as signed out, loads no font for its ruler.
+    mutable double m_rulerWidth = -1;
 };

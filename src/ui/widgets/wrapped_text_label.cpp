@@ -1,6 +1,8 @@
 #include "ui/widgets/wrapped_text_label.h"
 
+#include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 WrappedTextLabel::WrappedTextLabel(int preferredWidth, QWidget *parent)
     : QLabel(parent)
@@ -11,7 +13,8 @@ WrappedTextLabel::WrappedTextLabel(int preferredWidth, QWidget *parent)
 
 WrappedTextLabel::Shape WrappedTextLabel::shape() const
 {
-    return {text(), font(), contentsMargins(), margin(), indent(), alignment(), wordWrap()};
+    return {text(), font(), contentsMargins(), margin(), indent(), alignment(), wordWrap(),
+            textFormat()};
 }
 
 int WrappedTextLabel::heightForWidth(int width) const
@@ -25,12 +28,61 @@ int WrappedTextLabel::heightForWidth(int width) const
                                     [width](const auto &entry) { return entry.first == width; });
     if (known != m_heights.end())
         return known->second;
-    const int height = QLabel::heightForWidth(width);
+    const int height = isRich() ? richHeightForWidth(width) : QLabel::heightForWidth(width);
     // A layout pass asks about a handful of widths; older ones are not asked again.
     if (m_heights.size() >= 8)
         m_heights.erase(m_heights.begin());
     m_heights.emplace_back(width, height);
     return height;
+}
+
+bool WrappedTextLabel::isRich() const
+{
+    return textFormat() == Qt::RichText
+           || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+}
+
+// QLabel's own measure of a document at a width, without setting its document up again.
+int WrappedTextLabel::richHeightForWidth(int width) const
+{
+    if (width < 0 || !wordWrap())
+        return QLabel::heightForWidth(width);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    int hextra = 2 * margin();
+    int vextra = hextra;
+    int extraIndent = indent();
+    if (extraIndent < 0 && frameWidth())
+        extraIndent = fontMetrics().horizontalAdvance(u'x') - margin() * 2;
+    if (extraIndent > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight))
+            hextra += extraIndent;
+        if (align & (Qt::AlignTop | Qt::AlignBottom))
+            vextra += extraIndent;
+    }
+    const QMargins contents = contentsMargins();
+    const int textWidth = qMax(width - hextra - contents.left() - contents.right(), 0);
+    if (!m_measure) {
+        m_measure = std::make_unique<QTextDocument>();
+        m_measure->setUndoRedoEnabled(false);
+        m_measure->setDocumentMargin(0);
+    }
+    // The text comes last: each setting lays the whole document out again.
+    QTextOption option = m_measure->defaultTextOption();
+    if (option.alignment() != align || option.wrapMode() != QTextOption::WordWrap) {
+        option.setAlignment(align);
+        option.setWrapMode(QTextOption::WordWrap);
+        m_measure->setDefaultTextOption(option);
+    }
+    if (m_measure->defaultFont() != font())
+        m_measure->setDefaultFont(font());
+    if (m_measure->textWidth() != textWidth)
+        m_measure->setTextWidth(textWidth);
+    if (m_measuredText != text()) {
+        m_measure->setHtml(text());
+        m_measuredText = text();
+    }
+    const int textHeight = int(std::ceil(m_measure->size().height()));
+    return qMax(textHeight + vextra + contents.top() + contents.bottom(), minimumHeight());
 }
 
 QSize WrappedTextLabel::sizeHint() const

@@ -286,6 +286,23 @@ private Q_SLOTS:
         QCOMPARE(f.view.visibleDates().first(), QDate(2024, 5, 20));
     }
 
+    // The time ruler is measured when first needed and again once its labels change.
+    void rulerFitsTheTimeLabels()
+    {
+        Fixture f;
+        const double narrow = f.slots()->frame().rulerWidth;
+        QCOMPARE(narrow, TimeSlotFrame::kMinimumRulerWidth);
+        TimeSlotViewSettings settings = f.view.timeSlotViewSettings();
+        settings.timeFormat = QStringLiteral("HH:mm:ss AP");
+        f.view.setTimeSlotViewSettings(settings);
+        const double wide = f.slots()->frame().rulerWidth;
+        QVERIFY2(wide > narrow + 10, qPrintable(QString::number(wide)));
+        QCOMPARE(f.slots()->fixedLeft(), int(wide));
+        settings.timeFormat = QStringLiteral("HH:mm");
+        f.view.setTimeSlotViewSettings(settings);
+        QCOMPARE(f.slots()->frame().rulerWidth, narrow);
+    }
+
     void keysAndWheelScrollAndPage()
     {
         Fixture f;
