@@ -22,6 +22,9 @@
 #include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace BookingListPageTests {
 using LessonWindow::click;
 using StudentLessonsUi::child;
 using StudentLessonsUi::text;
@@ -339,6 +342,9 @@ private Q_SLOTS:
         ServiceLocator::instance().remove<LessonTableLogic>();
     }
 };
+
+} // namespace BookingListPageTests
+using BookingListPageTests::TestBookingListPage;
 
 KESTROVA_TEST_MAIN(TestBookingListPage)
 #include "tst_booking_list_page.moc"
