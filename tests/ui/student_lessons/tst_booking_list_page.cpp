@@ -4,10 +4,12 @@
 #include "test_registry.h"
 #include "student_lessons_fixture.h"
 #include "bus_recorder.h"
+#include "core/app/clock.h"
 #include "core/app/flavor.h"
 #include "core/bean/lesson/booking_item.h"
 #include "core/eventbus/event_names.h"
 #include "core/json/json_convert_error.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/booking_service.h"
 #include "core/service/user_state_service.h"
 #include "ui/booking/booking_card.h"
@@ -18,6 +20,7 @@
 #include "ui/lesson_table/lesson_table_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/refresh_list.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QPlainTextEdit>
 
