@@ -14,7 +14,7 @@ using TestEnv::await;
 
 namespace {
 constexpr qint64 hour = 60LL * 60 * 1000;
-constexpr qint64 day = 24 * hour;
+constexpr qint64 userStateDay = 24 * hour;
 
 class ScriptedNavigator : public RouteNavigator {
 public:
@@ -53,12 +53,15 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("createAgo");
         QTest::addColumn<qint64>("firstOpenAgo");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("29d23h") << true << 29 * day + 23 * hour << qint64(-1) << true;
-        QTest::newRow("exactly 30d") << true << 30 * day << qint64(-1) << false;
-        QTest::newRow("future") << true << -2 * day << qint64(-1) << true;
-        QTest::newRow("signed in, no createDate") << true << qint64(-1) << 1 * day << false;
-        QTest::newRow("signed out uses firstOpenDate") << false << 1 * day << 40 * day << false;
-        QTest::newRow("signed out, recent firstOpenDate") << false << 40 * day << 2 * day << true;
+        QTest::newRow("29d23h") << true << 29 * userStateDay + 23 * hour << qint64(-1) << true;
+        QTest::newRow("exactly 30d") << true << 30 * userStateDay << qint64(-1) << false;
+        QTest::newRow("future") << true << -2 * userStateDay << qint64(-1) << true;
+        QTest::newRow("signed in, no createDate")
+            << true << qint64(-1) << 1 * userStateDay << false;
+        QTest::newRow("signed out uses firstOpenDate")
+            << false << 1 * userStateDay << 40 * userStateDay << false;
+        QTest::newRow("signed out, recent firstOpenDate")
+            << false << 40 * userStateDay << 2 * userStateDay << true;
     }
     void isNewUser()
     {

@@ -2,8 +2,8 @@
 
 #include <QtTest/QTest>
 
-// Every test class of a folder is linked into one program; a test is run by naming it:
-// `tests_ui_home tst_home_shell [Qt Test options]`. One class runs per process, as before,
+// Every test class under tests/ui (or tests/core) is linked into one program; a test is run by
+// naming it: `tests_ui tst_home_shell [Qt Test options]`. One class runs per process, as before,
 // so each keeps its own application object, environment and singletons.
 namespace TestRegistry {
 using Entry = int (*)(int argc, char **argv);

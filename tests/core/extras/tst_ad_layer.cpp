@@ -25,7 +25,7 @@ using TestEnv::await;
 
 namespace {
 constexpr qint64 minute = 60 * 1000;
-constexpr qint64 day = 24 * 60 * minute;
+constexpr qint64 adLayerDay = 24 * 60 * minute;
 const QString dateCount = QStringLiteral("finishLessonAdDateCount");
 const QString lastTime = QStringLiteral("finishLessonAdLastTime");
 const QString splashTime = QStringLiteral("splashAdShowDateTime");
@@ -159,11 +159,11 @@ private Q_SLOTS:
 
     void newUserIsNeverShownAnInterstitial()
     {
-        await(storage->setInt(FramePrefs::firstOpenDate, clock.nowMs() - 29 * day));
+        await(storage->setInt(FramePrefs::firstOpenDate, clock.nowMs() - 29 * adLayerDay));
         ConsoleCapture console;
         QVERIFY(!AdManager::instance().canShowInterstitialAd());
         QVERIFY(console.lines().contains(QStringLiteral("[AdManager] 插屏拦截: 新用户蜜月期不展示")));
-        await(storage->setInt(FramePrefs::firstOpenDate, clock.nowMs() - 30 * day));
+        await(storage->setInt(FramePrefs::firstOpenDate, clock.nowMs() - 30 * adLayerDay));
         QVERIFY(AdManager::instance().canShowInterstitialAd());
     }
 

@@ -22,7 +22,7 @@
 using TestEnv::await;
 
 namespace {
-QJsonObject json(const char *text)
+QJsonObject configJson(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -88,8 +88,8 @@ private Q_SLOTS:
         await(AppConfig::initConfig());
         const auto requests = service.requestsTo(QStringLiteral("config/get"));
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests.at(0).json(), QJsonValue(json(R"({"token":""})")));
-        QCOMPARE(requests.at(1).json(), QJsonValue(json(R"({"token":"tok-9"})")));
+        QCOMPARE(requests.at(0).json(), QJsonValue(configJson(R"({"token":""})")));
+        QCOMPARE(requests.at(1).json(), QJsonValue(configJson(R"({"token":"tok-9"})")));
     }
 
     void configFailureIsToastedAndStoresNothing()
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, forced);
         if (ignored)
             await(storage->setInt(QStringLiteral("ignoreVersion"), ignored));
-        api->data().version = json(reply.constData());
+        api->data().version = configJson(reply.constData());
         const auto offer = await(VersionCheck::checkVersion());
         QCOMPARE(service.countOf(VersionCheck::path), checksVersion() ? 1 : 0);
         QCOMPARE(offer.has_value(), offered && checksVersion());
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void unreadableBuildNumberOffersNothing()
     {
         EnvironmentConfig::setBuildNumberForTesting(QStringLiteral("1.2"));
-        api->data().version = json(R"({"code":121,"channel":"all"})");
+        api->data().version = configJson(R"({"code":121,"channel":"all"})");
         ConsoleCapture console;
         QCOMPARE(await(VersionCheck::checkVersion()), std::nullopt);
         QCOMPARE(console.any(QStringLiteral("checkVersion error: the build number is not an integer: 1.2")),

@@ -16,7 +16,7 @@
 #include <QTest>
 
 namespace {
-QJsonValue json(const QByteArray &text)
+QJsonValue paymentJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
@@ -57,14 +57,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, lessonHour);
         QFETCH(QString, text);
         const auto record = JsonConvert::convert<PaymentRecordEntity>(
-            json(R"({"id":"p1","lessonHour":)" + lessonHour + "}"));
+            paymentJson(R"({"id":"p1","lessonHour":)" + lessonHour + "}"));
         QVERIFY(record);
         QCOMPARE(record->getLessonHourStr(), text);
     }
 
     void periodFigures()
     {
-        const auto period = JsonConvert::convert<StatisticsResponseV3Entity>(json(periodReply));
+        const auto period
+            = JsonConvert::convert<StatisticsResponseV3Entity>(paymentJson(periodReply));
         QVERIFY(period);
         QCOMPARE(period->memberStatistics->size(), 1);
         const auto &row = period->memberStatistics->first();
@@ -89,7 +90,7 @@ private Q_SLOTS:
     void olderRowsHaveDefaults()
     {
         const auto older = JsonConvert::convert<StatisticsResponseV2Entity>(
-            json(R"({"memberStatistics":[{"member_id":"7","state":"1"},{}]})"));
+            paymentJson(R"({"memberStatistics":[{"member_id":"7","state":"1"},{}]})"));
         QVERIFY(older);
         QCOMPARE(older->memberStatistics.size(), 2);
         QVERIFY(older->memberStatistics[0].state);
@@ -100,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(!bare.total);
         QVERIFY(!older->paymentStatistics);
 
-        const auto money = JsonConvert::convert<StatisticsResponseV2PaymentStatistics>(json("{}"));
+        const auto money
+            = JsonConvert::convert<StatisticsResponseV2PaymentStatistics>(paymentJson("{}"));
         QCOMPARE(money->toJson(),
             (QJsonObject { { QStringLiteral("totalAmount"), 0.0 },
                 { QStringLiteral("incomeAmount"), 0.0 }, { QStringLiteral("returnAmount"), 0.0 },
@@ -110,7 +112,7 @@ private Q_SLOTS:
     void attendanceRowsKeepTheReasonAsSent()
     {
         const auto rows = JsonConvert::fromJsonAsT<
-            QList<StatisticsResponseV3LessonMemberData>>(json(
+            QList<StatisticsResponseV3LessonMemberData>>(paymentJson(
             R"([{"memberName":"甲","state":1,"reason":null,"lessonId":"42"},{"memberName":"乙","state":0,"reason":3}])"));
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
@@ -121,15 +123,15 @@ private Q_SLOTS:
 
     void consumedIncomeAndSignRows()
     {
-        const auto income = JsonConvert::fromJsonAsT<QList<ConsumeIncomeDetailEntity>>(json(
+        const auto income = JsonConvert::fromJsonAsT<QList<ConsumeIncomeDetailEntity>>(paymentJson(
             R"([{"memberId":"42","startTime":1714557600000,"amount":"88.5"},{"memberId":42.9}])"));
         QCOMPARE(income->at(0).memberId, 42);
         QCOMPARE(income->at(0).startTime, 1714557600000LL);
         QCOMPARE(income->at(0).amount, 88.5);
         QCOMPARE(income->at(1).memberId, 42);
 
-        const auto sign = JsonConvert::convert<MemberSignItemEntity>(
-            json(R"({"lessonId":5,"state":"1","reduceHour":"1.5","startTime":1714557600000})"));
+        const auto sign = JsonConvert::convert<MemberSignItemEntity>(paymentJson(
+            R"({"lessonId":5,"state":"1","reduceHour":"1.5","startTime":1714557600000})"));
         QCOMPARE(sign->lessonId, QStringLiteral("5"));
         QCOMPARE(sign->state, 1);
         QCOMPARE(sign->reduceHour, 1.5);
@@ -147,26 +149,27 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         // Alone the record becomes nothing; in a list it fails the list.
-        QVERIFY(!JsonConvert::convert<StatisticsResponseV3Entity>(json(reply)));
+        QVERIFY(!JsonConvert::convert<StatisticsResponseV3Entity>(paymentJson(reply)));
         QVERIFY_THROWS_EXCEPTION(JsonConvertError,
-            JsonConvert::fromJsonAsT<QList<StatisticsResponseV2Entity>>(json("[" + reply + "]")));
+            JsonConvert::fromJsonAsT<QList<StatisticsResponseV2Entity>>(
+                paymentJson("[" + reply + "]")));
     }
 
     void oldestRecordsStayUnset()
     {
         const auto row = JsonConvert::convert<StatisticsDataMemberStatistics>(
-            json(R"({"process":2,"state":"0"})"));
+            paymentJson(R"({"process":2,"state":"0"})"));
         QCOMPARE(row->process, QStringLiteral("2"));
         QCOMPARE(row->state, false);
         QVERIFY(!row->name);
         QVERIFY(row->toJson().value(u"name").isNull());
         const auto except = JsonConvert::convert<StatisticsDataExceptDateTimes>(
-            json(R"({"lessonId":"L1","datetimes":["2024-05-01",1714557600000]})"));
+            paymentJson(R"({"lessonId":"L1","datetimes":["2024-05-01",1714557600000]})"));
         QCOMPARE(except->datetimes,
             (QStringList { QStringLiteral("2024-05-01"), QStringLiteral("1714557600000") }));
 
         const auto older = JsonConvert::convert<StatisticsDataEntity>(
-            json(R"({"done":3,"exceptDateTimes":[{"lessonId":"L1"}]})"));
+            paymentJson(R"({"done":3,"exceptDateTimes":[{"lessonId":"L1"}]})"));
         QVERIFY(older);
         QCOMPARE(older->done, QStringLiteral("3"));
         QVERIFY(!older->memberStatistics);

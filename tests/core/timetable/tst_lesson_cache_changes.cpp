@@ -6,11 +6,11 @@
 #include <QTest>
 
 namespace {
-const QDate day(2025, 5, 6); // a Tuesday
+const QDate cacheChangesDay(2025, 5, 6); // a Tuesday
 
 QDateTime at(int hour, int minute = 0, int dayOffset = 0)
 {
-    return QDateTime(day.addDays(dayOffset), QTime(hour, minute));
+    return QDateTime(cacheChangesDay.addDays(dayOffset), QTime(hour, minute));
 }
 
 LessonRef lesson(QStringView id, const QDateTime &start, const QDateTime &end,
@@ -246,7 +246,8 @@ private Q_SLOTS:
         const LessonRef series = lesson(u"s", at(10, 0, -7), at(11, 0, -7), QStringLiteral("FREQ=WEEKLY;BYDAY=TU"));
         series->color = QColor(0xFF445566);
         cache->addLesson(series);
-        const QList<Appointment> shown = cache->visibleAppointments(day, day);
+        const QList<Appointment> shown
+            = cache->visibleAppointments(cacheChangesDay, cacheChangesDay);
         QCOMPARE(shown.size(), 1);
         const NewLessonEntity occurrence = NewLessonDateSource::convertAppointmentToObject(shown.first());
         QCOMPARE(occurrence.startTime, at(10));
@@ -282,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(copy->scheduleId, single->scheduleId);
         QCOMPARE(copy->reminderMinutes, 30);
 
-        const Appointment occurrence = cache->visibleAppointments(day, day).last();
+        const Appointment occurrence
+            = cache->visibleAppointments(cacheChangesDay, cacheChangesDay).last();
         QCOMPARE(occurrence.start, at(15));
         const LessonRef changed =
             NewLessonDateSource::lessonOf(AppointmentDrop::apply(*cache, occurrence, at(17)));

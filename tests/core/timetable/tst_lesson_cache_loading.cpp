@@ -12,7 +12,7 @@ using TestEnv::await;
 namespace {
 const QDate monday(2025, 5, 5);
 
-QJsonObject json(const QByteArray &text)
+QJsonObject cacheLoadingJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -69,7 +69,7 @@ private Q_SLOTS:
                 continue;
             }
             QCOMPARE(sent.size(), 1);
-            QJsonObject expected = json(step.body);
+            QJsonObject expected = cacheLoadingJson(step.body);
             expected.insert(QStringLiteral("startTime"), msOf(step.first));
             expected.insert(QStringLiteral("endTime"), msOf(step.last, QTime(23, 59, 59)));
             if (step.first < windowStart) {
@@ -144,7 +144,7 @@ private Q_SLOTS:
         const LessonRef piano = f->cache->lessons().last();
 
         const QDateTime excluded(monday.addDays(8), QTime(18, 0));
-        f->service->script(NewLessonDateSource::rangeLoadPath, TestService::envelope(json(R"({
+        f->service->script(NewLessonDateSource::rangeLoadPath, TestService::envelope(cacheLoadingJson(R"({
             "lessons": [
                 )" + QJsonDocument(lessonJson(QStringLiteral("L1"), QDateTime(monday, QTime(10, 0)), QStringLiteral("钢琴重复"))).toJson() + R"(,
                 )" + QJsonDocument(lessonJson(QStringLiteral("L1"), QDateTime(monday.addDays(7), QTime(10, 0)), QStringLiteral("钢琴下周"))).toJson() + R"(
@@ -352,7 +352,7 @@ private Q_SLOTS:
 
     void laterRequestsJoinTheRunningFirstLoad()
     {
-        f->service->script(NewLessonDateSource::firstLoadPath, held(json(R"({"normalLessonList":[]})")));
+        f->service->script(NewLessonDateSource::firstLoadPath, held(cacheLoadingJson(R"({"normalLessonList":[]})")));
         f->cache->handleLoadMore(monday, monday.addDays(6));
         QTRY_COMPARE(f->service->heldCount(), 1);
         f->cache->handleLoadMore(monday.addDays(7), monday.addDays(13));
@@ -371,7 +371,7 @@ private Q_SLOTS:
         const QString other = f->api->addSchedule(QStringLiteral("周末班"));
         f->api->addLesson(other, FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("周末")));
         // Switching schedule while the old one's first load runs ends with the new one only.
-        f->service->script(NewLessonDateSource::firstLoadPath, held(json(R"({"normalLessonList":[)"
+        f->service->script(NewLessonDateSource::firstLoadPath, held(cacheLoadingJson(R"({"normalLessonList":[)"
             + QJsonDocument(lessonJson(QStringLiteral("old"), QDateTime(monday, QTime(8, 0)), QStringLiteral("旧课表"))).toJson()
             + "]}")));
         f->cache->handleLoadMore(monday, monday.addDays(6));
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(NewLessonDateSource::firstLoadPath), 2);
 
         // A range reply that arrives after a sign-out's clear adds nothing.
-        f->service->script(NewLessonDateSource::rangeLoadPath, held(json(R"({"lessons":[)"
+        f->service->script(NewLessonDateSource::rangeLoadPath, held(cacheLoadingJson(R"({"lessons":[)"
             + QJsonDocument(lessonJson(QStringLiteral("late"), QDateTime(monday.addDays(7), QTime(8, 0)), QStringLiteral("迟到"))).toJson()
             + "]}")));
         f->cache->handleLoadMore(monday.addDays(7), monday.addDays(13));

@@ -2,6 +2,7 @@
 // names schedules are shown with.
 #include "test_registry.h"
 #include "../http/console_capture.h"
+#include "../session/session_fixture.h"
 #include "core/bean/schedule/schedule_entity.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/booking_setting_service.h"
@@ -16,17 +17,6 @@
 using TestEnv::await;
 
 namespace {
-template <class T>
-std::shared_ptr<ApiException> raisedBy(QCoro::Task<T> task)
-{
-    try {
-        await(std::move(task));
-    } catch (...) {
-        return ApiException::from(std::current_exception());
-    }
-    return nullptr;
-}
-
 QStringList namesOf(const QList<ScheduleEntity> &schedules)
 {
     QStringList names;

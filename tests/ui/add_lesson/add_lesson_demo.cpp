@@ -1,5 +1,5 @@
 // Shows the new-lesson page, for looking at it by hand:
-//   tests_ui_add_lesson add_lesson_demo single|multiple|temp|repeat [dark]
+//   tests_ui add_lesson_demo single|multiple|temp|repeat [dark]
 #include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"

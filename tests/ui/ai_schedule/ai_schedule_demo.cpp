@@ -1,5 +1,5 @@
 // Shows the assistant's cards and sheets, for looking at them by hand:
-//   tests_ui_ai_schedule ai_schedule_demo cards|editor|picker|chat|thinking [dark] [WIDTHxHEIGHT] [--grab FILE.png]
+//   tests_ui ai_schedule_demo cards|editor|picker|chat|thinking [dark] [WIDTHxHEIGHT] [--grab FILE.png]
 // chat shows the chat screen with a stored conversation; thinking also leaves a question unanswered.
 #include "test_registry.h"
 #include "core/bean/ai/ai_lesson_action_v2.h"

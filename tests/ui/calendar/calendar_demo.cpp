@@ -1,5 +1,5 @@
 // Shows the calendar with sample lessons, for looking at it by hand:
-//   tests_ui_calendar calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first] [drag]
+//   tests_ui calendar_demo [view number] [dark] [agenda] [collapsed] [ampm] [fixed] [loading] [first] [drag]
 // first: open at the first of the month. drag: hold Monday's 09:00 lesson over Wednesday
 // afternoon (day and week views).
 #include "test_registry.h"

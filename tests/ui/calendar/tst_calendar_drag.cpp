@@ -5,6 +5,8 @@
 
 #include <QScrollBar>
 
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace CalendarDragTests {
 using namespace CalendarFixture;
 
 namespace {
@@ -238,6 +240,9 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), scrolled);
     }
 };
+
+} // namespace CalendarDragTests
+using CalendarDragTests::TestCalendarDrag;
 
 KESTROVA_TEST_MAIN(TestCalendarDrag)
 #include "tst_calendar_drag.moc"

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace CalendarScheduleTests {
 using namespace CalendarFixture;
 
 namespace {
@@ -185,6 +187,9 @@ private Q_SLOTS:
             QCOMPARE(QColor(image.pixel(x, y)), surface);
     }
 };
+
+} // namespace CalendarScheduleTests
+using CalendarScheduleTests::TestCalendarSchedule;
 
 KESTROVA_TEST_MAIN(TestCalendarSchedule)
 #include "tst_calendar_schedule.moc"

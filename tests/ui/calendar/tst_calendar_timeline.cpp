@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace CalendarTimelineTests {
 using namespace CalendarFixture;
 
 namespace {
@@ -170,6 +172,9 @@ private Q_SLOTS:
         QCOMPARE(f.source.records.first().start.time(), QTime(10, 0));
     }
 };
+
+} // namespace CalendarTimelineTests
+using CalendarTimelineTests::TestCalendarTimeline;
 
 KESTROVA_TEST_MAIN(TestCalendarTimeline)
 #include "tst_calendar_timeline.moc"

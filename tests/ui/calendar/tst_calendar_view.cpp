@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace CalendarViewTests {
 using namespace CalendarFixture;
 
 class TestCalendarView : public QObject {
@@ -431,6 +433,9 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(int(x), size.height() - 20)), QColor(0xFFE11D48));
     }
 };
+
+} // namespace CalendarViewTests
+using CalendarViewTests::TestCalendarView;
 
 KESTROVA_TEST_MAIN(TestCalendarView)
 #include "tst_calendar_view.moc"

@@ -1,7 +1,7 @@
 // Shows the home window over an in-process test service with today's group lesson opened in
 // the lesson detail and its finish page over it, for looking at it by hand and taking
 // screenshots:
-//   tests_ui_lesson_detail finish_lesson_demo [dark] [narrow] [view] [absent] [reason] [hours]
+//   tests_ui finish_lesson_demo [dark] [narrow] [view] [absent] [reason] [hours]
 // view: a finished lesson's settlement; absent: one student marked absent with a reason;
 // reason, hours: the absence reason dialog or the hours dialog open over the page.
 #include "test_registry.h"

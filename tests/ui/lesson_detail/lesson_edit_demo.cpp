@@ -1,6 +1,6 @@
 // Shows the lesson detail over the home window with an in-process test service, then one of
 // the editing screens, for looking at them by hand and taking screenshots:
-//   tests_ui_lesson_detail lesson_edit_demo detail|picker|manager|editor|edit|edit-series|edit-all [dark] [narrow]
+//   tests_ui lesson_edit_demo detail|picker|manager|editor|edit|edit-series|edit-all [dark] [narrow]
 #include "test_registry.h"
 #include "core/util/lesson_tag_utils.h"
 #include "lesson_demo_home.h"

@@ -1,6 +1,6 @@
 // Shows a lesson's detail with one student's sheet open, over the loopback service, for
 // looking at it by hand:
-//   tests_ui_lesson_detail lesson_student_sheet_demo plan|hours|absent|signed|pick [dark] [keys]
+//   tests_ui lesson_student_sheet_demo plan|hours|absent|signed|pick [dark] [keys]
 // ("pick" opens the student picker over the detail instead, one student ticked and locked;
 // "keys" then moves through it from the keyboard.)
 #include "test_registry.h"

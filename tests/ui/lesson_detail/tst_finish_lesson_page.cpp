@@ -25,7 +25,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace FinishLessonPieces;
 using LessonWindow::click;
 using LessonWindow::panelPage;
 
@@ -151,17 +150,18 @@ private Q_SLOTS:
         QCOMPARE(label(low, u"finishNoSubscription"_s), u"无有效订阅 · 按课时计费"_s);
 
         QWidget *byPlan = card(page, 1);
-        QVERIFY(in<BillingSegment>(byPlan, u"finishBillingSubscription"_s)->isChosen());
+        QVERIFY(in<FinishLessonPieces::BillingSegment>(byPlan, u"finishBillingSubscription"_s)
+                    ->isChosen());
         QVERIFY(!in<QWidget>(byPlan, u"finishHoursValue"_s));
         const auto bandTexts = in<QWidget>(byPlan, u"finishSubscriptionBand"_s)->findChildren<QLabel *>();
         QCOMPARE(bandTexts.first()->text(), u"包月 · 有效至 05/31 · 本周已用 1/2 次"_s);
 
         QWidget *nameless = card(page, 2);
         QCOMPARE(in<ElidedLabel>(nameless, u"finishStudentName"_s)->fullText(), u"未设置姓名"_s);
-        QCOMPARE(nameless->findChild<Initial *>()->text(), u"?"_s);
+        QCOMPARE(nameless->findChild<FinishLessonPieces::Initial *>()->text(), u"?"_s);
 
         // Switching the plan student to hours brings the stepper.
-        click(in<BillingSegment>(card(page, 1), u"finishBillingHours"_s));
+        click(in<FinishLessonPieces::BillingSegment>(card(page, 1), u"finishBillingHours"_s));
         QTRY_VERIFY(in<QWidget>(card(page, 1), u"finishHoursValue"_s));
         QCOMPARE(page->logic()->students()[1].billingType.value_or(-1), 0);
     }
@@ -172,22 +172,24 @@ private Q_SLOTS:
         FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1)});
         QVERIFY(page);
         HoursInputDialog::setNextAnswerForTesting(u"1.25"_s);
-        click(in<HoursBox>(card(page, 0), u"finishHoursValue"_s));
-        QTRY_COMPARE(in<HoursBox>(card(page, 0), u"finishHoursValue"_s)->text(), u"1.3"_s);
+        click(in<FinishLessonPieces::HoursBox>(card(page, 0), u"finishHoursValue"_s));
+        QTRY_COMPARE(in<FinishLessonPieces::HoursBox>(card(page, 0), u"finishHoursValue"_s)->text(),
+            u"1.3"_s);
         QCOMPARE(HoursInputDialog::shownForTesting(), QStringList{u"1"_s});
-        click(in<StepperButton>(card(page, 0), u"finishHoursMinus"_s));
+        click(in<FinishLessonPieces::StepperButton>(card(page, 0), u"finishHoursMinus"_s));
         QCOMPARE(page->logic()->students()[0].reduceHour.value_or(-1), 0.25);
-        QTRY_COMPARE(in<HoursBox>(card(page, 0), u"finishHoursValue"_s)->text(), u"0.3"_s);
-        click(in<StepperButton>(card(page, 0), u"finishHoursMinus"_s));
+        QTRY_COMPARE(in<FinishLessonPieces::HoursBox>(card(page, 0), u"finishHoursValue"_s)->text(),
+            u"0.3"_s);
+        click(in<FinishLessonPieces::StepperButton>(card(page, 0), u"finishHoursMinus"_s));
         QCOMPARE(page->logic()->students()[0].reduceHour.value_or(-1), 0.0);
-        click(in<StepperButton>(card(page, 0), u"finishHoursPlus"_s));
+        click(in<FinishLessonPieces::StepperButton>(card(page, 0), u"finishHoursPlus"_s));
         QCOMPARE(page->logic()->students()[0].reduceHour.value_or(-1), 1.0);
 
         // The dialog opens with the exact figure; unusable entries change nothing.
         page->logic()->setReduceHour(0, 1.25);
         for (const QString &typed : {QString(), u"."_s}) {
             HoursInputDialog::setNextAnswerForTesting(typed);
-            click(in<HoursBox>(card(page, 0), u"finishHoursValue"_s));
+            click(in<FinishLessonPieces::HoursBox>(card(page, 0), u"finishHoursValue"_s));
         }
         QTRY_COMPARE(HoursInputDialog::shownForTesting().size(), 3);
         QCOMPARE(HoursInputDialog::shownForTesting().at(1), u"1.25"_s);
@@ -222,9 +224,10 @@ private Q_SLOTS:
         click(in<QCheckBox>(card(page, 1), u"finishStudentSigned"_s));
         QCOMPARE(label(page, u"finishSignedCount"_s), u"已签到 1"_s);
         QTRY_COMPARE(label(card(page, 1), u"finishAbsenceReason"_s), u"请假"_s);
-        QCOMPARE(in<Badge>(card(page, 1), u"finishStudentBadge"_s)->text(), u"未签到"_s);
+        QCOMPARE(in<FinishLessonPieces::Badge>(card(page, 1), u"finishStudentBadge"_s)->text(),
+            u"未签到"_s);
         SelectUnSignReasonDialog::setNextAnswerForTesting(u"旷课"_s);
-        click(in<Band>(card(page, 1), u"finishAbsenceRow"_s));
+        click(in<FinishLessonPieces::Band>(card(page, 1), u"finishAbsenceRow"_s));
         QTRY_COMPARE(label(card(page, 1), u"finishAbsenceReason"_s), u"旷课"_s);
         QCOMPARE(SelectUnSignReasonDialog::shownForTesting(), QStringList{u"请假"_s});
 

@@ -1,6 +1,6 @@
 // Shows the renew and refund screen or a student's payment records over the loopback service,
 // for looking at them by hand:
-//   tests_ui_lesson_hours lesson_hours_demo edit|refund|confirm|records|reprice|delete|empty [dark] [WIDTHxHEIGHT] [out.png]
+//   tests_ui lesson_hours_demo edit|refund|confirm|records|reprice|delete|empty [dark] [WIDTHxHEIGHT] [out.png]
 // With a file name it saves a picture of the window a moment after it opened, and quits.
 #include "test_registry.h"
 #include "../lesson_detail/lesson_demo.h"

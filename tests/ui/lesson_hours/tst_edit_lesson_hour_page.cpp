@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace EditLessonHourPageTests {
 using LessonHoursUi::child;
 using LessonHoursUi::text;
 using LessonWindow::click;
@@ -259,6 +262,9 @@ private Q_SLOTS:
         QCOMPARE(text(page, u"editLessonHourRemaining"_s), u"-5.0"_s);
     }
 };
+
+} // namespace EditLessonHourPageTests
+using EditLessonHourPageTests::TestEditLessonHourPage;
 
 KESTROVA_TEST_MAIN(TestEditLessonHourPage)
 #include "tst_edit_lesson_hour_page.moc"

@@ -16,6 +16,9 @@
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace PaymentRecordPageTests {
 using LessonHoursUi::child;
 using LessonHoursUi::text;
 using LessonWindow::click;
@@ -298,6 +301,9 @@ private Q_SLOTS:
         QCOMPARE(PaymentRecordDeleteDialog::shownForTesting()[0].totalAfter, u"-10.0"_s);
     }
 };
+
+} // namespace PaymentRecordPageTests
+using PaymentRecordPageTests::TestPaymentRecordPage;
 
 KESTROVA_TEST_MAIN(TestPaymentRecordPage)
 #include "tst_payment_record_page.moc"

@@ -1,6 +1,6 @@
 // Opens a lesson's detail over an in-process test service and taps its note row, for looking
 // at the note by hand and taking screenshots:
-//   tests_ui_lesson_note lesson_note_demo [dark] [typing|error|none]
+//   tests_ui lesson_note_demo [dark] [typing|error|none]
 #include "test_registry.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"

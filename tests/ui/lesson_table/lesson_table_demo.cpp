@@ -1,6 +1,6 @@
 // Shows the home window's timetable over an in-process test service, signed in, for looking
 // at it by hand and taking screenshots:
-//   tests_ui_lesson_table lesson_table_demo [dark] [month] [sheet] [narrow] [note] [view=N] [signedout] [down]
+//   tests_ui lesson_table_demo [dark] [month] [sheet] [narrow] [note] [view=N] [signedout] [down]
 // month: the month view; sheet: the month view's day sheet for today; note: this week's first
 // lesson tapped, then its detail's note row; view=N: the stored view number; signedout: no
 // session; down: every lesson load fails. The application's own routes open from the

@@ -8,6 +8,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/member/member_billing_switch.h"
 #include "ui/member/member_detail_page.h"
+#include "ui/theme/app_theme_colors.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Opens the recruiting home over an in-process test service with the demo activities and
 // leads, for looking at it by hand and taking screenshots:
-//   tests_ui_recruit recruit_home_demo [dark] [prompt|tutorial|error|sheet]
+//   tests_ui recruit_home_demo [dark] [prompt|tutorial|error|sheet]
 #include "test_registry.h"
 #include "core/app/recruit_prefs.h"
 #include "core/service/recruit_api_service.h"

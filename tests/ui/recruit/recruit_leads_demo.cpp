@@ -1,6 +1,6 @@
 // Opens the lead list over an in-process test service with the demo leads, for looking at it by
 // hand and taking screenshots:
-//   tests_ui_recruit recruit_leads_demo [dark] [editor|new|follow|error]
+//   tests_ui recruit_leads_demo [dark] [editor|new|follow|error]
 #include "test_registry.h"
 #include "core/service/recruit_api_service.h"
 #include "fake_device_api.h"

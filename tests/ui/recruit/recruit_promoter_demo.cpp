@@ -1,6 +1,6 @@
 // Opens an activity's promoters, or the teacher page, over an in-process test service with the
 // demo data, for looking at them by hand; "shot=FILE" saves the window after two seconds and quits:
-//   tests_ui_recruit recruit_promoter_demo [dark] [profile] [editor] [size=WxH] [shot=FILE]
+//   tests_ui recruit_promoter_demo [dark] [profile] [editor] [size=WxH] [shot=FILE]
 #include "test_registry.h"
 #include "core/service/recruit_api_service.h"
 #include "fake_device_api.h"

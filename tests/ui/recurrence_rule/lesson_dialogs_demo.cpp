@@ -1,5 +1,5 @@
 // Shows one repeat editor or lesson dialog, for looking at it by hand:
-//   tests_ui_recurrence_rule lesson_dialogs_demo rule-weekly|rule-monthly|end|interval|conflict|color|update|delete|delete-finished
+//   tests_ui lesson_dialogs_demo rule-weekly|rule-monthly|end|interval|conflict|color|update|delete|delete-finished
 //   [dark]
 #include "test_registry.h"
 #include "core/app/constants.h"

@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(Props)
 
 namespace {
 // Fridays and the 28th and 30th of a month, at 09:00 to 10:00.
-QDateTime lessonStart(QDate day)
+QDateTime recurrenceEditorsLessonStart(QDate day)
 {
     return QDateTime(day, QTime(9, 0));
 }
@@ -39,7 +39,8 @@ Props weekly(QList<CalendarWeekDay> days = {}, int interval = 1)
 
 QString ruleOf(const RecurrenceProperties &props, QDate day)
 {
-    return props.toRule(lessonStart(day), lessonStart(day).addSecs(3600));
+    return props.toRule(
+        recurrenceEditorsLessonStart(day), recurrenceEditorsLessonStart(day).addSecs(3600));
 }
 } // namespace
 

@@ -15,7 +15,7 @@
 #include <QTextDocumentFragment>
 
 namespace {
-const QString sessionsPath = QStringLiteral("device/sessions");
+const QString deviceManagementSessionsPath = QStringLiteral("device/sessions");
 const qint64 lastUsed = QDateTime(QDate(2026, 3, 5), QTime(9, 7)).toMSecsSinceEpoch();
 
 // Remembers the user id it found when asked, then fails: the sign-out must go on.
@@ -142,8 +142,9 @@ private Q_SLOTS:
     {
         QFETCH(QJsonArray, sessions);
         QFETCH(QString, count);
-        f->service->script(sessionsPath, TestService::envelope(QJsonObject{
-                                             {QStringLiteral("maxDevices"), 3}, {QStringLiteral("sessions"), sessions}}));
+        f->service->script(deviceManagementSessionsPath,
+            TestService::envelope(QJsonObject {
+                { QStringLiteral("maxDevices"), 3 }, { QStringLiteral("sessions"), sessions } }));
         openPage();
         QCOMPARE(text(QStringLiteral("deviceSummaryLimit")), QStringLiteral("用户最多同时登录 3 台设备"));
         QCOMPARE(text(QStringLiteral("deviceSummaryCount")), count);
@@ -180,7 +181,7 @@ private Q_SLOTS:
         f->service->releaseHeld();
         QTRY_COMPARE(f->toast(), QStringLiteral("设备已退出"));
         QTRY_VERIFY(!card(QStringLiteral("演示手机")));
-        QCOMPARE(f->service->countOf(sessionsPath), 2);
+        QCOMPARE(f->service->countOf(deviceManagementSessionsPath), 2);
         QVERIFY(page->findChildren<QWidget *>(QStringLiteral("deviceRemoving")).isEmpty());
     }
 
@@ -198,15 +199,16 @@ private Q_SLOTS:
 
     void failedLoadOffersReloadAndKeepsAShownList()
     {
-        f->service->script(sessionsPath, TestService::failure(1, QStringLiteral("服务繁忙")));
+        f->service->script(
+            deviceManagementSessionsPath, TestService::failure(1, QStringLiteral("服务繁忙")));
         openPage();
         QCOMPARE(text(QStringLiteral("deviceErrorText")), QStringLiteral("服务繁忙"));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("deviceRetry")), Qt::LeftButton);
         QTRY_COMPARE(cards().size(), 3);
 
-        f->service->script(sessionsPath, TestService::raw(500, "down"));
+        f->service->script(deviceManagementSessionsPath, TestService::raw(500, "down"));
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("deviceReload")), Qt::LeftButton);
-        QTRY_COMPARE(f->service->countOf(sessionsPath), 3);
+        QTRY_COMPARE(f->service->countOf(deviceManagementSessionsPath), 3);
         QTRY_VERIFY(!page->logic()->isLoading());
         QCOMPARE(cards().size(), 3);
         QCOMPARE(text(QStringLiteral("deviceErrorText")), QString());

@@ -31,8 +31,8 @@ public:
     QStringList asked;
 };
 
-const QString sendCodePath = QStringLiteral("verifyCode/sendCode");
-const QString loginPath = QStringLiteral("login");
+const QString signInSendCodePath = QStringLiteral("verifyCode/sendCode");
+const QString signInLoginPath = QStringLiteral("login");
 const QString mobile = QStringLiteral("13812345678");
 
 // The number and code pages are reached from the china flavour's sign-in page only.
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
         QCOMPARE(signInResult(), false);
         QCOMPARE(f->route(), RouteGet::homePage);
-        QCOMPARE(f->service->countOf(sendCodePath), 0);
+        QCOMPARE(f->service->countOf(signInSendCodePath), 0);
     }
 
     // Without a browser the address stays on the page to be copied; Escape closes it.
@@ -216,7 +216,7 @@ private Q_SLOTS:
         openCodePage();
 
         // The first code is asked for at once, without a tap.
-        QTRY_COMPARE(f->service->countOf(sendCodePath), 1);
+        QTRY_COMPARE(f->service->countOf(signInSendCodePath), 1);
         QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
         QCOMPARE(f->onPage<QLabel>(QStringLiteral("inputCodePageSubtitle"))->text(),
                  QStringLiteral("验证码已发送至 138 1234 5678"));
@@ -225,7 +225,8 @@ private Q_SLOTS:
 
         typeCode(f->sms->lastCode());
         QCOMPARE(signInResult(), true);
-        const QJsonObject body = f->service->requestsTo(loginPath).constLast().json().toObject();
+        const QJsonObject body
+            = f->service->requestsTo(signInLoginPath).constLast().json().toObject();
         QCOMPARE(body.value(QStringLiteral("msgId")).toString(), requestId);
         QCOMPARE(body.value(QStringLiteral("deviceId")).toString(), DeviceUtil::deviceId());
         QCOMPARE(body.value(QStringLiteral("deviceType")).toString(), QStringLiteral("pc"));
@@ -265,7 +266,7 @@ private Q_SLOTS:
 
         labels.clear();
         QTest::mouseClick(resend(), Qt::LeftButton);
-        QTRY_COMPARE(f->service->countOf(sendCodePath), 2);
+        QTRY_COMPARE(f->service->countOf(signInSendCodePath), 2);
         QTRY_VERIFY(labels.contains(QStringLiteral("59S后可重新发送")));
         QCOMPARE(logic->msgId(), f->sms->sent().constLast().requestId);
     }
@@ -295,10 +296,10 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, toast);
-        f->service->script(sendCodePath, TestService::raw(status, reply, "application/json"));
+        f->service->script(signInSendCodePath, TestService::raw(status, reply, "application/json"));
         startSignIn();
         openCodePage();
-        QTRY_COMPARE(f->service->countOf(sendCodePath), 1);
+        QTRY_COMPARE(f->service->countOf(signInSendCodePath), 1);
         QTRY_VERIFY(!f->toast().isEmpty());
         if (!toast.isEmpty())
             QCOMPARE(f->toast(), toast);
@@ -308,8 +309,9 @@ private Q_SLOTS:
 
         // Without a code request that succeeded, the sign-in sends an empty request id.
         typeCode(QStringLiteral("123456"));
-        QTRY_COMPARE(f->service->countOf(loginPath), 1);
-        const QJsonObject body = f->service->requestsTo(loginPath).constLast().json().toObject();
+        QTRY_COMPARE(f->service->countOf(signInLoginPath), 1);
+        const QJsonObject body
+            = f->service->requestsTo(signInLoginPath).constLast().json().toObject();
         QCOMPARE(body.value(QStringLiteral("msgId")), QJsonValue(QString()));
     }
 
@@ -342,7 +344,7 @@ private Q_SLOTS:
         startSignIn();
         openCodePage();
         QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
-        f->api->holdNextReply(loginPath);
+        f->api->holdNextReply(signInLoginPath);
         typeCode(f->sms->lastCode());
         QTRY_COMPARE(f->service->heldCount(), 1);
         f->overlayWidget->dismiss();

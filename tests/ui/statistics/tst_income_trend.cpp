@@ -10,6 +10,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <array>
 #include <QSignalSpy>
 #include <QTest>

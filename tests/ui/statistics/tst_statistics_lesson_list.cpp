@@ -16,6 +16,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/tap_area.h"
 #include "xlsx_reader.h"
 
 #include <QFileInfo>

@@ -15,6 +15,7 @@
 #include "ui/statistics/lesson_price_list_page.h"
 #include "ui/statistics/student_sign_data_logic.h"
 #include "ui/statistics/student_sign_data_page.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/load_state_layout.h"

@@ -1,6 +1,6 @@
 // Shows a student's lesson records, coming lessons or the pending bookings over the loopback
 // service, for looking at them by hand:
-//   tests_ui_student_lessons student_lessons_demo records|period|upcoming|bookings|schedules|reject|empty [dark] [WIDTHxHEIGHT] [out.png]
+//   tests_ui student_lessons_demo records|period|upcoming|bookings|schedules|reject|empty [dark] [WIDTHxHEIGHT] [out.png]
 // With a file name it saves a picture of the window a moment after it opened, and quits.
 #include "test_registry.h"
 #include "../lesson_detail/lesson_demo.h"

@@ -4,10 +4,12 @@
 #include "test_registry.h"
 #include "student_lessons_fixture.h"
 #include "bus_recorder.h"
+#include "core/app/clock.h"
 #include "core/app/flavor.h"
 #include "core/bean/lesson/booking_item.h"
 #include "core/eventbus/event_names.h"
 #include "core/json/json_convert_error.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/booking_service.h"
 #include "core/service/user_state_service.h"
 #include "ui/booking/booking_card.h"
@@ -18,10 +20,14 @@
 #include "ui/lesson_table/lesson_table_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/refresh_list.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace BookingListPageTests {
 using LessonWindow::click;
 using StudentLessonsUi::child;
 using StudentLessonsUi::text;
@@ -339,6 +345,9 @@ private Q_SLOTS:
         ServiceLocator::instance().remove<LessonTableLogic>();
     }
 };
+
+} // namespace BookingListPageTests
+using BookingListPageTests::TestBookingListPage;
 
 KESTROVA_TEST_MAIN(TestBookingListPage)
 #include "tst_booking_list_page.moc"

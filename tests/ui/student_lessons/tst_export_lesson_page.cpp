@@ -21,6 +21,9 @@
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace ExportLessonPageTests {
 using LessonWindow::click;
 using StudentLessonsUi::child;
 using StudentLessonsUi::text;
@@ -328,6 +331,9 @@ private Q_SLOTS:
         QFile::remove(saved.trimmed());
     }
 };
+
+} // namespace ExportLessonPageTests
+using ExportLessonPageTests::TestExportLessonPage;
 
 KESTROVA_TEST_MAIN(TestExportLessonPage)
 #include "tst_export_lesson_page.moc"

@@ -15,6 +15,9 @@
 #include "ui/widgets/refresh_list.h"
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace MemberLessonRecordPageTests {
 using LessonWindow::click;
 using LessonWindow::panelPage;
 using StudentLessonsUi::child;
@@ -285,6 +288,9 @@ private Q_SLOTS:
         QTRY_COMPARE(cardCount(page), 15);
     }
 };
+
+} // namespace MemberLessonRecordPageTests
+using MemberLessonRecordPageTests::TestMemberLessonRecordPage;
 
 KESTROVA_TEST_MAIN(TestMemberLessonRecordPage)
 #include "tst_member_lesson_record_page.moc"

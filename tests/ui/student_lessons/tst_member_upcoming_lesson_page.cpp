@@ -14,6 +14,9 @@
 #include "ui/widgets/refresh_list.h"
 
 using namespace Qt::StringLiterals;
+
+// A namespace of its own keeps the fixture's names out of the other files of the batch.
+namespace MemberUpcomingLessonPageTests {
 using LessonWindow::click;
 using StudentLessonsUi::child;
 using StudentLessonsUi::text;
@@ -285,6 +288,9 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{u"明天的课"_s, u"后天的课"_s}));
     }
 };
+
+} // namespace MemberUpcomingLessonPageTests
+using MemberUpcomingLessonPageTests::TestMemberUpcomingLessonPage;
 
 KESTROVA_TEST_MAIN(TestMemberUpcomingLessonPage)
 #include "tst_member_upcoming_lesson_page.moc"
