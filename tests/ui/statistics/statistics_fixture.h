@@ -11,6 +11,11 @@
 #include "fake_practice_api.h"
 #include "lesson_detail_fixture.h"
 #include "recording_overlay.h"
+#include "ui/statistics/month_view_logic.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <type_traits>
 
 // Records the routes a statistics screen opens; each push completes with finish(result).
 class StatisticsNavigator : public QObject, public RouteNavigator {
@@ -81,6 +86,19 @@ struct StatisticsFixture : LessonService {
                             QDateTime::fromMSecsSinceEpoch(qint64(body.value(u"endDatetime").toDouble()))});
         }
         return periods;
+    }
+    // A controller started and left to finish its first refresh; a month's income trend loads
+    // beside the figures and redraws on its own, in either order.
+    template <class Logic> std::unique_ptr<Logic> started()
+    {
+        auto logic = std::make_unique<Logic>(clock);
+        QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
+        logic->onInit();
+        const qsizetype redraws = std::is_same_v<Logic, MonthViewLogic> ? 2 : 1;
+        if (!storage->getString(FramePrefs::userToken).isEmpty()
+            && !QTest::qWaitFor([&] { return drawn.size() >= redraws; }, 5000))
+            qWarning("the first refresh did not end");
+        return logic;
     }
     void signOut()
     {

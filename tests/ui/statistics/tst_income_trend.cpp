@@ -50,17 +50,6 @@ class TestIncomeTrend : public QObject {
 
     std::unique_ptr<StatisticsFixture> f;
 
-    // A month controller whose first trend load has ended.
-    std::unique_ptr<MonthViewLogic> startedMonth()
-    {
-        auto logic = std::make_unique<MonthViewLogic>(f->clock);
-        QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
-        logic->onInit();
-        if (!QTest::qWaitFor([&] { return drawn.size() >= 2; }, 5000))
-            qWarning("the trend did not end");
-        return logic;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -76,7 +65,7 @@ private Q_SLOTS:
         data.payments.append(QJsonObject{{u"time"_s, trendMs(2025, 3, 5, 11, 0, 0)}, {u"price"_s, 1200}, {u"lessonHour"_s, 10}});
         data.payments.append(QJsonObject{{u"time"_s, trendMs(2024, 12, 5, 11, 0, 0)}, {u"price"_s, 300}, {u"lessonHour"_s, 2}});
         data.subscriptions.append(QJsonObject{{u"createTime"_s, trendMs(2025, 2, 3, 9, 0, 0)}, {u"price"_s, 99.5}});
-        auto logic = startedMonth();
+        auto logic = f->started<MonthViewLogic>();
         const QStringList months{u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s};
         QCOMPARE(logic->incomeTrend().keys(), months);
         QCOMPARE(logic->consumeIncomeTrend().keys(), months);
@@ -94,7 +83,7 @@ private Q_SLOTS:
     void januaryReachesBackIntoTheYearBefore()
     {
         f->clock.set(QDateTime(QDate(2025, 1, 20), QTime(9, 0)).toMSecsSinceEpoch());
-        auto logic = startedMonth();
+        auto logic = f->started<MonthViewLogic>();
         QCOMPARE(logic->incomeTrend().keys(),
                  QStringList({u"2024-09"_s, u"2024-10"_s, u"2024-11"_s, u"2024-12"_s, u"2025-01"_s}));
         QCOMPARE(qint64(f->service->lastBody(StatisticsService::incomeTrendPath).value(u"startDatetime"_s).toDouble()),
@@ -108,7 +97,7 @@ private Q_SLOTS:
             {u"consumeIncome"_s, QJsonObject{{u"2025-03"_s, u"80.5"_s}, {u"2025-01"_s, u"abc"_s}, {u"2025-02"_s, QJsonValue()},
                                              {u"2024-12"_s, QJsonArray{1}}, {u"2024-10"_s, 5}}},
             {u"subscriptionIncome"_s, QJsonObject()}}));
-        auto logic = startedMonth();
+        auto logic = f->started<MonthViewLogic>();
         QCOMPARE(logic->incomeTrend().value(u"2025-03"_s), 120.0);
         QCOMPARE(logic->consumeIncomeTrend().value(u"2025-03"_s), 80.5);
         QCOMPARE(logic->consumeIncomeTrend().value(u"2025-01"_s, -1), 0.0);
@@ -130,7 +119,7 @@ private Q_SLOTS:
         auto &data = f->practice->data();
         data.legacyTrend = true;
         data.subscriptions.append(QJsonObject{{u"createTime"_s, trendMs(2025, 1, 3, 9, 0, 0)}, {u"price"_s, 300.5}});
-        auto logic = startedMonth();
+        auto logic = f->started<MonthViewLogic>();
         QVERIFY(!logic->hasSaleIncomeTrend());
         // The period's own call and one per month.
         QCOMPARE(f->service->countOf(StatisticsService::subscriptionIncomePath), 6);
@@ -150,7 +139,7 @@ private Q_SLOTS:
 
     void onlyTheLatestTrendLoadWrites()
     {
-        auto logic = startedMonth();
+        auto logic = f->started<MonthViewLogic>();
         // February's reply arrives after March's: it must not add its months to March's.
         TestService::Reply late = TestService::envelope(QJsonObject{
             {u"saleIncome"_s, QJsonObject{{u"2024-10"_s, 7}}}, {u"consumeIncome"_s, QJsonObject()},
@@ -237,7 +226,7 @@ private Q_SLOTS:
     {
         if (Flavor::isGlobal())
             QSKIP("the titles checked are the simplified-Chinese ones");
-        auto logic = startedMonth();
+        auto logic = f->started<MonthViewLogic>();
         StatisticsNavigator &routes = f->recordRoutes();
         QList<std::pair<QString, IncomeTrendType>> taps;
         const IncomeTrendMap months = logic->incomeTrend();

@@ -20,17 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 using DrillRows = QList<StatisticsResponseV3LessonMemberData>;
 
-std::unique_ptr<MonthViewLogic> drillStartedMonth(StatisticsFixture &f)
-{
-    auto logic = std::make_unique<MonthViewLogic>(f.clock);
-    QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
-    logic->onInit();
-    // The figures and the income trend redraw apart, in either order.
-    if (!QTest::qWaitFor([&] { return drawn.size() >= 2; }, 5000))
-        qWarning("the first refresh did not end");
-    return logic;
-}
-
 QJsonObject drillRow(const QString &lessonId, const QString &name, int state, const QString &reason = {})
 {
     QJsonObject row = FakePracticeApi::attendanceAt(QDateTime(QDate(2025, 3, 10), QTime(9, 0)), u"1"_s, name, 1, state,
@@ -85,7 +74,7 @@ private Q_SLOTS:
         records.append(drillRow(u"1890000000000000001"_s, u"王小明"_s, 1));
         records.append(drillRow(u"1890000000000000002"_s, u"李思琪"_s, 0, u"请假"_s));
         records.append(drillRow(u"1890000000000000003"_s, u"张子涵"_s, 0, u"迟到"_s));
-        auto logic = drillStartedMonth(*f);
+        auto logic = f->started<MonthViewLogic>();
         StatisticsNavigator &routes = f->recordRoutes();
 
         logic->onClickAttendanceItem(index);
@@ -107,7 +96,7 @@ private Q_SLOTS:
     void emptyAttendanceCounterToastsInstead()
     {
         f->practice->data().attendances.append(drillRow(u"7"_s, u"王小明"_s, 1));
-        auto logic = drillStartedMonth(*f);
+        auto logic = f->started<MonthViewLogic>();
         StatisticsNavigator &routes = f->recordRoutes();
         logic->onClickAttendanceItem(4);
         logic->onClickAttendanceItem(9);
@@ -119,7 +108,7 @@ private Q_SLOTS:
     {
         if (Flavor::isGlobal())
             QSKIP("the titles checked are the simplified-Chinese ones");
-        auto logic = drillStartedMonth(*f);
+        auto logic = f->started<MonthViewLogic>();
         StatisticsNavigator &routes = f->recordRoutes();
         for (int index = 0; index <= 5; ++index)
             logic->onClickPriceItem(index);
@@ -148,7 +137,7 @@ private Q_SLOTS:
 
     void hourRowsAndTheLinkToAll()
     {
-        auto logic = drillStartedMonth(*f);
+        auto logic = f->started<MonthViewLogic>();
         StatisticsNavigator &routes = f->recordRoutes();
         QVERIFY(logic->memberStatistics().isEmpty());
         // A row the card no longer has is ignored; the link opens even without rows.
@@ -174,7 +163,7 @@ private Q_SLOTS:
     void lessonListReloadsOnlyWhenClosedWithTrue()
     {
         f->practice->data().attendances.append(drillRow(u"7"_s, u"王小明"_s, 1));
-        auto logic = drillStartedMonth(*f);
+        auto logic = f->started<MonthViewLogic>();
         StatisticsNavigator &routes = f->recordRoutes();
         const QString path = BaseStatisticsViewLogic::statisticsPath;
         const int before = f->service->countOf(path);

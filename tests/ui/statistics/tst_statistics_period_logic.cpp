@@ -23,21 +23,6 @@ QDateTime periodAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s));
 }
-
-// A controller started and left to finish its first refresh; a month's income trend loads
-// beside the figures and redraws on its own, in either order.
-template <class Logic>
-std::unique_ptr<Logic> startedLogic(StatisticsFixture &f)
-{
-    auto logic = std::make_unique<Logic>(f.clock);
-    QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
-    logic->onInit();
-    const qsizetype redraws = std::is_same_v<Logic, MonthViewLogic> ? 2 : 1;
-    if (!f.storage->getString(FramePrefs::userToken).isEmpty()
-        && !QTest::qWaitFor([&] { return drawn.size() >= redraws; }, 5000))
-        qWarning("the first refresh did not end");
-    return logic;
-}
 } // namespace
 
 class TestStatisticsPeriodLogic : public QObject {
@@ -83,11 +68,11 @@ private Q_SLOTS:
         f->clock.set(now.toMSecsSinceEpoch());
         std::unique_ptr<BaseStatisticsViewLogic> logic;
         if (view == 0)
-            logic = startedLogic<DayViewLogic>(*f);
+            logic = f->started<DayViewLogic>();
         else if (view == 1)
-            logic = startedLogic<MonthViewLogic>(*f);
+            logic = f->started<MonthViewLogic>();
         else
-            logic = startedLogic<CustomViewLogic>(*f);
+            logic = f->started<CustomViewLogic>();
         QCOMPARE(logic->startDateTime(), start);
         QCOMPARE(logic->endDateTime(), end);
         // Both figures requests carry the period in milliseconds, once.
@@ -102,7 +87,7 @@ private Q_SLOTS:
 
     void dayPicks()
     {
-        auto logic = startedLogic<DayViewLogic>(*f);
+        auto logic = f->started<DayViewLogic>();
         f->service->clearLog();
         // Nothing picked, then the day already shown: no reload.
         logic->onClickSelectDateTimeDialogConfirm();
@@ -120,7 +105,7 @@ private Q_SLOTS:
 
     void monthPicks()
     {
-        auto logic = startedLogic<MonthViewLogic>(*f);
+        auto logic = f->started<MonthViewLogic>();
         logic->dateRangePickerController().selectedDate = QDate(2024, 2, 1);
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
         // The month's income trend redraws when it arrives, besides the refresh.
@@ -153,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         QFETCH(QString, toast);
-        auto logic = startedLogic<CustomViewLogic>(*f);
+        auto logic = f->started<CustomViewLogic>();
         const QDateTime startBefore = logic->startDateTime();
         const QDateTime endBefore = logic->endDateTime();
         DateRangePickerController &picker = logic->dateRangePickerController();
@@ -190,7 +175,7 @@ private Q_SLOTS:
         f->cache->clearData();
         f->firstLoad(now.date());
         QTRY_VERIFY(!f->cache->needFirstLoad());
-        auto logic = startedLogic<DayViewLogic>(*f);
+        auto logic = f->started<DayViewLogic>();
         QCOMPARE(logic->allLessons().size(), 6);
         QCOMPARE(logic->completedLessons().size(), 2);
         QCOMPARE(logic->overdueLessons().size(), 1);
@@ -208,7 +193,7 @@ private Q_SLOTS:
         f = std::make_unique<StatisticsFixture>();
         f->addLesson(periodAt(2025, 3, 3, 9), 1, 2);   // an earlier week of the month
         f->addLesson(periodAt(2025, 3, 16, 9), 1, 1);  // this week
-        auto logic = startedLogic<MonthViewLogic>(*f);
+        auto logic = f->started<MonthViewLogic>();
         QCOMPARE(logic->allLessons().size(), 0);
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
         f->firstLoad(f->clock.now().date());
@@ -230,7 +215,7 @@ private Q_SLOTS:
             FakePracticeApi::attendanceAt(now.addDays(-1), u"6"_s, u"刘浩然"_s, 1, 1)};
         data.payments = QJsonArray{QJsonObject{{u"time"_s, now.toMSecsSinceEpoch()}, {u"price"_s, 1200}, {u"lessonHour"_s, 10}}};
         data.subscriptions = QJsonArray{QJsonObject{{u"createTime"_s, now.toMSecsSinceEpoch()}, {u"price"_s, 300.5}}};
-        auto logic = startedLogic<DayViewLogic>(*f);
+        auto logic = f->started<DayViewLogic>();
         const StatisticsStudentSignData sign = *logic->studentSignData();
         QCOMPARE(sign.signCount, 1);
         QCOMPARE(sign.unsignCount, 4);
@@ -275,7 +260,7 @@ private Q_SLOTS:
     // The reply of a period no longer shown never reaches the fields.
     void supersededRepliesDropped()
     {
-        auto logic = startedLogic<DayViewLogic>(*f);
+        auto logic = f->started<DayViewLogic>();
         f->practice->data().payments = QJsonArray{
             QJsonObject{{u"time"_s, periodAt(2025, 3, 15, 9).toMSecsSinceEpoch()}, {u"price"_s, 500}, {u"lessonHour"_s, 5}}};
         TestService::Reply late = TestService::envelope(QJsonObject{
@@ -295,8 +280,8 @@ private Q_SLOTS:
 
     void eventsReloadEachController()
     {
-        auto day = startedLogic<DayViewLogic>(*f);
-        auto month = startedLogic<MonthViewLogic>(*f);
+        auto day = f->started<DayViewLogic>();
+        auto month = f->started<MonthViewLogic>();
         f->service->clearLog();
         QSignalSpy dayDrawn(day.get(), &BaseStatisticsViewLogic::redraw);
         QSignalSpy monthDrawn(month.get(), &BaseStatisticsViewLogic::redraw);
@@ -317,7 +302,7 @@ private Q_SLOTS:
     {
         f->practice->data().payments = QJsonArray{
             QJsonObject{{u"time"_s, f->clock.now().toMSecsSinceEpoch()}, {u"price"_s, 700}, {u"lessonHour"_s, 5}}};
-        auto logic = startedLogic<DayViewLogic>(*f);
+        auto logic = f->started<DayViewLogic>();
         QVERIFY(logic->paymentStatistics());
         f->signOut();
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
