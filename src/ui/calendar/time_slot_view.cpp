@@ -36,7 +36,7 @@ QList<PlacedAppointment> TimeSlotView::place(const TimeSlotFrame &frame) const
                                  frame.minimumPieceMinutes());
 }
 
-double TimeSlotView::rulerWidth() const
+double TimeSlotView::measureRulerWidth() const
 {
     return TimeSlotFrame::rulerWidthFor(m_context, style().font(11));
 }
@@ -44,7 +44,7 @@ double TimeSlotView::rulerWidth() const
 double TimeSlotView::ruler() const
 {
     if (m_rulerWidth < 0)
-        m_rulerWidth = rulerWidth();
+        m_rulerWidth = measureRulerWidth();
     return m_rulerWidth;
 }
 
@@ -78,7 +78,7 @@ void TimeSlotView::relayout()
 
 void TimeSlotView::paintOffscreen(QPainter &painter, const QSize &size) const
 {
-    const TimeSlotFrame frame = TimeSlotFrame::make(m_context, QSizeF(size), 0, rulerWidth());
+    const TimeSlotFrame frame = TimeSlotFrame::make(m_context, QSizeF(size), 0, ruler());
     TimeSlotPainter::paint(painter, frame, m_context, style(), place(frame), nullptr);
 }
 

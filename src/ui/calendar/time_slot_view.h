@@ -39,7 +39,7 @@ protected:
 
 private:
     QSizeF drawingSize() const;
-    double rulerWidth() const;
+    double measureRulerWidth() const;
     double ruler() const;
     void relayout();
     QList<PlacedAppointment> place(const TimeSlotFrame &frame) const;
