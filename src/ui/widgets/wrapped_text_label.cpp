@@ -1,6 +1,7 @@
 #include "ui/widgets/wrapped_text_label.h"
 
 #include <QStyle>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
