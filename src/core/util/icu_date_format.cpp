@@ -1,8 +1,10 @@
 #include "core/util/icu_date_format.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QTimeZone>
 #include <memory>
+#include <optional>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -25,6 +27,38 @@ icu::Locale icuLocale(const QString &localeName)
     return icu::Locale::createFromName(localeName.toLatin1().constData());
 }
 
+// The timetable's month title is on the first screen, and ICU's date formatting loads about
+// 4 MiB of locale data and rules when first used. For these skeletons Qt's own locale data
+// gives ICU's text: each entry is the Qt form of ICU's best pattern for that language, and the
+// tests hold every entry to ICU's answer.
+struct QtForm {
+    QLatin1StringView skeleton;
+    QLatin1StringView localeName;
+    const char16_t *format;
+};
+constexpr QtForm qtForms[] = {
+    {QLatin1StringView("yMMM"), QLatin1StringView("zh"), u"yyyy年M月"},
+    {QLatin1StringView("yMMM"), QLatin1StringView("zh_Hant"), u"yyyy年M月"},
+    {QLatin1StringView("yMMM"), QLatin1StringView("ja"), u"yyyy年M月"},
+    {QLatin1StringView("yMMM"), QLatin1StringView("ko"), u"yyyy년 MMM"},
+    {QLatin1StringView("yMMM"), QLatin1StringView("en"), u"MMM yyyy"},
+};
+
+std::optional<QString> formatWithQt(const QDateTime &dateTime, const QString &skeleton,
+                                    const QString &localeName)
+{
+    const QDateTime local = dateTime.toLocalTime();
+    // ICU counts days before its 1582 cutover in the Julian calendar, Qt in the Gregorian one;
+    // and ICU's "y" does not pad where "yyyy" does.
+    if (local.date().year() < 1583 || local.date().year() > 9999)
+        return std::nullopt;
+    for (const QtForm &form : qtForms) {
+        if (form.skeleton == skeleton && form.localeName == localeName)
+            return QLocale(localeName).toString(local, QString::fromUtf16(form.format));
+    }
+    return std::nullopt;
+}
+
 QString format(const QDateTime &dateTime, const icu::UnicodeString &pattern,
                const icu::Locale &locale)
 {
@@ -40,10 +74,8 @@ QString format(const QDateTime &dateTime, const icu::UnicodeString &pattern,
     formatter.format(UDate(dateTime.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
-} // namespace
 
-QString IcuDateFormat::formatSkeleton(const QDateTime &dateTime, const QString &skeleton,
-                                      const QString &localeName)
+icu::UnicodeString bestIcuPattern(const QString &skeleton, const QString &localeName)
 {
     const icu::Locale locale = icuLocale(localeName);
     // A pattern generator takes a millisecond to make; its answer never changes for a locale.
@@ -61,7 +93,22 @@ QString IcuDateFormat::formatSkeleton(const QDateTime &dateTime, const QString &
             return {};
         known = bestPatterns.insert(key, pattern);
     }
-    return format(dateTime, *known, locale);
+    return *known;
+}
+} // namespace
+
+QString IcuDateFormat::formatSkeleton(const QDateTime &dateTime, const QString &skeleton,
+                                      const QString &localeName)
+{
+    if (std::optional<QString> text = formatWithQt(dateTime, skeleton, localeName))
+        return *text;
+    const icu::UnicodeString pattern = bestIcuPattern(skeleton, localeName);
+    return pattern.isEmpty() ? QString() : format(dateTime, pattern, icuLocale(localeName));
+}
+
+QString IcuDateFormat::bestPattern(const QString &skeleton, const QString &localeName)
+{
+    return fromIcu(bestIcuPattern(skeleton, localeName));
 }
 
 QString IcuDateFormat::formatPattern(const QDateTime &dateTime, const QString &pattern,

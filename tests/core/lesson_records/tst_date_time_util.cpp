@@ -52,6 +52,33 @@ private Q_SLOTS:
         }
     }
 
+    // The month title is formatted without ICU on the first screen; in every text language and
+    // month, at both ends of a day, it must read exactly as ICU's best pattern gives it. Dates
+    // ICU reads otherwise are left to ICU: years before its Julian cutover, and years of fewer
+    // than four digits, which it does not pad.
+    void monthTitleReadsAsIcuGivesIt()
+    {
+        const QString skeleton = QStringLiteral("yMMM");
+        for (const QString &localeName : {QStringLiteral("zh"), QStringLiteral("zh_Hant"),
+                                         QStringLiteral("ja"), QStringLiteral("ko"),
+                                         QStringLiteral("en")}) {
+            const QString icuPattern = IcuDateFormat::bestPattern(skeleton, localeName);
+            QVERIFY2(!icuPattern.isEmpty(), qPrintable(localeName));
+            for (int month = 1; month <= 12; ++month) {
+                for (const QTime time : {QTime(0, 0), QTime(23, 59)}) {
+                    const QDateTime at(QDate(2026, month, month * 2), time);
+                    QCOMPARE(IcuDateFormat::formatSkeleton(at, skeleton, localeName),
+                             IcuDateFormat::formatPattern(at, icuPattern, localeName));
+                }
+            }
+            for (const QDate early : {QDate(1500, 3, 1), QDate(987, 6, 1)}) {
+                const QDateTime at(early, QTime(12, 0));
+                QCOMPARE(IcuDateFormat::formatSkeleton(at, skeleton, localeName),
+                         IcuDateFormat::formatPattern(at, icuPattern, localeName));
+            }
+        }
+    }
+
     void formats_data()
     {
         QTest::addColumn<Formatter>("formatter");
