@@ -1,6 +1,8 @@
 #include "core/service/mobile_encryption_service.h"
 
 #include "core/app/deployment_settings.h"
+#include "core/util/console.h"
+#include "core/util/runtime_library.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -16,10 +18,59 @@ constexpr int maximumMobileLength = 64;
 const QString notConfigured = QStringLiteral("手机号加密公钥未配置");
 const QString invalidKey = QStringLiteral("手机号加密公钥无效");
 const QString weakKey = QStringLiteral("手机号加密公钥长度不能低于2048位");
+const QString unavailable = QStringLiteral("手机号加密组件无法加载");
 
 MobileEncryptionError stateError(const QString &message)
 {
     return MobileEncryptionError(MobileEncryptionError::Kind::state, message);
+}
+
+// libcrypto is opened with the first phone number to encrypt, which few starts reach.
+struct CryptoApi {
+    decltype(&::BIO_new_mem_buf) BIO_new_mem_buf;
+    decltype(&::BIO_free) BIO_free;
+    decltype(&::PEM_read_bio_PUBKEY) PEM_read_bio_PUBKEY;
+    decltype(&::EVP_PKEY_free) EVP_PKEY_free;
+    decltype(&::EVP_PKEY_get_base_id) EVP_PKEY_get_base_id;
+    decltype(&::EVP_PKEY_get_bits) EVP_PKEY_get_bits;
+    decltype(&::EVP_PKEY_CTX_new) EVP_PKEY_CTX_new;
+    decltype(&::EVP_PKEY_CTX_free) EVP_PKEY_CTX_free;
+    decltype(&::EVP_PKEY_encrypt_init) EVP_PKEY_encrypt_init;
+    decltype(&::EVP_PKEY_CTX_set_rsa_padding) EVP_PKEY_CTX_set_rsa_padding;
+    decltype(&::EVP_PKEY_CTX_set_rsa_oaep_md) EVP_PKEY_CTX_set_rsa_oaep_md;
+    decltype(&::EVP_PKEY_CTX_set_rsa_mgf1_md) EVP_PKEY_CTX_set_rsa_mgf1_md;
+    decltype(&::EVP_PKEY_encrypt) EVP_PKEY_encrypt;
+    decltype(&::EVP_sha256) EVP_sha256;
+};
+
+const CryptoApi &crypto()
+{
+    static const CryptoApi api = [] {
+        try {
+            RuntimeLibrary library(QStringLiteral(KESTROVA_CRYPTO_LIBRARY));
+            return CryptoApi{
+                RUNTIME_FUNCTION(library, BIO_new_mem_buf),
+                RUNTIME_FUNCTION(library, BIO_free),
+                RUNTIME_FUNCTION(library, PEM_read_bio_PUBKEY),
+                RUNTIME_FUNCTION(library, EVP_PKEY_free),
+                RUNTIME_FUNCTION(library, EVP_PKEY_get_base_id),
+                RUNTIME_FUNCTION(library, EVP_PKEY_get_bits),
+                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_new),
+                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_free),
+                RUNTIME_FUNCTION(library, EVP_PKEY_encrypt_init),
+                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_set_rsa_padding),
+                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_set_rsa_oaep_md),
+                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_set_rsa_mgf1_md),
+                RUNTIME_FUNCTION(library, EVP_PKEY_encrypt),
+                RUNTIME_FUNCTION(library, EVP_sha256),
+            };
+        } catch (const std::runtime_error &error) {
+            Console::line(QStringLiteral("[MobileEncryption] cannot open libcrypto: %1")
+                              .arg(QString::fromStdString(error.what())));
+            throw stateError(unavailable);
+        }
+    }();
+    return api;
 }
 } // namespace
 
@@ -33,7 +84,11 @@ MobileEncryptionError::MobileEncryptionError(Kind kind, const QString &message, 
 
 struct MobileEncryptionService::Key {
     EVP_PKEY *pkey = nullptr;
-    ~Key() { EVP_PKEY_free(pkey); }
+    ~Key()
+    {
+        if (pkey)
+            crypto().EVP_PKEY_free(pkey);
+    }
 };
 
 QJsonObject MobileEncryptionService::EncryptedFields::toJson() const
@@ -74,13 +129,14 @@ MobileEncryptionService::Key &MobileEncryptionService::loadPublicKey()
     const QByteArray pem = QByteArrayLiteral("-----BEGIN PUBLIC KEY-----\n")
                            + wrapPem(compact).toLatin1()
                            + QByteArrayLiteral("\n-----END PUBLIC KEY-----\n");
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())),
-                                                  &BIO_free);
+    const CryptoApi &api = crypto();
+    std::unique_ptr<BIO, decltype(&::BIO_free)> bio(
+        api.BIO_new_mem_buf(pem.constData(), int(pem.size())), api.BIO_free);
     auto key = std::make_unique<Key>();
-    key->pkey = bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr;
-    if (!key->pkey || EVP_PKEY_get_base_id(key->pkey) != EVP_PKEY_RSA)
+    key->pkey = bio ? api.PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr;
+    if (!key->pkey || api.EVP_PKEY_get_base_id(key->pkey) != EVP_PKEY_RSA)
         throw stateError(invalidKey);
-    if (EVP_PKEY_get_bits(key->pkey) < minimumKeyBits)
+    if (api.EVP_PKEY_get_bits(key->pkey) < minimumKeyBits)
         throw stateError(weakKey);
     m_key = std::move(key);
     return *m_key;
@@ -97,23 +153,21 @@ MobileEncryptionService::encryptRequestFields(const QString &mobile)
         throw stateError(notConfigured);
     Key &key = loadPublicKey();
 
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
-        EVP_PKEY_CTX_new(key.pkey, nullptr), &EVP_PKEY_CTX_free);
+    const CryptoApi &api = crypto();
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&::EVP_PKEY_CTX_free)> context(
+        api.EVP_PKEY_CTX_new(key.pkey, nullptr), api.EVP_PKEY_CTX_free);
     const QByteArray plain = mobile.toUtf8();
+    const auto *input = reinterpret_cast<const unsigned char *>(plain.constData());
     size_t length = 0;
-    if (!context || EVP_PKEY_encrypt_init(context.get()) <= 0
-        || EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_OAEP_PADDING) <= 0
-        || EVP_PKEY_CTX_set_rsa_oaep_md(context.get(), EVP_sha256()) <= 0
-        || EVP_PKEY_CTX_set_rsa_mgf1_md(context.get(), EVP_sha256()) <= 0
-        || EVP_PKEY_encrypt(context.get(), nullptr, &length,
-                            reinterpret_cast<const unsigned char *>(plain.constData()),
-                            size_t(plain.size()))
-               <= 0)
+    if (!context || api.EVP_PKEY_encrypt_init(context.get()) <= 0
+        || api.EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_OAEP_PADDING) <= 0
+        || api.EVP_PKEY_CTX_set_rsa_oaep_md(context.get(), api.EVP_sha256()) <= 0
+        || api.EVP_PKEY_CTX_set_rsa_mgf1_md(context.get(), api.EVP_sha256()) <= 0
+        || api.EVP_PKEY_encrypt(context.get(), nullptr, &length, input, size_t(plain.size())) <= 0)
         throw stateError(invalidKey);
     QByteArray cipher(qsizetype(length), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char *>(cipher.data()), &length,
-                         reinterpret_cast<const unsigned char *>(plain.constData()),
-                         size_t(plain.size()))
+    if (api.EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char *>(cipher.data()),
+                             &length, input, size_t(plain.size()))
         <= 0)
         throw stateError(invalidKey);
     cipher.resize(qsizetype(length));

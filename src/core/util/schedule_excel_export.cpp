@@ -42,11 +42,6 @@ struct ScheduleExcelFormats {
     lxw_format *emptyWeek;
 };
 
-void scheduleExcelRowHeight(lxw_worksheet *sheet, int row, double height)
-{
-    XlsxWorkbook::check(worksheet_set_row(sheet, lxw_row_t(row), height, nullptr));
-}
-
 QString scheduleExcelSkeleton(QDate date, const char *skeleton)
 {
     return IcuDateFormat::formatSkeleton(date.startOfDay(), QLatin1String(skeleton), L()->localeName());
@@ -76,8 +71,8 @@ QString scheduleExcelTitleOr(const QString &title)
 lxw_worksheet *scheduleExcelSheet(XlsxWorkbook &book)
 {
     lxw_worksheet *sheet = book.addSheet(L()->scheduleExcelSheet());
-    XlsxWorkbook::check(worksheet_set_column(sheet, 0, 0, 12, nullptr));
-    XlsxWorkbook::check(worksheet_set_column(sheet, 1, scheduleExcelLastColumn, 18, nullptr));
+    XlsxWorkbook::setColumnWidth(sheet, 0, 0, 12);
+    XlsxWorkbook::setColumnWidth(sheet, 1, scheduleExcelLastColumn, 18);
     return sheet;
 }
 
@@ -85,7 +80,7 @@ lxw_worksheet *scheduleExcelSheet(XlsxWorkbook &book)
 int scheduleExcelWriteTitle(lxw_worksheet *sheet, const ScheduleExcelFormats &formats, const QString &text)
 {
     XlsxWorkbook::mergeRow(sheet, 0, scheduleExcelLastColumn, text, formats.title);
-    scheduleExcelRowHeight(sheet, 0, 28);
+    XlsxWorkbook::setRowHeight(sheet, 0, 28);
     return 1;
 }
 
@@ -104,7 +99,7 @@ int scheduleExcelWriteWeekGrid(lxw_worksheet *sheet, const ScheduleExcelFormats 
     for (int day = 0; day < 7; ++day)
         XlsxWorkbook::write(sheet, first + 1, lxw_col_t(day + 1),
             weekdays[day] + u'\n' + scheduleExcelSkeleton(weekStart.addDays(day), "Md"), formats.header);
-    scheduleExcelRowHeight(sheet, first + 1, 30);
+    XlsxWorkbook::setRowHeight(sheet, first + 1, 30);
 
     QStringList clocks;
     QHash<QString, QStringList> cells;
@@ -128,12 +123,12 @@ int scheduleExcelWriteWeekGrid(lxw_worksheet *sheet, const ScheduleExcelFormats 
         for (int weekday = 1; weekday <= 7; ++weekday) {
             const QStringList texts = cells.value(clock + u'#' + QString::number(weekday));
             if (texts.isEmpty())
-                XlsxWorkbook::check(worksheet_write_blank(sheet, lxw_row_t(row), lxw_col_t(weekday), formats.emptyDay));
+                XlsxWorkbook::writeBlank(sheet, row, lxw_col_t(weekday), formats.emptyDay);
             else
                 XlsxWorkbook::write(
                     sheet, row, lxw_col_t(weekday), texts.join(QStringLiteral("\n──\n")), formats.lesson);
         }
-        scheduleExcelRowHeight(sheet, row, 38);
+        XlsxWorkbook::setRowHeight(sheet, row, 38);
         ++row;
     }
     return row;

@@ -96,7 +96,7 @@ void statisticsLessonWriteAttendanceSheet(XlsxWorkbook &book, const StatisticsLe
         ++row;
     }
     if (!rows.isEmpty())
-        XlsxWorkbook::check(worksheet_autofilter(sheet, 4, 0, lxw_row_t(row - 1), statisticsLessonAttendanceLast));
+        XlsxWorkbook::autofilter(sheet, 4, 0, row - 1, statisticsLessonAttendanceLast);
 }
 } // namespace
 
@@ -198,9 +198,8 @@ QByteArray StatisticsLessonExcelExport::workbook(const QList<NewLessonEntity> &l
         }
         if (members.size() > 1)
             for (int column = 0; column < lessonCells.size(); ++column)
-                XlsxWorkbook::check(worksheet_merge_range(sheet, lxw_row_t(first), lxw_col_t(column),
-                                                          lxw_row_t(row - 1), lxw_col_t(column),
-                                                          lessonCells[column].toUtf8().constData(), formats.middle));
+                XlsxWorkbook::merge(sheet, first, lxw_col_t(column), row - 1, lxw_col_t(column),
+                                    lessonCells[column], formats.middle);
         ++number;
     }
     statisticsLessonWriteAttendanceSheet(book, formats, lessons, records, period);

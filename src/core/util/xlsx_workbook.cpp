@@ -1,9 +1,67 @@
 #include "core/util/xlsx_workbook.h"
 
+#include "core/util/runtime_library.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
+
+namespace {
+// libxlsxwriter, with the libcrypto and zip libraries it brings, is opened by the first
+// workbook: few sessions export, and every start paid for loading them.
+struct XlsxApi {
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_font_size) format_set_font_size;
+    decltype(&::format_set_font_color) format_set_font_color;
+    decltype(&::format_set_bg_color) format_set_bg_color;
+    decltype(&::format_set_text_wrap) format_set_text_wrap;
+    decltype(&::format_set_align) format_set_align;
+    decltype(&::format_set_border) format_set_border;
+    decltype(&::format_set_border_color) format_set_border_color;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_merge_range) worksheet_merge_range;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::worksheet_set_row) worksheet_set_row;
+    decltype(&::worksheet_write_blank) worksheet_write_blank;
+    decltype(&::worksheet_autofilter) worksheet_autofilter;
+    decltype(&::lxw_strerror) lxw_strerror;
+};
+
+// Throws std::runtime_error while the library cannot be opened; a later call tries again.
+const XlsxApi &xlsx()
+{
+    static const XlsxApi api = [] {
+        RuntimeLibrary library(QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY));
+        return XlsxApi{
+            RUNTIME_FUNCTION(library, workbook_new_opt),
+            RUNTIME_FUNCTION(library, workbook_close),
+            RUNTIME_FUNCTION(library, workbook_add_worksheet),
+            RUNTIME_FUNCTION(library, workbook_add_format),
+            RUNTIME_FUNCTION(library, format_set_bold),
+            RUNTIME_FUNCTION(library, format_set_font_size),
+            RUNTIME_FUNCTION(library, format_set_font_color),
+            RUNTIME_FUNCTION(library, format_set_bg_color),
+            RUNTIME_FUNCTION(library, format_set_text_wrap),
+            RUNTIME_FUNCTION(library, format_set_align),
+            RUNTIME_FUNCTION(library, format_set_border),
+            RUNTIME_FUNCTION(library, format_set_border_color),
+            RUNTIME_FUNCTION(library, worksheet_write_string),
+            RUNTIME_FUNCTION(library, worksheet_merge_range),
+            RUNTIME_FUNCTION(library, worksheet_set_column),
+            RUNTIME_FUNCTION(library, worksheet_set_row),
+            RUNTIME_FUNCTION(library, worksheet_write_blank),
+            RUNTIME_FUNCTION(library, worksheet_autofilter),
+            RUNTIME_FUNCTION(library, lxw_strerror),
+        };
+    }();
+    return api;
+}
+} // namespace
 
 XlsxWorkbook::XlsxWorkbook()
 {
@@ -14,7 +72,7 @@ XlsxWorkbook::XlsxWorkbook()
     const QByteArray scratch = QFile::encodeName(m_folder.path());
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char *>(scratch.constData());
-    m_workbook = workbook_new_opt(file.constData(), &options);
+    m_workbook = xlsx().workbook_new_opt(file.constData(), &options);
     if (!m_workbook)
         throw std::runtime_error("cannot create the workbook");
 }
@@ -23,12 +81,12 @@ XlsxWorkbook::~XlsxWorkbook()
 {
     // Closing is the only way to free a workbook; the file goes with the folder.
     if (m_workbook)
-        workbook_close(m_workbook);
+        xlsx().workbook_close(m_workbook);
 }
 
 lxw_worksheet *XlsxWorkbook::addSheet(const QString &name)
 {
-    lxw_worksheet *sheet = workbook_add_worksheet(m_workbook, name.toUtf8().constData());
+    lxw_worksheet *sheet = xlsx().workbook_add_worksheet(m_workbook, name.toUtf8().constData());
     if (!sheet)
         throw std::runtime_error("cannot add the sheet");
     return sheet;
@@ -36,24 +94,24 @@ lxw_worksheet *XlsxWorkbook::addSheet(const QString &name)
 
 lxw_format *XlsxWorkbook::addFormat(const XlsxStyle &style)
 {
-    lxw_format *format = workbook_add_format(m_workbook);
+    lxw_format *format = xlsx().workbook_add_format(m_workbook);
     if (style.bold)
-        format_set_bold(format);
+        xlsx().format_set_bold(format);
     if (style.size > 0)
-        format_set_font_size(format, style.size);
+        xlsx().format_set_font_size(format, style.size);
     if (!style.fontColor.isEmpty())
-        format_set_font_color(format, color(style.fontColor));
+        xlsx().format_set_font_color(format, color(style.fontColor));
     if (!style.fill.isEmpty())
-        format_set_bg_color(format, color(style.fill));
+        xlsx().format_set_bg_color(format, color(style.fill));
     if (style.wrap)
-        format_set_text_wrap(format);
+        xlsx().format_set_text_wrap(format);
     if (style.centre)
-        format_set_align(format, LXW_ALIGN_CENTER);
+        xlsx().format_set_align(format, LXW_ALIGN_CENTER);
     if (style.middle)
-        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        xlsx().format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
     if (!style.border.isEmpty()) {
-        format_set_border(format, LXW_BORDER_THIN);
-        format_set_border_color(format, color(style.border));
+        xlsx().format_set_border(format, LXW_BORDER_THIN);
+        xlsx().format_set_border_color(format, color(style.border));
     }
     return format;
 }
@@ -61,7 +119,7 @@ lxw_format *XlsxWorkbook::addFormat(const XlsxStyle &style)
 QByteArray XlsxWorkbook::takeBytes()
 {
     lxw_workbook *workbook = std::exchange(m_workbook, nullptr);
-    check(workbook_close(workbook));
+    check(xlsx().workbook_close(workbook));
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
@@ -73,26 +131,54 @@ QByteArray XlsxWorkbook::takeBytes()
 
 void XlsxWorkbook::write(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text, lxw_format *format)
 {
-    check(worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
+    check(xlsx().worksheet_write_string(sheet, lxw_row_t(row), column, text.toUtf8().constData(), format));
+}
+
+void XlsxWorkbook::writeBlank(lxw_worksheet *sheet, int row, lxw_col_t column, lxw_format *format)
+{
+    check(xlsx().worksheet_write_blank(sheet, lxw_row_t(row), column, format));
+}
+
+void XlsxWorkbook::merge(lxw_worksheet *sheet, int firstRow, lxw_col_t firstColumn, int lastRow,
+                         lxw_col_t lastColumn, const QString &text, lxw_format *format)
+{
+    check(xlsx().worksheet_merge_range(sheet, lxw_row_t(firstRow), firstColumn, lxw_row_t(lastRow),
+                                       lastColumn, text.toUtf8().constData(), format));
 }
 
 void XlsxWorkbook::mergeRow(lxw_worksheet *sheet, int row, lxw_col_t lastColumn, const QString &text,
                             lxw_format *format)
 {
-    check(worksheet_merge_range(
-        sheet, lxw_row_t(row), 0, lxw_row_t(row), lastColumn, text.toUtf8().constData(), format));
+    merge(sheet, row, 0, row, lastColumn, text, format);
 }
 
 void XlsxWorkbook::setWidths(lxw_worksheet *sheet, const QList<double> &widths)
 {
     for (qsizetype column = 0; column < widths.size(); ++column)
-        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr));
+        setColumnWidth(sheet, lxw_col_t(column), lxw_col_t(column), widths[column]);
+}
+
+void XlsxWorkbook::setColumnWidth(lxw_worksheet *sheet, lxw_col_t first, lxw_col_t last, double width)
+{
+    check(xlsx().worksheet_set_column(sheet, first, last, width, nullptr));
+}
+
+void XlsxWorkbook::setRowHeight(lxw_worksheet *sheet, int row, double height)
+{
+    check(xlsx().worksheet_set_row(sheet, lxw_row_t(row), height, nullptr));
+}
+
+void XlsxWorkbook::autofilter(lxw_worksheet *sheet, int firstRow, lxw_col_t firstColumn, int lastRow,
+                              lxw_col_t lastColumn)
+{
+    check(xlsx().worksheet_autofilter(sheet, lxw_row_t(firstRow), firstColumn, lxw_row_t(lastRow),
+                                      lastColumn));
 }
 
 void XlsxWorkbook::check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
-        throw std::runtime_error(lxw_strerror(error));
+        throw std::runtime_error(xlsx().lxw_strerror(error));
 }
 
 lxw_color_t XlsxWorkbook::color(const QString &hex)

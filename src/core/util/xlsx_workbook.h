@@ -22,7 +22,7 @@ struct XlsxStyle {
 
 // One workbook of libxlsxwriter, which writes only to files: it is built in a temporary folder of
 // its own, and `takeBytes` gives the finished file's bytes and removes it. The sheets are filled
-// through libxlsxwriter's own calls, with `check` on their results.
+// through the writers below only: the library is opened with the first workbook, not linked.
 class XlsxWorkbook {
 public:
     // Throws std::runtime_error when the temporary file cannot be made.
@@ -39,15 +39,24 @@ public:
     // The cell writers throw std::runtime_error as `check` does.
     static void write(lxw_worksheet *sheet, int row, lxw_col_t column, const QString &text,
                       lxw_format *format = nullptr);
+    static void writeBlank(lxw_worksheet *sheet, int row, lxw_col_t column, lxw_format *format);
+    // One text across the cells from (firstRow, firstColumn) to (lastRow, lastColumn).
+    static void merge(lxw_worksheet *sheet, int firstRow, lxw_col_t firstColumn, int lastRow,
+                      lxw_col_t lastColumn, const QString &text, lxw_format *format);
     // One text across columns 0..lastColumn of `row`.
     static void mergeRow(lxw_worksheet *sheet, int row, lxw_col_t lastColumn, const QString &text, lxw_format *format);
     // Column i gets widths[i].
     static void setWidths(lxw_worksheet *sheet, const QList<double> &widths);
+    static void setColumnWidth(lxw_worksheet *sheet, lxw_col_t first, lxw_col_t last, double width);
+    static void setRowHeight(lxw_worksheet *sheet, int row, double height);
+    static void autofilter(lxw_worksheet *sheet, int firstRow, lxw_col_t firstColumn, int lastRow,
+                           lxw_col_t lastColumn);
 
-    static void check(lxw_error error);
     static lxw_color_t color(const QString &hex);
 
 private:
+    static void check(lxw_error error);
+
     QTemporaryDir m_folder;
     QString m_path;
     lxw_workbook *m_workbook = nullptr;
