@@ -3,7 +3,6 @@
 #include "core/app/flavor.h"
 
 #include <QHostAddress>
-#include <QRegularExpression>
 
 namespace {
 QString flavourBase()
@@ -51,9 +50,18 @@ QUrl ApiAddress::join(const QString &base, const QString &path, const QueryParam
     QString address = base + path;
     const qsizetype schemeEnd = address.indexOf(QLatin1String("://"));
     if (schemeEnd >= 0) {
-        static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-        const qsizetype rest = schemeEnd + 3;
-        address = address.left(rest) + address.mid(rest).replace(slashes, QStringLiteral("/"));
+        // A run of slashes after the scheme's becomes one; the first request of every start
+        // comes here, and a regular expression would load its engine for it.
+        QString joined = address.left(schemeEnd + 3);
+        joined.reserve(address.size());
+        bool afterSlash = false;
+        for (const QChar c : QStringView(address).mid(schemeEnd + 3)) {
+            const bool slash = c == QLatin1Char('/');
+            if (!slash || !afterSlash)
+                joined += c;
+            afterSlash = slash;
+        }
+        address = joined;
     }
     QByteArray encoded = address.toUtf8();
     for (const auto &[key, value] : query) {
