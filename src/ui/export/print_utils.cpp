@@ -1,17 +1,17 @@
 #include "ui/export/print_utils.h"
 
 #include "core/service/loading_overlay.h"
+#include "ui/export/print_dialog_session.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCoro/QCoroSignal>
+#include <QDialog>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <stdexcept>
 
 namespace {
@@ -55,18 +55,16 @@ void printUtilsPaint(QPaintDevice *device, const QImage &picture)
 
 QCoro::Task<void> printUtilsDialog(QImage picture)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Document"));
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const std::unique_ptr<PrintDialogSession> session =
+        PrintDialogSession::open(QApplication::activeWindow(), QStringLiteral("Document"));
+    QPointer<QDialog> dialog = session->dialog();
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (result != QDialog::Accepted)
         co_return;
     // The same page whatever paper or orientation was picked.
-    printer.setPageLayout(printUtilsLayout());
-    printUtilsPaint(&printer, picture);
+    session->printer()->setPageLayout(printUtilsLayout());
+    printUtilsPaint(session->printer(), picture);
 }
 } // namespace
 

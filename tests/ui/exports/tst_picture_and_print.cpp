@@ -6,16 +6,20 @@
 #include "core/app/service_locator.h"
 #include "core/service/personal_data_export_service.h"
 #include "recording_overlay.h"
+#include "ui/export/print_dialog_session.h"
 #include "ui/export/print_utils.h"
 #include "ui/export/repaint_boundary_utils.h"
 #include "ui/routers/navigator.h"
 #include "test_env.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPagedPaintDevice>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTransform>
@@ -262,6 +266,21 @@ private Q_SLOTS:
         PrintUtils::setPrintHandlerForTesting([](const QByteArray &) { throw std::runtime_error("printer offline"); });
         await(PrintUtils::printLessonTableImage(picturePng(QSize(3, 3))));
         QCOMPARE(overlay->errors().last(), QStringLiteral("打印失败: printer offline"));
+    }
+
+    // The print dialog comes from its own module: a dialog over the window for an A4 page of the
+    // named job, gone with its session, before the printer it points at.
+    void printDialogOpensFromItsModule()
+    {
+        QWidget window;
+        std::unique_ptr<PrintDialogSession> session =
+            PrintDialogSession::open(&window, QStringLiteral("Document"));
+        QPointer<QDialog> dialog = session->dialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), &window);
+        QCOMPARE(session->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+        session.reset();
+        QVERIFY(dialog.isNull());
     }
 
     void anchorSitsOnTheWindowsBottomEdge()
