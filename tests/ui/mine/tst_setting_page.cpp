@@ -32,10 +32,12 @@ struct SettingFixture : AccountFixture {
     EventBus::ListenerId logoutId;
     QList<QUrl> opened;
 
+    static constexpr int countdownTickMs = 60;
+
     explicit SettingFixture(bool dark = false) : AccountFixture(dark)
     {
         ServiceLocator::instance().put<ShareService>(share);
-        CancelAccountDialogs::setCountdownTickMsForTesting(60);
+        CancelAccountDialogs::setCountdownTickMsForTesting(countdownTickMs);
         LinkOpener::setHandlerForTesting([this](const QUrl &url) { opened << url; return true; });
         TestEnv::await(storage->setString(FramePrefs::userId, QStringLiteral("10001")));
         // Also among the overlay's events, to see the toast's place.
@@ -212,7 +214,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.keyword());
         QPushButton *confirm = f.inSheet(QStringLiteral("cancelAccountConfirm"));
         // A starved machine may already have counted a second off.
-        if (sinceTap.elapsed() < 900)
+        if (sinceTap.elapsed() < SettingFixture::countdownTickMs)
             QCOMPARE(confirm->text(), QStringLiteral("确认注销 (5s)"));
         else
             QVERIFY(confirm->text().startsWith(QStringLiteral("确认注销 (")));
