@@ -4,8 +4,9 @@
     startup_order.py PROGRAM OUTPUT -- RUN [RUN...]
 
 Each RUN is one string: optional NAME=value settings of the environment, then PROGRAM's
-arguments ("XDG_CONFIG_HOME=/tmp/a homePage"). PROGRAM runs once per RUN under callgrind; the names of PROGRAM's own functions any run executed are written to OUTPUT,
-sorted, one per line, as lld's --symbol-ordering-file reads them.
+arguments ("XDG_CONFIG_HOME=/tmp/a homePage"). PROGRAM runs once per RUN under callgrind; the
+names of PROGRAM's own functions any run executed are written to OUTPUT, sorted, one per line,
+as lld's --symbol-ordering-file reads them.
 """
 import os
 import re

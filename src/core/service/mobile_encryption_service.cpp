@@ -27,50 +27,33 @@ MobileEncryptionError stateError(const QString &message)
 
 // libcrypto is opened with the first phone number to encrypt, which few starts reach.
 struct CryptoApi {
-    decltype(&::BIO_new_mem_buf) BIO_new_mem_buf;
-    decltype(&::BIO_free) BIO_free;
-    decltype(&::PEM_read_bio_PUBKEY) PEM_read_bio_PUBKEY;
-    decltype(&::EVP_PKEY_free) EVP_PKEY_free;
-    decltype(&::EVP_PKEY_get_base_id) EVP_PKEY_get_base_id;
-    decltype(&::EVP_PKEY_get_bits) EVP_PKEY_get_bits;
-    decltype(&::EVP_PKEY_CTX_new) EVP_PKEY_CTX_new;
-    decltype(&::EVP_PKEY_CTX_free) EVP_PKEY_CTX_free;
-    decltype(&::EVP_PKEY_encrypt_init) EVP_PKEY_encrypt_init;
-    decltype(&::EVP_PKEY_CTX_set_rsa_padding) EVP_PKEY_CTX_set_rsa_padding;
-    decltype(&::EVP_PKEY_CTX_set_rsa_oaep_md) EVP_PKEY_CTX_set_rsa_oaep_md;
-    decltype(&::EVP_PKEY_CTX_set_rsa_mgf1_md) EVP_PKEY_CTX_set_rsa_mgf1_md;
-    decltype(&::EVP_PKEY_encrypt) EVP_PKEY_encrypt;
-    decltype(&::EVP_sha256) EVP_sha256;
+    RuntimeLibrary library{QStringLiteral(KESTROVA_CRYPTO_LIBRARY)};
+    RUNTIME_MEMBER(library, BIO_new_mem_buf);
+    RUNTIME_MEMBER(library, BIO_free);
+    RUNTIME_MEMBER(library, PEM_read_bio_PUBKEY);
+    RUNTIME_MEMBER(library, EVP_PKEY_free);
+    RUNTIME_MEMBER(library, EVP_PKEY_get_base_id);
+    RUNTIME_MEMBER(library, EVP_PKEY_get_bits);
+    RUNTIME_MEMBER(library, EVP_PKEY_CTX_new);
+    RUNTIME_MEMBER(library, EVP_PKEY_CTX_free);
+    RUNTIME_MEMBER(library, EVP_PKEY_encrypt_init);
+    RUNTIME_MEMBER(library, EVP_PKEY_CTX_set_rsa_padding);
+    RUNTIME_MEMBER(library, EVP_PKEY_CTX_set_rsa_oaep_md);
+    RUNTIME_MEMBER(library, EVP_PKEY_CTX_set_rsa_mgf1_md);
+    RUNTIME_MEMBER(library, EVP_PKEY_encrypt);
+    RUNTIME_MEMBER(library, EVP_sha256);
 };
 
 const CryptoApi &crypto()
 {
-    static const CryptoApi api = [] {
-        try {
-            RuntimeLibrary library(QStringLiteral(KESTROVA_CRYPTO_LIBRARY));
-            return CryptoApi{
-                RUNTIME_FUNCTION(library, BIO_new_mem_buf),
-                RUNTIME_FUNCTION(library, BIO_free),
-                RUNTIME_FUNCTION(library, PEM_read_bio_PUBKEY),
-                RUNTIME_FUNCTION(library, EVP_PKEY_free),
-                RUNTIME_FUNCTION(library, EVP_PKEY_get_base_id),
-                RUNTIME_FUNCTION(library, EVP_PKEY_get_bits),
-                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_new),
-                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_free),
-                RUNTIME_FUNCTION(library, EVP_PKEY_encrypt_init),
-                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_set_rsa_padding),
-                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_set_rsa_oaep_md),
-                RUNTIME_FUNCTION(library, EVP_PKEY_CTX_set_rsa_mgf1_md),
-                RUNTIME_FUNCTION(library, EVP_PKEY_encrypt),
-                RUNTIME_FUNCTION(library, EVP_sha256),
-            };
-        } catch (const std::runtime_error &error) {
-            Console::line(QStringLiteral("[MobileEncryption] cannot open libcrypto: %1")
-                              .arg(QString::fromStdString(error.what())));
-            throw stateError(unavailable);
-        }
-    }();
-    return api;
+    try {
+        static const CryptoApi api{};
+        return api;
+    } catch (const std::runtime_error &error) {
+        Console::line(QStringLiteral("[MobileEncryption] cannot open libcrypto: %1")
+                          .arg(QString::fromStdString(error.what())));
+        throw stateError(unavailable);
+    }
 }
 } // namespace
 

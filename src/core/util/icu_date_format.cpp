@@ -47,14 +47,15 @@ constexpr QtForm qtForms[] = {
 std::optional<QString> formatWithQt(const QDateTime &dateTime, const QString &skeleton,
                                     const QString &localeName)
 {
-    const QDateTime local = dateTime.toLocalTime();
-    // ICU counts days before its 1582 cutover in the Julian calendar, Qt in the Gregorian one;
-    // and ICU's "y" does not pad where "yyyy" does.
-    if (local.date().year() < 1583 || local.date().year() > 9999)
-        return std::nullopt;
     for (const QtForm &form : qtForms) {
-        if (form.skeleton == skeleton && form.localeName == localeName)
-            return QLocale(localeName).toString(local, QString::fromUtf16(form.format));
+        if (form.skeleton != skeleton || form.localeName != localeName)
+            continue;
+        const QDateTime local = dateTime.toLocalTime();
+        // ICU counts days before its 1582 cutover in the Julian calendar, Qt in the Gregorian
+        // one; and ICU's "y" does not pad where "yyyy" does.
+        if (local.date().year() < 1583 || local.date().year() > 9999)
+            return std::nullopt;
+        return QLocale(localeName).toString(local, QString::fromUtf16(form.format));
     }
     return std::nullopt;
 }

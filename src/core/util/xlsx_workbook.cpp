@@ -11,54 +11,32 @@ namespace {
 // libxlsxwriter, with the libcrypto and zip libraries it brings, is opened by the first
 // workbook: few sessions export, and every start paid for loading them.
 struct XlsxApi {
-    decltype(&::workbook_new_opt) workbook_new_opt;
-    decltype(&::workbook_close) workbook_close;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
-    decltype(&::workbook_add_format) workbook_add_format;
-    decltype(&::format_set_bold) format_set_bold;
-    decltype(&::format_set_font_size) format_set_font_size;
-    decltype(&::format_set_font_color) format_set_font_color;
-    decltype(&::format_set_bg_color) format_set_bg_color;
-    decltype(&::format_set_text_wrap) format_set_text_wrap;
-    decltype(&::format_set_align) format_set_align;
-    decltype(&::format_set_border) format_set_border;
-    decltype(&::format_set_border_color) format_set_border_color;
-    decltype(&::worksheet_write_string) worksheet_write_string;
-    decltype(&::worksheet_merge_range) worksheet_merge_range;
-    decltype(&::worksheet_set_column) worksheet_set_column;
-    decltype(&::worksheet_set_row) worksheet_set_row;
-    decltype(&::worksheet_write_blank) worksheet_write_blank;
-    decltype(&::worksheet_autofilter) worksheet_autofilter;
-    decltype(&::lxw_strerror) lxw_strerror;
+    RuntimeLibrary library{QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY)};
+    RUNTIME_MEMBER(library, workbook_new_opt);
+    RUNTIME_MEMBER(library, workbook_close);
+    RUNTIME_MEMBER(library, workbook_add_worksheet);
+    RUNTIME_MEMBER(library, workbook_add_format);
+    RUNTIME_MEMBER(library, format_set_bold);
+    RUNTIME_MEMBER(library, format_set_font_size);
+    RUNTIME_MEMBER(library, format_set_font_color);
+    RUNTIME_MEMBER(library, format_set_bg_color);
+    RUNTIME_MEMBER(library, format_set_text_wrap);
+    RUNTIME_MEMBER(library, format_set_align);
+    RUNTIME_MEMBER(library, format_set_border);
+    RUNTIME_MEMBER(library, format_set_border_color);
+    RUNTIME_MEMBER(library, worksheet_write_string);
+    RUNTIME_MEMBER(library, worksheet_merge_range);
+    RUNTIME_MEMBER(library, worksheet_set_column);
+    RUNTIME_MEMBER(library, worksheet_set_row);
+    RUNTIME_MEMBER(library, worksheet_write_blank);
+    RUNTIME_MEMBER(library, worksheet_autofilter);
+    RUNTIME_MEMBER(library, lxw_strerror);
 };
 
 // Throws std::runtime_error while the library cannot be opened; a later call tries again.
 const XlsxApi &xlsx()
 {
-    static const XlsxApi api = [] {
-        RuntimeLibrary library(QStringLiteral(KESTROVA_XLSXWRITER_LIBRARY));
-        return XlsxApi{
-            RUNTIME_FUNCTION(library, workbook_new_opt),
-            RUNTIME_FUNCTION(library, workbook_close),
-            RUNTIME_FUNCTION(library, workbook_add_worksheet),
-            RUNTIME_FUNCTION(library, workbook_add_format),
-            RUNTIME_FUNCTION(library, format_set_bold),
-            RUNTIME_FUNCTION(library, format_set_font_size),
-            RUNTIME_FUNCTION(library, format_set_font_color),
-            RUNTIME_FUNCTION(library, format_set_bg_color),
-            RUNTIME_FUNCTION(library, format_set_text_wrap),
-            RUNTIME_FUNCTION(library, format_set_align),
-            RUNTIME_FUNCTION(library, format_set_border),
-            RUNTIME_FUNCTION(library, format_set_border_color),
-            RUNTIME_FUNCTION(library, worksheet_write_string),
-            RUNTIME_FUNCTION(library, worksheet_merge_range),
-            RUNTIME_FUNCTION(library, worksheet_set_column),
-            RUNTIME_FUNCTION(library, worksheet_set_row),
-            RUNTIME_FUNCTION(library, worksheet_write_blank),
-            RUNTIME_FUNCTION(library, worksheet_autofilter),
-            RUNTIME_FUNCTION(library, lxw_strerror),
-        };
-    }();
+    static const XlsxApi api{};
     return api;
 }
 } // namespace
