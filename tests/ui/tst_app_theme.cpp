@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "ui/agreement/agreement_header_art.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/check_row_delegate.h"
@@ -10,7 +11,6 @@
 #include <QScopeGuard>
 #include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
@@ -140,14 +140,17 @@ private Q_SLOTS:
     void headerPictureKeepsTheTitleLegible()
     {
         QFETCH(bool, dark);
+        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppTheme::apply(app, dark);
+        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
         const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
-        QImage image(400, 150, QImage::Format_ARGB32);
+        QWidget page;
+        page.resize(400, 640);
+        AgreementHeaderArt header(&page);
+        header.resize(400, 150);
+        QImage image(header.size(), QImage::Format_ARGB32);
         image.fill(c.surface);
-        QPainter painter(&image);
-        QSvgRenderer(dark ? QStringLiteral(":/images/bg_agreement_top_dark.svg")
-                          : QStringLiteral(":/images/bg_agreement_top.svg"))
-            .render(&painter, QRectF(image.rect()));
-        painter.end();
+        header.render(&image, {}, {}, QWidget::DrawChildren);
         // Where the title sits: centred, 50 below the top.
         for (const QPoint at : {QPoint(200, 55), QPoint(120, 75), QPoint(280, 80)})
             QVERIFY2(contrastRatio(c.textPrimary, image.pixelColor(at)) >= 3, qPrintable(image.pixelColor(at).name()));

@@ -7,8 +7,8 @@
 #include "core/service/storage_service.h"
 #include "core/util/device_util.h"
 #include "core/util/shared_util.h"
+#include "ui/agreement/agreement_header_art.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/theme/rich_text.h"
 #include "ui/web/legal_links.h"
@@ -21,30 +21,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int agreementPageCardWidth = 720;
 constexpr int cardHeight = 350;
 constexpr int textMargin = 20;
-
-// The header picture, stretched over the full width, in the theme's brightness.
-class HeaderArt : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        m_renderer.render(&painter, QRectF(rect()));
-    }
-
-private:
-    QSvgRenderer m_renderer{AppTheme::isDark() ? QStringLiteral(":/images/bg_agreement_top_dark.svg")
-                                               : QStringLiteral(":/images/bg_agreement_top.svg")};
-};
 
 QString paragraphHtml()
 {
@@ -63,7 +45,7 @@ AgreementPage::AgreementPage(QWidget *parent)
     setObjectName(QStringLiteral("agreementPage"));
     const auto t = L();
 
-    auto *header = new HeaderArt(this);
+    auto *header = new AgreementHeaderArt(this);
     header->setFixedHeight(150);
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 50, 0, 0);
@@ -161,11 +143,7 @@ QCoro::Task<void> AgreementPage::onClickBtn()
 
 void AgreementPage::paintEvent(QPaintEvent *)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, c.surface);
-    gradient.setColorAt(1, c.bg);
-    painter.fillRect(rect(), gradient);
+    painter.fillRect(rect(), AgreementHeaderArt::pageGradient(height()));
 }
 #include "moc_agreement_page.cpp"
