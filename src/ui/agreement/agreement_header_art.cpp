@@ -1,9 +1,7 @@
 #include "ui/agreement/agreement_header_art.h"
 
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_colors.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
@@ -63,72 +61,28 @@ Art art(bool dark)
              Wave{withOpacity(0x93C5FD, 0.3), upperCrest()}}};
 }
 
-QLinearGradient fading(const QColor &tint, int height)
-{
-    QLinearGradient gradient(0, 0, 0, height);
-    gradient.setColorAt(0, tint);
-    QColor clear = tint;
-    clear.setAlpha(0);
-    gradient.setColorAt(1, clear);
-    return gradient;
-}
-
-// The same gradient laid on its side, along x.
-QLinearGradient sideways(const QLinearGradient &gradient)
-{
-    QLinearGradient turned(gradient.start().y(), 0, gradient.finalStop().y(), 0);
-    turned.setStops(gradient.stops());
-    return turned;
-}
-
-// A row's colour depends only on its height, since the layers beneath vary downwards alone:
-// one pixel per row, read from the rows laid on their side. The gradient spans the grid's
-// height, which the painter stretches to the widget's.
-QLinearGradient rowGradient(const QImage &rows)
+// One colour, as a gradient: Qt (6.4) blends a translucent plain fill this wide on its thread
+// pool, and starting those threads cost the first frame more than the picture, while it blends
+// a gradient on the painting thread.
+QLinearGradient evenly(const QColor &colour)
 {
     QLinearGradient gradient(0, 0, 0, gridHeight);
-    for (int y = 0; y < rows.width(); ++y)
-        gradient.setColorAt((y + 0.5) / rows.width(), rows.pixelColor(y, 0));
+    gradient.setColorAt(0, colour);
+    gradient.setColorAt(1, colour);
     return gradient;
 }
 } // namespace
 
-AgreementHeaderArt::AgreementHeaderArt(QWidget *page)
-    : QWidget(page)
-{
-}
-
-QLinearGradient AgreementHeaderArt::pageGradient(int pageHeight)
-{
-    const AppThemeColors &c = AppThemeColors::current();
-    QLinearGradient gradient(0, 0, 0, pageHeight);
-    gradient.setColorAt(0, c.surface);
-    gradient.setColorAt(1, c.bg);
-    return gradient;
-}
-
 void AgreementHeaderArt::paintEvent(QPaintEvent *)
 {
-    if (width() <= 0 || height() <= 0)
-        return;
     const Art look = art(AppTheme::isDark());
-    const QLinearGradient tint = fading(look.tint, height());
     QPainter painter(this);
-    painter.fillRect(rect(), tint);
-
-    // Each wave is filled opaque, in the colour it blends to over what lies beneath, worked
-    // out by the raster code itself: Qt hands a translucent anti-aliased fill this wide to its
-    // thread pool, and starting those threads cost the first frame more than the fill. The
-    // rows are blended on their side, as one span, for the same reason.
-    QImage rows(height(), 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter blend(&rows);
-    const int pageHeight = parentWidget() ? parentWidget()->height() : height();
-    blend.fillRect(rows.rect(), sideways(pageGradient(pageHeight)));
-    blend.fillRect(rows.rect(), sideways(tint));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(width() / gridWidth, height() / gridHeight);
-    for (const Wave &wave : look.waves) {
-        blend.fillRect(rows.rect(), wave.colour);
-        painter.fillPath(wave.path, rowGradient(rows));
-    }
+    QLinearGradient tint(0, 0, 0, gridHeight);
+    tint.setColorAt(0, look.tint);
+    tint.setColorAt(1, withOpacity(look.tint.rgb(), 0));
+    painter.fillRect(QRectF(0, 0, gridWidth, gridHeight), tint);
+    for (const Wave &wave : look.waves)
+        painter.fillPath(wave.path, evenly(wave.colour));
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QLinearGradient>
 #include <QWidget>
 
-// The agreement page's header picture, stretched over the page's width at its top: a tint
-// fading downwards and two waves at its foot, over the page's own gradient.
+// The agreement page's header picture, stretched over the page's width: a tint fading
+// downwards and two waves at its foot, all translucent over the page's own ground.
 class AgreementHeaderArt : public QWidget {
 public:
-    explicit AgreementHeaderArt(QWidget *page);
-
-    // The page's ground, from the surface at its top to the background at its foot.
-    static QLinearGradient pageGradient(int pageHeight);
+    using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,6 +9,7 @@
 #include "core/util/shared_util.h"
 #include "ui/agreement/agreement_header_art.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/theme/rich_text.h"
 #include "ui/web/legal_links.h"
@@ -143,7 +144,11 @@ QCoro::Task<void> AgreementPage::onClickBtn()
 
 void AgreementPage::paintEvent(QPaintEvent *)
 {
+    const AppThemeColors &c = AppThemeColors::current();
     QPainter painter(this);
-    painter.fillRect(rect(), AgreementHeaderArt::pageGradient(height()));
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, c.surface);
+    gradient.setColorAt(1, c.bg);
+    painter.fillRect(rect(), gradient);
 }
 #include "moc_agreement_page.cpp"
