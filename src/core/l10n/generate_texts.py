@@ -163,7 +163,7 @@ def cpp_string(text):
         elif ch == "\t":
             out.append("\\t")
         elif code < 0x20:
-            out.append(f"\\x{code:02x}")
+            out.append(f"\\{code:03o}")
         else:
             out.append(ch)
     return 'u"' + "".join(out) + '"'
@@ -222,28 +222,33 @@ def generate(keys, out_dir):
         body.append(f"    return TextTemplate::fill({source}, {{{', '.join(values)}}});\n}}\n\n")
     write_if_changed(os.path.join(out_dir, "app_text_accessors.cpp"), "".join(body))
 
-    # One table per language; the traditional set lists only the texts that differ.
+    # One table per language; the traditional set lists only the texts that differ. The texts
+    # run end to end in one string and the table keeps where each ends: offsets, unlike
+    # pointers, need no relocation when the program loads.
     for language in LANGUAGES:
-        rows, plurals = [], []
+        pieces, ends, plurals = [], [], []
+        end = 0
         for key in keys:
             plain = key.texts.get((language, None))
             if plain is None:
                 plain = key.texts[(language, "other")]
             if language == "zh_Hant" and key.texts.get(("zh", None)) == plain and key.plural is None:
-                rows.append("    {},\n")
-            else:
-                rows.append(f"    {cpp_string(plain)},\n")
+                plain = ""
+            end += len(plain.encode("utf-16-le")) // 2
+            pieces.append(f"        {cpp_string(plain)} // {key.name}\n")
+            ends.append(f"    {end},\n")
             for (lang, category), text in key.texts.items():
                 if lang == language and category is not None:
                     plurals.append(f"    {{TextKey::{key.name}, PluralCategory::{category}, {cpp_string(text)}}},\n")
         source = [NOTICE, '#include "core/l10n/language_tables.h"\n\n',
                   f"const LanguageTable &LanguageTables::{TABLE_NAME[language]}()\n{{\n",
-                  "    static constexpr std::u16string_view texts[] = {\n", *rows, "    };\n"]
+                  "    static constexpr char16_t all[] =\n", *pieces, "        u\"\";\n",
+                  "    static constexpr std::uint32_t ends[] = {\n", *ends, "    };\n"]
         if plurals:
             source += ["    static constexpr PluralText plurals[] = {\n", *plurals, "    };\n",
-                       "    static const LanguageTable table{texts, plurals};\n"]
+                       "    static const LanguageTable table{all, ends, plurals};\n"]
         else:
-            source.append("    static const LanguageTable table{texts, {}};\n")
+            source.append("    static const LanguageTable table{all, ends, {}};\n")
         source.append("    return table;\n}\n")
         write_if_changed(os.path.join(out_dir, f"app_texts_{language.lower()}.cpp"), "".join(source))
 

@@ -3,6 +3,7 @@
 #include "core/l10n/app_text_accessors.h"
 
 #include <QString>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -12,13 +13,20 @@ struct PluralText {
     std::u16string_view text;
 };
 
-// The texts of one language, indexed by TextKey. An empty view in the traditional-Chinese
-// table means "same as simplified".
+// The texts of one language, indexed by TextKey: every text end to end in one string, and
+// where each key's text ends in it (offsets need no relocation when the program loads). An
+// empty text in the traditional-Chinese table means "same as simplified".
 struct LanguageTable {
-    std::span<const std::u16string_view> texts;
+    const char16_t *all;
+    std::span<const std::uint32_t> ends;
     std::span<const PluralText> plurals;
 
-    std::u16string_view text(TextKey key) const { return texts[static_cast<size_t>(key)]; }
+    std::u16string_view text(TextKey key) const
+    {
+        const auto index = static_cast<size_t>(key);
+        const std::uint32_t begin = index == 0 ? 0 : ends[index - 1];
+        return {all + begin, ends[index] - begin};
+    }
     // Points at the static table: no copy, no allocation.
     static QString toQString(std::u16string_view text)
     {
