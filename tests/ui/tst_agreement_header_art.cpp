@@ -1,11 +1,9 @@
 #include "test_registry.h"
+#include "look_scope.h"
 #include "ui/agreement/agreement_header_art.h"
-#include "ui/theme/app_theme.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -31,12 +29,8 @@ private Q_SLOTS:
     void drawsWithoutStartingThreads()
     {
         QFETCH(bool, dark);
-        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
-        AppTheme::apply(app, dark);
-        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
-        QWidget page;
-        page.resize(1920, 1080);
-        AgreementHeaderArt header(&page);
+        const auto look = lookForScope(dark);
+        AgreementHeaderArt header;
         header.resize(1920, 150);
         QImage image(header.size(), QImage::Format_ARGB32_Premultiplied);
         const qsizetype before = threadCount();

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "look_scope.h"
 #include "ui/agreement/agreement_header_art.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -140,13 +141,9 @@ private Q_SLOTS:
     void headerPictureKeepsTheTitleLegible()
     {
         QFETCH(bool, dark);
-        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
-        AppTheme::apply(app, dark);
-        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const auto look = lookForScope(dark);
         const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
-        QWidget page;
-        page.resize(400, 640);
-        AgreementHeaderArt header(&page);
+        AgreementHeaderArt header;
         header.resize(400, 150);
         QImage image(header.size(), QImage::Format_ARGB32);
         image.fill(c.surface);
@@ -168,9 +165,7 @@ private Q_SLOTS:
     void checkRowsDrawTheThemesBox()
     {
         QFETCH(bool, dark);
-        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
-        AppTheme::apply(app, dark);
-        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const auto look = lookForScope(dark);
         const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
         QListWidget list;
         list.setFrameShape(QFrame::NoFrame);
@@ -222,9 +217,7 @@ private Q_SLOTS:
     void pillLabelIsTheInkOnPrimary()
     {
         QFETCH(bool, dark);
-        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
-        AppTheme::apply(app, dark);
-        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const auto look = lookForScope(dark);
         QPushButton button(QStringLiteral("保存修改"));
         AppTheme::setLook(&button, Look::pillButton);
         button.resize(200, 48);

@@ -1,6 +1,7 @@
 // The lesson dialogs clicked through as a tutor would: conflict warning, colour sheet and the
 // two scope questions, plus the answers their test seams give in place of opening.
 #include "test_registry.h"
+#include "look_scope.h"
 #include "ui/theme/app_typography.h"
 #include "core/app/constants.h"
 #include "core/bean/lesson/scope.h"
@@ -386,9 +387,7 @@ private Q_SLOTS:
     void refundLinesTakeTheThemesColours()
     {
         QFETCH(bool, dark);
-        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
-        AppTheme::apply(app, dark);
-        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const auto look = lookForScope(dark);
         const AppThemeColors &c = dark ? AppThemeColors::dark() : AppThemeColors::light();
         auto pending = showDeleteFinishedLessonDialog(window.get(), QStringLiteral("钢琴"),
                                                       {{QStringLiteral("小明"), 2}});

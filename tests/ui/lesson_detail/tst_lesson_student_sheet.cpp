@@ -2,6 +2,7 @@
 // service, the hours it lets the tutor set, the billing choice, the attendance and absence
 // reason of a finished lesson, and the result it closes with.
 #include "test_registry.h"
+#include "look_scope.h"
 #include "core/app/clock.h"
 #include "core/util/hour_text.h"
 #include "lesson_detail_fixture.h"
@@ -436,9 +437,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         QFETCH(bool, absent);
-        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
-        AppTheme::apply(app, dark);
-        const auto light = qScopeGuard([&app] { AppTheme::apply(app, false); });
+        const auto look = lookForScope(dark);
         LessonStudentDetailBottomSheet *sheet = open(student(u"m1"_s, !absent), true);
         auto *confirm = part<QPushButton>(sheet, u"studentSheetConfirm"_s);
         QCOMPARE(confirm->text(), absent ? u"确认缺勤"_s : u"保存"_s);
