@@ -209,6 +209,16 @@ void ScheduleDrawer::rebuild()
 
 void ScheduleDrawer::rebuildScheduleList()
 {
+    const QList<ScheduleEntity> schedules = m_logic ? m_logic->scheduleList() : QList<ScheduleEntity>();
+    const std::optional<ScheduleEntity> &current =
+        m_logic ? m_logic->currentSchedule() : std::optional<ScheduleEntity>();
+    const std::optional<QString> currentId = current ? current->id : std::nullopt;
+    if (m_listBuilt && schedules == m_shownSchedules && currentId == m_shownCurrentId)
+        return;
+    m_listBuilt = true;
+    m_shownSchedules = schedules;
+    m_shownCurrentId = currentId;
+
     // An item may be the one whose tap led here: it goes once its event is over.
     while (QLayoutItem *item = m_scheduleLayout->takeAt(0)) {
         if (QWidget *old = item->widget()) {
@@ -218,10 +228,7 @@ void ScheduleDrawer::rebuildScheduleList()
         }
         delete item;
     }
-    if (!m_logic)
-        return;
-    const std::optional<ScheduleEntity> &current = m_logic->currentSchedule();
-    for (const ScheduleEntity &schedule : m_logic->scheduleList()) {
+    for (const ScheduleEntity &schedule : schedules) {
         const bool isCurrent = current && current->id == schedule.id;
         auto *item = new ScheduleListItem(schedule, displayName(schedule), isCurrent, m_scheduleList);
         connect(item, &ScheduleListItem::tapped, this, [this, schedule] {

@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -185,6 +187,22 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("主课表"));
         QTRY_COMPARE(f.items().first()->findChild<ElidedLabel *>(QStringLiteral("scheduleName"))->fullText(),
                      QStringLiteral("主课表"));
+    }
+
+    void aPressOutlastsARefreshThatChangesNoSchedule()
+    {
+        DrawerFixture f;
+        TestService::Reply lateCount = TestService::envelope(QJsonArray{QJsonObject{}, QJsonObject{}});
+        lateCount.hold = true;
+        f.service->script(QStringLiteral("member/getMembersV2"), lateCount);
+        f.open();
+        QTRY_COMPARE(f.items().size(), 1);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QTest::mousePress(f.items().first(), Qt::LeftButton, {}, QPoint(40, 20));
+        f.service->releaseHeld();
+        QTRY_COMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 2 学员"));
+        QTRY_VERIFY(f.sheet());
+        QVERIFY(f.inSheet(QStringLiteral("scheduleRenameRow")));
     }
 
     void anotherScheduleIsDeletedAfterConfirming()

@@ -19,4 +19,6 @@ struct ScheduleEntity {
     // Raises JsonConvertError for a "sortOrder" that is not an integer.
     static ScheduleEntity fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const ScheduleEntity &) const = default;
 };
