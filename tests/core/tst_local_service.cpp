@@ -1,5 +1,6 @@
 // The standalone local service keeps what the app did across restarts, in its data folder.
 #include "test_registry.h"
+#include "core/http/later_deleter.h"
 #include "core/service/booking_service.h"
 #include "core/service/member_lesson_service.h"
 #include "core/bean/lesson/lesson_detail_entity.h"
@@ -155,8 +156,9 @@ QCoro::Task<std::optional<QJsonObject>> noteOf(QString lessonId)
 
 QCoro::Task<QByteArray> download(QString url)
 {
-    QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+    // The coroutine resumes inside the reply's own signal: both go once it is over.
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->get(QNetworkRequest(QUrl(url))));
     co_await reply.get();
     co_return reply->readAll();
 }

@@ -1,5 +1,6 @@
 // The loopback service itself: later tests lean on its log, scripts and faults.
 #include "test_registry.h"
+#include "core/http/later_deleter.h"
 #include "test_env.h"
 #include "test_service.h"
 
@@ -26,7 +27,8 @@ QCoro::Task<Answer> post(QNetworkAccessManager &network, QString url, QByteArray
     request.setRawHeader("token", "abc");
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
-    std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+    // The coroutine resumes inside the reply's own signal: deleting it there is unsafe.
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network.post(request, body));
     co_await reply.get();
     co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                      reply->isOpen() ? reply->readAll() : QByteArray(), reply->error()};
