@@ -359,11 +359,14 @@ private Q_SLOTS:
         client().setBaseAddressForTesting(full.base());
         QCOMPARE(raisedBy(client().get(path))->msg(), QStringLiteral("连接超时"));
 
-        // Accepts the connection but never reads: a large body stalls.
+        // Accepts the connection but never reads: a large body stalls. The connect limit and
+        // the whole call's are out of the way, as a loaded machine may take long to connect
+        // or to fill the socket's buffers.
         SilentListener deaf(8);
+        client().setTimeoutsForTesting({5000, 300, 300, false});
         client().setBaseAddressForTesting(deaf.base());
         const QJsonObject large{{QStringLiteral("text"), QString(32 * 1024 * 1024, u'x')}};
-        QCOMPARE(raisedBy(client().post(path, {.data = large}))->msg(), QStringLiteral("请求超时"));
+        QCOMPARE(raisedBy(client().post(path, {.data = large}))->msg().value_or(QString()), QStringLiteral("请求超时"));
 
         client().setBaseAddressForTesting(service.baseUrl());
         client().setTimeoutsForTesting({});

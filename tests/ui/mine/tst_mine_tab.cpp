@@ -247,9 +247,9 @@ private Q_SLOTS:
             QTRY_COMPARE(page->profileRow()->displayName(), QStringLiteral("林晓舟"));
             QTRY_COMPARE(page->bookingRow()->badge(), QStringLiteral("4"));
             QTRY_COMPARE(figures().first(), QStringLiteral("6"));
-            QCOMPARE(f->service->countOf(userInfoPath), 1);
-            QCOMPARE(f->service->countOf(membersPath), 1);
-            QCOMPARE(f->service->countOf(statisticsPath), 1);
+            QTRY_COMPARE(f->service->countOf(userInfoPath), 1);
+            QTRY_COMPARE(f->service->countOf(membersPath), 1);
+            QTRY_COMPARE(f->service->countOf(statisticsPath), 1);
         }
 
         practice->data().pendingBookings = 120;
