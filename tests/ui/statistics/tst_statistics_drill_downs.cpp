@@ -149,9 +149,9 @@ private Q_SLOTS:
         QVERIFY(!routes.lastArgs().contains(u"startDateTime"_s));
 
         f->practice->data().attendances.append(drillRow(u"7"_s, u"王小明"_s, 1));
-        QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
         logic->refreshData();
-        QTRY_VERIFY(!drawn.isEmpty());
+        // The first load may still redraw before the reload's answer is in.
+        QTRY_COMPARE(logic->memberStatistics().size(), 1);
         logic->onClickLessonHour(0);
         QCOMPARE(routes.lastRoute(), u"/MemberLessonRecordPage"_s);
         QCOMPARE(routes.lastArgs().value(u"memberId"_s).toString(), u"1"_s);
