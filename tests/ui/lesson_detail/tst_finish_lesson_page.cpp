@@ -76,7 +76,8 @@ private:
                               {u"lessonStartTime"_s, LessonDetailFixture::afternoon().toMSecsSinceEpoch()}};
         pending = std::make_unique<QCoro::Task<QVariant>>(watch(navigator->push(RouteGet::finishLessonPage, arguments)));
         auto *page = current();
-        if (page && !QTest::qWaitFor([page] { return !page->logic()->isLoading(); }))
+        if (page && !QTest::qWaitFor([page] { return !page->logic()->isLoading(); },
+                                     LessonDetailFixture::finishPageLoadMs))
             return nullptr;
         // The cards of the last redraw.
         QCoreApplication::processEvents();

@@ -47,7 +47,7 @@ private:
         const bool ready = QTest::qWaitFor([&] {
             page = panelPage<FinishLessonPage>(*window);
             return page && !page->logic()->isLoading();
-        }, 15000); // its loads can take seconds each on a loaded machine
+        }, LessonDetailFixture::finishPageLoadMs);
         QCoreApplication::processEvents();
         return ready ? page : nullptr;
     }
