@@ -17,6 +17,16 @@
 #include <QTest>
 #include <type_traits>
 
+// A local time, and the same in milliseconds since the epoch.
+inline QDateTime localAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+inline qint64 localMsAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return localAt(y, m, d, h, min, s).toMSecsSinceEpoch();
+}
+
 // Records the routes a statistics screen opens; each push completes with finish(result).
 class StatisticsNavigator : public QObject, public RouteNavigator {
     Q_OBJECT

@@ -39,10 +39,6 @@ std::array<IncomeTrendMap, 3> trendCloseFigures()
     return maps;
 }
 
-qint64 trendMs(int y, int m, int d, int h, int min, int s)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s)).toMSecsSinceEpoch();
-}
 } // namespace
 
 class TestIncomeTrend : public QObject {
@@ -62,9 +58,9 @@ private Q_SLOTS:
     void fiveMonthsFromOneRequest()
     {
         auto &data = f->practice->data();
-        data.payments.append(QJsonObject{{u"time"_s, trendMs(2025, 3, 5, 11, 0, 0)}, {u"price"_s, 1200}, {u"lessonHour"_s, 10}});
-        data.payments.append(QJsonObject{{u"time"_s, trendMs(2024, 12, 5, 11, 0, 0)}, {u"price"_s, 300}, {u"lessonHour"_s, 2}});
-        data.subscriptions.append(QJsonObject{{u"createTime"_s, trendMs(2025, 2, 3, 9, 0, 0)}, {u"price"_s, 99.5}});
+        data.payments.append(QJsonObject{{u"time"_s, localMsAt(2025, 3, 5, 11, 0, 0)}, {u"price"_s, 1200}, {u"lessonHour"_s, 10}});
+        data.payments.append(QJsonObject{{u"time"_s, localMsAt(2024, 12, 5, 11, 0, 0)}, {u"price"_s, 300}, {u"lessonHour"_s, 2}});
+        data.subscriptions.append(QJsonObject{{u"createTime"_s, localMsAt(2025, 2, 3, 9, 0, 0)}, {u"price"_s, 99.5}});
         auto logic = f->started<MonthViewLogic>();
         const QStringList months{u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s};
         QCOMPARE(logic->incomeTrend().keys(), months);
@@ -74,8 +70,8 @@ private Q_SLOTS:
         QCOMPARE(logic->incomeTrend().value(u"2024-12"_s), 300.0);
         QCOMPARE(logic->subscriptionIncomeTrend().value(u"2025-02"_s), 99.5);
         const QJsonObject body = f->service->lastBody(StatisticsService::incomeTrendPath);
-        QCOMPARE(qint64(body.value(u"startDatetime"_s).toDouble()), trendMs(2024, 11, 1, 0, 0, 0));
-        QCOMPARE(qint64(body.value(u"endDatetime"_s).toDouble()), trendMs(2025, 3, 31, 23, 59, 59));
+        QCOMPARE(qint64(body.value(u"startDatetime"_s).toDouble()), localMsAt(2024, 11, 1, 0, 0, 0));
+        QCOMPARE(qint64(body.value(u"endDatetime"_s).toDouble()), localMsAt(2025, 3, 31, 23, 59, 59));
         // Only the period's own income call: the reply carried the subscription series.
         QCOMPARE(f->service->countOf(StatisticsService::subscriptionIncomePath), 1);
     }
@@ -87,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(logic->incomeTrend().keys(),
                  QStringList({u"2024-09"_s, u"2024-10"_s, u"2024-11"_s, u"2024-12"_s, u"2025-01"_s}));
         QCOMPARE(qint64(f->service->lastBody(StatisticsService::incomeTrendPath).value(u"startDatetime"_s).toDouble()),
-                 trendMs(2024, 9, 1, 0, 0, 0));
+                 localMsAt(2024, 9, 1, 0, 0, 0));
     }
 
     void looseAmountsAndAnExtraMonth()
@@ -118,7 +114,7 @@ private Q_SLOTS:
             QSKIP("the title checked is the simplified-Chinese one");
         auto &data = f->practice->data();
         data.legacyTrend = true;
-        data.subscriptions.append(QJsonObject{{u"createTime"_s, trendMs(2025, 1, 3, 9, 0, 0)}, {u"price"_s, 300.5}});
+        data.subscriptions.append(QJsonObject{{u"createTime"_s, localMsAt(2025, 1, 3, 9, 0, 0)}, {u"price"_s, 300.5}});
         auto logic = f->started<MonthViewLogic>();
         QVERIFY(!logic->hasSaleIncomeTrend());
         // The period's own call and one per month.
@@ -246,8 +242,8 @@ private Q_SLOTS:
 
         logic->onClickLessonIncome(u"2025-02"_s, IncomeTrendType::subscription);
         QCOMPARE(routes.lastRoute(), u"/SubscriptionIncomePage"_s);
-        QCOMPARE(routes.lastArgs().value(u"startDatetime"_s).toLongLong(), trendMs(2025, 2, 1, 0, 0, 0));
-        QCOMPARE(routes.lastArgs().value(u"endDatetime"_s).toLongLong(), trendMs(2025, 2, 28, 23, 59, 59));
+        QCOMPARE(routes.lastArgs().value(u"startDatetime"_s).toLongLong(), localMsAt(2025, 2, 1, 0, 0, 0));
+        QCOMPARE(routes.lastArgs().value(u"endDatetime"_s).toLongLong(), localMsAt(2025, 2, 28, 23, 59, 59));
         logic->onClickLessonIncome(u"2024-12"_s, IncomeTrendType::sale);
         QCOMPARE(routes.lastRoute(), u"/statisticsLessonPriceList"_s);
         QCOMPARE(routes.lastArgs().value(u"title"_s).toString(), u"收款收入"_s);

@@ -28,10 +28,6 @@ QJsonObject drillRow(const QString &lessonId, const QString &name, int state, co
     return row;
 }
 
-qint64 drillMs(int y, int m, int d, int h, int min, int s)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s)).toMSecsSinceEpoch();
-}
 } // namespace
 
 class TestStatisticsDrillDowns : public QObject {
@@ -131,8 +127,8 @@ private Q_SLOTS:
         QCOMPARE(income, u"/SubscriptionIncomePage"_s);
         // Milliseconds, under the lower-case "time" keys of this page.
         QCOMPARE(incomeArgs.value(u"startDatetime"_s).typeId(), QMetaType::LongLong);
-        QCOMPARE(incomeArgs.value(u"startDatetime"_s).toLongLong(), drillMs(2025, 3, 1, 0, 0, 0));
-        QCOMPARE(incomeArgs.value(u"endDatetime"_s).toLongLong(), drillMs(2025, 3, 31, 23, 59, 59));
+        QCOMPARE(incomeArgs.value(u"startDatetime"_s).toLongLong(), localMsAt(2025, 3, 1, 0, 0, 0));
+        QCOMPARE(incomeArgs.value(u"endDatetime"_s).toLongLong(), localMsAt(2025, 3, 31, 23, 59, 59));
     }
 
     void hourRowsAndTheLinkToAll()

@@ -18,11 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString periodStatsPath = BaseStatisticsViewLogic::statisticsPath;
 const QString periodIncomePath = BaseStatisticsViewLogic::incomePath;
-
-QDateTime periodAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s));
-}
 } // namespace
 
 class TestStatisticsPeriodLogic : public QObject {
@@ -45,19 +40,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("view");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
-        QTest::newRow("day of 15 March") << periodAt(2025, 3, 15, 18) << 0 << periodAt(2025, 3, 15)
-                                         << periodAt(2025, 3, 15, 23, 59, 59);
-        QTest::newRow("day on the 31st") << periodAt(2025, 1, 31, 8) << 0 << periodAt(2025, 1, 31)
-                                         << periodAt(2025, 1, 31, 23, 59, 59);
-        QTest::newRow("December") << periodAt(2024, 12, 10, 9) << 1 << periodAt(2024, 12, 1)
-                                  << periodAt(2024, 12, 31, 23, 59, 59);
-        QTest::newRow("leap February") << periodAt(2024, 2, 10) << 1 << periodAt(2024, 2, 1)
-                                       << periodAt(2024, 2, 29, 23, 59, 59);
-        QTest::newRow("plain February") << periodAt(2025, 2, 28, 23, 59, 59) << 1 << periodAt(2025, 2, 1)
-                                        << periodAt(2025, 2, 28, 23, 59, 59);
+        QTest::newRow("day of 15 March") << localAt(2025, 3, 15, 18) << 0 << localAt(2025, 3, 15)
+                                         << localAt(2025, 3, 15, 23, 59, 59);
+        QTest::newRow("day on the 31st") << localAt(2025, 1, 31, 8) << 0 << localAt(2025, 1, 31)
+                                         << localAt(2025, 1, 31, 23, 59, 59);
+        QTest::newRow("December") << localAt(2024, 12, 10, 9) << 1 << localAt(2024, 12, 1)
+                                  << localAt(2024, 12, 31, 23, 59, 59);
+        QTest::newRow("leap February") << localAt(2024, 2, 10) << 1 << localAt(2024, 2, 1)
+                                       << localAt(2024, 2, 29, 23, 59, 59);
+        QTest::newRow("plain February") << localAt(2025, 2, 28, 23, 59, 59) << 1 << localAt(2025, 2, 1)
+                                        << localAt(2025, 2, 28, 23, 59, 59);
         // The preset ends with the whole of tomorrow, as a picked range does.
-        QTest::newRow("custom preset") << periodAt(2025, 3, 14, 9) << 2 << periodAt(2025, 3, 14)
-                                       << periodAt(2025, 3, 15, 23, 59, 59);
+        QTest::newRow("custom preset") << localAt(2025, 3, 14, 9) << 2 << localAt(2025, 3, 14)
+                                       << localAt(2025, 3, 15, 23, 59, 59);
     }
     void periodsAtStart()
     {
@@ -99,7 +94,7 @@ private Q_SLOTS:
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
         logic->onClickSelectDateTimeDialogConfirm();
         QTRY_COMPARE(drawn.size(), 1);
-        const QList<QPair<QDateTime, QDateTime>> expected{{periodAt(2025, 3, 15), periodAt(2025, 3, 15, 23, 59, 59)}};
+        const QList<QPair<QDateTime, QDateTime>> expected{{localAt(2025, 3, 15), localAt(2025, 3, 15, 23, 59, 59)}};
         QCOMPARE(f->periodsSentTo(periodStatsPath), expected);
     }
 
@@ -111,13 +106,13 @@ private Q_SLOTS:
         // The month's income trend redraws when it arrives, besides the refresh.
         logic->onClickSelectDateTimeDialogConfirm();
         QTRY_COMPARE(drawn.size(), 2);
-        QCOMPARE(logic->endDateTime(), periodAt(2024, 2, 29, 23, 59, 59));
+        QCOMPARE(logic->endDateTime(), localAt(2024, 2, 29, 23, 59, 59));
         // Confirming without a pick goes back to the current month, and always reloads.
         logic->dateRangePickerController().selectedDate.reset();
         logic->onClickSelectDateTimeDialogConfirm();
         QTRY_COMPARE(drawn.size(), 4);
-        QCOMPARE(logic->startDateTime(), periodAt(2025, 3, 1));
-        QCOMPARE(logic->endDateTime(), periodAt(2025, 3, 31, 23, 59, 59));
+        QCOMPARE(logic->startDateTime(), localAt(2025, 3, 1));
+        QCOMPARE(logic->endDateTime(), localAt(2025, 3, 31, 23, 59, 59));
         logic->onClickSelectDateTimeDialogConfirm();
         QTRY_COMPARE(drawn.size(), 6);
     }
@@ -191,8 +186,8 @@ private Q_SLOTS:
     {
         f.reset();
         f = std::make_unique<StatisticsFixture>();
-        f->addLesson(periodAt(2025, 3, 3, 9), 1, 2);   // an earlier week of the month
-        f->addLesson(periodAt(2025, 3, 16, 9), 1, 1);  // this week
+        f->addLesson(localAt(2025, 3, 3, 9), 1, 2);   // an earlier week of the month
+        f->addLesson(localAt(2025, 3, 16, 9), 1, 1);  // this week
         auto logic = f->started<MonthViewLogic>();
         QCOMPARE(logic->allLessons().size(), 0);
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
@@ -262,7 +257,7 @@ private Q_SLOTS:
     {
         auto logic = f->started<DayViewLogic>();
         f->practice->data().payments = QJsonArray{
-            QJsonObject{{u"time"_s, periodAt(2025, 3, 15, 9).toMSecsSinceEpoch()}, {u"price"_s, 500}, {u"lessonHour"_s, 5}}};
+            QJsonObject{{u"time"_s, localAt(2025, 3, 15, 9).toMSecsSinceEpoch()}, {u"price"_s, 500}, {u"lessonHour"_s, 5}}};
         TestService::Reply late = TestService::envelope(QJsonObject{
             {u"paymentStatistics"_s, QJsonObject{{u"incomeAmount"_s, 999}}}});
         late.delayMs = 400;
