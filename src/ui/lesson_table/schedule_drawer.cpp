@@ -210,14 +210,12 @@ void ScheduleDrawer::rebuild()
 void ScheduleDrawer::rebuildScheduleList()
 {
     const QList<ScheduleEntity> schedules = m_logic ? m_logic->scheduleList() : QList<ScheduleEntity>();
-    const std::optional<ScheduleEntity> &current =
-        m_logic ? m_logic->currentSchedule() : std::optional<ScheduleEntity>();
-    const std::optional<QString> currentId = current ? current->id : std::nullopt;
-    if (m_listBuilt && schedules == m_shownSchedules && currentId == m_shownCurrentId)
+    const std::optional<ScheduleEntity> current = m_logic ? m_logic->currentSchedule() : std::nullopt;
+    // The list starts empty, as an empty list with no current schedule would show it.
+    if (schedules == m_shownSchedules && current == m_shownCurrent)
         return;
-    m_listBuilt = true;
     m_shownSchedules = schedules;
-    m_shownCurrentId = currentId;
+    m_shownCurrent = current;
 
     // An item may be the one whose tap led here: it goes once its event is over.
     while (QLayoutItem *item = m_scheduleLayout->takeAt(0)) {

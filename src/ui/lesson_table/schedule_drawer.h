@@ -52,9 +52,8 @@ private:
     DrawerViewGrid *m_viewGrid;
     QWidget *m_scheduleList;
     QVBoxLayout *m_scheduleLayout;
-    // What the list shows, with the current schedule's id: a refresh that changes neither
-    // keeps the rows, so a press, hover or focus on one survives it.
+    // What the list shows, and which schedule is current: a refresh that changes neither keeps
+    // the rows, so a press, hover or focus on one survives it.
     QList<ScheduleEntity> m_shownSchedules;
-    std::optional<QString> m_shownCurrentId;
-    bool m_listBuilt = false;
+    std::optional<ScheduleEntity> m_shownCurrent;
 };
