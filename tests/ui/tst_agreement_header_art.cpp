@@ -22,9 +22,7 @@ private Q_SLOTS:
     // frame more than the picture.
     void drawsWithoutStartingThreads_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        addLightAndDarkRows();
     }
     void drawsWithoutStartingThreads()
     {

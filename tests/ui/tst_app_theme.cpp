@@ -9,8 +9,6 @@
 #include <QFrame>
 #include <QImage>
 #include <QListWidget>
-#include <QScopeGuard>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -134,9 +132,7 @@ private Q_SLOTS:
     // The agreement's header picture has a dark look too: its 22 px bold title stays legible.
     void headerPictureKeepsTheTitleLegible_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        addLightAndDarkRows();
     }
     void headerPictureKeepsTheTitleLegible()
     {
@@ -158,9 +154,7 @@ private Q_SLOTS:
     // when not, with the name clear of it.
     void checkRowsDrawTheThemesBox_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        addLightAndDarkRows();
     }
     void checkRowsDrawTheThemesBox()
     {
@@ -264,9 +258,7 @@ private Q_SLOTS:
 
     void pillLabelIsTheInkOnPrimary_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        addLightAndDarkRows();
     }
 
     void applyFollowsTheChoiceAndWidgetsFindTheirSet()

@@ -16,11 +16,9 @@
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -380,9 +378,7 @@ private Q_SLOTS:
     // The refund lines' coloured runs follow the theme in force, dark included.
     void refundLinesTakeTheThemesColours_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        addLightAndDarkRows();
     }
     void refundLinesTakeTheThemesColours()
     {

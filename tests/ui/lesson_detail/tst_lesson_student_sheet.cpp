@@ -19,9 +19,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;

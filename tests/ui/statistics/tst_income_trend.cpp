@@ -38,7 +38,6 @@ std::array<IncomeTrendMap, 3> trendCloseFigures()
             maps[series].set(keys.at(month), figures.at(series).at(month));
     return maps;
 }
-
 } // namespace
 
 class TestIncomeTrend : public QObject {

@@ -27,7 +27,6 @@ QJsonObject drillRow(const QString &lessonId, const QString &name, int state, co
     row.insert(u"lessonId"_s, lessonId);
     return row;
 }
-
 } // namespace
 
 class TestStatisticsDrillDowns : public QObject {
