@@ -20,6 +20,7 @@
 #include "ui/routers/app_analysis.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
+#include "ui/routers/page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/toast_overlay.h"
@@ -126,7 +127,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);
     navigator->addObserver(std::make_unique<AppAnalysis>());
     locator.put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
-    ToastOverlay::install(&window);
+    ToastOverlay::install(&window)->setTopPageLookup([navigator] { return navigator->topPage(); });
     AppDialog::install();
     DeviceLimitDialog::install();
     navigator->replaceAll(initialRoute(isAgree, needShowSplash));

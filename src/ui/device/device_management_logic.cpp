@@ -99,9 +99,7 @@ QCoro::Task<void> DeviceManagementLogic::logoutAll()
     if (answer != true)
         co_return;
 
-    LoadingOverlay *overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->showLoading(QStringLiteral("正在退出..."));
+    LoadingScope loading(QStringLiteral("正在退出..."));
     std::shared_ptr<ApiException> failure;
     try {
         co_await DeviceSessionService::logoutAll();
@@ -109,10 +107,7 @@ QCoro::Task<void> DeviceManagementLogic::logoutAll()
     } catch (...) {
         failure = ApiException::from(std::current_exception());
     }
-    // The overlay may have gone with its window meanwhile.
-    overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->dismiss();
+    loading.end();
     if (failure) {
         PageRequest::handleException(*failure);
         co_return;

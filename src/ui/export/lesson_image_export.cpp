@@ -208,29 +208,23 @@ std::unique_ptr<QWidget> LessonImageExport::buildImageWidget(const LessonExportD
 
 QCoro::Task<std::optional<QByteArray>> LessonImageExport::exportToImage(LessonExportData data)
 {
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->posterGenerating());
+    LoadingScope loading(L()->posterGenerating());
     // Lets the overlay show before the card is laid out.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     QString failure;
     try {
         const std::unique_ptr<QWidget> card = buildImageWidget(data);
-        QByteArray png = RepaintBoundaryUtils().captureImageByte(card.get(), pixelRatio);
-        LoadingOverlay::dismissShown();
-        co_return png;
+        co_return RepaintBoundaryUtils().captureImageByte(card.get(), pixelRatio);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    LoadingOverlay::dismissShown();
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->posterExportFailed(failure));
+    LoadingOverlay::notifyError(L()->posterExportFailed(failure));
     co_return std::nullopt;
 }
 
 QCoro::Task<void> LessonImageExport::saveImageToGallery(QByteArray bytes)
 {
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->posterSavingToAlbum());
+    LoadingScope loading(L()->posterSavingToAlbum());
     // Its own message (where the file went, or why it was not written) replaces the spinner.
     co_await RepaintBoundaryUtils().saveImage(std::move(bytes));
 }

@@ -158,12 +158,10 @@ QCoro::Task<bool> LessonTableLogic::switchSchedule(ScheduleEntity schedule)
     QPointer<LessonTableLogic> self(this);
     // A switch that cannot load keeps the schedule and the lessons shown.
     if (auto *cache = NewLessonDateSource::to(); cache && isSignedIn()) {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showLoading(L()->commonLoading());
-        auto loading = cache->switchSchedule(schedule.id);
-        const bool switched = co_await std::move(loading);
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->dismiss();
+        LoadingScope loading(L()->commonLoading());
+        auto switching = cache->switchSchedule(schedule.id);
+        const bool switched = co_await std::move(switching);
+        loading.end();
         if (!self || !switched)
             co_return false;
     } else if (cache) {
@@ -185,7 +183,6 @@ void LessonTableLogic::showSchedule(const ScheduleEntity &schedule)
 QCoro::Task<bool> LessonTableLogic::createSchedule(QString name, qint64 color)
 {
     QPointer<LessonTableLogic> self(this);
-    LoadingOverlay *overlay = LoadingOverlay::find();
     const auto texts = L();
     try {
         ScheduleService service;
@@ -193,26 +190,23 @@ QCoro::Task<bool> LessonTableLogic::createSchedule(QString name, qint64 color)
         if (!self)
             co_return false;
         if (!created) {
-            if (overlay)
-                overlay->showError(texts->scheduleCreateFailed());
+            LoadingOverlay::notifyError(texts->scheduleCreateFailed());
             co_return false;
         }
         m_scheduleList.append(*created);
         Q_EMIT refreshRequested(scheduleListId);
-        if (overlay)
-            overlay->showSuccess(texts->scheduleCreateSuccess());
+        LoadingOverlay::notifySuccess(texts->scheduleCreateSuccess());
         co_return true;
     } catch (const ApiException &failure) {
         const QString message = failure.msg().value_or(QString());
         if (failure.code() == scheduleLimitCode) {
-            if (overlay)
+            if (LoadingOverlay *overlay = LoadingOverlay::find())
                 overlay->showToast(message.isEmpty() ? texts->scheduleLimitToast(scheduleLimit) : message);
-        } else if (overlay) {
-            overlay->showError(message.isEmpty() ? texts->scheduleCreateFailed() : message);
+        } else {
+            LoadingOverlay::notifyError(message.isEmpty() ? texts->scheduleCreateFailed() : message);
         }
     } catch (...) {
-        if (overlay)
-            overlay->showError(texts->scheduleCreateFailed());
+        LoadingOverlay::notifyError(texts->scheduleCreateFailed());
     }
     co_return false;
 }

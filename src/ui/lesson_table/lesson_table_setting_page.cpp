@@ -177,10 +177,9 @@ QCoro::Task<void> LessonTableSettingPage::setDayTime()
             return;
         panel->button()->setEnabled(false);
         [](QPointer<LessonTableSettingPage> page, QPointer<ModalSheet> sheet, int start, int end) -> QCoro::Task<void> {
-            if (LoadingOverlay *overlay = LoadingOverlay::find())
-                overlay->showLoading(L()->commonSaving());
+            LoadingScope loading(L()->commonSaving());
             co_await page->m_logic->setDayTime(start, end);
-            LoadingOverlay::dismissShown();
+            loading.end();
             // The hours stay applied here whatever the server said.
             if (sheet)
                 sheet->finish(true);

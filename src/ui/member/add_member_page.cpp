@@ -514,8 +514,7 @@ QCoro::Task<void> AddMemberPage::addMember()
     member.color = m_color;
     member.tagIds = orderedSelectedTagIds();
     member.tagIndex = PinyinInitial::of(name);
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(texts->memberAdding());
+    LoadingScope loading(texts->memberAdding());
     const QPointer<AddMemberPage> self(this);
     const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/addMemberV2"), member.toMap());
     switch (reply.outcome) {
@@ -560,8 +559,7 @@ QCoro::Task<void> AddMemberPage::editMember()
     edited.color = m_color;
     edited.tagIds = orderedSelectedTagIds();
     edited.tagIndex = PinyinInitial::of(edited.name);
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(texts->actionSaving());
+    LoadingScope loading(texts->actionSaving());
     const QPointer<AddMemberPage> self(this);
     const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/updateMember"), edited.toMap());
     switch (reply.outcome) {

@@ -583,28 +583,23 @@ QCoro::Task<void> MemberDetailPage::deleteMember()
     if (!self || answer != true || !m_member->id)
         co_return;
     const Member member = *m_member;
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(texts->commonPleaseWait());
+    LoadingScope loading(texts->commonPleaseWait());
     QString path = QStringLiteral("member/deleteMemberById");
     QJsonObject body{{QStringLiteral("memberId"), *member.id}};
     const DirectClient::Reply reply = co_await DirectClient::post(std::move(path), std::move(body));
-    LoadingOverlay *overlay = LoadingOverlay::find();
     switch (reply.outcome) {
     case DirectClient::Reply::Outcome::success:
-        if (overlay)
-            overlay->showSuccess(texts->commonDeleteSuccess());
+        LoadingOverlay::notifySuccess(texts->commonDeleteSuccess());
         EventBus::bus().emit(QStringLiteral("deleteStudent"), QVariant::fromValue(StudentEvent{member}));
         if (self && !self->isClosed())
             self->close();
         co_return;
     case DirectClient::Reply::Outcome::refused:
-        if (overlay)
-            overlay->showError(texts->memberDeleteFailed(reply.message().value_or(QString())));
+        LoadingOverlay::notifyError(texts->memberDeleteFailed(reply.message().value_or(QString())));
         co_return;
     case DirectClient::Reply::Outcome::status:
     case DirectClient::Reply::Outcome::failed:
-        if (overlay)
-            overlay->showError(texts->commonNetworkError());
+        LoadingOverlay::notifyError(texts->commonNetworkError());
         co_return;
     }
 }

@@ -21,12 +21,6 @@
 #include <exception>
 
 namespace {
-void memberInviteOverlay(const std::function<void(LoadingOverlay &)> &show)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        show(*overlay);
-}
-
 QString memberInviteErrorText(std::exception_ptr error)
 {
     try {
@@ -89,7 +83,7 @@ QCoro::Task<std::optional<QString>> MemberInviteActions::generateInviteCode()
     const QPointer<MemberInviteActions> self(this);
     const auto texts = L();
     setBusy(true);
-    memberInviteOverlay([&](LoadingOverlay &o) { o.showLoading(texts->memberGeneratingInvite()); });
+    LoadingScope loading(texts->memberGeneratingInvite());
     std::optional<QString> code;
     std::shared_ptr<ApiException> failure;
     try {
@@ -102,20 +96,17 @@ QCoro::Task<std::optional<QString>> MemberInviteActions::generateInviteCode()
     if (!self)
         co_return std::nullopt;
     setBusy(false);
-    if (!pageShown()) {
-        LoadingOverlay::dismissShown();
+    loading.end();
+    if (!pageShown())
         co_return std::nullopt;
-    }
     if (failure) {
-        LoadingOverlay::dismissShown();
         PageRequest::handleException(*failure);
         co_return std::nullopt;
     }
     if (!code) {
-        memberInviteOverlay([&](LoadingOverlay &o) { o.showError(texts->memberInviteFailed()); });
+        LoadingOverlay::notifyError(texts->memberInviteFailed());
         co_return std::nullopt;
     }
-    LoadingOverlay::dismissShown();
     co_return code;
 }
 
@@ -128,11 +119,11 @@ QCoro::Task<void> MemberInviteActions::generateAndCopyInviteCode()
     const auto texts = L();
     try {
         AppClipboard::setText(*code);
-        memberInviteOverlay([&](LoadingOverlay &o) { o.showSuccess(texts->memberInviteCodeCopied()); });
+        LoadingOverlay::notifySuccess(texts->memberInviteCodeCopied());
     } catch (...) {
         Console::line(QStringLiteral("[MemberDetailPage] 复制邀请码失败: ")
                       + memberInviteErrorText(std::current_exception()));
-        memberInviteOverlay([&](LoadingOverlay &o) { o.showError(texts->memberCopyInviteCodeFailed()); });
+        LoadingOverlay::notifyError(texts->memberCopyInviteCodeFailed());
     }
 }
 
@@ -187,19 +178,17 @@ QCoro::Task<void> MemberInviteActions::generateAndCopyInviteUrlLink()
         if (!pageShown()) {
             // Nothing is copied for a page that has gone.
         } else if (trimmed.isEmpty()) {
-            memberInviteOverlay([&](LoadingOverlay &o) { o.showError(texts->memberInviteFailed()); });
+            LoadingOverlay::notifyError(texts->memberInviteFailed());
         } else if (!isOfficialWechatMiniProgramUrlLink(trimmed)) {
-            memberInviteOverlay(
-                [](LoadingOverlay &o) { o.showError(QStringLiteral("生成的微信邀请链接无效，请稍后重试")); });
+            LoadingOverlay::notifyError(QStringLiteral("生成的微信邀请链接无效，请稍后重试"));
         } else {
             AppClipboard::setText(trimmed);
-            memberInviteOverlay(
-                [](LoadingOverlay &o) { o.showSuccess(QStringLiteral("关联邀请已复制，请粘贴到微信发送给学员")); });
+            LoadingOverlay::notifySuccess(QStringLiteral("关联邀请已复制，请粘贴到微信发送给学员"));
         }
     } catch (...) {
         Console::line(QStringLiteral("[MemberDetailPage] 生成桌面端微信邀请链接失败: ")
                       + memberInviteErrorText(std::current_exception()));
-        memberInviteOverlay([&](LoadingOverlay &o) { o.showError(texts->commonOperationFailedLater()); });
+        LoadingOverlay::notifyError(texts->commonOperationFailedLater());
     }
     if (self)
         setBusy(false);
@@ -221,7 +210,7 @@ QCoro::Task<void> MemberInviteActions::confirmUnbindWechat()
     const std::optional<bool> answer = co_await AppDialog::show(std::move(request));
     if (!self || answer != true || !pageShown())
         co_return;
-    memberInviteOverlay([&](LoadingOverlay &o) { o.showLoading(texts->commonPleaseWait()); });
+    LoadingScope loading(texts->commonPleaseWait());
     bool unbound = false;
     try {
         QString memberId = *m_member->id;
@@ -230,10 +219,10 @@ QCoro::Task<void> MemberInviteActions::confirmUnbindWechat()
     } catch (...) {
     }
     if (!unbound) {
-        memberInviteOverlay([&](LoadingOverlay &o) { o.showError(texts->memberUnbindWechatFailed()); });
+        LoadingOverlay::notifyError(texts->memberUnbindWechatFailed());
         co_return;
     }
-    memberInviteOverlay([&](LoadingOverlay &o) { o.showSuccess(texts->memberUnbindWechatSuccess()); });
+    LoadingOverlay::notifySuccess(texts->memberUnbindWechatSuccess());
     if (self && pageShown())
         setBound(false);
 }

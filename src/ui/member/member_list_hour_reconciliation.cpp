@@ -16,12 +16,6 @@ bool memberListReconcileShown(const QPointer<MemberListPage> &page)
 {
     return page && !page->isClosed();
 }
-
-void memberListReconcileOverlay(const std::function<void(LoadingOverlay &)> &show)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        show(*overlay);
-}
 } // namespace
 
 QCoro::Task<void> MemberListHourReconciliation::run(MemberListPage *target)
@@ -29,14 +23,13 @@ QCoro::Task<void> MemberListHourReconciliation::run(MemberListPage *target)
     const QPointer<MemberListPage> page(target);
     const auto texts = L();
     try {
-        memberListReconcileOverlay([&](LoadingOverlay &o) { o.showLoading(texts->memberHourReconcilePreviewLoading()); });
+        LoadingScope previewing(texts->memberHourReconcilePreviewLoading());
         const MemberHourReconciliationResult preview = co_await MemberHourReconciliationApi::previewAll();
-        LoadingOverlay::dismissShown();
+        previewing.end();
         if (!memberListReconcileShown(page))
             co_return;
         if (preview.mismatches.isEmpty()) {
-            memberListReconcileOverlay(
-                [&](LoadingOverlay &o) { o.showSuccess(texts->memberHourReconcileAllMatched(preview.checkedCount)); });
+            LoadingOverlay::notifySuccess(texts->memberHourReconcileAllMatched(preview.checkedCount));
             co_return;
         }
         QWidget *context = page;
@@ -45,7 +38,7 @@ QCoro::Task<void> MemberListHourReconciliation::run(MemberListPage *target)
             co_await MemberHourReconciliationDialog::show(context, std::move(shown));
         if (confirmed != true || !memberListReconcileShown(page))
             co_return;
-        memberListReconcileOverlay([&](LoadingOverlay &o) { o.showLoading(texts->memberHourReconcilePreviewLoading()); });
+        LoadingScope correcting(texts->memberHourReconcilePreviewLoading());
         QStringList ids;
         for (const MemberHourReconciliationItem &item : preview.mismatches)
             ids.append(item.memberId);
@@ -53,10 +46,8 @@ QCoro::Task<void> MemberListHourReconciliation::run(MemberListPage *target)
         // Records of a list closed meanwhile still take the corrected figures.
         const QList<SharedMember> updated =
             page ? reply.applyToMembers(page->logic()->allMembers()) : QList<SharedMember>();
-        if (!memberListReconcileShown(page)) {
-            LoadingOverlay::dismissShown();
+        if (!memberListReconcileShown(page))
             co_return;
-        }
         if (!updated.isEmpty()) {
             QList<MemberHourUpdate> updates;
             for (const SharedMember &member : updated) {
@@ -66,14 +57,11 @@ QCoro::Task<void> MemberListHourReconciliation::run(MemberListPage *target)
             // The list's own listener redraws it from these figures.
             EventBus::bus().emit(Events::lessonMemberHoursUpdated, QVariant::fromValue(updates));
         }
-        memberListReconcileOverlay([&](LoadingOverlay &o) {
-            o.showSuccess(reply.correctedCount != 0 ? texts->memberHourReconcileSuccess(reply.correctedCount)
-                                                    : texts->memberHourReconcileAllMatched(reply.checkedCount));
-        });
+        LoadingOverlay::notifySuccess(reply.correctedCount != 0
+                                          ? texts->memberHourReconcileSuccess(reply.correctedCount)
+                                          : texts->memberHourReconcileAllMatched(reply.checkedCount));
     } catch (...) {
         if (memberListReconcileShown(page))
-            memberListReconcileOverlay([&](LoadingOverlay &o) { o.showError(texts->memberHourReconcileFailed()); });
-        else
-            LoadingOverlay::dismissShown();
+            LoadingOverlay::notifyError(texts->memberHourReconcileFailed());
     }
 }

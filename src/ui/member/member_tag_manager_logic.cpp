@@ -71,16 +71,13 @@ std::optional<MemberTagManagerResult> MemberTagManagerLogic::result() const
 QCoro::Task<void> MemberTagManagerLogic::saveTag(std::optional<MemberTag> tag, MemberTagEditResult edit)
 {
     const QPointer<MemberTagManagerLogic> self(this);
-    LoadingOverlay *overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->showLoading(L()->commonSaving());
+    LoadingScope loading(L()->commonSaving());
     try {
         if (!tag) {
             QString label = edit.label;
             QString colorKey = edit.colorKey;
             const MemberTag added = co_await MemberTagUtils::addTag(std::move(label), std::move(colorKey));
-            if (overlay)
-                overlay->dismiss();
+            loading.end();
             if (!self)
                 co_return;
             // The list asked for at opening may have been answered with it already.
@@ -93,8 +90,7 @@ QCoro::Task<void> MemberTagManagerLogic::saveTag(std::optional<MemberTag> tag, M
             updated.colorKey = edit.colorKey;
             MemberTag sent = updated;
             co_await MemberTagUtils::updateTag(std::move(sent));
-            if (overlay)
-                overlay->dismiss();
+            loading.end();
             if (!self)
                 co_return;
             for (MemberTag &entry : m_tags)
@@ -106,22 +102,18 @@ QCoro::Task<void> MemberTagManagerLogic::saveTag(std::optional<MemberTag> tag, M
         m_changed = true;
         Q_EMIT changed();
     } catch (const MemberTagException &failure) {
-        if (overlay)
-            overlay->showError(failure.message());
+        LoadingOverlay::notifyError(failure.message());
     }
 }
 
 QCoro::Task<void> MemberTagManagerLogic::deleteTag(MemberTag tag)
 {
     const QPointer<MemberTagManagerLogic> self(this);
-    LoadingOverlay *overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->showLoading(L()->commonDeleting());
+    LoadingScope loading(L()->commonDeleting());
     try {
         QString id = tag.id;
         co_await MemberTagUtils::deleteTag(std::move(id));
-        if (overlay)
-            overlay->dismiss();
+        loading.end();
         if (!self)
             co_return;
         m_tags.removeIf([&tag](const MemberTag &entry) { return entry.id == tag.id; });
@@ -129,8 +121,7 @@ QCoro::Task<void> MemberTagManagerLogic::deleteTag(MemberTag tag)
         m_changed = true;
         Q_EMIT changed();
     } catch (const MemberTagException &failure) {
-        if (overlay)
-            overlay->showError(failure.message());
+        LoadingOverlay::notifyError(failure.message());
     }
 }
 #include "moc_member_tag_manager_logic.cpp"

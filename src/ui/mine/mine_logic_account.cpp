@@ -101,14 +101,13 @@ QCoro::Task<bool> MineLogic::pickAndUploadAvatar()
         co_return false;
     }
     // Decoding a photo takes a moment: the overlay covers it as well as the upload.
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->mineUploading());
+    LoadingScope loading(L()->mineUploading());
     QByteArray original = picked.bytes;
     std::optional<QByteArray> jpeg = co_await AvatarImageProcessor::centerCropJpegInBackground(std::move(original));
     std::optional<QString> address;
     if (jpeg)
         address = co_await mineAccountUploadAvatar(std::move(*jpeg));
-    LoadingOverlay::dismissShown();
+    loading.end();
     if (!address) {
         toastError(L()->mineAvatarFailed());
         co_return false;

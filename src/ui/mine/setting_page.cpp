@@ -258,16 +258,12 @@ QCoro::Task<void> SettingPage::exportPersonalData()
     const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
     if (!self || !answer || !*answer)
         co_return;
-    LoadingOverlay *overlay = LoadingOverlay::find();
-    if (overlay)
-        overlay->showLoading(t->settingExporting());
-    bool loading = true;
+    LoadingScope loading(t->settingExporting());
     bool failed = false;
     try {
         PersonalDataExportService service(RequestClient::instance(), m_storage);
         PersonalDataExportFile file = co_await service.buildExportFile();
-        LoadingOverlay::dismissShown();
-        loading = false;
+        loading.end();
         // A page closed meanwhile takes the export with it.
         if (!self || self->isClosed())
             co_return;
@@ -281,8 +277,7 @@ QCoro::Task<void> SettingPage::exportPersonalData()
         qCWarning(lcSettingPage) << "personal-data export failed";
         failed = true;
     }
-    if (loading)
-        LoadingOverlay::dismissShown();
+    loading.end();
     if (!self || self->isClosed())
         co_return;
     settingToast(!failed, failed ? t->settingExportFailed() : t->settingExportSuccess());

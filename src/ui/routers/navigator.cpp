@@ -3,6 +3,7 @@
 #include "core/app/service_locator.h"
 #include "core/util/async_event.h"
 #include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/opening_click_guard.h"
 #include "ui/routers/page.h"
 
 #include <QApplication>
@@ -51,13 +52,19 @@ Page *Navigator::open(const QString &route, const QVariant &args)
 {
     bool sidePanel = false;
     Page *page = build(route, args, &sidePanel);
-    if (!page)
-        return nullptr;
-    if (sidePanel)
+    if (page)
+        show(page, sidePanel);
+    return page;
+}
+
+void Navigator::show(Page *page, bool sidePanel)
+{
+    OpeningClickGuard::pageOpened();
+    // A page opened from a side panel would show under it: it goes over it as a panel too.
+    if (sidePanel || hasOpenSidePanel())
         showAsSidePanel(page);
     else
         showInStack(page, page->property("routeName").toString());
-    return page;
 }
 
 void Navigator::addObserver(std::unique_ptr<RouteObserver> observer)
@@ -151,12 +158,7 @@ QCoro::Task<QVariant> Navigator::resultOf(Page *page)
 
 void Navigator::pushPage(Page *page)
 {
-    // A page opened from a side panel would show under it: it goes over it as a panel too.
-    if (hasOpenSidePanel()) {
-        showAsSidePanel(page);
-        return;
-    }
-    showInStack(page, page->property("routeName").toString());
+    show(page, false);
 }
 
 bool Navigator::hasOpenSidePanel() const
@@ -167,6 +169,19 @@ bool Navigator::hasOpenSidePanel() const
     return std::any_of(panels.cbegin(), panels.cend(), [](const DesktopSidePanel *panel) {
         return panel->page() && !panel->page()->isClosed();
     });
+}
+
+Page *Navigator::topPage() const
+{
+    if (!m_stack)
+        return nullptr;
+    // Panels are the window's children in the order they opened.
+    const auto panels = m_stack->window()->findChildren<DesktopSidePanel *>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = panels.crbegin(); it != panels.crend(); ++it) {
+        if ((*it)->page() && !(*it)->page()->isClosed())
+            return (*it)->page();
+    }
+    return currentPage();
 }
 
 void Navigator::replaceAll(const QString &route, const QVariant &args)

@@ -40,6 +40,8 @@ public:
     void addObserver(std::unique_ptr<RouteObserver> observer);
 
     Page *currentPage() const;
+    // The page the tutor sees on top: the last open side panel's, else the stack's current.
+    Page *topPage() const;
     QString currentRoute() const;
     int depth() const;
     bool hasOpenSidePanel() const;
@@ -53,6 +55,9 @@ private:
     // the route has no page. sidePanel tells where the route shows it.
     Page *build(const QString &route, const QVariant &args, bool *sidePanel);
     Page *open(const QString &route, const QVariant &args);
+    // Where a built page goes: over an open side panel as a panel itself, else as the
+    // route asks.
+    void show(Page *page, bool sidePanel);
     void showInStack(Page *page, const QString &route);
     void showAsSidePanel(Page *page);
     // Tells the observers of the page now, and again when it closes.

@@ -1,5 +1,8 @@
 #include "ui/routers/page.h"
 
+#include "core/service/loading_overlay.h"
+#include "ui/widgets/toast_overlay.h"
+
 #include <QKeyEvent>
 
 Page::Page(QWidget *parent)
@@ -18,6 +21,9 @@ void Page::close(const QVariant &result)
     if (m_closed)
         return;
     m_closed = true;
+    // A request of this page still running must not leave the window locked behind it.
+    if (auto *overlay = dynamic_cast<ToastOverlay *>(LoadingOverlay::find()))
+        overlay->pageClosed(this);
     Q_EMIT closed(result);
 }
 

@@ -6,14 +6,14 @@
 #include "ui/widgets/spinner.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-} // namespace
+Q_LOGGING_CATEGORY(lcToastOverlay, "kestrova.overlay")
 
 ToastOverlay::ToastOverlay(QWidget *window)
     : QWidget(window)
@@ -74,8 +74,12 @@ ToastOverlay *ToastOverlay::install(QWidget *window)
 
 void ToastOverlay::showLoading(const QString &text)
 {
-    if (!isVisible())
+    if (!isVisible()) {
         m_focusReturn.remember();
+        ++m_ticket;
+        m_owner = m_topPage ? m_topPage() : nullptr;
+        m_orphaned = QDeadlineTimer();
+    }
     m_text->setText(text);
     setGeometry(parentWidget()->rect());
     m_card->adjustSize();
@@ -94,8 +98,22 @@ void ToastOverlay::dismiss()
     m_focusReturn.forget();
 }
 
+void ToastOverlay::pageClosed(const QWidget *page)
+{
+    if (!isVisible() || !page || m_owner != page)
+        return;
+    dismiss();
+    m_orphaned = QDeadlineTimer(orphanedErrorMs);
+}
+
 void ToastOverlay::showError(const QString &text)
 {
+    if (!m_orphaned.hasExpired()) {
+        // The page that asked is gone; its failure would read as the page now shown failing.
+        qCInfo(lcToastOverlay) << "error of a closed page not shown";
+        m_orphaned = QDeadlineTimer();
+        return;
+    }
     toast(Kind::error, text);
 }
 
@@ -119,8 +137,17 @@ QString ToastOverlay::toastText() const
     return m_toast->isVisible() ? m_toastText->text() : QString();
 }
 
+int ToastOverlay::toastDuration(const QString &text)
+{
+    // About ten characters a second, after a second to notice it.
+    return qBound(toastDurationMs, 1000 + int(text.size()) * 100, toastLongestMs);
+}
+
 void ToastOverlay::toast(Kind kind, const QString &text)
 {
+    m_orphaned = QDeadlineTimer();
+    if (isVisible())
+        dismiss();
     m_toastIcon->setVisible(kind != Kind::plain);
     m_toastIcon->setText(kind == Kind::success ? QStringLiteral("✓") : QStringLiteral("!"));
     m_toast->setProperty("kind", kind == Kind::success ? QStringLiteral("success")
@@ -130,7 +157,7 @@ void ToastOverlay::toast(Kind kind, const QString &text)
     placeToast();
     m_toast->show();
     m_toast->raise();
-    m_toastTimer.start();
+    m_toastTimer.start(toastDuration(text));
 }
 
 void ToastOverlay::placeToast()

@@ -3,17 +3,26 @@
 #include "core/service/loading_overlay.h"
 #include "ui/widgets/focus_return.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
 // The window's loading overlay (a spinner with a text that blocks input) and its toasts
-// (success, error, plain), which pass clicks through and fade after a while.
+// (success, error, plain), which pass clicks through and fade after a while. A toast ends the
+// loading overlay, and so does closing the page that was on top when it began.
 class ToastOverlay : public QWidget, public LoadingOverlay {
     Q_OBJECT
 public:
+    // The shortest time a toast shows; longer texts stay longer, up to toastLongestMs.
     static constexpr int toastDurationMs = 2000;
+    static constexpr int toastLongestMs = 8000;
+    // How long after its page closed an operation's failure is still its own, not shown.
+    static constexpr int orphanedErrorMs = 90000;
 
     explicit ToastOverlay(QWidget *window);
 
@@ -21,13 +30,23 @@ public:
     // it is destroyed.
     static ToastOverlay *install(QWidget *window);
 
+    // The page on top of the window now (a side panel's or the stack's), which a loading
+    // that begins belongs to.
+    void setTopPageLookup(std::function<QWidget *()> lookup) { m_topPage = std::move(lookup); }
+    // A page closed: a loading that began over it ends, and its failure will not be shown
+    // over whatever page is left.
+    void pageClosed(const QWidget *page);
+
     void showLoading(const QString &text) override;
     void dismiss() override;
     void showError(const QString &text) override;
     void showSuccess(const QString &text) override;
     void showToast(const QString &text) override;
+    quint64 loadingTicket() const override { return m_ticket; }
+    // How long a toast with this text stays: time enough to read it.
+    static int toastDuration(const QString &text);
 
-    bool isLoading() const { return isVisible(); }
+    bool isLoading() const override { return isVisible(); }
     QString loadingText() const;
     // The toast on screen, or nothing once it is gone.
     QString toastText() const;
@@ -47,6 +66,12 @@ private:
     QLabel *m_toastIcon;
     QLabel *m_toastText;
     QTimer m_toastTimer;
+    quint64 m_ticket = 0;
+    std::function<QWidget *()> m_topPage;
+    // The page the shown loading began over.
+    QPointer<const QWidget> m_owner;
+    // Until when an error toast belongs to an operation whose page has closed.
+    QDeadlineTimer m_orphaned;
     // Where the keyboard was before the overlay took it, to give it back.
     FocusReturn m_focusReturn{this};
 };

@@ -98,7 +98,11 @@ struct LessonDetailFixture : LessonService {
         locator.put<LoadingOverlay>(overlay);
         locator.put<ExceptionReporter>(reporter);
     }
-    ~LessonDetailFixture() { ServiceLocator::instance().clear(); }
+    ~LessonDetailFixture()
+    {
+        overlay->waitUntilLoadingEnds();
+        ServiceLocator::instance().clear();
+    }
 
     // Wednesday 15 May 2024, 15:00 to 16:30.
     static QDateTime afternoon() { return QDateTime(QDate(2024, 5, 15), QTime(15, 0)); }

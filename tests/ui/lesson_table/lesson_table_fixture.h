@@ -71,6 +71,7 @@ struct LessonTableFixture {
     }
     ~LessonTableFixture()
     {
+        overlay->waitUntilLoadingEnds();
         logic.reset();
         auto &locator = ServiceLocator::instance();
         locator.remove<LoadingOverlay>();

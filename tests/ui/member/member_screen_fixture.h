@@ -52,6 +52,7 @@ struct MemberScreenFixture {
     }
     ~MemberScreenFixture()
     {
+        overlay->waitUntilLoadingEnds();
         window.reset();
         ServiceLocator::instance().clear();
     }

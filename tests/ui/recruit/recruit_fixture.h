@@ -42,6 +42,7 @@ struct RecruitFixture {
     }
     ~RecruitFixture()
     {
+        f->overlay->waitUntilLoadingEnds();
         window.reset();
         ServiceLocator::instance().remove<RouteNavigator>();
         recruit.reset();

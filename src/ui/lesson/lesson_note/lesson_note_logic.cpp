@@ -520,19 +520,12 @@ QCoro::Task<bool> LessonNoteLogic::save()
     m_isSaving = true;
     redraw(barId);
     // A slow save shows that it works, and the overlay takes the clicks until it ends.
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->commonSaving());
-    auto endLoading = [] {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->dismiss();
-    };
+    LoadingScope loading(L()->commonSaving());
     bool saved = false;
     try {
         const QString lessonId = co_await resolveLessonIdForSave();
-        if (!self) {
-            endLoading();
+        if (!self)
             co_return false;
-        }
         QJsonObject note{{QStringLiteral("lessonId"), lessonId}};
         for (Section section : sections)
             note.insert(bodyKey(section), m_texts[std::size_t(section)]);
@@ -548,7 +541,7 @@ QCoro::Task<bool> LessonNoteLogic::save()
                              {QStringLiteral("comment"), feedback.comment}};
             co_await postBody(feedbackPath, std::move(body));
         }
-        endLoading();
+        loading.end();
         if (!self)
             co_return false;
         m_isDirty = false;
@@ -556,7 +549,7 @@ QCoro::Task<bool> LessonNoteLogic::save()
         if (LoadingOverlay *overlay = LoadingOverlay::find())
             overlay->showSuccess(L()->commonSaveSuccess());
     } catch (const std::exception &error) {
-        endLoading();
+        loading.end();
         if (!self)
             co_return false;
         qWarning().noquote() << "lesson note: save failed:" << error.what();
