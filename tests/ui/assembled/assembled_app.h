@@ -1,0 +1,142 @@
+#pragma once
+
+// The application as a tutor starts it: the real main window (its own loading overlay,
+// navigator and side panels) over the loopback service, signed in to a practice the fakes
+// keep. Tests drive it with clicks and keys and check what the window shows.
+#include "core/app/app_paths.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/request_client.h"
+#include "fake_account_api.h"
+#include "fake_config_api.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
+#include "fake_member_api.h"
+#include "fake_note_api.h"
+#include "fake_practice_api.h"
+#include "fake_recruit_api.h"
+#include "fake_student_lesson_api.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+#include "test_service.h"
+#include "ui/app/app_startup.h"
+#include "ui/app/main_window.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/home/home_navigation.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
+#include "ui/routers/page.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+
+struct AssembledApp {
+    enum Tab { timetable = 0, statistics = 1, students = 2, mine = 3 };
+
+    TestService service;
+    std::unique_ptr<FakeDeviceApi> devices;
+    std::unique_ptr<FakeConfigApi> config;
+    std::unique_ptr<FakeAccountApi> account;
+    std::unique_ptr<FakePracticeApi> practice;
+    std::unique_ptr<FakeLessonApi> lessons;
+    std::unique_ptr<FakeMemberApi> members;
+    std::unique_ptr<FakeNoteApi> notes;
+    std::unique_ptr<FakeRecruitApi> recruit;
+    std::unique_ptr<FakeStudentLessonApi> studentLessons;
+    std::unique_ptr<MainWindow> window;
+    Navigator *navigator = nullptr;
+
+    AssembledApp()
+    {
+        if (!service.start())
+            qFatal("the test service cannot listen");
+        qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
+        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
+        devices = std::make_unique<FakeDeviceApi>(service);
+        config = std::make_unique<FakeConfigApi>(service);
+        account = std::make_unique<FakeAccountApi>(service, *devices);
+        practice = std::make_unique<FakePracticeApi>(service, *devices);
+        lessons = std::make_unique<FakeLessonApi>(service, *devices);
+        members = std::make_unique<FakeMemberApi>(service, *devices);
+        lessons->setMembers(members.get());
+        practice->connectMembers(*members);
+        notes = std::make_unique<FakeNoteApi>(service, *devices);
+        recruit = std::make_unique<FakeRecruitApi>(service, *devices);
+        recruit->setMembers(members.get());
+        studentLessons = std::make_unique<FakeStudentLessonApi>(service, *devices, *lessons);
+    }
+
+    ~AssembledApp()
+    {
+        window.reset();
+        ServiceLocator::instance().clear();
+    }
+
+    // Starts as a tutor signed in before device sessions came (the start moves the session to
+    // this device), with the terms agreed to, and waits for the home page.
+    void start(QSize size = QSize(1280, 800))
+    {
+        QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).setValue(FramePrefs::isAgreePrivacy, true);
+        auto secure = std::make_unique<MemorySecureStore>();
+        const QString token = QStringLiteral("legacy-token");
+        devices->addLegacyToken(token);
+        secure->entries.insert(FramePrefs::userToken, token);
+        window = std::make_unique<MainWindow>();
+        window->resize(size);
+        navigator = TestEnv::await(AppStartup::buildApp(*window, std::move(secure)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the window was not shown");
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitFor([this] { return window->findChild<HomeNavigation *>() != nullptr; }, 10000))
+            qFatal("the home page did not open");
+    }
+
+    ToastOverlay *overlay() const { return window->findChild<ToastOverlay *>(); }
+    bool loading() const { return overlay()->isLoading(); }
+    QString toast() const { return overlay()->toastText(); }
+    Page *top() const { return navigator->topPage(); }
+
+    void openTab(Tab tab)
+    {
+        auto *rail = window->findChild<HomeNavigation *>();
+        QTest::mouseClick(rail, Qt::LeftButton, {}, rail->itemRect(int(tab)).center());
+    }
+
+    // The named widget on the page on top; nothing while another page is on top.
+    template <typename T = QWidget>
+    T *onTop(const QString &name) const
+    {
+        Page *page = top();
+        return page ? page->findChild<T *>(name) : nullptr;
+    }
+
+    // Typing as the keyboard does, Chinese included (QTest::keyClicks takes ASCII only).
+    static void type(QWidget *target, const QString &text)
+    {
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+
+    // A click where the tutor would click: through the window, to whatever is on top there.
+    void clickThroughWindow(QWidget *target)
+    {
+        const QPoint at = target->mapTo(window.get(), target->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    // Whether the window takes input now: no spinner over it, and a click and a key on the
+    // page on top reach it.
+    bool takesInput() const
+    {
+        if (loading())
+            return false;
+        Page *page = top();
+        if (!page || !page->isVisible())
+            return false;
+        QWidget *under = window->childAt(page->mapTo(window.get(), page->rect().center()));
+        return under && (under == page || page->isAncestorOf(under));
+    }
+};

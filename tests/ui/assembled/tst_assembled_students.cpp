@@ -1,0 +1,176 @@
+#include "test_registry.h"
+#include "assembled_app.h"
+#include "ui/member/add_member_page.h"
+#include "ui/member/member_detail_page.h"
+#include "ui/member/member_hour_reconciliation_dialog.h"
+#include "ui/member/member_invite_button.h"
+#include "ui/member/member_list_view.h"
+#include "ui/member/member_tag_manager.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The students' flows a tutor runs first, on the real window: after each step the spinner is
+// gone, the window takes input and the page on top is the one just opened.
+class TestAssembledStudents : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<AssembledApp>();
+        app->members->addStudent({u"1"_s, u"王小明"_s, 0xFF4CAF50, 20, 6});
+    }
+    void cleanup() { app.reset(); }
+
+    void addEditAndDeleteAStudent()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(card(u"1"_s).isValid());
+
+        QTest::mouseClick(app->onTop(u"memberAddButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QVERIFY(app->top()->isAncestorOf(QApplication::focusWidget()) || app->top()->hasFocus());
+        AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
+        QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
+        QTRY_COMPARE(app->toast(), u"添加成功"_s);
+        QVERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QTRY_COMPARE(app->members->students().size(), 2);
+
+        openStudent(u"1"_s);
+        QTest::mouseClick(app->onTop(u"memberDetailEdit"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        auto *name = app->onTop<QLineEdit>(u"addMemberName"_s);
+        name->selectAll();
+        AssembledApp::type(name, u"王晓明"_s);
+        QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
+        QTRY_COMPARE(app->toast(), u"保存成功"_s);
+        QVERIFY(!app->loading());
+        QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->members->student(u"1"_s)->name, u"王晓明"_s);
+
+        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        clickDialogButton(u"删除"_s);
+        QTRY_COMPARE(app->toast(), u"删除成功"_s);
+        QVERIFY(!app->loading());
+        QTRY_COMPARE(app->top(), app->navigator->currentPage());
+        QTRY_VERIFY(app->takesInput());
+        QVERIFY(!app->members->student(u"1"_s));
+    }
+
+    // The service unreachable: the failure shows, the spinner goes and the form keeps its text.
+    void aFailedAddKeepsTheForm()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(card(u"1"_s).isValid());
+        QTest::mouseClick(app->onTop(u"memberAddButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
+        app->service.script(u"member/addMemberV2"_s, TestService::raw(500, "down"));
+        QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(!app->toast().isEmpty());
+        QVERIFY(!app->loading());
+        QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QCOMPARE(app->onTop<QLineEdit>(u"addMemberName"_s)->text(), u"李雷"_s);
+        QVERIFY(app->takesInput());
+    }
+
+    void reconcileThenUnbind()
+    {
+        FakeMemberApi::Student lagging{u"2"_s, u"李思琪"_s, 0xFFE47C73, 10, 4};
+        lagging.summaryProcess = 2;
+        app->members->addStudent(lagging);
+        app->members->student(u"1"_s)->bound = true;
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(card(u"2"_s).isValid());
+        auto *menuButton = app->onTop<QToolButton>(u"memberReconcileMenuButton"_s);
+        menuButton->menu()->findChild<QAction *>(u"memberReconcileHours"_s)->trigger();
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"memberHourReconcileOk"_s),
+                          Qt::LeftButton);
+        QTRY_COMPARE(app->toast(), u"已修正 1 位学员的课时"_s);
+        QVERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+
+        openStudent(u"1"_s);
+        auto *detail = qobject_cast<MemberDetailPage *>(app->top());
+        QTRY_COMPARE(detail->inviteButton()->text(), u"已绑定"_s);
+        QTest::mouseClick(detail->inviteButton(), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        clickDialogButton(u"解除绑定"_s);
+        QTRY_COMPARE(app->toast(), u"已解绑微信"_s);
+        QVERIFY(!app->loading());
+        QCOMPARE(app->top(), detail);
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(detail->inviteButton()->text(), u"邀请绑定"_s);
+    }
+
+    void aTagDeleteThatFailsLeavesTheManagerUsable()
+    {
+        const QString kept = app->members->addTag({{}, u"试听"_s, u"green"_s});
+        app->start();
+        auto *manager = new MemberTagManager;
+        app->navigator->pushPage(manager);
+        QTRY_VERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept));
+        app->service.script(u"member/tag/delete"_s, TestService::raw(204, {}));
+        QTest::mouseClick(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept)
+                              ->findChild<QPushButton *>(u"memberTagDelete"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        clickDialogButton(u"确认删除"_s);
+        QTRY_COMPARE(app->toast(), u"网络异常，请重试"_s);
+        QVERIFY(!app->loading());
+        QCOMPARE(app->top(), manager);
+        QTRY_VERIFY(app->takesInput());
+        QVERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept));
+    }
+
+private:
+    MemberListView *list() const { return app->window->findChild<MemberListView *>(u"memberList"_s); }
+    QModelIndex card(const QString &id) const
+    {
+        MemberListView *view = list();
+        if (!view || !view->isVisible())
+            return {};
+        const int row = view->memberModel()->cardRow(id);
+        return row < 0 ? QModelIndex() : view->memberModel()->index(row);
+    }
+    void openStudent(const QString &id)
+    {
+        QTRY_VERIFY(card(id).isValid());
+        list()->scrollTo(card(id));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          MemberCardDelegate::cardRect(list()->visualRect(card(id))).center());
+        QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+    }
+    void clickDialogButton(const QString &text)
+    {
+        ModalSheet *sheet = ModalSheet::current(app->window.get());
+        QVERIFY(sheet);
+        for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no button "_s + text));
+    }
+
+    std::unique_ptr<AssembledApp> app;
+};
+
+KESTROVA_TEST_MAIN(TestAssembledStudents)
+#include "tst_assembled_students.moc"
