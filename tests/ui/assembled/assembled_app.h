@@ -23,12 +23,15 @@
 #include "ui/app/main_window.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/home/home_navigation.h"
+#include "ui/member/member_detail_page.h"
+#include "ui/member/member_list_view.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/page.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QSettings>
 #include <QTest>
@@ -123,16 +126,55 @@ struct AssembledApp {
     // A click where the tutor would click: through the window, to whatever is on top there.
     void clickThroughWindow(QWidget *target)
     {
+        QTRY_VERIFY(takesInput());
         const QPoint at = target->mapTo(window.get(), target->rect().center());
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
     }
 
-    // Whether the window takes input now: no spinner over it, and a click and a key on the
-    // page on top reach it.
+    MemberListView *studentList() const { return window->findChild<MemberListView *>(QStringLiteral("memberList")); }
+    // The student's card in the students tab, once it shows.
+    QModelIndex card(const QString &id) const
+    {
+        MemberListView *view = studentList();
+        if (!view || !view->isVisible())
+            return {};
+        const int row = view->memberModel()->cardRow(id);
+        return row < 0 ? QModelIndex() : view->memberModel()->index(row);
+    }
+    // From the students tab, the student's page.
+    void openStudent(const QString &id)
+    {
+        QTRY_VERIFY(card(id).isValid());
+        studentList()->scrollTo(card(id));
+        QTest::mouseClick(studentList()->viewport(), Qt::LeftButton, {},
+                          MemberCardDelegate::cardRect(studentList()->visualRect(card(id))).center());
+        QTRY_VERIFY(qobject_cast<MemberDetailPage *>(top()));
+        QTRY_VERIFY(takesInput());
+    }
+    // The open dialog's button of that text.
+    void clickDialogButton(const QString &text)
+    {
+        ModalSheet *sheet = ModalSheet::current(window.get());
+        QVERIFY(sheet);
+        for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no button ") + text));
+    }
+
+    // Whether the window takes input now: no spinner over it, no panel still sliding, and a
+    // click on the page on top reaches it.
     bool takesInput() const
     {
         if (loading())
             return false;
+        for (const DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
+            if (panel->progress() != 1.0)
+                return false;
+        }
         Page *page = top();
         if (!page || !page->isVisible())
             return false;

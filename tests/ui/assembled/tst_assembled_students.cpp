@@ -4,7 +4,6 @@
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_hour_reconciliation_dialog.h"
 #include "ui/member/member_invite_button.h"
-#include "ui/member/member_list_view.h"
 #include "ui/member/member_tag_manager.h"
 
 #include <QAction>
@@ -33,7 +32,7 @@ private Q_SLOTS:
     {
         app->start();
         app->openTab(AssembledApp::students);
-        QTRY_VERIFY(card(u"1"_s).isValid());
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
 
         QTest::mouseClick(app->onTop(u"memberAddButton"_s), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
@@ -45,7 +44,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app->takesInput());
         QTRY_COMPARE(app->members->students().size(), 2);
 
-        openStudent(u"1"_s);
+        app->openStudent(u"1"_s);
         QTest::mouseClick(app->onTop(u"memberDetailEdit"_s), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
         auto *name = app->onTop<QLineEdit>(u"addMemberName"_s);
@@ -60,7 +59,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        clickDialogButton(u"删除"_s);
+        app->clickDialogButton(u"删除"_s);
         QTRY_COMPARE(app->toast(), u"删除成功"_s);
         QVERIFY(!app->loading());
         QTRY_COMPARE(app->top(), app->navigator->currentPage());
@@ -73,7 +72,7 @@ private Q_SLOTS:
     {
         app->start();
         app->openTab(AssembledApp::students);
-        QTRY_VERIFY(card(u"1"_s).isValid());
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
         QTest::mouseClick(app->onTop(u"memberAddButton"_s), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
         AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
@@ -94,7 +93,7 @@ private Q_SLOTS:
         app->members->student(u"1"_s)->bound = true;
         app->start();
         app->openTab(AssembledApp::students);
-        QTRY_VERIFY(card(u"2"_s).isValid());
+        QTRY_VERIFY(app->card(u"2"_s).isValid());
         auto *menuButton = app->onTop<QToolButton>(u"memberReconcileMenuButton"_s);
         menuButton->menu()->findChild<QAction *>(u"memberReconcileHours"_s)->trigger();
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
@@ -104,12 +103,12 @@ private Q_SLOTS:
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
 
-        openStudent(u"1"_s);
+        app->openStudent(u"1"_s);
         auto *detail = qobject_cast<MemberDetailPage *>(app->top());
         QTRY_COMPARE(detail->inviteButton()->text(), u"已绑定"_s);
         QTest::mouseClick(detail->inviteButton(), Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        clickDialogButton(u"解除绑定"_s);
+        app->clickDialogButton(u"解除绑定"_s);
         QTRY_COMPARE(app->toast(), u"已解绑微信"_s);
         QVERIFY(!app->loading());
         QCOMPARE(app->top(), detail);
@@ -129,7 +128,7 @@ private Q_SLOTS:
                               ->findChild<QPushButton *>(u"memberTagDelete"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        clickDialogButton(u"确认删除"_s);
+        app->clickDialogButton(u"确认删除"_s);
         QTRY_COMPARE(app->toast(), u"网络异常，请重试"_s);
         QVERIFY(!app->loading());
         QCOMPARE(app->top(), manager);
@@ -138,37 +137,6 @@ private Q_SLOTS:
     }
 
 private:
-    MemberListView *list() const { return app->window->findChild<MemberListView *>(u"memberList"_s); }
-    QModelIndex card(const QString &id) const
-    {
-        MemberListView *view = list();
-        if (!view || !view->isVisible())
-            return {};
-        const int row = view->memberModel()->cardRow(id);
-        return row < 0 ? QModelIndex() : view->memberModel()->index(row);
-    }
-    void openStudent(const QString &id)
-    {
-        QTRY_VERIFY(card(id).isValid());
-        list()->scrollTo(card(id));
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          MemberCardDelegate::cardRect(list()->visualRect(card(id))).center());
-        QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
-        QTRY_VERIFY(app->takesInput());
-    }
-    void clickDialogButton(const QString &text)
-    {
-        ModalSheet *sheet = ModalSheet::current(app->window.get());
-        QVERIFY(sheet);
-        for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
-            if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        QFAIL(qPrintable(u"no button "_s + text));
-    }
-
     std::unique_ptr<AssembledApp> app;
 };
 

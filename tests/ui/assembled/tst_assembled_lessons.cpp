@@ -1,0 +1,98 @@
+#include "test_registry.h"
+#include "assembled_app.h"
+#include "core/app/file_revealer.h"
+#include "core/service/share_service.h"
+#include "recording_share_service.h"
+#include "ui/calendar/calendar_pane.h"
+#include "ui/export/export_lesson_page.h"
+#include "ui/lesson/add_lesson/add_lesson_page.h"
+#include "ui/member_lesson_record/member_lesson_record_page.h"
+
+#include <QFile>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The lesson flows a tutor runs first, on the real window: pages open on top of the panel
+// they come from and the spinner always ends.
+class TestAssembledLessons : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<AssembledApp>();
+        app->members->addStudent({u"1"_s, u"王小明"_s, 0xFF4CAF50, 20, 6});
+        FileRevealer::setHandlerForTesting([](const QString &) {});
+    }
+    void cleanup()
+    {
+        app.reset();
+        FileRevealer::setHandlerForTesting({});
+    }
+
+    // The records panel's export opens the export page over the panels, where the tutor can
+    // reach it, and both exports end with the window free.
+    void exportsARecordFromTheRecordsPanel()
+    {
+        const QString lesson = app->lessons->addLesson(
+            app->lessons->defaultScheduleId(),
+            FakeLessonApi::single(QDateTime(QDate::currentDate().addDays(-2), QTime(9, 0)), 60, u"钢琴"_s));
+        app->lessons->addMemberState(lesson, FakeLessonApi::memberState(u"1"_s, u"王小明"_s, 0xFF4CAF50, true, 1));
+        app->start();
+        auto shares = std::make_shared<RecordingShareService>();
+        ServiceLocator::instance().put<ShareService>(shares);
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        QTest::mouseClick(app->onTop(u"memberDetailRecords"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<MemberLessonRecordPage *>(app->top()));
+        auto *records = app->top();
+        QTRY_VERIFY(app->takesInput());
+        QTRY_VERIFY(app->onTop(u"memberLessonRecordExport"_s));
+        QTest::mouseClick(app->onTop(u"memberLessonRecordExport"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ExportLessonPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+
+        QTRY_VERIFY(app->onTop(u"exportLessonImage"_s) && app->onTop(u"exportLessonImage"_s)->isEnabled());
+        app->clickThroughWindow(app->onTop(u"exportLessonImage"_s));
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"exportLessonShareSave"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(app->toast().startsWith(u"已保存到："_s));
+        QVERIFY(!app->loading());
+        QFile::remove(app->toast().section(u"已保存到："_s, 1).trimmed());
+        QTRY_VERIFY(app->takesInput());
+
+        app->clickThroughWindow(app->onTop(u"exportLessonExcel"_s));
+        QTRY_COMPARE(shares->calls.size(), 1);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QFile::remove(shares->calls[0].files.value(0));
+
+        // Back to the panel it came from.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->top(), Qt::Key_Escape);
+        QTRY_COMPARE(app->top(), records);
+        QTRY_VERIFY(app->takesInput());
+    }
+
+    // The second click of a double click on a free slot stays with the timetable: the new
+    // lesson page opens alone, with no sheet of its own over it.
+    void aDoubleClickOnAFreeSlotOpensOnlyTheNewLessonPage()
+    {
+        app->start();
+        auto *pane = app->window->findChild<CalendarPane *>();
+        QTRY_VERIFY(pane && pane->isVisible());
+        const QPoint slot = pane->mapTo(app->window.get(), QPoint(pane->width() / 2, pane->height() * 3 / 4));
+        QTest::mouseDClick(app->window->windowHandle(), Qt::LeftButton, {}, slot);
+        QTRY_VERIFY(qobject_cast<AddLessonPage *>(app->top()));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QVERIFY(!ModalSheet::current(app->window.get()));
+        QTRY_VERIFY(app->takesInput());
+    }
+
+private:
+    std::unique_ptr<AssembledApp> app;
+};
+
+KESTROVA_TEST_MAIN(TestAssembledLessons)
+#include "tst_assembled_lessons.moc"
