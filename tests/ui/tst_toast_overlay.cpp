@@ -1,0 +1,110 @@
+// The loading overlay ends with the operation that showed it, whatever way that ends, and
+// never ends another's.
+#include "test_registry.h"
+#include "core/app/service_locator.h"
+#include "ui/routers/page.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestToastOverlay : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> window;
+    ToastOverlay *overlay = nullptr;
+    QPointer<Page> onTop;
+
+private Q_SLOTS:
+    void init()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        onTop = new Page(window.get());
+        overlay = ToastOverlay::install(window.get());
+        overlay->setTopPageLookup([this] { return onTop.data(); });
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        ServiceLocator::instance().clear();
+    }
+
+    void aToastEndsTheLoading_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("success") << 0;
+        QTest::newRow("error") << 1;
+        QTest::newRow("plain") << 2;
+    }
+    void aToastEndsTheLoading()
+    {
+        QFETCH(int, kind);
+        overlay->showLoading(u"保存中..."_s);
+        QVERIFY(overlay->isLoading());
+        kind == 0 ? overlay->showSuccess(u"已保存"_s) : kind == 1 ? overlay->showError(u"失败"_s) : overlay->showToast(u"好"_s);
+        QVERIFY(!overlay->isLoading());
+        QVERIFY(!overlay->toastText().isEmpty());
+    }
+
+    // Progress changes the text of the same loading; the scope still ends it.
+    void aScopeEndsItsLoadingAfterItsTextChanged()
+    {
+        {
+            LoadingScope upload(u"上传中 0%"_s);
+            upload.setText(u"上传中 50%"_s);
+            QCOMPARE(overlay->loadingText(), u"上传中 50%"_s);
+            QVERIFY(overlay->isLoading());
+        }
+        QVERIFY(!overlay->isLoading());
+    }
+
+    // Two requests in a row: the first one's toast and its end leave the second's spinner.
+    void aScopeLeavesTheNextLoadingAlone()
+    {
+        auto first = std::make_unique<LoadingScope>(u"删除中..."_s);
+        overlay->showError(u"删除失败"_s);
+        LoadingScope second(u"保存中..."_s);
+        first.reset();
+        QVERIFY(overlay->isLoading());
+        QCOMPARE(overlay->loadingText(), u"保存中..."_s);
+    }
+
+    // The page the request ran for closes: the spinner goes with it, and the request's later
+    // failure is not shown over the page left; the next operation's failure is.
+    void aClosedPageTakesItsLoadingAndItsFailure()
+    {
+        LoadingScope loading(u"保存中..."_s);
+        onTop->close();
+        QVERIFY(!overlay->isLoading());
+        overlay->showError(u"保存失败"_s);
+        QCOMPARE(overlay->toastText(), QString());
+        overlay->showLoading(u"加载中..."_s);
+        overlay->showError(u"加载失败"_s);
+        QCOMPARE(overlay->toastText(), u"加载失败"_s);
+    }
+
+    // Another page closing leaves the loading of the page on top.
+    void anotherPageClosingLeavesTheLoading()
+    {
+        auto *below = new Page(window.get());
+        overlay->showLoading(u"保存中..."_s);
+        below->close();
+        QVERIFY(overlay->isLoading());
+        overlay->dismiss();
+    }
+
+    void longerTextsStayLonger()
+    {
+        QCOMPARE(ToastOverlay::toastDuration(u"已保存"_s), ToastOverlay::toastDurationMs);
+        const int twoLines = ToastOverlay::toastDuration(u"网络连接失败，请检查网络后重试。已保存到：/home/tutor/Documents/晴舟"_s);
+        QVERIFY(twoLines > ToastOverlay::toastDurationMs);
+        QCOMPARE(ToastOverlay::toastDuration(QString(500, u'字')), ToastOverlay::toastLongestMs);
+    }
+};
+
+KESTROVA_TEST_MAIN(TestToastOverlay)
+#include "tst_toast_overlay.moc"
