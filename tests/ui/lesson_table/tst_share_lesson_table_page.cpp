@@ -408,6 +408,9 @@ private Q_SLOTS:
     {
         ShareFixture f;
         const Timetable table(f);
+        // The week's last day belongs to it.
+        f.lessons->addLesson(f.lessons->defaultScheduleId(),
+                             FakeLessonApi::single(at(wednesday.addDays(4), 16), 60, QStringLiteral("周日课")));
         f.show();
         ShareLessonTablePage *share = f.openShare();
         QVERIFY(share);
@@ -450,6 +453,8 @@ private Q_SLOTS:
         const XlsxReader book(workbook);
         QCOMPARE(book.text(QStringLiteral("D4")), QStringLiteral("钢琴\n10:00-11:00"));
         QCOMPARE(book.text(QStringLiteral("D5")), QStringLiteral("数学\n16:00-17:00"));
+        QCOMPARE(book.text(QStringLiteral("H3")), QStringLiteral("周日\n5/19"));
+        QCOMPARE(book.text(QStringLiteral("H5")), QStringLiteral("周日课\n16:00-17:00"));
         QVERIFY(f.overlay->errors().isEmpty());
     }
 

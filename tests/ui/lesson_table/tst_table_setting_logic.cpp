@@ -261,6 +261,41 @@ private Q_SLOTS:
         QVERIFY(!logic.result().isNull());
     }
 
+    // Hours with no time between them are kept an hour apart, as saved and as read back.
+    void equalDayHoursComeBackAnHourApart_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::newRow("09:00") << 9 << 9 << 10;
+        QTest::newRow("00:00") << 0 << 0 << 1;
+        QTest::newRow("23:00") << 23 << 23 << 24;
+    }
+    void equalDayHoursComeBackAnHourApart()
+    {
+        QFETCH(int, hour);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        TableSettingFixture f;
+        f.lessons->bookingSetting() = TableSettingFixture::booking(QStringLiteral("b1"), 0, 120, 480, 1260);
+        {
+            LessonTableSettingLogic logic;
+            logic.start();
+            QVERIFY(await(logic.setDayTime(hour, hour)));
+        }
+        const QJsonObject sent = f.service->lastBody(BookingSettingService::savePath);
+        QCOMPARE(sent.value(u"scheduleStartMinute").toInt(), start * 60);
+        QCOMPARE(sent.value(u"scheduleEndMinute").toInt(), end * 60);
+        // Another machine's start: only the service's rules.
+        QVERIFY(await(f.storage->remove(TimetablePrefs::startHour)));
+        QVERIFY(await(f.storage->remove(TimetablePrefs::endHour)));
+        LessonTableSettingLogic fresh;
+        fresh.start();
+        settingLogicSettle(fresh);
+        QCOMPARE(fresh.startHourValue(), start);
+        QCOMPARE(fresh.endHourValue(), end);
+    }
+
     void dayHoursStayLocalWhenTheRulesCannotBeRead()
     {
         TableSettingFixture f;

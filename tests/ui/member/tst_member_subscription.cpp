@@ -144,6 +144,9 @@ private Q_SLOTS:
         QTest::newRow("active, weekly limit")
             << QList{weekly} << 0 << 1 << u"生效中"_s << u"订阅生效中"_s
             << QStringList{u"有效期至 05/31"_s, u"剩余 21 天"_s, u"本周已用 1 / 2 次"_s} << u"停卡"_s << c.primary;
+        QTest::newRow("ending today")
+            << QList{subscriptionTestPlan({2024, 5, 1}, {2024, 5, 10})} << 0 << 1 << u"生效中"_s << u"订阅生效中"_s
+            << QStringList{u"有效期至 05/10"_s, u"剩余 0 天"_s} << u"停卡"_s << c.primary;
         QTest::newRow("not started")
             << QList{subscriptionTestPlan({2024, 6, 1}, {2024, 6, 30})} << 0 << 0 << u"待生效"_s << u"待生效"_s
             << QStringList{u"开始日期 06/01"_s, u"有效期至 06/30"_s, u"剩余 51 天"_s} << u"待生效"_s << c.success;
