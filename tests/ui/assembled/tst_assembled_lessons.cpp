@@ -6,6 +6,8 @@
 #include "ui/calendar/calendar_pane.h"
 #include "ui/export/export_lesson_page.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
+#include "ui/lesson/finish_lesson/finish_lesson_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/member_lesson_record/member_lesson_record_page.h"
 
 #include <QFile>
@@ -90,7 +92,44 @@ private Q_SLOTS:
         QTRY_VERIFY(app->takesInput());
     }
 
+    // From the timetable: the lesson's panel, its finish page, and back to the panel with the
+    // lesson finished and the window free.
+    void finishesALessonFromTheTimetable()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(10, 0));
+        const QString lesson = app->lessons->addLesson(app->lessons->defaultScheduleId(),
+                                                       FakeLessonApi::single(start, 60, u"钢琴"_s));
+        app->lessons->addMemberState(lesson, FakeLessonApi::memberState(u"1"_s, u"王小明"_s, 0xFF4CAF50, false, 1));
+        app->start();
+        CalendarPane *pane = nullptr;
+        QRect block;
+        QTRY_VERIFY((pane = app->window->findChild<CalendarPane *>()) && !(block = lessonBlock(pane, u"钢琴"_s)).isEmpty());
+        QTest::mouseClick(pane, Qt::LeftButton, {}, block.center());
+        QTRY_VERIFY(qobject_cast<LessonDetailPage *>(app->top()));
+        auto *detail = app->top();
+        QTRY_VERIFY(app->onTop(u"lessonFinish"_s) && app->onTop(u"lessonFinish"_s)->isVisible());
+        app->clickThroughWindow(app->onTop(u"lessonFinish"_s));
+        QTRY_VERIFY(qobject_cast<FinishLessonPage *>(app->top()));
+        QTRY_VERIFY(app->onTop(u"finishConfirm"_s) && app->onTop(u"finishConfirm"_s)->isEnabled());
+        app->clickThroughWindow(app->onTop(u"finishConfirm"_s));
+        QTRY_COMPARE(app->top(), detail);
+        QTRY_COMPARE(app->lessons->lesson(lesson)->value(u"states"_s).toInt(), 1);
+        QTRY_VERIFY(!app->onTop(u"lessonFinish"_s)->isVisible());
+        QVERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->members->student(u"1"_s)->process, 7.0);
+    }
+
 private:
+    static QRect lessonBlock(const CalendarPane *pane, const QString &title)
+    {
+        for (const CalendarPane::AccessibleItem &item : pane->accessibleItems()) {
+            if (item.role != QAccessible::StaticText && item.name.contains(title))
+                return item.rect;
+        }
+        return {};
+    }
+
     std::unique_ptr<AssembledApp> app;
 };
 

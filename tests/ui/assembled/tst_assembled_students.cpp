@@ -5,6 +5,8 @@
 #include "ui/member/member_hour_reconciliation_dialog.h"
 #include "ui/member/member_invite_button.h"
 #include "ui/member/member_tag_manager.h"
+#include "ui/recruit/recruit_lead_card.h"
+#include "ui/recruit/recruit_lead_list_page.h"
 
 #include <QAction>
 #include <QMenu>
@@ -136,7 +138,64 @@ private Q_SLOTS:
         QVERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept));
     }
 
+    // Renewing and then refunding from the student's page: each closes back to it, the window
+    // free, the hours moved on the service.
+    void renewsThenRefunds()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        auto *detail = app->top();
+        for (const bool refund : {false, true}) {
+            app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
+            QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
+            QTRY_VERIFY(app->takesInput());
+            if (refund)
+                app->clickThroughWindow(app->onTop(u"editLessonHourTabRefund"_s));
+            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
+            QTRY_VERIFY(ModalSheet::current(app->window.get()));
+            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
+                              Qt::LeftButton);
+            QTRY_COMPARE(app->top(), detail);
+            QTRY_COMPARE(app->members->student(u"1"_s)->total, refund ? 20.0 : 30.0);
+            QVERIFY(!app->loading());
+            QTRY_VERIFY(app->takesInput());
+        }
+    }
+
+    // A lead made a student: the student form opens over the leads, its save adds the student
+    // and converts the lead, and the window is free again on the leads.
+    void convertsALead()
+    {
+        const QString lead = app->recruit->addLead(
+            QJsonObject{{u"name"_s, u"王小雨"_s}, {u"status"_s, 4}, {u"phone"_s, u"13800001111"_s}});
+        app->start();
+        auto *leads = new RecruitLeadListPage({}, {});
+        app->navigator->pushPage(leads);
+        RecruitLeadCard *card = nullptr;
+        QTRY_VERIFY((card = leadCard(leads, u"王小雨"_s)) && card->findChild<QWidget *>(u"recruitLeadConvert"_s));
+        QTRY_VERIFY(app->takesInput());
+        app->clickThroughWindow(card->findChild<QWidget *>(u"recruitLeadConvert"_s));
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        app->clickThroughWindow(app->onTop(u"addMemberSave"_s));
+        QTRY_COMPARE(app->toast(), u"已转为正式学员"_s);
+        QVERIFY(!app->loading());
+        QTRY_COMPARE(app->top(), leads);
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->service.countOf(u"recruit/lead/convert"_s), 1);
+        QCOMPARE(app->service.lastBody(u"recruit/lead/convert"_s).value(u"leadId"_s).toString(), lead);
+    }
+
 private:
+    static RecruitLeadCard *leadCard(QWidget *page, const QString &name)
+    {
+        for (RecruitLeadCard *card : page->findChildren<RecruitLeadCard *>())
+            if (card->lead().name == name)
+                return card;
+        return nullptr;
+    }
+
     std::unique_ptr<AssembledApp> app;
 };
 
