@@ -5,6 +5,7 @@
 #include "core/service/member_lesson_service.h"
 #include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/bean/lesson/new_lesson_entity.h"
+#include "core/http/api_exception.h"
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
 #include "core/service/device_session_service.h"
@@ -56,8 +57,11 @@ public:
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-            if (const QRegularExpressionMatch match = expression.match(m_output); match.hasMatch())
+            // What matched is used up, so that the next code of the same number is waited for.
+            if (const QRegularExpressionMatch match = expression.match(m_output); match.hasMatch()) {
+                m_output.remove(0, match.capturedEnd());
                 return match.captured(1);
+            }
             if (m_process.state() == QProcess::NotRunning)
                 return {};
             m_process.waitForReadyRead(100);
@@ -178,6 +182,56 @@ QJsonObject storedState(const QString &folder)
     QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
+
+// Signs in with the number's SMS code as the service printed it; false when refused.
+bool signIn(LocalServiceProcess &service, const QString &mobile)
+{
+    const std::optional<QJsonValue> sent = await(postJson(
+        QStringLiteral("verifyCode/sendCode"),
+        MobileEncryptionService::instance().signedCodeRequest(mobile, QDateTime::currentMSecsSinceEpoch())));
+    const QString code = service.waitFor(QStringLiteral("SMS code for %1\\*{4}%2: (\\d{6})").arg(mobile.left(3), mobile.right(4)));
+    if (!sent || code.isEmpty())
+        return false;
+    QJsonObject login = MobileEncryptionService::instance().encryptRequestFields(mobile).toJson();
+    login.insert(QStringLiteral("verifyCode"), code);
+    login.insert(QStringLiteral("msgId"), sent->toObject().value(u"requestId").toString());
+    DeviceUtil::appendTo(login);
+    return bool(await(DeviceSessionService::login(QStringLiteral("/login"), login)).response);
+}
+
+// The reply's code of a call: 0 when it succeeded.
+qint64 codeOf(const QString &path, const QJsonObject &body)
+{
+    try {
+        await(postJson(path, body));
+    } catch (const ApiException &failure) {
+        return failure.code().value_or(-1);
+    }
+    return 0;
+}
+
+// The ids of the account's students.
+QStringList studentIds()
+{
+    QStringList ids;
+    for (const QJsonValue &student : await(postJson(QStringLiteral("member/getMembersV2"), {})).value_or(QJsonValue()).toArray())
+        ids << student.toObject().value(u"id").toString();
+    return ids;
+}
+
+QString addStudent(const QString &name)
+{
+    const std::optional<QJsonValue> added
+        = await(postJson(QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), name}}));
+    return added ? added->toObject().value(u"id").toString() : QString();
+}
+
+// Writes the content as the stored state; false when it cannot.
+bool writeState(const QString &folder, const QByteArray &content)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
 } // namespace
 
 class TestLocalService : public QObject {
@@ -195,18 +249,7 @@ private Q_SLOTS:
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
 
-        const QString mobile = QStringLiteral("13900001111");
-        const std::optional<QJsonValue> sent = await(postJson(
-            QStringLiteral("verifyCode/sendCode"),
-            MobileEncryptionService::instance().signedCodeRequest(mobile, QDateTime::currentMSecsSinceEpoch())));
-        QVERIFY(sent);
-        const QString code = service.waitFor(QStringLiteral("SMS code for \\S+: (\\d{6})"));
-        QVERIFY(!code.isEmpty());
-        QJsonObject login = MobileEncryptionService::instance().encryptRequestFields(mobile).toJson();
-        login.insert(QStringLiteral("verifyCode"), code);
-        login.insert(QStringLiteral("msgId"), sent->toObject().value(u"requestId").toString());
-        DeviceUtil::appendTo(login);
-        QVERIFY(await(DeviceSessionService::login(QStringLiteral("/login"), login)).response);
+        QVERIFY(signIn(service, QStringLiteral("13812345678")));
 
         const QString single = addLesson(QStringLiteral("重启测试钢琴"), QStringLiteral("2"));
         const QString series = addLesson(QStringLiteral("重启测试口语"), QStringLiteral("3,5"), QStringLiteral("FREQ=WEEKLY;INTERVAL=1"));
@@ -322,21 +365,60 @@ private Q_SLOTS:
         QVERIFY(QDir(QDir(folder.path()).filePath(QStringLiteral("media"))).isEmpty());
     }
 
+    void aWriteThatCannotBeStoredIsRefusedAndUndone()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        QVERIFY(signIn(service, QStringLiteral("13812345678")));
+        const QStringList before = studentIds();
+        QVERIFY(!before.isEmpty());
+        // A folder where the state file goes: nothing can replace it.
+        const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
+        QVERIFY(QFile::remove(stateFile) && QDir().mkdir(stateFile));
+        QCOMPARE(codeOf(QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("存不下")}}), 500);
+        QCOMPARE(studentIds(), before);
+
+        QVERIFY(QDir().rmdir(stateFile));
+        const QString kept = addStudent(QStringLiteral("存得下"));
+        QVERIFY(!kept.isEmpty());
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(studentIds(), before + QStringList{kept});
+    }
+
+    void idsAreNotReusedAfterADeleteAndARestart()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        QVERIFY(signIn(service, QStringLiteral("13812345678")));
+        const QString deleted = addStudent(QStringLiteral("删除后"));
+        QVERIFY(!deleted.isEmpty());
+        QCOMPARE(codeOf(QStringLiteral("member/deleteMemberById"), {{QStringLiteral("memberId"), deleted}}), 0);
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        const QString added = addStudent(QStringLiteral("重启后"));
+        QVERIFY(!added.isEmpty());
+        QVERIFY2(added != deleted, qPrintable(added));
+    }
+
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("cut off") << QByteArray(R"({"format": 1, "devices": {"sessions": [)");
         QTest::newRow("another format") << QByteArray(R"({"format": 99})");
         QTest::newRow("part missing") << QByteArray(R"({"format": 1, "devices": {}})");
+        const QByteArray sections = R"({"format": 1, "devices": {}, "account": {}, "config": {}, "lessons": {}, "notes": {}, )";
+        QTest::newRow("text for a list") << sections + R"("practice": {}, "members": {"students": "x"}})";
+        QTest::newRow("object for a list") << sections + R"("practice": {"attendances": {}}, "members": {}})";
+        QTest::newRow("text for a record") << sections + R"("practice": {}, "members": {"payments": [1]}})";
     }
     void brokenStateIsKeptAsideAndTheDemoDataServes()
     {
         QFETCH(QByteArray, content);
         QTemporaryDir folder;
-        QFile file(QDir(folder.path()).filePath(QStringLiteral("state.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        QVERIFY(writeState(folder.path(), content));
 
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));

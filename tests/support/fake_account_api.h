@@ -40,6 +40,7 @@ public:
     FakeAccountApi(TestService &service, FakeDeviceApi &devices);
 
     Data &data() { return *m_data; }
+    const Data &data() const { return *m_data; }
     void setMobileCheck(MobileCheck check) { *m_mobileCheck = std::move(check); }
     // The avatar's address on this service, with a query that the client's cache ignores.
     QString avatarUrl(const QString &query = QStringLiteral("v=1")) const;

@@ -39,7 +39,7 @@ QString FakeDeviceApi::addSession(const QString &deviceName, const QString &plat
 {
     Session session;
     session.sessionId = QStringLiteral("session-%1").arg(m_nextId);
-    session.token = QStringLiteral("device-token-%1").arg(m_nextId++);
+    session.token = m_tokenPrefix + QStringLiteral("device-token-%1").arg(m_nextId++);
     session.deviceId = deviceId.isEmpty() ? session.sessionId + QStringLiteral("-device") : deviceId;
     session.deviceName = deviceName;
     session.platform = platform;
@@ -72,6 +72,16 @@ std::optional<FakeDeviceApi::Session> FakeDeviceApi::sessionOf(const QString &to
         if (session.token == token && !session.legacy)
             return session;
     return std::nullopt;
+}
+
+bool FakeDeviceApi::owns(const QString &token) const
+{
+    if (token.isEmpty())
+        return false;
+    for (const Session &session : m_sessions)
+        if (session.token == token)
+            return true;
+    return m_legacyTokens.contains(token) || m_pending.contains(token);
 }
 
 void FakeDeviceApi::holdNextReply(const QString &path)
@@ -210,7 +220,7 @@ TestService::Reply FakeDeviceApi::signIn(const Session &device, bool *issued)
 TestService::Reply FakeDeviceApi::issue(Session device)
 {
     device.sessionId = QStringLiteral("session-%1").arg(m_nextId);
-    device.token = QStringLiteral("device-token-%1").arg(m_nextId++);
+    device.token = m_tokenPrefix + QStringLiteral("device-token-%1").arg(m_nextId++);
     device.lastActiveTime = QDateTime::currentMSecsSinceEpoch();
     device.legacy = false;
     m_sessions.append(device);
@@ -221,7 +231,7 @@ TestService::Reply FakeDeviceApi::issue(Session device)
 
 TestService::Reply FakeDeviceApi::limitReached(const Session &device)
 {
-    const QString pending = QStringLiteral("pending-%1").arg(m_nextId++);
+    const QString pending = m_tokenPrefix + QStringLiteral("pending-%1").arg(m_nextId++);
     m_pending.insert(pending, device);
     QJsonArray sessions;
     for (const Session &session : std::as_const(m_sessions))

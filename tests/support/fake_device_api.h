@@ -30,6 +30,8 @@ public:
     explicit FakeDeviceApi(TestService &service);
 
     void setMaxDevices(int maxDevices) { m_maxDevices = maxDevices; }
+    // Put before the tokens it issues, so that accounts on one service never share one.
+    void setTokenPrefix(const QString &prefix) { m_tokenPrefix = prefix; }
     // Asked before "/login" signs a device in; a reply given refuses the sign-in with it.
     using LoginCheck = std::function<std::optional<TestService::Reply>(const TestService::Request &)>;
     void setLoginCheck(LoginCheck check) { m_loginCheck = std::move(check); }
@@ -43,6 +45,8 @@ public:
 
     QList<Session> sessions() const { return m_sessions; }
     std::optional<Session> sessionOf(const QString &token) const;
+    // Whether the token is one of this account's: a session's, a legacy or a pending one.
+    bool owns(const QString &token) const;
     // The next reply of the path is held until TestService::releaseHeld().
     void holdNextReply(const QString &path);
 
@@ -78,6 +82,7 @@ private:
 
     TestService &m_service;
     LoginCheck m_loginCheck;
+    QString m_tokenPrefix;
     int m_maxDevices = 2;
     int m_nextId = 1;
     QList<Session> m_sessions;

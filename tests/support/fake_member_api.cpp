@@ -645,7 +645,9 @@ QJsonObject FakeMemberApi::state() const
             {QStringLiteral("payments"), payments},
             {QStringLiteral("nextPaymentId"), m_nextPaymentId},
             {QStringLiteral("tags"), tagsJson()},
-            {QStringLiteral("nextTagId"), m_nextTagId}};
+            {QStringLiteral("nextTagId"), m_nextTagId},
+            {QStringLiteral("nextStudentId"), m_nextStudentId},
+            {QStringLiteral("nextInvite"), m_nextInvite}};
 }
 
 void FakeMemberApi::restore(const QJsonObject &state)
@@ -671,6 +673,9 @@ void FakeMemberApi::restore(const QJsonObject &state)
                        item.value(u"colorKey").toString(QStringLiteral("blue")), item.value(u"sortOrder").toInt()});
     }
     m_nextTagId = state.value(u"nextTagId").toInt(int(m_tags.size()) + 1);
+    // Kept, so that a deleted student's id never comes back.
+    m_nextStudentId = state.value(u"nextStudentId").toInt(1);
+    m_nextInvite = state.value(u"nextInvite").toInt(1);
     m_subscriptions.clear();
     for (const QJsonValue &value : state.value(u"subscriptions").toArray()) {
         const QJsonObject item = value.toObject();

@@ -121,7 +121,7 @@ TestService::Reply TestService::replyFor(const Request &request)
     return failure(404, QStringLiteral("no such path: ") + request.path);
 }
 
-bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+TestService::Request TestService::requestOf(const QHttpServerRequest &httpRequest)
 {
     Request request;
     switch (httpRequest.method()) {
@@ -137,11 +137,21 @@ bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     for (const auto &[name, value] : httpRequest.headers())
         request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
     request.body = httpRequest.body();
+    return request;
+}
+
+TestService::Reply TestService::answer(const Request &request)
+{
     m_log.append(request);
     Q_EMIT requestReceived(request.path);
-
-    const Reply reply = replyFor(request);
+    Reply reply = replyFor(request);
     Q_EMIT requestAnswered(request.path);
+    return reply;
+}
+
+bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+{
+    const Reply reply = answer(requestOf(httpRequest));
     if (reply.drop) {
         socket->abort();
         return true;

@@ -16,6 +16,7 @@
 
 class QImage;
 
+class QHttpServerRequest;
 class QHttpServerResponder;
 
 // A loopback stand-in for the remote service: the reply envelope, a request log, handlers
@@ -87,6 +88,13 @@ public:
     int heldCount() const { return int(m_held.size()); }
     void releaseHeld();
 
+    // For a server in front of this one (the local service routes each account's requests to
+    // its own service): the request as the handlers see it, the answer to it as if it had come
+    // in over HTTP (logged, scripted replies and handlers alike), and writing a reply.
+    static Request requestOf(const QHttpServerRequest &request);
+    Reply answer(const Request &request);
+    static void write(QHttpServerResponder &responder, const Reply &reply);
+
 Q_SIGNALS:
     void requestReceived(const QString &path);
     // After the handler (or a scripted reply) has answered, before the reply goes out.
@@ -104,7 +112,6 @@ private:
     };
     static QString normalise(const QString &path);
     Reply replyFor(const Request &request);
-    static void write(QHttpServerResponder &responder, const Reply &reply);
     // The faulty deliveries, written on the socket by hand.
     static void deliver(QTcpSocket *socket, const Reply &reply);
 

@@ -9,7 +9,6 @@
 #include "fake_practice_api.h"
 #include "fake_student_lesson_api.h"
 #include "fake_recruit_api.h"
-#include "test_service.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,6 +37,42 @@ bool isPlainName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return plain.match(name).hasMatch();
+}
+
+enum class JsonKind { object, array, plain };
+
+JsonKind kindOf(const QJsonValue &value)
+{
+    return value.isObject() ? JsonKind::object : value.isArray() ? JsonKind::array : JsonKind::plain;
+}
+
+// Where a stored value is of another kind (object, list or plain value) than the service writes
+// there, checked against a state it wrote: empty when none. Plain values are read leniently,
+// so only the kinds count; a null stands for any.
+QString kindMismatch(const QJsonValue &written, const QJsonValue &stored, const QString &at)
+{
+    if (written.isNull() || written.isUndefined() || stored.isNull())
+        return {};
+    if (kindOf(written) != kindOf(stored))
+        return at;
+    if (written.isObject()) {
+        const QJsonObject writtenObject = written.toObject();
+        const QJsonObject storedObject = stored.toObject();
+        for (auto it = storedObject.begin(); it != storedObject.end(); ++it) {
+            const QString inner = at.isEmpty() ? it.key() : at + QLatin1Char('.') + it.key();
+            if (QString found = kindMismatch(writtenObject.value(it.key()), it.value(), inner); !found.isEmpty())
+                return found;
+        }
+    } else if (written.isArray() && !written.toArray().isEmpty()) {
+        // A list's entries all have the first written entry's form.
+        const QJsonValue pattern = written.toArray().first();
+        const QJsonArray storedArray = stored.toArray();
+        for (qsizetype index = 0; index < storedArray.size(); ++index)
+            if (QString found = kindMismatch(pattern, storedArray.at(index), QStringLiteral("%1[%2]").arg(at).arg(index));
+                !found.isEmpty())
+                return found;
+    }
+    return {};
 }
 
 bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
@@ -147,6 +182,10 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         for (const QString &section : objectSections())
             if (reason.isEmpty() && !stored.value(section).isObject())
                 reason = QStringLiteral("the part \"%1\" is missing").arg(section);
+        // The fakes still hold the data they were built with, which is of the written form.
+        if (const QString wrong = reason.isEmpty() ? kindMismatch(snapshot(fakes, baseUrl), stored, {}) : QString();
+            !wrong.isEmpty())
+            reason = QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
     }
     if (!reason.isEmpty()) {
         const QString aside = stateFile() + QStringLiteral(".broken-")
@@ -159,6 +198,24 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         return Loaded::broken;
     }
 
+    apply(stored, fakes);
+    const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
+    for (const QString &name : media.entryList(QDir::Files)) {
+        QFile item(media.filePath(name));
+        if (isPlainName(name) && item.open(QIODevice::ReadOnly)) {
+            if (name.startsWith(QLatin1String("recruit-")))
+                fakes.recruit.setFile(name, item.readAll());
+            else
+                fakes.notes.setFile(name, item.readAll());
+            m_mediaWritten.insert(name);
+        }
+    }
+    m_written = stored;
+    return Loaded::restored;
+}
+
+void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
+{
     fakes.devices.restore(stored.value(u"devices").toObject());
     fakes.account.data().account = stored.value(u"account").toObject();
     fakes.account.data().uploadedAvatar = QByteArray::fromBase64(stored.value(u"accountAvatar").toString().toLatin1());
@@ -178,19 +235,11 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
     // Kept from before the bookings were stored: their demo stays.
     if (stored.value(u"studentLessons").isObject())
         fakes.studentLessons.restore(stored.value(u"studentLessons").toObject());
-    const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
-    for (const QString &name : media.entryList(QDir::Files)) {
-        QFile item(media.filePath(name));
-        if (isPlainName(name) && item.open(QIODevice::ReadOnly)) {
-            if (name.startsWith(QLatin1String("recruit-")))
-                fakes.recruit.setFile(name, item.readAll());
-            else
-                fakes.notes.setFile(name, item.readAll());
-            m_mediaWritten.insert(name);
-        }
-    }
-    m_written = stored;
-    return Loaded::restored;
+}
+
+void LocalStore::undo(const Fakes &fakes)
+{
+    apply(m_written, fakes);
 }
 
 void LocalStore::dropMedia()
@@ -234,10 +283,4 @@ bool LocalStore::save(const Fakes &fakes, const QString &baseUrl)
     }
     m_written = state;
     return true;
-}
-
-void LocalStore::attach(TestService &service, const Fakes &fakes)
-{
-    QObject::connect(&service, &TestService::requestAnswered, &service,
-                     [this, fakes, &service] { save(fakes, service.baseUrl()); });
 }

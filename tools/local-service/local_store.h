@@ -15,7 +15,6 @@ class FakeNoteApi;
 class FakePracticeApi;
 class FakeRecruitApi;
 class FakeStudentLessonApi;
-class TestService;
 
 // Keeps the local service's whole state in one folder: "state.json" (written whole, atomically,
 // after every request that changed it) and the uploaded media under "media/". A lock file
@@ -49,7 +48,7 @@ public:
 
     enum class Loaded { nothing, restored, broken, refused };
     // Reads the stored state into the fakes. Nothing stored leaves them as they are; a file that
-    // cannot be read is renamed aside (its new name in *message, with the reason) and leaves
+    // cannot be read, or holds a value of another kind than the service writes there, is renamed aside (its new name in *message, with the reason) and leaves
     // them as they are too (refused when it cannot be renamed). Addresses of the service stored under another port are moved to
     // baseUrl.
     Loaded load(const Fakes &fakes, const QString &baseUrl, QString *message);
@@ -60,11 +59,12 @@ public:
 
     // Writes the state now when it differs from the last written; false when writing failed.
     bool save(const Fakes &fakes, const QString &baseUrl);
-    // Saves after every request the service answers.
-    void attach(TestService &service, const Fakes &fakes);
+    // Puts the fakes back to the state last written, undoing what could not be saved.
+    void undo(const Fakes &fakes);
 
 private:
     QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl) const;
+    void apply(const QJsonObject &stored, const Fakes &fakes);
     bool saveMedia(const Fakes &fakes);
 
     QString m_folder;

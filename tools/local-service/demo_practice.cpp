@@ -1,0 +1,227 @@
+// The demo practice the demo number opens: students with hours, payments and plans, a
+// timetable around the current week, a lesson note and the assistant's sample answers.
+#include "demo_practice.h"
+
+#include "fake_ai_api.h"
+#include "fake_lesson_api.h"
+#include "fake_member_api.h"
+#include "fake_note_api.h"
+#include "fake_device_api.h"
+#include "fake_practice_api.h"
+#include "fake_recruit_api.h"
+#include "fake_student_lesson_api.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+// The demo students: the practice's ids "1" to "6" and two more, with hours that are plenty,
+// running low (7) and used up (8), and three tags; 刘浩然 is on a monthly plan of two lessons
+// a week.
+void addDemoHours(FakeMemberApi &members)
+{
+    const QString trial = members.addTag({{}, QStringLiteral("试听"), QStringLiteral("green")});
+    const QString oneToOne = members.addTag({{}, QStringLiteral("一对一"), QStringLiteral("blue")});
+    const QString children = members.addTag({{}, QStringLiteral("少儿"), QStringLiteral("amber")});
+    members.addStudent({QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, 20, 6, {oneToOne, children}});
+    members.addStudent({QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, 10, 8.5, {oneToOne}});
+    members.addStudent({QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5, 12, 3, {children}});
+    members.addStudent({QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D, 8, 7, {trial, oneToOne, children}});
+    members.addStudent({QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9, 16, 4});
+    members.addStudent({QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664, 10, 0, {children}});
+    members.addStudent({QStringLiteral("7"), QStringLiteral("赵雨桐"), 0xFF00897B, 10, 9.5, {trial}});
+    members.addStudent({QStringLiteral("8"), QStringLiteral("Oliver Brown"), 0xFF6D4C41, 5, 6});
+    // Contact details for the detail page's contact card.
+    for (const auto &[id, mobile, address] :
+         {std::tuple{"1", "13800138000", "人民路 12 号 3 单元"}, std::tuple{"3", "13912345678", ""},
+          std::tuple{"5", "", "Riverside Road 8"}}) {
+        FakeMemberApi::Student *student = members.student(QString::fromLatin1(id));
+        student->mobile = QString::fromUtf8(mobile);
+        student->address = QString::fromUtf8(address);
+    }
+    // One student whose list summary lags its records (a lesson the list missed), and one
+    // bound to WeChat.
+    members.student(QStringLiteral("3"))->summaryProcess = 2;
+    members.student(QStringLiteral("1"))->bound = true;
+    const QDate today = QDate::currentDate();
+    // Their renewals, refunds and a gift, oldest first; each student's hours add up to its total.
+    struct DemoPayment {
+        const char *memberId;
+        int daysAgo;
+        double hours;
+        double price;
+        const char *remark;
+    };
+    const DemoPayment payments[] = {
+        {"1", 120, 15, 3000, "首次购买"}, {"3", 100, 12, 2400, ""},        {"4", 95, 10, 2000, ""},
+        {"5", 90, 10, 2000, ""},         {"2", 80, 8, 1600, ""},          {"2", 80, 2, 0, "赠送体验课"},
+        {"6", 60, 10, 1500, ""},         {"1", 45, 10, 2000, ""},         {"4", 30, -2, 400, "请假较多，退两节"},
+        {"5", 20, 6, 1200, "暑期加课"},   {"1", 10, -5, 1000, "转给妹妹上课"}, {"7", 40, 10, 1800, ""},
+        {"8", 15, 5, 1000, "试听后购买"}};
+    for (const DemoPayment &payment : payments) {
+        FakeMemberApi::Payment record;
+        record.memberId = QString::fromLatin1(payment.memberId);
+        record.createDate = QDateTime(today.addDays(-payment.daysAgo), QTime(10, 30))
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        record.lessonHour = payment.hours;
+        record.price = payment.price;
+        record.remark = QString::fromUtf8(payment.remark);
+        members.addPayment(record);
+    }
+    FakeMemberApi::Subscription monthly;
+    monthly.memberId = QStringLiteral("6");
+    monthly.startDate = today.addDays(-10);
+    monthly.endDate = today.addDays(20);
+    monthly.price = 1200;
+    monthly.limitType = 2;
+    monthly.limitCount = 2;
+    members.addSubscription(monthly);
+    // A quarter paused this week and a month that has ended, for the detail's other card looks.
+    FakeMemberApi::Subscription paused;
+    paused.memberId = QStringLiteral("3");
+    paused.periodType = 2;
+    paused.startDate = today.addDays(-40);
+    paused.endDate = paused.startDate.addMonths(3).addDays(-1).addDays(7);
+    paused.price = 3000;
+    paused.pauseStart = today.addDays(-2);
+    paused.resumeDate = today.addDays(5);
+    members.addSubscription(paused);
+    FakeMemberApi::Subscription ended;
+    ended.memberId = QStringLiteral("2");
+    ended.startDate = today.addDays(-40);
+    ended.endDate = ended.startDate.addMonths(1).addDays(-1);
+    ended.price = 800;
+    ended.limitType = 3;
+    ended.limitCount = 4;
+    members.addSubscription(ended);
+}
+
+// Lessons around the current week, so the timetable shows something on any day.
+void addDemoTimetable(FakeLessonApi &timetable)
+{
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    auto at = [&monday](int dayOffset, int hour, int minute = 0) {
+        return QDateTime(monday.addDays(dayOffset), QTime(hour, minute));
+    };
+    const QString main = timetable.defaultScheduleId();
+    // The students of the practice's demo list (ids "1" to "6").
+    auto student = [](const QString &id, const QString &name, QRgb color, bool signedIn = false) {
+        return FakeLessonApi::memberState(id, name, color, signedIn);
+    };
+    auto tagged = [](QJsonObject lesson, const QString &tags) {
+        lesson.insert(QStringLiteral("tags"), tags);
+        return lesson;
+    };
+    // Finished last Friday: both students signed in.
+    QJsonObject finished = FakeLessonApi::single(at(-3, 16), 60, QStringLiteral("王小明 李思琪 钢琴"));
+    finished.insert(QStringLiteral("states"), 1);
+    const QString done = timetable.addLesson(main, finished);
+    timetable.addMemberState(done, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, true));
+    timetable.addMemberState(done, student(QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, true));
+
+    const QString piano = timetable.addLesson(main, tagged(FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴")),
+                                                           QStringLiteral("安:#2563EB:#FFFFFF:,:#EA580C:#FFFFFF:fire")));
+    timetable.addMemberState(piano, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
+    const QString maths = timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
+    timetable.addMemberState(maths, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
+    timetable.addMemberState(maths, student(QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D));
+    // Today, three students: two on lesson hours, one on a plan.
+    const QString group = timetable.addLesson(
+        main, FakeLessonApi::single(QDateTime(today, QTime(10, 30)), 60, QStringLiteral("钢琴小组课")));
+    timetable.addMemberState(group, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
+    timetable.addMemberState(group, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
+    timetable.addMemberState(group, student(QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664));
+    timetable.addLesson(main, FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈静 书法")));
+    // A weekly series begun two weeks ago; this week's Tuesday moved to Thursday evening.
+    const QString speaking = timetable.addLesson(main, tagged(FakeLessonApi::series(
+        at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")),
+        QStringLiteral(":#7C3AED:#FFFFFF:mic")));
+    timetable.addMemberState(speaking, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
+    timetable.exclude(speaking, at(1, 18));
+    const QString moved = timetable.addLesson(
+        main, tagged(FakeLessonApi::changedOccurrence(speaking, at(3, 19), 60, QStringLiteral("英语口语")),
+                     QStringLiteral("调:#F0B355:#7A4E10:")));
+    timetable.addMemberState(moved, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
+
+    // 王小明's earlier weeks for his records: on leave once, once on his plan, and one to come.
+    const QString leave = timetable.addLesson(main, FakeLessonApi::single(at(-11, 9), 60, QStringLiteral("王小明 钢琴")));
+    QJsonObject onLeave = student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50);
+    onLeave.insert(QStringLiteral("reason"), QStringLiteral("请假"));
+    timetable.addMemberState(leave, onLeave);
+    const QString planned = timetable.addLesson(main, FakeLessonApi::single(at(-7, 9), 60, QStringLiteral("王小明 钢琴")));
+    QJsonObject onPlan = student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, true);
+    onPlan.insert(QStringLiteral("billingType"), 1);
+    timetable.addMemberState(planned, onPlan);
+    const QString next = timetable.addLesson(main, FakeLessonApi::single(at(7, 9), 60, QStringLiteral("王小明 钢琴")));
+    timetable.addMemberState(next, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
+
+    const QString weekend = timetable.addSchedule(QStringLiteral("周末班"), 0xFF10B981);
+    timetable.addLesson(weekend, FakeLessonApi::series(
+        at(-2, 10), 120, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=SA"), QStringLiteral("周末美术")));
+    timetable.addLesson(weekend, FakeLessonApi::single(at(6, 14), 60, QStringLiteral("周日试听")));
+
+    timetable.restTimes().append({{QStringLiteral("id"), QStringLiteral("rest-demo")},
+                                  {QStringLiteral("weekday"), 3},
+                                  {QStringLiteral("startMinute"), 12 * 60},
+                                  {QStringLiteral("endMinute"), 13 * 60}});
+    // Bookings from 08:00 to 21:00, two hours ahead at the least.
+    timetable.bookingSetting() = QJsonObject{{QStringLiteral("id"), QStringLiteral("booking-demo")},
+                                             {QStringLiteral("bookingEnabled"), 1},
+                                             {QStringLiteral("bookingMinAdvanceMinutes"), 120},
+                                             {QStringLiteral("scheduleStartMinute"), 8 * 60},
+                                             {QStringLiteral("scheduleEndMinute"), 21 * 60}};
+}
+
+// The note of last Friday's finished lesson: its texts, a rating and comment for the first
+// student, and a picture.
+void addDemoNote(FakeNoteApi &notes, const FakeLessonApi &timetable)
+{
+    for (const QJsonObject &lesson : timetable.lessonsIn(timetable.defaultScheduleId())) {
+        if (lesson.value(QStringLiteral("states")).toInt() != 1)
+            continue;
+        const QString id = lesson.value(QStringLiteral("id")).toString();
+        notes.setTexts(id, {{QStringLiteral("content"), QStringLiteral("复习C大调音阶，学习《小星星》变奏前两段，注意左右手的配合。")},
+                            {QStringLiteral("homework"), QStringLiteral("每天练习音阶10分钟，变奏第一段弹熟。")},
+                            {QStringLiteral("nextPlan"), QStringLiteral("变奏第三段，开始学习踏板。")},
+                            {QStringLiteral("privateMemo"), QStringLiteral("家长希望下月参加考级，注意进度。")}});
+        notes.setFeedback(id, {QStringLiteral("1"), 4, QStringLiteral("进步明显，节奏稳定")});
+        notes.addMedia(id, {{QStringLiteral("section"), QStringLiteral("content")},
+                            {QStringLiteral("mediaType"), 0},
+                            {QStringLiteral("auditStatus"), 1}});
+        return;
+    }
+}
+} // namespace
+
+void DemoPractice::fill(const Fakes &fakes)
+{
+    // Already signed in on a phone, so a sign-in here takes the second place.
+    fakes.devices.addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), QDateTime::currentMSecsSinceEpoch());
+    fakes.practice.data() = FakePracticeApi::datedDemo(QDate::currentDate());
+    addDemoTimetable(fakes.timetable);
+    // The assistant answers a question and proposes a lesson that confirming adds to the timetable.
+    fakes.assistant.addChatRule({.message = QStringLiteral("这周还有哪些课？"),
+                                 .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("answer")},
+                                                      {QStringLiteral("message"), QStringLiteral("这周还有 3 节课，最近一节在周六上午。")}}});
+    const QDateTime demoStart(QDate::currentDate().addDays(1), QTime(10, 0));
+    fakes.assistant.addChatRule(
+        {.pattern = QRegularExpression(QStringLiteral("安排|排课")),
+         .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("schedule_draft")},
+                              {QStringLiteral("message"), QStringLiteral("已为你生成课程草稿，请确认")},
+                              {QStringLiteral("scheduleDraft"),
+                               QJsonObject{{QStringLiteral("title"), QStringLiteral("钢琴课")},
+                                           {QStringLiteral("member"), FakeAiApi::member(QStringLiteral("1"), QStringLiteral("王小明"))},
+                                           {QStringLiteral("startTime"), demoStart.toMSecsSinceEpoch()},
+                                           {QStringLiteral("durationMinutes"), 60},
+                                           {QStringLiteral("lessonHour"), QStringLiteral("1")},
+                                           {QStringLiteral("expiresAt"), demoStart.toMSecsSinceEpoch()},
+                                           {QStringLiteral("canConfirm"), true}}}}});
+    addDemoHours(fakes.members);
+    addDemoNote(fakes.notes, fakes.timetable);
+    // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.
+    fakes.recruit.addDemo();
+    // The students' records and coming lessons, and the pending bookings.
+    fakes.studentLessons.addDemo();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+class FakeAccountApi;
+class FakeAiApi;
+class FakeDeviceApi;
+class FakeLessonApi;
+class FakeMemberApi;
+class FakeNoteApi;
+class FakePracticeApi;
+class FakeRecruitApi;
+class FakeStudentLessonApi;
+
+// The practice the demo number opens, around today's date.
+namespace DemoPractice {
+// The demo account's number; any other number opens a practice of its own.
+inline constexpr char mobile[] = "13812345678";
+
+struct Fakes {
+    FakeDeviceApi &devices;
+    FakePracticeApi &practice;
+    FakeLessonApi &timetable;
+    FakeAiApi &assistant;
+    FakeMemberApi &members;
+    FakeNoteApi &notes;
+    FakeRecruitApi &recruit;
+    FakeStudentLessonApi &studentLessons;
+};
+void fill(const Fakes &fakes);
+} // namespace DemoPractice

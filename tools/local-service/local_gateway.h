@@ -1,0 +1,38 @@
+#pragma once
+
+#include "test_service.h"
+
+#include <QAbstractHttpServer>
+#include <memory>
+#include <vector>
+
+class LocalPractice;
+
+// The local service's one address: it answers each request from the practice of the account
+// it belongs to, and only once that practice has stored what the request changed.
+class LocalGateway : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    explicit LocalGateway(QString folder, QObject *parent = nullptr);
+    ~LocalGateway() override;
+
+    // Opens the stored accounts (fresh: the demo practice alone, the stored ones dropped); false
+    // with the reason in *error when one cannot be opened. Reports of states kept aside go to
+    // *notes.
+    bool open(bool fresh, QString *error, QStringList *notes);
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool start(quint16 port);
+    QString baseUrl() const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    TestService::Reply answer(const TestService::Request &request);
+    LocalPractice &practiceFor(const TestService::Request &request);
+
+    QString m_folder;
+    quint16 m_port = 0;
+    std::vector<std::unique_ptr<LocalPractice>> m_practices;
+};

@@ -1,0 +1,88 @@
+#include "local_practice.h"
+
+#include "core/app/clock.h"
+#include "demo_practice.h"
+
+#include <QDateTime>
+
+LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile)
+    : m_store(folder)
+    , m_devices(m_service)
+    , m_sms(m_service, m_devices)
+    , m_config(m_service)
+    , m_account(m_service, m_devices)
+    , m_practice(m_service, m_devices)
+    , m_timetable(m_service, m_devices)
+    , m_assistant(m_service, m_devices, Clock::system(), &m_timetable, &m_practice)
+    , m_members(m_service, m_devices)
+    , m_notes(m_service, m_devices)
+    , m_recruit(m_service, m_devices)
+    , m_studentLessons(m_service, m_devices, m_timetable)
+{
+    // Its own port only serves the addresses of its files; the API goes through the gateway.
+    m_service.start(0);
+    // The assistant's entry on the timetable, an empty configuration and no newer build.
+    m_config.data().variants.append(FakeConfigApi::assignment(QStringLiteral("ai_schedule_entry"), QStringLiteral("variant_a")));
+    m_account.setMobileCheck(m_sms.mobileChangeCheck());
+    m_account.data().account = FakeAccountApi::demoAccount(m_account.avatarUrl());
+    if (kind == Kind::demo) {
+        DemoPractice::fill({m_devices, m_practice, m_timetable, m_assistant, m_members, m_notes, m_recruit, m_studentLessons});
+    } else {
+        m_devices.setTokenPrefix(QStringLiteral("u%1-").arg(accountId));
+        m_practice.data() = {};
+        m_account.data().account.insert(QStringLiteral("username"), QString());
+        m_account.data().account.insert(QStringLiteral("createDate"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    }
+    m_account.data().account.insert(QStringLiteral("id"), accountId);
+    m_account.data().account.insert(QStringLiteral("mobile"), mobile);
+    m_timetable.setMembers(&m_members);
+    m_practice.connectMembers(m_members);
+    m_recruit.setMembers(&m_members);
+}
+
+LocalPractice::~LocalPractice() = default;
+
+QString LocalPractice::accountId() const
+{
+    return m_account.data().account.value(u"id").toString();
+}
+
+QString LocalPractice::mobile() const
+{
+    return m_account.data().account.value(u"mobile").toString();
+}
+
+bool LocalPractice::ownsToken(const QString &token) const
+{
+    return m_devices.owns(token);
+}
+
+LocalStore::Fakes LocalPractice::fakes()
+{
+    return {m_devices, m_account, m_config, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons};
+}
+
+LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
+{
+    const LocalStore::Loaded loaded = fresh ? LocalStore::Loaded::nothing
+                                            : m_store.load(fakes(), m_service.baseUrl(), message);
+    if (loaded == LocalStore::Loaded::refused)
+        return loaded;
+    if (loaded != LocalStore::Loaded::restored)
+        m_store.dropMedia();
+    if (!m_store.save(fakes(), m_service.baseUrl())) {
+        *message = QStringLiteral("cannot write %1").arg(m_store.stateFile());
+        return LocalStore::Loaded::refused;
+    }
+    return loaded;
+}
+
+TestService::Reply LocalPractice::answer(const TestService::Request &request)
+{
+    TestService::Reply reply = m_service.answer(request);
+    if (m_store.save(fakes(), m_service.baseUrl()))
+        return reply;
+    // Acknowledged only once stored: what could not be kept is not kept in memory either.
+    m_store.undo(fakes());
+    return TestService::failure(500, QStringLiteral("保存失败，请稍后重试"));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "fake_account_api.h"
+#include "fake_ai_api.h"
+#include "fake_config_api.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
+#include "fake_member_api.h"
+#include "fake_note_api.h"
+#include "fake_practice_api.h"
+#include "fake_recruit_api.h"
+#include "fake_sms_api.h"
+#include "fake_student_lesson_api.h"
+#include "local_store.h"
+#include "test_service.h"
+
+#include <QString>
+
+// One account of the local service: its own test service (listening on a port of its own only
+// for the addresses of its files), the fakes holding its practice, and the store keeping them
+// in its folder. Requests reach it through the gateway's answer().
+class LocalPractice {
+public:
+    enum class Kind { demo, empty };
+    // An account with the demo practice or an empty one, for the mobile number; false from
+    // isListening() when its service could not listen.
+    LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile);
+    ~LocalPractice();
+
+    bool isListening() const { return m_service.port() != 0; }
+    QString accountId() const;
+    QString mobile() const;
+    // Whether the token (a session's, a legacy one or a pending sign-in's) is this account's.
+    bool ownsToken(const QString &token) const;
+
+    // Reads the stored state (fresh: the data it was built with replaces it); refused when a
+    // stored state can neither be read nor be moved aside, with the reason in *message.
+    LocalStore::Loaded open(bool fresh, QString *message);
+    LocalStore &store() { return m_store; }
+
+    // Answers the request and stores what it changed; a change that cannot be stored is undone
+    // and answered with an error.
+    TestService::Reply answer(const TestService::Request &request);
+
+private:
+    LocalStore::Fakes fakes();
+
+    TestService m_service;
+    LocalStore m_store;
+    FakeDeviceApi m_devices;
+    FakeSmsApi m_sms;
+    FakeConfigApi m_config;
+    FakeAccountApi m_account;
+    FakePracticeApi m_practice;
+    FakeLessonApi m_timetable;
+    FakeAiApi m_assistant;
+    FakeMemberApi m_members;
+    FakeNoteApi m_notes;
+    FakeRecruitApi m_recruit;
+    FakeStudentLessonApi m_studentLessons;
+};
