@@ -344,6 +344,15 @@ private Q_SLOTS:
         QCOMPARE(account.value(u"username").toString(), QStringLiteral("新昵称"));
         QCOMPARE(account.value(u"mobile").toString(), newMobile);
         QCOMPARE(await(download(account.value(u"avatar").toString())), avatar.file.bytes);
+        // The next picture, after the restart too, comes under an address of its own (not only
+        // another query: pictures are kept by address without it).
+        face.fill(Qt::darkRed);
+        avatar.file.bytes.clear();
+        faceBuffer.seek(0);
+        QVERIFY(face.save(&faceBuffer, "PNG"));
+        const QString nextAvatarUrl = await(MediaUploadClient().send(avatar)).value(u"avatarUrl").toString();
+        QVERIFY2(QUrl(nextAvatarUrl).path() != QUrl(avatarUrl).path(), qPrintable(nextAvatarUrl));
+        QCOMPARE(await(download(nextAvatarUrl)), avatar.file.bytes);
         QCOMPARE(recruitingCover(), QStringLiteral("not really a picture"));
         QCOMPARE(await(RecruitApiService::instance().loadActivities()).size(), 5);
 

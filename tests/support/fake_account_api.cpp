@@ -28,7 +28,8 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         if (QImage::fromData(picture).isNull())
             return TestService::failure(1, QStringLiteral("请上传图片"));
         data->uploadedAvatar = picture;
-        const QString address = avatarUrl(QStringLiteral("v=%1").arg(++data->avatarUploads + 1));
+        // A new address for each picture: the client keeps pictures by their address.
+        const QString address = m_service.baseUrl() + QStringLiteral("files/avatar-%1.png").arg(++data->avatarUploads);
         data->account.insert(QStringLiteral("avatar"), address);
         return TestService::envelope(QJsonObject{{QStringLiteral("avatarUrl"), address}});
     }), post);
@@ -68,6 +69,12 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         const QByteArray body = personalDataReply(data->account, request.header(QStringLiteral("token")));
         return TestService::raw(200, body, "application/json; charset=utf-8");
     }), post);
+    service.onPrefix(QStringLiteral("files/avatar-"), [data](const TestService::Request &request) {
+        ++data->avatarRequests;
+        if (request.path != QStringLiteral("files/avatar-%1.png").arg(data->avatarUploads) || data->uploadedAvatar.isEmpty())
+            return TestService::raw(404, "no such picture");
+        return TestService::raw(200, data->uploadedAvatar, "image/jpeg");
+    }, QStringLiteral("GET"));
     service.on(QStringLiteral("files/avatar.png"), [data](const TestService::Request &) {
         ++data->avatarRequests;
         if (!data->uploadedAvatar.isEmpty())

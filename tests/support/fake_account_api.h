@@ -15,7 +15,7 @@ class FakeDeviceApi;
 // (10020 for any other), and "files/avatar.png" serves its avatar picture. The account's own
 // changes: "cancel" (the token's account; a body naming another is refused),
 // "user/exportPersonalData", "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
-// under the avatar's address), "user/unbindWeChat", "user/changeMobile" (once a check for the
+// under a new address of its own, "files/avatar-<n>.png"), "user/unbindWeChat", "user/changeMobile" (once a check for the
 // SMS code is set) and "/logout", which revokes the session's token. "feedback/submit" keeps
 // each body and answers the flag of feedbackAccepted.
 class FakeAccountApi {
@@ -24,7 +24,7 @@ public:
         // The record as the server writes it; tests edit it between calls.
         QJsonObject account;
         int avatarRequests = 0;
-        // The last picture uploaded, as sent.
+        // The last picture uploaded, as sent, and how many were: its address's number.
         QByteArray uploadedAvatar;
         int avatarUploads = 0;
         bool wechatBound = true;

@@ -138,6 +138,7 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
             {QStringLiteral("devices"), fakes.devices.state()},
             {QStringLiteral("account"), fakes.account.data().account},
             {QStringLiteral("accountAvatar"), QString::fromLatin1(fakes.account.data().uploadedAvatar.toBase64())},
+            {QStringLiteral("accountAvatarUploads"), fakes.account.data().avatarUploads},
             {QStringLiteral("config"), QJsonObject{{QStringLiteral("variants"), config.variants},
                                                    {QStringLiteral("config"), config.config},
                                                    {QStringLiteral("version"), config.version}}},
@@ -219,6 +220,7 @@ void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
     fakes.devices.restore(stored.value(u"devices").toObject());
     fakes.account.data().account = stored.value(u"account").toObject();
     fakes.account.data().uploadedAvatar = QByteArray::fromBase64(stored.value(u"accountAvatar").toString().toLatin1());
+    fakes.account.data().avatarUploads = stored.value(u"accountAvatarUploads").toInt();
     const QJsonObject config = stored.value(u"config").toObject();
     fakes.config.data() = {config.value(u"variants").toArray(), config.value(u"config").toObject(),
                            config.value(u"version")};
