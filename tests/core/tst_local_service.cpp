@@ -232,6 +232,47 @@ bool writeState(const QString &folder, const QByteArray &content)
     QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
+
+// A call as another app would make it, with a token of its own: the reply's envelope.
+QCoro::Task<QJsonObject> callAs(QString token, QString path, QJsonObject body)
+{
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    QNetworkRequest request(QUrl(QString::fromUtf8(qgetenv("KESTROVA_API_BASE")) + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("token", token.toUtf8());
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, QJsonDocument(body).toJson()));
+    co_await reply.get();
+    co_return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+QJsonValue dataAs(const QString &token, const QString &path, const QJsonObject &body = {})
+{
+    return await(callAs(token, path, body)).value(u"data");
+}
+
+// Signs in with the number as another app would: its token, empty when refused.
+QString tokenFor(LocalServiceProcess &service, const QString &mobile)
+{
+    const QJsonValue sent = dataAs({}, QStringLiteral("verifyCode/sendCode"),
+                                   MobileEncryptionService::instance().signedCodeRequest(mobile, QDateTime::currentMSecsSinceEpoch()));
+    QJsonObject login = MobileEncryptionService::instance().encryptRequestFields(mobile).toJson();
+    login.insert(QStringLiteral("verifyCode"),
+                 service.waitFor(QStringLiteral("SMS code for %1\\*{4}%2: (\\d{6})").arg(mobile.left(3), mobile.right(4))));
+    login.insert(QStringLiteral("msgId"), sent.toObject().value(u"requestId").toString());
+    DeviceUtil::appendTo(login);
+    return dataAs({}, QStringLiteral("login"), login).toObject().value(u"token").toString();
+}
+
+// The names of the account's students, sorted.
+QStringList studentNamesAs(const QString &token)
+{
+    QStringList names;
+    for (const QJsonValue &student : dataAs(token, QStringLiteral("member/getMembersV2")).toArray())
+        names << student.toObject().value(u"name").toString();
+    names.sort();
+    return names;
+}
 } // namespace
 
 class TestLocalService : public QObject {
@@ -410,6 +451,39 @@ private Q_SLOTS:
         const QString added = addStudent(QStringLiteral("重启后"));
         QVERIFY(!added.isEmpty());
         QVERIFY2(added != deleted, qPrintable(added));
+    }
+
+    void eachNumberIsAnAccountOfItsOwn()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        // Two apps at once: the demo number and a new one.
+        const QString demo = tokenFor(service, QStringLiteral("13812345678"));
+        const QString other = tokenFor(service, QStringLiteral("13900001111"));
+        QVERIFY(!demo.isEmpty() && !other.isEmpty() && demo != other);
+        QVERIFY(studentNamesAs(demo).contains(QStringLiteral("王小明")));
+        QCOMPARE(studentNamesAs(other), QStringList());
+        const QJsonObject otherAccount = dataAs(other, QStringLiteral("userInfo")).toObject();
+        QCOMPARE(otherAccount.value(u"mobile").toString(), QStringLiteral("13900001111"));
+        QVERIFY(otherAccount.value(u"id").toString() != dataAs(demo, QStringLiteral("userInfo")).toObject().value(u"id").toString());
+
+        QVERIFY(!dataAs(other, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("新学员")}})
+                     .toObject().value(u"id").toString().isEmpty());
+        const QStringList demoStudents = studentNamesAs(demo);
+        QVERIFY(!demoStudents.contains(QStringLiteral("新学员")));
+        QCOMPARE(studentNamesAs(other), QStringList{QStringLiteral("新学员")});
+
+        // Both kept apart across a restart, their sessions too; the number signs in to its own
+        // account again.
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(studentNamesAs(other), QStringList{QStringLiteral("新学员")});
+        QCOMPARE(studentNamesAs(demo), demoStudents);
+        const QString again = tokenFor(service, QStringLiteral("13900001111"));
+        QCOMPARE(studentNamesAs(again), QStringList{QStringLiteral("新学员")});
+        // A token the service never gave is refused, whichever account it looks like.
+        QCOMPARE(await(callAs(QStringLiteral("u10002-device-token-99"), QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
     }
 
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()

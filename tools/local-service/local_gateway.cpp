@@ -3,9 +3,13 @@
 #include "demo_practice.h"
 #include "local_practice.h"
 
+#include <QDir>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QJsonObject>
 #include <QTcpSocket>
+#include <QTextStream>
+#include <algorithm>
 
 namespace {
 const QString demoAccountId = QStringLiteral("10001");
@@ -38,7 +42,64 @@ bool LocalGateway::open(bool fresh, QString *error, QStringList *notes)
     if (loaded == LocalStore::Loaded::broken)
         notes->append(message + QStringLiteral("; starting from the demo data"));
     m_practices.push_back(std::move(demo));
+
+    QDir accounts(accountsFolder());
+    if (fresh && !accounts.removeRecursively()) {
+        *error = QStringLiteral("cannot remove the accounts in %1").arg(accountsFolder());
+        return false;
+    }
+    QStringList ids = accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+    for (const QString &id : std::as_const(ids))
+        if (!openPractice(id, {}, notes, error))
+            return false;
     return true;
+}
+
+QString LocalGateway::accountsFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("accounts"));
+}
+
+LocalPractice *LocalGateway::openPractice(const QString &accountId, const QString &mobile, QStringList *notes,
+                                          QString *error)
+{
+    const QString folder = QDir(accountsFolder()).filePath(accountId);
+    auto practice = std::make_unique<LocalPractice>(LocalPractice::Kind::empty, folder, accountId, mobile);
+    if (!practice->isListening()) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 for the files of the account %1").arg(accountId);
+        return nullptr;
+    }
+    if (!practice->store().lock(error))
+        return nullptr;
+    QString message;
+    const LocalStore::Loaded loaded = practice->open(false, &message);
+    if (loaded == LocalStore::Loaded::refused) {
+        *error = message;
+        return nullptr;
+    }
+    if (loaded == LocalStore::Loaded::broken)
+        notes->append(message + QStringLiteral("; the account %1 starts empty, under no number").arg(accountId));
+    m_practices.push_back(std::move(practice));
+    return m_practices.back().get();
+}
+
+LocalPractice *LocalGateway::practiceOf(const QString &mobile, bool create)
+{
+    qint64 lastId = 0;
+    for (const auto &practice : m_practices) {
+        if (practice->mobile() == mobile)
+            return practice.get();
+        lastId = std::max(lastId, practice->accountId().toLongLong());
+    }
+    if (!create)
+        return nullptr;
+    QString error;
+    QStringList notes;
+    LocalPractice *practice = openPractice(QString::number(lastId + 1), mobile, &notes, &error);
+    if (!practice)
+        QTextStream(stderr) << error << Qt::endl;
+    return practice;
 }
 
 bool LocalGateway::start(quint16 port)
@@ -52,8 +113,25 @@ QString LocalGateway::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + TestService::basePath;
 }
 
-LocalPractice &LocalGateway::practiceFor(const TestService::Request &)
+LocalPractice &LocalGateway::practiceFor(const TestService::Request &request)
 {
+    const QJsonObject body = request.json().toObject();
+    // A sign-in goes to the account of its number, whatever token the client still sends; a
+    // code for a new number opens a new account.
+    const bool sendsCode = request.path == QLatin1String("verifyCode/sendCode")
+                           && body.value(u"scene").toString() != QLatin1String("changeMobile");
+    if (sendsCode || request.path == QLatin1String("login")) {
+        const QString mobile = QString::fromUtf8(FakeSmsApi::decryptMobile(body.value(u"mobileEncrypted").toString()));
+        if (!mobile.isEmpty())
+            if (LocalPractice *practice = practiceOf(mobile, sendsCode))
+                return *practice;
+    }
+    QString token = request.header(QStringLiteral("token"));
+    if (token.isEmpty())
+        token = body.value(u"pendingToken").toString();
+    for (const auto &practice : m_practices)
+        if (practice->ownsToken(token))
+            return *practice;
     return *m_practices.front();
 }
 

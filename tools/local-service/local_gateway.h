@@ -9,7 +9,9 @@
 class LocalPractice;
 
 // The local service's one address: it answers each request from the practice of the account
-// it belongs to, and only once that practice has stored what the request changed.
+// it belongs to, and only once that practice has stored what the request changed. Each mobile
+// number is an account: the demo number's practice is kept in the data folder itself, every
+// other one, empty at first, in "accounts/<account id>/".
 class LocalGateway : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -30,7 +32,14 @@ protected:
 
 private:
     TestService::Reply answer(const TestService::Request &request);
+    // The practice of the number a sign-in names, of the token a request carries, or else the
+    // demo one (which refuses a token it does not know).
     LocalPractice &practiceFor(const TestService::Request &request);
+    // The account of the number; a new, empty one when asked to and there is none.
+    LocalPractice *practiceOf(const QString &mobile, bool create);
+    // Opens an account's practice in its folder; null (with the reason in *error) when it cannot be.
+    LocalPractice *openPractice(const QString &accountId, const QString &mobile, QStringList *notes, QString *error);
+    QString accountsFolder() const;
 
     QString m_folder;
     quint16 m_port = 0;
