@@ -273,6 +273,18 @@ QStringList studentNamesAs(const QString &token)
     names.sort();
     return names;
 }
+
+// A call on the service's fault switches: their list after it.
+QCoro::Task<QJsonArray> faultsCall(QByteArray method, QString query)
+{
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    QUrl address(QString::fromUtf8(qgetenv("KESTROVA_API_BASE")));
+    address.setPath(QStringLiteral("/local-service/faults"));
+    address.setQuery(query);
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->sendCustomRequest(QNetworkRequest(address), method));
+    co_await reply.get();
+    co_return QJsonDocument::fromJson(reply->readAll()).object().value(u"data").toArray();
+}
 } // namespace
 
 class TestLocalService : public QObject {
@@ -484,6 +496,32 @@ private Q_SLOTS:
         QCOMPARE(studentNamesAs(again), QStringList{QStringLiteral("新学员")});
         // A token the service never gave is refused, whichever account it looks like.
         QCOMPARE(await(callAs(QStringLiteral("u10002-device-token-99"), QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
+    }
+
+    void faultsDelayThenApplyOrAnswerACode()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path(), {QStringLiteral("--fault"), QStringLiteral("path=userInfo&code=10020&times=1")}));
+        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        // From the command line: the session ended once, then the answer as usual.
+        QCOMPARE(await(callAs(token, QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
+        QCOMPARE(await(callAs(token, QStringLiteral("userInfo"), {})).value(u"code").toInt(), 0);
+
+        // Held back, then applied: meanwhile the list has no such student yet.
+        QCOMPARE(await(faultsCall("POST", QStringLiteral("path=member/addMemberV2&delayMs=3000"))).size(), 1);
+        QCoro::Task<QJsonObject> adding = callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("慢一点")}});
+        QVERIFY(!studentNamesAs(token).contains(QStringLiteral("慢一点")));
+        QCOMPARE(await(std::move(adding)).value(u"code").toInt(), 0);
+        QVERIFY(studentNamesAs(token).contains(QStringLiteral("慢一点")));
+
+        // An error code for one path, not applied; cleared, the path answers again.
+        QVERIFY(await(faultsCall("DELETE", {})).isEmpty());
+        await(faultsCall("POST", QStringLiteral("path=member/addMemberV2&code=500")));
+        QCOMPARE(await(callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 500);
+        QVERIFY(!studentNamesAs(token).contains(QStringLiteral("出错了")));
+        QVERIFY(await(faultsCall("DELETE", {})).isEmpty());
+        QCOMPARE(await(callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 0);
     }
 
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()

@@ -8,7 +8,9 @@
 #include <QHttpServerResponder>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -140,10 +142,45 @@ TestService::Reply LocalGateway::answer(const TestService::Request &request)
     return practiceFor(request).answer(request);
 }
 
+TestService::Reply LocalGateway::control(const TestService::Request &request)
+{
+    if (request.path != QLatin1String("local-service/faults"))
+        return TestService::failure(404, QStringLiteral("no such path: ") + request.path);
+    if (request.method == QLatin1String("POST")) {
+        QString error;
+        const std::optional<LocalFaults::Fault> fault = LocalFaults::parse(request.query.toString(), &error);
+        if (!fault)
+            return TestService::failure(400, error);
+        m_faults.add(*fault);
+    } else if (request.method == QLatin1String("DELETE")) {
+        m_faults.clear();
+    }
+    return TestService::envelope(m_faults.toJson());
+}
+
 bool LocalGateway::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
 {
-    QHttpServerResponder responder = makeResponder(httpRequest, socket);
-    TestService::write(responder, answer(TestService::requestOf(httpRequest)));
+    const TestService::Request request = TestService::requestOf(httpRequest);
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
+    if (httpRequest.url().path().startsWith(QLatin1String("/local-service/"))) {
+        TestService::write(*responder, control(request));
+        return true;
+    }
+    const std::optional<LocalFaults::Fault> fault = m_faults.take(request.path);
+    auto respond = [this, request, fault, responder, client = QPointer<QTcpSocket>(socket)] {
+        // Applied even when the client has given up waiting, as a server would.
+        const TestService::Reply reply = fault && fault->code != 0
+                                             ? TestService::failure(fault->code, fault->code == 10020
+                                                                                     ? QStringLiteral("登录已失效，请重新登录")
+                                                                                     : QStringLiteral("服务器繁忙，请稍后重试"))
+                                             : answer(request);
+        if (client)
+            TestService::write(*responder, reply);
+    };
+    if (fault && fault->delayMs > 0)
+        QTimer::singleShot(fault->delayMs, this, respond);
+    else
+        respond();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "local_faults.h"
 #include "test_service.h"
 
 #include <QAbstractHttpServer>
@@ -25,6 +26,7 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool start(quint16 port);
     QString baseUrl() const;
+    LocalFaults &faults() { return m_faults; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -32,6 +34,9 @@ protected:
 
 private:
     TestService::Reply answer(const TestService::Request &request);
+    // "/local-service/faults": GET lists the faults, POST adds the one its query describes,
+    // DELETE clears them.
+    TestService::Reply control(const TestService::Request &request);
     // The practice of the number a sign-in names, of the token a request carries, or else the
     // demo one (which refuses a token it does not know).
     LocalPractice &practiceFor(const TestService::Request &request);
@@ -44,4 +49,5 @@ private:
     QString m_folder;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<LocalPractice>> m_practices;
+    LocalFaults m_faults;
 };

@@ -21,11 +21,24 @@ int main(int argc, char *argv[])
                                   QStringLiteral("folder"), LocalStore::defaultFolder());
     QCommandLineOption freshOption(QStringLiteral("fresh"),
                                    QStringLiteral("Start from the demo data, replacing the stored state"));
-    parser.addOptions({portOption, dataOption, freshOption});
+    QCommandLineOption faultOption(QStringLiteral("fault"),
+                                   QStringLiteral("A fault to answer with, e.g. \"path=member/addMemberV2&delayMs=3000\" "
+                                                  "or \"path=userInfo&code=10020&times=1\" (repeatable; see the README)"),
+                                   QStringLiteral("query"));
+    parser.addOptions({portOption, dataOption, freshOption, faultOption});
     parser.process(app);
 
     QTextStream err(stderr);
     LocalGateway gateway(parser.value(dataOption));
+    for (const QString &query : parser.values(faultOption)) {
+        QString error;
+        const std::optional<LocalFaults::Fault> fault = LocalFaults::parse(query, &error);
+        if (!fault) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        gateway.faults().add(*fault);
+    }
     const bool fresh = parser.isSet(freshOption);
     QString error;
     QStringList notes;
