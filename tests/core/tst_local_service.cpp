@@ -524,6 +524,76 @@ private Q_SLOTS:
         QCOMPARE(await(callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 0);
     }
 
+    void figuresFollowTheLessons()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        const QDate today = QDate::currentDate();
+        const qint64 endOfToday = QDateTime(today.addDays(1), QTime(0, 0)).toMSecsSinceEpoch() - 1;
+        auto figures = [&token](qint64 from, qint64 to) {
+            return dataAs(token, QStringLiteral("statistics/getStatisticsDataV3"),
+                          {{QStringLiteral("startDatetime"), from}, {QStringLiteral("endDatetime"), to}}).toObject();
+        };
+        auto rowsOf = [](const QJsonObject &figures) { return figures.value(u"lessonMemberData").toArray(); };
+        const qint64 from = QDateTime(today.addDays(-89), QTime(0, 0)).toMSecsSinceEpoch();
+        const QJsonObject before = figures(from, endOfToday);
+        QVERIFY2(rowsOf(before).size() > 10, QJsonDocument(before).toJson().constData());
+
+        // Every row is a student of a finished lesson.
+        for (const QJsonValue &value : rowsOf(before)) {
+            const QJsonObject row = value.toObject();
+            const QJsonObject detail = dataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + row.value(u"lessonId").toString()).toObject();
+            QCOMPARE(detail.value(u"lesson").toObject().value(u"states").toInt(), 1);
+            QStringList students;
+            for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray())
+                students << state.toObject().value(u"memberId").toString();
+            QVERIFY2(students.contains(row.value(u"memberId").toString()), qPrintable(row.value(u"lessonId").toString()));
+        }
+        // Across a month's end: the two months' rows are those of both together.
+        const QDate first(today.year(), today.month(), 1);
+        const qint64 lastMonth = first.addMonths(-1).startOfDay().toMSecsSinceEpoch();
+        const qint64 thisMonth = first.startOfDay().toMSecsSinceEpoch();
+        QVERIFY(!rowsOf(figures(lastMonth, thisMonth - 1)).isEmpty());
+        QCOMPARE(rowsOf(figures(lastMonth, thisMonth - 1)).size() + rowsOf(figures(thisMonth, endOfToday)).size(),
+                 rowsOf(figures(lastMonth, endOfToday)).size());
+
+        // A lesson of 李思琪's finished: a row more, her hours used and their worth earned
+        // (1600 for 10 hours bought); deleted, every figure as before.
+        auto usedBy = [&token](const QString &memberId) {
+            return dataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), memberId}})
+                .toObject().value(u"process").toDouble();
+        };
+        const double used = usedBy(QStringLiteral("2"));
+        NewLessonEntity lesson;
+        lesson.startTime = QDateTime(today, QTime(0, 30));
+        lesson.endTime = lesson.startTime.addSecs(3600);
+        lesson.type = 1;
+        lesson.title = QStringLiteral("统计测试");
+        lesson.memberIds = QStringLiteral("2");
+        lesson.lessonHour = 1.5;
+        const QString lessonId = dataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
+        const QJsonObject state = dataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + lessonId)
+                                      .toObject().value(u"lessonMemberStateEntities").toArray().at(0).toObject();
+        const QJsonObject finish{{QStringLiteral("lessonId"), lessonId},
+                                 {QStringLiteral("lessonMemberList"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("id"), state.value(u"id")}, {QStringLiteral("state"), 1},
+                                                         {QStringLiteral("reduceHour"), 1.5}, {QStringLiteral("billingType"), 0}}}}};
+        QCOMPARE(await(callAs(token, QStringLiteral("lessonV3/finish"), finish)).value(u"code").toInt(), 0);
+        const QJsonObject after = figures(from, endOfToday);
+        QCOMPARE(rowsOf(after).size(), rowsOf(before).size() + 1);
+        auto earned = [](const QJsonObject &figures) {
+            return figures.value(u"paymentStatistics").toObject().value(u"consumeIncomeAmount").toDouble();
+        };
+        QCOMPARE(earned(after) - earned(before), 240.0);
+        QCOMPARE(usedBy(QStringLiteral("2")), used + 1.5);
+
+        QCOMPARE(await(callAs(token, QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), lessonId}})).value(u"code").toInt(), 0);
+        QCOMPARE(figures(from, endOfToday), before);
+        QCOMPARE(usedBy(QStringLiteral("2")), used);
+    }
+
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -134,12 +134,15 @@ public:
     // Gives the new plan's id.
     qint64 addSubscription(Subscription subscription);
     Subscription *subscription(qint64 id);
+    QList<Subscription> subscriptions() const { return m_subscriptions; }
 
     // Adds a record as the newest, without touching the student's figures; gives its id.
     qint64 addPayment(Payment payment);
     Payment *payment(qint64 id);
     // A student's records, newest first.
     QList<Payment> paymentsOf(const QString &memberId) const;
+    // Every student's, newest first.
+    QList<Payment> payments() const { return m_payments; }
 
     // The day "today" of the active-plan path, when the request names no lesson start.
     void setToday(const QDate &today) { m_today = today; }

@@ -12,6 +12,7 @@
 #include "fake_student_lesson_api.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -174,6 +175,44 @@ void addDemoTimetable(FakeLessonApi &timetable)
                                              {QStringLiteral("scheduleEndMinute"), 21 * 60}};
 }
 
+// Finished lessons of the weeks before, one student each, whose signed-in hours make up what
+// each student has used: the figures then follow from the lessons. Some were missed.
+void addDemoHistory(FakeLessonApi &timetable, FakeMemberApi &members)
+{
+    const QDate today = QDate::currentDate();
+    QHash<QString, double> signedHours;
+    for (const QJsonObject &lesson : timetable.lessonsIn(timetable.defaultScheduleId()))
+        if (lesson.value(u"states").toInt() == 1)
+            for (const QJsonObject &state : timetable.memberStates(lesson.value(u"id").toString()))
+                if (state.value(u"state").toBool() && state.value(u"billingType").toInt() == 0)
+                    signedHours[state.value(u"memberId").toString()] += state.value(u"reduceHour").toDouble();
+    const QStringList subjects{QStringLiteral("钢琴"), QStringLiteral("数学"), QStringLiteral("钢琴"), QStringLiteral("书法"),
+                               QStringLiteral("英语口语"), QStringLiteral("钢琴"), QStringLiteral("乐理"), QStringLiteral("英语")};
+    for (int index = 0; index < 8; ++index) {
+        const QString id = QString::number(index + 1);
+        const FakeMemberApi::Student *student = members.student(id);
+        if (!student)
+            continue;
+        double left = student->process - signedHours.value(id);
+        const QString title = student->name + QLatin1Char(' ') + subjects.at(index);
+        for (int week = 0; left > 0 || week % 4 == 3; ++week) {
+            const QDateTime start(today.addDays(-4 - 7 * week - index % 5), QTime(9 + index, 0));
+            QJsonObject lesson = FakeLessonApi::single(start, 60, title);
+            lesson.insert(QStringLiteral("states"), 1);
+            const QString lessonId = timetable.addLesson(timetable.defaultScheduleId(), lesson);
+            // Every fourth week on leave, the hours kept.
+            const bool missed = week % 4 == 3;
+            const double hours = missed ? 1.0 : std::min(left, week % 2 == 0 ? 1.5 : 1.0);
+            QJsonObject state = FakeLessonApi::memberState(id, student->name, student->color, !missed, hours);
+            if (missed)
+                state.insert(QStringLiteral("reason"), QStringLiteral("请假"));
+            timetable.addMemberState(lessonId, state);
+            if (!missed)
+                left -= hours;
+        }
+    }
+}
+
 // The note of last Friday's finished lesson: its texts, a rating and comment for the first
 // student, and a picture.
 void addDemoNote(FakeNoteApi &notes, const FakeLessonApi &timetable)
@@ -199,7 +238,9 @@ void DemoPractice::fill(const Fakes &fakes)
 {
     // Already signed in on a phone, so a sign-in here takes the second place.
     fakes.devices.addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), QDateTime::currentMSecsSinceEpoch());
-    fakes.practice.data() = FakePracticeApi::datedDemo(QDate::currentDate());
+    // Its students and pending bookings; the figures follow from the lessons and payments.
+    fakes.practice.data() = FakePracticeApi::demo();
+    fakes.practice.data().statistics = {};
     addDemoTimetable(fakes.timetable);
     // The assistant answers a question and proposes a lesson that confirming adds to the timetable.
     fakes.assistant.addChatRule({.message = QStringLiteral("这周还有哪些课？"),
@@ -219,6 +260,7 @@ void DemoPractice::fill(const Fakes &fakes)
                                            {QStringLiteral("expiresAt"), demoStart.toMSecsSinceEpoch()},
                                            {QStringLiteral("canConfirm"), true}}}}});
     addDemoHours(fakes.members);
+    addDemoHistory(fakes.timetable, fakes.members);
     addDemoNote(fakes.notes, fakes.timetable);
     // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.
     fakes.recruit.addDemo();

@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "demo_practice.h"
+#include "practice_figures.h"
 
 #include <QDateTime>
 
@@ -70,6 +71,7 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
         return loaded;
     if (loaded != LocalStore::Loaded::restored)
         m_store.dropMedia();
+    updateFigures();
     if (!m_store.save(fakes(), m_service.baseUrl())) {
         *message = QStringLiteral("cannot write %1").arg(m_store.stateFile());
         return LocalStore::Loaded::refused;
@@ -77,9 +79,15 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
     return loaded;
 }
 
+void LocalPractice::updateFigures()
+{
+    PracticeFigures::update(m_timetable, m_members, m_practice.data());
+}
+
 TestService::Reply LocalPractice::answer(const TestService::Request &request)
 {
     TestService::Reply reply = m_service.answer(request);
+    updateFigures();
     if (m_store.save(fakes(), m_service.baseUrl()))
         return reply;
     // Acknowledged only once stored: what could not be kept is not kept in memory either.

@@ -44,6 +44,7 @@ public:
 
 private:
     LocalStore::Fakes fakes();
+    void updateFigures();
 
     TestService m_service;
     LocalStore m_store;
