@@ -30,6 +30,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 using TestEnv::await;
+using namespace Qt::StringLiterals;
 
 namespace {
 // The tool as a child process on a data folder, listening on a free port.
@@ -592,6 +593,80 @@ private Q_SLOTS:
         QCOMPARE(await(callAs(token, QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), lessonId}})).value(u"code").toInt(), 0);
         QCOMPARE(figures(from, endOfToday), before);
         QCOMPARE(usedBy(QStringLiteral("2")), used);
+    }
+
+    void theAssistantDraftsWhatTheMessageSays_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("student"); // empty: a polite answer, no draft
+        QTest::addColumn<int>("daysAhead");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QString>("title"); // empty: not checked
+        const int dayOfWeek = QDate::currentDate().dayOfWeek();
+        QTest::newRow("tomorrow afternoon, numerals") << u"明天下午三点给王小明加一节钢琴课"_s << u"王小明"_s << 1 << QTime(15, 0) << u"钢琴课"_s;
+        // The coming Saturday: today's once 10:00 has passed, a week on.
+        const int saturday = (6 - dayOfWeek + 7) % 7;
+        QTest::newRow("the first suggestion") << u"给李思琪安排周六上午 10 点的课"_s << u"李思琪"_s
+                                             << (saturday == 0 && QTime::currentTime() >= QTime(10, 0) ? 7 : saturday)
+                                             << QTime(10, 0) << QString();
+        QTest::newRow("half past, evening") << u"后天晚上7点半张子涵上课"_s << u"张子涵"_s << 2 << QTime(19, 30) << QString();
+        QTest::newRow("a name with a space") << u"今天晚上八点给Emily Zhao加一节口语课"_s << u"Emily Zhao"_s << 0 << QTime(20, 0) << u"口语课"_s;
+        QTest::newRow("not a lesson") << u"帮我写一首诗"_s << QString() << 0 << QTime() << QString();
+    }
+    void theAssistantDraftsWhatTheMessageSays()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, student);
+        QFETCH(int, daysAhead);
+        QFETCH(QTime, start);
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject reply = dataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), message}}).toObject();
+        if (student.isEmpty()) {
+            QCOMPARE(reply.value(u"type").toString(), QStringLiteral("answer"));
+            QVERIFY2(reply.value(u"message").toString().startsWith(QStringLiteral("抱歉")), qPrintable(reply.value(u"message").toString()));
+            return;
+        }
+        QCOMPARE(reply.value(u"type").toString(), QStringLiteral("schedule_draft"));
+        const QJsonObject draft = reply.value(u"scheduleDraft").toObject();
+        QCOMPARE(draft.value(u"member").toObject().value(u"name").toString(), student);
+        const QDateTime when(QDate::currentDate().addDays(daysAhead), start);
+        QCOMPARE(draft.value(u"startTime").toString(), QString::number(when.toMSecsSinceEpoch()));
+        if (!title.isEmpty())
+            QCOMPARE(draft.value(u"title").toString(), title);
+        QVERIFY(draft.value(u"canConfirm").toBool());
+
+        // Confirmed, it is a lesson of the timetable with the student in it.
+        const QString draftId = draft.value(u"draftId").toString();
+        QVERIFY(!draftId.isEmpty());
+        const QJsonObject confirmed = dataAs(token, u"ai/v2/schedule-drafts/"_s + draftId + u"/confirm"_s,
+                                             {{QStringLiteral("version"), draft.value(u"version")}}).toObject();
+        QCOMPARE(confirmed.value(u"status").toString(), QStringLiteral("CONFIRMED"));
+        const QJsonObject detail = dataAs(token, u"lessonV3/detail?lessonId="_s + confirmed.value(u"lessonId").toString()).toObject();
+        QCOMPARE(detail.value(u"lesson").toObject().value(u"startTime").toInteger(), when.toMSecsSinceEpoch());
+        QCOMPARE(detail.value(u"lesson").toObject().value(u"title").toString(), draft.value(u"title").toString());
+        const QJsonArray states = detail.value(u"lessonMemberStateEntities").toArray();
+        QCOMPARE(states.size(), 1);
+        QCOMPARE(states.at(0).toObject().value(u"name").toString(), student);
+    }
+
+    void theAssistantAnswersFromThePractice()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject stat = dataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), QStringLiteral("1")}}).toObject();
+        const QString left = QString::number(stat.value(u"total").toDouble() - stat.value(u"process").toDouble());
+        const QJsonObject reply = dataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("王小明还剩多少课时？")}}).toObject();
+        QVERIFY2(reply.value(u"message").toString().startsWith(u"王小明还剩 "_s + left + u" 课时"_s), qPrintable(reply.value(u"message").toString()));
+        // A new account has no such student: asked whom it means.
+        const QString other = tokenFor(service, QStringLiteral("13900001111"));
+        const QJsonObject asked = dataAs(other, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("明天下午三点给王小明加一节钢琴课")}}).toObject();
+        QCOMPARE(asked.value(u"type").toString(), QStringLiteral("answer"));
     }
 
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()

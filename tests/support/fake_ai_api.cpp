@@ -125,6 +125,11 @@ TestService::Reply FakeAiApi::chat(const TestService::Request &request)
         remember(rule.reply);
         return TestService::envelope(rule.reply);
     }
+    if (m_understanding)
+        if (const std::optional<QJsonObject> reply = m_understanding(body)) {
+            remember(*reply);
+            return TestService::envelope(*reply);
+        }
     return TestService::envelope(QJsonObject{{QStringLiteral("type"), QStringLiteral("answer")},
                                              {QStringLiteral("message"), defaultAnswer}});
 }
@@ -244,9 +249,12 @@ TestService::Reply FakeAiApi::draftCall(const TestService::Request &request)
         for (const AiMemberV2 &member : AiScheduleDraftV2::fromJson(stored).members())
             memberIds.append(member.id());
         lesson.insert(QStringLiteral("memberIds"), memberIds.join(QLatin1Char(',')));
+        lesson.insert(QStringLiteral("lessonHour"), AiJson::text(stored.value(u"lessonHour")).toDouble());
+        if (const auto reminder = AiJson::intValue(stored.value(u"reminderMinutes")))
+            lesson.insert(QStringLiteral("reminderMinutes"), *reminder);
         const QString scheduleId = AiJson::nullableText(stored.value(u"scheduleId"))
                                        .value_or(m_lessons->defaultScheduleId());
-        lessonId = m_lessons->addLesson(scheduleId, lesson);
+        lessonId = m_lessons->addLessonFor(scheduleId, lesson, memberIds);
     }
     stored.insert(QStringLiteral("status"), QStringLiteral("CONFIRMED"));
     stored.insert(QStringLiteral("version"), version + 1);

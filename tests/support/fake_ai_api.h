@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -42,7 +43,16 @@ public:
               FakeLessonApi *lessons = nullptr, FakePracticeApi *practice = nullptr);
 
     void addChatRule(ChatRule rule) { m_rules.append(std::move(rule)); }
+    // Asked for the reply data when no rule fits the chat request's body; nothing gives the
+    // default answer.
+    using Understanding = std::function<std::optional<QJsonObject>(const QJsonObject &body)>;
+    void setUnderstanding(Understanding understanding) { m_understanding = std::move(understanding); }
     QString defaultAnswer = QStringLiteral("好的");
+    // The next number of the ids it gives, for a service that outlives its process.
+    int nextId() const { return m_nextId; }
+    void setNextId(int nextId) { m_nextId = nextId; }
+    // Recomputes "missingFields", "canConfirm" and "endTime" of a draft from its fields.
+    static void recompute(QJsonObject &draft);
 
     // A draft in the registry; "draftId", "version" (1) and "status" ("DRAFT") are filled
     // in when missing. Gives the id.
@@ -62,12 +72,12 @@ private:
     void remember(const QJsonObject &reply);
     bool lapsed(const QJsonObject &record) const;
     QJsonObject memberById(const QJsonObject &draft, const QString &id) const;
-    static void recompute(QJsonObject &draft);
 
     const Clock &m_clock;
     FakeLessonApi *m_lessons;
     FakePracticeApi *m_practice;
     QList<ChatRule> m_rules;
+    Understanding m_understanding;
     QHash<QString, QJsonObject> m_drafts;
     QHash<QString, QJsonObject> m_actions;
     QHash<QString, int> m_lapsedCodes;

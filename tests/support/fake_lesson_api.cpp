@@ -296,12 +296,17 @@ TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
         lesson.insert(QStringLiteral("memberIds"), ids.join(QLatin1Char(',')));
     }
     lesson.insert(QStringLiteral("userId"), userId);
+    return TestService::envelope(QJsonObject{{QStringLiteral("id"), addLessonFor(scheduleId, lesson, ids)}});
+}
+
+QString FakeLessonApi::addLessonFor(const QString &scheduleId, const QJsonObject &lesson, QStringList memberIds)
+{
     const QString id = addLesson(scheduleId, lesson);
-    ids.removeDuplicates();
-    ids.removeAll(QString());
-    for (const QString &memberId : std::as_const(ids))
+    memberIds.removeDuplicates();
+    memberIds.removeAll(QString());
+    for (const QString &memberId : std::as_const(memberIds))
         addMemberState(id, newState(memberId, lesson.value(u"lessonHour").toDouble(1.0)));
-    return TestService::envelope(QJsonObject{{QStringLiteral("id"), id}});
+    return id;
 }
 
 QJsonObject *FakeLessonApi::findLesson(const QString &id, QString *scheduleId)

@@ -84,6 +84,8 @@ public:
 
     // Adds a lesson (see the builders below) to a schedule and gives its id.
     QString addLesson(const QString &scheduleId, QJsonObject lesson);
+    // Adds it with the students, absent and deducting its lessonHour, as "lessonV3/addLesson" does.
+    QString addLessonFor(const QString &scheduleId, const QJsonObject &lesson, QStringList memberIds);
     // The stored lessons of a schedule, in the order they were added.
     QList<QJsonObject> lessonsIn(const QString &scheduleId) const { return m_lessons.value(scheduleId); }
     void exclude(const QString &seriesId, const QDateTime &start);

@@ -2,7 +2,6 @@
 // timetable around the current week, a lesson note and the assistant's sample answers.
 #include "demo_practice.h"
 
-#include "fake_ai_api.h"
 #include "fake_lesson_api.h"
 #include "fake_member_api.h"
 #include "fake_note_api.h"
@@ -14,7 +13,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace {
 // The demo students: the practice's ids "1" to "6" and two more, with hours that are plenty,
@@ -242,23 +240,6 @@ void DemoPractice::fill(const Fakes &fakes)
     fakes.practice.data() = FakePracticeApi::demo();
     fakes.practice.data().statistics = {};
     addDemoTimetable(fakes.timetable);
-    // The assistant answers a question and proposes a lesson that confirming adds to the timetable.
-    fakes.assistant.addChatRule({.message = QStringLiteral("这周还有哪些课？"),
-                                 .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("answer")},
-                                                      {QStringLiteral("message"), QStringLiteral("这周还有 3 节课，最近一节在周六上午。")}}});
-    const QDateTime demoStart(QDate::currentDate().addDays(1), QTime(10, 0));
-    fakes.assistant.addChatRule(
-        {.pattern = QRegularExpression(QStringLiteral("安排|排课")),
-         .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("schedule_draft")},
-                              {QStringLiteral("message"), QStringLiteral("已为你生成课程草稿，请确认")},
-                              {QStringLiteral("scheduleDraft"),
-                               QJsonObject{{QStringLiteral("title"), QStringLiteral("钢琴课")},
-                                           {QStringLiteral("member"), FakeAiApi::member(QStringLiteral("1"), QStringLiteral("王小明"))},
-                                           {QStringLiteral("startTime"), demoStart.toMSecsSinceEpoch()},
-                                           {QStringLiteral("durationMinutes"), 60},
-                                           {QStringLiteral("lessonHour"), QStringLiteral("1")},
-                                           {QStringLiteral("expiresAt"), demoStart.toMSecsSinceEpoch()},
-                                           {QStringLiteral("canConfirm"), true}}}}});
     addDemoHours(fakes.members);
     addDemoHistory(fakes.timetable, fakes.members);
     addDemoNote(fakes.notes, fakes.timetable);

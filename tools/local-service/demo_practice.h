@@ -1,7 +1,6 @@
 #pragma once
 
 class FakeAccountApi;
-class FakeAiApi;
 class FakeDeviceApi;
 class FakeLessonApi;
 class FakeMemberApi;
@@ -19,7 +18,6 @@ struct Fakes {
     FakeDeviceApi &devices;
     FakePracticeApi &practice;
     FakeLessonApi &timetable;
-    FakeAiApi &assistant;
     FakeMemberApi &members;
     FakeNoteApi &notes;
     FakeRecruitApi &recruit;

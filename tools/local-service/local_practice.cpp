@@ -16,6 +16,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     , m_timetable(m_service, m_devices)
     , m_assistant(m_service, m_devices, Clock::system(), &m_timetable, &m_practice)
     , m_members(m_service, m_devices)
+    , m_localAssistant(m_assistant, m_timetable, m_members)
     , m_notes(m_service, m_devices)
     , m_recruit(m_service, m_devices)
     , m_studentLessons(m_service, m_devices, m_timetable)
@@ -27,7 +28,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     m_account.setMobileCheck(m_sms.mobileChangeCheck());
     m_account.data().account = FakeAccountApi::demoAccount(m_account.avatarUrl());
     if (kind == Kind::demo) {
-        DemoPractice::fill({m_devices, m_practice, m_timetable, m_assistant, m_members, m_notes, m_recruit, m_studentLessons});
+        DemoPractice::fill({m_devices, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons});
     } else {
         m_devices.setTokenPrefix(QStringLiteral("u%1-").arg(accountId));
         m_practice.data() = {};
@@ -60,7 +61,7 @@ bool LocalPractice::ownsToken(const QString &token) const
 
 LocalStore::Fakes LocalPractice::fakes()
 {
-    return {m_devices, m_account, m_config, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons};
+    return {m_devices, m_account, m_config, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons, m_assistant};
 }
 
 LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)

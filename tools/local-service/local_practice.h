@@ -11,6 +11,7 @@
 #include "fake_recruit_api.h"
 #include "fake_sms_api.h"
 #include "fake_student_lesson_api.h"
+#include "local_assistant.h"
 #include "local_store.h"
 #include "test_service.h"
 
@@ -56,6 +57,7 @@ private:
     FakeLessonApi m_timetable;
     FakeAiApi m_assistant;
     FakeMemberApi m_members;
+    LocalAssistant m_localAssistant;
     FakeNoteApi m_notes;
     FakeRecruitApi m_recruit;
     FakeStudentLessonApi m_studentLessons;

@@ -1,6 +1,7 @@
 #include "local_store.h"
 
 #include "fake_account_api.h"
+#include "fake_ai_api.h"
 #include "fake_config_api.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
@@ -152,7 +153,9 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
             {QStringLiteral("members"), fakes.members.state()},
             {QStringLiteral("notes"), fakes.notes.state()},
             {QStringLiteral("recruit"), fakes.recruit.state()},
-            {QStringLiteral("studentLessons"), fakes.studentLessons.state()}};
+            {QStringLiteral("studentLessons"), fakes.studentLessons.state()},
+            // Drafts lapse with the process; their ids do not come again.
+            {QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}}}};
 }
 
 LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
@@ -237,6 +240,8 @@ void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
     // Kept from before the bookings were stored: their demo stays.
     if (stored.value(u"studentLessons").isObject())
         fakes.studentLessons.restore(stored.value(u"studentLessons").toObject());
+    if (stored.value(u"assistant").isObject())
+        fakes.assistant.setNextId(stored.value(u"assistant").toObject().value(u"nextId").toInt(1));
 }
 
 void LocalStore::undo(const Fakes &fakes)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class FakeAccountApi;
+class FakeAiApi;
 class FakeConfigApi;
 class FakeDeviceApi;
 class FakeLessonApi;
@@ -31,6 +32,7 @@ public:
         FakeNoteApi &notes;
         FakeRecruitApi &recruit;
         FakeStudentLessonApi &studentLessons;
+        FakeAiApi &assistant;
     };
 
     // The user's data folder of the service.

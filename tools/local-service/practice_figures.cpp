@@ -86,4 +86,6 @@ void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi
                                  {QStringLiteral("createTime"), plan.startDate.startOfDay().toMSecsSinceEpoch()},
                                  {QStringLiteral("usedTotal"), plan.uses.size()}});
     figures.subscriptions = plans;
+    // The assistant and the older list read the students from here.
+    figures.students = members.membersJson();
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class FakeAiApi;
+class FakeLessonApi;
+class FakeMemberApi;
+
+// The local service's assistant, reading a few plain rules off the tutor's message: a student's
+// name with a day (今天, 明天, 后天, 周N) and a time (上午, 下午, 晚上 and N点 or N点半) makes a
+// lesson draft to confirm; a student's remaining hours, this week's lessons and this month's
+// finished lessons are answered from the practice; anything else is politely declined.
+class LocalAssistant {
+public:
+    LocalAssistant(FakeAiApi &assistant, const FakeLessonApi &timetable, const FakeMemberApi &members);
+
+    // The reply data of a chat request's body, at the time now.
+    QJsonObject reply(const QJsonObject &body, const QDateTime &now) const;
+
+    // The start a message names (its day at 00:00 when it names no time); nothing when it names
+    // neither a day nor a time.
+    static std::optional<QDateTime> startIn(const QString &message, const QDateTime &now, bool *hasTime);
+
+private:
+    QJsonObject draftReply(const QString &message, const QList<QJsonObject> &students, const QDateTime &now) const;
+    QJsonObject remainingHours(const QJsonObject &student) const;
+    QJsonObject weekLessons(const QDateTime &now) const;
+    QJsonObject monthFinished(const QDateTime &now) const;
+    QString lastTitleOf(const QString &memberId) const;
+
+    FakeAiApi &m_assistant;
+    const FakeLessonApi &m_timetable;
+    const FakeMemberApi &m_members;
+};
