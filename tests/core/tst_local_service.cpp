@@ -487,6 +487,12 @@ private Q_SLOTS:
         QVERIFY(!demoStudents.contains(QStringLiteral("新学员")));
         QCOMPARE(studentNamesAs(other), QStringList{QStringLiteral("新学员")});
 
+        // Nor does one account take another's number.
+        QJsonObject change = MobileEncryptionService::instance().signedCodeRequest(QStringLiteral("13812345678"),
+                                                                                 QDateTime::currentMSecsSinceEpoch());
+        change.insert(QStringLiteral("scene"), QStringLiteral("changeMobile"));
+        QCOMPARE(await(callAs(other, QStringLiteral("verifyCode/sendCode"), change)).value(u"code").toInt(), 1);
+
         // Both kept apart across a restart, their sessions too; the number signs in to its own
         // account again.
         service.stop();

@@ -139,7 +139,18 @@ LocalPractice &LocalGateway::practiceFor(const TestService::Request &request)
 
 TestService::Reply LocalGateway::answer(const TestService::Request &request)
 {
-    return practiceFor(request).answer(request);
+    LocalPractice &practice = practiceFor(request);
+    // A number is one account's: another account cannot take it.
+    if (request.path == QLatin1String("user/changeMobile")
+        || (request.path == QLatin1String("verifyCode/sendCode")
+            && request.json().toObject().value(u"scene").toString() == QLatin1String("changeMobile"))) {
+        const QString mobile = QString::fromUtf8(
+            FakeSmsApi::decryptMobile(request.json().toObject().value(u"mobileEncrypted").toString()));
+        const LocalPractice *owner = mobile.isEmpty() ? nullptr : practiceOf(mobile, false);
+        if (owner && owner != &practice)
+            return TestService::failure(1, QStringLiteral("该手机号已被其他账号使用"));
+    }
+    return practice.answer(request);
 }
 
 TestService::Reply LocalGateway::control(const TestService::Request &request)
