@@ -659,6 +659,60 @@ private Q_SLOTS:
         QCOMPARE(states.at(0).toObject().value(u"name").toString(), student);
     }
 
+    void theAssistantMarksALessonDoneOrAStudentOnLeave()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        auto addToday = [&token](const QString &memberId, QTime at) {
+            NewLessonEntity lesson;
+            lesson.startTime = QDateTime(QDate::currentDate(), at);
+            lesson.endTime = lesson.startTime.addSecs(3600);
+            lesson.type = 1;
+            lesson.title = QStringLiteral("助手测试");
+            lesson.memberIds = memberId;
+            return dataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
+        };
+        auto usedBy = [&token](const QString &memberId) {
+            return dataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), memberId}})
+                .toObject().value(u"process").toDouble();
+        };
+        auto confirm = [&token](const QJsonObject &action) {
+            return dataAs(token, u"ai/v2/lesson-actions/"_s + action.value(u"actionId").toString() + u"/confirm"_s,
+                          {{QStringLiteral("version"), action.value(u"version")}}).toObject().value(u"status").toString();
+        };
+        auto stateIn = [&token](const QString &lessonId) {
+            const QJsonObject detail = dataAs(token, u"lessonV3/detail?lessonId="_s + lessonId).toObject();
+            const QJsonObject state = detail.value(u"lessonMemberStateEntities").toArray().at(0).toObject();
+            return QStringLiteral("%1 %2 %3").arg(detail.value(u"lesson").toObject().value(u"states").toInt())
+                .arg(state.value(u"state").toVariant().toInt()).arg(state.value(u"reason").toString());
+        };
+
+        // On leave, named: done, not signed in, the hours kept.
+        const QString leaveLesson = addToday(QStringLiteral("7"), QTime(23, 0));
+        const double usedBefore = usedBy(QStringLiteral("7"));
+        const QJsonObject leave = dataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("赵雨桐今天这节课请假了")}}).toObject();
+        QCOMPARE(leave.value(u"type").toString(), QStringLiteral("lesson_action"));
+        const QJsonObject leaveAction = leave.value(u"lessonAction").toObject();
+        QCOMPARE(leaveAction.value(u"lessonId").toString(), leaveLesson);
+        QCOMPARE(leaveAction.value(u"proposedReason").toString(), QStringLiteral("请假"));
+        QCOMPARE(confirm(leaveAction), QStringLiteral("CONFIRMED"));
+        QCOMPARE(stateIn(leaveLesson), QStringLiteral("1 0 请假"));
+        QCOMPARE(usedBy(QStringLiteral("7")), usedBefore);
+
+        // The suggestion for the lesson picked: done, signed in, its hour used.
+        const QString doneLesson = addToday(QStringLiteral("8"), QTime(23, 30));
+        const double oliverBefore = usedBy(QStringLiteral("8"));
+        const QJsonObject done = dataAs(token, QStringLiteral("ai/v2/chat"),
+                                        {{QStringLiteral("message"), QStringLiteral("把今天这节课标记为已完成")},
+                                         {QStringLiteral("selectedLessonId"), doneLesson}}).toObject();
+        QCOMPARE(done.value(u"type").toString(), QStringLiteral("lesson_action"));
+        QCOMPARE(confirm(done.value(u"lessonAction").toObject()), QStringLiteral("CONFIRMED"));
+        QCOMPARE(stateIn(doneLesson), QStringLiteral("1 1 "));
+        QCOMPARE(usedBy(QStringLiteral("8")), oliverBefore + 1);
+    }
+
     void theAssistantAnswersFromThePractice()
     {
         QTemporaryDir folder;

@@ -287,6 +287,9 @@ TestService::Reply FakeAiApi::actionCall(const TestService::Request &request)
     }
     if (lapsed(stored) || AiJson::intValue(request.json().toObject().value(u"version")) != version)
         return TestService::failure(m_lapsedCodes.value(id, 4305), QStringLiteral("操作已失效"));
+    if (m_actionApplier)
+        if (std::optional<TestService::Reply> refused = m_actionApplier(stored, request))
+            return *refused;
     stored.insert(QStringLiteral("status"), QStringLiteral("CONFIRMED"));
     stored.insert(QStringLiteral("canConfirm"), false);
     QJsonObject done = reply;

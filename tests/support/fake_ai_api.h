@@ -48,6 +48,11 @@ public:
     using Understanding = std::function<std::optional<QJsonObject>(const QJsonObject &body)>;
     void setUnderstanding(Understanding understanding) { m_understanding = std::move(understanding); }
     QString defaultAnswer = QStringLiteral("好的");
+    // Asked to carry out a lesson action being confirmed (the stored action, the confirm
+    // request); a reply given refuses the confirm with it.
+    using ActionApplier = std::function<std::optional<TestService::Reply>(const QJsonObject &action,
+                                                                          const TestService::Request &request)>;
+    void setActionApplier(ActionApplier applier) { m_actionApplier = std::move(applier); }
     // The next number of the ids it gives, for a service that outlives its process.
     int nextId() const { return m_nextId; }
     void setNextId(int nextId) { m_nextId = nextId; }
@@ -78,6 +83,7 @@ private:
     FakePracticeApi *m_practice;
     QList<ChatRule> m_rules;
     Understanding m_understanding;
+    ActionApplier m_actionApplier;
     QHash<QString, QJsonObject> m_drafts;
     QHash<QString, QJsonObject> m_actions;
     QHash<QString, int> m_lapsedCodes;

@@ -3,8 +3,10 @@
 #include "fake_ai_api.h"
 #include "fake_lesson_api.h"
 #include "fake_member_api.h"
+#include "test_service.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -81,13 +83,21 @@ QList<QDateTime> assistantStartsIn(const QJsonObject &lesson, const QList<qint64
 }
 } // namespace
 
-LocalAssistant::LocalAssistant(FakeAiApi &assistant, const FakeLessonApi &timetable, const FakeMemberApi &members)
-    : m_assistant(assistant)
+LocalAssistant::LocalAssistant(TestService &service, FakeAiApi &assistant, const FakeLessonApi &timetable,
+                               const FakeMemberApi &members)
+    : m_service(service)
+    , m_assistant(assistant)
     , m_timetable(timetable)
     , m_members(members)
 {
     assistant.setUnderstanding([this](const QJsonObject &body) {
         return std::optional<QJsonObject>(reply(body, QDateTime::currentDateTime()));
+    });
+    assistant.setActionApplier([this](const QJsonObject &action, const TestService::Request &request) {
+        std::optional<TestService::Reply> refused;
+        if (const std::optional<QJsonObject> failure = apply(action, request.header(QStringLiteral("token"))))
+            refused = TestService::failure(failure->value(u"code").toInt(), failure->value(u"msg").toString());
+        return refused;
     });
 }
 
@@ -159,9 +169,13 @@ QJsonObject LocalAssistant::reply(const QJsonObject &body, const QDateTime &now)
         return weekLessons(now);
     if (message.contains(QStringLiteral("这个月")) && message.contains(QStringLiteral("多少节")))
         return monthFinished(now);
-    if (message.contains(QStringLiteral("标记")) || message.contains(QStringLiteral("请假"))
-        || message.contains(QStringLiteral("取消")) || message.contains(QStringLiteral("改到")))
-        return assistantAnswer(QStringLiteral("抱歉，我暂时还不能修改已有的课程，请在课程详情里操作。"));
+    static const QRegularExpression completion(QStringLiteral("(标记|记为|设为|改成).{0,6}(已完成|完成)|(已经|已)?(上完|完成)了?$"));
+    static const QRegularExpression notOnLeave(QStringLiteral("(不要|别|不用|无需).{0,6}请假"));
+    const bool leave = message.contains(QStringLiteral("请假")) && !notOnLeave.match(message).hasMatch();
+    if (leave || completion.match(message).hasMatch())
+        return lessonAction(body, named, leave, now);
+    if (message.contains(QStringLiteral("取消")) || message.contains(QStringLiteral("改到")) || message.contains(QStringLiteral("调到")))
+        return assistantAnswer(QStringLiteral("抱歉，我暂时还不能取消或调整已有的课程，请在课程详情里操作。"));
     bool hasTime = false;
     const bool hasDay = startIn(message, now, &hasTime).has_value();
     if (scheduling.match(message).hasMatch() && (!named.isEmpty() || hasDay)) {
@@ -281,4 +295,105 @@ QString LocalAssistant::lastTitleOf(const QString &memberId) const
             }
         }
     return title;
+}
+
+QJsonObject LocalAssistant::lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, bool leave,
+                                         const QDateTime &now) const
+{
+    const QString message = body.value(u"message").toString();
+    const QString selected = body.value(u"selectedLessonId").toString();
+    bool hasTime = false;
+    const QDate day = startIn(message, now, &hasTime).value_or(now).date();
+    const QString studentId = named.isEmpty() ? QString() : named.first().value(u"id").toString();
+    // The lessons not yet finished of that day (or the one picked) with the student named.
+    QList<std::pair<QString, QJsonObject>> found; // schedule id, lesson
+    for (const QJsonObject &schedule : m_timetable.schedules())
+        for (const QJsonObject &lesson : m_timetable.lessonsIn(schedule.value(u"id").toString())) {
+            const QString id = lesson.value(u"id").toString();
+            const QList<QJsonObject> states = m_timetable.memberStates(id);
+            const bool hasStudent = studentId.isEmpty() ? !states.isEmpty()
+                                                        : std::any_of(states.begin(), states.end(), [&studentId](const QJsonObject &state) {
+                                                              return state.value(u"memberId").toString() == studentId;
+                                                          });
+            const bool onDay = QDateTime::fromMSecsSinceEpoch(lesson.value(u"startTime").toInteger()).date() == day;
+            if (assistantIsSeries(lesson) || lesson.value(u"states").toInt() != 0 || !hasStudent
+                || (selected.isEmpty() ? !onDay : id != selected))
+                continue;
+            found.append({schedule.value(u"id").toString(), lesson});
+        }
+    auto candidateOf = [](const QJsonObject &lesson) {
+        return QJsonObject{{QStringLiteral("lessonId"), lesson.value(u"id").toString()},
+                           {QStringLiteral("title"), lesson.value(u"title").toString()},
+                           {QStringLiteral("startTime"), QString::number(lesson.value(u"startTime").toInteger())},
+                           {QStringLiteral("endTime"), QString::number(lesson.value(u"endTime").toInteger())},
+                           {QStringLiteral("lessonState"), 0}};
+    };
+    if (found.isEmpty())
+        return assistantAnswer(QStringLiteral("没有找到还未完成的这节课，请在课程表里看看。"));
+    if (found.size() > 1) {
+        QJsonArray candidates;
+        for (const auto &[scheduleId, lesson] : std::as_const(found))
+            candidates.append(candidateOf(lesson));
+        return {{QStringLiteral("type"), QStringLiteral("lesson_candidates")},
+                {QStringLiteral("message"), QStringLiteral("是哪一节课？")},
+                {QStringLiteral("lessonCandidates"), candidates}};
+    }
+    const auto &[scheduleId, lesson] = found.first();
+    const QList<QJsonObject> states = m_timetable.memberStates(lesson.value(u"id").toString());
+    const QJsonObject *state = nullptr;
+    for (const QJsonObject &candidate : states)
+        if (studentId.isEmpty() ? states.size() == 1 : candidate.value(u"memberId").toString() == studentId)
+            state = &candidate;
+    // Done without a student named: every student of it attended.
+    if (!state && (leave || !studentId.isEmpty()))
+        return assistantAnswer(QStringLiteral("这节课有几位学员，请告诉我是哪一位，例如“王小明这节课请假了”。"));
+    QJsonObject action{{QStringLiteral("scheduleId"), scheduleId},
+                       {QStringLiteral("lessonId"), lesson.value(u"id").toString()},
+                       {QStringLiteral("title"), lesson.value(u"title").toString()},
+                       {QStringLiteral("startTime"), QString::number(lesson.value(u"startTime").toInteger())},
+                       {QStringLiteral("endTime"), QString::number(lesson.value(u"endTime").toInteger())},
+                       {QStringLiteral("expiresAt"), now.addDays(1).toUTC().toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("proposedLessonState"), 1},
+                       {QStringLiteral("proposedMemberState"), leave ? 0 : 1},
+                       {QStringLiteral("actionType"), QStringLiteral("COMPLETE")},
+                       {QStringLiteral("proposedReason"), leave ? QStringLiteral("请假") : QString()},
+                       {QStringLiteral("canConfirm"), true}};
+    const QString name = state ? state->value(u"name").toString() : QStringLiteral("学员全部");
+    if (state) {
+        action.insert(QStringLiteral("member"), FakeAiApi::member(state->value(u"memberId").toString(), name));
+        action.insert(QStringLiteral("currentMemberState"), state->value(u"state").toVariant().toBool() ? 1 : 0);
+    }
+    const QString actionId = m_assistant.addAction(action);
+    return {{QStringLiteral("type"), QStringLiteral("lesson_action")},
+            {QStringLiteral("message"), leave ? QStringLiteral("请确认：%1请假，这节课标记为已完成").arg(name)
+                                              : QStringLiteral("请确认：这节课标记为已完成，%1出勤").arg(name)},
+            {QStringLiteral("lessonAction"), *m_assistant.action(actionId)}};
+}
+
+std::optional<QJsonObject> LocalAssistant::apply(const QJsonObject &action, const QString &token)
+{
+    const QString lessonId = action.value(u"lessonId").toString();
+    const QString memberId = action.value(u"member").toObject().value(u"id").toString();
+    const bool attended = action.value(u"proposedMemberState").toInt() == 1;
+    // The others of the lesson keep their state.
+    QJsonArray list;
+    for (const QJsonObject &state : m_timetable.memberStates(lessonId)) {
+        const bool mine = memberId.isEmpty() || state.value(u"memberId").toString() == memberId;
+        list.append(QJsonObject{{QStringLiteral("id"), state.value(u"id")},
+                                {QStringLiteral("state"), (mine ? attended : state.value(u"state").toVariant().toBool()) ? 1 : 0},
+                                {QStringLiteral("reason"), mine ? action.value(u"proposedReason") : state.value(u"reason")},
+                                {QStringLiteral("reduceHour"), state.value(u"reduceHour")},
+                                {QStringLiteral("billingType"), state.value(u"billingType")},
+                                {QStringLiteral("subscriptionId"), state.value(u"subscriptionId")}});
+    }
+    TestService::Request finish;
+    finish.method = QStringLiteral("POST");
+    finish.path = QStringLiteral("lessonV3/finish");
+    finish.headers.insert(QStringLiteral("token"), token);
+    finish.body = QJsonDocument(QJsonObject{{QStringLiteral("lessonId"), lessonId}, {QStringLiteral("lessonMemberList"), list}})
+                      .toJson(QJsonDocument::Compact);
+    const QJsonObject reply = QJsonDocument::fromJson(m_service.answer(finish).body).object();
+    if (reply.value(u"code").toInt() == 0)
+        return std::nullopt;
+    return reply;
 }

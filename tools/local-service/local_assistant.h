@@ -8,14 +8,18 @@
 class FakeAiApi;
 class FakeLessonApi;
 class FakeMemberApi;
+class TestService;
 
 // The local service's assistant, reading a few plain rules off the tutor's message: a student's
 // name with a day (今天, 明天, 后天, 周N) and a time (上午, 下午, 晚上 and N点 or N点半) makes a
 // lesson draft to confirm; a student's remaining hours, this week's lessons and this month's
-// finished lessons are answered from the practice; anything else is politely declined.
+// finished lessons are answered from the practice; a lesson marked done, or a student on leave
+// in it, is an action to confirm; anything else is politely declined.
 class LocalAssistant {
 public:
-    LocalAssistant(FakeAiApi &assistant, const FakeLessonApi &timetable, const FakeMemberApi &members);
+    // Lesson actions are carried out through the service's own lesson paths.
+    LocalAssistant(TestService &service, FakeAiApi &assistant, const FakeLessonApi &timetable,
+                   const FakeMemberApi &members);
 
     // The reply data of a chat request's body, at the time now.
     QJsonObject reply(const QJsonObject &body, const QDateTime &now) const;
@@ -30,7 +34,12 @@ private:
     QJsonObject weekLessons(const QDateTime &now) const;
     QJsonObject monthFinished(const QDateTime &now) const;
     QString lastTitleOf(const QString &memberId) const;
+    QJsonObject lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, bool leave,
+                             const QDateTime &now) const;
+    // Finishes the action's lesson with its student in the proposed state.
+    std::optional<QJsonObject> apply(const QJsonObject &action, const QString &token);
 
+    TestService &m_service;
     FakeAiApi &m_assistant;
     const FakeLessonApi &m_timetable;
     const FakeMemberApi &m_members;

@@ -16,7 +16,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     , m_timetable(m_service, m_devices)
     , m_assistant(m_service, m_devices, Clock::system(), &m_timetable, &m_practice)
     , m_members(m_service, m_devices)
-    , m_localAssistant(m_assistant, m_timetable, m_members)
+    , m_localAssistant(m_service, m_assistant, m_timetable, m_members)
     , m_notes(m_service, m_devices)
     , m_recruit(m_service, m_devices)
     , m_studentLessons(m_service, m_devices, m_timetable)
