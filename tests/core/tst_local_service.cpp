@@ -185,7 +185,7 @@ QJsonObject storedState(const QString &folder)
 }
 
 // Signs in with the number's SMS code as the service printed it; false when refused.
-bool signIn(LocalServiceProcess &service, const QString &mobile)
+bool localServiceSignIn(LocalServiceProcess &service, const QString &mobile)
 {
     const std::optional<QJsonValue> sent = await(postJson(
         QStringLiteral("verifyCode/sendCode"),
@@ -201,7 +201,7 @@ bool signIn(LocalServiceProcess &service, const QString &mobile)
 }
 
 // The reply's code of a call: 0 when it succeeded.
-qint64 codeOf(const QString &path, const QJsonObject &body)
+qint64 localServiceCodeOf(const QString &path, const QJsonObject &body)
 {
     try {
         await(postJson(path, body));
@@ -212,7 +212,7 @@ qint64 codeOf(const QString &path, const QJsonObject &body)
 }
 
 // The ids of the account's students.
-QStringList studentIds()
+QStringList localServiceStudentIds()
 {
     QStringList ids;
     for (const QJsonValue &student : await(postJson(QStringLiteral("member/getMembersV2"), {})).value_or(QJsonValue()).toArray())
@@ -220,7 +220,7 @@ QStringList studentIds()
     return ids;
 }
 
-QString addStudent(const QString &name)
+QString localServiceAddStudent(const QString &name)
 {
     const std::optional<QJsonValue> added
         = await(postJson(QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), name}}));
@@ -228,14 +228,14 @@ QString addStudent(const QString &name)
 }
 
 // Writes the content as the stored state; false when it cannot.
-bool writeState(const QString &folder, const QByteArray &content)
+bool localServiceWriteState(const QString &folder, const QByteArray &content)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // A call as another app would make it, with a token of its own: the reply's envelope.
-QCoro::Task<QJsonObject> callAs(QString token, QString path, QJsonObject body)
+QCoro::Task<QJsonObject> localServiceCallAs(QString token, QString path, QJsonObject body)
 {
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     QNetworkRequest request(QUrl(QString::fromUtf8(qgetenv("KESTROVA_API_BASE")) + path));
@@ -247,36 +247,36 @@ QCoro::Task<QJsonObject> callAs(QString token, QString path, QJsonObject body)
     co_return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-QJsonValue dataAs(const QString &token, const QString &path, const QJsonObject &body = {})
+QJsonValue localServiceDataAs(const QString &token, const QString &path, const QJsonObject &body = {})
 {
-    return await(callAs(token, path, body)).value(u"data");
+    return await(localServiceCallAs(token, path, body)).value(u"data");
 }
 
 // Signs in with the number as another app would: its token, empty when refused.
-QString tokenFor(LocalServiceProcess &service, const QString &mobile)
+QString localServiceTokenFor(LocalServiceProcess &service, const QString &mobile)
 {
-    const QJsonValue sent = dataAs({}, QStringLiteral("verifyCode/sendCode"),
+    const QJsonValue sent = localServiceDataAs({}, QStringLiteral("verifyCode/sendCode"),
                                    MobileEncryptionService::instance().signedCodeRequest(mobile, QDateTime::currentMSecsSinceEpoch()));
     QJsonObject login = MobileEncryptionService::instance().encryptRequestFields(mobile).toJson();
     login.insert(QStringLiteral("verifyCode"),
                  service.waitFor(QStringLiteral("SMS code for %1\\*{4}%2: (\\d{6})").arg(mobile.left(3), mobile.right(4))));
     login.insert(QStringLiteral("msgId"), sent.toObject().value(u"requestId").toString());
     DeviceUtil::appendTo(login);
-    return dataAs({}, QStringLiteral("login"), login).toObject().value(u"token").toString();
+    return localServiceDataAs({}, QStringLiteral("login"), login).toObject().value(u"token").toString();
 }
 
 // The names of the account's students, sorted.
-QStringList studentNamesAs(const QString &token)
+QStringList localServiceStudentNames(const QString &token)
 {
     QStringList names;
-    for (const QJsonValue &student : dataAs(token, QStringLiteral("member/getMembersV2")).toArray())
+    for (const QJsonValue &student : localServiceDataAs(token, QStringLiteral("member/getMembersV2")).toArray())
         names << student.toObject().value(u"name").toString();
     names.sort();
     return names;
 }
 
 // A call on the service's fault switches: their list after it.
-QCoro::Task<QJsonArray> faultsCall(QByteArray method, QString query)
+QCoro::Task<QJsonArray> localServiceFaults(QByteArray method, QString query)
 {
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     QUrl address(QString::fromUtf8(qgetenv("KESTROVA_API_BASE")));
@@ -303,7 +303,7 @@ private Q_SLOTS:
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
 
-        QVERIFY(signIn(service, QStringLiteral("13812345678")));
+        QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
 
         const QString single = addLesson(QStringLiteral("重启测试钢琴"), QStringLiteral("2"));
         const QString series = addLesson(QStringLiteral("重启测试口语"), QStringLiteral("3,5"), QStringLiteral("FREQ=WEEKLY;INTERVAL=1"));
@@ -433,21 +433,21 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        QVERIFY(signIn(service, QStringLiteral("13812345678")));
-        const QStringList before = studentIds();
+        QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
+        const QStringList before = localServiceStudentIds();
         QVERIFY(!before.isEmpty());
         // A folder where the state file goes: nothing can replace it.
         const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
         QVERIFY(QFile::remove(stateFile) && QDir().mkdir(stateFile));
-        QCOMPARE(codeOf(QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("存不下")}}), 500);
-        QCOMPARE(studentIds(), before);
+        QCOMPARE(localServiceCodeOf(QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("存不下")}}), 500);
+        QCOMPARE(localServiceStudentIds(), before);
 
         QVERIFY(QDir().rmdir(stateFile));
-        const QString kept = addStudent(QStringLiteral("存得下"));
+        const QString kept = localServiceAddStudent(QStringLiteral("存得下"));
         QVERIFY(!kept.isEmpty());
         service.stop();
         QVERIFY(service.start(folder.path()));
-        QCOMPARE(studentIds(), before + QStringList{kept});
+        QCOMPARE(localServiceStudentIds(), before + QStringList{kept});
     }
 
     void idsAreNotReusedAfterADeleteAndARestart()
@@ -455,13 +455,13 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        QVERIFY(signIn(service, QStringLiteral("13812345678")));
-        const QString deleted = addStudent(QStringLiteral("删除后"));
+        QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
+        const QString deleted = localServiceAddStudent(QStringLiteral("删除后"));
         QVERIFY(!deleted.isEmpty());
-        QCOMPARE(codeOf(QStringLiteral("member/deleteMemberById"), {{QStringLiteral("memberId"), deleted}}), 0);
+        QCOMPARE(localServiceCodeOf(QStringLiteral("member/deleteMemberById"), {{QStringLiteral("memberId"), deleted}}), 0);
         service.stop();
         QVERIFY(service.start(folder.path()));
-        const QString added = addStudent(QStringLiteral("重启后"));
+        const QString added = localServiceAddStudent(QStringLiteral("重启后"));
         QVERIFY(!added.isEmpty());
         QVERIFY2(added != deleted, qPrintable(added));
     }
@@ -472,37 +472,37 @@ private Q_SLOTS:
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
         // Two apps at once: the demo number and a new one.
-        const QString demo = tokenFor(service, QStringLiteral("13812345678"));
-        const QString other = tokenFor(service, QStringLiteral("13900001111"));
+        const QString demo = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QString other = localServiceTokenFor(service, QStringLiteral("13900001111"));
         QVERIFY(!demo.isEmpty() && !other.isEmpty() && demo != other);
-        QVERIFY(studentNamesAs(demo).contains(QStringLiteral("王小明")));
-        QCOMPARE(studentNamesAs(other), QStringList());
-        const QJsonObject otherAccount = dataAs(other, QStringLiteral("userInfo")).toObject();
+        QVERIFY(localServiceStudentNames(demo).contains(QStringLiteral("王小明")));
+        QCOMPARE(localServiceStudentNames(other), QStringList());
+        const QJsonObject otherAccount = localServiceDataAs(other, QStringLiteral("userInfo")).toObject();
         QCOMPARE(otherAccount.value(u"mobile").toString(), QStringLiteral("13900001111"));
-        QVERIFY(otherAccount.value(u"id").toString() != dataAs(demo, QStringLiteral("userInfo")).toObject().value(u"id").toString());
+        QVERIFY(otherAccount.value(u"id").toString() != localServiceDataAs(demo, QStringLiteral("userInfo")).toObject().value(u"id").toString());
 
-        QVERIFY(!dataAs(other, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("新学员")}})
+        QVERIFY(!localServiceDataAs(other, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("新学员")}})
                      .toObject().value(u"id").toString().isEmpty());
-        const QStringList demoStudents = studentNamesAs(demo);
+        const QStringList demoStudents = localServiceStudentNames(demo);
         QVERIFY(!demoStudents.contains(QStringLiteral("新学员")));
-        QCOMPARE(studentNamesAs(other), QStringList{QStringLiteral("新学员")});
+        QCOMPARE(localServiceStudentNames(other), QStringList{QStringLiteral("新学员")});
 
         // Nor does one account take another's number.
         QJsonObject change = MobileEncryptionService::instance().signedCodeRequest(QStringLiteral("13812345678"),
                                                                                  QDateTime::currentMSecsSinceEpoch());
         change.insert(QStringLiteral("scene"), QStringLiteral("changeMobile"));
-        QCOMPARE(await(callAs(other, QStringLiteral("verifyCode/sendCode"), change)).value(u"code").toInt(), 1);
+        QCOMPARE(await(localServiceCallAs(other, QStringLiteral("verifyCode/sendCode"), change)).value(u"code").toInt(), 1);
 
         // Both kept apart across a restart, their sessions too; the number signs in to its own
         // account again.
         service.stop();
         QVERIFY(service.start(folder.path()));
-        QCOMPARE(studentNamesAs(other), QStringList{QStringLiteral("新学员")});
-        QCOMPARE(studentNamesAs(demo), demoStudents);
-        const QString again = tokenFor(service, QStringLiteral("13900001111"));
-        QCOMPARE(studentNamesAs(again), QStringList{QStringLiteral("新学员")});
+        QCOMPARE(localServiceStudentNames(other), QStringList{QStringLiteral("新学员")});
+        QCOMPARE(localServiceStudentNames(demo), demoStudents);
+        const QString again = localServiceTokenFor(service, QStringLiteral("13900001111"));
+        QCOMPARE(localServiceStudentNames(again), QStringList{QStringLiteral("新学员")});
         // A token the service never gave is refused, whichever account it looks like.
-        QCOMPARE(await(callAs(QStringLiteral("u10002-device-token-99"), QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
+        QCOMPARE(await(localServiceCallAs(QStringLiteral("u10002-device-token-99"), QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
     }
 
     void faultsDelayThenApplyOrAnswerACode()
@@ -510,25 +510,25 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path(), {QStringLiteral("--fault"), QStringLiteral("path=userInfo&code=10020&times=1")}));
-        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
         // From the command line: the session ended once, then the answer as usual.
-        QCOMPARE(await(callAs(token, QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
-        QCOMPARE(await(callAs(token, QStringLiteral("userInfo"), {})).value(u"code").toInt(), 0);
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("userInfo"), {})).value(u"code").toInt(), 10020);
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("userInfo"), {})).value(u"code").toInt(), 0);
 
         // Held back, then applied: meanwhile the list has no such student yet.
-        QCOMPARE(await(faultsCall("POST", QStringLiteral("path=member/addMemberV2&delayMs=3000"))).size(), 1);
-        QCoro::Task<QJsonObject> adding = callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("慢一点")}});
-        QVERIFY(!studentNamesAs(token).contains(QStringLiteral("慢一点")));
+        QCOMPARE(await(localServiceFaults("POST", QStringLiteral("path=member/addMemberV2&delayMs=3000"))).size(), 1);
+        QCoro::Task<QJsonObject> adding = localServiceCallAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("慢一点")}});
+        QVERIFY(!localServiceStudentNames(token).contains(QStringLiteral("慢一点")));
         QCOMPARE(await(std::move(adding)).value(u"code").toInt(), 0);
-        QVERIFY(studentNamesAs(token).contains(QStringLiteral("慢一点")));
+        QVERIFY(localServiceStudentNames(token).contains(QStringLiteral("慢一点")));
 
         // An error code for one path, not applied; cleared, the path answers again.
-        QVERIFY(await(faultsCall("DELETE", {})).isEmpty());
-        await(faultsCall("POST", QStringLiteral("path=member/addMemberV2&code=500")));
-        QCOMPARE(await(callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 500);
-        QVERIFY(!studentNamesAs(token).contains(QStringLiteral("出错了")));
-        QVERIFY(await(faultsCall("DELETE", {})).isEmpty());
-        QCOMPARE(await(callAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 0);
+        QVERIFY(await(localServiceFaults("DELETE", {})).isEmpty());
+        await(localServiceFaults("POST", QStringLiteral("path=member/addMemberV2&code=500")));
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 500);
+        QVERIFY(!localServiceStudentNames(token).contains(QStringLiteral("出错了")));
+        QVERIFY(await(localServiceFaults("DELETE", {})).isEmpty());
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 0);
     }
 
     void figuresFollowTheLessons()
@@ -536,11 +536,11 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
         const QDate today = QDate::currentDate();
         const qint64 endOfToday = QDateTime(today.addDays(1), QTime(0, 0)).toMSecsSinceEpoch() - 1;
         auto figures = [&token](qint64 from, qint64 to) {
-            return dataAs(token, QStringLiteral("statistics/getStatisticsDataV3"),
+            return localServiceDataAs(token, QStringLiteral("statistics/getStatisticsDataV3"),
                           {{QStringLiteral("startDatetime"), from}, {QStringLiteral("endDatetime"), to}}).toObject();
         };
         auto rowsOf = [](const QJsonObject &figures) { return figures.value(u"lessonMemberData").toArray(); };
@@ -551,7 +551,7 @@ private Q_SLOTS:
         // Every row is a student of a finished lesson.
         for (const QJsonValue &value : rowsOf(before)) {
             const QJsonObject row = value.toObject();
-            const QJsonObject detail = dataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + row.value(u"lessonId").toString()).toObject();
+            const QJsonObject detail = localServiceDataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + row.value(u"lessonId").toString()).toObject();
             QCOMPARE(detail.value(u"lesson").toObject().value(u"states").toInt(), 1);
             QStringList students;
             for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray())
@@ -569,7 +569,7 @@ private Q_SLOTS:
         // A lesson of 李思琪's finished: a row more, her hours used and their worth earned
         // (1600 for 10 hours bought); deleted, every figure as before.
         auto usedBy = [&token](const QString &memberId) {
-            return dataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), memberId}})
+            return localServiceDataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), memberId}})
                 .toObject().value(u"process").toDouble();
         };
         const double used = usedBy(QStringLiteral("2"));
@@ -580,14 +580,14 @@ private Q_SLOTS:
         lesson.title = QStringLiteral("统计测试");
         lesson.memberIds = QStringLiteral("2");
         lesson.lessonHour = 1.5;
-        const QString lessonId = dataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
-        const QJsonObject state = dataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + lessonId)
+        const QString lessonId = localServiceDataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
+        const QJsonObject state = localServiceDataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + lessonId)
                                       .toObject().value(u"lessonMemberStateEntities").toArray().at(0).toObject();
         const QJsonObject finish{{QStringLiteral("lessonId"), lessonId},
                                  {QStringLiteral("lessonMemberList"),
                                   QJsonArray{QJsonObject{{QStringLiteral("id"), state.value(u"id")}, {QStringLiteral("state"), 1},
                                                          {QStringLiteral("reduceHour"), 1.5}, {QStringLiteral("billingType"), 0}}}}};
-        QCOMPARE(await(callAs(token, QStringLiteral("lessonV3/finish"), finish)).value(u"code").toInt(), 0);
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("lessonV3/finish"), finish)).value(u"code").toInt(), 0);
         const QJsonObject after = figures(from, endOfToday);
         QCOMPARE(rowsOf(after).size(), rowsOf(before).size() + 1);
         auto earned = [](const QJsonObject &figures) {
@@ -596,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(earned(after) - earned(before), 240.0);
         QCOMPARE(usedBy(QStringLiteral("2")), used + 1.5);
 
-        QCOMPARE(await(callAs(token, QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), lessonId}})).value(u"code").toInt(), 0);
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), lessonId}})).value(u"code").toInt(), 0);
         QCOMPARE(figures(from, endOfToday), before);
         QCOMPARE(usedBy(QStringLiteral("2")), used);
     }
@@ -629,8 +629,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        const QString token = tokenFor(service, QStringLiteral("13812345678"));
-        const QJsonObject reply = dataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), message}}).toObject();
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject reply = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), message}}).toObject();
         if (student.isEmpty()) {
             QCOMPARE(reply.value(u"type").toString(), QStringLiteral("answer"));
             QVERIFY2(reply.value(u"message").toString().startsWith(QStringLiteral("抱歉")), qPrintable(reply.value(u"message").toString()));
@@ -648,10 +648,10 @@ private Q_SLOTS:
         // Confirmed, it is a lesson of the timetable with the student in it.
         const QString draftId = draft.value(u"draftId").toString();
         QVERIFY(!draftId.isEmpty());
-        const QJsonObject confirmed = dataAs(token, u"ai/v2/schedule-drafts/"_s + draftId + u"/confirm"_s,
+        const QJsonObject confirmed = localServiceDataAs(token, u"ai/v2/schedule-drafts/"_s + draftId + u"/confirm"_s,
                                              {{QStringLiteral("version"), draft.value(u"version")}}).toObject();
         QCOMPARE(confirmed.value(u"status").toString(), QStringLiteral("CONFIRMED"));
-        const QJsonObject detail = dataAs(token, u"lessonV3/detail?lessonId="_s + confirmed.value(u"lessonId").toString()).toObject();
+        const QJsonObject detail = localServiceDataAs(token, u"lessonV3/detail?lessonId="_s + confirmed.value(u"lessonId").toString()).toObject();
         QCOMPARE(detail.value(u"lesson").toObject().value(u"startTime").toInteger(), when.toMSecsSinceEpoch());
         QCOMPARE(detail.value(u"lesson").toObject().value(u"title").toString(), draft.value(u"title").toString());
         const QJsonArray states = detail.value(u"lessonMemberStateEntities").toArray();
@@ -664,7 +664,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        const QString token = tokenFor(service, QStringLiteral("13812345678"));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
         auto addToday = [&token](const QString &memberId, QTime at) {
             NewLessonEntity lesson;
             lesson.startTime = QDateTime(QDate::currentDate(), at);
@@ -672,18 +672,18 @@ private Q_SLOTS:
             lesson.type = 1;
             lesson.title = QStringLiteral("助手测试");
             lesson.memberIds = memberId;
-            return dataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
+            return localServiceDataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
         };
         auto usedBy = [&token](const QString &memberId) {
-            return dataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), memberId}})
+            return localServiceDataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), memberId}})
                 .toObject().value(u"process").toDouble();
         };
         auto confirm = [&token](const QJsonObject &action) {
-            return dataAs(token, u"ai/v2/lesson-actions/"_s + action.value(u"actionId").toString() + u"/confirm"_s,
+            return localServiceDataAs(token, u"ai/v2/lesson-actions/"_s + action.value(u"actionId").toString() + u"/confirm"_s,
                           {{QStringLiteral("version"), action.value(u"version")}}).toObject().value(u"status").toString();
         };
         auto stateIn = [&token](const QString &lessonId) {
-            const QJsonObject detail = dataAs(token, u"lessonV3/detail?lessonId="_s + lessonId).toObject();
+            const QJsonObject detail = localServiceDataAs(token, u"lessonV3/detail?lessonId="_s + lessonId).toObject();
             const QJsonObject state = detail.value(u"lessonMemberStateEntities").toArray().at(0).toObject();
             return QStringLiteral("%1 %2 %3").arg(detail.value(u"lesson").toObject().value(u"states").toInt())
                 .arg(state.value(u"state").toVariant().toInt()).arg(state.value(u"reason").toString());
@@ -692,7 +692,7 @@ private Q_SLOTS:
         // On leave, named: done, not signed in, the hours kept.
         const QString leaveLesson = addToday(QStringLiteral("7"), QTime(23, 0));
         const double usedBefore = usedBy(QStringLiteral("7"));
-        const QJsonObject leave = dataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("赵雨桐今天这节课请假了")}}).toObject();
+        const QJsonObject leave = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("赵雨桐今天这节课请假了")}}).toObject();
         QCOMPARE(leave.value(u"type").toString(), QStringLiteral("lesson_action"));
         const QJsonObject leaveAction = leave.value(u"lessonAction").toObject();
         QCOMPARE(leaveAction.value(u"lessonId").toString(), leaveLesson);
@@ -704,7 +704,7 @@ private Q_SLOTS:
         // The suggestion for the lesson picked: done, signed in, its hour used.
         const QString doneLesson = addToday(QStringLiteral("8"), QTime(23, 30));
         const double oliverBefore = usedBy(QStringLiteral("8"));
-        const QJsonObject done = dataAs(token, QStringLiteral("ai/v2/chat"),
+        const QJsonObject done = localServiceDataAs(token, QStringLiteral("ai/v2/chat"),
                                         {{QStringLiteral("message"), QStringLiteral("把今天这节课标记为已完成")},
                                          {QStringLiteral("selectedLessonId"), doneLesson}}).toObject();
         QCOMPARE(done.value(u"type").toString(), QStringLiteral("lesson_action"));
@@ -718,14 +718,14 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        const QString token = tokenFor(service, QStringLiteral("13812345678"));
-        const QJsonObject stat = dataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), QStringLiteral("1")}}).toObject();
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject stat = localServiceDataAs(token, QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), QStringLiteral("1")}}).toObject();
         const QString left = QString::number(stat.value(u"total").toDouble() - stat.value(u"process").toDouble());
-        const QJsonObject reply = dataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("王小明还剩多少课时？")}}).toObject();
+        const QJsonObject reply = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("王小明还剩多少课时？")}}).toObject();
         QVERIFY2(reply.value(u"message").toString().startsWith(u"王小明还剩 "_s + left + u" 课时"_s), qPrintable(reply.value(u"message").toString()));
         // A new account has no such student: asked whom it means.
-        const QString other = tokenFor(service, QStringLiteral("13900001111"));
-        const QJsonObject asked = dataAs(other, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("明天下午三点给王小明加一节钢琴课")}}).toObject();
+        const QString other = localServiceTokenFor(service, QStringLiteral("13900001111"));
+        const QJsonObject asked = localServiceDataAs(other, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("明天下午三点给王小明加一节钢琴课")}}).toObject();
         QCOMPARE(asked.value(u"type").toString(), QStringLiteral("answer"));
     }
 
@@ -744,7 +744,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QTemporaryDir folder;
-        QVERIFY(writeState(folder.path(), content));
+        QVERIFY(localServiceWriteState(folder.path(), content));
 
         LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 namespace {
-const QString demoAccountId = QStringLiteral("10001");
+const QString gatewayDemoAccountId = QStringLiteral("10001");
 } // namespace
 
 LocalGateway::LocalGateway(QString folder, QObject *parent)
@@ -27,7 +27,7 @@ LocalGateway::~LocalGateway() = default;
 
 bool LocalGateway::open(bool fresh, QString *error, QStringList *notes)
 {
-    auto demo = std::make_unique<LocalPractice>(LocalPractice::Kind::demo, m_folder, demoAccountId,
+    auto demo = std::make_unique<LocalPractice>(LocalPractice::Kind::demo, m_folder, gatewayDemoAccountId,
                                                 QString::fromLatin1(DemoPractice::mobile));
     if (!demo->store().lock(error))
         return false;

@@ -40,28 +40,28 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-enum class JsonKind { object, array, plain };
+enum class StoredKind { object, array, plain };
 
-JsonKind kindOf(const QJsonValue &value)
+StoredKind storedKindOf(const QJsonValue &value)
 {
-    return value.isObject() ? JsonKind::object : value.isArray() ? JsonKind::array : JsonKind::plain;
+    return value.isObject() ? StoredKind::object : value.isArray() ? StoredKind::array : StoredKind::plain;
 }
 
 // Where a stored value is of another kind (object, list or plain value) than the service writes
 // there, checked against a state it wrote: empty when none. Plain values are read leniently,
 // so only the kinds count; a null stands for any.
-QString kindMismatch(const QJsonValue &written, const QJsonValue &stored, const QString &at)
+QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, const QString &at)
 {
     if (written.isNull() || written.isUndefined() || stored.isNull())
         return {};
-    if (kindOf(written) != kindOf(stored))
+    if (storedKindOf(written) != storedKindOf(stored))
         return at;
     if (written.isObject()) {
         const QJsonObject writtenObject = written.toObject();
         const QJsonObject storedObject = stored.toObject();
         for (auto it = storedObject.begin(); it != storedObject.end(); ++it) {
             const QString inner = at.isEmpty() ? it.key() : at + QLatin1Char('.') + it.key();
-            if (QString found = kindMismatch(writtenObject.value(it.key()), it.value(), inner); !found.isEmpty())
+            if (QString found = storedKindMismatch(writtenObject.value(it.key()), it.value(), inner); !found.isEmpty())
                 return found;
         }
     } else if (written.isArray() && !written.toArray().isEmpty()) {
@@ -69,7 +69,7 @@ QString kindMismatch(const QJsonValue &written, const QJsonValue &stored, const 
         const QJsonValue pattern = written.toArray().first();
         const QJsonArray storedArray = stored.toArray();
         for (qsizetype index = 0; index < storedArray.size(); ++index)
-            if (QString found = kindMismatch(pattern, storedArray.at(index), QStringLiteral("%1[%2]").arg(at).arg(index));
+            if (QString found = storedKindMismatch(pattern, storedArray.at(index), QStringLiteral("%1[%2]").arg(at).arg(index));
                 !found.isEmpty())
                 return found;
     }
@@ -187,7 +187,7 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
             if (reason.isEmpty() && !stored.value(section).isObject())
                 reason = QStringLiteral("the part \"%1\" is missing").arg(section);
         // The fakes still hold the data they were built with, which is of the written form.
-        if (const QString wrong = reason.isEmpty() ? kindMismatch(snapshot(fakes, baseUrl), stored, {}) : QString();
+        if (const QString wrong = reason.isEmpty() ? storedKindMismatch(snapshot(fakes, baseUrl), stored, {}) : QString();
             !wrong.isEmpty())
             reason = QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
     }

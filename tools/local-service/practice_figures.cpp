@@ -9,7 +9,7 @@
 
 namespace {
 // What an hour of a student's lessons is worth: the price of the hours bought, averaged.
-QHash<QString, double> hourPrices(const QList<FakeMemberApi::Payment> &payments)
+QHash<QString, double> figuresHourPrices(const QList<FakeMemberApi::Payment> &payments)
 {
     QHash<QString, std::pair<double, double>> paid; // price, hours
     for (const FakeMemberApi::Payment &payment : payments) {
@@ -28,7 +28,7 @@ QHash<QString, double> hourPrices(const QList<FakeMemberApi::Payment> &payments)
 void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi &members, FakePracticeApi::Data &figures)
 {
     const QList<FakeMemberApi::Payment> payments = members.payments();
-    const QHash<QString, double> prices = hourPrices(payments);
+    const QHash<QString, double> prices = figuresHourPrices(payments);
     QJsonArray attendances;
     for (const QJsonObject &schedule : timetable.schedules()) {
         for (const QJsonObject &lesson : timetable.lessonsIn(schedule.value(u"id").toString())) {
