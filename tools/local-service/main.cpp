@@ -1,5 +1,6 @@
 // Runs the loopback test service standalone so the app can be tried by hand; its state
 // outlives the process in a data folder.
+#include "demo_practice.h"
 #include "local_gateway.h"
 #include "local_store.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     }
     QTextStream(stdout) << "data in " << QDir::toNativeSeparators(parser.value(dataOption))
                         << (fresh ? " (started afresh)" : "") << Qt::endl;
+    QTextStream(stdout) << "sign in with " << DemoPractice::mobile
+                        << " for the demo practice, with any other number for a practice of its own" << Qt::endl;
     QTextStream(stdout) << "local service at " << gateway.baseUrl() << Qt::endl;
     return app.exec();
 }
