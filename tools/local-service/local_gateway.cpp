@@ -27,24 +27,9 @@ LocalGateway::~LocalGateway() = default;
 
 bool LocalGateway::open(bool fresh, QString *error, QStringList *notes)
 {
-    auto demo = std::make_unique<LocalPractice>(LocalPractice::Kind::demo, m_folder, gatewayDemoAccountId,
-                                                QString::fromLatin1(DemoPractice::mobile));
-    if (!demo->store().lock(error))
+    if (!openPractice(LocalPractice::Kind::demo, m_folder, gatewayDemoAccountId, QString::fromLatin1(DemoPractice::mobile),
+                      fresh, notes, error))
         return false;
-    if (!demo->isListening()) {
-        *error = QStringLiteral("cannot listen on 127.0.0.1 for the files of the demo account");
-        return false;
-    }
-    QString message;
-    const LocalStore::Loaded loaded = demo->open(fresh, &message);
-    if (loaded == LocalStore::Loaded::refused) {
-        *error = message;
-        return false;
-    }
-    if (loaded == LocalStore::Loaded::broken)
-        notes->append(message + QStringLiteral("; starting from the demo data"));
-    m_practices.push_back(std::move(demo));
-
     QDir accounts(accountsFolder());
     if (fresh && !accounts.removeRecursively()) {
         *error = QStringLiteral("cannot remove the accounts in %1").arg(accountsFolder());
@@ -53,7 +38,7 @@ bool LocalGateway::open(bool fresh, QString *error, QStringList *notes)
     QStringList ids = accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
     for (const QString &id : std::as_const(ids))
-        if (!openPractice(id, {}, notes, error))
+        if (!openPractice(LocalPractice::Kind::empty, accounts.filePath(id), id, {}, false, notes, error))
             return false;
     return true;
 }
@@ -63,25 +48,26 @@ QString LocalGateway::accountsFolder() const
     return QDir(m_folder).filePath(QStringLiteral("accounts"));
 }
 
-LocalPractice *LocalGateway::openPractice(const QString &accountId, const QString &mobile, QStringList *notes,
-                                          QString *error)
+LocalPractice *LocalGateway::openPractice(LocalPractice::Kind kind, const QString &folder, const QString &accountId,
+                                          const QString &mobile, bool fresh, QStringList *notes, QString *error)
 {
-    const QString folder = QDir(accountsFolder()).filePath(accountId);
-    auto practice = std::make_unique<LocalPractice>(LocalPractice::Kind::empty, folder, accountId, mobile);
+    auto practice = std::make_unique<LocalPractice>(kind, folder, accountId, mobile);
+    if (!practice->store().lock(error))
+        return nullptr;
     if (!practice->isListening()) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 for the files of the account %1").arg(accountId);
         return nullptr;
     }
-    if (!practice->store().lock(error))
-        return nullptr;
     QString message;
-    const LocalStore::Loaded loaded = practice->open(false, &message);
+    const LocalStore::Loaded loaded = practice->open(fresh, &message);
     if (loaded == LocalStore::Loaded::refused) {
         *error = message;
         return nullptr;
     }
     if (loaded == LocalStore::Loaded::broken)
-        notes->append(message + QStringLiteral("; the account %1 starts empty, under no number").arg(accountId));
+        notes->append(message + (kind == LocalPractice::Kind::demo
+                                     ? QStringLiteral("; starting from the demo data")
+                                     : QStringLiteral("; the account %1 starts empty, under no number").arg(accountId)));
     m_practices.push_back(std::move(practice));
     return m_practices.back().get();
 }
@@ -98,7 +84,9 @@ LocalPractice *LocalGateway::practiceOf(const QString &mobile, bool create)
         return nullptr;
     QString error;
     QStringList notes;
-    LocalPractice *practice = openPractice(QString::number(lastId + 1), mobile, &notes, &error);
+    const QString id = QString::number(lastId + 1);
+    LocalPractice *practice = openPractice(LocalPractice::Kind::empty, QDir(accountsFolder()).filePath(id), id, mobile,
+                                           false, &notes, &error);
     if (!practice)
         QTextStream(stderr) << error << Qt::endl;
     return practice;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "local_faults.h"
+#include "local_practice.h"
 #include "test_service.h"
 
 #include <QAbstractHttpServer>
 #include <memory>
 #include <vector>
-
-class LocalPractice;
 
 // The local service's one address: it answers each request from the practice of the account
 // it belongs to, and only once that practice has stored what the request changed. Each mobile
@@ -43,7 +42,8 @@ private:
     // The account of the number; a new, empty one when asked to and there is none.
     LocalPractice *practiceOf(const QString &mobile, bool create);
     // Opens an account's practice in its folder; null (with the reason in *error) when it cannot be.
-    LocalPractice *openPractice(const QString &accountId, const QString &mobile, QStringList *notes, QString *error);
+    LocalPractice *openPractice(LocalPractice::Kind kind, const QString &folder, const QString &accountId,
+                                const QString &mobile, bool fresh, QStringList *notes, QString *error);
     QString accountsFolder() const;
 
     QString m_folder;
