@@ -25,6 +25,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCoro/QCoroNetworkReply>
@@ -723,6 +724,29 @@ private Q_SLOTS:
         const QString left = QString::number(stat.value(u"total").toDouble() - stat.value(u"process").toDouble());
         const QJsonObject reply = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("王小明还剩多少课时？")}}).toObject();
         QVERIFY2(reply.value(u"message").toString().startsWith(u"王小明还剩 "_s + left + u" 课时"_s), qPrintable(reply.value(u"message").toString()));
+        // This month's finished lessons, as the statistics count them.
+        const QDate today = QDate::currentDate();
+        QSet<QString> finished;
+        const QJsonObject month = localServiceDataAs(token, QStringLiteral("statistics/getStatisticsDataV3"),
+                                                     {{QStringLiteral("startDatetime"), QDate(today.year(), today.month(), 1).startOfDay().toMSecsSinceEpoch()},
+                                                      {QStringLiteral("endDatetime"), today.addDays(1).startOfDay().toMSecsSinceEpoch() - 1}}).toObject();
+        for (const QJsonValue &row : month.value(u"lessonMemberData").toArray())
+            finished.insert(row.toObject().value(u"lessonId").toString());
+        const QString counted = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("这个月上了多少节课？")}})
+                                    .toObject().value(u"message").toString();
+        QVERIFY2(counted.startsWith(u"这个月已上完 %1 节课"_s.arg(finished.size())), qPrintable(counted));
+        // This week's lessons still to come, in order.
+        const QJsonObject week = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("这周还有哪些课？")}}).toObject();
+        const qint64 nextMonday = today.addDays(8 - today.dayOfWeek()).startOfDay().toMSecsSinceEpoch();
+        qint64 previous = QDateTime::currentMSecsSinceEpoch() - 60000;
+        for (const QJsonValue &candidate : week.value(u"lessonCandidates").toArray()) {
+            const qint64 start = candidate.toObject().value(u"startTime").toString().toLongLong();
+            QVERIFY(start >= previous && start < nextMonday);
+            previous = start;
+        }
+        QVERIFY(week.value(u"message").toString().contains(QString::number(week.value(u"lessonCandidates").toArray().size()))
+                || week.value(u"lessonCandidates").toArray().isEmpty());
+
         // A new account has no such student: asked whom it means.
         const QString other = localServiceTokenFor(service, QStringLiteral("13900001111"));
         const QJsonObject asked = localServiceDataAs(other, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("明天下午三点给王小明加一节钢琴课")}}).toObject();
