@@ -595,6 +595,12 @@ private Q_SLOTS:
             return figures.value(u"paymentStatistics").toObject().value(u"consumeIncomeAmount").toDouble();
         };
         QCOMPARE(earned(after) - earned(before), 240.0);
+        // The lesson's attendance sheet, as the workbook reads it.
+        const QJsonArray sheet = localServiceDataAs(token, QStringLiteral("statistics/getMemberSignList"),
+                                                    {{QStringLiteral("lessonIds"), QJsonArray{lessonId}}}).toArray();
+        QCOMPARE(sheet.size(), 1);
+        QCOMPARE(sheet.at(0).toObject().value(u"memberName").toString(), QStringLiteral("李思琪"));
+        QCOMPARE(sheet.at(0).toObject().value(u"state").toInt(), 1);
         QCOMPARE(usedBy(QStringLiteral("2")), used + 1.5);
 
         QCOMPARE(await(localServiceCallAs(token, QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), lessonId}})).value(u"code").toInt(), 0);

@@ -51,6 +51,8 @@ void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi
                                 {QStringLiteral("title"), lesson.value(u"title").toString()}};
                 if (const QString reason = state.value(u"reason").toString(); !reason.isEmpty())
                     row.insert(QStringLiteral("reason"), reason);
+                if (byPlan)
+                    row.insert(QStringLiteral("subscriptionId"), state.value(u"subscriptionId"));
                 attendances.append(row);
             }
         }
