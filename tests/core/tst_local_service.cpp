@@ -666,7 +666,7 @@ private Q_SLOTS:
         QCOMPARE(states.at(0).toObject().value(u"name").toString(), student);
     }
 
-    void theAssistantMarksALessonDoneOrAStudentOnLeave()
+    void theAssistantActsOnALesson()
     {
         QTemporaryDir folder;
         LocalServiceProcess service;
@@ -718,6 +718,33 @@ private Q_SLOTS:
         QCOMPARE(confirm(done.value(u"lessonAction").toObject()), QStringLiteral("CONFIRMED"));
         QCOMPARE(stateIn(doneLesson), QStringLiteral("1 1 "));
         QCOMPARE(usedBy(QStringLiteral("8")), oliverBefore + 1);
+
+        // Moved to the day after tomorrow at four, the hour long as before; then cancelled.
+        auto addTomorrow = [&token](const QString &memberId) {
+            NewLessonEntity lesson;
+            lesson.startTime = QDateTime(QDate::currentDate().addDays(1), QTime(21, 0));
+            lesson.endTime = lesson.startTime.addSecs(3600);
+            lesson.type = 1;
+            lesson.title = QStringLiteral("助手改期");
+            lesson.memberIds = memberId;
+            return localServiceDataAs(token, QStringLiteral("lessonV3/addLesson"), lesson.convertJsonV2()).toObject().value(u"id").toString();
+        };
+        const QString moved = addTomorrow(QStringLiteral("8"));
+        const QJsonObject move = localServiceDataAs(token, QStringLiteral("ai/v2/chat"),
+                                                    {{QStringLiteral("message"), QStringLiteral("把Oliver Brown明天的课改到后天下午四点")}}).toObject();
+        const QJsonObject moveAction = move.value(u"lessonAction").toObject();
+        QCOMPARE(moveAction.value(u"actionType").toString(), QStringLiteral("RESCHEDULE"));
+        QCOMPARE(moveAction.value(u"lessonId").toString(), moved);
+        QCOMPARE(confirm(moveAction), QStringLiteral("CONFIRMED"));
+        const QDateTime newStart(QDate::currentDate().addDays(2), QTime(16, 0));
+        const QJsonObject movedLesson = localServiceDataAs(token, u"lessonV3/detail?lessonId="_s + moved).toObject().value(u"lesson").toObject();
+        QCOMPARE(movedLesson.value(u"startTime").toInteger(), newStart.toMSecsSinceEpoch());
+        QCOMPARE(movedLesson.value(u"endTime").toInteger(), newStart.addSecs(3600).toMSecsSinceEpoch());
+        const QJsonObject cancel = localServiceDataAs(token, QStringLiteral("ai/v2/chat"),
+                                                      {{QStringLiteral("message"), QStringLiteral("取消Oliver Brown后天的课")}}).toObject();
+        QCOMPARE(cancel.value(u"lessonAction").toObject().value(u"actionType").toString(), QStringLiteral("CANCEL"));
+        QCOMPARE(confirm(cancel.value(u"lessonAction").toObject()), QStringLiteral("CONFIRMED"));
+        QVERIFY(await(localServiceCallAs(token, u"lessonV3/detail?lessonId="_s + moved, {})).value(u"code").toInt() != 0);
     }
 
     void theAssistantAnswersFromThePractice()

@@ -171,11 +171,15 @@ QJsonObject LocalAssistant::reply(const QJsonObject &body, const QDateTime &now)
         return monthFinished(now);
     static const QRegularExpression completion(QStringLiteral("(标记|记为|设为|改成).{0,6}(已完成|完成)|(已经|已)?(上完|完成)了?$"));
     static const QRegularExpression notOnLeave(QStringLiteral("(不要|别|不用|无需).{0,6}请假"));
-    const bool leave = message.contains(QStringLiteral("请假")) && !notOnLeave.match(message).hasMatch();
-    if (leave || completion.match(message).hasMatch())
-        return lessonAction(body, named, leave, now);
-    if (message.contains(QStringLiteral("取消")) || message.contains(QStringLiteral("改到")) || message.contains(QStringLiteral("调到")))
-        return assistantAnswer(QStringLiteral("抱歉，我暂时还不能取消或调整已有的课程，请在课程详情里操作。"));
+    static const QRegularExpression moving(QStringLiteral("改到|调到|挪到|换到"));
+    if (message.contains(QStringLiteral("请假")) && !notOnLeave.match(message).hasMatch())
+        return lessonAction(body, named, ActionKind::leave, now);
+    if (completion.match(message).hasMatch())
+        return lessonAction(body, named, ActionKind::complete, now);
+    if (message.contains(QStringLiteral("取消")))
+        return lessonAction(body, named, ActionKind::cancel, now);
+    if (moving.match(message).hasMatch())
+        return lessonAction(body, named, ActionKind::reschedule, now);
     bool hasTime = false;
     const bool hasDay = startIn(message, now, &hasTime).has_value();
     if (scheduling.match(message).hasMatch() && (!named.isEmpty() || hasDay)) {
@@ -297,15 +301,26 @@ QString LocalAssistant::lastTitleOf(const QString &memberId) const
     return title;
 }
 
-QJsonObject LocalAssistant::lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, bool leave,
+QJsonObject LocalAssistant::lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, ActionKind kind,
                                          const QDateTime &now) const
 {
     const QString message = body.value(u"message").toString();
     const QString selected = body.value(u"selectedLessonId").toString();
+    // What names the lesson comes before "改到"; the new time after it.
+    static const QRegularExpression moveWord(QStringLiteral("改到|调到|挪到|换到"));
+    const qsizetype moveAt = kind == ActionKind::reschedule ? message.indexOf(moveWord) : -1;
+    const QString lessonPart = moveAt < 0 ? message : message.left(moveAt);
     bool hasTime = false;
-    const QDate day = startIn(message, now, &hasTime).value_or(now).date();
+    const QDate day = startIn(lessonPart, now, &hasTime).value_or(now).date();
+    std::optional<QDateTime> newStart;
+    if (moveAt >= 0) {
+        bool newHasTime = false;
+        newStart = startIn(message.mid(moveAt), now, &newHasTime);
+        if (!newStart || !newHasTime)
+            return assistantAnswer(QStringLiteral("要改到什么时候？例如“把王小明明天的课改到后天下午四点”。"));
+    }
     const QString studentId = named.isEmpty() ? QString() : named.first().value(u"id").toString();
-    // The lessons not yet finished of that day (or the one picked) with the student named.
+    // The single lessons not yet finished of that day (or the one picked) with the student named.
     QList<std::pair<QString, QJsonObject>> found; // schedule id, lesson
     for (const QJsonObject &schedule : m_timetable.schedules())
         for (const QJsonObject &lesson : m_timetable.lessonsIn(schedule.value(u"id").toString())) {
@@ -329,7 +344,7 @@ QJsonObject LocalAssistant::lessonAction(const QJsonObject &body, const QList<QJ
                            {QStringLiteral("lessonState"), 0}};
     };
     if (found.isEmpty())
-        return assistantAnswer(QStringLiteral("没有找到还未完成的这节课，请在课程表里看看。"));
+        return assistantAnswer(QStringLiteral("没有找到还未完成的这节课（循环课程请在课程详情里操作）。"));
     if (found.size() > 1) {
         QJsonArray candidates;
         for (const auto &[scheduleId, lesson] : std::as_const(found))
@@ -345,34 +360,66 @@ QJsonObject LocalAssistant::lessonAction(const QJsonObject &body, const QList<QJ
         if (studentId.isEmpty() ? states.size() == 1 : candidate.value(u"memberId").toString() == studentId)
             state = &candidate;
     // Done without a student named: every student of it attended.
-    if (!state && (leave || !studentId.isEmpty()))
+    if (!state && kind == ActionKind::leave)
         return assistantAnswer(QStringLiteral("这节课有几位学员，请告诉我是哪一位，例如“王小明这节课请假了”。"));
+    const QString title = lesson.value(u"title").toString();
+    const qint64 startMs = lesson.value(u"startTime").toInteger();
+    const qint64 endMs = lesson.value(u"endTime").toInteger();
     QJsonObject action{{QStringLiteral("scheduleId"), scheduleId},
                        {QStringLiteral("lessonId"), lesson.value(u"id").toString()},
-                       {QStringLiteral("title"), lesson.value(u"title").toString()},
-                       {QStringLiteral("startTime"), QString::number(lesson.value(u"startTime").toInteger())},
-                       {QStringLiteral("endTime"), QString::number(lesson.value(u"endTime").toInteger())},
+                       {QStringLiteral("title"), title},
+                       {QStringLiteral("startTime"), QString::number(startMs)},
+                       {QStringLiteral("endTime"), QString::number(endMs)},
                        {QStringLiteral("expiresAt"), now.addDays(1).toUTC().toString(Qt::ISODateWithMs)},
-                       {QStringLiteral("proposedLessonState"), 1},
-                       {QStringLiteral("proposedMemberState"), leave ? 0 : 1},
-                       {QStringLiteral("actionType"), QStringLiteral("COMPLETE")},
-                       {QStringLiteral("proposedReason"), leave ? QStringLiteral("请假") : QString()},
                        {QStringLiteral("canConfirm"), true}};
     const QString name = state ? state->value(u"name").toString() : QStringLiteral("学员全部");
     if (state) {
         action.insert(QStringLiteral("member"), FakeAiApi::member(state->value(u"memberId").toString(), name));
         action.insert(QStringLiteral("currentMemberState"), state->value(u"state").toVariant().toBool() ? 1 : 0);
     }
+    QString text;
+    switch (kind) {
+    case ActionKind::complete:
+    case ActionKind::leave: {
+        const bool leave = kind == ActionKind::leave;
+        action.insert(QStringLiteral("actionType"), QStringLiteral("COMPLETE"));
+        action.insert(QStringLiteral("proposedLessonState"), 1);
+        action.insert(QStringLiteral("proposedMemberState"), leave ? 0 : 1);
+        action.insert(QStringLiteral("proposedReason"), leave ? QStringLiteral("请假") : QString());
+        text = leave ? QStringLiteral("请确认：%1请假，这节课标记为已完成").arg(name)
+                     : QStringLiteral("请确认：这节课标记为已完成，%1出勤").arg(name);
+        break;
+    }
+    case ActionKind::cancel:
+        action.insert(QStringLiteral("actionType"), QStringLiteral("CANCEL"));
+        text = QStringLiteral("请确认：取消%1的「%2」").arg(
+            QDateTime::fromMSecsSinceEpoch(startMs).toString(QStringLiteral("M月d日 HH:mm")), title);
+        break;
+    case ActionKind::reschedule:
+        action.insert(QStringLiteral("actionType"), QStringLiteral("RESCHEDULE"));
+        action.insert(QStringLiteral("proposedStartTime"), QString::number(newStart->toMSecsSinceEpoch()));
+        action.insert(QStringLiteral("proposedEndTime"), QString::number(newStart->toMSecsSinceEpoch() + endMs - startMs));
+        text = QStringLiteral("请确认：把「%1」改到%2").arg(title, newStart->toString(QStringLiteral("M月d日 HH:mm")));
+        break;
+    }
     const QString actionId = m_assistant.addAction(action);
     return {{QStringLiteral("type"), QStringLiteral("lesson_action")},
-            {QStringLiteral("message"), leave ? QStringLiteral("请确认：%1请假，这节课标记为已完成").arg(name)
-                                              : QStringLiteral("请确认：这节课标记为已完成，%1出勤").arg(name)},
+            {QStringLiteral("message"), text},
             {QStringLiteral("lessonAction"), *m_assistant.action(actionId)}};
 }
 
 std::optional<QJsonObject> LocalAssistant::apply(const QJsonObject &action, const QString &token)
 {
     const QString lessonId = action.value(u"lessonId").toString();
+    const QString type = action.value(u"actionType").toString();
+    if (type == QLatin1String("CANCEL"))
+        return call(QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), lessonId}}, token);
+    if (type == QLatin1String("RESCHEDULE"))
+        return call(QStringLiteral("lesson/updateLessonV2"),
+                    {{QStringLiteral("id"), lessonId},
+                     {QStringLiteral("startTime"), action.value(u"proposedStartTime").toString().toLongLong()},
+                     {QStringLiteral("endTime"), action.value(u"proposedEndTime").toString().toLongLong()}},
+                    token);
     const QString memberId = action.value(u"member").toObject().value(u"id").toString();
     const bool attended = action.value(u"proposedMemberState").toInt() == 1;
     // The others of the lesson keep their state.
@@ -386,13 +433,18 @@ std::optional<QJsonObject> LocalAssistant::apply(const QJsonObject &action, cons
                                 {QStringLiteral("billingType"), state.value(u"billingType")},
                                 {QStringLiteral("subscriptionId"), state.value(u"subscriptionId")}});
     }
-    TestService::Request finish;
-    finish.method = QStringLiteral("POST");
-    finish.path = QStringLiteral("lessonV3/finish");
-    finish.headers.insert(QStringLiteral("token"), token);
-    finish.body = QJsonDocument(QJsonObject{{QStringLiteral("lessonId"), lessonId}, {QStringLiteral("lessonMemberList"), list}})
-                      .toJson(QJsonDocument::Compact);
-    const QJsonObject reply = QJsonDocument::fromJson(m_service.answer(finish).body).object();
+    return call(QStringLiteral("lessonV3/finish"),
+                {{QStringLiteral("lessonId"), lessonId}, {QStringLiteral("lessonMemberList"), list}}, token);
+}
+
+std::optional<QJsonObject> LocalAssistant::call(const QString &path, const QJsonObject &body, const QString &token)
+{
+    TestService::Request request;
+    request.method = QStringLiteral("POST");
+    request.path = path;
+    request.headers.insert(QStringLiteral("token"), token);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QJsonObject reply = QJsonDocument::fromJson(m_service.answer(request).body).object();
     if (reply.value(u"code").toInt() == 0)
         return std::nullopt;
     return reply;

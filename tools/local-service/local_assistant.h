@@ -13,8 +13,9 @@ class TestService;
 // The local service's assistant, reading a few plain rules off the tutor's message: a student's
 // name with a day (今天, 明天, 后天, 周N) and a time (上午, 下午, 晚上 and N点 or N点半) makes a
 // lesson draft to confirm; a student's remaining hours, this week's lessons and this month's
-// finished lessons are answered from the practice; a lesson marked done, or a student on leave
-// in it, is an action to confirm; anything else is politely declined.
+// finished lessons are answered from the practice; a single lesson marked done, a student on
+// leave in it, the lesson cancelled or moved is an action to confirm; anything else is politely
+// declined.
 class LocalAssistant {
 public:
     // Lesson actions are carried out through the service's own lesson paths.
@@ -34,10 +35,12 @@ private:
     QJsonObject weekLessons(const QDateTime &now) const;
     QJsonObject monthFinished(const QDateTime &now) const;
     QString lastTitleOf(const QString &memberId) const;
-    QJsonObject lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, bool leave,
+    enum class ActionKind { complete, leave, cancel, reschedule };
+    QJsonObject lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, ActionKind kind,
                              const QDateTime &now) const;
-    // Finishes the action's lesson with its student in the proposed state.
+    // Carries out a confirmed action through the lesson paths; the failed reply, if it failed.
     std::optional<QJsonObject> apply(const QJsonObject &action, const QString &token);
+    std::optional<QJsonObject> call(const QString &path, const QJsonObject &body, const QString &token);
 
     TestService &m_service;
     FakeAiApi &m_assistant;
