@@ -29,12 +29,18 @@ public:
     // neither a day nor a time.
     static std::optional<QDateTime> startIn(const QString &message, const QDateTime &now, bool *hasTime);
 
+    // The reply data of a plain answer.
+    static QJsonObject answer(const QString &message);
+    // A series record, not one lesson.
+    static bool isSeries(const QJsonObject &lesson);
+
 private:
     QJsonObject draftReply(const QString &message, const QList<QJsonObject> &students, const QDateTime &now) const;
     QJsonObject remainingHours(const QJsonObject &student) const;
     QJsonObject weekLessons(const QDateTime &now) const;
     QJsonObject monthFinished(const QDateTime &now) const;
     QString lastTitleOf(const QString &memberId) const;
+    // local_assistant_actions.cpp
     enum class ActionKind { complete, leave, cancel, reschedule };
     QJsonObject lessonAction(const QJsonObject &body, const QList<QJsonObject> &named, ActionKind kind,
                              const QDateTime &now) const;
