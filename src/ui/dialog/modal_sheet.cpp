@@ -142,7 +142,7 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
                && !Scrim::isCovered(this)) {
         // Escape that nothing took, with the focus outside the sheet (on the home rail), is
         // still the top sheet's.
-        if (m_dismissible)
+        if (!m_mustAnswer)
             dismiss();
         return true;
     }
@@ -197,7 +197,7 @@ void ModalSheet::keyPressEvent(QKeyEvent *event)
         }
     }
     if (event->key() == Qt::Key_Escape) {
-        if (m_dismissible)
+        if (!m_mustAnswer)
             dismiss();
         event->accept();
         return;

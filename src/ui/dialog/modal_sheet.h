@@ -7,14 +7,16 @@
 #include <QWidget>
 #include <optional>
 
-// A modal card over the whole window: a scrim behind it, Escape or a click on the scrim
-// dismisses it (when allowed). It takes the keyboard when it opens (its default button, else
+// A modal card over the whole window: a scrim behind it. Escape dismisses it, as every layer
+// of the window closes on Escape, unless it must be answered (a forced update); a click on the
+// scrim dismisses it when dismissible. It takes the keyboard when it opens (its default button, else
 // its first field or button), keeps Tab inside, and Enter that nothing took presses its default
 // button. Never runs a nested event loop; callers await result().
 class ModalSheet : public QWidget {
     Q_OBJECT
 public:
-    // The sheet covers the top-level window of anchor and owns panel.
+    // The sheet covers the top-level window of anchor and owns panel. dismissible: a click
+    // beside the panel dismisses it.
     ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible = true);
     // A sheet destroyed with its window completes with no value, so no caller waits forever.
     ~ModalSheet() override;
@@ -24,6 +26,8 @@ public:
 
     void finish(const QVariant &value);
     void dismiss();
+    // A sheet that must be answered ignores Escape too.
+    void setMustAnswer(bool mustAnswer) { m_mustAnswer = mustAnswer; }
 
     QWidget *panel() const { return m_panel; }
     // Centred with a margin (the default), or across the bottom edge as a bottom sheet.
@@ -51,6 +55,7 @@ private:
     QWidget *m_panel;
     FocusReturn m_focusReturn;
     bool m_dismissible;
+    bool m_mustAnswer = false;
     bool m_closed = false;
     Placement m_placement = Placement::centred;
 };

@@ -494,11 +494,8 @@ void MemberDetailPage::call()
     const QUrl url = TelUrl::fromNumber(m_member->mobile.value_or(QString()));
     if (url.isValid() && !url.isEmpty() && LinkOpener::canOpen(url) && LinkOpener::open(url))
         return;
-    AppDialogRequest request;
-    request.title = L()->commonNotice();
-    request.content = L()->memberCannotCall();
-    request.cancelText = QString();
-    AppDialog::show(std::move(request));
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showToast(L()->memberCannotCall());
 }
 
 QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)

@@ -28,6 +28,7 @@ QCoro::Task<void> UpgradeUtils::showNewVersionAppDialog(CheckVersionEntity offer
     const bool forced = VersionCheck::isForced(offer);
     auto *card = new UpgradeDialog(offer.msg.value_or(QString()), forced);
     auto *sheet = new ModalSheet(window, card, /*dismissible=*/!forced);
+    sheet->setMustAnswer(forced);
     QObject::connect(card, &UpgradeDialog::laterClicked, sheet, [sheet] { sheet->dismiss(); });
     const qint64 code = offer.code.value_or(0);
     QObject::connect(card, &UpgradeDialog::ignoreClicked, sheet, [sheet, code] {

@@ -146,13 +146,11 @@ private Q_SLOTS:
         full->address = u"人民路 1 号"_s;
         show(full);
         QCOMPARE(contactRows().size(), 4);
-        // No program for tel: here: the notice.
-        AppDialog::setNextAnswerForTesting(true);
+        // No program for tel: here: a passing notice, no dialog to dismiss.
         QTRY_VERIFY(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s)->height() > 0);
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
-        QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);
-        QCOMPARE(AppDialog::shownForTesting().constFirst().title, u"提示"_s);
-        QCOMPARE(AppDialog::shownForTesting().constFirst().content, u"无法拨打电话"_s);
+        QTRY_COMPARE(f->overlay->events.constLast(), u"toast:无法拨打电话"_s);
+        QCOMPARE(AppDialog::shownForTesting().size(), 0);
         QList<QUrl> opened;
         LinkOpener::setCanOpenForTesting([](const QUrl &) { return true; });
         LinkOpener::setHandlerForTesting([&opened](const QUrl &url) {

@@ -193,9 +193,8 @@ private Q_SLOTS:
         QPushButton *go = f.inSheet(QStringLiteral("cancelAccountContinue"));
         QCOMPARE(f.inSheet(QStringLiteral("cancelAccountCancel"))->text(), QStringLiteral("取消（推荐）"));
         QVERIFY(!go->isEnabled());
-        // Neither Escape nor a click beside it closes the dialog.
+        // A click beside it does not close the dialog.
         ModalSheet *first = f.sheet();
-        QTest::keyClick(first, Qt::Key_Escape);
         QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::qWait(30);
         QCOMPARE(f.sheet(), first);
@@ -237,11 +236,12 @@ private Q_SLOTS:
         QVERIFY(!confirm->isEnabled());
         f.keyword()->clear();
         QCOMPARE(f.outline(), AppTheme::cssColor(c.border));
-        ModalSheet *second = f.sheet();
+        // Escape, from the field too, gives up as 放弃 does; on the first step as well.
         QTest::keyClick(f.keyword(), Qt::Key_Escape);
-        QTest::qWait(30);
-        QCOMPARE(f.sheet(), second);
-        SettingFixture::tap(f.inSheet(QStringLiteral("cancelAccountGiveUp")));
+        QTRY_VERIFY(!f.sheet());
+        SettingFixture::tap(page->tile(QStringLiteral("settingCancelAccount")));
+        QTRY_VERIFY(f.inSheet(QStringLiteral("cancelAccountContinue")));
+        QTest::keyClick(f.sheet(), Qt::Key_Escape);
         QTRY_VERIFY(!f.sheet());
         QCOMPARE(f.service->countOf(QStringLiteral("cancel")), 0);
         QVERIFY(!page->isClosed());

@@ -58,7 +58,8 @@ private Q_SLOTS:
         QTest::newRow("cancel") << true << "cancel" << QVariant(false);
         QTest::newRow("escape") << true << "escape" << QVariant();
         QTest::newRow("beside") << true << "beside" << QVariant();
-        QTest::newRow("escape, not dismissible") << false << "escape" << QVariant(true);
+        // Escape closes every dialog; only a click beside one that is not dismissible is ignored.
+        QTest::newRow("escape, not dismissible") << false << "escape" << QVariant();
         QTest::newRow("beside, not dismissible") << false << "beside" << QVariant(true);
     }
 
@@ -83,8 +84,8 @@ private Q_SLOTS:
             QTest::keyClick(sheet(), Qt::Key_Escape);
         else
             QTest::mouseClick(sheet(), Qt::LeftButton, {}, QPoint(5, 5));
-        if (!dismissible) {
-            // Only the buttons end it.
+        if (!dismissible && action == QLatin1String("beside")) {
+            // Only the buttons and Escape end it.
             QVERIFY(sheet());
             QTest::mouseClick(button("appDialogConfirm"), Qt::LeftButton);
         }

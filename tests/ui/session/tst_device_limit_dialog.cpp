@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(!f->api->sessionOf(phone));
     }
 
-    void onlyNotNowDeclines()
+    // A click beside the dialog does nothing; Escape declines as 暂不 does.
+    void aClickBesideKeepsItEscapeDeclines()
     {
         f->api->setMaxDevices(8);
         for (int i = 0; i < 8; ++i)
@@ -68,9 +69,8 @@ private Q_SLOTS:
         QCOMPARE(f->inSheet<QScrollArea>(QStringLiteral("deviceLimitScroll"))->height(), 320);
 
         QTest::mouseClick(f->sheet(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::keyClick(f->sheet(), Qt::Key_Escape);
         QVERIFY(f->sheet());
-        QTest::mouseClick(f->inSheet(QStringLiteral("deviceLimitDecline")), Qt::LeftButton);
+        QTest::keyClick(f->sheet(), Qt::Key_Escape);
 
         const DeviceLoginAttempt attempt = TestEnv::await(std::move(pending));
         QVERIFY(attempt.cancelled);
