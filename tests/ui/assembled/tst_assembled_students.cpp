@@ -6,6 +6,7 @@
 #include "ui/member/member_invite_button.h"
 #include "ui/member/member_tag_manager.h"
 #include "ui/recruit/recruit_lead_card.h"
+#include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/recruit/recruit_lead_list_page.h"
 
 #include <QAction>
@@ -187,7 +188,51 @@ private Q_SLOTS:
         QCOMPARE(app->service.lastBody(u"recruit/lead/convert"_s).value(u"leadId"_s).toString(), lead);
     }
 
+    // Escape closes one layer at a time: the records panel, then the student's page.
+    void escapeClosesOneLayerAtATime()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        auto *detail = app->top();
+        app->clickThroughWindow(app->onTop(u"memberDetailRecords"_s));
+        QTRY_VERIFY(app->top() != detail);
+        QTRY_VERIFY(app->takesInput());
+        pressEscape();
+        QTRY_COMPARE(app->top(), detail);
+        QTRY_VERIFY(app->takesInput());
+        pressEscape();
+        QTRY_COMPARE(app->top(), app->navigator->currentPage());
+        QTRY_VERIFY(app->takesInput());
+    }
+
+    // In the activities' search, Escape first empties the search; the page stays.
+    void escapeInASearchEmptiesItFirst()
+    {
+        app->start();
+        auto *activities = new RecruitActivityListPage;
+        app->navigator->pushPage(activities);
+        QTRY_VERIFY(app->takesInput());
+        auto *searchButton = activities->findChild<QAbstractButton *>(u"recruitListSearchAction"_s);
+        QVERIFY(searchButton);
+        app->clickThroughWindow(searchButton);
+        auto *field = activities->findChild<QLineEdit *>(u"recruitListSearchField"_s);
+        QTRY_VERIFY(field->isVisible());
+        field->setFocus();
+        field->setText(u"piano"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString());
+        QTRY_COMPARE(app->top(), activities);
+        QVERIFY(!activities->isClosed());
+    }
+
 private:
+    void pressEscape()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && app->window->isAncestorOf(focus) ? focus : app->top(), Qt::Key_Escape);
+    }
+
     static RecruitLeadCard *leadCard(QWidget *page, const QString &name)
     {
         for (RecruitLeadCard *card : page->findChildren<RecruitLeadCard *>())
