@@ -10,18 +10,36 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
 
 namespace {
-// Empty when the bytes are no picture Qt can read.
-QByteArray mediaPickerReencoded(const QByteArray &bytes, int maxWidth, int quality)
+// A format that cannot decode at a smaller size (PNG, say) is read whole first, then scaled:
+// a 20 MB file of such a picture may need this much.
+constexpr int mediaPickerWholeDecodeLimitMb = 512;
+
+// Empty when the bytes are no picture Qt can read. A large photo is decoded already scaled
+// (JPEG decodes at a fraction of its size), so it never needs its whole size in memory.
+QByteArray mediaPickerReencoded(QByteArray bytes, int maxWidth, int quality)
 {
-    QImage image = QImage::fromData(bytes);
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > maxWidth) {
+        const QSize scaled(maxWidth, qMax(1, int(qint64(size.height()) * maxWidth / size.width())));
+        reader.setScaledSize(scaled);
+        if (!reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setAllocationLimit(mediaPickerWholeDecodeLimitMb);
+    }
+    QImage image = reader.read();
     if (image.isNull())
         return {};
+    // Upright pictures turned by their orientation may still be wider than asked.
     if (image.width() > maxWidth)
         image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
     // JPEG has no alpha: lay transparent parts on white rather than black.
@@ -78,8 +96,14 @@ MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &r
     result.size = info.size();
     result.mimeType = QMimeDatabase().mimeTypeForFile(filePath, QMimeDatabase::MatchContent).name();
     const QLatin1String family = request.kind == Kind::image ? QLatin1String("image/") : QLatin1String("video/");
-    if (result.size > request.maxBytes || !result.mimeType.startsWith(family)) {
+    if (!result.mimeType.startsWith(family)) {
         result.status = Status::refused;
+        result.refusal = Refusal::notThatKind;
+        return result;
+    }
+    if (result.size > request.maxBytes) {
+        result.status = Status::refused;
+        result.refusal = Refusal::tooLarge;
         return result;
     }
     if (request.kind == Kind::image) {
@@ -93,6 +117,7 @@ MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &r
         if (result.bytes.size() > request.maxBytes) {
             result.bytes.clear();
             result.status = Status::refused;
+            result.refusal = Refusal::tooLarge;
             return result;
         }
         if (file.error() != QFileDevice::NoError) {
@@ -104,6 +129,7 @@ MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &r
             result.bytes = mediaPickerReencoded(result.bytes, request.maxWidth, request.quality);
             if (result.bytes.isEmpty()) {
                 result.status = Status::refused;
+                result.refusal = Refusal::notThatKind;
                 return result;
             }
             result.mimeType = QStringLiteral("image/jpeg");
@@ -112,6 +138,21 @@ MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &r
     }
     result.status = Status::picked;
     return result;
+}
+
+QString MediaPicker::refusalText(const Result &result, const Request &request)
+{
+    const bool image = request.kind == Kind::image;
+    switch (result.refusal) {
+    case Refusal::tooLarge:
+        return (image ? QStringLiteral("图片不能超过 %1 MB") : QStringLiteral("视频不能超过 %1 MB"))
+            .arg(request.maxBytes / (1024 * 1024));
+    case Refusal::notThatKind:
+        return image ? QStringLiteral("所选文件不是可用的图片") : QStringLiteral("所选文件不是可用的视频");
+    case Refusal::none:
+        break;
+    }
+    return QStringLiteral("文件读取失败，请重新选择");
 }
 
 QCoro::Task<std::optional<QString>> MediaPicker::choose(Request request)

@@ -29,8 +29,11 @@ public:
         refused, // not of the kind asked for by its content, too large, or not decodable for re-encoding
         failed,  // the file could not be read
     };
+    // Why a file was refused.
+    enum class Refusal { none, tooLarge, notThatKind };
     struct Result {
         Status status = Status::cancelled;
+        Refusal refusal = Refusal::none;
         QString filePath;
         QString mimeType;
         qint64 size = 0;
@@ -47,6 +50,8 @@ public:
     QCoro::Task<Result> pick(Request request);
     // The checks and the read, on a file already chosen.
     static Result check(const QString &filePath, const Request &request);
+    // What to tell the tutor of a refused file (the recruiting screens' fixed Chinese texts).
+    static QString refusalText(const Result &result, const Request &request);
 
 protected:
     // The path the user chose, nothing when cancelled.

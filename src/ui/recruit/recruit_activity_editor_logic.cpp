@@ -237,7 +237,7 @@ QCoro::Task<void> RecruitActivityEditorLogic::pickCover()
     if (picked.status == MediaPicker::Status::cancelled)
         co_return;
     if (picked.status != MediaPicker::Status::picked) {
-        recruitEditorShowError({});
+        RecruitToast::error(MediaPicker::refusalText(picked, request));
         co_return;
     }
     if (LoadingOverlay *overlay = LoadingOverlay::find())

@@ -104,7 +104,7 @@ QCoro::Task<void> RecruitTeacherProfilePage::pickMedia(qint64 mediaType)
     if (picked.status == MediaPicker::Status::cancelled || self->isClosed())
         co_return;
     if (picked.status != MediaPicker::Status::picked) {
-        RecruitToast::error(RecruitActionFailure::fallback);
+        RecruitToast::error(MediaPicker::refusalText(picked, request));
         co_return;
     }
     if (mediaType != 0 || picked.bytes.isEmpty()) {
