@@ -525,7 +525,7 @@ private Q_SLOTS:
         text.close();
         picker->paths.enqueue(text.fileName());
         click(QStringLiteral("recruit_cover_upload"));
-        QTRY_VERIFY(events().contains(QStringLiteral("error:操作失败，请稍后重试")));
+        QTRY_VERIFY(events().contains(QStringLiteral("error:所选文件不是可用的图片")));
         fx->f->service->script(RecruitApiService::coverUploadPath, TestService::failure(413, QStringLiteral("图片太大")));
         picker->paths.enqueue(writePicture(QStringLiteral("cover.png"), QSize(300, 200)));
         click(QStringLiteral("recruit_cover_upload"));

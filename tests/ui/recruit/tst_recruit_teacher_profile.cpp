@@ -361,10 +361,10 @@ private Q_SLOTS:
         QByteArray video("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00mp42isom", 24);
         picker->paths.enqueue(fileOf(video + QByteArray(2 * 1024 * 1024, '\0'), QStringLiteral("big.mp4")));
         recruitClick(addTile("recruitMediaAddVideo"));
-        QTRY_COMPARE(fx->f->overlay->errors().count(QStringLiteral("操作失败，请稍后重试")), 1);
+        QTRY_COMPARE(fx->f->overlay->errors().count(QStringLiteral("视频不能超过 1 MB")), 1);
         picker->paths.enqueue(fileOf("not a picture", QStringLiteral("fake.png")));
         recruitClick(addTile("recruitMediaAddImage"));
-        QTRY_COMPARE(fx->f->overlay->errors().count(QStringLiteral("操作失败，请稍后重试")), 2);
+        QTRY_COMPARE(fx->f->overlay->errors().count(QStringLiteral("所选文件不是可用的图片")), 1);
         QCOMPARE(count(uploadPath), 0);
 
         // A video under the limit goes up as a video.
