@@ -145,9 +145,19 @@ QCoro::Task<std::optional<QTime>> showTimePickerSheet(QWidget *context, QTime in
     auto *hours = new WheelPicker(numbers(24, 1));
     hours->setObjectName(QStringLiteral("hourWheel"));
     hours->setCurrentIndex(initialTime.hour());
-    auto *minutes = new WheelPicker(numbers(60, minuteInterval));
+    // The wheel turns in steps; a minute between them is on it too, so what shows is what Done
+    // keeps.
+    QList<int> minuteValues;
+    for (int minute = 0; minute < 60; minute += minuteInterval)
+        minuteValues << minute;
+    if (initialTime.minute() % minuteInterval != 0)
+        minuteValues.insert(initialTime.minute() / minuteInterval + 1, initialTime.minute());
+    QStringList minuteLabels;
+    for (int minute : std::as_const(minuteValues))
+        minuteLabels << QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0'));
+    auto *minutes = new WheelPicker(minuteLabels);
     minutes->setObjectName(QStringLiteral("minuteWheel"));
-    minutes->setCurrentIndex(initialTime.minute() / minuteInterval);
+    minutes->setCurrentIndex(int(minuteValues.indexOf(initialTime.minute())));
 
     auto *body = new QWidget;
     auto *layout = new QHBoxLayout(body);
@@ -165,8 +175,8 @@ QCoro::Task<std::optional<QTime>> showTimePickerSheet(QWidget *context, QTime in
     QObject::connect(hours, &WheelPicker::turned, sheet, [selected](int hour) {
         *selected = QTime(hour, selected->minute());
     });
-    QObject::connect(minutes, &WheelPicker::turned, sheet, [selected](int index) {
-        *selected = QTime(selected->hour(), index * minuteInterval);
+    QObject::connect(minutes, &WheelPicker::turned, sheet, [selected, minuteValues](int index) {
+        *selected = QTime(selected->hour(), minuteValues.value(index));
     });
     QObject::connect(frame, &PickerFrame::cancelled, sheet, &ModalSheet::dismiss);
     QObject::connect(frame, &PickerFrame::confirmed, sheet,

@@ -152,8 +152,9 @@ private Q_SLOTS:
         QCOMPARE(await(std::move(untouched)), std::optional<QTime>(QTime(7, 3)));
 
         auto turned = PickerSheet::showTimePickerSheet(window.get(), QTime(7, 3), QStringLiteral("时间"));
+        // A minute between the wheel's steps shows as it is, so Done keeps what it shows.
         auto *minutes = find<WheelPicker>("minuteWheel");
-        QCOMPARE(minutes->currentText(), QStringLiteral("00"));
+        QCOMPARE(minutes->currentText(), QStringLiteral("03"));
         QTest::keyClick(minutes, Qt::Key_Down);
         QTest::keyClick(find<WheelPicker>("hourWheel"), Qt::Key_Up);
         clickDone();
