@@ -189,10 +189,11 @@ void paintAgendaRow(QPainter &painter, const QRectF &rect, const Appointment &ap
 
 QString agendaTimeRange(const QDateTime &start, const QDateTime &end)
 {
+    // The locale's own hours: "18:00" in Chinese, "6:00 PM" in English.
     const QString locale = DateTimeUtil::textLocaleName();
-    const QString pattern = QStringLiteral("hh:mm a");
-    return QStringLiteral(" (") + IcuDateFormat::formatPattern(start, pattern, locale)
-           + QLatin1Char('-') + IcuDateFormat::formatPattern(end, pattern, locale)
+    const QString skeleton = QStringLiteral("jmm");
+    return QStringLiteral(" (") + IcuDateFormat::formatSkeleton(start, skeleton, locale)
+           + QLatin1Char('-') + IcuDateFormat::formatSkeleton(end, skeleton, locale)
            + QLatin1Char(')');
 }
 

@@ -180,8 +180,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QString zh = QStringLiteral("zh");
         const QString en = QStringLiteral("en");
-        QTest::newRow("agenda zh") << 0 << zh << QStringLiteral(" (02:05 下午-03:35 下午)");
-        QTest::newRow("agenda en") << 0 << en << QStringLiteral(" (02:05 PM-03:35 PM)");
+        // The agenda's rows in the language's own clock (a period after a padded 12-hour
+        // hour read as the wrong time).
+        QTest::newRow("agenda zh") << 0 << zh << QStringLiteral(" (14:05-15:35)");
+        QTest::newRow("agenda en") << 0 << en << QStringLiteral(" (2:05\u202FPM-3:35\u202FPM)");
         QTest::newRow("drag zh") << 1 << zh << QStringLiteral("02:05 下午");
         QTest::newRow("drag en") << 1 << en << QStringLiteral("02:05 PM");
         QTest::newRow("new lesson zh") << 2 << zh << QStringLiteral("下午 2:05");
