@@ -2,6 +2,7 @@
 
 #include "core/calendar/calendar_texts.h"
 #include "core/calendar/day_segments.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/calendar/calendar_context.h"
 #include "ui/calendar/calendar_style.h"
 #include "ui/calendar/default_calendar_painters.h"
@@ -104,6 +105,18 @@ void monthPainterPaintGrid(QPainter &painter, const MonthFrame &frame, const Cal
     }
 }
 
+} // namespace
+
+QString agendaPlaceholder(const CalendarContext &context)
+{
+    // "No lessons today" only for today; another chosen day just has none.
+    if (!context.selectedDate.isValid())
+        return CalendarTexts::noSelectedDate();
+    return context.selectedDate.date() == context.today() ? CalendarTexts::noEvents() : L()->monthNoLessons();
+}
+
+namespace {
+
 void monthPainterPaintAgenda(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
                  const CalendarStyle &style, const QList<int> &appointments, double scroll)
 {
@@ -111,8 +124,7 @@ void monthPainterPaintAgenda(QPainter &painter, const MonthFrame &frame, const C
     painter.setClipRect(frame.agenda);
     painter.fillRect(frame.agenda, style.colors.surface);
     if (!context.selectedDate.isValid() || appointments.isEmpty()) {
-        const QString text = context.selectedDate.isValid() ? CalendarTexts::noEvents()
-                                                            : CalendarTexts::noSelectedDate();
+        const QString text = agendaPlaceholder(context);
         const MonthViewSettings &month = context.month;
         const QFont font = style.font(month.agendaPlaceholderPixelSize > 0
                                           ? month.agendaPlaceholderPixelSize

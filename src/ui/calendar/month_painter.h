@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
 
 class QDate;
 class QPainter;
@@ -15,6 +16,9 @@ namespace MonthPainter {
 // Indices into the context's appointments per visible day; a lesson crossing midnight is
 // listed on both days.
 QHash<QDate, QList<int>> appointmentsByDay(const CalendarContext &context);
+
+// What the agenda under the month says when the chosen day has no lessons.
+QString agendaPlaceholder(const CalendarContext &context);
 
 void paint(QPainter &painter, const MonthFrame &frame, const CalendarContext &context,
            const CalendarStyle &style, const QHash<QDate, QList<int>> &byDay, double agendaScroll);

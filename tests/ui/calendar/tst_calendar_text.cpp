@@ -1,5 +1,8 @@
 #include "test_registry.h"
+#include "core/app/clock.h"
+#include "ui/calendar/calendar_context.h"
 #include "ui/calendar/default_calendar_painters.h"
+#include "ui/calendar/month_painter.h"
 #include "ui/calendar/wrapped_text_cache.h"
 #include "ui/theme/app_typography.h"
 
@@ -24,6 +27,19 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTypography::install(*qobject_cast<QApplication *>(QCoreApplication::instance()), QStringLiteral("zh"));
+    }
+
+    // The month's agenda says "today" only of today; a day that is not chosen says so.
+    void theMonthAgendaNamesTheChosenDay()
+    {
+        const FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch());
+        CalendarContext context;
+        context.clock = &clock;
+        QCOMPARE(MonthPainter::agendaPlaceholder(context), QStringLiteral("无选中的日期"));
+        context.selectedDate = QDateTime(QDate(2026, 12, 16), QTime());
+        QCOMPARE(MonthPainter::agendaPlaceholder(context), QStringLiteral("今日暂无课程安排"));
+        context.selectedDate = QDateTime(QDate(2026, 12, 18), QTime());
+        QCOMPARE(MonthPainter::agendaPlaceholder(context), QStringLiteral("暂无课程"));
     }
 
     // English wraps between words, Chinese between characters; a word longer than the cell
