@@ -4,6 +4,7 @@
 #include "core/util/local_zone.h"
 #include "ui/app/app_scroll_behavior.h"
 #include "ui/app/app_startup.h"
+#include "ui/app/focus_visibility.h"
 #include "ui/app/keyboard_activation.h"
 #include "ui/app/main_window.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
 
     AppScrollBehavior::install(app);
     KeyboardActivation::install(app);
+    FocusVisibility::install(app);
     EnvironmentConfig::initialize();
     AppStartup::prepareLook(app);
     MainWindow window;

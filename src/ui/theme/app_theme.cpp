@@ -205,28 +205,28 @@ QPushButton {
   background: {surface}; color: {textPrimary}; border: 1px solid {border}; border-radius: 8px; padding: 8px 16px;
 }
 QPushButton:hover { border-color: {primary}; background: {surface2}; }
-QPushButton:focus { border: 2px solid {ring}; padding: 7px 15px; }
+QPushButton[focusVisible="true"]:focus { border: 2px solid {ring}; padding: 7px 15px; }
 QPushButton:disabled { color: {disabled}; }
 QPushButton[role="primary"], QPushButton[role="pill"] { background: {primary}; color: {onPrimary}; border: none; }
 QPushButton[role="pill"] { border-radius: 24px; padding: 0 24px; }
 QPushButton[role="softPill"] { background: {surface2}; color: {textSub}; border: none; border-radius: 24px; padding: 0 24px; }
 QPushButton[role="softPill"]:hover { background: {border}; }
-QPushButton[role="softPill"]:focus { border: 2px solid {ring}; }
+QPushButton[role="softPill"][focusVisible="true"]:focus { border: 2px solid {ring}; }
 QPushButton[role="bluePill"] { background: {standardBlue}; color: #FFFFFF; border: none; border-radius: 25px; padding: 0 32px; }
 QPushButton[role="bluePill"]:hover { background: {standardBlueHover}; }
-QPushButton[role="bluePill"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="bluePill"][focusVisible="true"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="pill"]:disabled { background: {primaryFaded}; color: #FFFFFF; }
 QPushButton[role="brand"] { background: #FFFFFF; color: #1F1F1F; border: 1px solid #DADCE0; border-radius: 24px; min-height: 48px; }
 QPushButton[role="brand"]:hover { background: #F8FAFF; }
-QPushButton[role="brand"]:focus { border: 2px solid {ring}; }
+QPushButton[role="brand"][focusVisible="true"]:focus { border: 2px solid {ring}; }
 QPushButton[role="primary"]:hover, QPushButton[role="pill"]:hover { background: {primaryHover}; }
-QPushButton[role="primary"]:focus, QPushButton[role="pill"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="primary"][focusVisible="true"]:focus, QPushButton[role="pill"][focusVisible="true"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="primary"]:disabled { background: {surface2}; color: {disabled}; }
 QPushButton[role="primary"][busy="true"]:disabled { background: {primary}; color: {onPrimary}; }
 QPushButton[role="danger"] { background: {danger}; color: {onDanger}; border: none; }
-QPushButton[role="danger"]:focus { border: 2px solid {ringOnPrimary}; }
+QPushButton[role="danger"][focusVisible="true"]:focus { border: 2px solid {ringOnPrimary}; }
 QPushButton[role="success"] { background: {success}; color: #FFFFFF; border: none; border-radius: 8px; padding: 4px 10px; }
-QPushButton[role="success"]:focus { border: 2px solid {ringOnPrimary}; padding: 2px 8px; }
+QPushButton[role="success"][focusVisible="true"]:focus { border: 2px solid {ringOnPrimary}; padding: 2px 8px; }
 QPushButton[role="text"], QPushButton[role="textSub"], QPushButton[role="textStrong"], QPushButton[role="link"],
 QPushButton[role="dangerText"], QPushButton[role="plainText"] {
   background: transparent; border: 2px solid transparent; border-radius: 8px;
@@ -235,20 +235,20 @@ QPushButton[role="dangerText"] { color: {danger}; padding: 4px 8px; }
 QPushButton[role="plainText"] { color: {textPrimary}; padding: 6px 8px; }
 QPushButton[role="plainText"]:disabled { color: {textMute}; }
 QPushButton[role="plainText"]:hover { background: {surface2}; }
-QPushButton[role="plainText"]:focus { border-color: {ring}; }
+QPushButton[role="plainText"][focusVisible="true"]:focus { border-color: {ring}; }
 QPushButton[role="text"] { color: {primaryInk}; padding: 6px 12px; }
 QPushButton[role="textSub"] { color: {textSub}; padding: 0 14px; }
 QPushButton[role="textStrong"] { color: {primary}; padding: 0 14px; }
 QPushButton[role="link"] { color: {primaryInk}; padding: 2px 4px; }
 QPushButton[role="text"]:hover, QPushButton[role="textSub"]:hover, QPushButton[role="textStrong"]:hover,
 QPushButton[role="link"]:hover, QPushButton[role="dangerText"]:hover { background: {primarySoft}; }
-QPushButton[role="text"]:focus, QPushButton[role="textSub"]:focus, QPushButton[role="textStrong"]:focus,
-QPushButton[role="link"]:focus, QPushButton[role="dangerText"]:focus { border-color: {ring}; }
+QPushButton[role="text"][focusVisible="true"]:focus, QPushButton[role="textSub"][focusVisible="true"]:focus, QPushButton[role="textStrong"][focusVisible="true"]:focus,
+QPushButton[role="link"][focusVisible="true"]:focus, QPushButton[role="dangerText"][focusVisible="true"]:focus { border-color: {ring}; }
 QPushButton[role="text"]:disabled, QPushButton[role="textSub"]:disabled, QPushButton[role="textStrong"]:disabled,
 QPushButton[role="link"]:disabled { color: {disabled}; }
 QPushButton[role="dangerOutline"] { background: transparent; color: {danger}; border: 1px solid {danger}; border-radius: 12px; }
 QPushButton[role="dangerOutline"]:hover { border: 2px solid {danger}; }
-QPushButton[role="dangerOutline"]:focus { border: 2px solid {ring}; }
+QPushButton[role="dangerOutline"][focusVisible="true"]:focus { border: 2px solid {ring}; }
 QPushButton[role="alertPrimary"], QPushButton[role="alertWarn"], QPushButton[role="alertDanger"],
 QPushButton[role="alertPlain"] { border-radius: 12px; padding: 13px 8px; border: 1px solid {border}; background: {surface2}; }
 QPushButton[role="alertPrimary"] { background: {primary}; color: #FFFFFF; border: none; }
@@ -256,14 +256,14 @@ QPushButton[role="alertWarn"] { background: {warn}; color: {onWarn}; border: non
 QPushButton[role="alertDanger"] { color: {danger}; }
 QPushButton[role="alertPlain"] { color: {textSub}; }
 QPushButton[role="alertDanger"]:hover, QPushButton[role="alertPlain"]:hover { border-color: {primary}; }
-QPushButton[role="alertPrimary"]:focus, QPushButton[role="alertWarn"]:focus { border: 2px solid {ringOnPrimary}; padding: 11px 6px; }
-QPushButton[role="alertDanger"]:focus, QPushButton[role="alertPlain"]:focus { border: 2px solid {ring}; padding: 12px 7px; }
+QPushButton[role="alertPrimary"][focusVisible="true"]:focus, QPushButton[role="alertWarn"][focusVisible="true"]:focus { border: 2px solid {ringOnPrimary}; padding: 11px 6px; }
+QPushButton[role="alertDanger"][focusVisible="true"]:focus, QPushButton[role="alertPlain"][focusVisible="true"]:focus { border: 2px solid {ring}; padding: 12px 7px; }
 QPushButton[role="alertPlain"]:disabled { color: {disabled}; }
 QPushButton[role="chip"] {
   background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 10px 4px;
 }
 QPushButton[role="chip"]:hover { border-color: {primary}; }
-QPushButton[role="chip"]:focus { border: 2px solid {ring}; padding: 9px 3px; }
+QPushButton[role="chip"][focusVisible="true"]:focus { border: 2px solid {ring}; padding: 9px 3px; }
 QPushButton[role="chip"][selected="true"] { background: {primarySoft}; color: {primary}; border: 2px solid {primary}; padding: 9px 3px; }
 QWidget[role="page"] { background: {bg}; }
 QWidget[role="card"] { background: {surface}; border: 1px solid {border}; border-radius: 14px; }
@@ -291,9 +291,9 @@ QRadioButton::indicator:checked { width: 8px; height: 8px; border: 4px solid {pr
 QRadioButton::indicator:hover, QCheckBox::indicator:hover { border-color: {primary}; }
 QRadioButton:focus, QCheckBox:focus { outline: none; }
 QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px; border: 2px solid {textSub}; background: {surface}; }
-QCheckBox::indicator:focus { border-color: {ring}; }
+QCheckBox[focusVisible="true"]::indicator:focus { border-color: {ring}; }
 QCheckBox::indicator:checked { border: 2px solid {primary}; background: {primary}; image: url({check}); }
-QCheckBox::indicator:checked:focus { border-color: {ringOnPrimary}; }
+QCheckBox[focusVisible="true"]::indicator:checked:focus { border-color: {ringOnPrimary}; }
 QWidget[role="divider"] { background: {border}; max-height: 1px; min-height: 1px; border: none; }
 QScrollArea[role="clearScroll"], QScrollArea[role="clearScroll"] > QWidget > QWidget { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; }

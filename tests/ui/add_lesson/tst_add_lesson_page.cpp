@@ -1,6 +1,7 @@
 // The new-lesson page driven as a tutor would, offscreen, against the loopback service: pick
 // students, edit rows, save, and find the lesson on the server and in the shared cache.
 #include "test_registry.h"
+#include "ui/app/focus_visibility.h"
 #include "core/app/clock.h"
 #include "core/app/constants.h"
 #include "core/app/flavor.h"
@@ -139,6 +140,8 @@ class TestAddLessonPage : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the program does: a ring only where the keyboard put the focus.
+        FocusVisibility::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
         qputenv("TZ", "Asia/Shanghai");
         tzset();
     }
@@ -529,6 +532,8 @@ private Q_SLOTS:
         // Reached by Tab, the pill shows the ring at its edge and its own fill inside: no
         // lighter focus rectangle.
         auto *save = find(QStringLiteral("addLessonSave"));
+        QApplication::setActiveWindow(save->window());
+        save->clearFocus();
         save->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(save->hasFocus());
         const QImage pill = save->grab().toImage();

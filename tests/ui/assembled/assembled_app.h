@@ -20,6 +20,8 @@
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/app/app_startup.h"
+#include "ui/app/focus_visibility.h"
+#include "ui/app/keyboard_activation.h"
 #include "ui/app/main_window.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/home/home_navigation.h"
@@ -82,6 +84,13 @@ struct AssembledApp {
     // this device), with the terms agreed to, and waits for the home page.
     void start(QSize size = QSize(1280, 800))
     {
+        // The application-wide behaviours the program installs first.
+        static const bool behaviours = [] {
+            KeyboardActivation::install(*qApp);
+            FocusVisibility::install(*qApp);
+            return true;
+        }();
+        Q_UNUSED(behaviours);
         QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).setValue(FramePrefs::isAgreePrivacy, true);
         auto secure = std::make_unique<MemorySecureStore>();
         const QString token = QStringLiteral("legacy-token");

@@ -226,6 +226,33 @@ private Q_SLOTS:
         QVERIFY(!activities->isClosed());
     }
 
+    // A page opened with the mouse shows no focus ring on the button it focused; Tab shows one.
+    void focusRingsFollowTheKeyboardOnly()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (focused)
+            QVERIFY(!focused->property("focusVisible").toBool());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->top(), Qt::Key_Tab);
+        QAbstractButton *button = nullptr;
+        for (int i = 0; i < 20 && !(button = qobject_cast<QAbstractButton *>(QApplication::focusWidget())); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->top(), Qt::Key_Tab);
+        QVERIFY(button);
+        QVERIFY(button->property("focusVisible").toBool());
+        // A click elsewhere and a sheet's own focus: no ring again.
+        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        auto *safe = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(safe);
+        QCOMPARE(safe->objectName(), u"appDialogCancel"_s);
+        QVERIFY(!safe->property("focusVisible").toBool());
+        QTest::keyClick(safe, Qt::Key_Escape);
+        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QVERIFY(app->members->student(u"1"_s));
+    }
+
 private:
     void pressEscape()
     {
