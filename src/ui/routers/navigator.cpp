@@ -18,6 +18,7 @@ Navigator::Navigator(RouteTable routes, QStackedWidget *stack, QObject *parent)
     , m_routes(std::move(routes))
     , m_stack(stack)
 {
+    OpeningClickGuard::watch();
 }
 
 Navigator *Navigator::instance()

@@ -16,6 +16,11 @@ OpeningClickGuard &OpeningClickGuard::instance()
     return *guard;
 }
 
+void OpeningClickGuard::watch()
+{
+    instance();
+}
+
 void OpeningClickGuard::pageOpened()
 {
     OpeningClickGuard &guard = instance();

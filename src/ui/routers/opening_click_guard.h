@@ -11,6 +11,8 @@
 class OpeningClickGuard : public QObject {
     Q_OBJECT
 public:
+    // Starts watching the mouse: before the first click that may open a page.
+    static void watch();
     // Called as a page shows: arms the guard when the click being released opened it.
     static void pageOpened();
 
