@@ -63,6 +63,11 @@ void TestService::script(const QString &path, Reply reply)
     m_scripted[normalise(path)].enqueue(std::move(reply));
 }
 
+void TestService::answerLate(const QString &path, Reply late)
+{
+    m_late[normalise(path)].enqueue(std::move(late));
+}
+
 TestService::Reply TestService::envelope(const QJsonValue &data, int code, const QString &msg)
 {
     const QJsonObject object{{QStringLiteral("code"), code},
@@ -145,6 +150,13 @@ TestService::Reply TestService::answer(const Request &request)
     m_log.append(request);
     Q_EMIT requestReceived(request.path);
     Reply reply = replyFor(request);
+    if (auto late = m_late.find(request.path); late != m_late.end() && !late->isEmpty()) {
+        const Reply how = late->dequeue();
+        reply.delayMs = how.delayMs;
+        reply.hold = how.hold;
+        reply.drop = how.drop;
+        reply.delivery = how.delivery;
+    }
     Q_EMIT requestAnswered(request.path);
     return reply;
 }

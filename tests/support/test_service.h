@@ -70,6 +70,10 @@ public:
     void onPrefix(const QString &prefix, Handler handler, const QString &method = {});
     // Answers the next request of a path once with this reply, before any handler.
     void script(const QString &path, Reply reply);
+    // Handles the next request of a path as usual (a write is applied), then sends its answer
+    // as `late` says: after its delayMs, held, broken off (its delivery), or never (drop; the
+    // client's network layer then sends the request again by itself).
+    void answerLate(const QString &path, Reply late);
 
     static Reply envelope(const QJsonValue &data, int code = 0,
                           const QString &msg = QStringLiteral("success"));
@@ -120,6 +124,7 @@ private:
     QHash<QString, QList<QPair<QString, Handler>>> m_handlers;
     QList<std::tuple<QString, QString, Handler>> m_prefixHandlers; // prefix, method, handler
     QHash<QString, QQueue<Reply>> m_scripted;
+    QHash<QString, QQueue<Reply>> m_late;
     QList<Held> m_held;
 };
 

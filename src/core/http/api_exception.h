@@ -22,6 +22,11 @@ public:
     // The session is no longer valid: 10020, 10021 or 401.
     bool isAuthenticationFailure() const;
 
+    // The request reached the service whole and its answer was lost (a time-out or a broken
+    // connection): a write may have been applied. Reload what it touches before another try.
+    bool isOutcomeUnknown() const { return m_outcomeUnknown; }
+    void setOutcomeUnknown(bool unknown) { m_outcomeUnknown = unknown; }
+
     const char *what() const noexcept override { return m_what.constData(); }
 
     // Copies and throws keep the exception's own class.
@@ -41,6 +46,7 @@ private:
     std::optional<QString> m_msg;
     std::optional<QJsonValue> m_data;
     QByteArray m_what;
+    bool m_outcomeUnknown = false;
 };
 
 // Time-outs, cancellation, an unreachable server, redirects, HTTP 400 and 413.

@@ -96,6 +96,9 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
 
     if (const auto failure = ReplyFailure::of(*reply, *watch)) {
         exchange.failure = failureOf(*failure);
+        const bool answerLost = failure->kind == HttpFailure::Kind::receiveTimeout
+                                || failure->kind == HttpFailure::Kind::other;
+        exchange.failure->setOutcomeUnknown(answerLost && watch->requestSentWhole());
     } else {
         exchange.status = status;
         exchange.body = reply->readAll();

@@ -33,6 +33,8 @@ public:
 
     // The reason this watch aborted the reply, if it did.
     std::optional<HttpFailure::Kind> abortReason() const { return m_reason; }
+    // The whole request, body included, had left when the reply ended.
+    bool requestSentWhole() const { return m_phase == Phase::receive; }
 
 private:
     enum class Phase { connect, send, receive };

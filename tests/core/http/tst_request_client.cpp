@@ -417,6 +417,61 @@ private Q_SLOTS:
         QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
     }
 
+    // An answer lost after the whole request had left leaves the outcome unknown (the service
+    // may have applied it); a request that never got through, or any answer, is a plain failure.
+    void outcomeUnknownOnlyWhenTheAnswerWasLost_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("answer past the time-out") << QStringLiteral("late") << true;
+        QTest::newRow("answer broken off after the write") << QStringLiteral("broken") << true;
+        QTest::newRow("connection broken mid-body") << QStringLiteral("cut") << true;
+        QTest::newRow("error answer") << QStringLiteral("500") << false;
+        QTest::newRow("refused code") << QStringLiteral("refused") << false;
+        QTest::newRow("server not listening") << QStringLiteral("closed") << false;
+    }
+    void outcomeUnknownOnlyWhenTheAnswerWasLost()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, unknown);
+        client().setTimeoutsForTesting({2000, 2000, 300});
+        int applied = 0;
+        service.on(QStringLiteral("paymentRecord/submit"), [&applied](const TestService::Request &) {
+            ++applied;
+            return TestService::envelope(7);
+        });
+        TestService::Reply how;
+        if (fault == u"late")
+            how.delayMs = 1500;
+        else if (fault == u"broken")
+            how.delivery = TestService::Reply::Delivery::cutMidBody;
+        if (fault == u"late" || fault == u"broken")
+            service.answerLate(QStringLiteral("paymentRecord/submit"), how);
+        TestService::Reply scripted = TestService::envelope(7);
+        scripted.delivery = TestService::Reply::Delivery::cutMidBody;
+        if (fault == u"cut")
+            service.script(QStringLiteral("paymentRecord/submit"), scripted);
+        if (fault == u"500")
+            service.script(QStringLiteral("paymentRecord/submit"), TestService::raw(500, "oops"));
+        if (fault == u"refused")
+            service.script(QStringLiteral("paymentRecord/submit"), TestService::failure(500, QStringLiteral("no")));
+        QTcpServer closed;
+        if (fault == u"closed") {
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            client().setBaseAddressForTesting(QStringLiteral("http://127.0.0.1:%1/kestrova-api/api/").arg(port));
+        }
+        const QJsonObject body{{QStringLiteral("lessonHour"), 10}};
+        const auto raised = raisedBy(client().post(QStringLiteral("paymentRecord/submit"), {.data = body}));
+        QVERIFY(raised);
+        QCOMPARE(raised->isOutcomeUnknown(), unknown);
+        if (fault == u"late" || fault == u"broken")
+            QCOMPARE(applied, 1);
+        // Copies keep it, whatever their class.
+        QCOMPARE(raised->clone()->isOutcomeUnknown(), unknown);
+    }
+
     // PATCH waits for its answer far longer than the other calls.
     void patchWaitsLongForItsAnswer()
     {

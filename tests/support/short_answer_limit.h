@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/http/request_client.h"
+#include "test_service.h"
+
+#include <QObject>
+
+// One write waits briefly for its answer, as the app gives up on a frozen service. The limit
+// holds until the service has received that path (a call keeps the limits it was sent with),
+// so the reloads after it wait as long as usual: a loaded machine may be slow to answer them.
+class ShortAnswerLimit {
+public:
+    ShortAnswerLimit(TestService &service, const QString &path, int receiveMs = 1000)
+    {
+        RequestClient::instance().setTimeoutsForTesting({15000, 15000, receiveMs});
+        m_received = QObject::connect(&service, &TestService::requestReceived, [path](const QString &received) {
+            if (received == path)
+                RequestClient::instance().setTimeoutsForTesting({});
+        });
+    }
+    ~ShortAnswerLimit()
+    {
+        QObject::disconnect(m_received);
+        RequestClient::instance().setTimeoutsForTesting({});
+    }
+    ShortAnswerLimit(const ShortAnswerLimit &) = delete;
+    ShortAnswerLimit &operator=(const ShortAnswerLimit &) = delete;
+
+private:
+    QMetaObject::Connection m_received;
+};
