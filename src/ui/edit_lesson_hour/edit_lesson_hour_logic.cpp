@@ -124,7 +124,7 @@ QString EditLessonHourLogic::formatNumber(double value)
     return HourNumber::formatNumber(value);
 }
 
-void EditLessonHourLogic::toast(const QString &text) const
+void EditLessonHourLogic::toast(const QString &text)
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showToast(text);
@@ -225,25 +225,70 @@ QByteArray EditLessonHourLogic::submitBody(double signedHours, const QString &pr
 
 QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
 {
+    QPointer<EditLessonHourLogic> self(this);
+    if (m_unconfirmed) {
+        co_await settleUnconfirmed();
+        co_return;
+    }
     if (!syncLessonHourFromInput(true) || !checkAmount(true))
         co_return;
-    QPointer<EditLessonHourLogic> self(this);
     const double hours = isRefund() ? -m_lessonHour : m_lessonHour;
     const QString price = m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText;
     const SharedMember member = m_member;
     const bool refund = isRefund();
+    const double totalBefore = member ? member->total : 0;
     QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
     auto saved = std::make_shared<bool>(false);
+    auto unknown = std::make_shared<bool>(false);
     PageRequest::Action action = [body, saved] { return editLessonHourSubmit(body, saved); };
-    co_await PageRequest::request(std::move(action));
-    if (!*saved)
+    PageRequest::Options options;
+    options.onError = [unknown](const ApiException &failure) {
+        *unknown = failure.isOutcomeUnknown();
+        return *unknown;
+    };
+    co_await PageRequest::request(std::move(action), std::move(options));
+    if (*saved) {
+        // Counted even when the screen has gone meanwhile: the opener holds the same record.
+        if (member)
+            member->total = HourNumber::roundHundredths(member->total + hours);
+        toastSaved(refund);
+        if (self)
+            Q_EMIT self->closeRequested(QVariant::fromValue(member));
         co_return;
+    }
+    if (!self || !*unknown || !member)
+        co_return;
+    m_unconfirmed = Unconfirmed{totalBefore, hours, refund};
+    co_await settleUnconfirmed();
+}
+
+QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed()
+{
+    QPointer<EditLessonHourLogic> self(this);
+    const SharedMember member = m_member;
+    const Unconfirmed pending = *m_unconfirmed;
+    const bool read = co_await fetchLatestStat(true);
+    if (!self)
+        co_return false;
+    if (!read) {
+        toast(L()->errorOutcomeUnconfirmed());
+        co_return false;
+    }
+    m_unconfirmed.reset();
+    // The figures were read into the student: its bought hours tell whether the record is there.
+    if (std::abs(member->total - (pending.totalBefore + pending.signedHours)) < 0.005) {
+        toastSaved(pending.refund);
+        Q_EMIT closeRequested(QVariant::fromValue(member));
+    } else {
+        toast(L()->errorOutcomeNotApplied());
+    }
+    co_return true;
+}
+
+void EditLessonHourLogic::toastSaved(bool refund)
+{
     const auto texts = L();
     toast(refund ? texts->lessonHourRefundSuccess() : texts->lessonHourRenewSuccess());
-    if (member)
-        member->total = HourNumber::roundHundredths(member->total + hours);
-    if (self)
-        Q_EMIT self->closeRequested(QVariant::fromValue(member));
 }
 
 QList<int> EditLessonHourLogic::quickHourOptionsFrom(const QList<PaymentRecordEntity> &records)
@@ -310,18 +355,22 @@ QCoro::Task<void> EditLessonHourLogic::fetchQuickHourOptions()
     Q_EMIT self->refreshRequested();
 }
 
-QCoro::Task<void> EditLessonHourLogic::fetchLatestStat()
+QCoro::Task<bool> EditLessonHourLogic::fetchLatestStat(bool showLoading)
 {
     if (!m_member || !m_member->id)
-        co_return;
+        co_return false;
     QPointer<EditLessonHourLogic> self(this);
     const QString memberId = *m_member->id;
     const SharedMember member = m_member;
     auto applied = std::make_shared<bool>(false);
     PageRequest::Action action = [memberId, member, applied] { return editLessonHourPostStat(memberId, member, applied); };
-    PageRequest::Options options{.showLoading = false};
+    PageRequest::Options options{.showLoading = showLoading};
+    // While a submit is unconfirmed the screen says so itself.
+    if (m_unconfirmed)
+        options.onError = [](const ApiException &failure) { return !failure.isAuthenticationFailure(); };
     co_await PageRequest::request(std::move(action), std::move(options));
     if (self && *applied)
         Q_EMIT self->refreshRequested();
+    co_return *applied;
 }
 #include "moc_edit_lesson_hour_logic.cpp"

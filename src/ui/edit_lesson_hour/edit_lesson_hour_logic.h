@@ -73,9 +73,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> fetchQuickHourOptions();
-    QCoro::Task<void> fetchLatestStat();
+    // True when the service's figures were read into the student.
+    QCoro::Task<bool> fetchLatestStat(bool showLoading = false);
+    // After a submit whose answer was lost: reads the figures again and ends as a saved
+    // operation when they show it was made. True when settled either way.
+    QCoro::Task<bool> settleUnconfirmed();
+    static void toastSaved(bool refund);
     void recalculateSinglePrice();
-    void toast(const QString &text) const;
+    static void toast(const QString &text);
 
     SharedMember m_member;
     QString m_hoursText;
@@ -85,5 +90,13 @@ private:
     double m_singlePrice = 200;
     int m_tabIndex = 0;
     QList<int> m_quickHourOptions{5, 10, 20, 50};
+    // A submit whose answer was lost, with the student's bought hours before it: until the
+    // service's figures tell whether it was made, confirming checks them instead of sending.
+    struct Unconfirmed {
+        double totalBefore = 0;
+        double signedHours = 0;
+        bool refund = false;
+    };
+    std::optional<Unconfirmed> m_unconfirmed;
     EventSubscriptions m_subscriptions;
 };

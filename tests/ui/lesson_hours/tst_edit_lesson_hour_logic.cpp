@@ -1,6 +1,8 @@
 // The renew and refund controller against the loopback service: start figures, quick choices,
 // the hours checks, the steppers and what is sent and kept after a renewal or refund.
 #include "test_registry.h"
+#include "short_answer_limit.h"
+#include "core/l10n/app_localizations.h"
 #include "lesson_hours_fixture.h"
 #include "bus_recorder.h"
 #include "core/bean/member/refresh_member.h"
@@ -241,6 +243,63 @@ private Q_SLOTS:
         TestEnv::await(logic->addPaymentRecord());
         QCOMPARE(toasts(), QStringList());
         QCOMPARE(closes.size(), 0);
+    }
+
+    // A submit whose answer is lost may have been made: the service's figures decide, and
+    // confirming again checks them before anything is sent a second time.
+    void aSubmitWhoseAnswerIsLostIsCheckedNeverMadeTwice_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<bool>("checkFailsOnce");
+        QTest::newRow("made, answer late") << true << false;
+        QTest::newRow("not made, connection lost") << false << false;
+        QTest::newRow("made, the check fails first") << true << true;
+    }
+    void aSubmitWhoseAnswerIsLostIsCheckedNeverMadeTwice()
+    {
+        QFETCH(bool, applied);
+        QFETCH(bool, checkFailsOnce);
+        SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        start(QVariant::fromValue(member));
+        QTRY_COMPARE(f->service->countOf(EditLessonHourLogic::statPath), 1);
+        QSignalSpy closes(logic.get(), &EditLessonHourLogic::closeRequested);
+        TestService::Reply lost = TestService::envelope(7);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        if (applied) {
+            TestService::Reply late;
+            late.delayMs = 3000;
+            f->service->answerLate(EditLessonHourLogic::submitPath, late);
+        } else {
+            f->service->script(EditLessonHourLogic::submitPath, lost);
+        }
+        if (checkFailsOnce)
+            f->service->script(EditLessonHourLogic::statPath, lost);
+        logic->setRemarkText(u"三月"_s);
+        ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath);
+        TestEnv::await(logic->addPaymentRecord());
+        if (checkFailsOnce) {
+            QCOMPARE(toasts(), QStringList{L()->errorOutcomeUnconfirmed()});
+            QCOMPARE(closes.size(), 0);
+            TestEnv::await(logic->addPaymentRecord());
+        }
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
+        QCOMPARE(f->overlay->errors(), QStringList());
+        if (applied) {
+            QCOMPARE(toasts().last(), u"续费成功"_s);
+            QCOMPARE(closes.size(), 1);
+            QCOMPARE(member->total, 30.0);
+            QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
+            return;
+        }
+        QCOMPARE(toasts(), QStringList{L()->errorOutcomeNotApplied()});
+        QCOMPARE(closes.size(), 0);
+        QCOMPARE(member->total, 20.0);
+        QCOMPARE(logic->remarkText(), u"三月"_s);
+        // Now known not to be made, the next confirmation sends it.
+        TestEnv::await(logic->addPaymentRecord());
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 2);
+        QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
+        QCOMPARE(closes.size(), 1);
     }
 
     void takesTheRefreshedStudentUntilClosed()
