@@ -2,6 +2,8 @@
 // students over the finish page, without students directly, and when the detail lost its
 // student list.
 #include "test_registry.h"
+#include "short_answer_limit.h"
+#include "core/l10n/app_localizations.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "lesson_detail_fixture.h"
@@ -12,6 +14,7 @@
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/navigator.h"
+
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -148,6 +151,59 @@ private Q_SLOTS:
         const QJsonObject body = f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject();
         QCOMPARE(body, (QJsonObject{{u"lessonId"_s, id}}));
         QCOMPARE(statisticsEvents, 1);
+    }
+
+    // A finish whose answer is lost may have finished and deducted: the detail reloads and
+    // shows what the service holds, so finishing again is offered only when it was not made.
+    void aFinishWhoseAnswerIsLostShowsWhatTheServiceHolds_data()
+    {
+        QTest::addColumn<bool>("withStudents");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("students, made") << true << true;
+        QTest::newRow("students, not made") << true << false;
+        QTest::newRow("no students, made") << false << true;
+        QTest::newRow("no students, not made") << false << false;
+    }
+    void aFinishWhoseAnswerIsLostShowsWhatTheServiceHolds()
+    {
+        QFETCH(bool, withStudents);
+        QFETCH(bool, applied);
+        const QString id = withStudents ? lessonOfTwo()
+                                        : f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        if (applied) {
+            TestService::Reply late;
+            late.delayMs = 3000;
+            f->service->answerLate(u"lessonV3/finish"_s, late);
+        } else {
+            TestService::Reply lost = TestService::envelope(true);
+            lost.delivery = TestService::Reply::Delivery::cutMidBody;
+            f->service->script(u"lessonV3/finish"_s, lost);
+        }
+        const int loads = f->service->countOf(u"lessonV3/detail"_s);
+        if (withStudents) {
+            click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+            FinishLessonPage *finish = waitForFinishPage();
+            QVERIFY(finish);
+            ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
+            click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+            QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
+        } else {
+            ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
+            TestEnv::await(detail->logic()->finishLesson());
+        }
+        // Said once the lesson has been read again.
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeReloaded()));
+        QCOMPARE(f->service->countOf(u"lessonV3/detail"_s), loads + 1);
+        QCOMPARE(detail->logic()->loadState(), LoadState::State_Success);
+        QCOMPARE(f->overlay->errors(), QStringList());
+        QCOMPARE(detail->logic()->isFinish(), applied);
+        QCOMPARE(detail->findChild<QPushButton *>(u"lessonFinish"_s)->isVisible(), !applied);
+        QCOMPARE(statisticsEvents, applied ? 1 : 0);
+        if (withStudents)
+            QCOMPARE(detail->logic()->memberStates()->at(0).process.value_or(-1), applied ? 6.0 : 5.0);
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 1);
     }
 
     void anOccurrenceBecomesALessonOfItsOwnFirst()

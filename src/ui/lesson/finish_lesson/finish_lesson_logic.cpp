@@ -335,16 +335,23 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     QPointer<FinishLessonLogic> self(this);
     auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto reported = std::make_shared<bool>(false);
+    auto unknown = std::make_shared<bool>(false);
     PageRequest::Action action = [body, reply] { return finishLessonLogicPostFinish(body, reply); };
     PageRequest::Options options;
     // The request itself shows the failure (or the sign-in); nothing more is said here.
-    options.onError = [reported](const ApiException &) {
+    options.onError = [reported, unknown](const ApiException &failure) {
         *reported = true;
-        return false;
+        *unknown = failure.isOutcomeUnknown();
+        return *unknown;
     };
     co_await PageRequest::request(std::move(action), std::move(options));
     if (!self)
         co_return;
+    // It may have been finished and deducted: the lesson shows what the service holds.
+    if (*unknown) {
+        Q_EMIT closeRequested(unconfirmedResult);
+        co_return;
+    }
     if (*reported)
         co_return;
     if (!*reply || !JsonRead::isSuccess(**reply)) {

@@ -34,6 +34,8 @@ public:
     static inline const QString pageId = QStringLiteral("finishLesson");
     // At or below this many hours left a signed-in student is low on hours.
     static constexpr double lowHoursThreshold = 3;
+    // The page's result when the finish's answer was lost: the opener reloads the lesson.
+    static inline const QString unconfirmedResult = QStringLiteral("unconfirmed");
 
     explicit FinishLessonLogic(QObject *parent = nullptr);
 

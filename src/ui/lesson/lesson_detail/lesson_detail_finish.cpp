@@ -21,26 +21,32 @@ QCoro::Task<void> lessonDetailFinishPostFinish(QString lessonId, std::shared_ptr
     *reply = co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
 }
 
-// True when the server finished the lesson; a failure has had its toast.
-QCoro::Task<bool> finishWithoutStudents(QString lessonId)
+enum class FinishOutcome { finished, failed, unconfirmed };
+
+// A failure has had its toast; an unconfirmed finish has had none.
+QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId)
 {
     auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto failed = std::make_shared<bool>(false);
+    auto unknown = std::make_shared<bool>(false);
     PageRequest::Action action = [lessonId, reply] { return lessonDetailFinishPostFinish(lessonId, reply); };
     PageRequest::Options options;
-    options.onError = [failed](const ApiException &) {
+    options.onError = [failed, unknown](const ApiException &failure) {
         *failed = true;
-        return false;
+        *unknown = failure.isOutcomeUnknown();
+        return *unknown;
     };
     co_await PageRequest::request(std::move(action), std::move(options));
     if (*reply && JsonRead::isSuccess(**reply))
-        co_return true;
+        co_return FinishOutcome::finished;
+    if (*unknown)
+        co_return FinishOutcome::unconfirmed;
     // A plain "no" would otherwise pass without a word.
     if (!*failed) {
         if (auto *overlay = LoadingOverlay::find())
             overlay->showError(L()->lessonFinishFailed());
     }
-    co_return false;
+    co_return FinishOutcome::failed;
 }
 } // namespace
 
@@ -73,10 +79,12 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         m_memberStates = *states;
     }
     const QString lessonId = m_curLesson->id.value_or(QString());
+    bool unconfirmed = false;
     if (m_memberStates->isEmpty()) {
-        const bool finished = co_await finishWithoutStudents(lessonId);
-        if (!self || !finished)
+        const FinishOutcome outcome = co_await finishWithoutStudents(lessonId);
+        if (!self || outcome == FinishOutcome::failed)
             co_return;
+        unconfirmed = outcome == FinishOutcome::unconfirmed;
     } else {
         auto *navigator = locate<RouteNavigator>();
         if (!navigator)
@@ -97,6 +105,11 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
             redraw();
             co_return;
         }
+        unconfirmed = result == QVariant(FinishLessonLogic::unconfirmedResult);
+    }
+    if (unconfirmed) {
+        co_await showFinishAsTheServiceHolds(lessonId);
+        co_return;
     }
     m_curLesson->states = 1;
     if (m_lessonCache) {
@@ -107,4 +120,21 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
     notifyStatisticsDataChange();
     setLesson();
     redraw();
+}
+
+QCoro::Task<void> LessonDetailLogic::showFinishAsTheServiceHolds(QString lessonId)
+{
+    QPointer<LessonDetailLogic> self(this);
+    co_await getLessonDetail(lessonId);
+    if (auto *overlay = LoadingOverlay::find())
+        overlay->showToast(L()->errorOutcomeReloaded());
+    if (!self || !m_curLesson || !m_isFinish)
+        co_return;
+    // Finished after all: the timetable and the figures follow, as after a confirmed finish.
+    if (m_lessonCache) {
+        NewLessonDateSource::LessonPatch patch;
+        patch.states = 1;
+        m_lessonCache->updateLesson(lessonId, patch);
+    }
+    notifyStatisticsDataChange();
 }

@@ -85,6 +85,8 @@ public:
     // Finishes the lesson, an occurrence of a series once it is a lesson of its own: one with
     // students through the finish page, whose final records the detail then shows.
     QCoro::Task<void> finishLesson();
+    // After a finish whose answer was lost: the lesson and its students as the service holds them.
+    QCoro::Task<void> showFinishAsTheServiceHolds(QString lessonId);
 
     LoadState loadState() const { return m_loadState; }
     bool hasLesson() const { return m_curLesson.has_value(); }
