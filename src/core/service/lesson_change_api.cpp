@@ -16,20 +16,27 @@ QCoro::Task<void> postInto(QString path, QJsonObject body, std::shared_ptr<std::
 }
 
 template <class T>
-QCoro::Task<std::optional<T>> run(QString path, QJsonObject body, bool showLoading = true)
+QCoro::Task<std::optional<T>> run(QString path, QJsonObject body, bool showLoading = true,
+                                  LessonChangeApi::Unconfirmed unconfirmed = {})
 {
     auto reply = std::make_shared<std::optional<T>>();
     PageRequest::Action action = [path, body, reply] { return postInto<T>(path, body, reply); };
     PageRequest::Options options;
     options.showLoading = showLoading;
+    // The caller that asks says so itself and reloads.
+    if (unconfirmed)
+        options.onError = [unconfirmed](const ApiException &failure) {
+            *unconfirmed = failure.isOutcomeUnknown();
+            return *unconfirmed;
+        };
     co_await PageRequest::request(std::move(action), std::move(options));
     co_return std::as_const(*reply);
 }
 
 // Arguments of a co_await operand are built as named locals: g++ 12 mishandles temporaries there.
-QCoro::Task<bool> answeredTrue(QString path, QJsonObject body)
+QCoro::Task<bool> answeredTrue(QString path, QJsonObject body, LessonChangeApi::Unconfirmed unconfirmed = {})
 {
-    auto request = run<QJsonValue>(std::move(path), std::move(body));
+    auto request = run<QJsonValue>(std::move(path), std::move(body), true, std::move(unconfirmed));
     const std::optional<QJsonValue> reply = co_await std::move(request);
     co_return reply && JsonRead::isSuccess(*reply);
 }
@@ -52,24 +59,25 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonChangeApi::update(QJsonObje
     co_return UpdateLessonEntity::fromJson(reply->toObject());
 }
 
-QCoro::Task<bool> LessonChangeApi::updateFields(QJsonObject body)
+QCoro::Task<bool> LessonChangeApi::updateFields(QJsonObject body, Unconfirmed unconfirmed)
 {
     QString path = updateFieldsPath;
-    auto request = answeredTrue(std::move(path), std::move(body));
+    auto request = answeredTrue(std::move(path), std::move(body), std::move(unconfirmed));
     co_return co_await std::move(request);
 }
 
-QCoro::Task<std::optional<NewLessonEntity>> LessonChangeApi::exceptAndCreate(QJsonObject body, bool showLoading)
+QCoro::Task<std::optional<NewLessonEntity>> LessonChangeApi::exceptAndCreate(QJsonObject body, bool showLoading,
+                                                                              Unconfirmed unconfirmed)
 {
     QString path = exceptAndCreatePath;
-    auto request = run<NewLessonEntity>(std::move(path), std::move(body), showLoading);
+    auto request = run<NewLessonEntity>(std::move(path), std::move(body), showLoading, std::move(unconfirmed));
     co_return co_await std::move(request);
 }
 
-QCoro::Task<std::optional<QString>> LessonChangeApi::splitSeries(QJsonObject body)
+QCoro::Task<std::optional<QString>> LessonChangeApi::splitSeries(QJsonObject body, Unconfirmed unconfirmed)
 {
     QString path = splitSeriesPath;
-    auto request = run<QJsonValue>(std::move(path), std::move(body));
+    auto request = run<QJsonValue>(std::move(path), std::move(body), true, std::move(unconfirmed));
     const std::optional<QJsonValue> reply = co_await std::move(request);
     const QJsonValue id = reply ? reply->toObject().value(QStringLiteral("newLessonId")) : QJsonValue();
     if (id.isString() && !id.toString().isEmpty())

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The server's changes of stored lessons, shared by the timetable's drags and the lesson
@@ -19,18 +20,22 @@ public:
     static inline const QString splitSeriesPath = QStringLiteral("lessonV3/updateLoopLessonTodayAfter");
     static inline const QString deleteLessonPath = QStringLiteral("lessonV3/deleteLesson");
     static inline const QString deleteSeriesPath = QStringLiteral("lesson/deleteLesson");
+    // Given to a change, set when its answer was lost after it was sent (it may have been
+    // made); that failure is then left to the caller, who reloads, instead of toasted.
+    using Unconfirmed = std::shared_ptr<bool>;
 
     // Materialises an occurrence, splits a series or changes a lesson as a whole, by the body's
     // "scope"; the reply also when its "result" is false. A bare flag as the reply becomes the
     // result of a reply without lesson.
     static QCoro::Task<std::optional<UpdateLessonEntity>> update(QJsonObject body);
     // Changes the fields of one stored lesson; true only when the server answers true.
-    static QCoro::Task<bool> updateFields(QJsonObject body);
+    static QCoro::Task<bool> updateFields(QJsonObject body, Unconfirmed unconfirmed = {});
     // Excludes one start from a series and stores the given occurrence instead; the stored one.
     static QCoro::Task<std::optional<NewLessonEntity>> exceptAndCreate(QJsonObject body,
-                                                                       bool showLoading = true);
+                                                                       bool showLoading = true,
+                                                                       Unconfirmed unconfirmed = {});
     // Ends a series before an occurrence and stores the new series from there; its id.
-    static QCoro::Task<std::optional<QString>> splitSeries(QJsonObject body);
+    static QCoro::Task<std::optional<QString>> splitSeries(QJsonObject body, Unconfirmed unconfirmed = {});
     // A single lesson or a changed occurrence; true only when the server answers true.
     static QCoro::Task<bool> deleteLesson(QJsonObject body);
     // A series from a date on (scope 1) or whole (scope 2); true only for a true answer.

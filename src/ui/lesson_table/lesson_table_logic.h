@@ -163,9 +163,10 @@ private:
     QCoro::Task<void> onLogin();
     void onLogout();
     void setHeaderDate(const QDateTime &date);
-    QCoro::Task<bool> onDragNormalLesson(QString id, QDateTime start, QDateTime end);
-    QCoro::Task<std::optional<NewLessonEntity>> onDragRecurrenceLesson(Appointment started,
-                                                                       QDateTime start, QDateTime end);
+    QCoro::Task<bool> onDragNormalLesson(QString id, QDateTime start, QDateTime end, std::shared_ptr<bool> unconfirmed);
+    QCoro::Task<std::optional<NewLessonEntity>> onDragRecurrenceLesson(Appointment started, QDateTime start,
+                                                                       QDateTime end, std::shared_ptr<bool> unconfirmed);
+    QCoro::Task<void> showDragAsTheServiceHolds();
 
     const Clock &m_clock;
     CalendarController *m_calendarController;

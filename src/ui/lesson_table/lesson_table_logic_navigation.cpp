@@ -193,11 +193,16 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     dropped->startTime = start;
     dropped->endTime = end;
 
+    auto unconfirmed = std::make_shared<bool>(false);
     if (sameId) {
         QString id = started->id;
-        const bool saved = co_await onDragNormalLesson(std::move(id), start, end);
+        const bool saved = co_await onDragNormalLesson(std::move(id), start, end, unconfirmed);
         if (!self)
             co_return;
+        if (*unconfirmed) {
+            co_await showDragAsTheServiceHolds();
+            co_return;
+        }
         NewLessonDateSource::LessonPatch patch;
         patch.startTime = saved ? start : oldStart;
         patch.endTime = saved ? end : oldEnd;
@@ -210,9 +215,13 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
 
     Appointment occurrence = *started;
     const std::optional<NewLessonEntity> created =
-        co_await onDragRecurrenceLesson(std::move(occurrence), start, end);
+        co_await onDragRecurrenceLesson(std::move(occurrence), start, end, unconfirmed);
     if (!self)
         co_return;
+    if (*unconfirmed) {
+        co_await showDragAsTheServiceHolds();
+        co_return;
+    }
     if (!created) {
         cache->restoreOccurrence(dropped, started->id, started->start);
         tableLogicNavigationShowError(L()->lessonDragFailed());
@@ -229,23 +238,34 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     cache->updateLesson(dropped, patch);
 }
 
-QCoro::Task<bool> LessonTableLogic::onDragNormalLesson(QString id, QDateTime start, QDateTime end)
+// The move may have been made: the lessons shown are read again from the service.
+QCoro::Task<void> LessonTableLogic::showDragAsTheServiceHolds()
+{
+    if (auto *cache = NewLessonDateSource::to())
+        co_await cache->refresh();
+    if (auto *overlay = LoadingOverlay::find())
+        overlay->showToast(L()->errorOutcomeReloaded());
+}
+
+QCoro::Task<bool> LessonTableLogic::onDragNormalLesson(QString id, QDateTime start, QDateTime end,
+                                                       std::shared_ptr<bool> unconfirmed)
 {
     QJsonObject body{{QStringLiteral("id"), id},
                      {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
                      {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}};
-    auto request = LessonChangeApi::updateFields(std::move(body));
+    auto request = LessonChangeApi::updateFields(std::move(body), std::move(unconfirmed));
     co_return co_await std::move(request);
 }
 
 QCoro::Task<std::optional<NewLessonEntity>>
-LessonTableLogic::onDragRecurrenceLesson(Appointment started, QDateTime start, QDateTime end)
+LessonTableLogic::onDragRecurrenceLesson(Appointment started, QDateTime start, QDateTime end,
+                                         std::shared_ptr<bool> unconfirmed)
 {
     QJsonObject body{
         {QStringLiteral("recurrentLessonId"), started.id},
         {QStringLiteral("needExceptDatetime"), started.start.toMSecsSinceEpoch()},
         {QStringLiteral("newLesson"), QJsonObject{{QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
                                                   {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}}}};
-    auto request = LessonChangeApi::exceptAndCreate(std::move(body));
+    auto request = LessonChangeApi::exceptAndCreate(std::move(body), true, std::move(unconfirmed));
     co_return co_await std::move(request);
 }

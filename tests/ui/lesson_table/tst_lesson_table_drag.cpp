@@ -1,6 +1,8 @@
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
 #include "lesson_table_page_fixture.h"
+#include "short_answer_limit.h"
 #include "ui/calendar/calendar_context.h"
 #include "ui/calendar/drag_ghost_painter.h"
 #include "ui/dialog/modal_sheet.h"
@@ -196,6 +198,38 @@ private Q_SLOTS:
         QTest::mouseClick(f.slots(), Qt::LeftButton, {}, f.slotPoint(wednesday, hour, 20));
         QCOMPARE(tapped.size(), 1);
         QCOMPARE(tapped.first().first().value<CalendarTapDetails>().target, CalendarTapDetails::Target::Appointment);
+    }
+
+    // A drop whose answer is lost may have moved the lesson: the timetable is read again and
+    // shows where the service holds it, not snapped back.
+    void aDropWhoseAnswerIsLostShowsWhatTheServiceHolds_data()
+    {
+        QTest::addColumn<bool>("occurrence");
+        QTest::newRow("single lesson") << false;
+        QTest::newRow("occurrence") << true;
+    }
+    void aDropWhoseAnswerIsLostShowsWhatTheServiceHolds()
+    {
+        QFETCH(bool, occurrence);
+        PageFixture f;
+        const Timetable table(f, seriesMinutes);
+        f.show();
+        const QString path = occurrence ? movePath : updatePath;
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f.service->answerLate(path, late);
+        ShortAnswerLimit shortLimit(*f.service, path);
+        QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
+        const int hour = occurrence ? 16 : 10;
+        drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
+        QCOMPARE(ended.size(), 1);
+        const QDateTime start = LessonTableLogic::roundToFiveMinutes(dropTimeOf(ended));
+        QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
+        QCOMPARE(f.overlay->errors(), QStringList());
+        QCOMPARE(f.service->countOf(path), 1);
+        const LessonRef moved = cached(*f.cache, occurrence ? QStringLiteral("数学") : QStringLiteral("钢琴"), occurrence);
+        QVERIFY(moved);
+        QCOMPARE(moved->startTime, start);
     }
 
     void fullScreenMonthStyleOpensTheDaySheet()
