@@ -1,6 +1,7 @@
 // The lesson edit page and its controller against the loopback service, through an open
 // lesson detail: the start of each scope, the repeat rows, and every save path.
 #include "test_registry.h"
+#include "short_answer_limit.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
@@ -393,6 +394,28 @@ private Q_SLOTS:
         QVERIFY(!TestEnv::await(logic->saveLesson()));
         QCOMPARE(closes.size(), 0);
         QVERIFY(!logic->isSaving());
+    }
+
+    // A split whose answer is lost may have been made: no second try from the page, which
+    // closes, and the detail knows it is out of date; the service holds one split.
+    void aSplitWhoseAnswerIsLostIsNeverSentTwice()
+    {
+        openDetail(addSeries(), LessonDetailFixture::afternoon());
+        auto logic = edit();
+        logic->changeScope(Scope::current_after);
+        logic->changeTime(QTime(18, 30));
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->answerLate(u"lessonV3/updateLoopLessonTodayAfter"_s, late);
+        QSignalSpy closes(logic.get(), &UpdateLessonLogic::closeRequested);
+        ShortAnswerLimit shortLimit(*f->service, u"lessonV3/updateLoopLessonTodayAfter"_s);
+        QVERIFY(!TestEnv::await(logic->saveLesson()));
+        QCOMPARE(closes.size(), 1);
+        QCOMPARE(closes[0][0], QVariant(false));
+        QVERIFY(detail->changeUnconfirmed());
+        QVERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeReloaded()));
+        QCOMPARE(f->overlay->errors(), QStringList());
+        QCOMPARE(f->service->countOf(u"lessonV3/updateLoopLessonTodayAfter"_s), 1);
     }
 
     // --- through the screens: the detail's entries and the page ---

@@ -276,8 +276,19 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
                      {QStringLiteral("updateLessonLessonId"), oldId},
                      {QStringLiteral("recurrenceEndDate"), oldSeriesEnd.toMSecsSinceEpoch()},
                      {QStringLiteral("lesson"), newSeries.convertJson()}};
-    auto request = LessonChangeApi::splitSeries(std::move(body));
+    auto unconfirmed = std::make_shared<bool>(false);
+    auto request = LessonChangeApi::splitSeries(std::move(body), unconfirmed);
     const std::optional<QString> newId = co_await std::move(request);
+    if (self && *unconfirmed) {
+        // The series may have been split: the timetable is read again, and this detail, whose
+        // occurrence may now belong to another series, closes with its edit page.
+        m_changeUnconfirmed = true;
+        if (m_lessonCache)
+            co_await m_lessonCache->refresh();
+        if (auto *overlay = LoadingOverlay::find())
+            overlay->showToast(L()->errorOutcomeReloaded());
+        co_return false;
+    }
     if (!newId || !self)
         co_return newId.has_value();
 

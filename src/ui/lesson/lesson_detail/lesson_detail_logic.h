@@ -145,8 +145,11 @@ public:
                                                                                  bool showLoading = true);
     // Ends the series shown with oldSeriesRule and oldSeriesEnd and stores newSeries from the
     // occurrence on; newSeries becomes curLesson, its students are reloaded. Does not redraw.
+    // When its answer is lost, the timetable is read again and changeUnconfirmed() says so.
     QCoro::Task<bool> updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule, QDateTime oldSeriesEnd,
                                                  NewLessonEntity newSeries);
+    // A change whose outcome is unknown left this detail out of date: it closes after its editor.
+    bool changeUnconfirmed() const { return m_changeUnconfirmed; }
     // An occurrence of a series is materialised in the colour.
     QCoro::Task<void> modifyLessonColor(QColor color);
     // The id of the lesson a note belongs to, materialising the occurrence shown first; none
@@ -210,6 +213,7 @@ private:
     std::optional<QList<LessonMemberStateEntity>> m_memberStates;
     std::optional<QString> m_ruleText;
     QPointer<NewLessonDateSource> m_lessonCache;
+    bool m_changeUnconfirmed = false;
     std::optional<QDateTime> m_selectedDateTime;
     QString m_lessonIdAsked;
     bool m_isFinish = false;
