@@ -2,6 +2,7 @@
 // split, fields and colour saved, the series handed on, and what the cache and the server
 // hold afterwards.
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
 #include "core/util/recurrence_rule_utils.h"
 #include "lesson_detail_fixture.h"
@@ -328,9 +329,12 @@ private Q_SLOTS:
         newSeries.startTime = newStart;
         newSeries.endTime = newStart.addSecs(3600);
         newSeries.title = u"英语二"_s;
-        newSeries.recurrenceRule = lessonDetailChangesMondays;
+        newSeries.recurrenceRule = lessonDetailChangesMondays + u";COUNT=8"_s;
         const QDateTime oldEnd = lessonDetailChangesThirdMonday.addDays(-1);
         QVERIFY(TestEnv::await(logic->updateLoopLessonTodayAfter(newStart, oldRule, oldEnd, newSeries)));
+        // At once, without a reload, the detail repeats as the new part does.
+        QCOMPARE(logic->getLessonRecurrentRuleStr(), RecurrenceRuleUtils::getRecurrenceRuleByStr(*newSeries.recurrenceRule));
+        QVERIFY(logic->getLessonRecurrentRuleStr().contains(L()->recSummaryCount(8)));
 
         const QJsonObject body = f->service->lastBody(LessonChangeApi::splitSeriesPath);
         QCOMPARE(keysOf(body), (QStringList{u"lesson"_s, u"recurrenceEndDate"_s, u"updateLessonLessonId"_s,

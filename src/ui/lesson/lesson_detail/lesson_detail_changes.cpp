@@ -302,6 +302,8 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
 
     newSeries.id = *newId;
     m_curLesson = newSeries;
+    // The repeat shown is the new part's own (its count of what is left), not the old one's.
+    setLesson();
     addToCache(newSeries);
     calendarAdded(newSeries);
     m_selectedDateTime = newStart;
