@@ -1,6 +1,8 @@
 #include "ui/recruit/recruit_action_failure.h"
 
 #include "core/http/api_exception.h"
+#include "core/http/page_request.h"
+#include "ui/recruit/recruit_toast.h"
 
 QString RecruitActionFailure::text(std::exception_ptr failure, const QString &otherwise)
 {
@@ -13,4 +15,21 @@ QString RecruitActionFailure::text(std::exception_ptr failure, const QString &ot
     } catch (...) {
     }
     return otherwise;
+}
+
+bool RecruitActionFailure::offerSignIn(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    const std::shared_ptr<ApiException> error = ApiException::from(failure);
+    if (!error->isAuthenticationFailure())
+        return false;
+    PageRequest::handleException(*error);
+    return true;
+}
+
+void RecruitActionFailure::report(std::exception_ptr failure, const QString &otherwise)
+{
+    if (!offerSignIn(failure))
+        RecruitToast::error(text(failure, otherwise));
 }

@@ -29,9 +29,8 @@ std::optional<double> recruitEditorDecimal(const QString &text)
 // The server's message when it gave one, else the fixed text.
 void recruitEditorShowError(std::exception_ptr failure)
 {
-    const QString text = RecruitActionFailure::text(failure);
     LoadingOverlay::dismissShown();
-    RecruitToast::error(text);
+    RecruitActionFailure::report(failure);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ui/app/placeholder_page.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_editor_page.h"
 #include "ui/recruit/recruit_activity_list_logic.h"
@@ -501,8 +502,7 @@ QCoro::Task<void> RecruitActivityListPage::openPoster(RecruitActivitySummary sum
     }
     LoadingOverlay::dismissShown();
     if (!published) {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showError(RecruitActivityListLogic::failureText(failure));
+        RecruitActionFailure::report(failure, RecruitActionFailure::loadFallback);
         co_return;
     }
     if (!self || self->isClosed())
@@ -535,8 +535,7 @@ QCoro::Task<void> RecruitActivityListPage::changeStatus(RecruitActivitySummary s
         failure = std::current_exception();
     }
     if (!done) {
-        if (LoadingOverlay *overlay = LoadingOverlay::find())
-            overlay->showError(RecruitActivityListLogic::failureText(failure));
+        RecruitActionFailure::report(failure, RecruitActionFailure::loadFallback);
         co_return;
     }
     if (LoadingOverlay *overlay = LoadingOverlay::find())

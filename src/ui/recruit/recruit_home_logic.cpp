@@ -40,6 +40,7 @@ QCoro::Task<void> RecruitHomeLogic::load()
         co_return;
     if (activitiesError || leadsError) {
         m_error = RecruitActionFailure::text(activitiesError ? activitiesError : leadsError, RecruitActionFailure::loadFallback);
+        RecruitActionFailure::offerSignIn(activitiesError ? activitiesError : leadsError);
     } else {
         m_activities = std::move(*activities);
         m_leads = std::move(*leads);

@@ -5,6 +5,7 @@
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
 #include "ui/recruit/recruit_lead_parts.h"
 #include "ui/recruit/recruit_toast.h"
@@ -193,7 +194,7 @@ QCoro::Task<bool> RecruitLeadEditor::settle(std::exception_ptr failure, QPointer
                                             QPointer<ModalSheet> sheet, QPointer<RecruitLeadListLogic> list)
 {
     if (failure) {
-        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
+        RecruitActionFailure::report(failure);
         if (self)
             self->setBusy(false);
         co_return false;

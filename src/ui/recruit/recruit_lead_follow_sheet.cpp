@@ -3,6 +3,7 @@
 #include "core/bean/recruit/recruit_values.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
 #include "ui/recruit/recruit_lead_parts.h"
@@ -110,10 +111,12 @@ QCoro::Task<void> RecruitLeadFollowSheet::load()
     }
     if (!self || generation != m_generation)
         co_return;
-    if (loaded)
+    if (loaded) {
         m_records = std::move(*loaded);
-    else
+    } else {
         m_error = RecruitLeadListLogic::failureText(failure);
+        RecruitActionFailure::offerSignIn(failure);
+    }
     m_loading = false;
     rebuildHistory();
 }
@@ -143,7 +146,7 @@ QCoro::Task<void> RecruitLeadFollowSheet::save()
         failure = std::current_exception();
     }
     if (failure) {
-        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
+        RecruitActionFailure::report(failure);
     } else {
         if (self) {
             self->m_note->clear();

@@ -30,10 +30,12 @@ QCoro::Task<void> RecruitLeadListLogic::load()
     }
     if (!self || generation != m_generation)
         co_return;
-    if (loaded)
+    if (loaded) {
         m_leads = std::move(*loaded);
-    else
+    } else {
         m_error = failureText(failure);
+        RecruitActionFailure::offerSignIn(failure);
+    }
     m_loading = false;
     Q_EMIT changed();
 }

@@ -104,10 +104,12 @@ QCoro::Task<void> RecruitPromoterPage::load()
     }
     if (!self || self->isClosed() || generation != self->m_generation)
         co_return;
-    if (loaded)
+    if (loaded) {
         self->m_promoters = *loaded;
-    else
+    } else {
         self->m_error = RecruitActionFailure::text(failure);
+        RecruitActionFailure::offerSignIn(failure);
+    }
     self->m_loading = false;
     self->rebuild();
 }
@@ -146,7 +148,7 @@ QCoro::Task<void> RecruitPromoterPage::showEditor(std::optional<RecruitPromoter>
                 self->load();
             co_return;
         }
-        RecruitToast::error(RecruitActionFailure::text(failure));
+        RecruitActionFailure::report(failure);
         if (!self || self->isClosed())
             co_return;
         typed = form;
@@ -177,7 +179,7 @@ QCoro::Task<void> RecruitPromoterPage::changeStatus(RecruitPromoter promoter)
         failure = std::current_exception();
     }
     if (!done) {
-        RecruitToast::error(RecruitActionFailure::text(failure));
+        RecruitActionFailure::report(failure);
         co_return;
     }
     RecruitToast::success(active ? QStringLiteral("推广员已停用") : QStringLiteral("推广员已启用"));
@@ -211,7 +213,7 @@ QCoro::Task<void> RecruitPromoterPage::openCode(QString promoterId)
         }
         LoadingOverlay::dismissShown();
         if (!generated) {
-            RecruitToast::error(RecruitActionFailure::text(failure));
+            RecruitActionFailure::report(failure);
             co_return;
         }
         summary.promoter = *generated;

@@ -309,6 +309,7 @@ QCoro::Task<void> RecruitTeacherProfilePage::load()
         self->rebuildMediaGrid();
     } else {
         self->m_error = RecruitActionFailure::text(failure);
+        RecruitActionFailure::offerSignIn(failure);
     }
     self->m_loading = false;
     self->showState();
@@ -385,7 +386,7 @@ QCoro::Task<bool> RecruitTeacherProfilePage::save(bool showMessage)
     }
     LoadingOverlay::dismissShown();
     if (!saved) {
-        RecruitToast::error(RecruitActionFailure::text(failure));
+        RecruitActionFailure::report(failure);
         co_return false;
     }
     if (self && !self->isClosed()) {

@@ -136,7 +136,7 @@ QCoro::Task<void> RecruitTeacherProfilePage::uploadMedia(QString path, qint64 me
     }
     LoadingOverlay::dismissShown();
     if (!uploaded) {
-        RecruitToast::error(RecruitActionFailure::text(failure));
+        RecruitActionFailure::report(failure);
     } else {
         if (self && !self->isClosed()) {
             self->m_media.append(*uploaded);
@@ -176,7 +176,7 @@ QCoro::Task<void> RecruitTeacherProfilePage::deleteMedia(RecruitTeacherMedia med
         failure = std::current_exception();
     }
     if (!done) {
-        RecruitToast::error(RecruitActionFailure::text(failure));
+        RecruitActionFailure::report(failure);
         co_return;
     }
     if (self && !self->isClosed()) {

@@ -2,8 +2,10 @@
 // saved record, the checks in order, saving, publishing into the poster, the cover, the
 // deadline pickers, the highlight items and the two layouts.
 #include "test_registry.h"
+#include "core/http/page_request.h"
 #include "core/service/recruit_api_service.h"
 #include "recruit_fixture.h"
+#include "ui/dialog/app_dialog.h"
 #include "ui/dialog/media_picker.h"
 #include "ui/recruit/recruit_activity_cover.h"
 #include "ui/recruit/recruit_activity_editor_form.h"
@@ -422,6 +424,26 @@ private Q_SLOTS:
         QCOMPARE(edit("recruit_title_field")->text(), QStringLiteral("钢琴"));
         QCOMPARE(edit("recruit_schedule_field")->text(), QStringLiteral("周六 10:00"));
         QCOMPARE(barTitle(), QStringLiteral("创建招生活动"));
+    }
+
+    // An ended session offers the sign-in reminder as on every screen; the form stays as typed.
+    void anEndedSessionOffersSignInAndKeepsTheForm()
+    {
+        AppDialog::install();
+        open();
+        type("recruit_title_field", QStringLiteral("钢琴"));
+        type("recruit_schedule_field", QStringLiteral("周六 10:00"));
+        fx->f->service->script(editorSavePath, TestService::failure(10020, QStringLiteral("登录已失效，请重新登录")));
+        click(QStringLiteral("recruit_save_button"));
+        QTRY_VERIFY(PageRequest::isLoginDialogShowing());
+        QTRY_COMPARE(fx->f->token(), QString());
+        QVERIFY2(!events().join(u' ').contains(QStringLiteral("error:")), qPrintable(events().join(u' ')));
+        QVERIFY(!page->isClosed());
+        QCOMPARE(edit("recruit_title_field")->text(), QStringLiteral("钢琴"));
+        QTRY_VERIFY(fx->window->findChild<QPushButton *>(QStringLiteral("appDialogCancel")));
+        recruitClick(fx->window->findChild<QPushButton *>(QStringLiteral("appDialogCancel")));
+        QTRY_VERIFY(!PageRequest::isLoginDialogShowing());
+        QCOMPARE(edit("recruit_title_field")->text(), QStringLiteral("钢琴"));
     }
 
     void publishOpensThePosterAndItsCloseClosesTheEditor()
