@@ -1,18 +1,22 @@
 #include "core/service/recruit_api_service.h"
 
+#include "core/bean/recruit/recruit_read.h"
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
 
 #include <QJsonArray>
 
 namespace {
-// The objects of a list reply, in order; anything else in the list is left out.
+// The objects of a list reply, in order (none for null); anything else in the list is left
+// out, and a reply that is no list fails the call.
 template <class Record>
 QList<Record> recruitListOf(const std::optional<QJsonValue> &data)
 {
     QList<Record> records;
-    if (!data)
+    if (!data || data->isNull())
         return records;
+    if (!data->isArray())
+        throw RecruitRead::RecruitReadError("the reply holds no list");
     const QJsonArray list = data->toArray();
     records.reserve(list.size());
     for (const QJsonValue &item : list)
@@ -21,11 +25,13 @@ QList<Record> recruitListOf(const std::optional<QJsonValue> &data)
     return records;
 }
 
-// An object reply: a record of defaults when data is absent.
+// An object reply; data that is absent, null or no object cannot be read and fails the call.
 template <class Record>
 Record recruitObjectOf(const std::optional<QJsonValue> &data)
 {
-    return Record::fromJson(data ? data->toObject() : QJsonObject());
+    if (!data || !data->isObject())
+        throw RecruitRead::RecruitReadError("the reply holds no record");
+    return Record::fromJson(data->toObject());
 }
 
 QCoro::Task<std::optional<QJsonValue>> recruitGet(QString path, QueryParameters query = {})

@@ -266,7 +266,7 @@ void RecruitTeacherProfilePage::resizeEvent(QResizeEvent *event)
 
 void RecruitTeacherProfilePage::showState()
 {
-    m_barSave->setEnabled(!m_loading);
+    m_barSave->setEnabled(!m_loading && !m_error);
     if (m_loading)
         m_body->setCurrentIndex(0);
     else if (m_error) {
@@ -361,6 +361,9 @@ RecruitTeacherProfile RecruitTeacherProfilePage::profileFromForm() const
 
 QCoro::Task<bool> RecruitTeacherProfilePage::save(bool showMessage)
 {
+    // A form that never loaded would save blanks over the stored profile.
+    if (m_loading || m_error)
+        co_return false;
     if (m_name->text().trimmed().isEmpty()) {
         RecruitToast::plain(QStringLiteral("请填写老师或机构名称"));
         co_return false;

@@ -77,7 +77,8 @@ QCoro::Task<bool> RecruitTeacherProfilePage::ensureMediaConsent()
 
 QCoro::Task<void> RecruitTeacherProfilePage::pickMedia(qint64 mediaType)
 {
-    if (m_uploading || m_picking)
+    // Adding stores the whole profile first: never one that failed to load.
+    if (m_uploading || m_picking || m_loading || m_error)
         co_return;
     QPointer<RecruitTeacherProfilePage> self(this);
     m_picking = true;

@@ -171,11 +171,15 @@ private Q_SLOTS:
         QCOMPARE(leads.size(), 2);
         QCOMPARE(leads[0].id, QStringLiteral("a"));
         QCOMPARE(leads[1].id, QStringLiteral("b"));
-        // No data: an empty list, and an object reply of defaults.
+        // No data is an empty list; a list or record reply that cannot be read fails the call.
         f->service->script(RecruitApiService::activityListPath, TestService::envelope(QJsonValue::Null));
         QVERIFY(await(api.loadActivities()).isEmpty());
-        f->service->script(QStringLiteral("recruit/profile"), TestService::envelope(QJsonValue::Null));
-        QCOMPARE(await(api.loadProfile()).displayName, QString());
+        f->service->script(RecruitApiService::activityListPath, TestService::envelope(QStringLiteral("[]")));
+        QVERIFY_THROWS_EXCEPTION(RecruitRead::RecruitReadError, await(api.loadActivities()));
+        for (const QJsonValue &unreadable : {QJsonValue(QJsonValue::Null), QJsonValue(QStringLiteral("ok")), QJsonValue(false)}) {
+            f->service->script(QStringLiteral("recruit/profile"), TestService::envelope(unreadable));
+            QVERIFY_THROWS_EXCEPTION(RecruitRead::RecruitReadError, await(api.loadProfile()));
+        }
     }
 
     void failuresReachTheCaller()

@@ -154,6 +154,15 @@ private Q_SLOTS:
         QVERIFY(t->sheet());
         QCOMPARE(inSheet<QLineEdit>("recruitLeadEditorName")->text(), QStringLiteral("周乐乐"));
         QVERIFY(t->fx->recruit->leads().isEmpty());
+
+        // A reply without the new lead is no proof it was added.
+        t->fx->f->service->script(QStringLiteral("recruit/lead/add"), TestService::envelope(QJsonValue::Null));
+        t->fx->f->overlay->events.clear();
+        recruitClick(save);
+        QTRY_VERIFY(t->events().contains(QStringLiteral("error:操作失败，请稍后重试")));
+        QVERIFY(!t->events().join(u' ').contains(QStringLiteral("success:")));
+        QVERIFY(t->sheet());
+        QCOMPARE(inSheet<QLineEdit>("recruitLeadEditorName")->text(), QStringLiteral("周乐乐"));
     }
 
     void deleteNamesTheLeadAsLoaded()

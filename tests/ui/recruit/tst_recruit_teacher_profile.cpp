@@ -215,6 +215,32 @@ private Q_SLOTS:
         QCOMPARE(field("recruitProfileName")->text(), QStringLiteral("林老师工作室"));
     }
 
+    // A profile reply that holds no record is a failed load: the error view, and nothing can
+    // store the blank form over the profile the service keeps.
+    void anUnreadableProfileIsAFailureAndNeverSaved_data()
+    {
+        QTest::addColumn<QJsonValue>("data");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("text") << QJsonValue(u"ok"_s);
+        QTest::newRow("false") << QJsonValue(false);
+    }
+    void anUnreadableProfileIsAFailureAndNeverSaved()
+    {
+        QFETCH(QJsonValue, data);
+        seedProfile(true);
+        fx->f->service->script(QStringLiteral("recruit/profile"), TestService::envelope(data));
+        openPage();
+        QTRY_VERIFY(page->findChild<QLabel *>(QStringLiteral("recruitProfileErrorText"))->isVisible());
+        QVERIFY(!field("recruitProfileName")->isVisible());
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("recruitProfileBarSave"))->isEnabled());
+        picker->paths.enqueue(picture(200, 100));
+        TestEnv::await(page->pickMedia(0));
+        QVERIFY(!TestEnv::await(page->save(false)));
+        QCOMPARE(count(savePath), 0);
+        QCOMPARE(count(uploadPath), 0);
+        QCOMPARE(fx->recruit->profile().value(u"displayName").toString(), u"林老师"_s);
+    }
+
     void theGridShowsItsLimitsBadgesAndBrokenPictures()
     {
         seedProfile(true);
