@@ -50,6 +50,14 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
         new QNetworkAccessManager);
     PendingReplies::endWithApplication(network.get());
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, bytes));
+    // Whether the whole request had left when the call failed: then it may have been applied.
+    auto sentWhole = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [sentWhole](qint64 sent, qint64 total) {
+        if (sent > 0 && sent == total)
+            *sentWhole = true;
+    });
+    if (bytes.isEmpty())
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sentWhole] { *sentWhole = true; });
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
@@ -64,8 +72,10 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     // A broken connection keeps the status of its head; it is still no answer.
     const bool transportFailed = reply->error() != QNetworkReply::NoError
         && reply->error() < QNetworkReply::ContentAccessDenied;
-    if (transportFailed || !statusValue.isValid())
+    if (transportFailed || !statusValue.isValid()) {
+        result.answerLost = *sentWhole;
         co_return result;
+    }
     if (result.httpStatus != 200) {
         result.outcome = Reply::Outcome::status;
         co_return result;

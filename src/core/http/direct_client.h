@@ -21,6 +21,8 @@ public:
             failed, // no answer, a broken connection, the time limit, or an unreadable body
         };
         Outcome outcome = Outcome::failed;
+        // Failed after the whole request had left: the service may have applied it.
+        bool answerLost = false;
         int httpStatus = 0;
         QJsonObject envelope; // the decoded reply, for success and refused
 

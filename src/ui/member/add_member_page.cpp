@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -516,6 +517,21 @@ QCoro::Task<void> AddMemberPage::addMember()
     member.tagIndex = PinyinInitial::of(name);
     LoadingScope loading(texts->memberAdding());
     const QPointer<AddMemberPage> self(this);
+    // An earlier add whose answer was lost may have made this student: look before adding again.
+    if (m_addUnconfirmed) {
+        const std::optional<std::optional<Member>> found = co_await findAddedStudent(name, *member.mobile);
+        if (!self)
+            co_return;
+        if (!found) {
+            addMemberToast(false, texts->errorOutcomeUnconfirmed());
+            co_return;
+        }
+        m_addUnconfirmed = false;
+        if (*found) {
+            addMemberAdded(self, **found);
+            co_return;
+        }
+    }
     const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/addMemberV2"), member.toMap());
     switch (reply.outcome) {
     case DirectClient::Reply::Outcome::success: {
@@ -530,10 +546,7 @@ QCoro::Task<void> AddMemberPage::addMember()
             addMemberToast(false, texts->memberAddFailed());
             co_return;
         }
-        EventBus::bus().emit(QStringLiteral("addStudent"), QVariant::fromValue(StudentEvent{*created}));
-        if (self)
-            self->close(QVariant::fromValue(*created));
-        addMemberToast(true, texts->memberAddSuccess());
+        addMemberAdded(self, *created);
         co_return;
     }
     case DirectClient::Reply::Outcome::refused:
@@ -543,9 +556,48 @@ QCoro::Task<void> AddMemberPage::addMember()
         addMemberToast(false, texts->commonNetworkError());
         co_return;
     case DirectClient::Reply::Outcome::failed:
+        if (reply.answerLost && self) {
+            // The student may exist now: the service's list decides, here and at the next save.
+            self->m_addUnconfirmed = true;
+            const std::optional<std::optional<Member>> found = co_await findAddedStudent(name, *member.mobile);
+            if (found && self)
+                self->m_addUnconfirmed = false;
+            if (found && *found) {
+                addMemberAdded(self, **found);
+                co_return;
+            }
+            addMemberToast(false, found ? texts->errorOutcomeNotApplied() : texts->errorOutcomeUnconfirmed());
+            co_return;
+        }
         addMemberToast(false, texts->memberAddFailed());
         co_return;
     }
+}
+
+void AddMemberPage::addMemberAdded(QPointer<AddMemberPage> page, const Member &created)
+{
+    EventBus::bus().emit(QStringLiteral("addStudent"), QVariant::fromValue(StudentEvent{created}));
+    if (page)
+        page->close(QVariant::fromValue(created));
+    addMemberToast(true, L()->memberAddSuccess());
+}
+
+QCoro::Task<std::optional<std::optional<Member>>> AddMemberPage::findAddedStudent(QString name, QString mobile)
+{
+    const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/getMembersV2"));
+    if (!reply.ok() || !reply.data().isArray())
+        co_return std::nullopt;
+    std::optional<Member> found;
+    for (const QJsonValue &entry : reply.data().toArray()) {
+        const QJsonObject json = entry.toObject();
+        if (json.value(u"name").toString().trimmed() != name || json.value(u"mobile").toString().trimmed() != mobile)
+            continue;
+        try {
+            found = Member::fromMap(json);
+        } catch (const JsonConvertError &) {
+        }
+    }
+    co_return std::optional<std::optional<Member>>(found);
 }
 
 QCoro::Task<void> AddMemberPage::editMember()

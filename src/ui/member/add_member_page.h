@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class QAbstractButton;
@@ -51,12 +52,18 @@ private:
     void rebuildColors();
     QCoro::Task<void> loadTags();
     QCoro::Task<void> addMember();
+    // The student of this name and number in the service's list, if there is one; nothing
+    // when the list could not be read.
+    static QCoro::Task<std::optional<std::optional<Member>>> findAddedStudent(QString name, QString mobile);
+    static void addMemberAdded(QPointer<AddMemberPage> page, const Member &created);
     QCoro::Task<void> editMember();
     void unfocus();
 
     SharedMember m_member;
     QColor m_color = QColor::fromRgba(Member::defaultColor);
     bool m_saving = false;
+    // An add whose answer was lost: the next save looks for the student before adding again.
+    bool m_addUnconfirmed = false;
     QList<MemberTag> m_tags;
     QStringList m_selectedTagIds;
 

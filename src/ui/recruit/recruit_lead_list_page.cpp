@@ -4,6 +4,8 @@
 #include "core/app/link_opener.h"
 #include "core/bean/member/member.h"
 #include "core/bean/recruit/recruit_values.h"
+#include "core/http/api_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/recruit_api_service.h"
 #include "core/util/tel_url.h"
 #include "ui/member/add_member_page.h"
@@ -344,8 +346,16 @@ QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
     }
     if (self)
         self->m_converting.remove(lead.id);
+    // The lead may have been converted: the list shows what the service holds, and a retry
+    // still converts with the student remembered.
+    if (failure && ApiException::from(failure)->isOutcomeUnknown()) {
+        if (self && !self->isClosed())
+            co_await self->m_logic->load();
+        RecruitToast::plain(L()->errorOutcomeReloaded());
+        co_return;
+    }
     if (failure) {
-        RecruitToast::error(RecruitLeadListLogic::failureText(failure));
+        RecruitActionFailure::report(failure);
         co_return;
     }
     RecruitToast::success(QStringLiteral("已转为正式学员"));

@@ -2,6 +2,8 @@
 // the two-column grid, calling a lead, converting one into a student (and retrying a failed
 // conversion without a second student), and the latest load deciding.
 #include "test_registry.h"
+#include "short_answer_limit.h"
+#include "core/l10n/app_localizations.h"
 #include "core/app/app_clipboard.h"
 #include "core/app/link_opener.h"
 #include "recruit_lead_fixture.h"
@@ -9,6 +11,7 @@
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/widgets/elided_label.h"
+
 
 #include <QLineEdit>
 #include <QMimeData>
@@ -280,6 +283,50 @@ private Q_SLOTS:
         QTRY_COMPARE(converts(), 2);
         QCOMPARE(t->fx->navigator->currentPage(), t->page.data());
         QCOMPARE(t->members->students().size(), 1);
+        QCOMPARE(t->fx->f->service->lastBody(QStringLiteral("recruit/lead/convert")).value(u"memberId").toString(),
+                 t->members->students().constFirst().id);
+        QTRY_VERIFY(t->events().contains(QStringLiteral("success:已转为正式学员")));
+    }
+
+    // A conversion whose answer is lost may have been made: the list is read again and shows
+    // the lead as the service holds it, so no second conversion is offered.
+    void aConversionWhoseAnswerIsLostShowsWhatTheServiceHolds()
+    {
+        t->addLead(QStringLiteral("李想"), 0);
+        t->open();
+        const int loads = t->leadLoads();
+        TestService::Reply late;
+        late.delayMs = 3000;
+        t->fx->f->service->answerLate(QStringLiteral("recruit/lead/convert"), late);
+        ShortAnswerLimit shortLimit(*t->fx->f->service, QStringLiteral("recruit/lead/convert"));
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(memberForm());
+        memberForm()->save();
+        QTRY_VERIFY(t->events().contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
+        QTRY_COMPARE(t->leadLoads(), loads + 1);
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(t->cardOf(QStringLiteral("李想")));
+        QVERIFY(!t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvert"));
+        QVERIFY(!t->events().join(u'|').contains(QStringLiteral("error:")));
+        QCOMPARE(converts(), 1);
+        QCOMPARE(t->members->students().size(), 1);
+    }
+
+    // The student's add loses its answer after the service made it: the form finds that
+    // student in the service's list and the conversion goes on with it, never a second one.
+    void aStudentAddWhoseAnswerIsLostIsFoundNotAddedTwice()
+    {
+        t->addLead(QStringLiteral("李想"), 0, {{QStringLiteral("phone"), QStringLiteral("13800002222")}});
+        t->open();
+        TestService::Reply lost;
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        t->fx->f->service->answerLate(QStringLiteral("member/addMemberV2"), lost);
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(memberForm());
+        memberForm()->save();
+        QTRY_COMPARE(converts(), 1);
+        QCOMPARE(t->members->students().size(), 1);
+        QCOMPARE(t->fx->f->service->countOf(QStringLiteral("member/addMemberV2")), 1);
         QCOMPARE(t->fx->f->service->lastBody(QStringLiteral("recruit/lead/convert")).value(u"memberId").toString(),
                  t->members->students().constFirst().id);
         QTRY_VERIFY(t->events().contains(QStringLiteral("success:已转为正式学员")));
