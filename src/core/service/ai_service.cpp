@@ -191,8 +191,15 @@ QCoro::Task<QList<AiMemberV2>> AiService::listAiSelectableMembers()
     auto call = m_client.post<RawData>(membersPath);
     const auto reply = co_await std::move(call);
     QJsonValue list = reply ? reply->body : QJsonValue();
-    if (list.isObject())
+    // An envelope whose data is null lists nobody; a body that is no JSON list or envelope
+    // (empty, a page of HTML, cut short) cannot be read.
+    if (list.isObject()) {
         list = list.toObject().value(u"data");
+        if (list.isNull())
+            list = QJsonArray();
+    }
+    if (!list.isArray())
+        throw ApiException(-1, ApiException::unknownException());
     struct Entry {
         qint64 time;
         AiMemberV2 member;

@@ -79,21 +79,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("multi");
         QTest::addColumn<bool>("unresolved");
         QTest::addColumn<bool>("canConfirm");
-        QTest::newRow("empty members list") << QByteArray(R"({"members":[],"member":{"id":"9"},"canConfirm":true})")
+        QTest::newRow("empty members list") << QByteArray(R"({"startTime":1741140000000,"durationMinutes":60,"members":[],"member":{"id":"9"},"canConfirm":true})")
                                             << QStringList() << true << false << false;
         QTest::newRow("repeated and empty ids")
-            << QByteArray(R"({"members":[{"id":"1","name":"甲"},{"id":"1","name":"乙"},{"id":"","name":"丙"},"x"],"canConfirm":true})")
+            << QByteArray(R"({"startTime":1741140000000,"durationMinutes":60,"members":[{"id":"1","name":"甲"},{"id":"1","name":"乙"},{"id":"","name":"丙"},"x"],"canConfirm":true})")
             << QStringList{QStringLiteral("1")} << true << false << true;
         QTest::newRow("one slot open")
-            << QByteArray(R"({"memberSlots":[{"slotId":"s1","member":{"id":"1"}},{"slotId":"s2","memberCandidates":[{"id":"2"}]}],"canConfirm":true})")
+            << QByteArray(R"({"startTime":1741140000000,"durationMinutes":60,"memberSlots":[{"slotId":"s1","member":{"id":"1"}},{"slotId":"s2","memberCandidates":[{"id":"2"}]}],"canConfirm":true})")
             << QStringList{QStringLiteral("1")} << true << true << false;
         QTest::newRow("slot member without id")
-            << QByteArray(R"({"memberSlots":[{"slotId":"s1","member":{"id":""}}],"canConfirm":true})")
+            << QByteArray(R"({"startTime":1741140000000,"durationMinutes":60,"memberSlots":[{"slotId":"s1","member":{"id":""}}],"canConfirm":true})")
             << QStringList() << true << true << false;
-        QTest::newRow("single student") << QByteArray(R"({"member":{"id":"7","name":"王"},"canConfirm":true})")
+        QTest::newRow("single student") << QByteArray(R"({"startTime":1741140000000,"durationMinutes":60,"member":{"id":"7","name":"王"},"canConfirm":true})")
                                         << QStringList{QStringLiteral("7")} << false << false << true;
-        QTest::newRow("server says no") << QByteArray(R"({"member":{"id":"7"},"canConfirm":"true"})")
+        QTest::newRow("server says no") << QByteArray(R"({"startTime":1741140000000,"durationMinutes":60,"member":{"id":"7"},"canConfirm":"true"})")
                                         << QStringList{QStringLiteral("7")} << false << false << false;
+        // A lesson needs its start and a positive length, whatever the server says.
+        QTest::newRow("no start time") << QByteArray(R"({"durationMinutes":60,"member":{"id":"7"},"canConfirm":true})")
+                                       << QStringList{QStringLiteral("7")} << false << false << false;
+        QTest::newRow("negative length")
+            << QByteArray(R"({"startTime":1741140000000,"durationMinutes":-5,"member":{"id":"7"},"canConfirm":true})")
+            << QStringList{QStringLiteral("7")} << false << false << false;
+        QTest::newRow("no length")
+            << QByteArray(R"({"startTime":1741140000000,"durationMinutes":0,"member":{"id":"7"},"canConfirm":true})")
+            << QStringList{QStringLiteral("7")} << false << false << false;
     }
     void draftStudentsAndConfirmability()
     {
@@ -127,6 +136,10 @@ private Q_SLOTS:
         QCOMPARE(draft.memberCandidates().size(), 2); // an object list keeps repeats
         QCOMPARE(draft.scheduleId(), QStringLiteral("42"));
         QCOMPARE(draft.lessonHour(), QStringLiteral("1.5"));
+        // Hours given as an object are no hours, never its JSON text.
+        QJsonObject objectHours = sent;
+        objectHours.insert(QStringLiteral("lessonHour"), QJsonObject{{QStringLiteral("a"), 1}});
+        QCOMPARE(AiScheduleDraftV2::fromJson(objectHours).lessonHour(), std::nullopt);
         QCOMPARE(draft.fieldSources().value(QStringLiteral("durationMinutes")), QStringLiteral("1"));
         QCOMPARE(draft.warnings().size(), 1);
 

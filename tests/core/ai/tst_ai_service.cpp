@@ -380,6 +380,14 @@ private Q_SLOTS:
         QCOMPARE(await(api.listAiSelectableMembers()).size(), 1);
         service->script(AiService::membersPath, TestService::failure(500, QStringLiteral("忙")));
         QCOMPARE(aiServiceFailure(api.listAiSelectableMembers())->code(), 500);
+        // A body that cannot be read is a failure, never an empty list; null data lists nobody.
+        for (const QByteArray &unreadable : {QByteArray(), QByteArray("<html><body>502</body></html>"),
+                                             QByteArray(R"([{"id":"1","name":"甲"})")}) {
+            service->script(AiService::membersPath, TestService::raw(200, unreadable, "text/html"));
+            QVERIFY2(aiServiceFailure(api.listAiSelectableMembers()), unreadable.constData());
+        }
+        service->script(AiService::membersPath, TestService::envelope(QJsonValue::Null));
+        QCOMPARE(await(api.listAiSelectableMembers()).size(), 0);
     }
 
 private:

@@ -31,7 +31,7 @@ QJsonObject aiConversationJson(const char *json)
 }
 
 const char *aiConversationDraft = R"({"type":"schedule_draft","message":"已生成草稿",
-    "scheduleDraft":{"draftId":"d1","version":2,"status":"DRAFT","title":"钢琴课","member":{"id":"7","name":"王小明"},"canConfirm":true},
+    "scheduleDraft":{"draftId":"d1","version":2,"status":"DRAFT","title":"钢琴课","startTime":1741140000000,"durationMinutes":60,"member":{"id":"7","name":"王小明"},"canConfirm":true},
     "context":{"kind":"DRAFT","id":"d1","version":2}})";
 } // namespace
 

@@ -61,7 +61,10 @@ AiScheduleDraftV2 AiScheduleDraftV2::fromJson(const QJsonObject &json)
     draft.m_startTimeIso = AiJson::nullableText(json.value(u"startTimeIso"));
     draft.m_endTimeIso = AiJson::nullableText(json.value(u"endTimeIso"));
     draft.m_durationMinutes = AiJson::intValue(json.value(u"durationMinutes"));
-    draft.m_lessonHour = AiJson::nullableText(json.value(u"lessonHour"));
+    // Hours are a number or its text; an object or a list is no hours at all.
+    const QJsonValue lessonHour = json.value(u"lessonHour");
+    if (lessonHour.isString() || lessonHour.isDouble())
+        draft.m_lessonHour = AiJson::nullableText(lessonHour);
     draft.m_reminderMinutes = AiJson::intValue(json.value(u"reminderMinutes"));
     const QJsonValue sources = json.value(u"fieldSources");
     if (sources.isObject()) {
@@ -141,7 +144,9 @@ bool AiScheduleDraftV2::hasUnresolvedMembers() const
 
 bool AiScheduleDraftV2::canConfirm() const
 {
-    return m_serverCanConfirm && !members().isEmpty() && !hasUnresolvedMembers();
+    // A lesson needs a start and a positive length whatever the server says.
+    return m_serverCanConfirm && m_startTime && m_durationMinutes && *m_durationMinutes > 0
+           && !members().isEmpty() && !hasUnresolvedMembers();
 }
 
 bool AiScheduleDraftV2::usesMultiMemberProtocol() const
