@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 // A number, or a text holding one; nothing otherwise.
@@ -37,6 +38,15 @@ std::optional<double> subscriptionIncomeNumber(const QJsonValue &value)
             return parsed;
     }
     return std::nullopt;
+}
+
+// A whole count or time from a loose number: nothing for NaN, infinities and what no qint64
+// holds, which a plain cast would make undefined.
+std::optional<qint64> subscriptionIncomeWhole(std::optional<double> number)
+{
+    if (!number || !std::isfinite(*number) || std::fabs(*number) >= 9.2e18)
+        return std::nullopt;
+    return qint64(std::trunc(*number));
 }
 
 QLabel *subscriptionIncomeLabel(const QString &text, TextRole role, TextTone tone, const QString &name = {})
@@ -107,7 +117,7 @@ SubscriptionIncomePage::SubscriptionIncomePage(const QVariant &arguments, const 
             const QVariant value = map.value(QLatin1String(key));
             bool ok = false;
             const double parsed = value.toDouble(&ok);
-            return value.isValid() && ok ? std::optional<qint64>(qint64(parsed)) : std::nullopt;
+            return value.isValid() && ok ? subscriptionIncomeWhole(parsed) : std::nullopt;
         };
         m_start = number("startDatetime");
         m_end = number("endDatetime");
@@ -201,8 +211,8 @@ QCoro::Task<void> SubscriptionIncomePage::load()
     if (*reply) {
         const QJsonObject data = (*reply)->toObject();
         m_totalIncome = subscriptionIncomeNumber(data.value(u"totalIncome")).value_or(0);
-        m_count = qint64(subscriptionIncomeNumber(data.value(u"count")).value_or(0));
-        m_totalSessions = qint64(subscriptionIncomeNumber(data.value(u"totalSessions")).value_or(0));
+        m_count = subscriptionIncomeWhole(subscriptionIncomeNumber(data.value(u"count"))).value_or(0);
+        m_totalSessions = subscriptionIncomeWhole(subscriptionIncomeNumber(data.value(u"totalSessions"))).value_or(0);
         m_details.clear();
         for (const QJsonValue &item : data.value(u"details").toArray()) {
             try {

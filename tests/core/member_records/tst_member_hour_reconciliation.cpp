@@ -73,12 +73,15 @@ private Q_SLOTS:
         members->restore({});
     }
 
+    // Rows without their new figures are left out: an unknown total is not 0 hours.
     void readsARowLeniently()
     {
         const auto result = MemberHourReconciliationResult::fromJson(reconcileJson(R"({
             "checkedCount": 3.9, "mismatchCount": null,
             "mismatches": [7, "x", null, {"memberId": 12, "memberName": "王小明", "beforeTotal": 10,
-                            "afterTotal": 10.5, "afterProcess": null}],
+                            "afterTotal": 10.5, "afterProcess": 2},
+                           {"memberId": 13, "afterTotal": null, "afterProcess": 1},
+                           {"memberId": 14, "afterTotal": 3}],
             "checkedItems": null})"));
         QCOMPARE(result.checkedCount, 3);
         QCOMPARE(result.mismatchCount, 0);
@@ -90,7 +93,8 @@ private Q_SLOTS:
         QCOMPARE(item.memberName, u"王小明"_s);
         QCOMPARE(item.beforeTotal, 10.0);
         QCOMPARE(item.afterTotal, 10.5);
-        QCOMPARE(item.afterProcess, 0.0);
+        QCOMPARE(item.afterProcess, 2.0);
+        QCOMPARE(item.afterRemaining, 8.5);
         QCOMPARE(MemberHourReconciliationItem::fromJson({}).memberId, QString());
     }
 

@@ -125,6 +125,19 @@ private Q_SLOTS:
         QVERIFY(!page.findChild<QLabel *>(u"subscriptionIncomeEmpty"_s));
     }
 
+    // Counts no integer holds read as 0, never through an undefined cast (the sanitizer build
+    // of the screens catches one).
+    void countsBeyondAnyIntegerReadAsZero()
+    {
+        f->service->script(subIncomePath,
+                           TestService::raw(200, R"({"code":0,"msg":"ok","data":{"totalIncome":1,"count":1e300,"totalSessions":"nan"}})",
+                                            "application/json"));
+        SubscriptionIncomePage page(QVariant(), f->clock);
+        page.show();
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(subText(&page, u"subscriptionIncomeCounts"_s), u"订阅数 0  累计上课 0 次"_s);
+    }
+
     void failedFirstLoadShowsZeroAndTheEmptyBlock()
     {
         f->service->script(subIncomePath, TestService::failure(500, u"服务器开小差了"_s));

@@ -23,6 +23,15 @@ double memberHourReconciliationNumber(const QJsonObject &json, QStringView key)
     return value.toDouble();
 }
 
+// A figure the correction writes: absent or null is unknown, never 0.
+std::optional<double> memberHourReconciliationFigure(const QJsonObject &json, QStringView key)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return memberHourReconciliationNumber(json, key);
+}
+
 int memberHourReconciliationCount(const QJsonObject &json, QStringView key)
 {
     return int(std::trunc(memberHourReconciliationNumber(json, key)));
@@ -61,8 +70,15 @@ QList<MemberHourReconciliationItem> memberHourReconciliationItems(const QJsonObj
     if (!value.isArray())
         memberHourReconciliationWrongType(key);
     for (const QJsonValue &entry : value.toArray()) {
-        if (entry.isObject())
-            items.append(MemberHourReconciliationItem::fromJson(entry.toObject()));
+        if (!entry.isObject())
+            continue;
+        const QJsonObject row = entry.toObject();
+        // Without its new figures a row cannot be applied: left out, the others stay.
+        if (!memberHourReconciliationFigure(row, u"afterTotal") || !memberHourReconciliationFigure(row, u"afterProcess")) {
+            qWarning("lesson-hour reconciliation: a row without its new figures left out");
+            continue;
+        }
+        items.append(MemberHourReconciliationItem::fromJson(row));
     }
     return items;
 }
@@ -78,7 +94,8 @@ MemberHourReconciliationItem MemberHourReconciliationItem::fromJson(const QJsonO
     item.beforeRemaining = memberHourReconciliationNumber(json, u"beforeRemaining");
     item.afterTotal = memberHourReconciliationNumber(json, u"afterTotal");
     item.afterProcess = memberHourReconciliationNumber(json, u"afterProcess");
-    item.afterRemaining = memberHourReconciliationNumber(json, u"afterRemaining");
+    item.afterRemaining = memberHourReconciliationFigure(json, u"afterRemaining")
+                              .value_or(item.afterTotal - item.afterProcess);
     return item;
 }
 
