@@ -30,6 +30,8 @@ struct BaseStatisticsViewLogic::Figures {
     int subscriptionCount = 0;
     StatisticsStudentSignData signData{0, 0, 0, 0, 0};
     Rows lessonMemberData, signedRows, unsignedRows, leaveRows, absentRows, otherRows;
+    // One of the loads failed: the figures are unknown, not 0.
+    bool failed = false;
 };
 
 namespace {
@@ -111,13 +113,24 @@ double BaseStatisticsViewLogic::actualLessonHours() const
 QCoro::Task<void> BaseStatisticsViewLogic::refreshData()
 {
     auto *users = locate<UserStateService>();
-    if (!users || !users->isLogin())
+    if (!users || !users->isLogin()) {
+        // Signed out there is nothing to load: the empty figures are the true ones.
+        if (m_loadState != LoadState::State_Success) {
+            m_loadState = LoadState::State_Success;
+            Q_EMIT loadStateChanged();
+        }
         co_return;
+    }
     QPointer<BaseStatisticsViewLogic> self(this);
     const quint64 generation = ++m_generation;
     const QDateTime start = m_startDateTime;
     const QDateTime end = m_endDateTime;
     auto figures = std::make_shared<Figures>();
+    // Figures of another period, or none yet, are not shown while this one loads.
+    if (m_loadState != LoadState::State_Success || m_shownStart != start || m_shownEnd != end) {
+        m_loadState = LoadState::State_Loading;
+        Q_EMIT loadStateChanged();
+    }
     onRefreshStarted();
     // All three are on the wire before any is awaited.
     QCoro::Task<void> lessons = loadLessonData(start, end, figures);
@@ -128,7 +141,14 @@ QCoro::Task<void> BaseStatisticsViewLogic::refreshData()
     co_await std::move(income);
     if (!self || generation != m_generation)
         co_return;
-    apply(*figures);
+    if (figures->failed) {
+        m_loadState = LoadState::State_Error;
+    } else {
+        apply(*figures);
+        m_shownStart = start;
+        m_shownEnd = end;
+        m_loadState = LoadState::State_Success;
+    }
     Q_EMIT redraw();
 }
 
@@ -155,6 +175,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonData(QDateTime start, QDate
             co_return;
         co_await cache->loadLessonForStatistics(start, end);
     } catch (...) {
+        into->failed = true;
         co_return;
     }
     if (!cache)
@@ -187,12 +208,13 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, Q
 {
     QString path = statisticsPath;
     RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
-                                       .onError = [](const ApiException &) {}};
+                                       .onError = [into](const ApiException &) { into->failed = true; }};
     std::optional<StatisticsResponseV3Entity> reply;
     try {
         reply = co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path),
                                                                                      std::move(options));
     } catch (...) {
+        into->failed = true;
     }
     if (!reply)
         co_return;
@@ -231,11 +253,12 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadSubscriptionIncome(QDateTime star
 {
     QString path = incomePath;
     RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
-                                       .onError = [](const ApiException &) {}};
+                                       .onError = [into](const ApiException &) { into->failed = true; }};
     std::optional<QJsonObject> reply;
     try {
         reply = co_await RequestClient::instance().post<QJsonObject>(std::move(path), std::move(options));
     } catch (...) {
+        into->failed = true;
     }
     if (!reply)
         co_return;
@@ -269,6 +292,9 @@ void BaseStatisticsViewLogic::clearFigures()
 {
     ++m_generation;
     apply(Figures{});
+    m_loadState = LoadState::State_Success;
+    m_shownStart = {};
+    m_shownEnd = {};
     m_studentSignData.reset();
     m_lessonMemberData.reset();
     m_signedMemberData.reset();

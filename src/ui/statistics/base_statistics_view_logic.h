@@ -7,6 +7,7 @@
 #include "core/bean/payment/statistics_student_sign_data.h"
 #include "core/eventbus/event_subscriptions.h"
 #include "ui/widgets/date_range_picker_controller.h"
+#include "ui/widgets/load_state_layout.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -60,6 +61,10 @@ public:
     void setScrollingProbe(std::function<bool()> probe) { m_scrolling = std::move(probe); }
     bool isScrolling() const { return m_scrolling && m_scrolling(); }
 
+    // Loading until the period's figures arrived; an error when a load of the latest refresh
+    // failed, so that unknown figures never show as 0.
+    LoadState loadState() const { return m_loadState; }
+
     // The sum of "lessonHour" over the done lessons.
     double actualLessonHours() const;
 
@@ -91,6 +96,8 @@ public:
 Q_SIGNALS:
     // The view redraws from the fields.
     void redraw();
+    // Only the load state changed (a load began): the view shows it over the figures it has.
+    void loadStateChanged();
     void refreshFinished();
 
 protected:
@@ -117,6 +124,10 @@ private:
     EventSubscriptions m_events;
     DateRangePickerController m_picker;
     quint64 m_generation = 0;
+    LoadState m_loadState = LoadState::State_Loading;
+    // The period the shown figures belong to.
+    QDateTime m_shownStart;
+    QDateTime m_shownEnd;
 
     QDateTime m_startDateTime;
     QDateTime m_endDateTime;

@@ -14,6 +14,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/glyph_view.h"
+#include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/refresh_list.h"
 #include "ui/widgets/tap_area.h"
 
@@ -133,7 +134,11 @@ void StatisticsPeriodView::build()
     columnLayout->setContentsMargins(0, 12, 0, 0);
     columnLayout->setSpacing(0);
     columnLayout->addLayout(top);
-    columnLayout->addWidget(m_list, 1);
+    m_body = new LoadStateLayout(m_list, nullptr, column);
+    m_body->setObjectName(QStringLiteral("statisticsPeriodBody"));
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, this, [this] { m_logic->refreshData(); });
+    columnLayout->addWidget(m_body, 1);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -147,6 +152,8 @@ void StatisticsPeriodView::build()
     });
     connect(m_logic, &BaseStatisticsViewLogic::refreshFinished, this, [this] { m_list->setRefreshing(false); });
     connect(m_logic, &BaseStatisticsViewLogic::redraw, this, &StatisticsPeriodView::redraw);
+    connect(m_logic, &BaseStatisticsViewLogic::loadStateChanged, this,
+            [this] { m_body->setState(m_logic->loadState()); });
     connectDrillDowns();
     redraw();
 }
@@ -186,6 +193,7 @@ void StatisticsPeriodView::redraw()
     m_chip->setVisible(!chip.isEmpty());
 
     const BaseStatisticsViewLogic &l = *m_logic;
+    m_body->setState(l.loadState());
     m_list->clearRows();
     auto *progress = new LessonProcessDataWidget(int(l.completedLessons().size()), int(l.upcomingLessons().size()),
                                                  int(l.overdueLessons().size()), l.actualLessonHours(),

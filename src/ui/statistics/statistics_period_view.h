@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class BaseStatisticsViewLogic;
+class LoadStateLayout;
 class QLabel;
 class RefreshList;
 class TapArea;
@@ -18,6 +19,8 @@ class StatisticsPeriodView : public QWidget {
 public:
     BaseStatisticsViewLogic *logic() const { return m_logic; }
     RefreshList *list() const { return m_list; }
+    // The cards, or the spinner or error view while the figures are unknown.
+    LoadStateLayout *body() const { return m_body; }
     TapArea *headerCard() const { return m_header; }
     // The header's texts: the period, and the day view's weekday chip.
     QString headerText() const;
@@ -55,4 +58,5 @@ private:
     QLabel *m_period = nullptr;
     QLabel *m_chip = nullptr;
     RefreshList *m_list = nullptr;
+    LoadStateLayout *m_body = nullptr;
 };

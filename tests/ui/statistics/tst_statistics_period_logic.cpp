@@ -237,19 +237,22 @@ private Q_SLOTS:
         QCOMPARE(logic->subscriptionIncome(), 88.5);
         QCOMPARE(logic->subscriptionCount(), 2);
 
-        // Failures: zeros, no message, and the refresh still ends.
+        // A failure leaves the figures unknown (the view's error with 重试, never zeros), says
+        // nothing more, and the refresh still ends.
         f->service->script(periodStatsPath, TestService::raw(500, "<html>down</html>"));
         f->service->script(periodIncomePath, TestService::envelope(QJsonObject{{u"totalIncome"_s, u"abc"_s}}));
         QSignalSpy finished(logic.get(), &BaseStatisticsViewLogic::refreshFinished);
         logic->onRefresh();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(drawn.size(), 2);
-        QVERIFY(logic->memberStatistics().isEmpty());
-        QVERIFY(!logic->paymentStatistics());
-        QCOMPARE(logic->studentSignData()->unsignCount, 0);
-        QCOMPARE(logic->subscriptionIncome(), 0.0);
-        QCOMPARE(logic->subscriptionCount(), 0);
+        QCOMPARE(logic->loadState(), LoadState::State_Error);
         QVERIFY(f->overlay->events.isEmpty());
+        // Answered, a loose figure still reads as 0 and the figures are known again.
+        f->service->script(periodIncomePath, TestService::envelope(QJsonObject{{u"totalIncome"_s, u"abc"_s}}));
+        logic->onRefresh();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(logic->loadState(), LoadState::State_Success);
+        QCOMPARE(logic->subscriptionIncome(), 0.0);
     }
 
     // The reply of a period no longer shown never reaches the fields.

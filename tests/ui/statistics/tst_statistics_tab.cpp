@@ -25,6 +25,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/date_range_picker.h"
+#include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/refresh_list.h"
 #include "ui/widgets/segmented_control.h"
 #include "ui/widgets/tap_area.h"
@@ -267,8 +268,32 @@ private Q_SLOTS:
         tabClick(list->refreshButton());
         QTRY_VERIFY(!list->isRefreshing());
         QCOMPARE(f->service->countOf(tabStatsPath), 1);
-        // The failed figures read as zeros.
-        QCOMPARE(tabTile(list, u"attendanceAttended"_s), u"已出勤|0人次|"_s);
+        // Figures that failed are unknown: the error view with its retry, never zeros.
+        StatisticsPeriodView *day = tab->view(0);
+        QCOMPARE(day->body()->state(), LoadState::State_Error);
+        QVERIFY(!list->isVisible());
+        auto *retry = day->body()->findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(retry && retry->isVisible());
+        tabClick(retry);
+        // Loading that succeeds after the failure fills the figures in.
+        QTRY_COMPARE(day->body()->state(), LoadState::State_Success);
+        waitLoaded(day);
+        QVERIFY(list->isVisible());
+    }
+
+    // Before the first figures arrive the cards are not shown at all, zeros included.
+    void noFiguresWhileTheFirstLoadRuns()
+    {
+        TestService::Reply held = TestService::envelope(QJsonObject{});
+        held.hold = true;
+        f->service->script(tabStatsPath, held);
+        StatisticsWidget *tab = openTab();
+        StatisticsPeriodView *day = tab->view(0);
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        QCOMPARE(day->body()->state(), LoadState::State_Loading);
+        QVERIFY(!day->list()->isVisible());
+        f->service->releaseHeld();
+        QTRY_COMPARE(day->body()->state(), LoadState::State_Success);
     }
 
     void lessonProgressCard_data()
