@@ -91,6 +91,7 @@ void MineLogic::onInit()
 {
     m_mobileNumber = m_storage ? m_storage->getString(MinePrefs::mobile) : QString();
     if (m_users && m_users->isLogin()) {
+        showStoredAccount();
         getUserInfo();
         loadQuickStats();
         loadPendingBookingCount();
@@ -129,9 +130,17 @@ QCoro::Task<QString> MineLogic::getUserInfo()
     if (!self)
         co_return QString();
     if (!*reply) {
-        onNoLogin();
+        // An ended session has signed out through the request; any other failure leaves the
+        // stored session, and so a signed-in tab, as it was.
+        if (m_users && m_users->isLogin()) {
+            m_userInfoFailed = true;
+            showStoredAccount();
+        } else {
+            onNoLogin();
+        }
         co_return QString();
     }
+    m_userInfoFailed = false;
     refreshUserInfo(**reply);
     co_return (*reply)->id.value_or(QString());
 }
@@ -164,6 +173,26 @@ void MineLogic::refreshUserInfo(const UserInfoEntity &user)
     Q_EMIT refreshRequested(profileId);
 }
 
+void MineLogic::showStoredAccount()
+{
+    m_loggedIn = true;
+    if (m_storage) {
+        m_nickname = m_storage->getString(FramePrefs::userName);
+        m_avatarUrl = m_storage->getString(MinePrefs::userAvatar);
+    }
+    Q_EMIT refreshRequested(profileId);
+}
+
+void MineLogic::onShown()
+{
+    if (!m_users || !m_users->isLogin())
+        return;
+    if (m_userInfoFailed)
+        getUserInfo();
+    if (m_quickStatsFailed)
+        loadQuickStats();
+}
+
 void MineLogic::onNoLogin()
 {
     m_loggedIn = false;
@@ -172,10 +201,13 @@ void MineLogic::onNoLogin()
     m_avatarUrl.clear();
     if (m_storage)
         m_storage->setString(MinePrefs::userAvatar, QString());
+    // Signed out there are no figures: 0 is the truth here.
     m_studentCount = 0;
     m_monthHours = 0.0;
     m_monthIncome = 0.0;
     m_pendingBookingCount = 0;
+    m_userInfoFailed = false;
+    m_quickStatsFailed = false;
     loadBannerAd();
     Q_EMIT refreshRequested(profileId);
     Q_EMIT refreshRequested(statsId);
@@ -215,10 +247,11 @@ QCoro::Task<void> MineLogic::loadQuickStats()
     }
     if (!self)
         co_return;
+    m_quickStatsFailed = !m_studentCount || !m_monthHours;
     Console::line(
         QStringLiteral("[MineLogic] loadQuickStats() done. studentCount=%1 monthHours=%2 income=%3")
-            .arg(m_studentCount)
-            .arg(mineLogicNumber(m_monthHours), mineLogicNumber(m_monthIncome)));
+            .arg(m_studentCount.value_or(-1))
+            .arg(mineLogicNumber(m_monthHours.value_or(-1)), mineLogicNumber(m_monthIncome.value_or(-1))));
 }
 
 QCoro::Task<void> MineLogic::loadStudentCount()

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <utility>
 
 class Clock;
@@ -33,17 +34,24 @@ public:
     QString mobileNumber() const { return m_mobileNumber; }
     QString avatarUrl() const { return m_avatarUrl; }
     bool wechatUnbound() const { return m_wechatUnbound; }
-    int studentCount() const { return m_studentCount; }
-    double monthHours() const { return m_monthHours; }
-    double monthIncome() const { return m_monthIncome; }
+    // Nothing while unknown (not loaded yet, or the load failed): never shown as 0.
+    std::optional<int> studentCount() const { return m_studentCount; }
+    std::optional<double> monthHours() const { return m_monthHours; }
+    std::optional<double> monthIncome() const { return m_monthIncome; }
     int pendingBookingCount() const { return m_pendingBookingCount; }
     const Clock &clock() const { return m_clock; }
 
     void onInit();
     // Removes the four listeners onInit added, and only those.
     void onClose();
-    // The account's user id, or empty when no account came back (the tab is then signed out).
+    // The account's user id, or empty when no account came back. While a session is stored
+    // the tab stays signed in with the name and avatar kept from before, and fills in once the
+    // service answers (a failed answer is asked again when the tab is shown).
     QCoro::Task<QString> getUserInfo();
+    // The tab came into view: what failed to load is asked again.
+    void onShown();
+    // The last load of the figures left one unknown; the tab asks again when shown.
+    bool quickStatsFailed() const { return m_quickStatsFailed; }
     void refreshUserInfo(const UserInfoEntity &user);
     void onNoLogin();
     QCoro::Task<void> login();
@@ -83,6 +91,8 @@ private:
     QCoro::Task<void> loadStudentCount();
     QCoro::Task<void> loadMonthlyStats();
     QCoro::Task<void> reloadAfterSignIn();
+    // The name and avatar kept from the last answer, for a session that is stored.
+    void showStoredAccount();
     void openRoute(const QString &route);
     static void toast(const QString &text);
     static void toastError(const QString &text);
@@ -98,8 +108,10 @@ private:
     QString m_mobileNumber;
     QString m_avatarUrl;
     bool m_wechatUnbound = false;
-    int m_studentCount = 0;
-    double m_monthHours = 0.0;
-    double m_monthIncome = 0.0;
+    std::optional<int> m_studentCount;
+    std::optional<double> m_monthHours;
+    std::optional<double> m_monthIncome;
     int m_pendingBookingCount = 0;
+    bool m_userInfoFailed = false;
+    bool m_quickStatsFailed = false;
 };

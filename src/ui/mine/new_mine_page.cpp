@@ -235,9 +235,20 @@ void NewMinePage::refreshProfile()
 void NewMinePage::refreshStats()
 {
     const QString currency = Flavor::isGlobal() ? QStringLiteral("US$") : QStringLiteral("¥");
-    m_stats->setFigures({QString::number(m_logic->studentCount()),
-                         MineStatTiles::formatFigure(m_logic->monthHours()),
-                         currency + MineStatTiles::formatFigure(m_logic->monthIncome())});
+    // A figure not known yet (or that failed) is a dash, never 0.
+    const QString unknown = QStringLiteral("--");
+    const std::optional<int> students = m_logic->studentCount();
+    const std::optional<double> hours = m_logic->monthHours();
+    const std::optional<double> income = m_logic->monthIncome();
+    m_stats->setFigures({students ? QString::number(*students) : unknown,
+                         hours ? MineStatTiles::formatFigure(*hours) : unknown,
+                         income ? currency + MineStatTiles::formatFigure(*income) : unknown});
+}
+
+void NewMinePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_logic->onShown();
 }
 
 void NewMinePage::onProfileTap()

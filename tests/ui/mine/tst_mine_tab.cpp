@@ -211,24 +211,37 @@ private Q_SLOTS:
         QCOMPARE(end, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
     }
 
-    void aFailedAccountReplySignsTheTabOutButKeepsTheSession()
+    // A stored session is a signed-in tutor whatever the service answers: the name and avatar
+    // kept from before, dashes for figures not known, all filled in once the service answers.
+    void aFailedAccountReplyKeepsTheStoredTutorAndFillsInLater()
     {
         signIn();
         TestEnv::await(f->storage->setString(FramePrefs::userId, QStringLiteral("10001")));
-        TestEnv::await(f->storage->setString(FramePrefs::userName, QStringLiteral("林晓舟")));
+        TestEnv::await(f->storage->setString(FramePrefs::userName, QStringLiteral("晓舟")));
         TestEnv::await(f->storage->setString(MinePrefs::mobile, QStringLiteral("13812345678")));
         TestEnv::await(f->storage->setString(MinePrefs::userAvatar, QStringLiteral("https://cdn.example.com/a.png")));
         const QString token = f->token();
         f->service->script(userInfoPath, TestService::failure(500, QStringLiteral("服务繁忙")));
+        f->service->script(membersPath, TestService::raw(500, "<html>down</html>"));
+        f->service->script(statisticsPath, TestService::raw(500, "<html>down</html>"));
         openTab();
         QTRY_COMPARE(f->overlay->errors(), QStringList{QStringLiteral("服务繁忙")});
-        QTRY_COMPARE(prefs(MinePrefs::userAvatar), QString());
-        QVERIFY(!page->logic()->loggedIn());
-        QCOMPARE(page->profileRow()->displayName(), QStringLiteral("注册/登录"));
+        QTRY_VERIFY(page->logic()->quickStatsFailed());
+        QVERIFY(page->logic()->loggedIn());
+        QCOMPARE(page->profileRow()->displayName(), QStringLiteral("晓舟"));
+        QTRY_COMPARE(figures(), (QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
         QCOMPARE(f->token(), token);
+        QCOMPARE(prefs(MinePrefs::userAvatar), QStringLiteral("https://cdn.example.com/a.png"));
         QCOMPARE(prefs(FramePrefs::userId), QStringLiteral("10001"));
-        QCOMPARE(prefs(FramePrefs::userName), QStringLiteral("林晓舟"));
-        QCOMPARE(prefs(MinePrefs::mobile), QStringLiteral("13812345678"));
+        // Its row opens the account, not the sign-in page.
+        QCOMPARE(page->logic()->avatarUrl(), QStringLiteral("https://cdn.example.com/a.png"));
+
+        // Shown again once the service answers, the tab fills in and no error stays.
+        page->hide();
+        page->show();
+        QTRY_COMPARE(page->profileRow()->displayName(), QStringLiteral("林晓舟"));
+        QTRY_COMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
+        QCOMPARE(f->overlay->errors(), QStringList{QStringLiteral("服务繁忙")});
     }
 
     void signInEventsReloadAndSignOutEventsClear()
