@@ -53,12 +53,13 @@ DrawerTutorCard::DrawerTutorCard(QWidget *parent)
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void DrawerTutorCard::setTutor(const QString &userName, const QString &avatarAddress, int studentCount)
+void DrawerTutorCard::setTutor(const QString &userName, const QString &avatarAddress,
+                               std::optional<int> studentCount)
 {
     const auto texts = L();
     const QString name = userName.trimmed();
     m_name->setFullText(name.isEmpty() ? texts->commonTeacher() : name);
-    m_subtitle->setText(texts->drawerSubtitle(studentCount));
+    m_subtitle->setText(studentCount ? texts->drawerSubtitle(*studentCount) : texts->drawerSubtitleCountUnknown());
     m_avatar->setSource(avatarAddress,
                         name.isEmpty() ? texts->drawerAvatarFallback() : AvatarView::initialOf(name));
 }

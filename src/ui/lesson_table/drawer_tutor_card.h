@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <optional>
 
 class AvatarView;
 class ElidedLabel;
@@ -15,7 +16,8 @@ public:
     explicit DrawerTutorCard(QWidget *parent = nullptr);
 
     // An empty name shows the general word for a teacher; an empty address the initial.
-    void setTutor(const QString &userName, const QString &avatarAddress, int studentCount);
+    // Without a count the number of students is not known.
+    void setTutor(const QString &userName, const QString &avatarAddress, std::optional<int> studentCount);
 
     AvatarView *avatar() const { return m_avatar; }
     QSize sizeHint() const override;

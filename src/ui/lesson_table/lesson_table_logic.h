@@ -79,7 +79,8 @@ public:
     const QList<ScheduleEntity> &scheduleList() const { return m_scheduleList; }
     const std::optional<ScheduleEntity> &currentSchedule() const { return m_currentSchedule; }
     const QList<TimeRegion> &restTimeRegions() const { return m_restTimeRegions; }
-    int studentCount() const { return m_studentCount; }
+    // Nothing while unknown (not loaded, or the load failed).
+    std::optional<int> studentCount() const { return m_studentCount; }
     int pendingBookingCount() const { return m_pendingBookingCount; }
 
     // The title: a date as year and abbreviated month in the language of the texts.
@@ -184,7 +185,7 @@ private:
     // The last list request failed: the next refresh asks again.
     bool m_scheduleListFailed = false;
     QList<TimeRegion> m_restTimeRegions;
-    int m_studentCount = 0;
+    std::optional<int> m_studentCount;
     int m_pendingBookingCount = 0;
     EventSubscriptions m_events;
     std::optional<Appointment> m_tappedLesson;

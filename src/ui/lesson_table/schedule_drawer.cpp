@@ -202,7 +202,7 @@ void ScheduleDrawer::rebuild()
     auto *storage = locate<StorageService>();
     const QString userName = storage ? storage->getString(FramePrefs::userName) : QString();
     const QString avatar = storage ? storage->getString(MinePrefs::userAvatar) : QString();
-    m_card->setTutor(userName, avatar, m_logic ? m_logic->studentCount() : 0);
+    m_card->setTutor(userName, avatar, m_logic ? m_logic->studentCount() : std::nullopt);
     m_viewGrid->setCurrentView(m_logic ? m_logic->currentView() : CalendarViewType::Week);
     rebuildScheduleList();
 }

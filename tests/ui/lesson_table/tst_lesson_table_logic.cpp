@@ -77,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(f.cache->scheduleId(), std::optional<QString>(weekend));
         QTRY_COMPARE(f.scheduleNames(), (QStringList{QStringLiteral("默认课程表"), QStringLiteral("周末班")}));
         QCOMPARE(f.logic->currentSchedule()->id, std::optional<QString>(weekend));
-        QTRY_COMPARE(f.logic->studentCount(), 6);
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
         QTRY_COMPARE(f.logic->pendingBookingCount(), 3);
         QTRY_COMPARE(f.logic->restTimeRegions().size(), 1);
         const TimeRegion band = f.logic->restTimeRegions().first();
@@ -329,7 +329,7 @@ private Q_SLOTS:
                 order << request.path;
         QCOMPARE(order, (QStringList{listPath, firstLoadPath}));
         QCOMPARE(scheduleIdOfLastLoad(*f.service), f.lessons->defaultScheduleId());
-        QTRY_COMPARE(f.logic->studentCount(), 6);
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
         QTRY_COMPARE(f.logic->pendingBookingCount(), 3);
         f.logic->onClose();
     }
@@ -341,14 +341,14 @@ private Q_SLOTS:
         f.logic->onInit();
         QTRY_COMPARE(f.logic->restTimeRegions().size(), 1);
         QTRY_COMPARE(f.logic->pendingBookingCount(), 3);
-        QTRY_COMPARE(f.logic->studentCount(), 6);
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
         QTRY_VERIFY(!f.storedScheduleId().isEmpty());
         f.redraws->clear();
         f.signOut();
         EventBus::bus().emit(Events::onLogout);
         QCOMPARE(f.scheduleNames(), QStringList{QStringLiteral("默认课程表")});
         QVERIFY(f.logic->restTimeRegions().isEmpty());
-        QCOMPARE(f.logic->studentCount(), 0);
+        QCOMPARE(f.logic->studentCount(), std::optional<int>(0));
         QCOMPARE(f.logic->pendingBookingCount(), 0);
         QVERIFY(!f.cache->scheduleId());
         QVERIFY(!f.storage->containsKey(TimetablePrefs::currentScheduleId));
@@ -400,13 +400,13 @@ private Q_SLOTS:
         await(f.logic->loadPendingBookingCount());
         await(f.logic->loadStudentCount());
         QCOMPARE(f.logic->pendingBookingCount(), 3);
-        QCOMPARE(f.logic->studentCount(), 6);
+        QCOMPARE(f.logic->studentCount(), std::optional<int>(6));
         f.service->script(LessonTableLogic::bookingCountPath, TestService::raw(500, "down"));
         f.service->script(LessonTableLogic::studentCountPath, TestService::raw(500, "down"));
         await(f.logic->loadPendingBookingCount());
         await(f.logic->loadStudentCount());
         QCOMPARE(f.logic->pendingBookingCount(), 3);
-        QCOMPARE(f.logic->studentCount(), 6);
+        QCOMPARE(f.logic->studentCount(), std::optional<int>(6));
         f.practice->data().pendingBookings = QJsonValue::Undefined;
         await(f.logic->loadPendingBookingCount());
         QCOMPARE(f.logic->pendingBookingCount(), 0);

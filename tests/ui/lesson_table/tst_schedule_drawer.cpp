@@ -111,6 +111,18 @@ private Q_SLOTS:
         QVERIFY(f.drawerClosing());
     }
 
+    // A count the service did not give is unknown, never "0 学员"; it fills in once answered.
+    void anUnknownStudentCountIsADash()
+    {
+        DrawerFixture f;
+        f.service->script(LessonTableLogic::studentCountPath, TestService::raw(500, "down"));
+        f.open();
+        QTRY_COMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 1);
+        QCOMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · -- 学员"));
+        await(f.logic->loadStudentCount());
+        QTRY_COMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
+    }
+
     void cardFallsBackToTheInitial()
     {
         DrawerFixture f;
