@@ -220,6 +220,9 @@ private Q_SLOTS:
         f->service->script(u"member/getMembersV2"_s, TestService::raw(200, R"({"code":"0","data":[]})", "application/json"));
         open();
         QTRY_COMPARE(body()->state(), LoadState::State_Error);
+        // Beside the error no count is claimed: neither "共 0 位" nor 0 on the chips.
+        QCOMPARE(inBar<QLabel>(u"appBarSubtitle"_s)->text(), QString());
+        QCOMPARE(chipText(u"memberFilterAll"_s), u"全部"_s);
         page->logic()->refreshData();
         QTRY_COMPARE(body()->state(), LoadState::State_Empty);
         QVERIFY(find(u"memberEmptyAdd"_s)->isVisible());
