@@ -11,14 +11,13 @@
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/glyph_view.h"
+#include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/refresh_list.h"
-#include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,15 +57,14 @@ BookingListPage::BookingListPage(QWidget *parent)
     m_list->installRefreshShortcut(this);
     connect(m_list, &RefreshList::refreshRequested, this, [this] {
         // The empty state is final: only reopening the screen loads again.
-        if (m_body->currentWidget() == m_list)
+        if (m_body->state() == LoadState::State_Success)
             m_logic->loadBookings();
     });
 
-    m_loading = Spinner::centred(28, 3, AppThemeColors::current().primary);
     m_empty = bookingEmptyView();
-    m_body = new QStackedWidget(this);
-    for (QWidget *view : {m_loading, m_empty, static_cast<QWidget *>(m_list)})
-        m_body->addWidget(view);
+    m_body = new LoadStateLayout(m_list, m_empty, this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, this, [this] { m_logic->loadBookings(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,16 +92,19 @@ void BookingListPage::release()
 
 QWidget *BookingListPage::currentBody() const
 {
-    return m_body->currentWidget();
+    return m_body->currentView();
 }
 
 void BookingListPage::refresh()
 {
     const BookingLogic &logic = *m_logic;
     const QList<BookingItem> &bookings = logic.bookings();
-    QWidget *body = logic.isLoading() ? m_loading : bookings.isEmpty() ? m_empty : static_cast<QWidget *>(m_list);
-    m_body->setCurrentWidget(body);
-    m_list->refreshButton()->setVisible(body == m_list);
+    const LoadState state = logic.isLoading()   ? LoadState::State_Loading
+                            : logic.loadFailed() ? LoadState::State_Error
+                            : bookings.isEmpty() ? LoadState::State_Empty
+                                                 : LoadState::State_Success;
+    m_body->setState(state);
+    m_list->refreshButton()->setVisible(state == LoadState::State_Success);
     m_list->setFooter(RefreshList::Footer::hidden);
 
     QList<QWidget *> rows = m_list->rows();

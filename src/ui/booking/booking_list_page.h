@@ -6,7 +6,7 @@
 #include <memory>
 
 class BookingLogic;
-class QStackedWidget;
+class LoadStateLayout;
 class RefreshList;
 
 // The screen of "/BookingListPage" ("预约管理"): the pending booking requests, each confirmed
@@ -29,8 +29,7 @@ private:
     void release();
 
     std::shared_ptr<BookingLogic> m_logic;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loading = nullptr;
+    LoadStateLayout *m_body = nullptr;
     QWidget *m_empty = nullptr;
     RefreshList *m_list = nullptr;
     QMetaObject::Connection m_onClosed;

@@ -46,10 +46,14 @@ QCoro::Task<void> BookingLogic::loadBookings()
     }
     if (!self || generation != m_generation)
         co_return;
-    if (loaded)
+    if (loaded) {
         m_bookings = *loaded;
-    else if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->commonLoadFailed());
+        m_loaded = true;
+    } else if (m_loaded) {
+        // The list shown stays; the failure is said beside it.
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showError(L()->commonLoadFailed());
+    }
     m_loading = false;
     Q_EMIT changed();
 }

@@ -29,6 +29,8 @@ public:
     std::optional<BookingItem> booking(const QString &lessonId) const;
     const QList<ScheduleEntity> &schedules() const { return m_schedules; }
     bool isLoading() const { return m_loading; }
+    // No list has loaded yet and the last load failed: the requests are unknown, not none.
+    bool loadFailed() const { return !m_loading && !m_loaded; }
     bool isDeciding(const QString &lessonId) const { return m_deciding.contains(lessonId); }
 
 Q_SIGNALS:
@@ -41,6 +43,7 @@ private:
     QList<BookingItem> m_bookings;
     QList<ScheduleEntity> m_schedules;
     bool m_loading = true;
+    bool m_loaded = false;
     // Raised by each load of the bookings: only the latest one applies its reply.
     int m_generation = 0;
     QSet<QString> m_deciding;

@@ -298,6 +298,21 @@ private Q_SLOTS:
         QVERIFY(page->isClosed());
     }
 
+    // A first load that fails is no empty list: the error view with its retry, which loads.
+    void aFailedFirstLoadIsNoEmptyList()
+    {
+        addBookings();
+        f->service->script(BookingService::pendingPath, TestService::raw(500, "down"));
+        BookingListPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->currentBody()->objectName(), u"loadStateError"_s);
+        QVERIFY(!page->findChild<QWidget *>(u"bookingEmpty"_s)->isVisible());
+        QCOMPARE(f->overlay->errors(), QStringList());
+        click(page->findChild<QPushButton *>(u"loadStateRetry"_s));
+        QTRY_COMPARE(cards(page).size(), 3);
+        QCOMPARE(page->currentBody(), static_cast<QWidget *>(page->list()));
+    }
+
     void aDoubleClickSendsOneDecision()
     {
         addBookings();
