@@ -146,7 +146,10 @@ QCoro::Task<void> memberDetailFetch(QString memberId, std::shared_ptr<std::optio
     options.data = QJsonObject{{QStringLiteral("memberId"), memberId}};
     std::optional<QJsonObject> reply =
         co_await RequestClient::instance().post<QJsonObject>(QStringLiteral("member/getDetail"), std::move(options));
-    *into = reply.value_or(QJsonObject());
+    // A reply without the student's detail cannot be read: no figures or binding from it.
+    if (!reply)
+        throw ApiException(-1, ApiException::unknownException());
+    *into = std::move(reply);
 }
 } // namespace
 
@@ -208,6 +211,8 @@ MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWid
     heroRow->addLayout(heroColumn, 1);
     if (Flavor::isChina()) {
         m_invite = new MemberInviteButton(m_member, this, hero);
+        // Shown once the binding is known: before, "邀请绑定" could be untrue.
+        m_invite->hide();
         heroRow->addWidget(m_invite, 0, Qt::AlignTop);
     }
     content->addWidget(hero);
@@ -261,6 +266,12 @@ MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWid
     m_status->setWordWrap(true);
     AppTypography::setRole(m_status, TextRole::caption, TextTone::sub);
     billingColumn->addWidget(m_status);
+    m_retry = new QPushButton(texts->commonRetry(), billing);
+    m_retry->setObjectName(QStringLiteral("memberDetailRetry"));
+    AppTheme::setLook(m_retry, Look::textButton);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, [this] { loadDetail(); });
+    billingColumn->addWidget(m_retry, 0, Qt::AlignLeft);
     auto *renew = new QPushButton(texts->memberRenewRefund(), billing);
     renew->setObjectName(QStringLiteral("memberDetailRenew"));
     renew->setMinimumHeight(44);
@@ -423,7 +434,10 @@ void MemberDetailPage::refreshHours()
     paint(m_usedFigure, m_loading ? none : HourNumber::formatNumber(used), colors.success);
     paint(m_remainingFigure, m_loading ? none : HourNumber::formatNumber(left), leftColor);
     m_bar->setShare(!m_loading && total > 0 ? used / total : 0);
-    if (m_loading)
+    m_retry->setVisible(m_loadFailed);
+    if (m_loadFailed)
+        m_status->setText(texts->commonLoadFailed());
+    else if (m_loading)
         m_status->setText(texts->memberHoursLoading());
     else if (total <= 0)
         m_status->setText(texts->memberHoursNone());
@@ -513,17 +527,31 @@ QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
     options.onError = [self, syncStudentCache](const ApiException &error) {
         return !self || self->isClosed() || (syncStudentCache && !error.isAuthenticationFailure());
     };
+    if (m_loadFailed) {
+        m_loadFailed = false;
+        refreshHours();
+    }
     co_await PageRequest::request(std::move(action), std::move(options));
-    if (!self || !*reply)
+    if (!self)
         co_return false;
+    if (!*reply) {
+        // The figures are unknown, not 0: shown as such, with 重试, until a load succeeds.
+        if (m_loading) {
+            m_loadFailed = true;
+            refreshHours();
+        }
+        co_return false;
+    }
     const QJsonObject detail = **reply;
     const QJsonValue total = detail.value(u"total");
     const QJsonValue used = detail.value(u"process");
     m_total = total.isDouble() ? std::optional<double>(total.toDouble()) : std::nullopt;
     m_used = used.isDouble() ? std::optional<double>(used.toDouble()) : std::nullopt;
     m_bound = !Flavor::isGlobal() && detail.value(u"bound") == QJsonValue(true);
-    if (m_invite)
+    if (m_invite) {
         m_invite->setBound(m_bound);
+        m_invite->show();
+    }
     if (syncStudentCache) {
         m_member->total = m_total.value_or(0);
         m_member->process = m_used.value_or(0);

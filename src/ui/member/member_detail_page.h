@@ -33,6 +33,7 @@ public:
     const Member &member() const { return *m_member; }
     SharedMember sharedMember() const { return m_member; }
     bool isLoading() const { return m_loading; }
+    bool loadFailed() const { return m_loadFailed; }
     bool isBound() const { return m_bound; }
     // 0 the hours half of the billing card, 1 the subscription half.
     int billingSegment() const { return m_segment; }
@@ -85,6 +86,8 @@ private:
     std::optional<double> m_total;
     std::optional<double> m_used;
     bool m_loading = true;
+    // The last load failed: the figures stay unknown and 重试 is offered.
+    bool m_loadFailed = false;
     bool m_bound = false;
     std::optional<ActiveSubscription> m_subscription;
     int m_segment = 0;
@@ -92,6 +95,7 @@ private:
     EventBus::ListenerId m_refreshListener = 0;
     EventBus::ListenerId m_hoursListener = 0;
 
+    QPushButton *m_retry = nullptr;
     AvatarView *m_avatar = nullptr;
     ElidedLabel *m_name = nullptr;
     QWidget *m_badgeHost = nullptr;

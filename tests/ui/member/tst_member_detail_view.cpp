@@ -1,6 +1,7 @@
 // The student detail over the loopback service: the hours and their badges, the contact
 // rows and the call, editing through the form, deleting and leaving with the record.
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "member_screen_fixture.h"
 #include "bus_recorder.h"
 #include "core/app/link_opener.h"
@@ -9,6 +10,7 @@
 #include "ui/dialog/app_dialog.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_detail_page.h"
+#include "ui/member/member_invite_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,36 @@ private Q_SLOTS:
             expected << badge;
         QCOMPARE(badges(), expected);
         QCOMPARE(page->findChild<QPushButton *>(u"memberDetailDelete"_s)->toolTip(), u"删除"_s);
+    }
+
+    // A detail that fails (or answers without data) leaves the figures and the binding unknown:
+    // dashes, the failure and 重试, no "邀请绑定"; the retry fills them in.
+    void aFailedLoadOffersRetryAndShowsNothingUntrue_data()
+    {
+        QTest::addColumn<TestService::Reply>("failure");
+        QTest::newRow("refused") << TestService::raw(500, "down");
+        QTest::newRow("no data") << TestService::envelope(QJsonValue::Null);
+    }
+    void aFailedLoadOffersRetryAndShowsNothingUntrue()
+    {
+        QFETCH(TestService::Reply, failure);
+        SharedMember member = record(10, 2);
+        f->service->script(u"member/getDetail"_s, failure);
+        show(member);
+        auto *retry = page->findChild<QPushButton *>(u"memberDetailRetry"_s);
+        QTRY_VERIFY(retry->isVisible());
+        QVERIFY(page->loadFailed());
+        QCOMPARE(text(u"memberDetailHoursStatus"_s), L()->commonLoadFailed());
+        QCOMPARE(text(u"memberDetailTotal"_s), u"--"_s);
+        if (page->inviteButton())
+            QVERIFY(!page->inviteButton()->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(!page->loadFailed());
+        QVERIFY(!retry->isVisible());
+        QCOMPARE(text(u"memberDetailRemaining"_s), u"8"_s);
+        if (page->inviteButton())
+            QVERIFY(page->inviteButton()->isVisible());
     }
 
     // An update naming this student twice: the last one counts; others are ignored.
