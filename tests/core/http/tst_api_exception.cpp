@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 namespace {
-const QString unreachable = QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络");
+const QString unreachable = QStringLiteral("当前网络无法连接服务器，请检查网络后重试");
 const QString networkError = QStringLiteral("网络异常，请重试");
 
 // A cause wrapped `depth` times in errors that only carry it as their message.

@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("msg");
         QTest::newRow("302 with an envelope") << 302 << QByteArray(R"({"code":10020,"msg":"x"})") << "BadRequest"
-                                              << 302 << QStringLiteral("当前网络把请求重定向了，请关闭 WiFi 后重试，或更换网络");
+                                              << 302 << QStringLiteral("当前网络把请求重定向了，请更换网络后重试");
         QTest::newRow("502 HTML") << 502 << QByteArray("<html>bad gateway</html>") << "Api" << -1 << QStringLiteral("未知错误");
         QTest::newRow("504 without code") << 504 << QByteArray(R"({"msg":"x"})") << "Api" << 504 << QStringLiteral("Gateway Timeout");
         QTest::newRow("401 with code 10020") << 401 << QByteArray(R"({"code":10020,"msg":"登录过期"})") << "Api"
@@ -347,7 +347,7 @@ private Q_SLOTS:
         const auto refused = raisedBy(client().post(path));
         QCOMPARE(className(*refused), QStringLiteral("BadRequest"));
         QCOMPARE(refused->code(), -1);
-        QCOMPARE(refused->msg(), QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络"));
+        QCOMPARE(refused->msg(), QStringLiteral("当前网络无法连接服务器，请检查网络后重试"));
     }
 
     void timeoutsAndCancellationAreToldApart()
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("delivery");
         QTest::addColumn<QString>("msg");
         QTest::newRow("connection broken mid-body") << int(Delivery::cutMidBody)
-            << QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络");
+            << QStringLiteral("当前网络无法连接服务器，请检查网络后重试");
         QTest::newRow("head, then nothing") << int(Delivery::headThenStall) << QStringLiteral("响应超时");
         QTest::newRow("a byte at a time") << int(Delivery::trickle) << QStringLiteral("响应超时");
     }

@@ -277,7 +277,7 @@ private Q_SLOTS:
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
         QCOMPARE(raised->code(), -1);
         QCOMPARE(raised->msg(),
-            QStringLiteral("当前网络无法连接服务器。请关闭 WiFi 后用流量重试，或更换网络"));
+            QStringLiteral("当前网络无法连接服务器，请检查网络后重试"));
     }
 
     void unreadableFileSendsNothing()
