@@ -1,9 +1,11 @@
 #include "core/service/ai_service.h"
 
 #include "core/bean/ai/ai_json.h"
+#include "core/http/http_logging.h"
 #include "core/http/raw_data.h"
 #include "core/http/request_client.h"
 #include "core/json/json_read.h"
+#include "core/l10n/app_localizations.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -127,8 +129,11 @@ QString AiService::draftSegment(const QString &draftId)
 {
     static const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}-\\x{9F}]"));
     if (draftId.isEmpty() || draftId == QLatin1String(".") || draftId == QLatin1String("..")
-        || draftId.contains(control))
-        throw AiArgumentException(QStringLiteral("draftId 不能为空、. 或 ..，也不能含控制字符"));
+        || draftId.contains(control)) {
+        // Said to the tutor, who never typed the id; the log keeps what was wrong with it.
+        qCWarning(lcHttp) << "assistant: a draft id that is no path segment refused";
+        throw AiArgumentException(L()->commonOperationFailedLater());
+    }
     // One path segment: "/", "?" and "#" in an id cannot reach another endpoint.
     return QString::fromLatin1(QUrl::toPercentEncoding(draftId));
 }

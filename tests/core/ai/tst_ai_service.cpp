@@ -293,6 +293,8 @@ private Q_SLOTS:
         if (!sent) {
             const auto refused = aiServiceFailure(api.confirmScheduleDraftV2(draftId, 1));
             QVERIFY(refused && dynamic_cast<AiArgumentException *>(refused.get()));
+            // The tutor never typed the id: no internal text reaches the chat.
+            QCOMPARE(refused->msg(), QStringLiteral("操作失败，请稍后再试"));
             QVERIFY(aiServiceFailure(api.updateScheduleDraftV2(draftId, {}, 1)));
             QVERIFY(service->requests().isEmpty());
             return;

@@ -189,7 +189,8 @@ private Q_SLOTS:
         blocker.close();
         await(RepaintBoundaryUtils().saveImage(picturePng(QSize(2, 2))));
         QCOMPARE(overlay->events.size(), 1);
-        QVERIFY2(overlay->events.first().startsWith(QStringLiteral("error:保存失败: ")), qPrintable(overlay->events.first()));
+        // The reason in the app's language, never an internal English text.
+        QCOMPARE(overlay->events.first(), QStringLiteral("error:保存失败: 无法创建保存位置"));
         QVERIFY(revealed.isEmpty());
     }
 
