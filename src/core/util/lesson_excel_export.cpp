@@ -90,8 +90,10 @@ std::shared_ptr<XlsxWorkbook> lessonExcelBook(const LessonExportData &data)
         XlsxWorkbook::write(sheet, r, 1, lessonExcelTitle(record), nullptr);
         XlsxWorkbook::write(sheet, r, 2, lessonExcelTime(record), nullptr);
         XlsxWorkbook::write(sheet, r, 3, lessonExcelState(record.state), isSigned ? signedState : otherState);
-        XlsxWorkbook::write(sheet, r, 4,
-            isSigned ? l->excelHoursValue(record.reduceHourText()) : l->excelHoursZero(), nullptr);
+        const QString hours = !isSigned                 ? l->excelHoursZero()
+                              : record.isSubscription() ? l->subPeriodDefault()
+                                                        : l->excelHoursValue(record.reduceHourText());
+        XlsxWorkbook::write(sheet, r, 4, hours, nullptr);
         XlsxWorkbook::write(sheet, r, 5,
             !isSigned && record.reason ? l->recReasonPrefix(*record.reason) : QString(), nullptr);
     }

@@ -86,8 +86,9 @@ QCoro::Task<void> ExportLessonLogic::loadLessonData()
     } else {
         m_records = records;
         m_totalHours = 0;
+        // A lesson billed by a plan deducts no hours, as the student's records show it.
         for (const LessonRecordEntity &record : std::as_const(m_records))
-            if (record.state == 1)
+            if (record.deductsHours())
                 m_totalHours += record.reduceHour.value_or(0);
     }
     Q_EMIT changed();

@@ -208,7 +208,9 @@ QWidget *exportLessonRecordCard(const LessonRecordEntity &record, int position)
             1);
         if (isSigned)
             second->addWidget(exportLessonLabel(
-                l->excelHoursValue(record.reduceHour ? record.reduceHourText() : QStringLiteral("0")),
+                record.isSubscription()
+                    ? l->subPeriodDefault()
+                    : l->excelHoursValue(record.reduceHour ? record.reduceHourText() : QStringLiteral("0")),
                 TextRole::captionBold, TextTone::success, QStringLiteral("exportLessonRecordHours")));
         else
             second->addWidget(exportLessonLabel(l->excelHoursZero(), TextRole::captionBold, TextTone::mute,

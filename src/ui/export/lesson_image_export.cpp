@@ -103,7 +103,10 @@ QWidget *lessonImageItem(const LessonRecordEntity &record, int position)
         + QStringLiteral("QLabel{background:%1;border-radius:4px;padding:2px 8px;}")
               .arg(isSigned ? QStringLiteral("#C8E6C9") : QStringLiteral("#FFE0B2")));
     status->addWidget(badge);
-    status->addWidget(lessonImageText(isSigned ? l->posterHoursReduced(record.reduceHourText()) : l->posterZeroHours(),
+    const QString hours = !isSigned                 ? l->posterZeroHours()
+                          : record.isSubscription() ? l->subPeriodDefault()
+                                                    : l->posterHoursReduced(record.reduceHourText());
+    status->addWidget(lessonImageText(hours,
         14, true, isSigned ? 0xFF388E3C : 0xFF757575, QStringLiteral("lessonImageHours")));
     status->addStretch(1);
     column->addLayout(status);

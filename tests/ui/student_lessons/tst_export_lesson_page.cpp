@@ -2,6 +2,7 @@
 // selection asks for, the counts and cards, late and failed replies, the dialogs, and the
 // two exports to their end.
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "student_lessons_fixture.h"
 #include "core/app/file_revealer.h"
 #include "core/service/member_lesson_service.h"
@@ -117,6 +118,24 @@ private Q_SLOTS:
         QVERIFY(settled(page, 3));
         QVERIFY(!f->service->lastBody(path).contains(u"signStates"));
         QVERIFY(child<QWidget>(page, u"exportLessonUnsignedBlock"_s)->isVisibleTo(page));
+    }
+
+    // A lesson billed by a plan deducts no hours: "订阅" as in the student's records, and
+    // left out of the hours consumed.
+    void aLessonBilledByAPlanCountsNoHours()
+    {
+        addRecent();
+        const QString id = f->add(FakeLessonApi::single(QDateTime(QDate::currentDate().addDays(-3), QTime(9, 0)), 60,
+                                                        u"包月课"_s));
+        QJsonObject state = FakeLessonApi::memberState(u"m1"_s, u"小明"_s, 0xFF3D4FB5, true);
+        state.insert(u"billingType"_s, 1);
+        state.insert(u"reduceHour"_s, -1);
+        f->lessons->addMemberState(id, state);
+        ExportLessonPage *page = open({{u"memberId"_s, u"m1"_s}, {u"memberName"_s, u"小明"_s}});
+        QVERIFY(page);
+        QCOMPARE(texts(page, u"exportLessonRecordTitle"_s), (QStringList{u"钢琴"_s, u"包月课"_s, u"乐理"_s}));
+        QCOMPARE(texts(page, u"exportLessonRecordHours"_s), (QStringList{u"-1.5课时"_s, L()->subPeriodDefault(), u"0课时"_s}));
+        QCOMPARE(page->logic()->totalHours(), 1.5);
     }
 
     void countSelectionAndTheCustomCount()

@@ -30,4 +30,7 @@ public:
     QString getLessonRecordTimeStr() const;
     // `reduceHour` (0 when absent) in its shortest decimal with at least one digit after the point.
     QString reduceHourText() const;
+    bool isSubscription() const { return billingType.value_or(0) == 1; }
+    // Hours were deducted: signed in and billed by hours, not by a plan.
+    bool deductsHours() const { return state == 1 && !isSubscription(); }
 };
