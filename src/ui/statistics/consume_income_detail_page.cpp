@@ -8,11 +8,16 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -24,6 +29,30 @@ QLabel *consumeIncomeLabel(const QString &text, TextRole role, TextTone tone, co
     AppTypography::setRole(label, role, tone);
     if (!name.isEmpty())
         label->setObjectName(name);
+    return label;
+}
+
+// Colour emoji are decoded from the font's bitmaps wherever a label lays them out: the cards show
+// the same few, so each is drawn once and shown as a picture.
+QLabel *consumeIncomeEmoji(const QString &emoji, TextRole role)
+{
+    static QHash<QString, QPixmap> drawn;
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap &pixmap = drawn[emoji + QString::number(int(role)) + QLatin1Char('@') + QString::number(ratio)];
+    if (pixmap.isNull()) {
+        const QFont font = AppTypography::font(role);
+        const QFontMetrics metrics(font);
+        const QSize size(metrics.horizontalAdvance(emoji), metrics.height());
+        pixmap = QPixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(font);
+        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, emoji);
+    }
+    auto *label = new QLabel;
+    label->setPixmap(pixmap);
+    label->setAccessibleName(emoji);
     return label;
 }
 
@@ -87,7 +116,7 @@ QWidget *consumeIncomeInfoRow(const QString &glyph, const QString &label, const 
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(consumeIncomeLabel(glyph, TextRole::caption, TextTone::sub));
+    layout->addWidget(consumeIncomeEmoji(glyph, TextRole::caption));
     layout->addWidget(consumeIncomeLabel(label, TextRole::caption, TextTone::sub));
     layout->addStretch(1);
     layout->addWidget(consumeIncomeLabel(value, TextRole::caption, TextTone::primary, name));
@@ -104,7 +133,7 @@ QWidget *consumeIncomeCard(const ConsumeIncomeDetailEntity &record)
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
     auto *top = new QHBoxLayout;
-    auto *icon = consumeIncomeLabel(QStringLiteral("🎓"), TextRole::glyph, TextTone::accent);
+    auto *icon = consumeIncomeEmoji(QStringLiteral("🎓"), TextRole::glyph);
     AppTheme::setLook(icon, Look::tile);
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
@@ -211,7 +240,12 @@ ConsumeIncomeDetailPage::ConsumeIncomeDetailPage(const QVariant &arguments, QWid
     auto *scroll = ScrollColumn::area(success);
     auto *host = new QWidget;
     scroll->setWidget(host);
-    m_list = ScrollColumn::column(host, 720, QMargins(16, 8, 16, 16), 12);
+    QVBoxLayout *column = ScrollColumn::column(host, 720, QMargins(16, 8, 16, 16), 0);
+    m_list = new LazyRowColumn(scroll);
+    m_list->setObjectName(QStringLiteral("consumeIncomeRows"));
+    m_list->setGapAfter(0, 12);
+    column->addWidget(m_list);
+    column->addStretch(1);
     successColumn->addWidget(scroll, 1);
     m_body = new LoadStateLayout(success, consumeIncomeEmptyView(), this);
 
@@ -246,10 +280,10 @@ void ConsumeIncomeDetailPage::rebuild()
 {
     const ConsumeIncomeDetailLogic &logic = *m_logic;
     m_body->setState(logic.loadState());
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    const int shown = logic.loadState() == LoadState::State_Success ? int(logic.records().size()) : 0;
+    m_list->setRows({.count = shown, .kind = {}, .make = [this](int row) {
+                         return consumeIncomeCard(m_logic->records().at(row));
+                     }});
     auto *summary = findChild<QWidget *>(QStringLiteral("consumeIncomeSummary"));
     if (summary->layout()) {
         qDeleteAll(summary->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
@@ -269,8 +303,5 @@ void ConsumeIncomeDetailPage::rebuild()
     strip->addWidget(consumeIncomeDivider(Qt::Vertical));
     strip->addWidget(consumeIncomeSummaryItem(l->statRecordUnit(int(logic.records().size())), TextTone::primary,
                                               l->statRecordCount(), QStringLiteral("consumeIncomeRecordCount")), 1);
-    for (const ConsumeIncomeDetailEntity &record : logic.records())
-        m_list->addWidget(consumeIncomeCard(record));
-    m_list->addStretch(1);
 }
 #include "moc_consume_income_detail_page.cpp"

@@ -5,9 +5,9 @@
 #include <memory>
 
 class ConsumeIncomeDetailLogic;
+class LazyRowColumn;
 class LoadStateLayout;
 class QPushButton;
-class QVBoxLayout;
 
 // "/StatisticsConsumeIncomeDetail": the consumed income of one period, hour-billed lessons only,
 // with its totals and the workbook export in the bar.
@@ -26,7 +26,7 @@ private:
 
     std::shared_ptr<ConsumeIncomeDetailLogic> m_logic;
     LoadStateLayout *m_body = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    LazyRowColumn *m_list = nullptr;
     QPushButton *m_export = nullptr;
     QMetaObject::Connection m_onClosed;
 };

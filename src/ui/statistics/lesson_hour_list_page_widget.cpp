@@ -11,6 +11,7 @@
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_view.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 
@@ -22,6 +23,9 @@
 
 namespace {
 constexpr int lessonHourListAvatar = 36;
+// The rows alternate: a student, then a divider before the next one.
+constexpr int lessonHourListStudentKind = 0;
+constexpr int lessonHourListDividerKind = 1;
 
 QWidget *lessonHourListEmptyView()
 {
@@ -103,9 +107,13 @@ LessonHourListPageWidget::LessonHourListPageWidget(const QVariant &arguments, QW
     column->addWidget(hint);
     auto *card = new StatisticsListCard(false);
     card->setObjectName(QStringLiteral("lessonHourListCard"));
-    m_rows = new QVBoxLayout(card);
-    m_rows->setContentsMargins(0, 4, 0, 4);
-    m_rows->setSpacing(0);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    m_rows = new LazyRowColumn(scroll, card);
+    m_rows->setObjectName(QStringLiteral("lessonHourListRows"));
+    m_rows->setGuess(lessonHourListDividerKind, 1);
+    rows->addWidget(m_rows);
     column->addWidget(card);
     column->addStretch(1);
     m_body = new LoadStateLayout(scroll, lessonHourListEmptyView(), this);
@@ -126,26 +134,28 @@ LessonHourListPageWidget::LessonHourListPageWidget(const QVariant &arguments, QW
 void LessonHourListPageWidget::rebuild()
 {
     m_body->setState(m_logic->loadState());
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    const int students = int(m_logic->rows().size());
+    m_rows->setRows({.count = students > 0 ? 2 * students - 1 : 0,
+                     .kind = [](int row) { return row % 2 == 0 ? lessonHourListStudentKind : lessonHourListDividerKind; },
+                     .make = [this](int row) { return makeRow(row); }});
+}
+
+QWidget *LessonHourListPageWidget::makeRow(int row)
+{
+    if (row % 2 == 1) {
+        // Thin dividers that start after the avatar column.
+        auto *divider = new QWidget;
+        divider->setFixedHeight(1);
+        divider->setAttribute(Qt::WA_StyledBackground);
+        divider->setStyleSheet(QStringLiteral("background: %1; margin-left: %2px;")
+                                   .arg(AppThemeColors::of(this).border.name())
+                                   .arg(14 + lessonHourListAvatar + 12));
+        return divider;
     }
-    const auto &rows = m_logic->rows();
-    for (int index = 0; index < rows.size(); ++index) {
-        if (index > 0) {
-            // Thin dividers that start after the avatar column.
-            auto *divider = new QWidget;
-            divider->setFixedHeight(1);
-            divider->setAttribute(Qt::WA_StyledBackground);
-            divider->setStyleSheet(QStringLiteral("background: %1; margin-left: %2px;")
-                                       .arg(AppThemeColors::of(this).border.name())
-                                       .arg(14 + lessonHourListAvatar + 12));
-            m_rows->addWidget(divider);
-        }
-        TapArea *row = lessonHourListRow(rows.at(index));
-        connect(row, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
-        m_rows->addWidget(row);
-    }
+    const int index = row / 2;
+    TapArea *item = lessonHourListRow(m_logic->rows().at(index));
+    connect(item, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
+    return item;
 }
 
 #include "moc_lesson_hour_list_page_widget.cpp"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+class LazyRowColumn;
 class LessonHourListPageLogic;
 class LoadStateLayout;
-class QVBoxLayout;
 
 // "/statisticsLessonHourList": every student's consumed hours in a period, one row each,
 // opening that student's lesson records.
@@ -20,8 +20,9 @@ public:
 
 private:
     void rebuild();
+    QWidget *makeRow(int row);
 
     std::shared_ptr<LessonHourListPageLogic> m_logic;
     LoadStateLayout *m_body = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    LazyRowColumn *m_rows = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_view.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int lessonListHeaderKind = 0;
+constexpr int lessonListCardKind = 1;
 constexpr QRgb lessonListOddGroup = 0xFF8135C5;
 constexpr QRgb lessonListGlowTop = 0xFFD4E3FF;
 constexpr QRgb lessonListGlowBottom = 0xFFF0DBFF;
@@ -184,7 +187,14 @@ StatisticsLessonListPageWidget::StatisticsLessonListPageWidget(const QVariant &a
     m_scroll = ScrollColumn::area();
     auto *host = new LessonListGlowHost;
     m_scroll->setWidget(host);
-    m_sections = ScrollColumn::column(host, 720, QMargins(16, 0, 16, 16), 0);
+    QVBoxLayout *sections = ScrollColumn::column(host, 720, QMargins(16, 0, 16, 16), 0);
+    m_rows = new LazyRowColumn(m_scroll);
+    m_rows->setObjectName(QStringLiteral("lessonListRows"));
+    m_rows->setGuess(lessonListHeaderKind, LessonListDateHeader::headerHeight);
+    m_rows->setGapAfter(lessonListCardKind, 10);
+    sections->addWidget(m_rows);
+    sections->addSpacing(26);
+    sections->addStretch(1);
     m_pinned = new LessonListDateHeader(m_scroll->viewport());
     m_pinned->setObjectName(QStringLiteral("lessonListPinnedHeader"));
     m_pinned->hide();
@@ -211,11 +221,8 @@ void StatisticsLessonListPageWidget::rebuild()
     m_bar->setTitle(logic.pageTitle());
     m_emptyText->setText(LessonListPageLogic::emptyTextFor(logic.lessonType()));
     m_body->setState(logic.loadState());
-    while (QLayoutItem *item = m_sections->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_headers.clear();
+    m_groups.clear();
+    m_rowContent.clear();
     const QList<NewLessonEntity> &lessons = logic.lessonList();
     const AppThemeColors &c = AppThemeColors::of(this);
     int index = 0;
@@ -224,45 +231,51 @@ void StatisticsLessonListPageWidget::rebuild()
         int end = index;
         while (end < lessons.size() && lessons.at(end).startTime.date() == day)
             ++end;
-        const QColor color = m_headers.size() % 2 == 0 ? c.primaryInk : QColor::fromRgba(lessonListOddGroup);
-        auto *header = new LessonListDateHeader;
-        header->setGroup(day, end - index, color);
-        m_headers.append(header);
-        m_sections->addWidget(header);
-        for (; index < end; ++index) {
-            StatisticsListCard *card = lessonListCard(logic, lessons.at(index), this);
-            connect(card, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
-            m_sections->addWidget(card);
-            m_sections->addSpacing(10);
-        }
+        const QColor color = m_groups.size() % 2 == 0 ? c.primaryInk : QColor::fromRgba(lessonListOddGroup);
+        m_rowContent.append(-1 - int(m_groups.size()));
+        m_groups.append({int(m_rowContent.size()) - 1, day, end - index, color});
+        for (; index < end; ++index)
+            m_rowContent.append(index);
     }
-    m_sections->addSpacing(16);
-    m_sections->addStretch(1);
+    m_rows->setRows({.count = int(m_rowContent.size()),
+                     .kind = [this](int row) { return m_rowContent.at(row) < 0 ? lessonListHeaderKind : lessonListCardKind; },
+                     .make = [this](int row) { return makeRow(row); }});
     QTimer::singleShot(0, this, &StatisticsLessonListPageWidget::updatePinnedHeader);
+}
+
+QWidget *StatisticsLessonListPageWidget::makeRow(int row)
+{
+    const int content = m_rowContent.at(row);
+    if (content < 0) {
+        const Group &group = m_groups.at(-1 - content);
+        auto *header = new LessonListDateHeader;
+        header->setGroup(group.day, group.count, group.color);
+        return header;
+    }
+    StatisticsListCard *card = lessonListCard(*m_logic, m_logic->lessonList().at(content), this);
+    connect(card, &TapArea::clicked, this, [this, content] { m_logic->onItemClick(content); });
+    return card;
 }
 
 void StatisticsLessonListPageWidget::updatePinnedHeader()
 {
     const int top = m_scroll->verticalScrollBar()->value();
-    LessonListDateHeader *current = nullptr;
-    if (m_headers.size() > 1 && m_headers.last()->y() == m_headers.first()->y()) {
-        m_pinned->hide();
-        return;
-    }
-    for (LessonListDateHeader *header : std::as_const(m_headers)) {
-        if (header->mapTo(m_scroll->widget(), QPoint(0, 0)).y() <= top)
-            current = header;
+    const QPoint origin = m_rows->mapTo(m_scroll->widget(), QPoint(0, 0));
+    const Group *current = nullptr;
+    for (const Group &group : std::as_const(m_groups)) {
+        if (origin.y() + m_rows->rowTop(group.row) <= top)
+            current = &group;
         else
             break;
     }
-    if (!current) {
+    if (!current || m_rows->width() <= 0) {
         m_pinned->hide();
         return;
     }
-    const QPoint at = current->mapTo(m_scroll->widget(), QPoint(0, 0));
-    m_pinned->setGroup(current->day(), current->count(), current->color());
-    m_pinned->setCoversContent(at.y() < top);
-    m_pinned->setGeometry(at.x(), 0, current->width(), LessonListDateHeader::headerHeight + 6);
+    const int at = origin.y() + m_rows->rowTop(current->row);
+    m_pinned->setGroup(current->day, current->count, current->color);
+    m_pinned->setCoversContent(at < top);
+    m_pinned->setGeometry(origin.x(), 0, m_rows->width(), LessonListDateHeader::headerHeight + 6);
     m_pinned->show();
     m_pinned->raise();
 }

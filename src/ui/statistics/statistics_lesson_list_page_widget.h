@@ -2,16 +2,19 @@
 
 #include "ui/routers/page.h"
 
+#include <QColor>
+#include <QDate>
+
 #include <memory>
 
 class Clock;
+class LazyRowColumn;
 class LessonListDateHeader;
 class LessonListPageLogic;
 class LoadStateLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 // "/statisticsLessonListPageWidget": the period's lessons of one kind grouped by day under a
 // pinned day header, each card opening the lesson; the list of all lessons exports them.
@@ -35,11 +38,22 @@ private:
     void rebuild();
     void updatePinnedHeader();
 
+    // A day's header row: its place among the rows, and what it shows.
+    struct Group {
+        int row = 0;
+        QDate day;
+        int count = 0;
+        QColor color;
+    };
+    // What each row of the column shows: a day (-1 - its group) or a lesson (its index).
+    QWidget *makeRow(int row);
+
     std::shared_ptr<LessonListPageLogic> m_logic;
     LoadStateLayout *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_sections = nullptr;
-    QList<LessonListDateHeader *> m_headers;
+    LazyRowColumn *m_rows = nullptr;
+    QList<Group> m_groups;
+    QList<int> m_rowContent;
     LessonListDateHeader *m_pinned = nullptr;
     QLabel *m_emptyText = nullptr;
     QPushButton *m_export = nullptr;

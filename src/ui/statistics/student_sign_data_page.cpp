@@ -12,6 +12,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_view.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 
@@ -22,6 +23,14 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int studentSignPlainKind = 0;
+constexpr int studentSignReasonKind = 1;
+
+bool studentSignHasReason(const MemberSignItemEntity &record)
+{
+    return record.state.value_or(0) != 1 && record.reason && !record.reason->isEmpty();
+}
+
 QWidget *studentSignInfoRow(StatisticsGlyphs::Shape shape, const QColor &ink, const QString &text, const QString &name)
 {
     auto *row = new QWidget;
@@ -77,7 +86,7 @@ StatisticsListCard *studentSignCard(const MemberSignItemEntity &record, const QW
     column->addWidget(studentSignInfoRow(subscription ? StatisticsGlyphs::Shape::person : StatisticsGlyphs::Shape::money,
                                          c.primaryInk, StudentSignDataPage::formatBillingText(record),
                                          QStringLiteral("studentSignBilling")));
-    if (!signedIn && record.reason && !record.reason->isEmpty())
+    if (studentSignHasReason(record))
         column->addWidget(studentSignInfoRow(StatisticsGlyphs::Shape::hourglass, c.danger, *record.reason,
                                              QStringLiteral("studentSignReason")));
     for (QWidget *child : card->findChildren<QWidget *>())
@@ -134,9 +143,12 @@ StudentSignDataPage::StudentSignDataPage(const QVariant &arguments, QWidget *par
                                                 TextRole::captionStrong, TextTone::sub,
                                                 QStringLiteral("studentSignSubTitle")), 1);
     column->addLayout(header);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(10);
-    column->addLayout(m_list);
+    m_list = new LazyRowColumn(scroll);
+    m_list->setObjectName(QStringLiteral("studentSignRows"));
+    // A card with an absence reason has one line more.
+    m_list->setGapAfter(studentSignPlainKind, 10);
+    m_list->setGapAfter(studentSignReasonKind, 10);
+    column->addWidget(m_list);
     column->addStretch(1);
     m_body = new LoadStateLayout(scroll, nullptr, this);
 
@@ -154,15 +166,17 @@ StudentSignDataPage::StudentSignDataPage(const QVariant &arguments, QWidget *par
 void StudentSignDataPage::rebuild()
 {
     m_body->setState(m_logic->loadState());
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const MemberSignItemEntity &record : m_logic->records()) {
-        StatisticsListCard *card = studentSignCard(record, this);
-        connect(card, &TapArea::clicked, this, [this, record] { m_logic->onItemClick(record); });
-        m_list->addWidget(card);
-    }
+    m_list->setRows({.count = int(m_logic->records().size()),
+                     .kind = [this](int row) {
+                         return studentSignHasReason(m_logic->records().at(row)) ? studentSignReasonKind
+                                                                                 : studentSignPlainKind;
+                     },
+                     .make = [this](int row) {
+                         const MemberSignItemEntity &record = m_logic->records().at(row);
+                         StatisticsListCard *card = studentSignCard(record, this);
+                         connect(card, &TapArea::clicked, this, [this, record] { m_logic->onItemClick(record); });
+                         return static_cast<QWidget *>(card);
+                     }});
 }
 
 #include "moc_student_sign_data_page.cpp"

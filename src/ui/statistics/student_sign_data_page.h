@@ -4,9 +4,9 @@
 
 #include <memory>
 
+class LazyRowColumn;
 class LoadStateLayout;
 class QPushButton;
-class QVBoxLayout;
 class StudentSignDataLogic;
 class MemberSignItemEntity;
 
@@ -30,6 +30,6 @@ private:
 
     std::shared_ptr<StudentSignDataLogic> m_logic;
     LoadStateLayout *m_body = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    LazyRowColumn *m_list = nullptr;
     QPushButton *m_export = nullptr;
 };

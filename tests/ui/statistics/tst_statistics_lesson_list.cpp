@@ -23,6 +23,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -207,6 +209,67 @@ private Q_SLOTS:
         loadMarch();
         EventBus::bus().emit(Events::refreshStatistics);
         QCOMPARE(page.logic()->pageTitle(), u"全部课程(4)"_s);
+    }
+
+    void aLongListMakesCardsNearTheViewAndKeepsItsPlaceOnRefresh()
+    {
+        for (int day = 1; day <= 31; ++day)
+            for (int i = 0; i < 40; ++i)
+                addNumbered(QString::number(day * 100 + i), QDateTime(QDate(2025, 3, day), QTime(6, 0).addSecs(i * 900)), 1);
+        loadMarch();
+        StatisticsNavigator &routes = f->recordRoutes();
+        StatisticsLessonListPageWidget page(lessonListArgs(3), f->clock);
+        page.resize(960, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.logic()->lessonList().size(), 1240);
+        QVERIFY(page.findChildren<TapArea *>(u"lessonListCard"_s).size() < 40);
+
+        // Deep in the list the pinned header names the day of the card under it.
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 50000);
+        bar->setValue(bar->maximum() / 2);
+        QTRY_VERIFY(page.pinnedHeader()->isVisible());
+        QWidget *viewport = page.scrollArea()->viewport();
+        const QPoint underHeader(viewport->width() / 2, LessonListDateHeader::headerHeight + 30);
+        const auto tapAt = [&] {
+            QWidget *at = viewport->childAt(underHeader);
+            while (at && at->objectName() != u"lessonListCard"_s)
+                at = at->parentWidget();
+            if (!at)
+                return 0;
+            QTest::mouseClick(at, Qt::LeftButton);
+            return routes.lastArgs().value(u"lessonId"_s).toString().toInt();
+        };
+        const int lesson = tapAt();
+        QVERIFY(lesson > 0);
+        QCOMPARE(page.pinnedHeader()->day(), QDate(2025, 3, lesson / 100));
+        QCOMPARE(page.pinnedHeader()->count(), 40);
+
+        // The pinned day changes where a day's own header reaches the top.
+        LessonListDateHeader *next = nullptr;
+        while (!next && bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + viewport->height() / 2);
+            for (LessonListDateHeader *header : page.findChildren<LessonListDateHeader *>(u"lessonListDateHeader"_s))
+                if (header->isVisible() && header->mapTo(viewport, QPoint(0, 0)).y() > 0)
+                    next = header;
+        }
+        QVERIFY(next);
+        const QDate nextDay = next->day();
+        const int nextTop = next->mapTo(page.scrollArea()->widget(), QPoint(0, 0)).y();
+        bar->setValue(nextTop - 2);
+        QTRY_COMPARE(page.pinnedHeader()->day(), nextDay.addDays(-1));
+        bar->setValue(nextTop + 2);
+        QTRY_COMPARE(page.pinnedHeader()->day(), nextDay);
+
+        const int value = bar->value();
+        const int tapped = tapAt();
+        QCOMPARE(QDate(2025, 3, tapped / 100), nextDay);
+        EventBus::bus().emit(Events::refreshStatistics);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(tapAt(), tapped);
+        QVERIFY(page.findChildren<TapArea *>(u"lessonListCard"_s).size() < 40);
     }
 
     void emptyListStillOffersTheExport()

@@ -1,0 +1,245 @@
+#include "ui/widgets/lazy_row_column.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
+
+namespace {
+// Until a kind's first row is measured.
+constexpr int lazyRowFirstGuess = 48;
+// A column not shown yet fills as much as a window would show.
+constexpr int lazyRowHiddenView = 600;
+} // namespace
+
+LazyRowColumn::LazyRowColumn(QScrollArea *scroll, QWidget *parent)
+    : QWidget(parent)
+    , m_scroll(scroll)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRowColumn::fill);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LazyRowColumn::fill);
+    scroll->viewport()->installEventFilter(this);
+}
+
+void LazyRowColumn::setRows(Rows rows)
+{
+    for (const auto &[row, widget] : m_made)
+        delete widget;
+    m_made.clear();
+    m_rows = std::move(rows);
+    const auto count = std::size_t(std::max(m_rows.count, 0));
+    // A refresh mostly shows the same rows: a row of the same kind keeps the height it had
+    // until it is measured again, so the rows above the view keep their length.
+    const std::vector<int> oldKind = std::exchange(m_kind, std::vector<int>(count, 0));
+    const std::vector<int> oldHeight = std::exchange(m_height, std::vector<int>(count, 0));
+    m_measured.assign(count, 0);
+    for (std::size_t row = 0; row < count; ++row) {
+        m_kind[row] = m_rows.kind ? m_rows.kind(int(row)) : 0;
+        m_height[row] = row < oldKind.size() && oldKind[row] == m_kind[row]
+            ? oldHeight[row]
+            : m_guess.value(m_kind[row], lazyRowFirstGuess);
+    }
+    updateTops();
+    updateGeometry();
+    fill();
+}
+
+void LazyRowColumn::setGuess(int kind, int height)
+{
+    m_guess.insert(kind, height);
+}
+
+void LazyRowColumn::setGapAfter(int kind, int gap)
+{
+    m_gap.insert(kind, gap);
+}
+
+int LazyRowColumn::rowTop(int row) const
+{
+    return row >= 0 && row < int(m_top.size()) ? m_top[std::size_t(row)] : 0;
+}
+
+int LazyRowColumn::rowAt(int y) const
+{
+    if (m_height.empty())
+        return -1;
+    const auto end = m_top.begin() + std::ptrdiff_t(m_height.size());
+    return int(std::upper_bound(m_top.begin(), end, y) - m_top.begin()) - 1;
+}
+
+QWidget *LazyRowColumn::rowWidget(int row) const
+{
+    const auto found = m_made.find(row);
+    return found == m_made.end() ? nullptr : found->second;
+}
+
+QSize LazyRowColumn::sizeHint() const
+{
+    return { 0, m_total };
+}
+
+QSize LazyRowColumn::minimumSizeHint() const
+{
+    return { 0, m_total };
+}
+
+void LazyRowColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fill();
+}
+
+void LazyRowColumn::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fill();
+}
+
+void LazyRowColumn::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fill();
+}
+
+bool LazyRowColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fill();
+    return QWidget::eventFilter(watched, event);
+}
+
+int LazyRowColumn::gapAfter(int row) const
+{
+    return row + 1 < int(m_kind.size()) ? m_gap.value(m_kind[std::size_t(row)], 0) : 0;
+}
+
+void LazyRowColumn::updateTops()
+{
+    m_top.resize(m_height.size() + 1);
+    int top = 0;
+    for (std::size_t row = 0; row < m_height.size(); ++row) {
+        m_top[row] = top;
+        top += m_height[row] + gapAfter(int(row));
+    }
+    m_top[m_height.size()] = top;
+}
+
+int LazyRowColumn::measure(QWidget *widget) const
+{
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width())
+                                                   : widget->sizeHint().height();
+    return std::clamp(height, widget->minimumHeight(),
+        std::max(widget->maximumHeight(), widget->minimumHeight()));
+}
+
+void LazyRowColumn::fill()
+{
+    if (m_filling || !m_scroll)
+        return;
+    m_filling = true;
+    if (width() != m_measuredWidth) {
+        m_measuredWidth = width();
+        std::fill(m_measured.begin(), m_measured.end(), 0);
+        m_guessed.clear();
+    }
+    QWidget *viewport = m_scroll->viewport();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int viewHeight
+        = isVisible() ? viewport->height() : std::max(viewport->height(), lazyRowHiddenView);
+    const int ahead = std::max(viewHeight / 2, 200);
+    const int count = int(m_height.size());
+    bool madeAny = false;
+    int viewTop = 0;
+    for (int pass = 0; pass < 4 && count > 0; ++pass) {
+        updateTops();
+        viewTop = mapFrom(viewport, QPoint(0, 0)).y();
+        const int first = std::max(rowAt(viewTop - ahead), 0);
+        const int last = std::min(rowAt(viewTop + viewHeight + ahead), count - 1);
+        int shift = 0;
+        bool changed = false;
+        for (int row = first; row <= last; ++row) {
+            QWidget *&widget = m_made[row];
+            if (!widget) {
+                widget = m_rows.make(row);
+                widget->setParent(this);
+                madeAny = true;
+            }
+            const auto at = std::size_t(row);
+            if (m_measured[at])
+                continue;
+            m_measured[at] = 1;
+            const int height = measure(widget);
+            const int kind = m_kind[at];
+            if (!m_guessed.contains(kind)) {
+                // A kind's first measured row moves every row of it not measured yet.
+                m_guessed.insert(kind);
+                const int old = m_guess.value(kind, lazyRowFirstGuess);
+                m_guess.insert(kind, height);
+                for (int other = 0; other < count; ++other) {
+                    const auto o = std::size_t(other);
+                    if (m_measured[o] || m_kind[o] != kind || m_height[o] != old)
+                        continue;
+                    if (m_top[o] < viewTop)
+                        shift += height - old;
+                    m_height[o] = height;
+                    changed = true;
+                }
+            }
+            if (height != m_height[at]) {
+                if (m_top[at] < viewTop)
+                    shift += height - m_height[at];
+                m_height[at] = height;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+        updateTops();
+        if (shift != 0) {
+            // What is on screen stays in place as rows above it change height.
+            bar->setValue(bar->value() + shift);
+        }
+    }
+    updateTops();
+    // Rows a view further away go, but never the one holding the focus.
+    const int keepFrom = viewTop - viewHeight - 2 * ahead;
+    const int keepTo = viewTop + 2 * viewHeight + 2 * ahead;
+    QWidget *focus = QApplication::focusWidget();
+    for (auto it = m_made.begin(); it != m_made.end();) {
+        const auto at = std::size_t(it->first);
+        const bool far = m_top[at] + m_height[at] < keepFrom || m_top[at] > keepTo;
+        if (far && !(focus && (it->second == focus || it->second->isAncestorOf(focus)))) {
+            delete it->second;
+            it = m_made.erase(it);
+            continue;
+        }
+        it->second->setGeometry(0, m_top[at], width(), m_height[at]);
+        if (it->second->isHidden())
+            it->second->show();
+        ++it;
+    }
+    if (madeAny)
+        orderFocus();
+    if (m_top.back() != m_total) {
+        m_total = m_top.back();
+        updateGeometry();
+    }
+    m_filling = false;
+}
+
+void LazyRowColumn::orderFocus()
+{
+    QWidget *previous = nullptr;
+    for (const auto &[row, widget] : m_made) {
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous && previous->nextInFocusChain() != widget)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+#include "moc_lazy_row_column.cpp"

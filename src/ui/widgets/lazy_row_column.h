@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QScrollArea;
+
+// A column of rows in a scroll area that holds widgets for the rows near the view only: rows are
+// made as they come within half a view of it and dropped once a view further away (never the one
+// with the focus), so a list of thousands opens, scrolls and refreshes at the cost of what is on
+// screen. A row not yet made takes the height last measured for its kind; a made row's real
+// height (for the column's width) replaces that guess, and a change above the view moves the
+// scroll position with it, so what is on screen stays put. Made rows follow each other in the
+// Tab order, and the scroll area brings a focused row into view, which makes its neighbours.
+class LazyRowColumn : public QWidget {
+    Q_OBJECT
+public:
+    struct Rows {
+        int count = 0;
+        // Rows of one kind share a height guess and the gap below them; absent: all kind 0.
+        std::function<int(int row)> kind;
+        // The row's widget, made with no parent; the column takes it.
+        std::function<QWidget *(int row)> make;
+    };
+
+    explicit LazyRowColumn(QScrollArea *scroll, QWidget *parent = nullptr);
+
+    // Replaces every row; the scroll position stays where it is.
+    void setRows(Rows rows);
+    // The first height guess for rows of a kind, before any was measured.
+    void setGuess(int kind, int height);
+    // Space between a row of the kind and the next.
+    void setGapAfter(int kind, int gap);
+
+    int count() const { return int(m_height.size()); }
+    // A row's top in this widget, and the row at y (the last one from its top on; -1 before any).
+    int rowTop(int row) const;
+    int rowAt(int y) const;
+    // The row's widget when it is made, else null.
+    QWidget *rowWidget(int row) const;
+    int madeCount() const { return int(m_made.size()); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fill();
+    int gapAfter(int row) const;
+    void updateTops();
+    int measure(QWidget *widget) const;
+    void orderFocus();
+
+    QPointer<QScrollArea> m_scroll;
+    Rows m_rows;
+    std::vector<int> m_kind;
+    std::vector<int> m_height;
+    std::vector<int> m_top;
+    std::vector<char> m_measured;
+    std::map<int, QWidget *> m_made;
+    QHash<int, int> m_guess;
+    // The kinds whose guess was taken from a row measured at the present width.
+    QSet<int> m_guessed;
+    QHash<int, int> m_gap;
+    int m_total = 0;
+    int m_measuredWidth = -1;
+    bool m_filling = false;
+};

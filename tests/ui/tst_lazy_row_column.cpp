@@ -1,0 +1,192 @@
+// The column that makes only the rows near the view: what it makes, where rows of different
+// heights go, and that scrolling, refreshing deep in the list and Tab keep to the right rows.
+#include "test_registry.h"
+#include "ui/widgets/lazy_row_column.h"
+#include "ui/widgets/scroll_column.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int rowCount = 5000;
+constexpr int headerHeight = 24;
+constexpr int cardHeight = 40;
+constexpr int gap = 6;
+// Row 3 is a long text that wraps over several lines.
+constexpr int wrappedRow = 3;
+
+bool isHeader(int row)
+{
+    return row % 10 == 0;
+}
+
+// A list like the drill-downs': a header every ten rows, cards between, one wrapping text.
+struct LazyList {
+    QWidget page;
+    QScrollArea *scroll = ScrollColumn::area(&page);
+    LazyRowColumn *column = nullptr;
+    QList<int> made;
+    QList<int> tapped;
+
+    LazyList()
+    {
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        auto *host = new QWidget;
+        scroll->setWidget(host);
+        QVBoxLayout *rows = ScrollColumn::column(host, 720, QMargins(8, 8, 8, 8), 0);
+        column = new LazyRowColumn(scroll);
+        column->setGapAfter(1, gap);
+        rows->addWidget(column);
+        rows->addStretch(1);
+        fill();
+        page.resize(400, 300);
+        page.show();
+    }
+
+    void fill()
+    {
+        column->setRows({ .count = rowCount,
+            .kind = [](int row) { return isHeader(row) ? 0 : 1; },
+            .make = [this](int row) { return make(row); } });
+    }
+
+    QWidget *make(int row)
+    {
+        made.append(row);
+        if (row == wrappedRow) {
+            auto *label = new QLabel(QString(u"很长的学员名字 "_s).repeated(30));
+            label->setWordWrap(true);
+            label->setObjectName(u"row%1"_s.arg(row));
+            return label;
+        }
+        if (isHeader(row)) {
+            auto *label = new QLabel(u"Day %1"_s.arg(row / 10));
+            label->setFixedHeight(headerHeight);
+            label->setObjectName(u"row%1"_s.arg(row));
+            return label;
+        }
+        auto *card = new TapArea;
+        card->setObjectName(u"row%1"_s.arg(row));
+        card->setFocusPolicy(Qt::StrongFocus);
+        card->setFixedHeight(cardHeight);
+        QObject::connect(card, &TapArea::clicked, &page, [this, row] { tapped.append(row); });
+        return card;
+    }
+
+    int rowOf(const QWidget *widget) const
+    {
+        return widget ? widget->objectName().mid(3).toInt() : -1;
+    }
+    QScrollBar *bar() const { return scroll->verticalScrollBar(); }
+};
+} // namespace
+
+class TestLazyRowColumn : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void makesTheRowsNearTheViewOnly()
+    {
+        LazyList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        QVERIFY2(
+            list.column->madeCount() < 30, qPrintable(QString::number(list.column->madeCount())));
+        QVERIFY(list.column->rowWidget(0));
+        QVERIFY(!list.column->rowWidget(200));
+
+        // Rows stack in their measured heights, the wrapped text taller than a card.
+        const QWidget *wrapped = list.column->rowWidget(wrappedRow);
+        QVERIFY(wrapped->height() > 2 * cardHeight);
+        QCOMPARE(
+            list.column->rowWidget(wrappedRow + 1)->y(), wrapped->geometry().bottom() + 1 + gap);
+        // Rows not made yet take their kind's height: the column's length is exact.
+        const int headers = rowCount / 10;
+        const int expected = headers * headerHeight + (rowCount - headers - 1) * cardHeight
+            + wrapped->height() + (rowCount - headers - 1) * gap;
+        QTRY_COMPARE(list.column->height(), expected);
+
+        QTRY_VERIFY(list.bar()->maximum() > 100000);
+        list.bar()->setValue(list.bar()->maximum());
+        QVERIFY(list.column->rowWidget(rowCount - 1));
+        QVERIFY(list.column->rowWidget(rowCount - 1)->isVisible());
+        QVERIFY(!list.column->rowWidget(0));
+        QVERIFY2(
+            list.column->madeCount() < 30, qPrintable(QString::number(list.column->madeCount())));
+        QVERIFY(list.made.size() < 80);
+
+        // A narrower column measures the text again.
+        const int wide = list.column->rowTop(wrappedRow + 1);
+        list.bar()->setValue(0);
+        list.page.resize(250, 300);
+        QTRY_VERIFY(list.column->rowTop(wrappedRow + 1) > wide);
+    }
+
+    void refreshDeepInTheListKeepsThePlaceAndTheTappedRow()
+    {
+        LazyList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        QTRY_VERIFY(list.bar()->maximum() > 100000);
+        list.bar()->setValue(list.bar()->maximum() / 2);
+        const int value = list.bar()->value();
+        const QPoint middle = list.scroll->viewport()->rect().center();
+        const QWidget *before = list.scroll->viewport()->childAt(middle);
+        const int shownRow = list.rowOf(before);
+        QVERIFY(shownRow > 2000);
+
+        list.fill();
+        QCoreApplication::processEvents();
+        QCOMPARE(list.bar()->value(), value);
+        QWidget *after = list.scroll->viewport()->childAt(middle);
+        QCOMPARE(list.rowOf(after), shownRow);
+        if (isHeader(shownRow))
+            after = list.column->rowWidget(shownRow + 1);
+        QTest::mouseClick(after, Qt::LeftButton);
+        QCOMPARE(list.tapped, QList<int> { list.rowOf(after) });
+    }
+
+    void tabWalksOnThroughRowsMadeAhead()
+    {
+        LazyList list;
+        QVERIFY(QTest::qWaitForWindowActive(&list.page));
+        list.column->rowWidget(1)->setFocus(Qt::TabFocusReason);
+        int last = 1;
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int row = list.rowOf(QApplication::focusWidget());
+            QVERIFY2(row > last,
+                qPrintable(u"press %1: row %2 after %3"_s.arg(press).arg(row).arg(last)));
+            last = row;
+        }
+        QVERIFY(last > 60);
+        // The focused row was brought into view.
+        QWidget *focused = QApplication::focusWidget();
+        const QRect shown(focused->mapTo(list.scroll->viewport(), QPoint(0, 0)), focused->size());
+        QVERIFY(list.scroll->viewport()->rect().contains(shown));
+
+        // Back up from the middle, where the rows above are made after the ones below.
+        QTRY_VERIFY(list.bar()->maximum() > 100000);
+        list.bar()->setValue(list.bar()->maximum() / 2);
+        last = list.rowOf(
+            list.scroll->viewport()->childAt(list.scroll->viewport()->rect().center()));
+        if (isHeader(last))
+            ++last;
+        list.column->rowWidget(last)->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            const int row = list.rowOf(QApplication::focusWidget());
+            QVERIFY2(row < last,
+                qPrintable(u"press %1: row %2 after %3"_s.arg(press).arg(row).arg(last)));
+            last = row;
+        }
+    }
+};
+
+KESTROVA_TEST_MAIN(TestLazyRowColumn)
+#include "tst_lazy_row_column.moc"
