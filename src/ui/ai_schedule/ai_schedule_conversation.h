@@ -47,6 +47,7 @@ struct AiScheduleChatMessage {
     static AiScheduleChatMessage operationError(const QString &text);
 
     QJsonObject toJson() const;
+    bool operator==(const AiScheduleChatMessage &) const = default;
     // Nothing for a value that is not an object.
     static std::optional<AiScheduleChatMessage> fromJson(const QJsonValue &value);
 };

@@ -70,12 +70,12 @@ QString aiPageCandidateTime(const AiLessonCandidateV2 &candidate)
 }
 
 // While any operation runs a card's buttons would do nothing, so they show disabled; opening
-// a created lesson still works.
-void aiPageHoldCardButtons(QWidget *card)
+// a created lesson still works. The buttons the card itself leaves disabled stay so.
+void aiPageCollectCardButtons(QWidget *card, QList<QPointer<QAbstractButton>> &held)
 {
     for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
-        if (button->objectName() != QLatin1String("ai-view-created-lesson"))
-            button->setEnabled(false);
+        if (button->objectName() != QLatin1String("ai-view-created-lesson") && button->isEnabled())
+            held.append(button);
     }
 }
 
@@ -347,16 +347,21 @@ QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
                          " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
               .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.textPrimary), AppTheme::cssColor(colors.border));
     // A short text gets a bubble of its own width: measured in the font and padding the
-    // bubble will have once styled.
-    QLabel probe;
-    probe.setStyleSheet(css);
-    probe.ensurePolished();
+    // bubble will have once styled (found once per style).
+    auto probed = m_bubbleProbes.constFind(css);
+    if (probed == m_bubbleProbes.cend()) {
+        QLabel probe;
+        probe.setStyleSheet(css);
+        probe.ensurePolished();
+        const QMargins chrome = probe.contentsMargins();
+        probed = m_bubbleProbes.insert(css, {probe.font(), chrome.left() + chrome.right() + 2 * probe.margin()});
+    }
+    const QFontMetrics metrics(probed->first);
     int natural = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
-        natural = std::max(natural, probe.fontMetrics().horizontalAdvance(line));
-    const QMargins chrome = probe.contentsMargins();
+        natural = std::max(natural, metrics.horizontalAdvance(line));
     // One glyph of slack: the label's own wrapping measures a little wider than the advance.
-    const int width = natural + chrome.left() + chrome.right() + 2 * probe.margin() + probe.fontMetrics().height();
+    const int width = natural + probed->second + metrics.height();
     auto *label = new WrappedTextLabel(std::min(aiPageBubbleWidth, width), this);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -460,22 +465,68 @@ void AiSchedulePage::rebuildSuggestions()
 void AiSchedulePage::rebuild()
 {
     rebuildSuggestions();
-    while (QLayoutItem *item = m_messageColumn->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            // A card's own callback may be running: delete once it has returned.
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // Only the messages that changed, or whose cards' operations changed, are made again.
     const QList<AiScheduleChatMessage> &messages = m_conversation->messages();
-    for (int index = 0; index < messages.size(); ++index)
-        addMessage(index, messages.at(index));
+    const bool busy = m_conversation->busy();
+    const auto retire = [this](QWidget *widget) {
+        m_messageColumn->removeWidget(widget);
+        widget->hide();
+        // A card's own callback may be running: delete once it has returned.
+        widget->deleteLater();
+    };
+    while (m_shown.size() > messages.size())
+        retire(m_shown.takeLast().widget);
+    for (int index = 0; index < messages.size(); ++index) {
+        const AiScheduleChatMessage &message = messages.at(index);
+        const MessageLook look = lookOf(message);
+        if (index < m_shown.size() && m_shown.at(index).look == look && m_shown.at(index).message == message) {
+            holdButtons(m_shown[index], busy);
+            continue;
+        }
+        ShownMessage shown{.message = message, .look = look};
+        shown.widget = messageWidget(index, message, look, shown.held);
+        holdButtons(shown, busy);
+        if (index < m_shown.size()) {
+            m_messageColumn->insertWidget(index, shown.widget);
+            retire(m_shown.at(index).widget);
+            m_shown[index] = std::move(shown);
+        } else {
+            m_messageColumn->addWidget(shown.widget);
+            m_shown.append(std::move(shown));
+        }
+    }
     m_thinking->setVisible(m_conversation->isGenerating());
     updateComposer();
 }
 
-void AiSchedulePage::addMessage(int index, const AiScheduleChatMessage &message)
+void AiSchedulePage::holdButtons(ShownMessage &shown, bool busy)
+{
+    if (shown.busy == busy)
+        return;
+    shown.busy = busy;
+    for (const QPointer<QAbstractButton> &button : std::as_const(shown.held)) {
+        if (button)
+            button->setEnabled(!busy);
+    }
+}
+
+AiSchedulePage::MessageLook AiSchedulePage::lookOf(const AiScheduleChatMessage &message) const
+{
+    MessageLook look;
+    if (message.lessonAction)
+        look.confirmingAction = m_conversation->confirmingLessonActionId() == message.lessonAction->actionId();
+    if (message.draft) {
+        const bool isActive = m_conversation->activeDraftId() == message.draft->draftId();
+        look.updatingDraft = m_conversation->isUpdatingDraft() && isActive;
+        look.confirmingDraft = m_conversation->isConfirmingDraft() && isActive;
+        const std::optional<QString> &created = message.draft->confirmedLessonId();
+        look.createdLessonDeleted = created && m_conversation->deletedCreatedLessonIds().contains(*created);
+    }
+    return look;
+}
+
+QWidget *AiSchedulePage::messageWidget(int index, const AiScheduleChatMessage &message, const MessageLook &look,
+                                       QList<QPointer<QAbstractButton>> &held)
 {
     auto *item = new QWidget(m_scroll->widget());
     auto *row = new QHBoxLayout(item);
@@ -484,36 +535,33 @@ void AiSchedulePage::addMessage(int index, const AiScheduleChatMessage &message)
         item->setObjectName(QStringLiteral("ai-user-message"));
         row->addStretch(1);
         row->addWidget(bubble(message.text, true));
-        m_messageColumn->addWidget(item);
-        return;
+        return item;
     }
     item->setObjectName(QStringLiteral("ai-assistant-message"));
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
-    const bool hasTextRow = !message.text.isEmpty() || message.retryPrompt;
-    if (hasTextRow) {
+    if (!message.text.isEmpty() || message.retryPrompt) {
         QHBoxLayout *textRow = aiPageAssistantRow(AppThemeColors::of(this), item);
         if (!message.text.isEmpty())
             textRow->addWidget(bubble(message.text, false));
         if (message.retryPrompt) {
             QPushButton *retry = AiScheduleCardParts::textButton(AiScheduleGlyph::Shape::refresh, L()->commonRetry(),
                                                                  QStringLiteral("ai-retry-message"), item);
-            retry->setEnabled(!m_conversation->busy());
+            held.append(retry);
             connect(retry, &QPushButton::clicked, this, [this, index] { m_conversation->retryMessage(index); });
             textRow->addWidget(retry, 0, Qt::AlignBottom);
         }
         textRow->addStretch(1);
         column->addLayout(textRow);
     }
-    addCards(index, message, hasTextRow, column);
+    addCards(index, message, look, column, held);
     row->addLayout(column, 1);
-    m_messageColumn->addWidget(item);
+    return item;
 }
 
-void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, bool hasTextRow, QVBoxLayout *column)
+void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, const MessageLook &look,
+                              QVBoxLayout *column, QList<QPointer<QAbstractButton>> &held)
 {
-    Q_UNUSED(hasTextRow)
-    const bool busy = m_conversation->busy();
     QWidget *parent = m_scroll->widget();
     if (!message.memberCandidates.isEmpty()) {
         auto *box = new QFrame(parent);
@@ -524,7 +572,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         for (const AiMemberV2 &member : message.memberCandidates) {
             auto *chip = new AiCandidateChip(aiMemberDisplayLabel(member, message.memberCandidates), true, box);
             chip->setObjectName(QStringLiteral("ai-query-member-") + member.id());
-            chip->setEnabled(!busy);
+            held.append(chip);
             connect(chip, &QPushButton::clicked, this,
                     [this, index, member] { m_conversation->selectQueryMember(index, member); });
             flow->addWidget(chip);
@@ -581,7 +629,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
                 auto *pick = new QPushButton(named ? L()->aiLessonActionSelectCandidate() : L()->aiLessonActionConfirm(), rowWidget);
                 pick->setObjectName(QStringLiteral("ai-lesson-candidate-") + candidate.lessonId());
                 AppTheme::setLook(pick, Look::textButton);
-                pick->setEnabled(!busy);
+                held.append(pick);
                 connect(pick, &QPushButton::clicked, this,
                         [this, index, candidate] { m_conversation->selectLessonCandidate(index, candidate); });
                 line->addWidget(pick, 0, Qt::AlignVCenter);
@@ -598,20 +646,17 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
             if (action.status() == AiLessonActionV2::statusExpired)
                 callbacks.onRetry = [this, prompt = message.prompt] { m_conversation->send({.text = prompt}); };
         }
-        const bool confirming = m_conversation->confirmingLessonActionId() == action.actionId();
-        auto *card = new AiLessonActionCard(action, confirming, callbacks, parent);
-        if (busy)
-            aiPageHoldCardButtons(card);
+        auto *card = new AiLessonActionCard(action, look.confirmingAction, callbacks, parent);
+        aiPageCollectCardButtons(card, held);
         column->addWidget(card);
     }
     if (message.draft) {
         const AiScheduleDraftV2 &draft = *message.draft;
-        const bool isActive = m_conversation->activeDraftId() == draft.draftId();
         AiScheduleDraftCard::Flags flags;
-        flags.isUpdating = m_conversation->isUpdatingDraft() && isActive;
-        flags.isConfirming = m_conversation->isConfirmingDraft() && isActive;
+        flags.isUpdating = look.updatingDraft;
+        flags.isConfirming = look.confirmingDraft;
         const std::optional<QString> &created = draft.confirmedLessonId();
-        flags.isCreatedLessonDeleted = created && m_conversation->deletedCreatedLessonIds().contains(*created);
+        flags.isCreatedLessonDeleted = look.createdLessonDeleted;
         AiScheduleDraftCard::Callbacks callbacks;
         if (!message.actionsLocked) {
             callbacks.onChooseCandidate = [this, draft](const AiMemberV2 &member) {
@@ -630,8 +675,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, b
         if (created && !created->isEmpty() && !flags.isCreatedLessonDeleted)
             callbacks.onViewCreatedLesson = [this, draft] { m_conversation->viewCreatedLesson(draft); };
         auto *card = new AiScheduleDraftCard(draft, flags, callbacks, parent);
-        if (busy)
-            aiPageHoldCardButtons(card);
+        aiPageCollectCardButtons(card, held);
         column->addWidget(card);
     }
 }

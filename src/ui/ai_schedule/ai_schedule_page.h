@@ -1,20 +1,23 @@
 #pragma once
 
 #include "core/bean/ai/ai_schedule_draft_v2.h"
+#include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/routers/page.h"
 
 #include <QCoro/QCoroTask>
+#include <QFont>
+#include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <optional>
 
-class AiScheduleConversation;
+class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
-struct AiScheduleChatMessage;
 
 // The scheduling assistant's chat: the tutor asks about the schedule or asks for a change,
 // and confirms on the cards what the assistant proposes. The conversation itself lives in
@@ -40,10 +43,31 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a message's widget shows besides the message: the operations running on its cards.
+    struct MessageLook {
+        bool confirmingAction = false;
+        bool updatingDraft = false;
+        bool confirmingDraft = false;
+        bool createdLessonDeleted = false;
+        bool operator==(const MessageLook &) const = default;
+    };
+    // A message as shown, with the buttons that show disabled while any operation runs.
+    struct ShownMessage {
+        AiScheduleChatMessage message;
+        MessageLook look;
+        QWidget *widget = nullptr;
+        QList<QPointer<QAbstractButton>> held;
+        bool busy = false;
+    };
+
     void rebuild();
     void rebuildSuggestions();
-    void addMessage(int index, const AiScheduleChatMessage &message);
-    void addCards(int index, const AiScheduleChatMessage &message, bool hasTextRow, QVBoxLayout *column);
+    MessageLook lookOf(const AiScheduleChatMessage &message) const;
+    QWidget *messageWidget(int index, const AiScheduleChatMessage &message, const MessageLook &look,
+                           QList<QPointer<QAbstractButton>> &held);
+    void addCards(int index, const AiScheduleChatMessage &message, const MessageLook &look, QVBoxLayout *column,
+                  QList<QPointer<QAbstractButton>> &held);
+    static void holdButtons(ShownMessage &shown, bool busy);
     QWidget *bubble(const QString &text, bool isUser);
     void updateComposer();
     void sendComposer();
@@ -65,6 +89,9 @@ private:
     QPushButton *m_cancel;
     QLabel *m_copiedNotice;
     QStringList m_shownSuggestions;
+    QList<ShownMessage> m_shown;
+    // A bubble style's font and the width its padding and border add.
+    QHash<QString, std::pair<QFont, int>> m_bubbleProbes;
     bool m_closed = false;
     bool m_followEnd = false;
     QMetaObject::Connection m_onClosed;

@@ -30,6 +30,7 @@
 #include <QNetworkReply>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -404,6 +405,12 @@ private Q_SLOTS:
         sendTyped(page, QStringLiteral("还剩多少课时？"));
         QTRY_VERIFY(page.findChild<QAbstractButton *>(QStringLiteral("ai-query-member-7")));
 
+        // The messages already shown are kept as they are while others come and go.
+        const QPointer<AiScheduleDraftCard> draftCard = page.findChild<AiScheduleDraftCard *>();
+        const QPointer<QLabel> firstQuestion = page.findChild<QLabel *>(QStringLiteral("aiUserBubble"));
+        QVERIFY(draftCard && firstQuestion);
+        QVERIFY(!draftCard->findChild<QAbstractButton *>(QStringLiteral("ai-confirm-draft"))->isEnabled());
+
         TestService::Reply held = TestService::envelope(aiPageTestJson(R"({"type":"answer","message":"共 3 课时"})"));
         held.hold = true;
         service->script(AiService::chatPath, held);
@@ -436,6 +443,10 @@ private Q_SLOTS:
         QTRY_VERIFY(page.findChild<QAbstractButton *>(QStringLiteral("ai-query-member-7"))->isEnabled());
         service->releaseHeld();
         QCOMPARE(service->countOf(AiService::chatPath), 4);
+        QVERIFY(draftCard && firstQuestion && draftCard->isVisible());
+        QVERIFY(page.findChild<QAbstractButton *>(QStringLiteral("ai-adjust-draft"))->isEnabled());
+        // What the card itself holds disabled stays so once the request ends.
+        QVERIFY(!draftCard->findChild<QAbstractButton *>(QStringLiteral("ai-confirm-draft"))->isEnabled());
     }
 
     void anAnswerArrivingAfterCancellingIsDropped()

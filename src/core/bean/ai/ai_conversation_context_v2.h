@@ -37,6 +37,7 @@ class AiQueryContextV2 {
 public:
     static std::optional<AiQueryContextV2> tryParse(const QJsonValue &value);
     QJsonObject toJson() const;
+    bool operator==(const AiQueryContextV2 &) const = default;
 
     int schemaVersion() const { return 1; }
     const QString &queryType() const { return m_queryType; }

@@ -12,6 +12,7 @@ class AiLessonCandidateV2 {
 public:
     static AiLessonCandidateV2 fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    bool operator==(const AiLessonCandidateV2 &) const = default;
 
     const QString &lessonId() const { return m_lessonId; }
     const QString &title() const { return m_title; }
@@ -39,6 +40,7 @@ public:
 
     static AiLessonActionV2 fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    bool operator==(const AiLessonActionV2 &) const = default;
 
     const QString &actionId() const { return m_actionId; }
     const QString &scheduleId() const { return m_scheduleId; }

@@ -15,6 +15,7 @@ class AiDraftMemberSlotV2 {
 public:
     static AiDraftMemberSlotV2 fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    bool operator==(const AiDraftMemberSlotV2 &) const = default;
 
     const QString &slotId() const { return m_slotId; }
     const QString &inputName() const { return m_inputName; }
@@ -34,6 +35,7 @@ class AiDraftWarningV2 {
 public:
     static AiDraftWarningV2 fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    bool operator==(const AiDraftWarningV2 &) const = default;
 
     const QString &code() const { return m_code; }
     const QString &message() const { return m_message; }
@@ -52,6 +54,7 @@ public:
 
     static AiScheduleDraftV2 fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    bool operator==(const AiScheduleDraftV2 &) const = default;
 
     const QString &draftId() const { return m_draftId; }
     qint64 version() const { return m_version; }
