@@ -8,6 +8,7 @@
 #include "core/util/decimal_round.h"
 #include "core/util/icu_date_format.h"
 #include "core/util/save_file_mobile.h"
+#include "core/util/worker_thread.h"
 #include "core/util/statistics_number_text.h"
 #include "core/util/xlsx_workbook.h"
 
@@ -125,7 +126,8 @@ QCoro::Task<void> ConsumeIncomeExcelExport::saveAndShare(std::function<QByteArra
         overlay->showLoading(L()->excelGenerating());
     QString failure;
     try {
-        const QByteArray bytes = build();
+        // The rows are written on a worker thread, so a large workbook keeps the window going.
+        const QByteArray bytes = co_await WorkerThread::run(std::move(build));
         const QString path = co_await SaveFileMobile::save(bytes, fileName);
         LoadingOverlay::dismissShown();
         const QStringList files{path};

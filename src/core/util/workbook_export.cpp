@@ -17,10 +17,10 @@ QCoro::Task<std::optional<QString>> WorkbookExport::save(
         overlay->showLoading(loadingText);
     QString failure;
     try {
-        // The cells are texts in memory; writing the file is the slow part.
-        const std::shared_ptr<XlsxWorkbook> book = fill();
-        auto close = [book] { return book->takeBytes(); };
-        const QByteArray bytes = co_await WorkerThread::run(std::move(close));
+        // Filling and closing the workbook both take time in proportion to its rows: neither
+        // runs on the window's thread, which keeps the overlay turning.
+        auto build = [fill = std::move(fill)] { return fill()->takeBytes(); };
+        const QByteArray bytes = co_await WorkerThread::run(std::move(build));
         const QString path = co_await SaveFileMobile::save(bytes, fileName);
         LoadingOverlay::dismissShown();
         co_return path;

@@ -12,8 +12,9 @@ class XlsxWorkbook;
 // the loading overlay's messages.
 class WorkbookExport {
 public:
-    // Shows `loadingText`, fills the workbook and writes it on a worker thread; the saved file's
-    // path, or nothing after a failure, which has been shown.
+    // Shows `loadingText`, fills the workbook and writes it on a worker thread (fill gets only
+    // copies and touches no QObject); the saved file's path, or nothing after a failure, which
+    // has been shown. The file appears under its name only once whole.
     static QCoro::Task<std::optional<QString>> save(
         std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName, QString loadingText);
     // Shares the file; a failure shows failureText(message).

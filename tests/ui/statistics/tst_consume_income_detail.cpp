@@ -12,7 +12,9 @@
 #include "ui/statistics/consume_income_detail_page.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/load_state_layout.h"
+#include "xlsx_reader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -170,6 +172,23 @@ private Q_SLOTS:
         QVERIFY(f->overlay->events.filter(u"toast:"_s).isEmpty());
         QTest::mouseClick(page.exportButton(), Qt::LeftButton);
         QTRY_COMPARE(f->overlay->events, QStringList{u"toast:当前时间段没有耗课收入可导出"_s});
+    }
+
+    void anExportWhosePageClosesIsWrittenWhole()
+    {
+        auto &rows = f->practice->data().attendances;
+        for (int i = 0; i < 3000; ++i)
+            rows.append(consumeRow(QDateTime(QDate(2025, 3, 1 + i % 28), QTime(9, 0)), u"学员%1"_s.arg(i), 1, 100));
+        auto page = std::make_unique<ConsumeIncomeDetailPage>(consumeMarch());
+        QTRY_COMPARE(page->logic()->loadState(), LoadState::State_Success);
+        QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+        page.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(share->calls.size(), 1, 20000);
+        const QString file = share->calls[0].files.value(0);
+        // Only the finished workbook is in the folder, under its name.
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        const XlsxReader book(file);
+        QCOMPARE(book.text(u"A3005"_s), u"3000"_s);
     }
 
     void supersededReplyIsDropped()
