@@ -1,10 +1,12 @@
 // Paging the timetable with a year of lessons cached: about 4,000 stored lessons (500 of them in
 // the week shown first, and weekly series), seeded through the loopback service and loaded into
-// the lesson cache. Next-week is pressed 20 times per round, a slide's length apart; each event
+// the lesson cache. Next-week is pressed 20 times per round from the week before it (the first
+// press enters the 500 lessons), a slide's length apart; each event
 // the UI thread handles is timed by the thread's processor time, and a round's figure is its
 // longest one. The figure is the median round against one 16 ms frame. Month and day pages are
 // measured the same way.
 #include "bench_ratio.h"
+#include "timed_application.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/route_navigator.h"
@@ -27,49 +29,12 @@
 #include "ui/lesson_table/lesson_table_page.h"
 #include "ui/theme/app_theme.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
 namespace {
 constexpr double frameMs = 16.0;
 constexpr int rounds = 7;
-
-// Times every event the UI thread handles at the top level, nested sends included in it.
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool recording = false;
-    double longestMs = 0;
-    // What the longest event was, to say where the time goes.
-    QString longestWhat;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth > 0 || !recording)
-            return nested(receiver, event);
-        const double before = BenchRatio::threadMs();
-        const bool result = nested(receiver, event);
-        const double used = BenchRatio::threadMs() - before;
-        if (used > longestMs) {
-            longestMs = used;
-            longestWhat = QStringLiteral("%1 to %2").arg(int(event->type())).arg(
-                QString::fromLatin1(receiver ? receiver->metaObject()->className() : "nothing"));
-        }
-        return result;
-    }
-
-private:
-    bool nested(QObject *receiver, QEvent *event)
-    {
-        ++m_depth;
-        const bool result = QApplication::notify(receiver, event);
-        --m_depth;
-        return result;
-    }
-    int m_depth = 0;
-};
 
 class NoNavigator : public RouteNavigator {
 public:
@@ -109,26 +74,23 @@ void seedYear(FakeLessonApi &api, const QDate &yearStart, const QDate &shownMond
     }
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-// The median over rounds of the longest event while paging forward `presses` times.
+// The median over rounds of the longest event while paging forward `presses` times from the
+// page before the one holding `shown`, so the first press enters it. A round that timed no
+// event measured nothing: the run fails rather than report it.
 double measure(TimedApplication &app, LessonTablePage &page, CalendarViewType view,
                const QDate &shown, int presses)
 {
     CalendarController *controller = page.calendar()->controller();
     controller->setView(view);
+    const QDate start = view == CalendarViewType::Month ? shown.addMonths(-1)
+        : view == CalendarViewType::Day                  ? shown.addDays(-1)
+                                                         : shown.addDays(-7);
     std::vector<double> longest;
     QStringList what;
     for (int round = 0; round < rounds; ++round) {
-        controller->setDisplayDate(QDateTime(shown, QTime(0, 0)));
+        controller->setDisplayDate(QDateTime(start, QTime(0, 0)));
         QTest::qWait(CalendarSlide::durationMs + 100);
-        app.longestMs = 0;
+        app.reset();
         app.recording = true;
         for (int press = 0; press < presses; ++press) {
             const QDate before = page.calendar()->visibleDates().value(0);
@@ -139,6 +101,10 @@ double measure(TimedApplication &app, LessonTablePage &page, CalendarViewType vi
             QTest::qWait(CalendarSlide::durationMs + 20);
         }
         app.recording = false;
+        if (app.events == 0 || app.longestMs <= 0) {
+            std::fprintf(stderr, "view %d: no event was timed\n", int(view));
+            std::exit(1);
+        }
         longest.push_back(app.longestMs);
         what << app.longestWhat;
     }
@@ -198,7 +164,7 @@ int main(int argc, char **argv)
             cache->visibleAppointments(yearStart, yearStart.addDays(7 * 52 - 1)).size();
         std::printf("cached: %lld stored lessons, %lld occurrences in the year, %lld in the shown week; load %s\n",
                     qlonglong(cache->lessons().size()), qlonglong(occurrences), qlonglong(shownCount),
-                    qPrintable(loadAverage()));
+                    qPrintable(TimedApplication::loadAverage()));
         const qsizetype requestsBefore = service.requests().size();
 
         const double week = measure(app, page, CalendarViewType::Week, shownMonday, 20);
@@ -207,7 +173,7 @@ int main(int argc, char **argv)
         std::printf("longest UI-thread event: week %.2f ms, month %.2f ms, day %.2f ms (median of %d rounds; "
                     "%lld requests while paging; load %s)\n",
                     week, month, day, rounds, qlonglong(service.requests().size() - requestsBefore),
-                    qPrintable(loadAverage()));
+                    qPrintable(TimedApplication::loadAverage()));
         std::printf("ratio month_switch %.2f 1.00\n", month / frameMs);
         std::printf("ratio day_switch %.2f 1.00\n", day / frameMs);
         std::printf("ratio week_switch %.2f 1.00\n", week / frameMs);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "bench_ratio.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QThread>
+
+// Times every event the window's thread handles at the top level, nested sends included in it;
+// events of other threads (a loopback service's) are not counted.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool recording = false;
+    double longestMs = 0;
+    // How many events were timed since the last reset, and what the longest was.
+    int events = 0;
+    QString longestWhat;
+
+    void reset()
+    {
+        longestMs = 0;
+        events = 0;
+        longestWhat.clear();
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || !recording || QThread::currentThread() != thread())
+            return nested(receiver, event);
+        // Named before: an event may delete its receiver (and itself).
+        const char *receiverClass = receiver ? receiver->metaObject()->className() : "nothing";
+        const int type = int(event->type());
+        const double before = BenchRatio::threadMs();
+        const bool result = nested(receiver, event);
+        const double used = BenchRatio::threadMs() - before;
+        ++events;
+        if (used > longestMs) {
+            longestMs = used;
+            longestWhat = QStringLiteral("%1 to %2").arg(type).arg(QString::fromLatin1(receiverClass));
+        }
+        return result;
+    }
+
+    static QString loadAverage()
+    {
+        QFile file(QStringLiteral("/proc/loadavg"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("unknown");
+        return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+    }
+
+private:
+    bool nested(QObject *receiver, QEvent *event)
+    {
+        ++m_depth;
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        return result;
+    }
+    int m_depth = 0;
+};
