@@ -217,7 +217,7 @@ QCoro::Task<std::optional<QByteArray>> LessonImageExport::exportToImage(LessonEx
     QString failure;
     try {
         const std::unique_ptr<QWidget> card = buildImageWidget(data);
-        co_return RepaintBoundaryUtils().captureImageByte(card.get(), pixelRatio);
+        co_return co_await RepaintBoundaryUtils::capturePng(card.get(), pixelRatio);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

@@ -4,6 +4,7 @@
 #include "core/app/file_revealer.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/save_file_mobile.h"
+#include "core/util/worker_thread.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -22,7 +23,7 @@ void repaintBoundaryToast(bool error, const QString &text)
 }
 } // namespace
 
-QByteArray RepaintBoundaryUtils::captureImageByte(const QWidget *widget, std::optional<qreal> ratio) const
+QImage RepaintBoundaryUtils::captureImage(const QWidget *widget, std::optional<qreal> ratio)
 {
     if (!widget)
         throw std::runtime_error("nothing to capture");
@@ -35,12 +36,22 @@ QByteArray RepaintBoundaryUtils::captureImageByte(const QWidget *widget, std::op
     image.fill(Qt::transparent);
     // render() lays out a hidden widget before drawing it.
     const_cast<QWidget *>(widget)->render(&image);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw std::runtime_error("cannot encode the picture");
-    return bytes;
+    return image;
+}
+
+QCoro::Task<QByteArray> RepaintBoundaryUtils::capturePng(const QWidget *widget, std::optional<qreal> ratio)
+{
+    // Encoding a window-sized picture takes longer than a frame: it is done off the window's thread.
+    QImage image = captureImage(widget, ratio);
+    auto encode = [image = std::move(image)] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            throw std::runtime_error("cannot encode the picture");
+        return bytes;
+    };
+    co_return co_await WorkerThread::run(std::move(encode));
 }
 
 QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes) const

@@ -452,12 +452,11 @@ QCoro::Task<std::optional<QByteArray>> ShareLessonTablePage::composePoster()
     QString failure;
     std::optional<QByteArray> result;
     try {
-        const RepaintBoundaryUtils capture(m_clock);
         m_capturing = true;
         applyLook();
-        QByteArray calendarBytes;
+        QImage calendarImage;
         try {
-            calendarBytes = capture.captureImageByte(m_calendar);
+            calendarImage = RepaintBoundaryUtils::captureImage(m_calendar);
         } catch (...) {
             m_capturing = false;
             applyLook();
@@ -466,13 +465,9 @@ QCoro::Task<std::optional<QByteArray>> ShareLessonTablePage::composePoster()
         m_capturing = false;
         applyLook();
         // The pictures are read on a worker thread while the window goes on drawing.
-        const qreal calendarRatio = m_calendar->devicePixelRatioF();
-        auto readPictures = [calendarBytes, calendarRatio] {
+        auto readPictures = [calendarImage] {
             ShareLessonTablePictures read;
-            read.calendar = QImage::fromData(calendarBytes, "PNG");
-            if (read.calendar.isNull())
-                throw std::runtime_error("cannot read the captured timetable");
-            read.calendar.setDevicePixelRatio(calendarRatio);
+            read.calendar = calendarImage;
             read.qr = shareLessonTableAsset(QStringLiteral(":/assets/images/download_qr.png"));
             read.logo = shareLessonTableAsset(QStringLiteral(":/assets/images/ic_launcher.png"));
             return read;
@@ -485,7 +480,7 @@ QCoro::Task<std::optional<QByteArray>> ShareLessonTablePage::composePoster()
         // Off the screen: laid out and drawn only into the picture.
         SharePoster poster(std::move(pictures.calendar), std::move(pictures.qr), std::move(pictures.logo),
                            window()->width());
-        result = capture.captureImageByte(&poster, window()->devicePixelRatioF());
+        result = co_await RepaintBoundaryUtils::capturePng(&poster, window()->devicePixelRatioF());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
         if (failure.isEmpty())

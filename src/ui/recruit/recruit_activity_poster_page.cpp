@@ -552,7 +552,7 @@ QCoro::Task<std::optional<QByteArray>> RecruitActivityPosterPage::capturePoster(
         co_await frame;
         if (!poster)
             throw std::runtime_error("the poster is gone");
-        bytes = RepaintBoundaryUtils().captureImageByte(poster);
+        bytes = co_await RepaintBoundaryUtils::capturePng(poster);
         LoadingOverlay::dismissShown();
     } catch (...) {
         LoadingOverlay::dismissShown();

@@ -142,7 +142,8 @@ private Q_SLOTS:
         row->addWidget(pictureFilled(Qt::green));
         view->resize(400, 300);
 
-        const QImage picture = QImage::fromData(RepaintBoundaryUtils().captureImageByte(view.get(), ratio), "PNG");
+        const QImage picture
+            = QImage::fromData(TestEnv::await(RepaintBoundaryUtils::capturePng(view.get(), ratio)), "PNG");
         QCOMPARE(picture.size(), pixels);
         QCOMPARE(picture.pixelColor(pixels.width() / 4, pixels.height() / 2), QColor(Qt::blue));
         QCOMPARE(picture.pixelColor(pixels.width() * 3 / 4, pixels.height() / 2), QColor(Qt::green));
@@ -151,7 +152,7 @@ private Q_SLOTS:
 
     void captureWithoutAWidgetFails()
     {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, RepaintBoundaryUtils().captureImageByte(nullptr));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, RepaintBoundaryUtils::captureImage(nullptr));
     }
 
     void saveImageWritesTheBytesIntoDownloads_data()
