@@ -12,6 +12,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_view.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 
@@ -211,7 +212,14 @@ LessonPriceListPage::LessonPriceListPage(const QVariant &arguments, QWidget *par
     auto *scroll = ScrollColumn::area();
     auto *host = new QWidget;
     scroll->setWidget(host);
-    m_list = ScrollColumn::column(host, 720, QMargins(16, 4, 16, 24), 12);
+    QVBoxLayout *column = ScrollColumn::column(host, 720, QMargins(16, 4, 16, 24), 0);
+    m_list = new LazyRowColumn(scroll);
+    m_list->setObjectName(QStringLiteral("lessonPriceRows"));
+    // A card with a remark has one line more.
+    m_list->setGapAfter(0, 12);
+    m_list->setGapAfter(1, 12);
+    column->addWidget(m_list);
+    column->addStretch(1);
     m_body = new LoadStateLayout(scroll, lessonPriceEmptyView(title), this);
     m_body->setRetryable(true);
     connect(m_body, &LoadStateLayout::retryRequested, this, [this] { m_logic->loadData(); });
@@ -231,13 +239,12 @@ LessonPriceListPage::LessonPriceListPage(const QVariant &arguments, QWidget *par
 void LessonPriceListPage::rebuild()
 {
     m_body->setState(m_logic->loadState());
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const PaymentRecordEntity &record : m_logic->records())
-        m_list->addWidget(lessonPriceCard(record, this));
-    m_list->addStretch(1);
+    m_list->setRows({.count = int(m_logic->records().size()),
+                     .kind = [this](int row) {
+                         const std::optional<QString> &remark = m_logic->records().at(row).remark;
+                         return remark && !remark->isEmpty() ? 1 : 0;
+                     },
+                     .make = [this](int row) { return lessonPriceCard(m_logic->records().at(row), this); }});
 }
 
 #include "moc_lesson_price_list_page.cpp"

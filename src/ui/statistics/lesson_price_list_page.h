@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
+class LazyRowColumn;
 class LessonPriceListLogic;
 class LoadStateLayout;
 class QPushButton;
-class QVBoxLayout;
 
 // "/statisticsLessonPriceList": the renewals and refunds of a period by type, with the
 // workbook export in the bar. Cards are not tappable.
@@ -31,6 +31,6 @@ private:
 
     std::shared_ptr<LessonPriceListLogic> m_logic;
     LoadStateLayout *m_body = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    LazyRowColumn *m_list = nullptr;
     QPushButton *m_export = nullptr;
 };
