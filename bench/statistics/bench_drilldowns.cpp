@@ -5,7 +5,8 @@
 // their rows show), paged down 20 times and refreshed there, for several rounds. Each event the
 // window's thread handles is timed by the thread's processor time; a round's figure is its
 // longest event and the figure the median round against one 16 ms frame: opening (which loads)
-// as "<name>_open", paging and refreshing as "<name>". The same is measured first with 200
+// as "<name>_open", paging and refreshing as "<name>". A refresh is the page's own reload (the
+// statistics tab's controllers, which also reload on "refresh_statistics", are not counted). The same is measured first with 200
 // students and printed beside. Last, the resident memory with the three and the attendance
 // rows open against the statistics tab's first paint.
 #include "bench_ratio.h"
@@ -17,8 +18,6 @@
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/bean/payment/statistics_response_v3_lesson_member_data.h"
-#include "core/eventbus/event_bus.h"
-#include "core/eventbus/event_names.h"
 #include "core/http/request_client.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
@@ -276,7 +275,7 @@ QList<DrillDown> drillDowns(const Clock &clock, const MemberRows &rows, const QD
          pageLoaded<StatisticsLessonListPageWidget, LessonListPageLogic>,
          [](QWidget *page) {
              return refreshedBy<StatisticsLessonListPageWidget, LessonListPageLogic>(
-                 page, [] { EventBus::bus().emit(Events::refreshStatistics); });
+                 page, [page] { static_cast<StatisticsLessonListPageWidget *>(page)->logic()->refreshData(); });
          }},
         {"drilldown_hours",
          [start, end] {
@@ -286,7 +285,7 @@ QList<DrillDown> drillDowns(const Clock &clock, const MemberRows &rows, const QD
          pageLoaded<LessonHourListPageWidget, LessonHourListPageLogic>,
          [](QWidget *page) {
              return refreshedBy<LessonHourListPageWidget, LessonHourListPageLogic>(
-                 page, [] { EventBus::bus().emit(Events::refreshStatistics); });
+                 page, [page] { static_cast<LessonHourListPageWidget *>(page)->logic()->loadData(); });
          }},
         {"drilldown_income",
          [start, end] {
