@@ -58,6 +58,20 @@ protected:
     }
 };
 
+// A thin divider that starts after the avatar column; painted, since a style sheet of its own
+// costs each of them a parse as rows scroll in.
+class LessonHourListDivider : public QWidget {
+public:
+    LessonHourListDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(14 + lessonHourListAvatar + 12, 0, 0, 0), AppThemeColors::of(this).border);
+    }
+};
+
 TapArea *lessonHourListRow(const StatisticsResponseV2MemberStatistics &row)
 {
     auto *item = new LessonHourListRow;
@@ -142,16 +156,8 @@ void LessonHourListPageWidget::rebuild()
 
 QWidget *LessonHourListPageWidget::makeRow(int row)
 {
-    if (row % 2 == 1) {
-        // Thin dividers that start after the avatar column.
-        auto *divider = new QWidget;
-        divider->setFixedHeight(1);
-        divider->setAttribute(Qt::WA_StyledBackground);
-        divider->setStyleSheet(QStringLiteral("background: %1; margin-left: %2px;")
-                                   .arg(AppThemeColors::of(this).border.name())
-                                   .arg(14 + lessonHourListAvatar + 12));
-        return divider;
-    }
+    if (row % 2 == 1)
+        return new LessonHourListDivider;
     const int index = row / 2;
     TapArea *item = lessonHourListRow(m_logic->rows().at(index));
     connect(item, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
