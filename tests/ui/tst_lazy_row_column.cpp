@@ -5,6 +5,7 @@
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/tap_area.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
