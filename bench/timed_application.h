@@ -26,7 +26,12 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth > 0 || !recording || QThread::currentThread() != thread())
+        // Other threads (Qt's network thread, a loopback service's) pass through untouched: the
+        // depth below is the window thread's alone, and counting their events in it lost updates
+        // and left it above zero, after which nothing was timed.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        if (m_depth > 0 || !recording)
             return nested(receiver, event);
         // Named before: an event may delete its receiver (and itself).
         const char *receiverClass = receiver ? receiver->metaObject()->className() : "nothing";

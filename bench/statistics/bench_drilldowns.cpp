@@ -158,7 +158,7 @@ double timeUntil(TimedApplication &app, const std::function<void()> &start, cons
     if (!ended)
         qFatal("%s did not end", what);
     if (app.events == 0 || app.longestMs <= 0) {
-        std::fprintf(stderr, "%s: no event was timed\n", what);
+        std::fprintf(stderr, "%s: no event was timed (%d events, longest %.3f ms)\n", what, app.events, app.longestMs);
         std::exit(1);
     }
     return app.longestMs;

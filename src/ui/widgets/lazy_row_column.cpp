@@ -149,7 +149,7 @@ void LazyRowColumn::fill()
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int viewHeight
         = isVisible() ? viewport->height() : std::max(viewport->height(), lazyRowHiddenView);
-    const int ahead = std::max(viewHeight / 2, 200);
+    const int ahead = std::max(viewHeight / 4, 120);
     const int count = int(m_height.size());
     bool madeAny = false;
     int viewTop = 0;

@@ -11,7 +11,7 @@
 class QScrollArea;
 
 // A column of rows in a scroll area that holds widgets for the rows near the view only: rows are
-// made as they come within half a view of it and dropped once a view further away (never the one
+// made as they come within a quarter view of it and dropped once a view further away (never the one
 // with the focus), so a list of thousands opens, scrolls and refreshes at the cost of what is on
 // screen. A row not yet made takes the height last measured for its kind; a made row's real
 // height (for the column's width) replaces that guess, and a change above the view moves the
