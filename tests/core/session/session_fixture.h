@@ -58,6 +58,7 @@ struct SessionFixture {
     }
     ~SessionFixture()
     {
+        overlay->waitUntilLoadingEnds();
         ServiceLocator::instance().remove<LoadingOverlay>();
         ServiceLocator::instance().remove<DeviceLimitPrompt>();
     }
