@@ -185,7 +185,8 @@ TestService::Reply FakeDeviceApi::login(const TestService::Request &request)
 
 TestService::Reply FakeDeviceApi::googleLogin(const TestService::Request &request)
 {
-    if (field(request, QStringLiteral("idToken")).isEmpty())
+    const QString idToken = field(request, QStringLiteral("idToken"));
+    if (idToken.isEmpty() || (m_googleTokenCheck && !m_googleTokenCheck(idToken)))
         return TestService::failure(1, QStringLiteral("Google 凭证无效"));
     // The body carries the device fields only when the identifier was just made.
     Session device;

@@ -35,6 +35,9 @@ public:
     // Asked before "/login" signs a device in; a reply given refuses the sign-in with it.
     using LoginCheck = std::function<std::optional<TestService::Reply>(const TestService::Request &)>;
     void setLoginCheck(LoginCheck check) { m_loginCheck = std::move(check); }
+    // Asked of the identity token "/googleLogin" carries (FakeGoogleIdentity::verify); false
+    // refuses the sign-in.
+    void setGoogleTokenCheck(std::function<bool(const QString &)> check) { m_googleTokenCheck = std::move(check); }
     // A signed-in device of the account; gives its token.
     QString addSession(const QString &deviceName, const QString &platform, qint64 lastActiveTime,
                        const QString &deviceId = {});
@@ -83,6 +86,7 @@ private:
     TestService &m_service;
     LoginCheck m_loginCheck;
     QString m_tokenPrefix;
+    std::function<bool(const QString &)> m_googleTokenCheck;
     int m_maxDevices = 2;
     int m_nextId = 1;
     QList<Session> m_sessions;

@@ -10,6 +10,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     : m_store(folder)
     , m_devices(m_service)
     , m_sms(m_service, m_devices)
+    , m_google(m_service)
     , m_config(m_service)
     , m_account(m_service, m_devices)
     , m_practice(m_service, m_devices)
@@ -26,6 +27,13 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     // The assistant's entry on the timetable, an empty configuration and no newer build.
     m_config.data().variants.append(FakeConfigApi::assignment(QStringLiteral("ai_schedule_entry"), QStringLiteral("variant_a")));
     m_account.setMobileCheck(m_sms.mobileChangeCheck());
+    // The global flavour's Google sign-in (the demo account's, which answers requests naming no
+    // number): the browser comes straight back signed in.
+    const FakeGoogleIdentity::Profile google{QStringLiteral("google-") + accountId, QStringLiteral("Demo Tutor"),
+                                             QStringLiteral("demo@kestrova.app"), {}};
+    m_google.setClaims(google);
+    m_google.setUserInfo(google);
+    m_devices.setGoogleTokenCheck([this](const QString &token) { return m_google.verify(token); });
     m_account.data().account = FakeAccountApi::demoAccount(m_account.avatarUrl());
     if (kind == Kind::demo) {
         DemoPractice::fill({m_devices, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons});

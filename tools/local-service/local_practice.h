@@ -4,6 +4,7 @@
 #include "fake_ai_api.h"
 #include "fake_config_api.h"
 #include "fake_device_api.h"
+#include "fake_google_identity.h"
 #include "fake_lesson_api.h"
 #include "fake_member_api.h"
 #include "fake_note_api.h"
@@ -51,6 +52,7 @@ private:
     LocalStore m_store;
     FakeDeviceApi m_devices;
     FakeSmsApi m_sms;
+    FakeGoogleIdentity m_google;
     FakeConfigApi m_config;
     FakeAccountApi m_account;
     FakePracticeApi m_practice;

@@ -52,6 +52,31 @@ QString DeploymentSettings::googleServerClientId()
     return QStringLiteral(KESTROVA_GOOGLE_SERVER_CLIENT_ID);
 }
 
+QUrl DeploymentSettings::googleAuthorizationUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_GOOGLE_AUTHORIZATION_URL));
+}
+
+QUrl DeploymentSettings::googleTokenUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_GOOGLE_TOKEN_URL));
+}
+
+QUrl DeploymentSettings::googleUserInfoUrl()
+{
+    return QUrl(QStringLiteral(KESTROVA_GOOGLE_USERINFO_URL));
+}
+
+QString DeploymentSettings::googleClientSecret()
+{
+    return QStringLiteral(KESTROVA_GOOGLE_CLIENT_SECRET);
+}
+
+int DeploymentSettings::googleSignInTimeLimitSeconds()
+{
+    return KESTROVA_GOOGLE_SIGN_IN_TIME_LIMIT;
+}
+
 QString DeploymentSettings::supportContactNumber()
 {
     return QStringLiteral(KESTROVA_SUPPORT_CONTACT_NUMBER);

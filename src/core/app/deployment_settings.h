@@ -18,6 +18,12 @@ public:
     static QString mobileRsaKeyId();
     static QString smsSignSuffix();
     static QString googleServerClientId();
+    // The identity provider of the global flavour's sign-in.
+    static QUrl googleAuthorizationUrl();
+    static QUrl googleTokenUrl();
+    static QUrl googleUserInfoUrl();
+    static QString googleClientSecret();
+    static int googleSignInTimeLimitSeconds();
     static QString supportContactNumber();
     static QString supportEmail();
     // The hosts a student's WeChat invitation link may be on.

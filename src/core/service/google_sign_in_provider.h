@@ -21,4 +21,6 @@ public:
     virtual ~GoogleSignInProvider() = default;
     virtual QCoro::Task<std::optional<GoogleAccount>> signIn(QStringList scopes,
                                                              QString serverClientId) = 0;
+    // Ends a sign-in still waiting for the user, as cancelled: its page has gone.
+    virtual void cancel() {}
 };

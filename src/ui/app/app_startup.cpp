@@ -9,6 +9,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/qt_translations.h"
 #include "core/service/ab_test_service.h"
+#include "core/service/desktop_google_sign_in.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/secure_store.h"
 #include "core/service/storage_service.h"
@@ -113,6 +114,11 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
         });
         return users;
     });
+    if (Flavor::isGlobal()) {
+        locator.lazyPut<GoogleSignInProvider>([] {
+            return std::make_shared<DesktopGoogleSignIn>(DesktopGoogleSignIn::Settings::fromDeployment());
+        });
+    }
     qInfo().noquote() << "[Main] privacy not agreed, global, or non-mobile; skipping AdUtils.init";
     qInfo().noquote() << QStringLiteral("[Main] returning MyApp, initialRoute=")
                              + (needShowSplash ? QStringLiteral("splash") : QStringLiteral("main"));

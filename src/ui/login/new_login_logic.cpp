@@ -12,7 +12,6 @@
 #include "core/service/google_sign_in_provider.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
-#include "core/service/unavailable_google_sign_in.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/login/input_mobile_page.h"
 #include "ui/login/login_agreement_dialog.h"
@@ -23,14 +22,6 @@
 #include <QPointer>
 
 namespace {
-GoogleSignInProvider &googleProvider()
-{
-    if (auto *registered = locate<GoogleSignInProvider>())
-        return *registered;
-    static UnavailableGoogleSignIn unavailable;
-    return unavailable;
-}
-
 // Sign-in bodies hold text only; "avatar" is sent even when the account has no photo.
 QJsonObject googleBody(const GoogleAccount &account)
 {
@@ -50,6 +41,9 @@ NewLoginLogic::NewLoginLogic(QObject *parent)
 
 NewLoginLogic::~NewLoginLogic()
 {
+    // A sign-in still waiting for the browser has nowhere to go back to.
+    if (auto *google = locate<GoogleSignInProvider>())
+        google->cancel();
     LoadingOverlay::dismissShown();
 }
 
@@ -95,8 +89,11 @@ QCoro::Task<void> NewLoginLogic::googleLogin()
     std::optional<GoogleAccount> account;
     try {
         const QStringList scopes{QStringLiteral("email"), QStringLiteral("profile")};
+        auto *google = locate<GoogleSignInProvider>();
+        if (!google)
+            throw std::runtime_error("no Google identity provider in this build");
         QString clientId = DeploymentSettings::googleServerClientId();
-        account = co_await googleProvider().signIn(scopes, std::move(clientId));
+        account = co_await google->signIn(scopes, std::move(clientId));
     } catch (const std::exception &error) {
         qInfo().noquote() << QStringLiteral("谷歌登录失败: ") + QString::fromUtf8(error.what());
         co_return;
