@@ -3,13 +3,17 @@
 #include "core/app/link_opener.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/web/web_engine_view.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/load_state_layout.h"
+#include "ui/widgets/spinner.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QTimer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcWeb, "kestrova.web")
@@ -17,22 +21,85 @@ Q_LOGGING_CATEGORY(lcWeb, "kestrova.web")
 WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     : Page(parent)
     , m_url(std::move(url))
+    , m_loading(new Spinner(20, 3))
 {
     setObjectName(QStringLiteral("webViewPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     auto *bar = new AppBar(title, this);
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    m_loading->setObjectName(QStringLiteral("webViewLoading"));
+    m_loading->setColor(AppThemeColors::current().primary);
+    m_loading->hide();
+    bar->addAction(m_loading);
     layout->addWidget(bar);
-    const bool opened = LinkOpener::open(m_url);
-    if (!opened)
-        qCWarning(lcWeb) << "could not open" << m_url.toString();
-    auto *message = new QLabel(opened ? L()->webOpenedInBrowser() : L()->webBrowserOpenFailed(), this);
-    message->setObjectName(QStringLiteral("webViewMessage"));
-    AppTypography::setRole(message, TextRole::body, opened ? TextTone::primary : TextTone::danger);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    auto *address = new QLabel(m_url.toString(), this);
+
+    auto *host = new QWidget(this);
+    auto *hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    m_body = new LoadStateLayout(host, unavailableView(), this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, this, [this] {
+        if (m_engine)
+            m_engine->load(m_failed.isEmpty() ? m_url : m_failed);
+    });
+    layout->addWidget(m_body, 1);
+
+    WebEngineView::Listener listener;
+    listener.loadStarted = [this] { m_loading->show(); };
+    listener.loadEnded = [this](WebEngineView::LoadEnd end, const QUrl &at) { loadEnded(int(end), at); };
+    listener.engineFailed = [this] { showUnavailable(); };
+    try {
+        m_engine = WebEngineView::create(host, std::move(listener));
+    } catch (const std::exception &failure) {
+        qCWarning(lcWeb).noquote() << "no web engine:" << QString::fromUtf8(failure.what());
+        showUnavailable();
+        return;
+    }
+    m_engine->widget()->setObjectName(QStringLiteral("webViewEngine"));
+    hostLayout->addWidget(m_engine->widget());
+    m_engine->load(m_url);
+}
+
+WebViewPage::~WebViewPage()
+{
+    // Before this page's members go: the view reports its last load as it ends.
+    if (m_engine)
+        delete std::exchange(m_engine, nullptr)->widget();
+}
+
+void WebViewPage::loadEnded(int end, const QUrl &url)
+{
+    m_loading->hide();
+    switch (WebEngineView::LoadEnd(end)) {
+    case WebEngineView::LoadEnd::succeeded:
+        m_failed.clear();
+        if (m_body->state() != LoadState::State_Empty)
+            m_body->setState(LoadState::State_Success);
+        break;
+    case WebEngineView::LoadEnd::failed:
+        qCInfo(lcWeb) << "could not load" << url.toDisplayString(QUrl::RemoveQuery);
+        m_failed = url;
+        if (m_body->state() != LoadState::State_Empty)
+            m_body->setState(LoadState::State_Error);
+        break;
+    case WebEngineView::LoadEnd::stopped:
+        break;
+    }
+}
+
+QWidget *WebViewPage::unavailableView()
+{
+    auto *view = new QWidget(this);
+    view->setObjectName(QStringLiteral("webViewUnavailable"));
+    m_unavailableText = new QLabel(L()->webEngineUnavailable(), view);
+    m_unavailableText->setObjectName(QStringLiteral("webViewMessage"));
+    AppTypography::setRole(m_unavailableText, TextRole::body, TextTone::primary);
+    m_unavailableText->setAlignment(Qt::AlignCenter);
+    m_unavailableText->setWordWrap(true);
+    // Selectable, for when no browser opens either.
+    auto *address = new QLabel(m_url.toString(), view);
     address->setObjectName(QStringLiteral("webViewAddress"));
     AppTypography::setRole(address, TextRole::bodySmall, TextTone::sub);
     address->setTextFormat(Qt::PlainText);
@@ -40,26 +107,34 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     address->setCursor(Qt::IBeamCursor);
     address->setAlignment(Qt::AlignCenter);
     address->setWordWrap(true);
-    auto *column = new QVBoxLayout;
+    auto *openButton = new QPushButton(L()->webOpenInBrowser(), view);
+    openButton->setObjectName(QStringLiteral("webViewOpenInBrowser"));
+    AppTheme::setLook(openButton, Look::textButton);
+    connect(openButton, &QPushButton::clicked, this, &WebViewPage::openInBrowser);
+    auto *column = new QVBoxLayout(view);
     column->setContentsMargins(32, 0, 32, 0);
     column->setSpacing(12);
-    column->addWidget(message);
+    column->addStretch(1);
+    column->addWidget(m_unavailableText);
     column->addWidget(address);
-    layout->addStretch(1);
-    layout->addLayout(column);
-    layout->addStretch(1);
-    // Escape reaches the page once it holds the focus.
-    setFocusPolicy(Qt::StrongFocus);
-    QTimer::singleShot(0, this, [this] { setFocus(); });
+    column->addWidget(openButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
 }
 
-void WebViewPage::keyPressEvent(QKeyEvent *event)
+void WebViewPage::showUnavailable()
 {
-    if (event->key() == Qt::Key_Escape) {
-        close();
+    m_loading->hide();
+    m_body->setState(LoadState::State_Empty);
+}
+
+void WebViewPage::openInBrowser()
+{
+    if (LinkOpener::open(m_url))
         return;
-    }
-    Page::keyPressEvent(event);
+    qCWarning(lcWeb) << "could not open" << m_url.toDisplayString(QUrl::RemoveQuery);
+    m_unavailableText->setText(L()->webBrowserOpenFailed());
+    AppTypography::setRole(m_unavailableText, TextRole::body, TextTone::danger);
 }
 
 void WebViewPage::open(const QUrl &url, const QString &title)

@@ -4,20 +4,37 @@
 
 #include <QUrl>
 
-// A legal or product page. No web engine ships with the application: the page shows its
-// title and address and opens the address in the system browser; the address can be selected
-// and copied. Escape and the back arrow close it.
+class LoadStateLayout;
+class QLabel;
+class Spinner;
+class WebEngineView;
+
+// A legal or product page in an embedded web view under its title. Links are followed inside
+// it; a page that fails to load says so with a retry. Where the web engine cannot start, the
+// page says so and offers the system browser. It closes with no result.
 class WebViewPage : public Page {
     Q_OBJECT
 public:
     WebViewPage(QUrl url, const QString &title, QWidget *parent = nullptr);
+    ~WebViewPage() override;
 
     // Pushed over the current screen; returns at once.
     static void open(const QUrl &url, const QString &title);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    QUrl url() const { return m_url; }
+    // The embedded view; nothing where the engine could not be opened.
+    WebEngineView *engine() const { return m_engine; }
 
 private:
+    QWidget *unavailableView();
+    void showUnavailable();
+    void openInBrowser();
+    void loadEnded(int end, const QUrl &url);
+
     QUrl m_url;
+    QUrl m_failed;
+    Spinner *m_loading;
+    LoadStateLayout *m_body = nullptr;
+    QLabel *m_unavailableText = nullptr;
+    WebEngineView *m_engine = nullptr;
 };

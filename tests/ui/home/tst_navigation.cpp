@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "ui/web/web_view_page.h"
 #include "core/app/constants.h"
 #include "core/app/link_opener.h"
 #include "core/app/frame_prefs.h"
@@ -273,10 +274,11 @@ private Q_SLOTS:
         navigator->replaceAll(RouteGet::agreementPage);
         auto *terms = navigator->currentPage()->findChild<QLabel *>(QStringLiteral("agreementTerms"));
         Q_EMIT terms->linkActivated(QStringLiteral("privacy"));
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first(), Constants::getPrivacyAgreement());
-        // The page stands over the agreement with its title; back returns to it.
-        QCOMPARE(navigator->currentPage()->objectName(), QStringLiteral("webViewPage"));
+        // Inside the application, over the agreement with its title; back returns to it.
+        QVERIFY(opened.isEmpty());
+        auto *web = qobject_cast<WebViewPage *>(navigator->currentPage());
+        QVERIFY(web);
+        QCOMPARE(web->url(), Constants::getPrivacyAgreement());
         QCOMPARE(navigator->currentPage()->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(),
                  QStringLiteral("隐私政策"));
         QTest::mouseClick(navigator->currentPage()->findChild<QPushButton *>(QStringLiteral("appBarBack")), Qt::LeftButton);

@@ -170,8 +170,7 @@ private Q_SLOTS:
             SettingFixture::tap(page->tile(name));
             auto *web = qobject_cast<WebViewPage *>(f.navigator->currentPage());
             QVERIFY2(web, qPrintable(name));
-            QCOMPARE(f.opened.constLast(), url);
-            QVERIFY(web->findChild<QLabel *>(QStringLiteral("webViewAddress"))->text().contains(url.host()));
+            QCOMPARE(web->url(), url);
             QVERIFY(!web->findChildren<QLabel *>().isEmpty());
             bool titled = false;
             for (QLabel *label : web->findChildren<QLabel *>())

@@ -10,12 +10,17 @@
 #include "ui/login/input_code_logic.h"
 #include "ui/login/input_code_page.h"
 #include "ui/login/new_login_page.h"
-#include "core/service/google_sign_in_provider.h"
+#include "core/service/desktop_google_sign_in.h"
+#include "fake_google_identity.h"
 #include "ui/widgets/verify_code_input.h"
+#include "ui/web/web_view_page.h"
+#include "core/app/constants.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QToolButton>
 
 namespace {
@@ -137,22 +142,6 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(signInSendCodePath), 0);
     }
 
-    // Without a browser the address stays on the page to be copied; Escape closes it.
-    void legalPageKeepsTheAddressAndClosesWithEscape()
-    {
-        LinkOpener::setHandlerForTesting([](const QUrl &) { return false; });
-        startSignIn();
-        Q_EMIT f->onPage<QLabel>(QStringLiteral("loginAgreementText"))->linkActivated(QStringLiteral("service"));
-        QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
-        auto *address = f->onPage<QLabel>(QStringLiteral("webViewAddress"));
-        QVERIFY(address->isVisible());
-        QCOMPARE(f->onPage<QLabel>(QStringLiteral("webViewMessage"))->text(),
-                 QStringLiteral("无法打开浏览器，请复制下面的地址，在浏览器中打开"));
-        QVERIFY(address->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QTest::keyClick(f->navigator->currentPage(), Qt::Key_Escape);
-        QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
-    }
-
     void agreementLinksOpenTheLegalPages()
     {
         QList<QUrl> opened;
@@ -163,11 +152,18 @@ private Q_SLOTS:
         Q_EMIT f->onPage<QLabel>(QStringLiteral("loginAgreementText"))->linkActivated(QStringLiteral("privacy"));
         QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
         QCOMPARE(f->onPage<QLabel>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("隐私政策"));
-        QCOMPARE(f->onPage<QLabel>(QStringLiteral("webViewMessage"))->text(), QStringLiteral("已在浏览器中打开"));
-        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QCOMPARE(qobject_cast<WebViewPage *>(f->navigator->currentPage())->url(), Constants::getPrivacyAgreement());
+        QTest::keyClick(f->navigator->currentPage(), Qt::Key_Escape);
         QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
         QVERIFY(box->isChecked());
-        QCOMPARE(opened.size(), 1);
+
+        Q_EMIT f->onPage<QLabel>(QStringLiteral("loginAgreementText"))->linkActivated(QStringLiteral("service"));
+        QTRY_COMPARE(pageName(), QStringLiteral("webViewPage"));
+        QCOMPARE(f->onPage<QLabel>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("用户协议"));
+        QTest::mouseClick(f->onPage<QPushButton>(QStringLiteral("appBarBack")), Qt::LeftButton);
+        QTRY_COMPARE(f->route(), RouteGet::newLoginPage);
+        // Shown inside the application: no browser.
+        QVERIFY(opened.isEmpty());
     }
 
     void numberPageWantsExactlyElevenCharacters()
@@ -433,6 +429,39 @@ private Q_SLOTS:
             QCOMPARE(logins, 0);
             QCOMPARE(f->service->countOf(QStringLiteral("googleLogin")), cancelled ? 0 : 1);
         }
+    }
+
+    // Through the desktop sign-in and the stand-in provider over HTTP; the browser is a
+    // request to the authorization address that follows its redirect.
+    void googleSignInThroughTheProvider()
+    {
+        FakeGoogleIdentity identity(*f->service);
+        f->api->setGoogleTokenCheck([&identity](const QString &token) { return identity.verify(token); });
+        QNetworkAccessManager browser;
+        DesktopGoogleSignIn::Settings settings;
+        settings.authorizationUrl = QUrl(identity.baseUrl() + QStringLiteral("oauth/authorize"));
+        settings.tokenUrl = QUrl(identity.baseUrl() + QStringLiteral("oauth/token"));
+        settings.openBrowser = [&browser](const QUrl &url) {
+            QNetworkReply *reply = browser.get(QNetworkRequest(url));
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+            return true;
+        };
+        ServiceLocator::instance().put<GoogleSignInProvider>(std::make_shared<DesktopGoogleSignIn>(settings));
+        auto *page = new NewLoginPage(AppFlavor::global);
+        QVariant result;
+        QObject scope;
+        connect(page, &Page::closed, &scope, [&result](const QVariant &value) { result = value; });
+        f->navigator->pushPage(page);
+
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("loginGoogleButton")), Qt::LeftButton);
+        QTRY_COMPARE(result, QVariant(true));
+        const QJsonObject body = f->service->lastBody(QStringLiteral("googleLogin"));
+        QCOMPARE(body.value(QStringLiteral("googleId")).toString(), QStringLiteral("google-uid-1"));
+        QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("Ada Lovelace"));
+        QCOMPARE(body.value(QStringLiteral("email")).toString(), QStringLiteral("ada@example.com"));
+        QCOMPARE(body.value(QStringLiteral("avatar")).toString(), QStringLiteral("https://example.com/ada.png"));
+        QCOMPARE(logins, 1);
+        QCOMPARE(f->toast(), QStringLiteral("登录成功!"));
     }
 
     void smsHelpDialogAfterTheCountdown_data()
