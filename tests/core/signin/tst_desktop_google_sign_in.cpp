@@ -153,14 +153,19 @@ private Q_SLOTS:
     void aSecondSignInEndsTheFirst()
     {
         identity->setAnswer(FakeGoogleIdentity::Answer::none);
-        DesktopGoogleSignIn google(settings());
-        QCoro::Task<std::optional<GoogleAccount>> first = google.signIn(googleTestScopes, googleTestClient);
+        // Far past the test: only the second sign-in can end the first.
+        DesktopGoogleSignIn google(settings(600000));
+        auto firstEnd = std::make_shared<std::optional<bool>>();
+        [](DesktopGoogleSignIn *google, std::shared_ptr<std::optional<bool>> end) -> QCoro::Task<void> {
+            const std::optional<GoogleAccount> account = co_await google->signIn(googleTestScopes, googleTestClient);
+            *end = account.has_value();
+        }(&google, firstEnd);
         QTRY_COMPARE(pageStatuses.size(), 1);
         const QUrl firstRedirect(authorizationQuery().queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
 
         identity->setAnswer(FakeGoogleIdentity::Answer::grant);
         QCoro::Task<std::optional<GoogleAccount>> second = google.signIn(googleTestScopes, googleTestClient);
-        QVERIFY(!TestEnv::await(std::move(first)));
+        QTRY_COMPARE(*firstEnd, std::optional<bool>(false));
         const std::optional<GoogleAccount> account = TestEnv::await(std::move(second));
         QVERIFY(account);
         QCOMPARE(account->id, QStringLiteral("google-uid-1"));
