@@ -233,10 +233,10 @@ QCoro::Task<std::optional<GoogleAccount>> DesktopGoogleSignIn::signIn(QStringLis
         identityFail(QStringLiteral("the browser could not be opened"));
     }
 
+    // This object may be gone when the wait ends: nothing of it is used past here.
+    Settings settings = m_settings;
     const Attempt::Outcome outcome = co_await attempt->result.wait();
     attempt->listener.close();
-    if (m_waiting == attempt)
-        m_waiting.reset();
     switch (outcome.end) {
     case Attempt::End::cancelled:
         co_return std::nullopt;
@@ -249,12 +249,12 @@ QCoro::Task<std::optional<GoogleAccount>> DesktopGoogleSignIn::signIn(QStringLis
     QString clientId = serverClientId;
     QString redirect = redirectUri;
     QString codeVerifier = verifier;
-    GoogleAccount account = co_await redeem(std::move(code), std::move(codeVerifier),
+    GoogleAccount account = co_await redeem(std::move(settings), std::move(code), std::move(codeVerifier),
                                             std::move(redirect), std::move(clientId));
     co_return account;
 }
 
-QCoro::Task<GoogleAccount> DesktopGoogleSignIn::redeem(QString code, QString verifier,
+QCoro::Task<GoogleAccount> DesktopGoogleSignIn::redeem(Settings settings, QString code, QString verifier,
                                                        QString redirectUri, QString clientId)
 {
     QList<std::pair<QString, QString>> fields{{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
@@ -262,14 +262,14 @@ QCoro::Task<GoogleAccount> DesktopGoogleSignIn::redeem(QString code, QString ver
                                               {QStringLiteral("code_verifier"), verifier},
                                               {QStringLiteral("client_id"), clientId},
                                               {QStringLiteral("redirect_uri"), redirectUri}};
-    if (!m_settings.clientSecret.isEmpty())
-        fields.append({QStringLiteral("client_secret"), m_settings.clientSecret});
+    if (!settings.clientSecret.isEmpty())
+        fields.append({QStringLiteral("client_secret"), settings.clientSecret});
     QByteArray form;
     for (const auto &[key, value] : std::as_const(fields))
         form += (form.isEmpty() ? "" : "&") + key.toLatin1() + '=' + QUrl::toPercentEncoding(value);
     std::optional<QByteArray> body = std::move(form);
     QString tokenWhat = QStringLiteral("the token address");
-    const QJsonObject tokens = co_await identityFetchJson(QNetworkRequest(m_settings.tokenUrl),
+    const QJsonObject tokens = co_await identityFetchJson(QNetworkRequest(settings.tokenUrl),
                                                          std::move(body), std::move(tokenWhat));
     GoogleAccount account;
     account.idToken = tokens.value(u"id_token").toString();
@@ -283,11 +283,11 @@ QCoro::Task<GoogleAccount> DesktopGoogleSignIn::redeem(QString code, QString ver
 
     const QString accessToken = tokens.value(u"access_token").toString();
     const bool incomplete = account.displayName.isEmpty() || account.photoUrl.isEmpty();
-    if (!incomplete || accessToken.isEmpty() || m_settings.userInfoUrl.isEmpty())
+    if (!incomplete || accessToken.isEmpty() || settings.userInfoUrl.isEmpty())
         co_return account;
     try {
-        identityRequireSafe(m_settings.userInfoUrl, "the user-info address");
-        QNetworkRequest request(m_settings.userInfoUrl);
+        identityRequireSafe(settings.userInfoUrl, "the user-info address");
+        QNetworkRequest request(settings.userInfoUrl);
         request.setRawHeader("authorization", "Bearer " + accessToken.toUtf8());
         QString infoWhat = QStringLiteral("the user-info address");
         const QJsonObject info = co_await identityFetchJson(std::move(request), std::nullopt,

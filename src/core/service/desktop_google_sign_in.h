@@ -40,8 +40,8 @@ public:
 
 private:
     struct Attempt;
-    QCoro::Task<GoogleAccount> redeem(QString code, QString verifier, QString redirectUri,
-                                      QString clientId);
+    static QCoro::Task<GoogleAccount> redeem(Settings settings, QString code, QString verifier,
+                                             QString redirectUri, QString clientId);
 
     Settings m_settings;
     std::shared_ptr<Attempt> m_waiting;
