@@ -1,6 +1,7 @@
 // The module behind WebEngineView: the only code that links Qt WebEngine.
 #include "ui/web/web_engine_view.h"
 
+#include <QFile>
 #include <QWebEnginePage>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -15,6 +16,20 @@ void initialize();
 }
 
 namespace {
+// The sandbox of a user other than root needs user namespaces; where the system forbids them,
+// the engine would end the whole program as it starts.
+bool webEngineSandboxUsable()
+{
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return true;
+    for (const char *knob : {"/proc/sys/kernel/unprivileged_userns_clone", "/proc/sys/user/max_user_namespaces"}) {
+        QFile file(QString::fromLatin1(knob));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "0")
+            return false;
+    }
+    return true;
+}
+
 class EngineView : public QWebEngineView, public WebEngineView {
 public:
     EngineView(QWidget *parent, Listener listener)
@@ -64,6 +79,10 @@ extern "C" Q_DECL_EXPORT WebEngineView *kestrovaWebEngineView(QWidget *parent, W
     // there, rather than no page at all. Elsewhere it stays on.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!webEngineSandboxUsable()) {
+        qWarning("kestrova.web: the web engine's sandbox cannot run here (no user namespaces)");
+        return nullptr;
+    }
     QtWebEngineCore::initialize();
     return new EngineView(parent, std::move(listener));
 }

@@ -28,8 +28,8 @@ public:
     virtual QString pageTitle() const = 0;
     virtual void runJavaScript(const QString &script) = 0;
 
-    // Opens the module and makes a view over `parent`; throws std::runtime_error when the
-    // module cannot be opened.
+    // Opens the module and makes a view over `parent`; nothing where the engine cannot run
+    // here (its sandbox refused). Throws std::runtime_error when the module cannot be opened.
     static WebEngineView *create(QWidget *parent, Listener listener);
     // Tests point it at a module that is not there.
     static void setModuleForTesting(const QString &path);

@@ -54,6 +54,8 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
         m_engine = WebEngineView::create(host, std::move(listener));
     } catch (const std::exception &failure) {
         qCWarning(lcWeb).noquote() << "no web engine:" << QString::fromUtf8(failure.what());
+    }
+    if (!m_engine) {
         showUnavailable();
         return;
     }

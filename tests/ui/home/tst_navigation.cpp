@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "ui/web/web_engine_view.h"
 #include "ui/web/web_view_page.h"
 #include "core/app/constants.h"
 #include "core/app/link_opener.h"
@@ -29,6 +30,8 @@ using TestEnv::await;
 class TestNavigation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The legal pages open without their engine: the address is checked, nothing fetched.
+    void initTestCase() { WebEngineView::setModuleForTesting(QStringLiteral("no-web-engine")); }
     void init()
     {
         storage = TestEnv::putFreshStorage();

@@ -2,6 +2,7 @@
 // update offer, the contact action in this build's flavour, the legal pages and the hidden
 // taps that open the A/B page.
 #include "test_registry.h"
+#include "ui/web/web_engine_view.h"
 #include "core/app/app_clipboard.h"
 #include "core/app/clock.h"
 #include "core/app/constants.h"
@@ -70,6 +71,8 @@ class TestAboutUsPage : public QObject {
     ModalSheet *openSheet() const { return window->findChild<ModalSheet *>(); }
 
 private Q_SLOTS:
+    // The legal pages open without their engine: the address is checked, nothing fetched.
+    void initTestCase() { WebEngineView::setModuleForTesting(QStringLiteral("no-web-engine")); }
     void init()
     {
         f = std::make_unique<SessionFixture>();

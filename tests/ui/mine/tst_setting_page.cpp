@@ -1,6 +1,7 @@
 // The settings page over a shown window and the loopback service: its sections, both
 // switches, the legal and device rows, deleting the account and exporting personal data.
 #include "test_registry.h"
+#include "ui/web/web_engine_view.h"
 #include "account_fixture.h"
 #include "core/app/constants.h"
 #include "core/app/deployment_settings.h"
@@ -89,6 +90,8 @@ class TestSettingPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The legal pages open without their engine: the address is checked, nothing fetched.
+    void initTestCase() { WebEngineView::setModuleForTesting(QStringLiteral("no-web-engine")); }
     void theAccountSectionFollowsTheTokenAtOpen()
     {
         SettingFixture f;

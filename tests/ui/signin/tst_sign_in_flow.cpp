@@ -1,6 +1,7 @@
 // SMS sign-in through the real pages against the test service: the agreement gate, the
 // number page, the code page with its countdown, and what a sign-in leaves behind.
 #include "test_registry.h"
+#include "ui/web/web_engine_view.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/flavor.h"
 #include "core/app/link_opener.h"
@@ -96,6 +97,8 @@ class TestSignInFlow : public QObject {
     }
 
 private Q_SLOTS:
+    // The legal pages open without their engine: the address is checked, nothing fetched.
+    void initTestCase() { WebEngineView::setModuleForTesting(QStringLiteral("no-web-engine")); }
     void init()
     {
         f = std::make_unique<SignInFixture>();
