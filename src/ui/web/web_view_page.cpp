@@ -41,8 +41,10 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     m_body = new LoadStateLayout(host, unavailableView(), this);
     m_body->setRetryable(true);
     connect(m_body, &LoadStateLayout::retryRequested, this, [this] {
-        if (m_engine)
-            m_engine->load(m_failed.isEmpty() ? m_url : m_failed);
+        if (!m_engine)
+            return;
+        m_body->setState(LoadState::State_Loading);
+        m_engine->load(m_failed.isEmpty() ? m_url : m_failed);
     });
     layout->addWidget(m_body, 1);
 
@@ -61,6 +63,9 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     }
     m_engine->widget()->setObjectName(QStringLiteral("webViewEngine"));
     hostLayout->addWidget(m_engine->widget());
+    // Until the first page is in, the spinner rather than a blank page; later loads keep the
+    // page shown, with the small spinner in the bar.
+    m_body->setState(LoadState::State_Loading);
     m_engine->load(m_url);
 }
 

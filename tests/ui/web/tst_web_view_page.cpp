@@ -94,6 +94,8 @@ private Q_SLOTS:
         connect(page, &Page::closed, this, [&result](const QVariant &value) { result = value; });
         QCOMPARE(in<QLabel>(page, "appBarTitle")->text(), QStringLiteral("用户协议"));
         QVERIFY(page->engine());
+        // A spinner, not a blank page, until the first page is in.
+        QVERIFY(in(page, "loadStateLoading")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(page->engine()->pageTitle(), QStringLiteral("First"), webPageWaitMs);
         QTRY_VERIFY(!in(page, "webViewLoading")->isVisible());
         QVERIFY(in(page, "webViewEngine")->isVisible());
