@@ -109,20 +109,23 @@ TestService::Reply FakeGoogleIdentity::token(const TestService::Request &request
     if (identityField(form, QStringLiteral("grant_type")) != QLatin1String("authorization_code"))
         return identityError(400, "unsupported_grant_type");
     // A code is good for one exchange, by the client and redirect it was given to.
-    const std::optional<Grant> grant = m_codes.take(identityField(form, QStringLiteral("code")));
-    if (!grant || grant->clientId != identityField(form, QStringLiteral("client_id"))
-        || grant->redirectUri != identityField(form, QStringLiteral("redirect_uri")))
+    const QString code = identityField(form, QStringLiteral("code"));
+    if (!m_codes.contains(code))
+        return identityError(400, "invalid_grant");
+    const Grant grant = m_codes.take(code);
+    if (grant.clientId != identityField(form, QStringLiteral("client_id"))
+        || grant.redirectUri != identityField(form, QStringLiteral("redirect_uri")))
         return identityError(400, "invalid_grant");
     const QByteArray verifier = identityField(form, QStringLiteral("code_verifier")).toLatin1();
-    if (identityBase64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)) != grant->challenge.toLatin1())
+    if (identityBase64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)) != grant.challenge.toLatin1())
         return identityError(400, "invalid_grant");
     const QString access = QStringLiteral("access-%1").arg(m_next++);
-    m_accessTokens.insert(access, grant->clientId);
+    m_accessTokens.insert(access, grant.clientId);
     const QJsonObject answer{{QStringLiteral("access_token"), access},
                              {QStringLiteral("expires_in"), 3599},
                              {QStringLiteral("token_type"), QStringLiteral("Bearer")},
                              {QStringLiteral("scope"), QStringLiteral("openid email profile")},
-                             {QStringLiteral("id_token"), signedToken(grant->clientId)}};
+                             {QStringLiteral("id_token"), signedToken(grant.clientId)}};
     return TestService::raw(200, QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json");
 }
 
