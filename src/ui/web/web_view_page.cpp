@@ -49,8 +49,9 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     layout->addWidget(m_body, 1);
 
     WebEngineView::Listener listener;
-    listener.loadStarted = [this] { m_loading->show(); };
-    listener.loadEnded = [this](WebEngineView::LoadEnd end, const QUrl &at) { loadEnded(int(end), at); };
+    // The bar's spinner only over a page already shown; the body has its own before that.
+    listener.loadStarted = [this] { m_loading->setVisible(m_body->state() == LoadState::State_Success); };
+    listener.loadEnded = [this](WebEngineView::LoadEnd end, const QUrl &at) { loadEnded(end, at); };
     listener.engineFailed = [this] { showUnavailable(); };
     try {
         m_engine = WebEngineView::create(host, std::move(listener));
@@ -76,10 +77,10 @@ WebViewPage::~WebViewPage()
         delete std::exchange(m_engine, nullptr)->widget();
 }
 
-void WebViewPage::loadEnded(int end, const QUrl &url)
+void WebViewPage::loadEnded(WebEngineView::LoadEnd end, const QUrl &url)
 {
     m_loading->hide();
-    switch (WebEngineView::LoadEnd(end)) {
+    switch (end) {
     case WebEngineView::LoadEnd::succeeded:
         m_failed.clear();
         if (m_body->state() != LoadState::State_Empty)

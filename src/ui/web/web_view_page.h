@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ui/routers/page.h"
+#include "ui/web/web_engine_view.h"
 
 #include <QUrl>
 
 class LoadStateLayout;
 class QLabel;
 class Spinner;
-class WebEngineView;
 
 // A legal or product page in an embedded web view under its title. Links are followed inside
 // it; a page that fails to load says so with a retry. Where the web engine cannot start, the
@@ -29,7 +29,7 @@ private:
     QWidget *unavailableView();
     void showUnavailable();
     void openInBrowser();
-    void loadEnded(int end, const QUrl &url);
+    void loadEnded(WebEngineView::LoadEnd end, const QUrl &url);
 
     QUrl m_url;
     QUrl m_failed;
