@@ -97,8 +97,9 @@ private Q_SLOTS:
         // A spinner, not a blank page, until the first page is in.
         QVERIFY(in(page, "loadStateLoading")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(page->engine()->pageTitle(), QStringLiteral("First"), webPageWaitMs);
-        QTRY_VERIFY(!in(page, "webViewLoading")->isVisible());
-        QVERIFY(in(page, "webViewEngine")->isVisible());
+        // The title may come before the load's end.
+        QTRY_VERIFY_WITH_TIMEOUT(in(page, "webViewEngine")->isVisible(), webPageWaitMs);
+        QVERIFY(!in(page, "webViewLoading")->isVisible());
 
         page->engine()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
         QTRY_COMPARE_WITH_TIMEOUT(page->engine()->pageTitle(), QStringLiteral("Second"), webPageWaitMs);
@@ -127,7 +128,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(page->engine()->pageTitle(), QStringLiteral("Flaky"), webPageWaitMs);
-        QTRY_VERIFY(in(page, "webViewEngine")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(in(page, "webViewEngine")->isVisible(), webPageWaitMs);
         QVERIFY(!in(page, "loadStateError")->isVisible());
         QCOMPARE(service->countOf(QStringLiteral("web/flaky.html")), 2);
     }
