@@ -160,18 +160,14 @@ struct AssembledApp {
         QTRY_VERIFY(qobject_cast<MemberDetailPage *>(top()));
         QTRY_VERIFY(takesInput());
     }
-    // The open dialog's button of that text.
-    void clickDialogButton(const QString &text)
+    // The open dialog's confirming button.
+    void confirmDialog()
     {
         ModalSheet *sheet = ModalSheet::current(window.get());
         QVERIFY(sheet);
-        for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
-            if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no button ") + text));
+        auto *confirm = sheet->findChild<QPushButton *>(QStringLiteral("appDialogConfirm"));
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
     }
 
     // Whether the window takes input now: no spinner over it, no panel still sliding, and a

@@ -1,4 +1,6 @@
 #include "test_registry.h"
+#include "core/app/flavor.h"
+#include "core/l10n/app_localizations.h"
 #include "assembled_app.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_detail_page.h"
@@ -42,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(app->top()->isAncestorOf(QApplication::focusWidget()) || app->top()->hasFocus());
         AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
         QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
-        QTRY_COMPARE(app->toast(), u"添加成功"_s);
+        QTRY_COMPARE(app->toast(), L()->memberAddSuccess());
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
         QTRY_COMPARE(app->members->students().size(), 2);
@@ -54,7 +56,7 @@ private Q_SLOTS:
         name->selectAll();
         AssembledApp::type(name, u"王晓明"_s);
         QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
-        QTRY_COMPARE(app->toast(), u"保存成功"_s);
+        QTRY_COMPARE(app->toast(), L()->commonSaveSuccess());
         QVERIFY(!app->loading());
         QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
         QTRY_VERIFY(app->takesInput());
@@ -62,8 +64,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        app->clickDialogButton(u"删除"_s);
-        QTRY_COMPARE(app->toast(), u"删除成功"_s);
+        app->confirmDialog();
+        QTRY_COMPARE(app->toast(), L()->commonDeleteSuccess());
         QVERIFY(!app->loading());
         QTRY_COMPARE(app->top(), app->navigator->currentPage());
         QTRY_VERIFY(app->takesInput());
@@ -102,17 +104,20 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"memberHourReconcileOk"_s),
                           Qt::LeftButton);
-        QTRY_COMPARE(app->toast(), u"已修正 1 位学员的课时"_s);
+        QTRY_COMPARE(app->toast(), L()->memberHourReconcileSuccess(1));
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
 
+        // The WeChat binding is the china flavour's only.
+        if (Flavor::isGlobal())
+            return;
         app->openStudent(u"1"_s);
         auto *detail = qobject_cast<MemberDetailPage *>(app->top());
         QTRY_COMPARE(detail->inviteButton()->text(), u"已绑定"_s);
         QTest::mouseClick(detail->inviteButton(), Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        app->clickDialogButton(u"解除绑定"_s);
-        QTRY_COMPARE(app->toast(), u"已解绑微信"_s);
+        app->confirmDialog();
+        QTRY_COMPARE(app->toast(), L()->memberUnbindWechatSuccess());
         QVERIFY(!app->loading());
         QCOMPARE(app->top(), detail);
         QTRY_VERIFY(app->takesInput());
@@ -131,8 +136,8 @@ private Q_SLOTS:
                               ->findChild<QPushButton *>(u"memberTagDelete"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        app->clickDialogButton(u"确认删除"_s);
-        QTRY_COMPARE(app->toast(), u"网络异常，请重试"_s);
+        app->confirmDialog();
+        QTRY_COMPARE(app->toast(), L()->commonNetworkError());
         QVERIFY(!app->loading());
         QCOMPARE(app->top(), manager);
         QTRY_VERIFY(app->takesInput());
