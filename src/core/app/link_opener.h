@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 #include <functional>
 
@@ -7,12 +8,14 @@
 class LinkOpener {
 public:
     using Handler = std::function<bool(const QUrl &)>;
+    // The desktop's default program for a scheme ("tel"), empty when it has none.
+    using SchemeHandlerQuery = std::function<QString(const QString &scheme)>;
 
     static bool open(const QUrl &url);
-    // Whether open() would find a program: web links always; other schemes (weixin:, tel:)
-    // only where a handler was set up, which this desktop build never does on its own.
+    // Whether open() would find a program: web links always; other schemes (tel:, mailto:,
+    // weixin:) when the desktop names a default program for them (xdg-mime).
     static bool canOpen(const QUrl &url);
-    // Tests record the links instead of starting programs.
+    // Tests record the links instead of starting programs, and say which schemes have a program.
     static void setHandlerForTesting(Handler handler);
-    static void setCanOpenForTesting(Handler check);
+    static void setSchemeHandlerQueryForTesting(SchemeHandlerQuery query);
 };

@@ -77,7 +77,7 @@ private Q_SLOTS:
         delete page;
         f.reset();
         LinkOpener::setHandlerForTesting({});
-        LinkOpener::setCanOpenForTesting({});
+        LinkOpener::setSchemeHandlerQueryForTesting({});
     }
 
     void showsTheHours_data()
@@ -178,13 +178,16 @@ private Q_SLOTS:
         full->address = u"人民路 1 号"_s;
         show(full);
         QCOMPARE(contactRows().size(), 4);
-        // No program for tel: here: a passing notice, no dialog to dismiss.
+        // No program for tel: on this desktop: a passing notice, no dialog to dismiss.
+        LinkOpener::setSchemeHandlerQueryForTesting([](const QString &) { return QString(); });
         QTRY_VERIFY(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s)->height() > 0);
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"memberDetailPhone"_s), Qt::LeftButton);
         QTRY_COMPARE(f->overlay->events.constLast(), u"toast:无法拨打电话"_s);
         QCOMPARE(AppDialog::shownForTesting().size(), 0);
         QList<QUrl> opened;
-        LinkOpener::setCanOpenForTesting([](const QUrl &) { return true; });
+        LinkOpener::setSchemeHandlerQueryForTesting([](const QString &scheme) {
+            return scheme == u"tel"_s ? u"org.example.Dialer.desktop"_s : QString();
+        });
         LinkOpener::setHandlerForTesting([&opened](const QUrl &url) {
             opened << url;
             return true;

@@ -97,14 +97,16 @@ private Q_SLOTS:
             opened << url;
             return true;
         });
-        LinkOpener::setCanOpenForTesting([this](const QUrl &url) { return openable.contains(url.scheme()); });
+        LinkOpener::setSchemeHandlerQueryForTesting([this](const QString &scheme) {
+            return openable.contains(scheme) ? QStringLiteral("program") : QString();
+        });
         AppClipboard::setHandlerForTesting([this](std::unique_ptr<QMimeData> data) { copied << data->text(); });
     }
     void cleanup()
     {
         window.reset();
         LinkOpener::setHandlerForTesting({});
-        LinkOpener::setCanOpenForTesting({});
+        LinkOpener::setSchemeHandlerQueryForTesting({});
         AppClipboard::setHandlerForTesting({});
         ServiceLocator::instance().remove<AbTestService>();
         ServiceLocator::instance().remove<RouteNavigator>();

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void cleanup()
     {
         LinkOpener::setHandlerForTesting({});
-        LinkOpener::setCanOpenForTesting({});
+        LinkOpener::setSchemeHandlerQueryForTesting({});
         AppClipboard::setHandlerForTesting({});
         t.reset();
     }
@@ -218,7 +218,9 @@ private Q_SLOTS:
         QFETCH(QString, phone);
         QFETCH(bool, canOpen);
         QFETCH(QString, dialled);
-        LinkOpener::setCanOpenForTesting([canOpen](const QUrl &url) { return canOpen && url.scheme() == QLatin1String("tel"); });
+        LinkOpener::setSchemeHandlerQueryForTesting([canOpen](const QString &scheme) {
+            return canOpen && scheme == QLatin1String("tel") ? QStringLiteral("dialer") : QString();
+        });
         t->addLead(QStringLiteral("小林"), 0, {{QStringLiteral("phone"), phone}});
         t->open();
         auto *action = t->in<QPushButton>(t->cardOf(QStringLiteral("小林")), "recruitLeadPhone");

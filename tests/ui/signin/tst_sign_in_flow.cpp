@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         EventBus::bus().off(Events::onLogin, listener);
         LinkOpener::setHandlerForTesting({});
-        LinkOpener::setCanOpenForTesting({});
+        LinkOpener::setSchemeHandlerQueryForTesting({});
         ServiceLocator::instance().remove<GoogleSignInProvider>();
         signIn.reset();
         f.reset();
@@ -481,7 +481,9 @@ private Q_SLOTS:
         TestEnv::await(f->storage->setBool(FramePrefs::showSmsAlert, true));
         QList<QUrl> opened;
         LinkOpener::setHandlerForTesting([&opened](const QUrl &url) { opened << url; return true; });
-        LinkOpener::setCanOpenForTesting([](const QUrl &url) { return url.scheme() == QLatin1String("tel"); });
+        LinkOpener::setSchemeHandlerQueryForTesting([](const QString &scheme) {
+            return scheme == QLatin1String("tel") ? QStringLiteral("dialer") : QString();
+        });
         InputCodeLogic::setTickIntervalForTesting(5);
         startSignIn();
         openCodePage();
