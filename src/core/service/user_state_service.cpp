@@ -5,6 +5,7 @@
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/app_dialog_presenter.h"
 #include "core/service/storage_service.h"
 
 #include <QDebug>
@@ -37,7 +38,25 @@ QCoro::Task<bool> UserStateService::login()
                                                                  : QStringLiteral("false"));
     if (outcome && m_afterLogin)
         m_afterLogin();
+    if (outcome && !m_storage.isUsingSecureStore() && !m_toldSessionNotKept) {
+        m_toldSessionNotKept = true;
+        co_await tellSessionNotKept();
+    }
     co_return outcome;
+}
+
+// The token lives in memory only (no keyring): said once a run, so the next start's sign-in
+// page is no surprise.
+QCoro::Task<void> UserStateService::tellSessionNotKept()
+{
+    AppDialogPresenter *dialog = locate<AppDialogPresenter>();
+    if (!dialog)
+        co_return;
+    const auto texts = L();
+    AppDialogRequest notice{.content = texts->loginSessionNotKept(),
+                            .title = texts->commonNotice(),
+                            .type = AppDialogType::info};
+    co_await dialog->show(std::move(notice));
 }
 
 bool UserStateService::isNewUser() const

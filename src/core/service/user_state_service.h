@@ -14,7 +14,8 @@ public:
     UserStateService(StorageService &storage, const Clock &clock);
 
     bool isLogin() const;
-    // Opens the sign-in page; true only when it closed with the result true.
+    // Opens the sign-in page; true only when it closed with the result true. Where the session
+    // cannot be stored (no keyring), the first sign-in of the run says so before it completes.
     QCoro::Task<bool> login();
     bool isNewUser() const;
 
@@ -22,9 +23,12 @@ public:
     void setAfterLoginHook(std::function<void()> hook) { m_afterLogin = std::move(hook); }
 
 private:
+    QCoro::Task<void> tellSessionNotKept();
+
     StorageService &m_storage;
     const Clock &m_clock;
     std::function<void()> m_afterLogin;
+    bool m_toldSessionNotKept = false;
 };
 
 namespace DataHelper {

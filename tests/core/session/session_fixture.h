@@ -35,6 +35,7 @@ struct SessionFixture {
     std::unique_ptr<TestService> service = std::make_unique<TestService>();
     std::unique_ptr<FakeDeviceApi> api;
     std::shared_ptr<StorageService> storage;
+    MemorySecureStore *secureStore = nullptr; // owned by storage
     std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
     std::shared_ptr<ScriptedDeviceLimitPrompt> prompt = std::make_shared<ScriptedDeviceLimitPrompt>();
 
@@ -46,8 +47,9 @@ struct SessionFixture {
         RequestClient::instance().setBaseAddressForTesting(service->baseUrl());
         RequestClient::instance().setLegacyReplayHook({});
         LegacySessionMigrationService::instance().resetForTesting();
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
+        auto store = std::make_unique<MemorySecureStore>();
+        secureStore = store.get();
+        storage = std::make_shared<StorageService>(std::move(store), TestEnv::freshPreferencesFile());
         TestEnv::await(storage->init());
         auto &locator = ServiceLocator::instance();
         locator.put<StorageService>(storage);

@@ -243,6 +243,40 @@ private Q_SLOTS:
         QCOMPARE(closes.value(QStringLiteral("newLoginPage")), 1);
     }
 
+    // No keyring: the session lives in memory only, which the tutor learns once, after signing in.
+    void sessionThatCannotBeKeptIsToldOnce()
+    {
+        if (!hasMobileMethod())
+            QSKIP("the global flavour signs in with Google only");
+        f->secureStore->failWrites = true;
+        startSignIn();
+        openCodePage();
+        QTRY_COMPARE(f->service->countOf(signInSendCodePath), 1);
+        typeCode(f->sms->lastCode());
+        QTRY_VERIFY(f->inSheet(QStringLiteral("appDialogConfirm")));
+        QCOMPARE(f->route(), RouteGet::homePage);
+        QCOMPARE(f->labelInSheet(QStringLiteral("appDialogTitle")), QStringLiteral("提示"));
+        QCOMPARE(f->labelInSheet(QStringLiteral("appDialogContent")),
+                 QStringLiteral("系统没有可用的密钥环，登录状态无法安全保存，下次启动时需要重新登录。"));
+        QVERIFY(!f->inSheet(QStringLiteral("appDialogCancel")));
+        QTest::mouseClick(f->inSheet(QStringLiteral("appDialogConfirm")), Qt::LeftButton);
+        QCOMPARE(signInResult(), true);
+        QVERIFY(!f->token().isEmpty());
+        QVERIFY(!f->storage->containsKey(FramePrefs::userToken));
+        QVERIFY(f->secureStore->entries.isEmpty());
+
+        // Signed out and in again in the same run: nothing more to say.
+        TestEnv::await(f->storage->remove(FramePrefs::userToken));
+        startSignIn();
+        openCodePage();
+        QTRY_COMPARE(f->service->countOf(signInSendCodePath), 2);
+        typeCode(f->sms->lastCode());
+        QTRY_VERIFY(signIn->isReady() || f->sheet());
+        QVERIFY(!f->sheet());
+        QCOMPARE(signInResult(), true);
+        QVERIFY(!f->token().isEmpty());
+    }
+
     void countdownEndsAndResendStartsAFreshOne()
     {
         if (!hasMobileMethod())
