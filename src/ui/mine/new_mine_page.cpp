@@ -137,6 +137,9 @@ NewMinePage::NewMinePage(const Clock &clock, QWidget *parent)
 
 NewMinePage::~NewMinePage()
 {
+    // Releasing the controller closes the account pages over this tab, which shows it again
+    // on its way out: it must not reach the controller then.
+    m_logic = nullptr;
     // The controller lives as long as the tab that registered it.
     if (m_ownedLogic) {
         m_ownedLogic->onClose();
@@ -248,7 +251,8 @@ void NewMinePage::refreshStats()
 void NewMinePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_logic->onShown();
+    if (m_logic)
+        m_logic->onShown();
 }
 
 void NewMinePage::onProfileTap()
