@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <cstdio>
+
 // Times every event the window's thread handles at the top level, nested sends included in it;
 // events of other threads (a loopback service's) are not counted.
 class TimedApplication : public QApplication {
@@ -45,6 +47,16 @@ public:
             longestWhat = QStringLiteral("%1 to %2").arg(type).arg(QString::fromLatin1(receiverClass));
         }
         return result;
+    }
+
+    // Only warnings and worse reach the console: the client's request log would drown the
+    // figures.
+    static void quietLog()
+    {
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(message));
+        });
     }
 
     static QString loadAverage()

@@ -56,10 +56,7 @@ bool ask(AiSchedulePage &page, const QString &text)
 int main(int argc, char **argv)
 {
     LocalZone::pinProcessZone();
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    TimedApplication::quietLog();
     TimedApplication app(argc, argv);
     AppTheme::apply(app, false);
 

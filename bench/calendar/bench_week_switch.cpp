@@ -117,11 +117,7 @@ double measure(TimedApplication &app, LessonTablePage &page, CalendarViewType vi
 int main(int argc, char **argv)
 {
     LocalZone::pinProcessZone();
-    // The client's request log would drown the figures.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    TimedApplication::quietLog();
     TimedApplication app(argc, argv);
     AppTheme::apply(app, false);
 

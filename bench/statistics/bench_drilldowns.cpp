@@ -329,10 +329,7 @@ void signInAndLoad(StorageService &storage, const QString &token, const QDateTim
 int main(int argc, char **argv)
 {
     LocalZone::pinProcessZone();
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    TimedApplication::quietLog();
     TimedApplication app(argc, argv);
     AppTheme::apply(app, false);
 
