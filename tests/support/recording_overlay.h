@@ -33,6 +33,12 @@ public:
     void showError(const QString &text) override { toast(QStringLiteral("error:") + text); }
     void showSuccess(const QString &text) override { toast(QStringLiteral("success:") + text); }
     void showToast(const QString &text) override { toast(QStringLiteral("toast:") + text); }
+    // Recorded as "toast:…|action"; the last action is kept for the test to run.
+    void showToastWithAction(const QString &text, const QString &action, std::function<void()> onAction) override
+    {
+        toast(QStringLiteral("toast:") + text + u'|' + action);
+        lastAction = std::move(onAction);
+    }
     quint64 loadingTicket() const override { return m_ticket; }
 
     bool isLoading() const override { return m_loading; }
@@ -43,6 +49,7 @@ public:
     int loadings() const { return int(withPrefix(QStringLiteral("loading:")).size()); }
 
     QStringList events;
+    std::function<void()> lastAction;
     // For a test that ends while a request is still running on purpose.
     bool mayStayLoading = false;
 

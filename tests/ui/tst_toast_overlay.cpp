@@ -6,6 +6,7 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -103,6 +104,29 @@ private Q_SLOTS:
         const int twoLines = ToastOverlay::toastDuration(u"网络连接失败，请检查网络后重试。已保存到：/home/tutor/Documents/晴舟"_s);
         QVERIFY(twoLines > ToastOverlay::toastDurationMs);
         QCOMPARE(ToastOverlay::toastDuration(QString(500, u'字')), ToastOverlay::toastLongestMs);
+    }
+
+    // Only a toast with a button takes clicks; the button runs its action once and closes it,
+    // and the next plain toast has none.
+    void aToastWithAButton()
+    {
+        int opened = 0;
+        overlay->showLoading(u"导出中..."_s);
+        overlay->showToastWithAction(u"已保存到：/home/a.xlsx"_s, u"打开文件夹"_s, [&opened] { ++opened; });
+        QVERIFY(!overlay->isLoading());
+        QPushButton *button = overlay->toastAction();
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), u"打开文件夹"_s);
+        QVERIFY(!button->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QVERIFY(overlay->toastText().isEmpty());
+
+        overlay->showToast(u"好"_s);
+        QVERIFY(!button->isVisible());
+        QVERIFY(button->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(opened, 1);
     }
 };
 

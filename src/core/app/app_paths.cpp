@@ -21,18 +21,25 @@ QString AppPaths::shareCacheDir()
     return QDir(base).filePath(QStringLiteral("Kestrova/share"));
 }
 
-QString AppPaths::appDataDir()
+namespace {
+QString appPathsFirstExisting(QStandardPaths::StandardLocation preferred, QStandardPaths::StandardLocation other)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString first = QStandardPaths::writableLocation(preferred);
+    if (!first.isEmpty() && QDir(first).exists())
+        return first;
+    const QString second = QStandardPaths::writableLocation(other);
+    if (!second.isEmpty() && (first.isEmpty() || QDir(second).exists()))
+        return second;
+    return first;
+}
+} // namespace
+
+QString AppPaths::exportDir()
+{
+    return appPathsFirstExisting(QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation);
 }
 
 QString AppPaths::pictureSaveDir()
 {
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty() && QDir(downloads).exists())
-        return downloads;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && (downloads.isEmpty() || QDir(documents).exists()))
-        return documents;
-    return downloads;
+    return appPathsFirstExisting(QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation);
 }

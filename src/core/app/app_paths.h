@@ -10,8 +10,9 @@ public:
     static QString avatarCacheDir();
     // Pictures made only to be handed to the share layer; follows XDG_CACHE_HOME.
     static QString shareCacheDir();
-    // Saved workbooks and other files handed on to sharing; follows XDG_DATA_HOME.
-    static QString appDataDir();
+    // Where saved workbooks go: the documents folder, else the downloads folder where only that
+    // exists, else the documents folder to be made. Never a hidden folder: the tutor looks there.
+    static QString exportDir();
     // Where saved pictures go: the downloads folder, else the documents folder where only that
     // exists, else the downloads folder to be made.
     static QString pictureSaveDir();

@@ -3,6 +3,7 @@
 #include "core/app/service_locator.h"
 
 #include <QString>
+#include <functional>
 
 // The window's loading overlay and toasts, for code without a screen. The widget registers
 // itself in the ServiceLocator; without one, nothing is shown.
@@ -40,6 +41,9 @@ public:
     virtual void showError(const QString &text) = 0;
     virtual void showSuccess(const QString &text) = 0;
     virtual void showToast(const QString &text) = 0;
+    // A plain toast with one button (open the folder of a saved file): it stays long enough to
+    // read and reach, and the button runs onAction and closes it.
+    virtual void showToastWithAction(const QString &text, const QString &action, std::function<void()> onAction) = 0;
     virtual bool isLoading() const = 0;
     // Counts the loadings shown from nothing, so a LoadingScope ends only its own.
     virtual quint64 loadingTicket() const = 0;

@@ -7,9 +7,8 @@
 #include "core/http/request_client.h"
 #include "core/service/share_service.h"
 #include "core/service/storage_service.h"
+#include "core/util/save_file_mobile.h"
 
-#include <QFileDevice>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -102,15 +101,8 @@ QString PersonalDataExportService::fileNameFor(const QDateTime &when)
 
 QCoro::Task<void> PersonalDataExportService::share(PersonalDataExportFile file, QString path)
 {
-    {
-        QSaveFile output(path);
-        if (!output.open(QIODevice::WriteOnly))
-            throw std::runtime_error(output.errorString().toStdString());
-        output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (output.write(file.bytes) != file.bytes.size() || !output.commit())
-            throw std::runtime_error(output.errorString().toStdString());
-    }
-    QStringList files{path};
+    const QString written = co_await SaveFileMobile::saveAt(path, file.bytes);
+    QStringList files{written};
     QString text = file.fileName;
     const QRectF anchor = sharePositionOrigin();
     co_await ShareService::current().share(std::move(files), std::move(text), anchor);

@@ -3,13 +3,10 @@
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
-#include "core/service/personal_data_export_service.h"
-#include "core/service/share_service.h"
 #include "core/util/decimal_round.h"
 #include "core/util/icu_date_format.h"
-#include "core/util/save_file_mobile.h"
-#include "core/util/worker_thread.h"
 #include "core/util/statistics_number_text.h"
+#include "core/util/workbook_export.h"
 #include "core/util/xlsx_workbook.h"
 
 #include <QLocale>
@@ -122,21 +119,9 @@ QCoro::Task<void> ConsumeIncomeExcelExport::exportAndShare(QList<ConsumeIncomeDe
 
 QCoro::Task<void> ConsumeIncomeExcelExport::saveAndShare(std::function<QByteArray()> build, QString fileName)
 {
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showLoading(L()->excelGenerating());
-    QString failure;
-    try {
-        // The rows are written on a worker thread, so a large workbook keeps the window going.
-        const QByteArray bytes = co_await WorkerThread::run(std::move(build));
-        const QString path = co_await SaveFileMobile::save(bytes, fileName);
-        LoadingOverlay::dismissShown();
-        const QStringList files{path};
-        co_await ShareService::current().share(files, fileName, PersonalDataExportService::sharePositionOrigin());
+    const QString loadingText = L()->excelGenerating();
+    const std::optional<QString> path = co_await WorkbookExport::saveBytes(std::move(build), fileName, loadingText);
+    if (!path)
         co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    LoadingOverlay::dismissShown();
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showError(L()->excelExportFailed(failure));
+    co_await WorkbookExport::share(*path, fileName, [](const QString &failure) { return L()->excelExportFailed(failure); });
 }

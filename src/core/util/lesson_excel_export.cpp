@@ -110,7 +110,7 @@ QByteArray LessonExcelExport::workbook(const LessonExportData &data)
     return lessonExcelBook(data)->takeBytes();
 }
 
-QString LessonExcelExport::fileName(const LessonExportData &data)
+QString LessonExcelExport::fileBaseName(const LessonExportData &data)
 {
     // Letters of any script stay, so two students' workbooks of the same days keep apart.
     QString name;
@@ -123,7 +123,12 @@ QString LessonExcelExport::fileName(const LessonExportData &data)
     QString fileName = name + u'_' + start;
     if (end != start)
         fileName += u'_' + end;
-    return fileName + u'_' + L()->exportFileNameSuffix() + QStringLiteral(".xlsx");
+    return fileName + u'_' + L()->exportFileNameSuffix();
+}
+
+QString LessonExcelExport::fileName(const LessonExportData &data)
+{
+    return fileBaseName(data) + QStringLiteral(".xlsx");
 }
 
 QCoro::Task<std::optional<QString>> LessonExcelExport::exportToExcel(LessonExportData data)

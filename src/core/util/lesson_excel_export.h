@@ -17,5 +17,8 @@ public:
 
     // Throws std::runtime_error when the workbook cannot be written.
     static QByteArray workbook(const LessonExportData &data);
+    // "<student>_<first day>[_<last day>]_<what>": the workbook's name without ".xlsx", which
+    // the record picture takes too.
+    static QString fileBaseName(const LessonExportData &data);
     static QString fileName(const LessonExportData &data);
 };

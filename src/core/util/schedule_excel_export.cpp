@@ -140,11 +140,16 @@ QString scheduleExcelPrefix()
 }
 } // namespace
 
-QString ScheduleExcelExport::weekFileName(QDate weekStart)
+QString ScheduleExcelExport::weekName(QDate weekStart)
 {
     const QLocale c = QLocale::c();
     return scheduleExcelPrefix() + c.toString(weekStart, QStringLiteral("yyyyMMdd")) + u'-'
-        + c.toString(weekStart.addDays(6), QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
+        + c.toString(weekStart.addDays(6), QStringLiteral("yyyyMMdd"));
+}
+
+QString ScheduleExcelExport::weekFileName(QDate weekStart)
+{
+    return weekName(weekStart) + QStringLiteral(".xlsx");
 }
 
 QString ScheduleExcelExport::monthFileName(QDate monthStart)

@@ -24,6 +24,8 @@ public:
     static QCoro::Task<std::optional<QString>> exportMonthGrid(
         QList<NewLessonEntity> lessons, QDateTime monthStart, QString title);
 
+    // The week's name without an extension (the share page's picture takes it too).
+    static QString weekName(QDate weekStart);
     static QString weekFileName(QDate weekStart);
     static QString monthFileName(QDate monthStart);
     // The workbooks' bytes; throw std::runtime_error when the workbook cannot be written.

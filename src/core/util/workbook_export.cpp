@@ -13,16 +13,24 @@
 QCoro::Task<std::optional<QString>> WorkbookExport::save(
     std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName, QString loadingText)
 {
+    // Filling and closing the workbook both take time in proportion to its rows: neither runs
+    // on the window's thread, which keeps the overlay turning.
+    std::function<QByteArray()> build = [fill = std::move(fill)] { return fill()->takeBytes(); };
+    const std::optional<QString> path = co_await saveBytes(std::move(build), fileName, loadingText);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> WorkbookExport::saveBytes(
+    std::function<QByteArray()> build, QString fileName, QString loadingText)
+{
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showLoading(loadingText);
     QString failure;
     try {
-        // Filling and closing the workbook both take time in proportion to its rows: neither
-        // runs on the window's thread, which keeps the overlay turning.
-        auto build = [fill = std::move(fill)] { return fill()->takeBytes(); };
         const QByteArray bytes = co_await WorkerThread::run(std::move(build));
         const QString path = co_await SaveFileMobile::save(bytes, fileName);
         LoadingOverlay::dismissShown();
+        SaveFileMobile::announce(path);
         co_return path;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

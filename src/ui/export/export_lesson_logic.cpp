@@ -197,6 +197,7 @@ void ExportLessonLogic::shareToWeChat()
 QCoro::Task<void> ExportLessonLogic::saveImage(QByteArray png)
 {
     Q_EMIT shareOptionsCloseRequested();
-    co_await LessonImageExport::saveImageToGallery(std::move(png));
+    QString name = LessonExcelExport::fileBaseName(exportData());
+    co_await LessonImageExport::saveImageToGallery(std::move(png), std::move(name));
 }
 #include "moc_export_lesson_logic.cpp"

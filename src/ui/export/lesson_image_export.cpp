@@ -225,9 +225,9 @@ QCoro::Task<std::optional<QByteArray>> LessonImageExport::exportToImage(LessonEx
     co_return std::nullopt;
 }
 
-QCoro::Task<void> LessonImageExport::saveImageToGallery(QByteArray bytes)
+QCoro::Task<void> LessonImageExport::saveImageToGallery(QByteArray bytes, QString name)
 {
     LoadingScope loading(L()->posterSavingToAlbum());
     // Its own message (where the file went, or why it was not written) replaces the spinner.
-    co_await RepaintBoundaryUtils().saveImage(std::move(bytes));
+    co_await RepaintBoundaryUtils::saveImage(std::move(bytes), std::move(name));
 }

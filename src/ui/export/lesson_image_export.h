@@ -18,8 +18,8 @@ public:
 
     // PNG bytes; nothing after a failure, which has been shown.
     static QCoro::Task<std::optional<QByteArray>> exportToImage(LessonExportData data);
-    // The save's own message is the only one shown.
-    static QCoro::Task<void> saveImageToGallery(QByteArray bytes);
+    // Saved as "<name>.png"; the save's own message is the only one shown.
+    static QCoro::Task<void> saveImageToGallery(QByteArray bytes, QString name);
     // The card, laid out at its width; always in the light look, as it is read on white.
     // Throws std::runtime_error when the QR picture cannot be read.
     static std::unique_ptr<QWidget> buildImageWidget(const LessonExportData &data);

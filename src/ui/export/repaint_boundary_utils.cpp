@@ -3,6 +3,7 @@
 #include "core/app/app_paths.h"
 #include "core/app/file_revealer.h"
 #include "core/service/loading_overlay.h"
+#include "core/util/file_name_cleaner.h"
 #include "core/util/save_file_mobile.h"
 #include "core/util/worker_thread.h"
 
@@ -10,18 +11,6 @@
 #include <QImage>
 #include <QWidget>
 #include <stdexcept>
-
-namespace {
-void repaintBoundaryToast(bool error, const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find()) {
-        if (error)
-            overlay->showError(text);
-        else
-            overlay->showToast(text);
-    }
-}
-} // namespace
 
 QImage RepaintBoundaryUtils::captureImage(const QWidget *widget, std::optional<qreal> ratio)
 {
@@ -54,18 +43,21 @@ QCoro::Task<QByteArray> RepaintBoundaryUtils::capturePng(const QWidget *widget, 
     co_return co_await WorkerThread::run(std::move(encode));
 }
 
-QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes) const
+QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes, QString name)
 {
     const QString folder = AppPaths::pictureSaveDir();
-    const QString fileName = QStringLiteral("晴舟_") + QString::number(m_clock.nowMs()) + QStringLiteral(".png");
+    QString fileName = FileNameCleaner::clean(name.trimmed());
+    if (fileName.isEmpty())
+        fileName = QStringLiteral("晴舟");
+    fileName += QStringLiteral(".png");
     QString failure;
     try {
         const QString path = co_await SaveFileMobile::saveIn(folder, bytes, fileName);
-        repaintBoundaryToast(false, QStringLiteral("已保存到：") + path);
+        SaveFileMobile::announce(path);
         FileRevealer::reveal(path);
         co_return;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    repaintBoundaryToast(true, QStringLiteral("保存失败: ") + failure);
+    LoadingOverlay::notifyError(QStringLiteral("保存失败: ") + failure);
 }

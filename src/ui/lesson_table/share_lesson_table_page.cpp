@@ -525,8 +525,11 @@ QCoro::Task<void> ShareLessonTablePage::saveImage()
     std::optional<QByteArray> poster = co_await composePoster();
     if (!poster)
         co_return;
-    const RepaintBoundaryUtils saver(m_clock);
-    co_await saver.saveImage(std::move(*poster));
+    QDateTime shown = m_controller->displayDate();
+    if (!shown.isValid())
+        shown = m_clock.now();
+    QString name = ScheduleExcelExport::weekName(SharePreview::weekStart(shown).date());
+    co_await RepaintBoundaryUtils::saveImage(std::move(*poster), std::move(name));
 }
 
 QCoro::Task<void> ShareLessonTablePage::printImage()

@@ -1,12 +1,12 @@
 #include "ui/mine/personal_data_save_dialog.h"
 
+#include "core/app/app_paths.h"
 #include "ui/dialog/app_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
-#include <QStandardPaths>
 
 QCoro::Task<std::optional<QString>> PersonalDataSaveDialog::ask(QString suggestedName)
 {
@@ -17,7 +17,9 @@ QCoro::Task<std::optional<QString>> PersonalDataSaveDialog::ask(QString suggeste
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // A folder that is not there would leave the dialog in the process's working folder.
+    const QString folder = AppPaths::exportDir();
+    dialog->setDirectory(QDir(folder).exists() ? folder : QDir::homePath());
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();

@@ -11,6 +11,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/personal_data_export_service.h"
 #include "core/service/storage_service.h"
+#include "core/util/save_file_mobile.h"
 #include "ui/device/device_management_page.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
@@ -260,6 +261,7 @@ QCoro::Task<void> SettingPage::exportPersonalData()
         co_return;
     LoadingScope loading(t->settingExporting());
     bool failed = false;
+    QString saved;
     try {
         PersonalDataExportService service(RequestClient::instance(), m_storage);
         PersonalDataExportFile file = co_await service.buildExportFile();
@@ -272,6 +274,7 @@ QCoro::Task<void> SettingPage::exportPersonalData()
         if (!self || !path)
             co_return;
         co_await PersonalDataExportService::share(std::move(file), *path);
+        saved = *path;
     } catch (...) {
         // The file's content and the server's message stay out of the log.
         qCWarning(lcSettingPage) << "personal-data export failed";
@@ -280,6 +283,9 @@ QCoro::Task<void> SettingPage::exportPersonalData()
     loading.end();
     if (!self || self->isClosed())
         co_return;
-    settingToast(!failed, failed ? t->settingExportFailed() : t->settingExportSuccess());
+    if (failed)
+        settingToast(false, t->settingExportFailed());
+    else
+        SaveFileMobile::announce(saved, t->settingExportSuccess());
 }
 #include "moc_setting_page.cpp"

@@ -573,7 +573,6 @@ QCoro::Task<void> RecruitActivityPosterPage::savePoster()
     if (!bytes)
         co_return;
     // The writing is not waited for; it reports on its own.
-    static const RepaintBoundaryUtils saver;
-    saver.saveImage(*bytes);
+    RepaintBoundaryUtils::saveImage(*bytes, m_summary.activity.title + QStringLiteral("_海报"));
 }
 #include "moc_recruit_activity_poster_page.cpp"

@@ -278,6 +278,8 @@ QWidget[role="insetCard"] { background: {surface2}; border: none; border-radius:
 QWidget[role="insetCard"] QLabel { background: transparent; }
 QWidget[role="inkedCard"] { background: {inked}; border-radius: 12px; }
 QWidget[role="inkedCard"] QLabel { color: {surface}; background: transparent; }
+QWidget[role="inkedCard"] QPushButton { color: {surface}; background: transparent; border: 1px solid {surface}; border-radius: 8px; padding: 4px 10px; }
+QWidget[role="inkedCard"] QPushButton:hover { border-width: 2px; padding: 3px 9px; }
 QScrollArea[role="clearScroll"] QScrollBar:vertical { margin: 14px 4px 14px 0; }
 QWidget[role="tintedCard"] { background: {primarySoft}; border: none; border-radius: 14px; }
 QWidget[role="card"] QLabel, QWidget[role="dialogCard"] QLabel, QWidget[role="tintedCard"] QLabel { background: transparent; border: none; }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcToastOverlay, "kestrova.overlay")
@@ -22,6 +23,7 @@ ToastOverlay::ToastOverlay(QWidget *window)
     , m_toast(new QWidget(window))
     , m_toastIcon(new QLabel(m_toast))
     , m_toastText(new QLabel(m_toast))
+    , m_toastAction(new QPushButton(m_toast))
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     m_card->setObjectName(QStringLiteral("loadingCard"));
@@ -49,6 +51,19 @@ ToastOverlay::ToastOverlay(QWidget *window)
     m_toastText->setTextFormat(Qt::PlainText);
     m_toastText->setWordWrap(true);
     toastLayout->addWidget(m_toastText);
+    m_toastAction->setObjectName(QStringLiteral("toastAction"));
+    m_toastAction->setCursor(Qt::PointingHandCursor);
+    m_toastAction->setFocusPolicy(Qt::NoFocus);
+    toastLayout->addWidget(m_toastAction);
+    m_toastAction->hide();
+    connect(m_toastAction, &QPushButton::clicked, this, [this] {
+        m_toast->hide();
+        // The action may show another toast: it runs once the button is done with.
+        if (auto action = std::exchange(m_onToastAction, {}))
+            action();
+    });
+    // A toast with a button waits while the pointer is over it.
+    m_toast->installEventFilter(this);
     m_toast->hide();
 
     m_toastTimer.setSingleShot(true);
@@ -127,6 +142,11 @@ void ToastOverlay::showToast(const QString &text)
     toast(Kind::plain, text);
 }
 
+void ToastOverlay::showToastWithAction(const QString &text, const QString &action, std::function<void()> onAction)
+{
+    toast(Kind::plain, text, action, std::move(onAction));
+}
+
 QString ToastOverlay::loadingText() const
 {
     return isVisible() ? m_text->text() : QString();
@@ -143,7 +163,7 @@ int ToastOverlay::toastDuration(const QString &text)
     return qBound(toastDurationMs, 1000 + int(text.size()) * 100, toastLongestMs);
 }
 
-void ToastOverlay::toast(Kind kind, const QString &text)
+void ToastOverlay::toast(Kind kind, const QString &text, const QString &action, std::function<void()> onAction)
 {
     m_orphaned = QDeadlineTimer();
     if (isVisible())
@@ -154,10 +174,16 @@ void ToastOverlay::toast(Kind kind, const QString &text)
                                  : kind == Kind::error ? QStringLiteral("error")
                                                        : QStringLiteral("plain"));
     m_toastText->setText(text);
+    m_onToastAction = std::move(onAction);
+    const bool withAction = bool(m_onToastAction);
+    m_toastAction->setText(action);
+    m_toastAction->setVisible(withAction);
+    // Clicks pass through a toast, except one with a button to press.
+    m_toast->setAttribute(Qt::WA_TransparentForMouseEvents, !withAction);
     placeToast();
     m_toast->show();
     m_toast->raise();
-    m_toastTimer.start(toastDuration(text));
+    m_toastTimer.start(withAction ? toastLongestMs : toastDuration(text));
 }
 
 void ToastOverlay::placeToast()
@@ -171,6 +197,12 @@ void ToastOverlay::placeToast()
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_toast && m_onToastAction) {
+        if (event->type() == QEvent::Enter)
+            m_toastTimer.stop();
+        else if (event->type() == QEvent::Leave)
+            m_toastTimer.start(toastDurationMs);
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         if (isVisible())
             showLoading(m_text->text());

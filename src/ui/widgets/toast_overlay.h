@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 // The window's loading overlay (a spinner with a text that blocks input) and its toasts
 // (success, error, plain), which pass clicks through and fade after a while. A toast ends the
@@ -42,6 +43,7 @@ public:
     void showError(const QString &text) override;
     void showSuccess(const QString &text) override;
     void showToast(const QString &text) override;
+    void showToastWithAction(const QString &text, const QString &action, std::function<void()> onAction) override;
     quint64 loadingTicket() const override { return m_ticket; }
     // How long a toast with this text stays: time enough to read it.
     static int toastDuration(const QString &text);
@@ -50,6 +52,8 @@ public:
     QString loadingText() const;
     // The toast on screen, or nothing once it is gone.
     QString toastText() const;
+    // The toast's button, shown only with a toast that has an action.
+    QPushButton *toastAction() const { return m_toastAction; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,7 +61,7 @@ protected:
 
 private:
     enum class Kind { plain, success, error };
-    void toast(Kind kind, const QString &text);
+    void toast(Kind kind, const QString &text, const QString &action = {}, std::function<void()> onAction = {});
     void placeToast();
 
     QWidget *m_card;
@@ -65,6 +69,8 @@ private:
     QWidget *m_toast;
     QLabel *m_toastIcon;
     QLabel *m_toastText;
+    QPushButton *m_toastAction;
+    std::function<void()> m_onToastAction;
     QTimer m_toastTimer;
     quint64 m_ticket = 0;
     std::function<QWidget *()> m_topPage;

@@ -1,13 +1,16 @@
-// Saving workbooks into the application's folder, the file-name cleaner, the desktop share
-// layer, showing a file in the file manager and the share anchor.
+// Saving exports into the visible folder without replacing a file, the file-name cleaner, the
+// announcement of a saved file, the desktop share layer, showing a file in the file manager and
+// the share anchor.
 #include "test_registry.h"
 #include "core/app/app_clipboard.h"
+#include "core/app/app_paths.h"
 #include "core/app/file_revealer.h"
 #include "core/app/link_opener.h"
 #include "core/service/personal_data_export_service.h"
 #include "core/service/share_service.h"
 #include "core/util/file_name_cleaner.h"
 #include "core/util/save_file_mobile.h"
+#include "recording_overlay.h"
 #include "test_env.h"
 
 #include <QBuffer>
@@ -55,29 +58,73 @@ class TestFileOutput : public QObject {
 private Q_SLOTS:
     void init()
     {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = AppPaths::exportDir();
         QDir(folder).removeRecursively();
         QFile::remove(folder);
     }
 
     void cleanup()
     {
+        ServiceLocator::instance().clear();
         AppClipboard::setHandlerForTesting({});
         FileRevealer::setHandlerForTesting({});
         LinkOpener::setHandlerForTesting({});
     }
 
-    void saveWritesIntoTheAppFolderAndReplaces()
+    void saveWritesIntoTheDocumentsAndNeverReplaces()
     {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(AppPaths::exportDir(), folder);
         QVERIFY(!QDir(folder).exists());
-        const QString first = await(SaveFileMobile::save("first", QStringLiteral("课程表_202612.xlsx")));
-        QCOMPARE(first, QDir(folder).filePath(QStringLiteral("课程表_202612.xlsx")));
+        const QString name = QStringLiteral("课程表_202612.xlsx");
+        const QString first = await(SaveFileMobile::save("first", name));
+        QCOMPARE(first, QDir(folder).filePath(name));
         QCOMPARE(fileOutputRead(first), QByteArray("first"));
-        const QString second = await(SaveFileMobile::save("second", QStringLiteral("课程表_202612.xlsx")));
-        QCOMPARE(second, first);
+        const QString second = await(SaveFileMobile::save("second", name));
+        QCOMPARE(second, QDir(folder).filePath(QStringLiteral("课程表_202612 (2).xlsx")));
+        // Numbered past a file the tutor put there, and past a link that leads nowhere.
+        QVERIFY(QFile::link(QDir(folder).filePath(QStringLiteral("gone")), QDir(folder).filePath(QStringLiteral("课程表_202612 (3).xlsx"))));
+        const QString fourth = await(SaveFileMobile::save("fourth", name));
+        QCOMPARE(fourth, QDir(folder).filePath(QStringLiteral("课程表_202612 (4).xlsx")));
+        QCOMPARE(fileOutputRead(first), QByteArray("first"));
         QCOMPARE(fileOutputRead(second), QByteArray("second"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("课程表_202612.xlsx")});
+        QCOMPARE(fileOutputRead(fourth), QByteArray("fourth"));
+        // Nothing half-written is left beside them.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("gone"))));
+        // Without a documents folder but with downloads, the downloads.
+        QDir(folder).removeRecursively();
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        QVERIFY(QDir().mkpath(downloads));
+        QCOMPARE(AppPaths::exportDir(), downloads);
+        QDir(downloads).removeRecursively();
+    }
+
+    void savedAtAChosenPathReplacesAndIsPrivate()
+    {
+        // The save dialog asked before replacing: the chosen path is written whole, owner-only.
+        const QString path = fileOutputWrite(QDir::home().filePath(QStringLiteral("mine/data.json")), "old");
+        QCOMPARE(await(SaveFileMobile::saveAt(path, "new")), path);
+        QCOMPARE(fileOutputRead(path), QByteArray("new"));
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            await(SaveFileMobile::saveAt(QDir::home().filePath(QStringLiteral("no/such/folder/x.json")), "x")));
+    }
+
+    void announceSaysWhereWithAWayToTheFolder()
+    {
+        auto overlay = std::make_shared<RecordingOverlay>();
+        ServiceLocator::instance().put<LoadingOverlay>(overlay);
+        QStringList revealed;
+        FileRevealer::setHandlerForTesting([&](const QString &path) { revealed << path; });
+        const QString path = QDir::home().filePath(QStringLiteral("Documents/a.xlsx"));
+        SaveFileMobile::announce(path);
+        SaveFileMobile::announce(path, QStringLiteral("个人信息文件已生成"));
+        QCOMPARE(overlay->events, (QStringList{QStringLiteral("toast:已保存到：") + path + QStringLiteral("|打开文件夹"),
+                                               QStringLiteral("toast:个人信息文件已生成\n已保存到：") + path + QStringLiteral("|打开文件夹")}));
+        QVERIFY(revealed.isEmpty());
+        overlay->lastAction();
+        QCOMPARE(revealed, QStringList{path});
     }
 
     void saveRefusesUnsafeNames_data()
@@ -90,6 +137,8 @@ private Q_SLOTS:
         QTest::newRow("backslash") << QStringLiteral("..\\escape.xlsx");
         QTest::newRow("newline") << QStringLiteral("a\nb.xlsx");
         QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b.xlsx");
+        QTest::newRow("hidden") << QStringLiteral(".profile.xlsx");
+        QTest::newRow("right-to-left override") << QStringLiteral("invoice") + QChar(0x202E) + QStringLiteral("xslx.exe");
     }
 
     void saveRefusesUnsafeNames()
@@ -98,13 +147,13 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(SaveFileMobile::save("x", name)));
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("escape.xlsx"))));
-        QVERIFY(!QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).exists());
+        QVERIFY(!QDir(AppPaths::exportDir()).exists());
     }
 
     void saveReportsAFailedWrite()
     {
         // A file where the folder should be.
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = AppPaths::exportDir();
         fileOutputWrite(folder, "in the way");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(SaveFileMobile::save("x", QStringLiteral("a.xlsx"))));
     }
@@ -115,10 +164,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cleaned");
         QTest::newRow("chinese name") << QStringLiteral("张小明") << QStringLiteral("张小明");
         QTest::newRow("separators") << QStringLiteral("a/b\\c") << QStringLiteral("abc");
-        QTest::newRow("parent") << QStringLiteral("../../etc") << QStringLiteral(".etc");
-        QTest::newRow("dots joined by removal") << QStringLiteral("./.") << QStringLiteral(".");
+        QTest::newRow("parent") << QStringLiteral("../../etc") << QStringLiteral("etc");
+        QTest::newRow("dots joined by removal") << QStringLiteral("./.") << QString();
+        QTest::newRow("hidden") << QStringLiteral(".bashrc") << QStringLiteral("bashrc");
         QTest::newRow("controls") << QStringLiteral("a\tb\r\nc") + QChar(0x7F) << QStringLiteral("abc");
         QTest::newRow("spaces and dots kept") << QStringLiteral("My class v1.2") << QStringLiteral("My class v1.2");
+        QTest::newRow("direction marks") << QStringLiteral("张\u202E三\u200E\u200F\u061C\u202A\u202D\u2066\u2069.x")
+                                         << QStringLiteral("张三.x");
+        // Joiners shape emoji and scripts; they stay.
+        QTest::newRow("joiner kept") << QStringLiteral("👩\u200D🏫") << QStringLiteral("👩\u200D🏫");
     }
 
     void cleanerKeepsLettersOfEveryScript()
@@ -126,6 +180,41 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, cleaned);
         QCOMPARE(FileNameCleaner::clean(text), cleaned);
+        QVERIFY(cleaned.isEmpty() || FileNameCleaner::isSafe(cleaned));
+    }
+
+    void longNamesAreCutToWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fitted");
+        const QString han80 = QString(80, QChar(0x5F20));
+        QTest::newRow("short stays") << QStringLiteral("张三_20261101_课程记录.xlsx") << QStringLiteral("张三_20261101_课程记录.xlsx");
+        // 66 Chinese characters (198 bytes) and ".xlsx" would pass 200: 65 stay.
+        QTest::newRow("80 chinese") << han80 + QStringLiteral(".xlsx") << QString(65, QChar(0x5F20)) + QStringLiteral(".xlsx");
+        // A character outside the basic plane is four bytes and never halved.
+        QTest::newRow("surrogate pairs") << QString(60, QChar(0x5F20)) + QStringLiteral("😀😀😀😀😀😀") + QStringLiteral(".png")
+                                        << QString(60, QChar(0x5F20)) + QStringLiteral("😀😀😀😀") + QStringLiteral(".png");
+        // A letter with its combining mark stays together.
+        QTest::newRow("combining mark") << QString(195, u'a') + QStringLiteral("e\u0301e\u0301.json")
+                                       << QString(195, u'a') + QStringLiteral(".json");
+        QTest::newRow("no extension") << QString(250, u'b') << QString(200, u'b');
+    }
+
+    void longNamesAreCutToWholeCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fitted);
+        const QString result = FileNameCleaner::fit(name);
+        QCOMPARE(result, fitted);
+        QVERIFY(result.toUtf8().size() <= FileNameCleaner::maxNameBytes);
+    }
+
+    void longStudentNameIsSavedCut()
+    {
+        // A name the file system would refuse ("File name too long") is saved cut, its kind kept.
+        const QString path = await(SaveFileMobile::save("PK", QString(90, QChar(0x674E)) + QStringLiteral("_课程记录.xlsx")));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFileInfo(path).fileName(), QString(65, QChar(0x674E)) + QStringLiteral(".xlsx"));
     }
 
     void desktopShareCopiesFilesAndTextAndShowsTheFile()

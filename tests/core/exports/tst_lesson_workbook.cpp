@@ -1,6 +1,7 @@
 // One student's lesson-record workbook, read back through openpyxl, its file name, and its
 // export and share steps with their messages.
 #include "test_registry.h"
+#include "core/app/app_paths.h"
 #include "core/util/lesson_excel_export.h"
 #include "export_recorders.h"
 #include "workbook_cell_checks.h"
@@ -165,9 +166,11 @@ private Q_SLOTS:
         auto *overlay = static_cast<RecordingOverlay *>(LoadingOverlay::find());
         auto *shares = static_cast<RecordingShareService *>(locate<ShareService>());
         const std::optional<QString> path = await(LessonExcelExport::exportToExcel(lessonBookData({lessonBookRecord(1)})));
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = AppPaths::exportDir();
         QCOMPARE(path, QDir(folder).filePath(QStringLiteral("S1_20240105_课程记录.xlsx")));
-        QCOMPARE(overlay->events, (QStringList{QStringLiteral("loading:正在生成Excel文件..."), QStringLiteral("dismiss")}));
+        // Where it went is said, with a way to the folder.
+        QCOMPARE(overlay->events, (QStringList{QStringLiteral("loading:正在生成Excel文件..."), QStringLiteral("dismiss"),
+                                               QStringLiteral("toast:已保存到：") + *path + QStringLiteral("|打开文件夹")}));
         QCOMPARE(XlsxReader(*path).text(QStringLiteral("B7")), QStringLiteral("钢琴"));
 
         await(LessonExcelExport::shareExcelFile(*path, QStringLiteral("S1_课程记录_1700000000000.xlsx")));
@@ -184,13 +187,13 @@ private Q_SLOTS:
     void failedSaveIsShownAndGivesNothing()
     {
         auto *overlay = static_cast<RecordingOverlay *>(LoadingOverlay::find());
-        QVERIFY(ExportRecorders::blockAppFolder());
+        QVERIFY(ExportRecorders::blockExportFolder());
         const std::optional<QString> path = await(LessonExcelExport::exportToExcel(lessonBookData({lessonBookRecord(1)})));
         QVERIFY(!path);
         QCOMPARE(overlay->events.size(), 3);
         QCOMPARE(overlay->events[1], QStringLiteral("dismiss"));
         QVERIFY2(overlay->events[2].startsWith(QStringLiteral("error:导出失败: ")), qPrintable(overlay->events[2]));
-        QVERIFY(QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        QVERIFY(QFile::remove(AppPaths::exportDir()));
     }
 };
 

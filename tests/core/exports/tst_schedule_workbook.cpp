@@ -1,6 +1,7 @@
 // The timetable's week and month workbooks, read back through openpyxl, and their export and
 // share steps with their messages.
 #include "test_registry.h"
+#include "core/app/app_paths.h"
 #include "core/util/schedule_excel_export.h"
 #include "export_recorders.h"
 #include "workbook_cell_checks.h"
@@ -197,9 +198,10 @@ private Q_SLOTS:
     {
         auto *overlay = static_cast<RecordingOverlay *>(LoadingOverlay::find());
         const std::optional<QString> week = await(ScheduleExcelExport::exportWeekGrid({}, QString(), QDateTime(scheduleMonday, QTime(15, 0))));
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = AppPaths::exportDir();
         QCOMPARE(week, QDir(folder).filePath(QStringLiteral("课程表_20261207-20261213.xlsx")));
-        QCOMPARE(overlay->events, (QStringList{QStringLiteral("loading:正在生成课程表..."), QStringLiteral("dismiss")}));
+        QCOMPARE(overlay->events, (QStringList{QStringLiteral("loading:正在生成课程表..."), QStringLiteral("dismiss"),
+                                               QStringLiteral("toast:已保存到：") + *week + QStringLiteral("|打开文件夹")}));
         QCOMPARE(XlsxReader(*week).text(QStringLiteral("A2")), QStringLiteral("2026年12月7日 至 2026年12月13日"));
         const std::optional<QString> month = await(ScheduleExcelExport::exportMonthGrid({}, QDateTime(QDate(2026, 12, 31), QTime(9, 0)), QString()));
         QCOMPARE(month, QDir(folder).filePath(QStringLiteral("课程表_202612.xlsx")));
@@ -212,7 +214,7 @@ private Q_SLOTS:
         await(ScheduleExcelExport::shareWeekGrid({}, QString(), QDateTime(scheduleMonday, QTime())));
         await(ScheduleExcelExport::shareMonthGrid({}, QDateTime(scheduleMonday, QTime()), QStringLiteral("三月")));
         QCOMPARE(shares->calls.size(), 2);
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = AppPaths::exportDir();
         QCOMPARE(shares->calls[0].files, QStringList{QDir(folder).filePath(QStringLiteral("课程表_20261207-20261213.xlsx"))});
         QCOMPARE(shares->calls[0].text, QStringLiteral("我的课程表"));
         QCOMPARE(shares->calls[0].anchor, QRectF(199, 798, 2, 2));
@@ -227,11 +229,11 @@ private Q_SLOTS:
         shares->failure = QStringLiteral("no target");
         await(ScheduleExcelExport::shareWeekGrid({}, QString(), QDateTime(scheduleMonday, QTime())));
         QCOMPARE(overlay->errors(), QStringList{QStringLiteral("分享失败：no target")});
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString folder = AppPaths::exportDir();
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("课程表_20261207-20261213.xlsx"))));
 
         // A failed save: the overlay goes, the failure shows, nothing is shared.
-        QVERIFY(ExportRecorders::blockAppFolder());
+        QVERIFY(ExportRecorders::blockExportFolder());
         overlay->events.clear();
         shares->calls.clear();
         await(ScheduleExcelExport::shareMonthGrid({}, QDateTime(scheduleMonday, QTime()), QString()));

@@ -1,5 +1,6 @@
 #include "test_registry.h"
 #include "assembled_app.h"
+#include "core/app/app_paths.h"
 #include "core/app/file_revealer.h"
 #include "core/service/share_service.h"
 #include "recording_share_service.h"
@@ -11,6 +12,9 @@
 #include "ui/member_lesson_record/member_lesson_record_page.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QTest>
 
@@ -69,7 +73,24 @@ private Q_SLOTS:
         QTRY_COMPARE(shares->calls.size(), 1);
         QTRY_VERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
-        QFile::remove(shares->calls[0].files.value(0));
+        // The workbook is in the documents folder under a name that says whose it is, the toast
+        // says so, and its button shows the file in its folder.
+        const QString book = shares->calls[0].files.value(0);
+        // Documents, else the Downloads the picture was just saved into.
+        QCOMPARE(QFileInfo(book).absolutePath(), AppPaths::exportDir());
+        QVERIFY(!book.contains(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+        QVERIFY2(QFileInfo(book).fileName().startsWith(u"王小明_"_s) && book.endsWith(u"_课程记录.xlsx"_s), qPrintable(book));
+        QCOMPARE(app->toast(), u"已保存到："_s + book);
+        QStringList revealed;
+        FileRevealer::setHandlerForTesting([&revealed](const QString &path) { revealed << path; });
+        auto *openFolder = app->overlay()->toastAction();
+        QVERIFY(openFolder->isVisible());
+        QCOMPARE(openFolder->text(), u"打开文件夹"_s);
+        app->clickThroughWindow(openFolder);
+        QCOMPARE(revealed, QStringList{book});
+        QTRY_VERIFY(app->toast().isEmpty());
+        FileRevealer::setHandlerForTesting([](const QString &) {});
+        QFile::remove(book);
 
         // Back to the panel it came from.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app->top(), Qt::Key_Escape);

@@ -173,13 +173,18 @@ private Q_SLOTS:
         for (const QString &folder : folders)
             QVERIFY(QDir::home().mkpath(folder));
         const QByteArray bytes = picturePng(QSize(7, 5));
-        const FixedClock clock(pictureSavedAt);
-        await(RepaintBoundaryUtils(clock).saveImage(bytes));
+        // The name says what it shows, cleaned of what would mislead or escape the folder.
+        await(RepaintBoundaryUtils::saveImage(bytes, QStringLiteral("../张三\u202E_课程记录")));
 
-        const QString path = QDir(QDir::home().filePath(expected)).filePath(QStringLiteral("晴舟_1765000000123.png"));
+        const QString path = QDir(QDir::home().filePath(expected)).filePath(QStringLiteral("张三_课程记录.png"));
         QCOMPARE(pictureRead(path), bytes);
-        QCOMPARE(overlay->events, QStringList{QStringLiteral("toast:已保存到：") + path});
+        QCOMPARE(overlay->events, QStringList{QStringLiteral("toast:已保存到：") + path + QStringLiteral("|打开文件夹")});
         QCOMPARE(revealed, QStringList{path});
+
+        // Saved again: beside the first, never over it.
+        await(RepaintBoundaryUtils::saveImage(picturePng(QSize(3, 3)), QStringLiteral("../张三\u202E_课程记录")));
+        QCOMPARE(pictureRead(path), bytes);
+        QVERIFY(QFile::exists(QDir(QDir::home().filePath(expected)).filePath(QStringLiteral("张三_课程记录 (2).png"))));
     }
 
     void saveImageFailureIsAToast()
@@ -188,7 +193,7 @@ private Q_SLOTS:
         QFile blocker(QDir::home().filePath(QStringLiteral("Downloads")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        await(RepaintBoundaryUtils().saveImage(picturePng(QSize(2, 2))));
+        await(RepaintBoundaryUtils::saveImage(picturePng(QSize(2, 2)), QStringLiteral("课表")));
         QCOMPARE(overlay->events.size(), 1);
         // The reason in the app's language, never an internal English text.
         QCOMPARE(overlay->events.first(), QStringLiteral("error:保存失败: 无法创建保存位置"));

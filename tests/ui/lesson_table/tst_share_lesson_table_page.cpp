@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 using TestEnv::await;
@@ -124,6 +125,9 @@ bool shareRowHas(const QImage &image, int y, int from, int to, QRgb wanted)
 class TestShareLessonTablePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Each test's workbooks keep their first names: an earlier one is never replaced.
+    void init() { QDir(AppPaths::exportDir()).removeRecursively(); }
+
     // The stored timetable hours, interval and days off; the labels are always 24-hour.
     void timeSlotsComeFromTheTimetableSettings_data()
     {
@@ -429,7 +433,9 @@ private Q_SLOTS:
 
         QVERIFY(shareRunOutput(share, QStringLiteral("shareOutput_save")));
         QCOMPARE(f.revealed.size(), 1);
-        QVERIFY(f.revealed.first().endsWith(QStringLiteral("晴舟_%1.png").arg(f.clock.nowMs())));
+        // Named after the week it shows.
+        QVERIFY2(QRegularExpression(QStringLiteral("/课程表_\\d{8}-\\d{8}\\.png$")).match(f.revealed.first()).hasMatch(),
+                 qPrintable(f.revealed.first()));
         QVERIFY(!QImage(f.revealed.first()).isNull());
 
         QVERIFY(shareRunOutput(share, QStringLiteral("shareOutput_print")));

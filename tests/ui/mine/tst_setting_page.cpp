@@ -324,8 +324,10 @@ private Q_SLOTS:
         const QString name = QStringLiteral("personal_data_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                              + QStringLiteral(".json");
         QCOMPARE(PersonalDataSaveDialog::shownForTesting(), QStringList{name});
+        // Where the file went ends the export, with a way to its folder.
         QCOMPARE(f.overlay->events, (QStringList{QStringLiteral("loading:正在生成个人信息文件..."), QStringLiteral("dismiss"),
-                                                 QStringLiteral("success:个人信息文件已生成")}));
+                                                 QStringLiteral("toast:个人信息文件已生成\n已保存到：") + path
+                                                     + QStringLiteral("|打开文件夹")}));
         QCOMPARE(f.share->calls.size(), 1);
         QCOMPARE(f.share->calls[0].files, QStringList{path});
         QCOMPARE(f.share->calls[0].text, name);
@@ -350,7 +352,7 @@ private Q_SLOTS:
         TestEnv::await(page->exportPersonalData());
         QVERIFY(f.share->calls.isEmpty());
         QVERIFY(f.overlay->errors().isEmpty());
-        QVERIFY(f.overlay->events.filter(QStringLiteral("success:")).isEmpty());
+        QVERIFY(f.overlay->events.filter(QStringLiteral("已保存到")).isEmpty());
         // A failed call.
         f.service->script(QStringLiteral("user/exportPersonalData"), TestService::raw(500, "oops"));
         AppDialog::setNextAnswerForTesting(true);
@@ -383,7 +385,7 @@ private Q_SLOTS:
         TestEnv::await(std::move(running));
         QVERIFY(PersonalDataSaveDialog::shownForTesting().isEmpty());
         QVERIFY(f.share->calls.isEmpty());
-        QVERIFY(f.overlay->events.filter(QStringLiteral("success:")).isEmpty());
+        QVERIFY(f.overlay->events.filter(QStringLiteral("已保存到")).isEmpty());
         QVERIFY(f.overlay->errors().isEmpty());
     }
 };

@@ -176,9 +176,9 @@ private Q_SLOTS:
         QTRY_VERIFY(saveButton()->isEnabled());
         QCOMPARE(fx->f->overlay->loadings(), 1);
         const QString file = savedFiles().first();
-        QVERIFY2(QRegularExpression(QStringLiteral("^晴舟_\\d{13}\\.png$")).match(file).hasMatch(), qPrintable(file));
+        QCOMPARE(file, QStringLiteral("春季钢琴_海报.png"));
         const QString path = QDir(AppPaths::pictureSaveDir()).filePath(file);
-        QTRY_VERIFY(fx->f->overlay->events.contains(QStringLiteral("toast:已保存到：") + path));
+        QTRY_VERIFY(fx->f->overlay->events.contains(QStringLiteral("toast:已保存到：") + path + QStringLiteral("|打开文件夹")));
         QCOMPARE(revealed, QStringList{path});
         const QImage image(path);
         const qreal ratio = page->window()->devicePixelRatioF();

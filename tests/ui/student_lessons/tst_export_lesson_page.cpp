@@ -18,6 +18,7 @@
 #include "ui/widgets/toggle_switch.h"
 #include "xlsx_reader.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -343,11 +344,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet());
         QTRY_COMPARE(f->overlay->events.size(), 2);
         QCOMPARE(f->overlay->events[0], u"loading:正在保存到相册..."_s);
-        QVERIFY2(f->overlay->events[1].startsWith(u"toast:已保存到："_s), qPrintable(f->overlay->events[1]));
-        const QString saved = f->overlay->events[1].section(u"已保存到："_s, 1);
-        QImage picture(saved.trimmed());
+        QVERIFY2(f->overlay->events[1].startsWith(u"toast:已保存到："_s) && f->overlay->events[1].endsWith(u"|打开文件夹"_s),
+                 qPrintable(f->overlay->events[1]));
+        // Named as its workbook would be: whose records, which days.
+        const QString saved = f->overlay->events[1].section(u"已保存到："_s, 1).section(u'|', 0, 0);
+        QVERIFY2(QFileInfo(saved).fileName().startsWith(u"小明_"_s) && saved.endsWith(u"_课程记录.png"_s), qPrintable(saved));
+        QImage picture(saved);
         QCOMPARE(picture.width(), 800);
-        QFile::remove(saved.trimmed());
+        QFile::remove(saved);
     }
 };
 
