@@ -125,6 +125,11 @@ QCoro::Task<void> MemberLessonRecordLogic::load(bool reset)
     Q_EMIT changed();
     if (reset)
         Q_EMIT refreshed();
+    // Only an empty page ends the list; after a short one it is asked for at once, so the
+    // footer does not offer more that is most likely not there.
+    if (self && generation == m_generation && m_paged && !records.isEmpty()
+        && records.size() < MemberLessonService::recordPageSize)
+        co_await onLoading();
 }
 
 int MemberLessonRecordLogic::signedCount() const

@@ -34,7 +34,7 @@ MemberUpcomingLessonPage::MemberUpcomingLessonPage(const QVariantMap &arguments,
     bar->setSubtitle(texts->memberUpcomingThreeMonthTitle());
     connect(bar, &AppBar::backRequested, this, [this] { close(); });
     m_list = new RefreshList;
-    m_list->setFooterTexts(texts->memberUpcomingLoadMore(), texts->memberUpcomingLoadFailedTap(),
+    m_list->setFooterTexts(texts->listLoadMore(), texts->memberUpcomingLoadFailedTap(),
                            texts->memberUpcomingNoMore());
     auto *actions = m_list->createBarActions(bar);
     bar->addAction(actions);

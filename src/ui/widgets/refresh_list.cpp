@@ -84,7 +84,8 @@ RefreshList::RefreshList(QWidget *parent)
     loadingRow->addWidget(loadingText);
     loadingRow->addStretch();
     m_more->setObjectName(QStringLiteral("refreshListMore"));
-    m_more->setText(texts->recLoadMore());
+    // A button on a desktop: nothing is pulled up here.
+    m_more->setText(texts->listLoadMore());
     AppTheme::setLook(m_more, Look::subtleTextButton);
     AppTypography::setRole(m_more, TextRole::caption, TextTone::mute);
     m_retry->setObjectName(QStringLiteral("refreshListRetry"));

@@ -87,11 +87,12 @@ private Q_SLOTS:
         QCOMPARE(page->list()->footer(), RefreshList::Footer::idle);
         click(child<QPushButton>(page, u"refreshListMore"_s));
         QTRY_COMPARE(cardCount(page), 20);
+        if (!Flavor::isGlobal())
+            QCOMPARE(text(page, u"refreshListMore"_s), u"加载更多"_s);
         click(child<QPushButton>(page, u"refreshListMore"_s));
         QTRY_COMPARE(cardCount(page), 23);
-        // A short page does not end the list; the empty one after it does.
-        QCOMPARE(page->list()->footer(), RefreshList::Footer::idle);
-        click(child<QPushButton>(page, u"refreshListMore"_s));
+        // Only the empty page ends the list; after a short one it is asked for at once, so the
+        // footer never offers more once everything is there.
         QTRY_COMPARE(page->list()->footer(), RefreshList::Footer::noMore);
         const QList<TestService::Request> asked = f->service->requestsTo(MemberLessonService::recordPagePath);
         QCOMPARE(asked.size(), 4);
@@ -262,8 +263,11 @@ private Q_SLOTS:
             QCOMPARE(text(page, u"refreshListRetry"_s), u"加载失败，点击重试"_s);
         click(child<QPushButton>(page, u"refreshListRetry"_s));
         QTRY_COMPARE(cardCount(page), 15);
-        QCOMPARE(f->service->requestsTo(MemberLessonService::recordPagePath).last().query.queryItemValue(u"page"_s),
-                 u"2"_s);
+        QTRY_COMPARE(page->list()->footer(), RefreshList::Footer::noMore);
+        QStringList pages;
+        for (const TestService::Request &asked : f->service->requestsTo(MemberLessonService::recordPagePath))
+            pages << asked.query.queryItemValue(u"page"_s);
+        QCOMPARE(pages, (QStringList{u"1"_s, u"1"_s, u"2"_s, u"2"_s, u"3"_s}));
     }
 
     void aPageAskedForBeforeARefreshIsDropped()
