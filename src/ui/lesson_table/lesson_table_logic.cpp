@@ -122,6 +122,10 @@ void LessonTableLogic::setView(CalendarViewType view)
 {
     m_currentView = view;
     m_calendarController->setView(view);
+    // The month's list is of the chosen day: shown with none chosen it would say so under
+    // today's highlight.
+    if (view == CalendarViewType::Month && !m_calendarController->selectedDate().isValid())
+        m_calendarController->setSelectedDate(m_clock.now());
 }
 
 std::optional<LessonTableLogic::TableSetting> LessonTableLogic::readTableSetting(StorageService &storage)

@@ -152,6 +152,10 @@ private Q_SLOTS:
         QCOMPARE(f.logic->calendarController()->selectedDate(), at(wednesday, 14, 30));
         f.routes->currentPage()->close();
         QTRY_VERIFY(!f.logic->calendarController()->selectedDate().isValid());
+
+        // The month's list then is of today, the day its highlight marks, never "no date selected".
+        f.logic->switchLessonTableView(CalendarViewType::Month);
+        QCOMPARE(f.logic->calendarController()->selectedDate().date(), wednesday);
     }
 
     void dayHeaderTapOpensTheNewLessonPageAtMidnight()
