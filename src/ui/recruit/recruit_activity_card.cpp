@@ -168,7 +168,8 @@ QString RecruitActivityCard::dateText(const RecruitActivity &activity)
     const std::optional<QDateTime> date = ended && activity.updateDate ? activity.updateDate : activity.signupDeadline;
     const QString prefix = ended ? QStringLiteral("结束") : QStringLiteral("截止");
     const QString text = recruitDateText(date);
-    return text.isEmpty() ? prefix : prefix + QLatin1Char(' ') + text;
+    // A bare "截止" would read as a deadline that is missing.
+    return text.isEmpty() ? QString() : prefix + QLatin1Char(' ') + text;
 }
 
 QWidget *RecruitActivityCard::buildHeader()
@@ -234,10 +235,12 @@ QWidget *RecruitActivityCard::buildHeader()
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(4);
     const bool ended = a.status == RecruitValues::ended;
-    bottom->addWidget(recruitCardIcon(ended ? QStringLiteral("event_busy") : QStringLiteral("clock"), 14, c.textSub));
-    auto *date = RecruitUi::label(dateText(a), TextRole::small, TextTone::sub);
-    date->setObjectName(QStringLiteral("recruitCardDate"));
-    bottom->addWidget(date);
+    if (const QString when = dateText(a); !when.isEmpty()) {
+        bottom->addWidget(recruitCardIcon(ended ? QStringLiteral("event_busy") : QStringLiteral("clock"), 14, c.textSub));
+        auto *date = RecruitUi::label(when, TextRole::small, TextTone::sub);
+        date->setObjectName(QStringLiteral("recruitCardDate"));
+        bottom->addWidget(date);
+    }
     bottom->addStretch(1);
     auto *price = new QLabel;
     price->setObjectName(QStringLiteral("recruitCardPrice"));

@@ -47,7 +47,7 @@ public:
     RecruitActivityCard(const RecruitActivitySummary &summary, bool expanded, QWidget *parent = nullptr);
 
     const RecruitActivitySummary &summary() const { return m_summary; }
-    // "结束 2026-03-05", "截止 …" or empty: the date line's text.
+    // "结束 2026-03-05", "截止 …", or empty without a date (the card then shows no date line).
     static QString dateText(const RecruitActivity &activity);
 
 Q_SIGNALS:

@@ -272,7 +272,8 @@ private Q_SLOTS:
         QVERIFY(ended->findChild<QWidget *>(QStringLiteral("recruitCardCover"))->graphicsEffect());
         QVERIFY(!ended->findChild<QWidget *>(QStringLiteral("recruitCardPoster")));
         QCOMPARE(in(cardOf(QStringLiteral("已结束无更新")), "recruitCardDate"), QStringLiteral("结束 2026-03-05"));
-        QCOMPARE(in(cardOf(QStringLiteral("无截止")), "recruitCardDate"), QStringLiteral("截止"));
+        // No deadline: no date line at all, rather than a bare "截止".
+        QVERIFY(!cardOf(QStringLiteral("无截止"))->findChild<QLabel *>(QStringLiteral("recruitCardDate")));
 
         // The ended footer and a click on the card open the lead list, which reloads on return.
         const int before = loads();
