@@ -4,6 +4,7 @@
 #include "fake_note_api.h"
 
 #include <QJsonArray>
+#include <QPainter>
 #include <QJsonDocument>
 
 FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
@@ -90,8 +91,16 @@ QString FakeAccountApi::avatarUrl(const QString &query) const
 
 QImage FakeAccountApi::avatarImage()
 {
+    // A portrait, not a plain fill: a picture that loaded reads as one.
     QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(0x2E, 0x8B, 0x57));
+    image.fill(QColor(0xDC, 0xEB, 0xE1));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2E, 0x8B, 0x57));
+    painter.drawEllipse(QRectF(21, 10, 22, 22));
+    painter.drawEllipse(QRectF(8, 36, 48, 44));
+    painter.end();
     return image;
 }
 

@@ -16,4 +16,6 @@ inline const QString deleteStudent = QStringLiteral("deleteStudent");
 inline const QString refreshMember = QStringLiteral("refreshMember");
 inline const QString refreshBookingCount = QStringLiteral("refresh_booking_count");
 inline const QString abtestUpdated = QStringLiteral("abtest_updated");
+// The signed-in account's name or avatar was read or changed (`UserInfoStore::remember`).
+inline const QString userInfoUpdated = QStringLiteral("userInfoUpdated");
 } // namespace Events

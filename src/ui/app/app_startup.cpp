@@ -13,6 +13,7 @@
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/secure_store.h"
 #include "core/service/storage_service.h"
+#include "core/service/user_info_store.h"
 #include "core/service/user_state_service.h"
 #include "core/util/shared_util.h"
 #include "ui/app/main_window.h"
@@ -111,6 +112,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
         users->setAfterLoginHook([] {
             if (AbTestService *abTest = AbTestService::to())
                 abTest->fetchFromServer();
+            UserInfoStore::rememberSignedIn();
         });
         return users;
     });

@@ -3,6 +3,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/mine_prefs.h"
 #include "core/app/service_locator.h"
+#include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
@@ -136,6 +137,8 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     });
     if (m_logic)
         connect(m_logic, &LessonTableLogic::refreshRequested, this, &ScheduleDrawer::onRefreshRequested);
+    // Right after a sign-in the account may still be on its way.
+    m_events.on(Events::userInfoUpdated, [this](const QVariant &) { showTutor(); });
     rebuild();
 }
 
@@ -197,12 +200,17 @@ void ScheduleDrawer::onRefreshRequested(const QString &id)
         rebuildScheduleList();
 }
 
-void ScheduleDrawer::rebuild()
+void ScheduleDrawer::showTutor()
 {
     auto *storage = locate<StorageService>();
     const QString userName = storage ? storage->getString(FramePrefs::userName) : QString();
     const QString avatar = storage ? storage->getString(MinePrefs::userAvatar) : QString();
     m_card->setTutor(userName, avatar, m_logic ? m_logic->studentCount() : std::nullopt);
+}
+
+void ScheduleDrawer::rebuild()
+{
+    showTutor();
     m_viewGrid->setCurrentView(m_logic ? m_logic->currentView() : CalendarViewType::Week);
     rebuildScheduleList();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/schedule/schedule_entity.h"
+#include "core/eventbus/event_subscriptions.h"
 #include "ui/lesson_table/drawer_glyph.h"
 
 #include <QCoro/QCoroTask>
@@ -38,6 +39,8 @@ protected:
 private:
     void onRefreshRequested(const QString &id);
     void rebuild();
+    // The tutor's name and avatar as last read from the account.
+    void showTutor();
     void rebuildScheduleList();
     QWidget *sectionHeading(const QString &text, QWidget *trailing = nullptr);
     QWidget *footerRow(const QString &name, DrawerGlyph::Shape glyph, const QString &text, bool chevron);
@@ -49,6 +52,7 @@ private:
 
     QPointer<LessonTableLogic> m_logic;
     DrawerTutorCard *m_card;
+    EventSubscriptions m_events;
     DrawerViewGrid *m_viewGrid;
     QWidget *m_scheduleList;
     QVBoxLayout *m_scheduleLayout;

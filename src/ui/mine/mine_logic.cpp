@@ -16,6 +16,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/push_notification_service.h"
 #include "core/service/storage_service.h"
+#include "core/service/user_info_store.h"
 #include "core/service/user_state_service.h"
 #include "core/util/console.h"
 
@@ -23,7 +24,6 @@
 #include <QPointer>
 
 namespace {
-const QString userInfoPath = QStringLiteral("userInfo");
 const QString mineLogicMembersPath = QStringLiteral("member/getMembersV2");
 const QString statisticsPath = QStringLiteral("statistics/getStatisticsDataV3");
 const QString bookingCountPath = QStringLiteral("lesson/booking/count");
@@ -52,8 +52,7 @@ using UserReply = std::shared_ptr<std::optional<UserInfoEntity>>;
 
 QCoro::Task<void> fetchUser(UserReply reply)
 {
-    QString path = userInfoPath;
-    *reply = co_await RequestClient::instance().post<UserInfoEntity>(std::move(path));
+    *reply = co_await UserInfoStore::fetch();
 }
 
 // Nobody waits for the binding: its failure ends in a line.
@@ -154,19 +153,12 @@ void MineLogic::refreshUserInfo(const UserInfoEntity &user)
         + (user.avatar && !user.avatar->isEmpty() ? QStringLiteral("(set)")
                                                   : QStringLiteral("(none)")));
     m_avatarUrl = user.avatar.value_or(QString());
+    m_mobileNumber = user.mobile.value_or(QString());
     if (m_storage) {
-        m_storage->setString(FramePrefs::userId, user.id.value_or(QString()));
+        UserInfoStore::remember(*m_storage, user);
         // The binding reads the user id just stored.
         if (auto *push = locate<PushNotificationService>())
             bindPushAlias(push);
-        m_storage->setString(FramePrefs::userName, m_nickname);
-        m_storage->setString(MinePrefs::userAvatar, m_avatarUrl);
-    }
-    m_mobileNumber = user.mobile.value_or(QString());
-    if (m_storage) {
-        m_storage->setString(MinePrefs::mobile, m_mobileNumber);
-        if (const std::optional<qint64> created = user.createDateMs())
-            m_storage->setInt(FramePrefs::createDate, *created);
     }
     m_wechatUnbound = false;
     loadBannerAd();

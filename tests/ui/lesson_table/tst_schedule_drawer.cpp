@@ -2,6 +2,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/service/avatar_cache.h"
+#include "core/service/user_info_store.h"
 #include "fake_account_api.h"
 #include "lesson_table_fixture.h"
 #include "ui/app/main_window.h"
@@ -138,6 +139,19 @@ private Q_SLOTS:
         card->setTutor(QString(), QString(), 0);
         QCOMPARE(card->avatar()->initial(), QStringLiteral("师"));
         QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("老师"));
+    }
+
+    // Right after a sign-in no name is stored yet: the card says 老师 until the account arrives,
+    // then names the tutor while it is open.
+    void cardFollowsTheAccountReadAfterSignIn()
+    {
+        DrawerFixture f;
+        f.open();
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("老师"));
+        await(UserInfoStore::rememberSignedIn());
+        QCOMPARE(f.storage->getString(FramePrefs::userName), QStringLiteral("林晓舟"));
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("林晓舟"));
+        QCOMPARE(f.find<DrawerTutorCard>(QStringLiteral("drawerTutorCard"))->avatar()->initial(), QStringLiteral("林"));
     }
 
     void viewTilesSwitchTheViewAndClose()
