@@ -1,6 +1,7 @@
 // The consumed-income page on screen over the loopback service: route arguments, totals,
 // cards, the empty and error views, a superseded load, and the export from the bar.
 #include "test_registry.h"
+#include "core/app/app_paths.h"
 #include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/service/share_service.h"
@@ -176,6 +177,7 @@ private Q_SLOTS:
 
     void anExportWhosePageClosesIsWrittenWhole()
     {
+        QDir(AppPaths::exportDir()).removeRecursively();
         auto &rows = f->practice->data().attendances;
         for (int i = 0; i < 3000; ++i)
             rows.append(consumeRow(QDateTime(QDate(2025, 3, 1 + i % 28), QTime(9, 0)), u"学员%1"_s.arg(i), 1, 100));
@@ -185,8 +187,9 @@ private Q_SLOTS:
         page.reset();
         QTRY_COMPARE_WITH_TIMEOUT(share->calls.size(), 1, 20000);
         const QString file = share->calls[0].files.value(0);
-        // Only the finished workbook is in the folder, under its name.
-        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        // Only the finished workbook is in the folder, under its name: nothing half-written beside it.
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file).fileName()});
         const XlsxReader book(file);
         QCOMPARE(book.text(u"A3005"_s), u"3000"_s);
     }
