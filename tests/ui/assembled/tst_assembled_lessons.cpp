@@ -2,6 +2,7 @@
 #include "assembled_app.h"
 #include "core/app/app_paths.h"
 #include "core/app/file_revealer.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/share_service.h"
 #include "recording_share_service.h"
 #include "ui/calendar/calendar_pane.h"
@@ -64,9 +65,11 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"exportLessonShareSave"_s),
                           Qt::LeftButton);
-        QTRY_VERIFY(app->toast().startsWith(u"已保存到："_s));
+        // In the app's language: the path ends every form of the text.
+        const QString savedTo = L()->fileSavedTo(QString());
+        QTRY_VERIFY(app->toast().startsWith(savedTo));
         QVERIFY(!app->loading());
-        QFile::remove(app->toast().section(u"已保存到："_s, 1).trimmed());
+        QFile::remove(app->toast().mid(savedTo.size()));
         QTRY_VERIFY(app->takesInput());
 
         app->clickThroughWindow(app->onTop(u"exportLessonExcel"_s));
@@ -79,13 +82,13 @@ private Q_SLOTS:
         // Documents, else the Downloads the picture was just saved into.
         QCOMPARE(QFileInfo(book).absolutePath(), AppPaths::exportDir());
         QVERIFY(!book.contains(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
-        QVERIFY2(QFileInfo(book).fileName().startsWith(u"王小明_"_s) && book.endsWith(u"_课程记录.xlsx"_s), qPrintable(book));
-        QCOMPARE(app->toast(), u"已保存到："_s + book);
+        QVERIFY2(QFileInfo(book).fileName().startsWith(u"王小明_"_s) && book.endsWith(u'_' + L()->exportFileNameSuffix() + u".xlsx"_s), qPrintable(book));
+        QCOMPARE(app->toast(), L()->fileSavedTo(book));
         QStringList revealed;
         FileRevealer::setHandlerForTesting([&revealed](const QString &path) { revealed << path; });
         auto *openFolder = app->overlay()->toastAction();
         QVERIFY(openFolder->isVisible());
-        QCOMPARE(openFolder->text(), u"打开文件夹"_s);
+        QCOMPARE(openFolder->text(), L()->fileOpenFolder());
         app->clickThroughWindow(openFolder);
         QCOMPARE(revealed, QStringList{book});
         QTRY_VERIFY(app->toast().isEmpty());
