@@ -244,7 +244,6 @@ void LessonTableSettingLogic::applyDayHours(int startHour, int endHour)
     // The slider keeps an hour between its thumbs; anything else would blank the timetable.
     startHour = qBound(0, startHour, 23);
     endHour = qBound(startHour + 1, endHour, 24);
-    m_dayHoursApplied = true;
     setDayHours(startHour, endHour);
     markChanged();
 }
@@ -325,13 +324,10 @@ QCoro::Task<void> LessonTableSettingLogic::loadBookingSetting()
         qCWarning(lcTimetable).noquote() << "[LessonTableSettingLogic] booking rules not loaded:" << failure.what();
     }
     if (self) {
-        if (loaded) {
+        // The server's day range is not taken over: opening the page shows and keeps the hours
+        // the timetable runs with; the next save carries them to the server.
+        if (loaded)
             m_bookingSetting = *loaded;
-            // Hours the tutor applied here outrank a reply that was still on its way.
-            const std::optional<std::pair<int, int>> hours = adoptableHours(*loaded);
-            if (hours && !m_dayHoursApplied)
-                setDayHours(hours->first, hours->second);
-        }
         m_bookingLoad = loaded ? Load::loaded : Load::failed;
         Q_EMIT changed();
     }
@@ -435,25 +431,6 @@ QVariantMap LessonTableSettingLogic::settingsMap() const
 QVariant LessonTableSettingLogic::result() const
 {
     return m_settingsChanged ? QVariant(settingsMap()) : QVariant();
-}
-
-std::optional<std::pair<int, int>> LessonTableSettingLogic::adoptableHours(
-    const TeacherBookingSettingEntity &setting)
-{
-    if (!setting.id)
-        return std::nullopt;
-    const int start = setting.scheduleStartMinute;
-    const int end = setting.scheduleEndMinute;
-    if (start == 0 && end == 1440)
-        return std::nullopt;
-    // A range the timetable cannot lay out keeps the local hours.
-    if (start < 0 || start >= end || end > 1440)
-        return std::nullopt;
-    const int startHour = start / 60;
-    const int endHour = end == 1440 ? 24 : end / 60;
-    if (startHour >= endHour)
-        return std::nullopt;
-    return std::pair{startHour, endHour};
 }
 
 void LessonTableSettingLogic::sortRestTimes(QList<TeacherRestTimeEntity> &restTimes)

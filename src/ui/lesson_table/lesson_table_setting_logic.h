@@ -79,7 +79,7 @@ public:
     void applyCellHeight(bool autoFill, double height);
     void applyRestDays(const QList<int> &days);
     void applyDividerOpacity(double opacity);
-    // The local half of applying the day hours; a load ending later no longer replaces them.
+    // The local half of applying the day hours.
     void applyDayHours(int startHour, int endHour);
     // Applies the day hours and saves them with the booking rules; true when the server has
     // them. Never saves rules it could not read: the hours then stay local only.
@@ -98,8 +98,6 @@ public:
     // The map when anything was confirmed, else nothing.
     QVariant result() const;
 
-    // The server's day range as whole hours, when it is one the timetable can show.
-    static std::optional<std::pair<int, int>> adoptableHours(const TeacherBookingSettingEntity &setting);
     // By weekday, then start.
     static void sortRestTimes(QList<TeacherRestTimeEntity> &restTimes);
 
@@ -130,7 +128,6 @@ private:
     bool m_showAddButton = false;
     double m_dividerOpacity = 1.0;
     bool m_settingsChanged = false;
-    bool m_dayHoursApplied = false;
 
     QList<TeacherRestTimeEntity> m_restTimeRules;
     TeacherBookingSettingEntity m_bookingSetting;

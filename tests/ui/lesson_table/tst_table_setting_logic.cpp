@@ -6,19 +6,8 @@
 #include <QTest>
 
 using TestEnv::await;
-using Hours = std::optional<std::pair<int, int>>;
-Q_DECLARE_METATYPE(Hours)
 
 namespace {
-TeacherBookingSettingEntity settingLogicBooking(std::optional<QString> id, int start, int end)
-{
-    TeacherBookingSettingEntity setting;
-    setting.id = std::move(id);
-    setting.scheduleStartMinute = start;
-    setting.scheduleEndMinute = end;
-    return setting;
-}
-
 // Waits until both first loads ended.
 void settingLogicSettle(LessonTableSettingLogic &logic)
 {
@@ -60,48 +49,23 @@ private Q_SLOTS:
         QCOMPARE(slots.endHour, 24.0);
     }
 
-    void leavingWithoutAChangeGivesNothingEvenAfterAdoptingTheServerDay()
+    void openingWithAServerDayChangesNothing()
     {
         TableSettingFixture f;
-        f.lessons->bookingSetting() = TableSettingFixture::booking(QStringLiteral("b1"), 1, 0, 510, 1290);
+        f.lessons->bookingSetting() = TableSettingFixture::booking(QStringLiteral("b1"), 1, 0, 480, 1260);
         LessonTableSettingLogic logic;
         logic.start();
         settingLogicSettle(logic);
-        QCOMPARE(logic.startHourValue(), 8);
-        QCOMPARE(logic.endHourValue(), 21);
-        QCOMPARE(f.storage->getInt(TimetablePrefs::startHour), 8);
-        QCOMPARE(f.storage->getInt(TimetablePrefs::endHour), 21);
+        QCOMPARE(logic.startHourValue(), 6);
+        QCOMPARE(logic.endHourValue(), 22);
+        QVERIFY(!f.storage->containsKey(TimetablePrefs::startHour));
+        QVERIFY(!f.storage->containsKey(TimetablePrefs::endHour));
         QVERIFY(logic.result().isNull());
         // The current option of a radio dialog is no change either.
         logic.setTableInterval(60);
         logic.setMonthViewMode(0);
         QVERIFY(logic.result().isNull());
         QVERIFY(!f.storage->containsKey(TimetablePrefs::timeInterval));
-    }
-
-    void adoptsOnlyADayTheTimetableCanShow_data()
-    {
-        QTest::addColumn<bool>("hasId");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("end");
-        QTest::addColumn<Hours>("hours");
-        QTest::newRow("08:30-21:30") << true << 510 << 1290 << Hours{{8, 21}};
-        QTest::newRow("to midnight") << true << 600 << 1440 << Hours{{10, 24}};
-        QTest::newRow("whole day") << true << 0 << 1440 << Hours{};
-        QTest::newRow("no stored setting") << false << 510 << 1290 << Hours{};
-        QTest::newRow("within one hour") << true << 510 << 530 << Hours{};
-        QTest::newRow("inverted") << true << 1300 << 60 << Hours{};
-        QTest::newRow("past midnight") << true << 600 << 1500 << Hours{};
-        QTest::newRow("before midnight") << true << -60 << 600 << Hours{};
-    }
-    void adoptsOnlyADayTheTimetableCanShow()
-    {
-        QFETCH(bool, hasId);
-        QFETCH(int, start);
-        QFETCH(int, end);
-        QFETCH(Hours, hours);
-        const auto setting = settingLogicBooking(hasId ? std::optional(QStringLiteral("b")) : std::nullopt, start, end);
-        QCOMPARE(LessonTableSettingLogic::adoptableHours(setting), hours);
     }
 
     void buildsTheMapTheTimetableApplies()
@@ -261,8 +225,8 @@ private Q_SLOTS:
         QVERIFY(!logic.result().isNull());
     }
 
-    // Hours with no time between them are kept an hour apart, as saved and as read back.
-    void equalDayHoursComeBackAnHourApart_data()
+    // Hours with no time between them are kept an hour apart.
+    void equalDayHoursAreSentAnHourApart_data()
     {
         QTest::addColumn<int>("hour");
         QTest::addColumn<int>("start");
@@ -271,7 +235,7 @@ private Q_SLOTS:
         QTest::newRow("00:00") << 0 << 0 << 1;
         QTest::newRow("23:00") << 23 << 23 << 24;
     }
-    void equalDayHoursComeBackAnHourApart()
+    void equalDayHoursAreSentAnHourApart()
     {
         QFETCH(int, hour);
         QFETCH(int, start);
@@ -286,14 +250,6 @@ private Q_SLOTS:
         const QJsonObject sent = f.service->lastBody(BookingSettingService::savePath);
         QCOMPARE(sent.value(u"scheduleStartMinute").toInt(), start * 60);
         QCOMPARE(sent.value(u"scheduleEndMinute").toInt(), end * 60);
-        // Another machine's start: only the service's rules.
-        QVERIFY(await(f.storage->remove(TimetablePrefs::startHour)));
-        QVERIFY(await(f.storage->remove(TimetablePrefs::endHour)));
-        LessonTableSettingLogic fresh;
-        fresh.start();
-        settingLogicSettle(fresh);
-        QCOMPARE(fresh.startHourValue(), start);
-        QCOMPARE(fresh.endHourValue(), end);
     }
 
     void dayHoursStayLocalWhenTheRulesCannotBeRead()
@@ -320,21 +276,6 @@ private Q_SLOTS:
         QCOMPARE(logic.startHourValue(), 10);
         QCOMPARE(f.storage->getInt(TimetablePrefs::endHour), 20);
         QCOMPARE(f.toasts().size(), 2);
-    }
-
-    void aLateLoadKeepsTheHoursJustApplied()
-    {
-        TableSettingFixture f;
-        f.lessons->bookingSetting() = TableSettingFixture::booking(QStringLiteral("b1"), 1, 0, 510, 1290);
-        f.service->script(BookingSettingService::detailPath,
-                          TestService::Reply{.body = R"({"code":0,"msg":"ok","data":{"id":"b1","bookingEnabled":1,"bookingMinAdvanceMinutes":0,"scheduleStartMinute":510,"scheduleEndMinute":1290}})",
-                                             .delayMs = 300});
-        LessonTableSettingLogic logic;
-        logic.start();
-        logic.applyDayHours(7, 19);
-        settingLogicSettle(logic);
-        QCOMPARE(logic.startHourValue(), 7);
-        QCOMPARE(f.storage->getInt(TimetablePrefs::endHour), 19);
     }
 };
 

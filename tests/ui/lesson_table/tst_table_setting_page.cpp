@@ -2,7 +2,9 @@
 #include "lesson_table_fixture.h"
 #include "table_setting_fixture.h"
 #include "ui/dialog/modal_sheet.h"
+#include "core/app/clock.h"
 #include "ui/lesson_table/booking_setting_sheet.h"
+#include "ui/lesson_table/lesson_table_logic.h"
 #include "ui/lesson_table/lesson_table_setting_logic.h"
 #include "ui/lesson_table/lesson_table_setting_page.h"
 #include "ui/lesson_table/rest_time_sheet.h"
@@ -99,8 +101,8 @@ private Q_SLOTS:
         f.storeText(TimetablePrefs::noWorkingDays, QStringLiteral("7,6"));
         LessonTableSettingPage *page = f.open();
         QVERIFY(page);
-        // The server's day replaces the stored one without counting as a change.
-        QCOMPARE(f.summary(page, QStringLiteral("tableSettingDayTime")), QStringLiteral("8时 至 21时"));
+        // The hours the timetable runs with, not the server's booking day.
+        QCOMPARE(f.summary(page, QStringLiteral("tableSettingDayTime")), QStringLiteral("6时 至 22时"));
         QCOMPARE(f.summary(page, QStringLiteral("tableSettingInterval")), QStringLiteral("30 分钟"));
         QCOMPARE(f.summary(page, QStringLiteral("tableSettingHourFormat")), QStringLiteral("24小时"));
         QCOMPARE(f.summary(page, QStringLiteral("tableSettingRestTime")), QStringLiteral("周三 12:00-13:00"));
@@ -113,6 +115,15 @@ private Q_SLOTS:
         settingPageClick(page->findChild<QPushButton *>(QStringLiteral("tableSettingDone")));
         QTRY_VERIFY(f.result.has_value());
         QVERIFY(f.result->isNull());
+        // Opening wrote nothing: the next start's timetable keeps its day.
+        for (const QString &key : {TimetablePrefs::startHour, TimetablePrefs::endHour, TimetablePrefs::hourStyle,
+                                   TimetablePrefs::showAddButton, TimetablePrefs::dividerOpacity})
+            QVERIFY2(!f.storage->containsKey(key), qPrintable(key));
+        FixedClock clock(QDateTime(QDate(2024, 5, 15), QTime(10, 30)).toMSecsSinceEpoch());
+        LessonTableLogic next(clock);
+        next.initLessonTableSetting();
+        QCOMPARE(next.timeSlotViewSettings().startHour, 6.0);
+        QCOMPARE(next.timeSlotViewSettings().endHour, 22.0);
     }
 
     void theAddButtonSwitchIsStoredAtOnceAndHandedBack()
