@@ -19,6 +19,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/load_state_layout.h"
 
@@ -100,6 +101,7 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
 
     configureCalendar();
     updateAddButton();
+    ThemeChange::follow(this, [this] { configureCalendar(); });
 }
 
 LessonTableLogic *LessonTablePage::acquireLogic(const Clock &clock)

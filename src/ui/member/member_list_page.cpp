@@ -17,6 +17,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/load_state_layout.h"
@@ -94,7 +95,40 @@ MemberListPage::MemberListPage(MemberListLogic::Mode mode, QList<Member> selecte
     // Typing a name is what the list is opened for.
     setFocusProxy(m_header->searchField());
     m_logic->start();
+    restyle();
     refresh();
+    ThemeChange::follow(this, [this] {
+        restyle();
+        refresh();
+    });
+}
+
+void MemberListPage::restyle()
+{
+    const AppThemeColors &colors = AppThemeColors::current();
+    const bool dark = AppTheme::isDark();
+    m_indexHint->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                   .arg(SheetParts::css(SheetParts::withAlpha(colors.primary, 0.92))));
+    if (m_logic->mode() == MemberListLogic::Mode::pickSeveral) {
+        m_floating->setIcon(QIcon(LineGlyph::pixmap(
+            [](QPainter &p, const QRectF &r, const QColor &ink) { LineGlyph::paint(p, LineGlyph::Shape::check, r, ink); },
+            AppTheme::onPrimary(dark), 20, devicePixelRatioF())));
+    } else {
+        m_floating->setIcon(QIcon(LineGlyph::pixmap(&MemberGlyphs::plus, AppTheme::onPrimary(dark), 26, devicePixelRatioF())));
+        m_floating->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 28px; }"
+                                                 "QPushButton:hover { background: %2; }"
+                                                 "QPushButton:focus { border: 2px solid %3; }")
+                                      .arg(SheetParts::css(colors.primary), SheetParts::css(AppTheme::primaryHover(dark)),
+                                           SheetParts::css(AppTheme::focusRing(dark))));
+    }
+    if (m_reconcile) {
+        m_reconcile->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; }"
+                                                  "QToolButton:hover, QToolButton:pressed { background: %1; }"
+                                                  "QToolButton:focus { border: 2px solid %2; }"
+                                                  "QToolButton::menu-indicator { image: none; width: 0; }")
+                                       .arg(SheetParts::css(colors.surface2), SheetParts::css(AppTheme::focusRing(dark))));
+        m_reconcile->setIcon(QIcon(LineGlyph::pixmap(&MemberActionGlyphs::ledger, colors.textSub, 22, devicePixelRatioF())));
+    }
 }
 
 QWidget *MemberListPage::buildSignedIn()
@@ -157,8 +191,6 @@ QWidget *MemberListPage::buildSignedIn()
     m_indexHint->setFixedSize(memberListHintSide, memberListHintSide);
     m_indexHint->setAlignment(Qt::AlignCenter);
     AppTypography::setRole(m_indexHint, TextRole::display, TextTone::onPrimary);
-    m_indexHint->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                                   .arg(SheetParts::css(SheetParts::withAlpha(AppThemeColors::current().primary, 0.92))));
     m_indexHint->hide();
     connect(m_indexBar, &MemberIndexBar::letterPicked, this, [this, listBox](const QString &letter) {
         m_indexHint->setText(letter);
@@ -199,9 +231,6 @@ QWidget *MemberListPage::buildSignedIn()
     if (mode == MemberListLogic::Mode::pickSeveral) {
         m_floating->setObjectName(QStringLiteral("memberSelectDone"));
         AppTheme::setLook(m_floating, Look::pillButton);
-        m_floating->setIcon(QIcon(LineGlyph::pixmap(
-            [](QPainter &p, const QRectF &r, const QColor &ink) { LineGlyph::paint(p, LineGlyph::Shape::check, r, ink); },
-            AppTheme::onPrimary(AppTheme::isDark()), 20, devicePixelRatioF())));
         m_floating->setFixedHeight(48);
         connect(m_floating, &QPushButton::clicked, this,
                 [this] { close(QVariant::fromValue(m_logic->selectedMembers())); });
@@ -211,14 +240,6 @@ QWidget *MemberListPage::buildSignedIn()
         m_floating->setAccessibleName(texts->memberAddStudentBtn());
         m_floating->setFixedSize(56, 56);
         m_floating->setIconSize(QSize(26, 26));
-        m_floating->setIcon(QIcon(LineGlyph::pixmap(&MemberGlyphs::plus, AppTheme::onPrimary(AppTheme::isDark()), 26,
-                                                    devicePixelRatioF())));
-        const AppThemeColors &colors = AppThemeColors::current();
-        m_floating->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 28px; }"
-                                                 "QPushButton:hover { background: %2; }"
-                                                 "QPushButton:focus { border: 2px solid %3; }")
-                                      .arg(SheetParts::css(colors.primary), SheetParts::css(AppTheme::primaryHover(AppTheme::isDark())),
-                                           SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
         connect(m_floating, &QPushButton::clicked, this, &MemberListPage::addStudent);
     }
     m_floating->setCursor(Qt::PointingHandCursor);
@@ -236,15 +257,7 @@ QToolButton *MemberListPage::buildReconcileMenu()
     button->setIconSize(QSize(22, 22));
     button->setCursor(Qt::PointingHandCursor);
     button->setPopupMode(QToolButton::InstantPopup);
-    const AppThemeColors &colors = AppThemeColors::current();
-    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; }"
-                                         "QToolButton:hover, QToolButton:pressed { background: %1; }"
-                                         "QToolButton:focus { border: 2px solid %2; }"
-                                         "QToolButton::menu-indicator { image: none; width: 0; }")
-                              .arg(SheetParts::css(colors.surface2),
-                                   SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
-    button->setIcon(QIcon(LineGlyph::pixmap(&MemberActionGlyphs::ledger, colors.textSub, 22,
-                                            devicePixelRatioF())));
+    m_reconcile = button;
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("memberReconcileMenu"));
     QAction *reconcile = menu->addAction(texts->memberHourReconcileMenu());

@@ -40,6 +40,8 @@ private:
     QWidget *buildEmpty();
     QWidget *buildNoMatch();
     void refresh();
+    // The colours kept in icons and style sheets, again after a switch of look.
+    void restyle();
     void placeFloating();
     void showHeader(bool visible);
     QCoro::Task<void> showSortSheet();
@@ -53,6 +55,7 @@ private:
     QStackedWidget *m_root = nullptr;
     AppBar *m_bar = nullptr;
     QPushButton *m_sortButton = nullptr;
+    QToolButton *m_reconcile = nullptr;
     MemberListHeader *m_header = nullptr;
     LoadStateLayout *m_body = nullptr;
     QStackedWidget *m_results = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/refresh_list.h"
@@ -156,6 +157,11 @@ void StatisticsPeriodView::build()
             [this] { m_body->setState(m_logic->loadState()); });
     connectDrillDowns();
     redraw();
+    // The cards take their fixed colour families when made.
+    ThemeChange::follow(this, [this, icon] {
+        icon->setInk(AppThemeColors::current().primary);
+        redraw();
+    });
 }
 
 void StatisticsPeriodView::connectDrillDowns()

@@ -1,6 +1,7 @@
 #include "ui/theme/app_theme.h"
 
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -360,6 +361,7 @@ void AppTheme::apply(QApplication &app, bool dark)
         app.setStyle(fusion);
     app.setPalette(palette(colors, dark));
     app.setStyleSheet(styleSheet(colors, dark));
+    Q_EMIT ThemeChange::instance().changed(dark);
 }
 
 bool AppTheme::isDark()

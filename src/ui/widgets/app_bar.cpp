@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     m_back->setObjectName(QStringLiteral("appBarBack"));
     AppTheme::setLook(m_back, Look::textButton);
     m_back->setIcon(backIcon(AppThemeColors::current().textPrimary));
+    ThemeChange::follow(this, [this] { m_back->setIcon(backIcon(AppThemeColors::current().textPrimary)); });
     m_back->setIconSize(QSize(20, 20));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(44, 44);

@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/shortcut_tooltip.h"
 #include "ui/widgets/spinner.h"
@@ -119,6 +120,7 @@ RefreshList::RefreshList(QWidget *parent)
     m_refresh->setAccessibleName(texts->tableDrawerRefresh());
     m_refresh->hide(); // shown where the owner places it
     connect(m_refresh, &QPushButton::clicked, this, &RefreshList::requestRefresh);
+    ThemeChange::follow(this, [this] { updateRefreshIcon(); });
     m_note->setObjectName(QStringLiteral("refreshListNote"));
     AppTypography::setRole(m_note, TextRole::caption, TextTone::success);
     m_note->hide();

@@ -10,6 +10,7 @@
 #include "core/app/mine_prefs.h"
 #include "core/eventbus/event_names.h"
 #include "core/service/account_deletion_service.h"
+#include "grab_difference.h"
 #include "recording_share_service.h"
 #include "ui/device/device_management_page.h"
 #include "ui/mine/cancel_account_dialogs.h"
@@ -133,6 +134,14 @@ private Q_SLOTS:
         QCOMPARE(f.tab->palette().color(QPalette::Window),
                  AppTheme::palette(AppThemeColors::dark(), true).color(QPalette::Window));
         QVERIFY(f.tab->palette().color(QPalette::Window) != lightGround);
+        // The page itself, its back arrow included, as one opened in the dark look.
+        QTest::qWait(300);
+        const QImage switched = page->grab().toImage();
+        SettingPage *started = f.open();
+        QTest::qWait(300);
+        const GrabDifference difference = GrabDifference::between(started->grab().toImage(), switched);
+        QVERIFY2(difference.pixels == 0, qPrintable(difference.describe()));
+        started->close();
         // A click on the row beside the switch turns it too.
         SettingFixture::tap(page->tile(QStringLiteral("settingDarkMode")));
         QVERIFY(!AppTheme::isDark());
