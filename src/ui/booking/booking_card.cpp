@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/sheet_parts.h"
@@ -47,7 +48,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(SheetParts::withAlpha(m_color, 0.15));
         painter.drawEllipse(QRectF(rect()));
-        painter.setPen(m_color);
+        painter.setPen(StudentColors::letterOnTint(m_color, &AppThemeColors::of(this) == &AppThemeColors::dark()));
         painter.setFont(AppTypography::font(TextRole::bodyStrong, font()));
         painter.drawText(rect(), Qt::AlignCenter, m_initial);
     }

@@ -16,6 +16,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/scroll_column.h"
@@ -375,13 +376,9 @@ void AddMemberPage::rebuildTags()
         chip->setChecked(selected);
         chip->setCursor(Qt::PointingHandCursor);
         AppTypography::setRole(chip, selected ? TextRole::labelStrong : TextRole::label);
-        QColor ink = tag.inkColor();
-        QColor fill = tag.bgColor();
-        if (dark) {
-            fill = SheetParts::withAlpha(ink, 0.16);
-            const QColor hsl = ink.toHsl();
-            ink = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.72f).toRgb();
-        }
+        const InkOnGround chipColors = StudentColors::tagChip(MemberTag::memberTagColorOf(tag.colorKey), dark);
+        const QColor &ink = chipColors.ink;
+        const QColor &fill = chipColors.ground;
         const QString focus = SheetParts::css(AppTheme::focusRing(dark));
         chip->setStyleSheet(
             selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.2px solid %2;"

@@ -27,6 +27,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/color_contrast.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/elided_label.h"
@@ -89,32 +91,23 @@ QColor memberDetailBlend(const QColor &color, double alpha, const QColor &under)
                             float(color.blueF() * alpha + under.blueF() * (1 - alpha)));
 }
 
-QColor memberDetailAvatarSoft(const QColor &color)
+// A state badge's colours: the state colour on a pale ground of it.
+InkOnGround memberDetailStateColors(const QColor &ink)
 {
-    return memberDetailBlend(color, 0.16, AppThemeColors::current().surface);
+    if (!AppTheme::isDark())
+        return {SheetParts::withAlpha(ink, 0.16), ink};
+    const QColor ground = memberDetailBlend(ink, 0.16, AppThemeColors::current().surface);
+    return {ground, ColorContrast::readable(ink, ground, StudentColors::minimumContrast)};
 }
 
-QColor memberDetailAvatarInk(const QColor &color)
+QLabel *memberDetailBadge(const QString &text, const InkOnGround &colors, QWidget *parent)
 {
-    const QColor hsl = color.toHsl();
-    const double saturation = std::clamp(hsl.hslSaturationF() * 0.85, 0.0, 1.0);
-    const double lightness = AppTheme::isDark() ? 0.72 : std::clamp(hsl.lightnessF() * 0.6, 0.0, 1.0);
-    return QColor::fromHslF(hsl.hslHueF(), float(saturation), float(lightness)).toRgb();
-}
-
-QLabel *memberDetailBadge(const QString &text, QColor background, QColor ink, QWidget *parent)
-{
-    if (AppTheme::isDark()) {
-        background = memberDetailBlend(ink, 0.16, AppThemeColors::current().surface);
-        const QColor hsl = ink.toHsl();
-        ink = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), std::clamp(hsl.lightnessF(), 0.68f, 0.82f)).toRgb();
-    }
     auto *badge = new QLabel(text, parent);
     badge->setObjectName(QStringLiteral("memberDetailBadge"));
     badge->setTextFormat(Qt::PlainText);
     AppTypography::setRole(badge, TextRole::caption);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(SheetParts::css(background), SheetParts::css(ink)));
+                             .arg(SheetParts::css(colors.ground), SheetParts::css(colors.ink)));
     return badge;
 }
 
@@ -390,9 +383,11 @@ void MemberDetailPage::refreshHero()
 {
     const Member &member = *m_member;
     const AppThemeColors &colors = AppThemeColors::current();
+    const bool dark = AppTheme::isDark();
+    const InkOnGround avatar = StudentColors::avatar(member.color, dark);
     AvatarView::Look look;
-    look.fill = memberDetailAvatarSoft(member.color);
-    look.ink = memberDetailAvatarInk(member.color);
+    look.fill = avatar.ground;
+    look.ink = avatar.ink;
     look.shadow = false;
     m_avatar->setLook(look);
     m_avatar->setSource(QString(), AvatarView::initialOf(member.name));
@@ -402,18 +397,15 @@ void MemberDetailPage::refreshHero()
         delete item;
     }
     const auto texts = L();
-    m_badges->addWidget(memberDetailBadge(texts->roleStudent(), memberDetailAvatarSoft(member.color),
-                                          memberDetailAvatarInk(member.color), m_badgeHost));
+    m_badges->addWidget(memberDetailBadge(texts->roleStudent(), avatar, m_badgeHost));
     const double left = remaining();
-    if (left < 0) {
-        m_badges->addWidget(memberDetailBadge(texts->memberHoursLow(), SheetParts::withAlpha(colors.danger, 0.16),
-                                              colors.danger, m_badgeHost));
-    } else if (left < 1) {
-        m_badges->addWidget(memberDetailBadge(texts->memberHoursAlmostDone(), SheetParts::withAlpha(colors.warn, 0.16),
-                                              colors.warn, m_badgeHost));
-    }
+    if (left < 0)
+        m_badges->addWidget(memberDetailBadge(texts->memberHoursLow(), memberDetailStateColors(colors.danger), m_badgeHost));
+    else if (left < 1)
+        m_badges->addWidget(memberDetailBadge(texts->memberHoursAlmostDone(), memberDetailStateColors(colors.warn), m_badgeHost));
     for (const MemberTag &tag : MemberTagUtils::resolve(member.tagIds))
-        m_badges->addWidget(memberDetailBadge(tag.label, tag.bgColor(), tag.inkColor(), m_badgeHost));
+        m_badges->addWidget(memberDetailBadge(tag.label, StudentColors::tagChip(MemberTag::memberTagColorOf(tag.colorKey), dark),
+                                              m_badgeHost));
     m_badgeHost->updateGeometry();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/sheet_parts.h"
 
 #include <QBoxLayout>
@@ -34,10 +35,9 @@ void MemberFilterChip::setCount(std::optional<int> count)
     update();
 }
 
-void MemberFilterChip::setTagColours(const QColor &background, const QColor &ink)
+void MemberFilterChip::setTagColours(const MemberTagColor &colours)
 {
-    m_tagBackground = background;
-    m_tagInk = ink;
+    m_tagColours = colours;
 }
 
 void MemberFilterChip::setActive(bool active)
@@ -76,16 +76,17 @@ void MemberFilterChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppThemeColors &colors = AppThemeColors::current();
     const bool dark = AppTheme::isDark();
-    const bool tag = m_tagBackground.isValid();
+    const bool tag = m_tagColours.has_value();
     const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
     QColor fill = Qt::transparent;
     QColor outline = colors.border;
     QColor labelInk = colors.textSub;
     QColor countInk = colors.textMute;
     if (m_active && tag) {
-        fill = m_tagBackground;
-        outline = m_tagInk;
-        labelInk = m_tagInk;
+        const InkOnGround chip = StudentColors::tagChip(*m_tagColours, dark);
+        fill = chip.ground;
+        outline = chip.ink;
+        labelInk = chip.ink;
     } else if (m_active) {
         fill = colors.primarySoft;
         outline = colors.primarySoft;
@@ -193,7 +194,7 @@ void MemberListHeader::refresh()
             auto *chip = new MemberFilterChip(tag.label, m_chips);
             chip->setObjectName(QStringLiteral("memberTagChip_") + tag.id);
             chip->setToolTip(tag.label);
-            chip->setTagColours(tag.bgColor(), tag.inkColor());
+            chip->setTagColours(MemberTag::memberTagColorOf(tag.colorKey));
             const QString id = tag.id;
             connect(chip, &QAbstractButton::clicked, m_logic, [this, id] { m_logic->chooseTag(id); });
             m_chipRow->insertWidget(m_chipRow->count() - 1, chip);

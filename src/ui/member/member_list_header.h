@@ -17,7 +17,7 @@ public:
 
     void setCount(std::optional<int> count);
     // A tag chip takes the tag's colours while active.
-    void setTagColours(const QColor &background, const QColor &ink);
+    void setTagColours(const MemberTagColor &colours);
     void setActive(bool active);
     bool isActive() const { return m_active; }
     QSize sizeHint() const override;
@@ -30,8 +30,7 @@ protected:
 private:
     QString m_label;
     std::optional<int> m_count;
-    QColor m_tagBackground;
-    QColor m_tagInk;
+    std::optional<MemberTagColor> m_tagColours;
     bool m_active = false;
     bool m_hovered = false;
 };

@@ -8,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/sheet_parts.h"
 
 #include <QCheckBox>
@@ -163,22 +164,6 @@ QString MemberCardDelegate::statusText(const Member &member)
     return texts->memberStatusRemainingOverdue(hours);
 }
 
-QColor MemberCardDelegate::softColor(const QColor &color, const QColor &surface)
-{
-    const double a = 0.16;
-    return QColor::fromRgbF(float(color.redF() * a + surface.redF() * (1 - a)),
-                            float(color.greenF() * a + surface.greenF() * (1 - a)),
-                            float(color.blueF() * a + surface.blueF() * (1 - a)));
-}
-
-QColor MemberCardDelegate::inkColor(const QColor &color)
-{
-    const QColor hsl = color.toHsl();
-    const float saturation = std::clamp(hsl.hslSaturationF() * 0.85f, 0.0f, 1.0f);
-    const float lightness = std::clamp(hsl.lightnessF() * 0.6f, 0.0f, 1.0f);
-    return QColor::fromHslF(hsl.hslHueF(), saturation, lightness).toRgb();
-}
-
 void MemberCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
@@ -232,12 +217,13 @@ void MemberCardDelegate::paintCard(QPainter *painter, const QStyleOptionViewItem
 
     // Avatar: the student's colour, pale, with its first character in a deep tone of it.
     const QRect avatar = avatarRect(option.rect, pickSeveral);
+    const InkOnGround avatarColors = StudentColors::avatar(member.color, dark);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(softColor(member.color, colors.surface));
+    painter->setBrush(avatarColors.ground);
     painter->drawEllipse(avatar);
     QFont initialFont = AppTypography::font(TextRole::sheetTitle);
     painter->setFont(initialFont);
-    painter->setPen(inkColor(member.color));
+    painter->setPen(avatarColors.ink);
     const QString initial = member.name.isEmpty() ? QStringLiteral("?") : GraphemeText::left(member.name, 1);
     painter->drawText(avatar, Qt::AlignCenter, initial);
 
@@ -287,10 +273,12 @@ void MemberCardDelegate::paintCard(QPainter *painter, const QStyleOptionViewItem
         if (x + chipWidth > right)
             break;
         const QRect chip(x, nameRect.center().y() - memberCardChipHeight / 2, chipWidth, memberCardChipHeight);
+        const InkOnGround chipColors = count ? InkOnGround{colors.surface2, colors.textSub}
+                                             : StudentColors::tagChip(MemberTag::memberTagColorOf(tags[i].colorKey), dark);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(count ? colors.surface2 : tags[i].bgColor());
+        painter->setBrush(chipColors.ground);
         painter->drawRoundedRect(QRectF(chip), 6, 6);
-        painter->setPen(count ? colors.textMute : tags[i].inkColor());
+        painter->setPen(chipColors.ink);
         painter->drawText(chip, Qt::AlignCenter, text);
         x += chipWidth + 6;
     }

@@ -66,9 +66,6 @@ public:
     static Status statusOf(const Member &member);
     // The hours line of a card.
     static QString statusText(const Member &member);
-    // The avatar's pale fill and its letter's colour, from the student's colour.
-    static QColor softColor(const QColor &color, const QColor &surface);
-    static QColor inkColor(const QColor &color);
 
 private:
     void paintCard(QPainter *painter, const QStyleOptionViewItem &option,

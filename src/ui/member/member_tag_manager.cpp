@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/scroll_column.h"
@@ -44,18 +45,9 @@ public:
         chip->setObjectName(QStringLiteral("memberTagChip"));
         chip->setTextFormat(Qt::PlainText);
         AppTypography::setRole(chip, TextRole::label);
-        QColor background = tag.bgColor();
-        QColor ink = tag.inkColor();
-        if (dark) {
-            const double a = 0.16;
-            background = QColor::fromRgbF(float(ink.redF() * a + colors.surface.redF() * (1 - a)),
-                                          float(ink.greenF() * a + colors.surface.greenF() * (1 - a)),
-                                          float(ink.blueF() * a + colors.surface.blueF() * (1 - a)));
-            const QColor hsl = ink.toHsl();
-            ink = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.72f).toRgb();
-        }
+        const InkOnGround chipColors = StudentColors::tagChip(MemberTag::memberTagColorOf(tag.colorKey), dark);
         chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 3px 10px;")
-                                .arg(SheetParts::css(background), SheetParts::css(ink)));
+                                .arg(SheetParts::css(chipColors.ground), SheetParts::css(chipColors.ink)));
         row->addWidget(chip);
         auto *members = new QLabel(L()->memberTagCountMembers(count), this);
         members->setObjectName(QStringLiteral("memberTagCount"));

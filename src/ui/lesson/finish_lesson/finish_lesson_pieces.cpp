@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/line_glyph.h"
 
@@ -124,7 +125,7 @@ void Initial::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(pale(m_color, 0.15));
     painter.drawEllipse(QRectF(rect()));
-    painter.setPen(m_color);
+    painter.setPen(StudentColors::letterOnTint(m_color, &AppThemeColors::of(this) == &AppThemeColors::dark()));
     painter.setFont(AppTypography::font(TextRole::sheetTitle));
     painter.drawText(rect(), Qt::AlignCenter, m_initial);
 }

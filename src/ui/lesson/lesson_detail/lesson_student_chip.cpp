@@ -2,6 +2,9 @@
 
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/color_contrast.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
@@ -26,7 +29,9 @@ QColor LessonStudentChip::ink(const QColor &color, bool dark)
         return darken(color);
     float h = 0, s = 0, l = 0, a = 0;
     color.toHsl().getHslF(&h, &s, &l, &a);
-    return QColor::fromHslF(h, s, std::clamp(l + (1.0f - l) * 0.4f, 0.0f, 1.0f), a).toRgb();
+    const QColor lighter = QColor::fromHslF(h, s, std::clamp(l + (1.0f - l) * 0.4f, 0.0f, 1.0f), a).toRgb();
+    // The chip's tint barely lifts its ground: a deep student colour still needs more light.
+    return ColorContrast::readable(lighter, AppThemeColors::dark().surface, StudentColors::minimumContrast);
 }
 
 LessonStudentChip::LessonStudentChip(const QString &name, const QColor &color, Mark mark,

@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -408,27 +409,15 @@ InitialDisc::InitialDisc(const QString &initial, const QColor &base, int diamete
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QColor InitialDisc::letterColor(const QColor &base, bool dark)
-{
-    float h = 0, s = 0, l = 0, a = 0;
-    base.toHsl().getHslF(&h, &s, &l, &a);
-    // As the lesson's student chips: on a dark surface the deep shade would vanish, so the
-    // letter is lightened as far instead.
-    const float lightness = dark ? l + (1.0f - l) * 0.4f : l * 0.6f;
-    return QColor::fromHslF(h, std::clamp(s * 0.85f, 0.0f, 1.0f), std::clamp(lightness, 0.0f, 1.0f), 1).toRgb();
-}
-
 void InitialDisc::paintEvent(QPaintEvent *)
 {
-    const AppThemeColors &c = AppThemeColors::of(this);
+    const InkOnGround colors = StudentColors::avatar(m_base, &AppThemeColors::of(this) == &AppThemeColors::dark());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(c.surface);
+    painter.setBrush(colors.ground);
     painter.drawEllipse(QRectF(rect()));
-    painter.setBrush(studentSheetPartsWithAlpha(m_base, 0.16));
-    painter.drawEllipse(QRectF(rect()));
-    painter.setPen(letterColor(m_base, AppTheme::isDark()));
+    painter.setPen(colors.ink);
     painter.setFont(AppTypography::font(TextRole::cardTitle, font()));
     painter.drawText(QRectF(rect()), Qt::AlignCenter, m_initial);
 }

@@ -167,7 +167,6 @@ class InitialDisc : public QWidget {
 public:
     InitialDisc(const QString &initial, const QColor &base, int diameter, QWidget *parent = nullptr);
     QString initial() const { return m_initial; }
-    static QColor letterColor(const QColor &base, bool dark);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
