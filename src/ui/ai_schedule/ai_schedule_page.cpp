@@ -19,6 +19,7 @@
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
@@ -134,7 +135,7 @@ ModalSheet *aiPageSlotSheet(QWidget *anchor, const AiDraftMemberSlotV2 &slot, co
     auto *column = new QVBoxLayout(panel);
     auto *heading = new QLabel(L()->aiUnresolvedStudent(slot.inputName()), panel);
     heading->setObjectName(QStringLiteral("aiSlotMemberTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTypography::setRole(heading, TextRole::alertTitle);
     column->addWidget(heading);
     auto *sheet = new ModalSheet(anchor, panel);
     for (const AiMemberV2 &member : offered) {
@@ -198,7 +199,7 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     spinner->setColor(colors.primary);
     thinkingInner->addWidget(spinner);
     auto *thinkingText = new QLabel(L()->aiChatThinking(), thinkingBubble);
-    thinkingText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::cssColor(colors.textSub)));
+    AppTypography::setRole(thinkingText, TextRole::bodySmall, TextTone::sub);
     thinkingInner->addWidget(thinkingText);
     auto *cancelThinking = new QPushButton(L()->actionCancel(), thinkingBubble);
     cancelThinking->setObjectName(QStringLiteral("ai-cancel-thinking"));
@@ -230,7 +231,7 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     privacyRow->addWidget(new AiScheduleGlyph::View(AiScheduleGlyph::Shape::shield, colors.textMute, 12, composer));
     auto *privacy = new ElidedLabel(L()->aiPrivacyNotice(), composer);
     privacy->setObjectName(QStringLiteral("ai-privacy-notice"));
-    privacy->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(AppTheme::cssColor(colors.textMute)));
+    AppTypography::setRole(privacy, TextRole::micro, TextTone::mute);
     privacyRow->addWidget(privacy, 1);
     composerColumn->addLayout(privacyRow);
     auto *inputRow = new QHBoxLayout;
@@ -238,10 +239,11 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_input->setObjectName(QStringLiteral("ai-chat-input"));
     m_input->setTabChangesFocus(true);
     m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px;"
-                                          " padding: 2px 6px; font-size: 14px; }"
+                                          " padding: 2px 6px; }"
                                           " QPlainTextEdit:focus { border: 2px solid %3; padding: 1px 5px; }")
                                .arg(AppTheme::cssColor(colors.surface2), AppTheme::cssColor(colors.border),
                                     AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
+    AppTypography::setRole(m_input, TextRole::bodySmall);
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->installEventFilter(this);
     inputRow->addWidget(m_input, 1);
@@ -341,16 +343,17 @@ QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
     const AppThemeColors &colors = AppThemeColors::of(this);
     const QString css = isUser
         ? QStringLiteral("background: %1; color: %2; padding: 10px 12px; border-radius: 16px;"
-                         " border-top-right-radius: 5px; font-size: 14px;")
+                         " border-top-right-radius: 5px;")
               .arg(AppTheme::cssColor(colors.primary), AppTheme::cssColor(AppTheme::onPrimary(AppTheme::isDark())))
         : QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 10px 12px;"
-                         " border-radius: 16px; border-top-left-radius: 5px; font-size: 14px;")
+                         " border-radius: 16px; border-top-left-radius: 5px;")
               .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.textPrimary), AppTheme::cssColor(colors.border));
     // A short text gets a bubble of its own width: measured in the font and padding the
     // bubble will have once styled (found once per style).
     auto probed = m_bubbleProbes.constFind(css);
     if (probed == m_bubbleProbes.cend()) {
         QLabel probe;
+        AppTypography::setRole(&probe, TextRole::bodySmall);
         probe.setStyleSheet(css);
         probe.ensurePolished();
         const QMargins chrome = probe.contentsMargins();
@@ -369,6 +372,7 @@ QWidget *AiSchedulePage::bubble(const QString &text, bool isUser)
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setProperty(aiPageCopyProperty, text);
     label->setObjectName(isUser ? QStringLiteral("aiUserBubble") : QStringLiteral("aiAssistantBubble"));
+    AppTypography::setRole(label, TextRole::bodySmall);
     label->setStyleSheet(css);
     label->installEventFilter(this);
     return label;
@@ -593,7 +597,8 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, c
             auto *header = new QLabel(L()->aiLessonActionCandidates(), box);
             header->setObjectName(QStringLiteral("aiLessonCandidatesHeader"));
             header->setWordWrap(true);
-            header->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding: 4px 0;").arg(AppTheme::cssColor(colors.textSub)));
+            header->setContentsMargins(0, 4, 0, 4);
+            AppTypography::setRole(header, TextRole::caption, TextTone::sub);
             rows->addWidget(header);
         }
         for (const AiLessonCandidateV2 &candidate : message.lessonCandidates) {
@@ -613,7 +618,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, c
             texts->setSpacing(2);
             auto *title = new ElidedLabel(candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title(), rowWidget);
             title->setObjectName(QStringLiteral("aiLessonCandidateTitle"));
-            title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(AppTheme::cssColor(colors.textPrimary)));
+            AppTypography::setRole(title, TextRole::labelStrong);
             texts->addWidget(title);
             auto *time = new ElidedLabel(aiPageCandidateTime(candidate), rowWidget);
             time->setObjectName(QStringLiteral("aiLessonCandidateTime"));

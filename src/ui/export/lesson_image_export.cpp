@@ -5,6 +5,7 @@
 #include "ui/export/repaint_boundary_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFrame>
@@ -23,18 +24,16 @@ QString lessonImageHex(QRgb color)
 }
 
 // Every text names its colour, so the picture reads the same under either theme.
-QLabel *lessonImageText(const QString &text, int pixels, bool bold, QRgb color, const QString &name,
+QLabel *lessonImageText(const QString &text, TextRole role, QRgb color, const QString &name,
     Qt::Alignment alignment = Qt::AlignLeft, bool italic = false)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:%2px;font-weight:%3;font-style:%4;background:transparent;}")
-            .arg(lessonImageHex(color))
-            .arg(pixels)
-            .arg(bold ? 700 : 400)
-            .arg(italic ? QStringLiteral("italic") : QStringLiteral("normal")));
+    AppTypography::setRole(label, role);
+    label->setStyleSheet(QStringLiteral("QLabel{color:%1;font-style:%2;background:transparent;}")
+            .arg(lessonImageHex(color), italic ? QStringLiteral("italic") : QStringLiteral("normal")));
     return label;
 }
 
@@ -58,11 +57,11 @@ QWidget *lessonImageTitle(const LessonExportData &data)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    column->addWidget(lessonImageText(L()->excelTitle(data.memberName), 20, true, 0xFF2196F3,
+    column->addWidget(lessonImageText(L()->excelTitle(data.memberName), TextRole::pictureTitle, 0xFF2196F3,
         QStringLiteral("lessonImageTitle"), Qt::AlignHCenter));
     const QString subtitle
         = data.exportType == ExportTypeEnum::COUNT ? data.getCountString() : data.getTimeRangeString();
-    column->addWidget(lessonImageText(subtitle, 16, false, lessonImageInk(), QStringLiteral("lessonImageSubtitle"),
+    column->addWidget(lessonImageText(subtitle, TextRole::bodyLarge, lessonImageInk(), QStringLiteral("lessonImageSubtitle"),
         Qt::AlignHCenter));
     return box;
 }
@@ -78,25 +77,25 @@ QWidget *lessonImageItem(const LessonRecordEntity &record, int position)
 
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    QLabel *number = lessonImageText(QString::number(position), 12, true, 0xFF1976D2,
+    QLabel *number = lessonImageText(QString::number(position), TextRole::smallBold, 0xFF1976D2,
         QStringLiteral("lessonImageNumber"), Qt::AlignHCenter);
     number->setWordWrap(false);
     number->setFixedSize(24, 24);
     number->setStyleSheet(number->styleSheet() + QStringLiteral("QLabel{background:#BBDEFB;border-radius:12px;}"));
     first->addWidget(number, 0, Qt::AlignTop);
-    first->addWidget(lessonImageText(record.title ? *record.title : l->excelNoTitle(), 16, true, lessonImageInk(),
+    first->addWidget(lessonImageText(record.title ? *record.title : l->excelNoTitle(), TextRole::nameTitle, lessonImageInk(),
                          QStringLiteral("lessonImageRecordTitle")),
         1);
     column->addLayout(first);
 
     if (record.startTime && record.endTime)
-        column->addWidget(lessonImageText(record.getLessonRecordTimeStr(), 14, false, 0xFF757575,
+        column->addWidget(lessonImageText(record.getLessonRecordTimeStr(), TextRole::bodySmall, 0xFF757575,
             QStringLiteral("lessonImageTime")));
 
     const bool isSigned = record.state == 1;
     auto *status = new QHBoxLayout;
     status->setSpacing(8);
-    QLabel *badge = lessonImageText(isSigned ? l->posterSignedIn() : l->posterNotSignedIn(), 12, true,
+    QLabel *badge = lessonImageText(isSigned ? l->posterSignedIn() : l->posterNotSignedIn(), TextRole::smallBold,
         isSigned ? 0xFF388E3C : 0xFFF57C00, QStringLiteral("lessonImageBadge"));
     badge->setWordWrap(false);
     badge->setStyleSheet(badge->styleSheet()
@@ -107,12 +106,12 @@ QWidget *lessonImageItem(const LessonRecordEntity &record, int position)
                           : record.isSubscription() ? l->subPeriodDefault()
                                                     : l->posterHoursReduced(record.reduceHourText());
     status->addWidget(lessonImageText(hours,
-        14, true, isSigned ? 0xFF388E3C : 0xFF757575, QStringLiteral("lessonImageHours")));
+        TextRole::labelBold, isSigned ? 0xFF388E3C : 0xFF757575, QStringLiteral("lessonImageHours")));
     status->addStretch(1);
     column->addLayout(status);
 
     if (!isSigned && record.reason && !record.reason->isEmpty())
-        column->addWidget(lessonImageText(l->posterReason(*record.reason), 12, false, 0xFF757575,
+        column->addWidget(lessonImageText(l->posterReason(*record.reason), TextRole::small, 0xFF757575,
             QStringLiteral("lessonImageReason"), Qt::AlignLeft, true));
     return card;
 }
@@ -124,7 +123,7 @@ QWidget *lessonImageList(const LessonExportData &data)
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(8);
-    column->addWidget(lessonImageText(L()->posterLessonDetail(), 16, true, 0xFF616161,
+    column->addWidget(lessonImageText(L()->posterLessonDetail(), TextRole::nameTitle, 0xFF616161,
         QStringLiteral("lessonImageListHeading")));
     for (qsizetype i = 0; i < data.records.size(); ++i)
         column->addWidget(lessonImageItem(data.records[i], int(i) + 1));
@@ -144,15 +143,15 @@ QWidget *lessonImageSummary(const LessonExportData &data)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
     const QString line = QStringLiteral("lessonImageSummaryLine");
-    column->addWidget(lessonImageText(l->posterSummary(), 16, true, 0xFF388E3C, line, Qt::AlignHCenter));
-    column->addWidget(lessonImageText(l->posterRecordCount(int(data.records.size())), 14, false, lessonImageInk(),
+    column->addWidget(lessonImageText(l->posterSummary(), TextRole::nameTitle, 0xFF388E3C, line, Qt::AlignHCenter));
+    column->addWidget(lessonImageText(l->posterRecordCount(int(data.records.size())), TextRole::bodySmall, lessonImageInk(),
         line, Qt::AlignHCenter));
     column->addWidget(lessonImageText(
-        l->posterSigninSummary(data.getCompletedLessonsCount(), data.getIncompleteLessonsCount()), 14, false,
+        l->posterSigninSummary(data.getCompletedLessonsCount(), data.getIncompleteLessonsCount()), TextRole::bodySmall,
         lessonImageInk(), line, Qt::AlignHCenter));
     column->addWidget(
-        lessonImageText(data.getTotalLessonHoursString(), 16, true, 0xFF388E3C, line, Qt::AlignHCenter));
-    column->addWidget(lessonImageText(l->excelExportTimeLabel(data.getExportTimeString()), 12, false, 0xFF757575,
+        lessonImageText(data.getTotalLessonHoursString(), TextRole::nameTitle, 0xFF388E3C, line, Qt::AlignHCenter));
+    column->addWidget(lessonImageText(l->excelExportTimeLabel(data.getExportTimeString()), TextRole::small, 0xFF757575,
         line, Qt::AlignHCenter));
     return outer;
 }
@@ -176,8 +175,8 @@ QWidget *lessonImageAppInfo()
     row->addWidget(code, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(lessonImageText(L()->appName(), 16, true, 0xDD000000, QStringLiteral("lessonImageAppName")));
-    texts->addWidget(lessonImageText(L()->posterSlogan(), 12, false, 0xE6000000, QStringLiteral("lessonImageSlogan")));
+    texts->addWidget(lessonImageText(L()->appName(), TextRole::nameTitle, 0xDD000000, QStringLiteral("lessonImageAppName")));
+    texts->addWidget(lessonImageText(L()->posterSlogan(), TextRole::small, 0xE6000000, QStringLiteral("lessonImageSlogan")));
     row->addLayout(texts, 1);
     return box;
 }

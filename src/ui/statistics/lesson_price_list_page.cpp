@@ -9,6 +9,7 @@
 #include "ui/statistics/statistics_page_registration.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyph_view.h"
@@ -34,7 +35,8 @@ QLabel *lessonPriceTintedSquare(const QString &glyph, const QColor &ink)
     icon->setAlignment(Qt::AlignCenter);
     QColor fill = ink;
     fill.setAlphaF(0.12);
-    icon->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; font-size: 18px; }")
+    AppTypography::setRole(icon, TextRole::glyph);
+    icon->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
                             .arg(ink.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
     return icon;
 }

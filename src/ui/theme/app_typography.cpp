@@ -25,6 +25,7 @@ constexpr std::array roles{
     RoleEntry{TextRole::figureHeavy, "figureHeavy", {20, QFont::ExtraBold}},
     RoleEntry{TextRole::wheel, "wheel", {20, QFont::Medium}},
     RoleEntry{TextRole::stepSign, "stepSign", {20, QFont::DemiBold}},
+    RoleEntry{TextRole::pictureTitle, "pictureTitle", {20, QFont::Bold}},
     RoleEntry{TextRole::dialogTitle, "dialogTitle", {18, QFont::DemiBold}},
     RoleEntry{TextRole::alertTitle, "alertTitle", {18, QFont::Bold}},
     RoleEntry{TextRole::codeDigit, "codeDigit", {18, QFont::Normal}},

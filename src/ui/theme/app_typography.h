@@ -16,8 +16,9 @@ enum class TextRole {
     figureHeavy,   // 20 extra bold: the figures of a summary card
     wheel,         // 20 medium: picker wheels
     stepSign,      // 20 semibold: the signs of a stepper
+    pictureTitle,  // 20 bold: the title of a saved picture
     dialogTitle,   // 18 semibold
-    alertTitle,    // 18 bold: the confirmation dialog
+    alertTitle,    // 18 bold: the confirmation dialog, the assistant's choice sheets
     codeDigit,     // 18: verification-code cells
     glyph,         // 18: emoji icons beside headings
     barTitle,      // 17 semibold: app bars
@@ -50,7 +51,7 @@ enum class TextRole {
     nanoBold,      // 9 bold: where a value came from, beside it
     microBold,     // 10 bold: the chosen colour's name
     microMedium,   // 10 medium: colour names
-    micro,         // 10: agenda times
+    micro,         // 10: agenda times, the assistant's privacy note
 };
 
 // The colour of a text, by the theme's semantic names.
