@@ -164,15 +164,19 @@ QWidget *MemberListPage::buildSignedIn()
     column->addWidget(m_bar);
 
     m_header = new MemberListHeader(m_logic, m_signedIn);
-    auto *fade = new QGraphicsOpacityEffect(m_header);
-    fade->setOpacity(1);
-    m_header->setGraphicsEffect(fade);
     m_headerFade = new QVariantAnimation(this);
     m_headerFade->setDuration(memberListFadeMs);
-    connect(m_headerFade, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant &value) {
+    connect(m_headerFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const double shown = value.toDouble();
-        fade->setOpacity(shown);
+        if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_header->graphicsEffect()))
+            fade->setOpacity(shown);
         m_header->setMaximumHeight(int(shown * m_header->sizeHint().height()));
+    });
+    // The fade's effect only while it runs: a search field under an opacity effect was drawn
+    // away from its place inside a side panel, over the letter index.
+    connect(m_headerFade, &QVariantAnimation::finished, this, [this] {
+        if (m_headerFade->endValue().toDouble() >= 1.0)
+            m_header->setGraphicsEffect(nullptr);
     });
     column->addWidget(m_header);
 
@@ -378,6 +382,8 @@ void MemberListPage::placeFloating()
 void MemberListPage::showHeader(bool visible)
 {
     m_headerFade->stop();
+    if (!m_header->graphicsEffect())
+        m_header->setGraphicsEffect(new QGraphicsOpacityEffect(m_header));
     m_headerFade->setStartValue(visible ? 0.0 : 1.0);
     m_headerFade->setEndValue(visible ? 1.0 : 0.0);
     m_headerFade->start();

@@ -3,6 +3,7 @@
 #include "test_registry.h"
 #include "member_screen_fixture.h"
 #include "bus_recorder.h"
+#include "grab_difference.h"
 #include "core/bean/member/member_hour_update.h"
 #include "core/bean/member/student_event.h"
 #include "core/eventbus/event_bus.h"
@@ -10,6 +11,8 @@
 #include "core/service/user_state_service.h"
 #include "core/util/member_tag_utils.h"
 #include "ui/app/placeholder_page.h"
+#include "ui/routers/navigator.h"
+#include "ui/routers/route_table.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_page.h"
 #include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/member/member_detail_page.h"
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using TestEnv::await;
@@ -358,6 +362,59 @@ private Q_SLOTS:
         for (const Member &member : *picked)
             ids << *member.id;
         QCOMPARE(ids, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    }
+
+    // Over a lesson's side panel the picker is a panel too: its search field stays inside it
+    // and clear of the letter index.
+    void thePickerFitsItsPanel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("960x640") << QSize(960, 640);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+    void thePickerFitsItsPanel()
+    {
+        QFETCH(QSize, size);
+        for (int i = 0; i < 12; ++i)
+            f->add(QString::number(i), QString(QChar(u'A' + i)) + u"同学"_s, 10, 0, {}, QString(QChar(u'A' + i)));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        RouteTable routes;
+        routes.add(u"/lesson"_s, [](const QVariant &) { return new PlaceholderPage(u"课程"_s); }, /*sidePanel=*/true);
+        auto *navigator = new Navigator(routes, stack, &window);
+        ServiceLocator::instance().put<RouteNavigator>(std::shared_ptr<RouteNavigator>(navigator, [](RouteNavigator *) {}));
+        navigator->replaceAllWith(new PlaceholderPage(u"首页"_s));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        navigator->push(u"/lesson"_s);
+        auto picking = std::make_shared<QCoro::Task<std::optional<QList<Member>>>>(
+            StudentPicker::pick(&window, StudentPicker::Mode::several, {}));
+        QTRY_VERIFY((page = window.findChild<MemberListPage *>()));
+        QTRY_COMPARE(body()->state(), LoadState::State_Success);
+        auto *panel = page->parentWidget();
+        auto *search = page->findChild<QLineEdit *>(u"memberSearch"_s);
+        auto *index = page->findChild<MemberIndexBar *>(u"memberIndexBar"_s);
+        QTRY_VERIFY(index->isVisible());
+        QTest::qWait(400); // the panel's slide
+        const auto inWindow = [&window](QWidget *widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+        const QRect panelRect = inWindow(panel) & window.rect();
+        QVERIFY2(panelRect.contains(inWindow(search)),
+                 qPrintable(u"search %1,%2 %3x%4 outside the panel %5,%6 %7x%8"_s.arg(inWindow(search).x())
+                                .arg(inWindow(search).y()).arg(search->width()).arg(search->height())
+                                .arg(panelRect.x()).arg(panelRect.y()).arg(panelRect.width()).arg(panelRect.height())));
+        QVERIFY(!inWindow(search).intersects(inWindow(index)));
+        QVERIFY(panelRect.contains(inWindow(index)));
+        // And it is drawn there: the window shows the field where the field is.
+        const QRect inner = inWindow(search).adjusted(12, 6, -12, -6);
+        const QImage shown = window.grab().toImage().copy(inner);
+        const QImage own = search->grab().toImage().copy(QRect(QPoint(12, 6), inner.size()));
+        const GrabDifference difference = GrabDifference::between(shown, own);
+        QVERIFY2(difference.pixels == 0, qPrintable(difference.describe()));
+        page->close();
     }
 
     void picksOneByATapAndGivesNothingOnBack()
