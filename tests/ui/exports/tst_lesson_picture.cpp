@@ -97,6 +97,30 @@ private Q_SLOTS:
         QCOMPARE(pictureTexts(byCount.get(), QStringLiteral("lessonImageSummaryLine")).at(3), QStringLiteral("共消耗了1.3课时"));
     }
 
+    // The picture's sizes and weights, now through the theme's text roles.
+    void itKeepsItsTextSizes()
+    {
+        const std::unique_ptr<QWidget> card = LessonImageExport::buildImageWidget(
+            pictureData({pictureRecord(0, QStringLiteral("钢琴"), 1.0, QStringLiteral("生病"))}, 1, ExportTypeEnum::COUNT));
+        card->ensurePolished();
+        const struct {
+            const char *name;
+            int pixels;
+            QFont::Weight weight;
+        } expected[] = {{"lessonImageTitle", 20, QFont::Bold},     {"lessonImageSubtitle", 16, QFont::Normal},
+                        {"lessonImageRecordTitle", 16, QFont::Bold}, {"lessonImageNumber", 12, QFont::Bold},
+                        {"lessonImageTime", 14, QFont::Normal},      {"lessonImageHours", 14, QFont::Bold},
+                        {"lessonImageReason", 12, QFont::Normal},    {"lessonImageAppName", 16, QFont::Bold}};
+        for (const auto &text : expected) {
+            auto *label = card->findChild<QLabel *>(QString::fromLatin1(text.name));
+            QVERIFY2(label, text.name);
+            label->ensurePolished();
+            QCOMPARE(label->font().pixelSize(), text.pixels);
+            QCOMPARE(label->font().weight(), text.weight);
+        }
+        QVERIFY(card->findChild<QLabel *>(QStringLiteral("lessonImageReason"))->font().italic());
+    }
+
     void itIs800WideAndGrowsWithTheRecords()
     {
         auto *overlay = static_cast<RecordingOverlay *>(LoadingOverlay::find());
