@@ -28,14 +28,27 @@ class TestLiveLookSwitch : public QObject {
             return {};
         f.home->tabPage(tab);
         EventBus::bus().emit(Events::switchTab, tab);
-        // Each tab's first load, and the loading overlay of any, end before the grab.
-        QTest::qWait(400);
+        // Each tab's first load, and the loading overlay of any, end before the switch.
+        settledGrab(f.window);
         f.overlay->waitUntilLoadingEnds();
         AppTheme::apply(*qApp, shownDark);
-        QTest::qWait(100);
-        QImage image = f.window.grab().toImage();
+        QImage image = settledGrab(f.window);
         AppTheme::apply(*qApp, false);
         return image;
+    }
+
+    // The window once two grabs a little apart agree: loads and animations have ended.
+    static QImage settledGrab(QWidget &window)
+    {
+        QImage last = window.grab().toImage();
+        for (int tries = 0; tries < 50; ++tries) {
+            QTest::qWait(150);
+            QImage next = window.grab().toImage();
+            if (next == last)
+                return next;
+            last = std::move(next);
+        }
+        return last;
     }
 
 private Q_SLOTS:
