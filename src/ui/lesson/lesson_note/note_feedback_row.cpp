@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/student_colors.h"
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
@@ -41,7 +42,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(pale);
         p.drawEllipse(rect());
-        p.setPen(m_color);
+        p.setPen(StudentColors::letterOnTint(m_color, &AppThemeColors::of(this) == &AppThemeColors::dark()));
         p.setFont(AppTypography::font(TextRole::labelStrong));
         p.drawText(rect(), Qt::AlignCenter, m_initial);
     }
