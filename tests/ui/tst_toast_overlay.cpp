@@ -3,6 +3,9 @@
 #include "test_registry.h"
 #include "core/app/service_locator.h"
 #include "ui/routers/page.h"
+#include "look_scope.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QPointer>
@@ -49,6 +52,16 @@ private Q_SLOTS:
         kind == 0 ? overlay->showSuccess(u"已保存"_s) : kind == 1 ? overlay->showError(u"失败"_s) : overlay->showToast(u"好"_s);
         QVERIFY(!overlay->isLoading());
         QVERIFY(!overlay->toastText().isEmpty());
+    }
+
+    // The overlay outlives a switch of look: its spinner takes the new card's ink.
+    void theLoadingSpinnerFollowsASwitchOfLook()
+    {
+        const auto look = lookForScope(true);
+        overlay->showLoading(u"保存中..."_s);
+        auto *spinner = window->findChild<QWidget *>(u"loadingCard"_s)->findChild<Spinner *>();
+        QVERIFY(spinner);
+        QCOMPARE(spinner->color(), AppThemeColors::dark().surface);
     }
 
     // Progress changes the text of the same loading; the scope still ends it.

@@ -2,6 +2,7 @@
 
 #include "ui/routers/page.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/scrim.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     shadow->setBlurRadius(32);
     shadow->setOffset(-4, 0);
     shadow->setColor(AppThemeColors::current().shadow);
+    ThemeChange::follow(shadow, [shadow] { shadow->setColor(AppThemeColors::current().shadow); });
     m_frame->setGraphicsEffect(shadow);
 
     window->installEventFilter(this);

@@ -11,6 +11,7 @@ class Spinner : public QWidget {
 public:
     explicit Spinner(int diameter = 40, int strokeWidth = 5, QWidget *parent = nullptr);
     void setColor(const QColor &color) { m_color = color; }
+    QColor color() const { return m_color; }
     // A view with a spinner (named name) of that colour in its centre: a screen's loading state.
     static QWidget *centred(int diameter, int strokeWidth, const QColor &color, const QString &name = {});
     QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }

@@ -3,6 +3,7 @@
 #include "core/app/service_locator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/spinner.h"
 
 #include <QEvent>
@@ -33,6 +34,8 @@ ToastOverlay::ToastOverlay(QWidget *window)
     cardLayout->setSpacing(12);
     auto *spinner = new Spinner(32, 4, m_card);
     spinner->setColor(AppThemeColors::current().surface);
+    // The overlay lives as long as its window, across switches of look.
+    ThemeChange::follow(this, [spinner] { spinner->setColor(AppThemeColors::current().surface); });
     cardLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     m_text->setObjectName(QStringLiteral("loadingText"));
     m_text->setTextFormat(Qt::PlainText);
