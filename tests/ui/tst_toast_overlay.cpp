@@ -8,6 +8,7 @@
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/toast_overlay.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -140,6 +141,41 @@ private Q_SLOTS:
         QVERIFY(button->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(opened, 1);
+    }
+
+    // The button is the next Tab stop from where the keyboard was, holds the toast while it
+    // has the keyboard, and hands the keyboard back when pressed or dismissed with Escape.
+    void aToastButtonByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expectedRuns");
+        QTest::newRow("space presses") << int(Qt::Key_Space) << 1;
+        QTest::newRow("escape dismisses") << int(Qt::Key_Escape) << 0;
+    }
+    void aToastButtonByKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, expectedRuns);
+        auto *first = new QLineEdit(onTop);
+        auto *second = new QLineEdit(onTop);
+        second->move(0, 40);
+        first->show();
+        second->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+
+        int runs = 0;
+        overlay->showToastWithAction(u"已保存到：/home/a.xlsx"_s, u"打开文件夹"_s, [&runs] { ++runs; });
+        QVERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Tab);
+        QPushButton *button = overlay->toastAction();
+        QTRY_VERIFY(button->hasFocus());
+
+        QTest::keyClick(button, Qt::Key(key));
+        QCOMPARE(runs, expectedRuns);
+        QVERIFY(overlay->toastText().isEmpty());
+        QTRY_VERIFY(first->hasFocus());
     }
 };
 

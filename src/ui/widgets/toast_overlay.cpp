@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,22 +57,23 @@ ToastOverlay::ToastOverlay(QWidget *window)
     toastLayout->addWidget(m_toastText);
     m_toastAction->setObjectName(QStringLiteral("toastAction"));
     m_toastAction->setCursor(Qt::PointingHandCursor);
-    m_toastAction->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab from wherever the keyboard is when the toast shows, never taking it.
+    m_toastAction->setFocusPolicy(Qt::TabFocus);
+    m_toastAction->installEventFilter(this);
     toastLayout->addWidget(m_toastAction);
     m_toastAction->hide();
     connect(m_toastAction, &QPushButton::clicked, this, [this] {
-        m_toast->hide();
+        hideToast();
         // The action may show another toast: it runs once the button is done with.
         if (auto action = std::exchange(m_onToastAction, {}))
             action();
     });
-    // A toast with a button waits while the pointer is over it.
     m_toast->installEventFilter(this);
     m_toast->hide();
 
     m_toastTimer.setSingleShot(true);
     m_toastTimer.setInterval(toastDurationMs);
-    connect(&m_toastTimer, &QTimer::timeout, m_toast, &QWidget::hide);
+    connect(&m_toastTimer, &QTimer::timeout, this, &ToastOverlay::hideToast);
 
     window->installEventFilter(this);
     hide();
@@ -179,14 +181,31 @@ void ToastOverlay::toast(Kind kind, const QString &text, const QString &action, 
     m_toastText->setText(text);
     m_onToastAction = std::move(onAction);
     const bool withAction = bool(m_onToastAction);
+    const bool heldFocus = m_toastFocusReturn.overlayHasFocus();
     m_toastAction->setText(action);
     m_toastAction->setVisible(withAction);
+    if (heldFocus && !withAction)
+        m_toastFocusReturn.giveBack();
     // Clicks pass through a toast, except one with a button to press.
     m_toast->setAttribute(Qt::WA_TransparentForMouseEvents, !withAction);
     placeToast();
     m_toast->show();
     m_toast->raise();
+    if (withAction && !heldFocus) {
+        m_toastFocusReturn.remember();
+        if (QWidget *focused = parentWidget()->focusWidget(); focused && focused != m_toastAction)
+            QWidget::setTabOrder(focused, m_toastAction);
+    }
     m_toastTimer.start(withAction ? toastLongestMs : toastDuration(text));
+}
+
+void ToastOverlay::hideToast()
+{
+    const bool heldFocus = m_toastFocusReturn.overlayHasFocus();
+    m_toast->hide();
+    if (heldFocus)
+        m_toastFocusReturn.giveBack();
+    m_toastFocusReturn.forget();
 }
 
 void ToastOverlay::placeToast()
@@ -200,11 +219,30 @@ void ToastOverlay::placeToast()
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_toast && m_onToastAction) {
-        if (event->type() == QEvent::Enter)
+    if ((watched == m_toast || watched == m_toastAction) && m_onToastAction) {
+        // A toast with a button waits while the pointer is over it or its button has the keyboard.
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::FocusIn:
             m_toastTimer.stop();
-        else if (event->type() == QEvent::Leave)
-            m_toastTimer.start(toastDurationMs);
+            break;
+        case QEvent::Leave:
+            if (!m_toastAction->hasFocus())
+                m_toastTimer.start(toastDurationMs);
+            break;
+        case QEvent::FocusOut:
+            if (!m_toast->underMouse())
+                m_toastTimer.start(toastDurationMs);
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                hideToast();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
     }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         if (isVisible())

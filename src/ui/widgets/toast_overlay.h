@@ -63,6 +63,8 @@ private:
     enum class Kind { plain, success, error };
     void toast(Kind kind, const QString &text, const QString &action = {}, std::function<void()> onAction = {});
     void placeToast();
+    // Hides the toast, giving the keyboard back if its button had it.
+    void hideToast();
 
     QWidget *m_card;
     QLabel *m_text;
@@ -80,4 +82,5 @@ private:
     QDeadlineTimer m_orphaned;
     // Where the keyboard was before the overlay took it, to give it back.
     FocusReturn m_focusReturn{this};
+    FocusReturn m_toastFocusReturn{m_toast};
 };
