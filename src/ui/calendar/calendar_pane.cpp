@@ -2,11 +2,13 @@
 
 #include "ui/calendar/calendar_context.h"
 #include "ui/calendar/calendar_pane_accessible.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -14,6 +16,8 @@ namespace {
 constexpr int kCalendarPaneEdgeZone = 24;
 constexpr int kHoldMs = 1000;
 constexpr int kScrollTickMs = 16;
+// Room kept above and below a lesson the keyboard scrolls into view.
+constexpr int kKeyStopMargin = 8;
 } // namespace
 
 CalendarPane::CalendarPane(const CalendarContext &context, QWidget *parent)
@@ -102,6 +106,11 @@ void CalendarPane::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_pressed = true;
+    // The mouse took over: the keyboard's ring goes until the next key.
+    if (m_keyFocusVisible) {
+        m_keyFocusVisible = false;
+        update();
+    }
     m_pressPosition = event->position().toPoint();
     m_pressedAppointment = appointmentAt(m_pressPosition);
     if (m_pressedAppointment) {
@@ -186,6 +195,99 @@ void CalendarPane::endDrag()
     m_holdTimer->stop();
     m_scrollTimer->stop();
     update();
+}
+
+int CalendarPane::keyStopShown() const
+{
+    return hasFocus() && m_keyFocusVisible ? m_keyStop : -1;
+}
+
+void CalendarPane::moveToKeyStop(int index)
+{
+    m_keyStop = index;
+    const QList<KeyStop> stops = keyStops();
+    QScrollBar *bar = keyStopScrollBar();
+    if (bar && index >= 0 && index < stops.size()) {
+        const QRect area = keyStopArea();
+        const QRect stop = stops.at(index).rect;
+        // A lesson taller than the view shows from its start.
+        if (stop.top() < area.top() + kKeyStopMargin || stop.height() + 2 * kKeyStopMargin > area.height())
+            bar->setValue(bar->value() - (area.top() + kKeyStopMargin - stop.top()));
+        else if (stop.bottom() > area.bottom() - kKeyStopMargin)
+            bar->setValue(bar->value() + stop.bottom() - area.bottom() + kKeyStopMargin);
+    }
+    update();
+}
+
+bool CalendarPane::focusNextPrevChild(bool next)
+{
+    const int count = int(keyStops().size());
+    if (hasFocus() && m_keyFocusVisible && count > 0) {
+        // The lessons may have changed under the focus (another week): stay within them.
+        const int current = qMin(m_keyStop, count - 1);
+        const int target = current < 0 ? (next ? 0 : -1) : current + (next ? 1 : -1);
+        if (target >= 0 && target < count) {
+            moveToKeyStop(target);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool CalendarPane::openKeyStop(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+        return false;
+    const QList<KeyStop> stops = keyStops();
+    if (m_keyStop < 0 || m_keyStop >= stops.size())
+        return false;
+    m_keyFocusVisible = true;
+    update();
+    Q_EMIT tapped(stops.at(m_keyStop).details);
+    return true;
+}
+
+void CalendarPane::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters at the first lesson, Shift+Tab at the last; a click leaves no ring.
+    const Qt::FocusReason reason = event->reason();
+    m_keyFocusVisible = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    if (m_keyFocusVisible) {
+        const int count = int(keyStops().size());
+        moveToKeyStop(count == 0 ? -1 : reason == Qt::TabFocusReason ? 0 : count - 1);
+    }
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CalendarPane::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void CalendarPane::paintKeyFocus(QPainter &painter) const
+{
+    if (!hasFocus() || !m_keyFocusVisible)
+        return;
+    const QList<KeyStop> stops = keyStops();
+    const QColor ring = AppTheme::focusRing(style().dark);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    if (m_keyStop >= 0 && m_keyStop < stops.size()) {
+        painter.setClipRect(keyStopArea());
+        const QRectF stop = QRectF(stops.at(m_keyStop).rect);
+        // A gap in the surface's colour keeps the ring apart from a block of the same hue.
+        painter.setPen(QPen(style().colors.surface, 2));
+        painter.drawRoundedRect(stop.adjusted(-1, -1, 1, 1), 4, 4);
+        painter.setPen(QPen(ring, 2));
+        painter.drawRoundedRect(stop.adjusted(-3, -3, 3, 3), 5, 5);
+    } else {
+        painter.setPen(QPen(ring, 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    painter.restore();
 }
 
 void CalendarPane::changeEvent(QEvent *event)

@@ -47,6 +47,17 @@ public:
     };
     virtual QList<AccessibleItem> accessibleItems() const { return {}; }
 
+    // A lesson the keyboard stops on: where it is drawn now (perhaps scrolled out of view)
+    // and what a click on it reports.
+    struct KeyStop {
+        QRect rect;
+        CalendarTapDetails details;
+    };
+    // The pane's lessons in time order.
+    virtual QList<KeyStop> keyStops() const { return {}; }
+    // The lesson the keyboard is on, while the keyboard drives the focus here; -1 otherwise.
+    int keyStopShown() const;
+
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }
     // Where the pointer dragging it is.
@@ -85,6 +96,18 @@ protected:
     void listKeyPress(QScrollBar *bar, QKeyEvent *event);
     // Turns wheel steps along one axis into whole pages; returns the pages to move.
     int wheelPages(int angleDelta);
+    // Where lessons show, and the bar that scrolls them into it; none when nothing scrolls.
+    virtual QRect keyStopArea() const { return rect(); }
+    virtual QScrollBar *keyStopScrollBar() const { return nullptr; }
+    // Enter or Space on a lesson opens it as a click does; false when no lesson is focused.
+    bool openKeyStop(int key);
+    // The keyboard's ring, around the focused lesson or the whole pane: last in a paint.
+    void paintKeyFocus(QPainter &painter) const;
+
+    // Tab and Shift+Tab walk through the lessons before they leave the pane.
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -98,6 +121,7 @@ private:
     void followPointer();
     void holdAtEdge();
     void endDrag();
+    void moveToKeyStop(int index);
 
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -110,4 +134,6 @@ private:
     int m_holdDirection = 0;
     QTimer *m_holdTimer;
     QTimer *m_scrollTimer;
+    int m_keyStop = -1;
+    bool m_keyFocusVisible = false;
 };

@@ -70,6 +70,7 @@ void MonthView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     MonthPainter::paint(painter, frame(), m_context, style(), m_byDay, m_agendaScroll->value());
+    paintKeyFocus(painter);
 }
 
 void MonthView::resizeEvent(QResizeEvent *event)

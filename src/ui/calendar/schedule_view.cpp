@@ -154,6 +154,7 @@ void ScheduleView::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(frame.size.width(), 0, width() - frame.size.width(), height()),
                          style().colors.surface);
     SchedulePainter::paint(painter, frame, m_rows, m_context, style(), m_scrollBar->value());
+    paintKeyFocus(painter);
 }
 
 void ScheduleView::resizeEvent(QResizeEvent *event)
@@ -189,6 +190,24 @@ void ScheduleView::tapAt(const QPoint &position)
     }
 }
 
+QList<CalendarPane::KeyStop> ScheduleView::keyStops() const
+{
+    const ScheduleFrame frame = this->frame();
+    const int scroll = m_scrollBar->value();
+    QList<KeyStop> stops;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const ScheduleRow &entry = m_rows[row];
+        if (entry.kind != ScheduleRow::Kind::Day)
+            continue;
+        for (int k = 0; k < entry.appointments.size(); ++k) {
+            const Appointment &appointment = m_context.appointments[entry.appointments[k]];
+            stops.append({frame.appointmentRect(row, k).translated(0, -scroll).toAlignedRect(),
+                          {CalendarTapDetails::Target::Appointment, appointment.start, {appointment}}});
+        }
+    }
+    return stops;
+}
+
 void ScheduleView::wheelEvent(QWheelEvent *event)
 {
     if (m_scrollBar->isVisible())
@@ -198,6 +217,7 @@ void ScheduleView::wheelEvent(QWheelEvent *event)
 
 void ScheduleView::keyPressEvent(QKeyEvent *event)
 {
-    listKeyPress(m_scrollBar, event);
+    if (!openKeyStop(event->key()))
+        listKeyPress(m_scrollBar, event);
 }
 #include "moc_schedule_view.cpp"

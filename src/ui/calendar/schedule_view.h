@@ -27,6 +27,7 @@ public:
     ScheduleFrame frame() const;
     const QList<ScheduleRow> &rows() const { return m_rows; }
     QScrollBar *scrollBar() const { return m_scrollBar; }
+    QList<KeyStop> keyStops() const override;
 
 protected:
     void tapAt(const QPoint &position) override;
@@ -34,6 +35,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    QScrollBar *keyStopScrollBar() const override { return m_scrollBar; }
 
 private:
     void relayout();

@@ -107,6 +107,25 @@ QList<CalendarPane::AccessibleItem> TimeSlotView::accessibleItems() const
     return items;
 }
 
+QList<CalendarPane::KeyStop> TimeSlotView::keyStops() const
+{
+    // The pieces are placed day by day, each day's in the order of their starts.
+    const TimeSlotFrame frame = this->frame();
+    QList<KeyStop> stops;
+    stops.reserve(m_pieces.size());
+    for (const PlacedAppointment &piece : m_pieces) {
+        const QDateTime start = m_context.dates[piece.dayIndex].startOfDay().addSecs(qint64(piece.startMinute) * 60);
+        stops.append({frame.pieceRect(piece).toAlignedRect(),
+                      {CalendarTapDetails::Target::Appointment, start, {m_context.appointments[piece.appointment]}}});
+    }
+    return stops;
+}
+
+QRect TimeSlotView::keyStopArea() const
+{
+    return frame().bodyRect().toAlignedRect();
+}
+
 int TimeSlotView::fullHeight(int) const
 {
     return m_context.viewHeaderHeight
@@ -118,6 +137,7 @@ void TimeSlotView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     TimeSlotPainter::paint(painter, frame(), m_context, style(), m_pieces,
                            ghost() ? &*ghost() : nullptr);
+    paintKeyFocus(painter);
 }
 
 void TimeSlotView::resizeEvent(QResizeEvent *event)
@@ -252,7 +272,7 @@ void TimeSlotView::keyPressEvent(QKeyEvent *event)
     const bool control = event->modifiers() & Qt::ControlModifier;
     if (control && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
         Q_EMIT pageRequested(event->key() == Qt::Key_PageUp ? -1 : 1);
-    else
+    else if (!openKeyStop(event->key()))
         listKeyPress(m_scrollBar, event);
 }
 #include "moc_time_slot_view.cpp"

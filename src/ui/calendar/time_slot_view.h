@@ -23,6 +23,7 @@ public:
     QScrollBar *scrollBar() const { return m_scrollBar; }
     // The bands, then the lessons, as far as they show between the header and the bottom.
     QList<AccessibleItem> accessibleItems() const override;
+    QList<KeyStop> keyStops() const override;
 
 protected:
     void tapAt(const QPoint &position) override;
@@ -36,6 +37,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    QRect keyStopArea() const override;
+    QScrollBar *keyStopScrollBar() const override { return m_scrollBar; }
 
 private:
     QSizeF drawingSize() const;

@@ -141,6 +141,7 @@ void TimelineView::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(m_vertical->x(), m_horizontal->y(), m_vertical->width(),
                                m_horizontal->height()),
                          palette().window());
+    paintKeyFocus(painter);
 }
 
 void TimelineView::resizeEvent(QResizeEvent *event)

@@ -48,7 +48,9 @@ LessonTablePage::LessonTablePage(const Clock &clock, QWidget *parent)
     , m_addButton(new AddLessonButton(this))
 {
     setObjectName(QStringLiteral("lessonTablePage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus for the shortcuts when nothing inside has it, but is no Tab stop: it
+    // could show no ring.
+    setFocusPolicy(Qt::ClickFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -6,18 +6,22 @@
 #include "core/service/share_service.h"
 #include "recording_share_service.h"
 #include "ui/calendar/calendar_pane.h"
+#include "ui/home/home_navigation.h"
+#include "ui/widgets/tap_area.h"
 #include "ui/export/export_lesson_page.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/member_lesson_record/member_lesson_record_page.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +146,41 @@ private Q_SLOTS:
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
         QCOMPARE(app->members->student(u"1"_s)->process, 7.0);
+    }
+
+    // With the keys only: from the rail, Tab runs along the timetable's bar in reading order,
+    // every stop showing where the focus is, on into the week's lessons, and Enter opens one.
+    void reachesAndOpensALessonWithTheKeys()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(10, 0));
+        app->lessons->addLesson(app->lessons->defaultScheduleId(), FakeLessonApi::single(start, 60, u"钢琴"_s));
+        app->start();
+        CalendarPane *pane = nullptr;
+        QTRY_VERIFY((pane = app->window->findChild<CalendarPane *>()) && !lessonBlock(pane, u"钢琴"_s).isEmpty());
+        auto *rail = app->window->findChild<HomeNavigation *>();
+        rail->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rail->hasFocus());
+        for (int i = 0; i < 10 && rail->hasFocus(); ++i)
+            QTest::keyClick(rail, Qt::Key_Tab);
+        QList<int> lefts;
+        while (QApplication::focusWidget() != pane && lefts.size() < 12) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            auto *area = qobject_cast<TapArea *>(focused);
+            QVERIFY2(area ? area->showsFocusRing() : focused->property("focusVisible").toBool(),
+                     qPrintable(focused->objectName()));
+            if (focused->parentWidget() && focused->window() == app->window.get())
+                lefts << focused->mapTo(app->window.get(), QPoint()).x();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), pane);
+        QVERIFY(lefts.size() >= 4);
+        // The bar's stops (all but a banner under it) go from left to right.
+        QList<int> bar = lefts.mid(0, 4);
+        QVERIFY2(std::is_sorted(bar.begin(), bar.end()), qPrintable(QDebug::toString(lefts)));
+        QCOMPARE(pane->keyStopShown(), 0);
+        QTest::keyClick(pane, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<LessonDetailPage *>(app->top()));
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "ui/home/home_navigation.h"
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/side_drawer.h"
+#include "ui/widgets/tap_area.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 
@@ -156,6 +157,79 @@ private Q_SLOTS:
         // The month's list then is of today, the day its highlight marks, never "no date selected".
         f.logic->switchLessonTableView(CalendarViewType::Month);
         QCOMPARE(f.logic->calendarController()->selectedDate().date(), wednesday);
+    }
+
+    // Tab runs along the bar from left to right, then into the week and through its lessons in
+    // time order, each stop with a ring; Enter or Space opens the lesson the ring is on.
+    void theKeyboardReachesAndOpensTheLessons()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        // An occurrence before a single lesson of its day: the keys go by time, not by kind.
+        f.lessons->addLesson(f.lessons->defaultScheduleId(),
+                             FakeLessonApi::series(at(wednesday, 8), 60, QStringLiteral("FREQ=WEEKLY"),
+                                                   QStringLiteral("英语")));
+        f.show();
+        HomeNavigation *rail = f.home->navigation();
+        rail->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rail->hasFocus());
+        for (int i = 0; i < 10 && rail->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QStringList stops;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            if (auto *area = qobject_cast<TapArea *>(focused)) {
+                QVERIFY2(area->showsFocusRing(), qPrintable(focused->objectName()));
+                stops << focused->objectName();
+            } else if (focused == f.slots()) {
+                QVERIFY(f.slots()->keyStopShown() >= 0);
+                stops << f.slots()->keyStops().at(f.slots()->keyStopShown()).details.appointments.first().subject;
+            } else {
+                stops << focused->objectName();
+            }
+            if (focused == rail)
+                break;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QStringList expected{QStringLiteral("lessonTableMenu"), QStringLiteral("lessonTableTitle"),
+                             QStringLiteral("lessonTableToday"), QStringLiteral("lessonTableShare")};
+        if (f.page->banner()->isVisible())
+            expected << QStringLiteral("pendingBookingBanner");
+        // Then round to the rail: nothing else of the page takes a stop in the week view.
+        expected << QStringLiteral("英语") << QStringLiteral("钢琴") << QStringLiteral("数学")
+                 << QStringLiteral("homeNavigation");
+        QCOMPARE(stops, expected);
+
+        // Shift+Tab comes back through the lessons from the last; Enter opens one as a click does.
+        QTest::keyClick(rail, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), f.slots());
+        QCOMPARE(f.slots()->keyStopShown(), 2);
+        QTest::keyClick(f.slots(), Qt::Key_Backtab);
+        QCOMPARE(f.slots()->keyStopShown(), 1);
+        QTest::keyClick(f.slots(), Qt::Key_Return);
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.last().first, LessonTableLogic::lessonDetailRoute);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.single);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 10));
+        f.routes->currentPage()->close();
+
+        // An occurrence opens at its own start.
+        QTRY_VERIFY(f.slots() && f.slots()->isVisible());
+        f.slots()->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(f.slots()->keyStopShown(), 2);
+        QTest::keyClick(f.slots(), Qt::Key_Space);
+        QCOMPARE(f.opened.size(), 2);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.series);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 16));
+        f.routes->currentPage()->close();
+
+        // A click takes the ring off; the keys bring it back.
+        QTRY_VERIFY(f.slots() && f.slots()->isVisible());
+        f.slots()->setFocus(Qt::TabFocusReason);
+        QTest::mousePress(f.slots(), Qt::LeftButton, {}, f.slotPoint(wednesday, 13, 0));
+        QCOMPARE(f.slots()->keyStopShown(), -1);
+        QTest::mouseRelease(f.slots(), Qt::LeftButton, {}, f.slotPoint(wednesday, 13, 0));
     }
 
     void dayHeaderTapOpensTheNewLessonPageAtMidnight()
