@@ -47,6 +47,9 @@ void HomeNavigation::setRail(bool rail)
 void HomeNavigation::setCurrentIndex(int index)
 {
     m_current = index;
+    // Unless the keys are moving through the items, they go on from the shown tab.
+    if (!(hasFocus() && m_focusVisible))
+        m_focused = index;
     update();
 }
 
@@ -138,14 +141,16 @@ void HomeNavigation::mouseReleaseEvent(QMouseEvent *event)
         update();
     }
     const int index = itemAt(event->position().toPoint());
-    if (index >= 0)
+    if (index >= 0) {
+        // The keys go on from the item clicked, not from where Tab once left them.
+        m_focused = index;
         Q_EMIT itemTapped(index);
+    }
 }
 
 void HomeNavigation::keyPressEvent(QKeyEvent *event)
 {
     const int count = int(m_items.size());
-    m_focusVisible = true;
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:
@@ -161,9 +166,11 @@ void HomeNavigation::keyPressEvent(QKeyEvent *event)
         Q_EMIT itemTapped(m_focused);
         break;
     default:
+        // A key the switcher does not take (Escape for a sheet) brings no ring back.
         QWidget::keyPressEvent(event);
         return;
     }
+    m_focusVisible = true;
     update();
 }
 

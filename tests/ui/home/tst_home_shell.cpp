@@ -137,6 +137,15 @@ private Q_SLOTS:
         QCOMPARE(nav->focusedItem(), -1);
         QTest::keyClick(nav, Qt::Key_Down);
         QVERIFY(nav->focusedItem() >= 0);
+
+        // A click on another tab moves the keys there, and a key the rail does not take
+        // (Escape) brings no ring back onto the tab the keyboard last left.
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->itemRect(1).center());
+        QCOMPARE(home->currentIndex(), 1);
+        QTest::keyClick(nav, Qt::Key_Escape);
+        QCOMPARE(nav->focusedItem(), -1);
+        QTest::keyClick(nav, Qt::Key_Down);
+        QCOMPARE(nav->focusedItem(), 2);
     }
 
     // A drawn button: Tab shows its ring, a click takes it away until the next key.
