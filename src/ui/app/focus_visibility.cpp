@@ -1,8 +1,32 @@
 #include "ui/app/focus_visibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QStyle>
+
+namespace {
+// Controls that act on a click; text fields keep their frame on any focus, since the frame
+// shows where typing goes.
+bool focusVisibilityApplies(QObject *object)
+{
+    return qobject_cast<QAbstractButton *>(object) || qobject_cast<QComboBox *>(object)
+           || qobject_cast<QAbstractSlider *>(object);
+}
+
+void focusVisibilitySet(QWidget *widget, bool visible)
+{
+    if (widget->property("focusVisible").toBool() == visible)
+        return;
+    widget->setProperty("focusVisible", visible);
+    // Style-sheet rules read properties when a widget is polished.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+} // namespace
 
 bool FocusVisibility::eventFilter(QObject *watched, QEvent *event)
 {
@@ -13,20 +37,17 @@ bool FocusVisibility::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         m_keyboard = false;
+        // A click on the control that has the focus keeps it there: its ring goes all the same.
+        if (QWidget *focused = QApplication::focusWidget(); focused && focusVisibilityApplies(focused))
+            focusVisibilitySet(focused, false);
         break;
     case QEvent::FocusIn: {
-        auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button)
+        if (!focusVisibilityApplies(watched))
             break;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool visible = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                             || (m_keyboard && reason != Qt::MouseFocusReason);
-        if (button->property("focusVisible").toBool() != visible) {
-            button->setProperty("focusVisible", visible);
-            // Style-sheet rules read properties when a widget is polished.
-            button->style()->unpolish(button);
-            button->style()->polish(button);
-        }
+        focusVisibilitySet(static_cast<QWidget *>(watched),
+                           reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                               || (m_keyboard && reason != Qt::MouseFocusReason));
         break;
     }
     default:

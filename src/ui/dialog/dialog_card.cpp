@@ -49,7 +49,7 @@ QPushButton *DialogCard::button(const QString &text, const QColor &fill, const Q
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3;"
                                          " border-radius: 12px; padding: 0 8px; }"
                                          "QPushButton:hover { border: 1px solid %4; }"
-                                         "QPushButton:focus { border: 2px solid %4; }")
+                                         "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %4; }")
                               .arg(css(fill), css(ink), border,
                                    css(AppThemeColors::current().primary)));
     return button;

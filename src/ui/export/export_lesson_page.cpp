@@ -133,7 +133,7 @@ QString exportLessonChipStyle(bool selected)
 {
     const AppThemeColors &c = AppThemeColors::current();
     return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:4px 12px;}"
-                          "QPushButton:focus{border:2px solid %4;}")
+                          "QPushButton[focusVisible=\"true\"]:focus{border:2px solid %4;}")
         .arg(SheetParts::css(selected ? c.primarySoft : c.surface2), SheetParts::css(selected ? c.primary : c.textSub),
             SheetParts::css(selected ? c.primary : c.surface2), SheetParts::css(AppTheme::focusRing(AppTheme::isDark())));
 }
@@ -569,7 +569,7 @@ QCoro::Task<void> ExportLessonPage::showShareOptions(QByteArray png)
         button->setMinimumSize(96, 84);
         button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;padding:8px;}"
                                              "QPushButton:hover{background:%3;}"
-                                             "QPushButton:focus{border:2px solid %4;}")
+                                             "QPushButton[focusVisible=\"true\"]:focus{border:2px solid %4;}")
                 .arg(SheetParts::css(SheetParts::withAlpha(ink, 0.10)), SheetParts::css(c.textSub),
                     SheetParts::css(SheetParts::withAlpha(ink, 0.18)),
                     SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));

@@ -135,7 +135,7 @@ void BookingSettingSheet::sync()
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px;"
                                           " background: transparent; }"
                                           " QPushButton:hover { background: %1; }"
-                                          " QPushButton:focus { border: 2px solid %2; }")
+                                          " QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %2; }")
                                .arg(AppTheme::cssColor(c.surface2), AppTheme::cssColor(AppTheme::focusRing(dark))));
     }
 }

@@ -262,7 +262,7 @@ RestTimeAddDialog::RestTimeAddDialog(QWidget *parent)
     AppTypography::setRole(m_weekday, TextRole::body);
     m_weekday->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 10px;"
                                             " padding: 0 12px; color: %3; }"
-                                            " QComboBox:focus { border-color: %4; }"
+                                            " QComboBox[focusVisible=\"true\"]:focus { border-color: %4; }"
                                             " QComboBox::drop-down { border: none; width: 32px; }")
                                  .arg(AppTheme::cssColor(c.surface2), AppTheme::cssColor(c.border),
                                       AppTheme::cssColor(c.textPrimary),

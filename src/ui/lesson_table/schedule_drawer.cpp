@@ -95,7 +95,7 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     AppTypography::setRole(create, TextRole::smallStrong, TextTone::accent);
     create->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none;"
                                          " border-radius: 13px; padding: 5px 10px; }"
-                                         " QPushButton:hover, QPushButton:focus { background: %2; }")
+                                         " QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { background: %2; }")
                               .arg(css(SheetParts::withAlpha(c.primary, 0.10)),
                                    css(SheetParts::withAlpha(c.primary, 0.18))));
     bodyLayout->addWidget(sectionHeading(texts->scheduleMySchedules(), create));
@@ -177,7 +177,7 @@ QWidget *ScheduleDrawer::footerRow(const QString &name, DrawerGlyph::Shape glyph
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(48);
     row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
-                                      " QPushButton:hover, QPushButton:focus { background: %1; }")
+                                      " QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { background: %1; }")
                            .arg(css(c.surface2)));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(scheduleDrawerSidePadding + 4, 0, scheduleDrawerSidePadding, 0);

@@ -30,7 +30,7 @@ QPushButton *optionRow(const QString &name, DrawerGlyph::Shape glyph, const QStr
     AppTypography::setRole(row, TextRole::body);
     row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none;"
                                       " border-radius: 10px; background: transparent; color: %1; }"
-                                      " QPushButton:hover, QPushButton:focus { background: %2; }")
+                                      " QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { background: %2; }")
                            .arg(SheetParts::css(ink), SheetParts::css(c.surface2)));
     return row;
 }

@@ -59,7 +59,7 @@ QPushButton *TableSettingSheet::fullWidthButton(const QString &text, QWidget *pa
                                          " border-radius: 12px; padding: 0 8px; }"
                                          " QPushButton:hover { background: %3; }"
                                          " QPushButton:disabled { background: %4; color: %5; }"
-                                         " QPushButton:focus { border: 2px solid %6; }")
+                                         " QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %6; }")
                               .arg(AppTheme::cssColor(c.primary), AppTheme::cssColor(AppTheme::onPrimary(dark)),
                                    AppTheme::cssColor(AppTheme::primaryHover(dark)), AppTheme::cssColor(c.border),
                                    AppTheme::cssColor(AppTheme::disabledText(dark)),
@@ -75,7 +75,7 @@ void TableSettingSheet::styleSlider(QSlider *slider)
                                          " QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
                                          " QSlider::handle:horizontal { width: 18px; height: 18px; margin: -7px 0;"
                                          " border-radius: 9px; background: %2; border: 2px solid %3; }"
-                                         " QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus {"
+                                         " QSlider::handle:horizontal:hover, QSlider[focusVisible=\"true\"]::handle:horizontal:focus {"
                                          " border-color: %4; }")
                               .arg(AppTheme::cssColor(SheetParts::withAlpha(c.primary, 0.22)), AppTheme::cssColor(c.primary),
                                    AppTheme::cssColor(c.surface), AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));

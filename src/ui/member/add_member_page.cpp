@@ -383,11 +383,11 @@ void AddMemberPage::rebuildTags()
         chip->setStyleSheet(
             selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.2px solid %2;"
                                       " border-radius: 14px; padding: 5px 12px; }"
-                                      "QPushButton:focus { border: 2px solid %3; }")
+                                      "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
                            .arg(SheetParts::css(fill), SheetParts::css(ink), focus)
                      : QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                       " border-radius: 14px; padding: 5px 12px; }"
-                                      "QPushButton:focus { border: 2px solid %3; }")
+                                      "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
                            .arg(SheetParts::css(colors.surface2), SheetParts::css(colors.textSub), focus));
         connect(chip, &QPushButton::clicked, this, [this, tag] { toggleTag(tag); });
         m_tagFlow->addWidget(chip);

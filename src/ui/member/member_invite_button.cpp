@@ -45,7 +45,7 @@ void MemberInviteButton::refresh()
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
                                  " padding: 0 12px; }"
                                  "QPushButton:hover { background: %3; }"
-                                 "QPushButton:focus { border: 2px solid %4; }")
+                                 "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %4; }")
                       .arg(SheetParts::css(fill), SheetParts::css(ink),
                            SheetParts::css(SheetParts::withAlpha(ink, bound ? 0.24 : 0.18)),
                            SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));

@@ -117,14 +117,14 @@ void MemberListPage::restyle()
         m_floating->setIcon(QIcon(LineGlyph::pixmap(&MemberGlyphs::plus, AppTheme::onPrimary(dark), 26, devicePixelRatioF())));
         m_floating->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 28px; }"
                                                  "QPushButton:hover { background: %2; }"
-                                                 "QPushButton:focus { border: 2px solid %3; }")
+                                                 "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
                                       .arg(SheetParts::css(colors.primary), SheetParts::css(AppTheme::primaryHover(dark)),
                                            SheetParts::css(AppTheme::focusRing(dark))));
     }
     if (m_reconcile) {
         m_reconcile->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 8px; }"
                                                   "QToolButton:hover, QToolButton:pressed { background: %1; }"
-                                                  "QToolButton:focus { border: 2px solid %2; }"
+                                                  "QToolButton[focusVisible=\"true\"]:focus { border: 2px solid %2; }"
                                                   "QToolButton::menu-indicator { image: none; width: 0; }")
                                        .arg(SheetParts::css(colors.surface2), SheetParts::css(AppTheme::focusRing(dark))));
         m_reconcile->setIcon(QIcon(LineGlyph::pixmap(&MemberActionGlyphs::ledger, colors.textSub, 22, devicePixelRatioF())));
@@ -480,7 +480,7 @@ QCoro::Task<void> MemberListPage::showSortSheet()
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 14px; border: none; border-radius: 12px;"
                                           " background: %1; color: %2; }"
                                           "QPushButton:hover { background: %3; }"
-                                          "QPushButton:focus { border: 2px solid %4; }")
+                                          "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %4; }")
                                .arg(current ? SheetParts::css(colors.primarySoft) : QStringLiteral("transparent"),
                                     SheetParts::css(current ? colors.primaryInk : colors.textPrimary),
                                     SheetParts::css(current ? colors.primarySoft : colors.surface2),

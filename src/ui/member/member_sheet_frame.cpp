@@ -128,7 +128,7 @@ void MemberSheetFrame::setChipSelected(QPushButton *chip, bool selected)
     chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                        " border-radius: 18px; padding: 6px 16px; }"
                                        " QPushButton:hover { border-color: %4; }"
-                                       " QPushButton:focus { border: 2px solid %5; }")
+                                       " QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %5; }")
                             .arg(AppTheme::cssColor(selected ? c.primary : c.surface2),
                                  AppTheme::cssColor(selected ? AppTheme::onPrimary(dark) : c.textSub),
                                  AppTheme::cssColor(selected ? c.primary : c.border), AppTheme::cssColor(c.primary),
@@ -165,7 +165,7 @@ void MemberDateField::restyle()
                                     devicePixelRatioF())));
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                  " border-radius: 10px; padding: 8px 12px; text-align: left; }"
-                                 " QPushButton:focus { border: 2px solid %4; }")
+                                 " QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %4; }")
                       .arg(AppTheme::cssColor(c.surface2), AppTheme::cssColor(ink), AppTheme::cssColor(c.border),
                            AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
 }

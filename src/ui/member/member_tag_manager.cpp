@@ -67,7 +67,7 @@ public:
         remove->setFixedSize(30, 30);
         remove->setIcon(QIcon(LineGlyph::pixmap(&MemberGlyphs::cross, colors.danger, 16, devicePixelRatioF())));
         remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 15px; }"
-                                             "QPushButton:focus { border: 2px solid %2; }")
+                                             "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %2; }")
                                   .arg(SheetParts::css(SheetParts::withAlpha(colors.danger, 0.12)),
                                        SheetParts::css(AppTheme::focusRing(dark))));
         row->addWidget(remove);

@@ -261,7 +261,7 @@ void NewFeedbackPage::styleChips()
             QStringLiteral("QPushButton { color: %1; background: %2; border: 2px solid %2; border-radius: 17px;"
                            " padding: 0 14px; min-height: 30px; }"
                            " QPushButton:hover { border-color: %3; }"
-                           " QPushButton:focus { border-color: %4; }")
+                           " QPushButton[focusVisible=\"true\"]:focus { border-color: %4; }")
                 .arg(AppTheme::cssColor(ink), AppTheme::cssColor(ground), AppTheme::cssColor(c.primary),
                      AppTheme::cssColor(AppTheme::focusRing(dark))));
     }

@@ -234,11 +234,11 @@ QWidget *RecruitActivityListPage::buildTabs()
         button->setChecked(selected);
         AppTypography::setRole(button, selected ? TextRole::labelBold : TextRole::label, selected ? TextTone::onPrimary : TextTone::primary);
         button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: #005DA7; color: #FFFFFF; border: none; border-radius: 18px; padding: 0 16px; }"
-                                                        "QPushButton:focus { border: 2px solid %1; }")
+                                                        "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %1; }")
                                              .arg(SheetParts::css(AppTheme::focusRing(AppTheme::isDark())))
                                        : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px; padding: 0 16px; }"
                                                         "QPushButton:hover { background: %4; }"
-                                                        "QPushButton:focus { border: 2px solid %5; }")
+                                                        "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %5; }")
                                              .arg(SheetParts::css(c.surface), SheetParts::css(c.textPrimary), SheetParts::css(c.border),
                                                   SheetParts::css(c.primarySoft), SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
         const std::optional<qint64> status = tab.status;
@@ -435,7 +435,7 @@ QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary su
             button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none; border-radius: 10px;"
                                                  " background: transparent; color: %1; }"
                                                  "QPushButton:hover { background: %2; }"
-                                                 "QPushButton:focus { border: 2px solid %3; }")
+                                                 "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
                                       .arg(SheetParts::css(ink), SheetParts::css(c.primarySoft),
                                            SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
             const QString key = tile.key;

@@ -297,7 +297,7 @@ QWidget *RecruitHomePage::buildMainCard()
     AppTypography::setRole(list, TextRole::bodyStrong);
     list->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: #1D4ED8; border: none; border-radius: 12px; }"
                                        "QPushButton:hover { background: #EFF6FF; }"
-                                       "QPushButton:focus { border: 2px solid %1; }")
+                                       "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %1; }")
                             .arg(AppTheme::cssColor(AppTheme::focusRingOnPrimary())));
     connect(list, &QPushButton::clicked, this, [this] { open(activityListPage()); });
     layout->addWidget(list);
@@ -309,7 +309,7 @@ QWidget *RecruitHomePage::buildMainCard()
         AppTypography::setRole(create, TextRole::bodyStrong, TextTone::onImage);
         create->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
                                              "QPushButton:hover { text-decoration: underline; }"
-                                             "QPushButton:focus { border: 2px solid %1; border-radius: 10px; }")
+                                             "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %1; border-radius: 10px; }")
                                   .arg(AppTheme::cssColor(AppTheme::focusRingOnPrimary())));
         connect(create, &QPushButton::clicked, this, [this] { open(activityEditorPage()); });
         layout->addWidget(create);

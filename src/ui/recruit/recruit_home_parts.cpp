@@ -50,7 +50,7 @@ QPushButton *RecruitHomeParts::outlinedButton(const QString &text, const QString
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
                                          " border-radius: 12px; padding: 0 12px; }"
                                          "QPushButton:hover { background: %2; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
+                                         "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
                               .arg(SheetParts::css(c.primary), SheetParts::css(c.primarySoft),
                                    SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
     return button;

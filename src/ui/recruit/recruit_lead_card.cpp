@@ -37,7 +37,7 @@ QPushButton *recruitLeadAction(const QString &objectName, const QString &icon, c
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
                                          " padding: 0 8px; }"
                                          "QPushButton:hover { background: %2; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
+                                         "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
                               .arg(SheetParts::css(blue), SheetParts::css(AppThemeColors::current().primarySoft),
                                    SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
     return button;

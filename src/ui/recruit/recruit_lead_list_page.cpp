@@ -178,11 +178,11 @@ void RecruitLeadListPage::rebuildChips()
         AppTypography::setRole(chip, selected ? TextRole::labelStrong : TextRole::label);
         chip->setStyleSheet(
             selected ? QStringLiteral("QPushButton { background: #2563EB; color: #FFFFFF; border: none; border-radius: 17px; padding: 0 14px; }"
-                                      "QPushButton:focus { border: 2px solid %1; }")
+                                      "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %1; }")
                            .arg(ring)
                      : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px; padding: 0 14px; }"
                                       "QPushButton:hover { border-color: %4; }"
-                                      "QPushButton:focus { border: 2px solid %5; }")
+                                      "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %5; }")
                            .arg(SheetParts::css(c.surface), SheetParts::css(c.textSub), SheetParts::css(c.border),
                                 SheetParts::css(c.textMute), ring));
         connect(chip, &QPushButton::clicked, this, [this, value] {

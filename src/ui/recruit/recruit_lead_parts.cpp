@@ -170,7 +170,7 @@ void RecruitLeadStatusChips::restyle()
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px;"
                                            " padding: 0 14px; }"
                                            "QPushButton:hover { border-color: %4; }"
-                                           "QPushButton:focus { border: 2px solid %5; }")
+                                           "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %5; }")
                                 .arg(SheetParts::css(fill), SheetParts::css(ink), SheetParts::css(border),
                                      SheetParts::css(selected ? border : c.textMute), ring));
     }

@@ -27,13 +27,13 @@ QPushButton *recruitLightButton(const QString &text, const QString &icon, bool f
     const QString rules = filled
         ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 0 16px; }"
                          "QPushButton:hover { background: %3; }"
-                         "QPushButton:focus { border: 2px solid %4; }")
+                         "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %4; }")
               .arg(SheetParts::css(c.primary), SheetParts::css(ink), SheetParts::css(AppTheme::primaryHover(false)),
                    SheetParts::css(AppTheme::focusRingOnPrimary()))
         : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 12px;"
                          " padding: 0 12px; }"
                          "QPushButton:hover { background: %2; }"
-                         "QPushButton:focus { border: 2px solid %3; }")
+                         "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
               .arg(SheetParts::css(c.primary), SheetParts::css(c.primarySoft), SheetParts::css(AppTheme::focusRing(false)));
     button->setStyleSheet(rules);
     return button;

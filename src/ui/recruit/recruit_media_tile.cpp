@@ -70,7 +70,7 @@ RecruitMediaTile::RecruitMediaTile(const RecruitTeacherMedia &media, QWidget *pa
     m_delete->setIconSize(QSize(14, 14));
     m_delete->setStyleSheet(QStringLiteral("QPushButton { background: rgba(15, 23, 42, 190); border: none; border-radius: 13px; }"
                                            "QPushButton:hover { background: rgba(15, 23, 42, 240); }"
-                                           "QPushButton:focus { border: 2px solid #FFFFFF; }"));
+                                           "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid #FFFFFF; }"));
     connect(m_delete, &QPushButton::clicked, this, &RecruitMediaTile::deleteRequested);
 
     if (media.mediaType == 0) {

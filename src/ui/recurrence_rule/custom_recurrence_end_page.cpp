@@ -64,7 +64,7 @@ CustomRecurrenceEndPage::CustomRecurrenceEndPage(QDate startDate,
     AppTypography::setRole(m_dateChip, TextRole::label, TextTone::accent);
     m_dateChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2;"
                                              " border-radius: 10px; padding: 6px 12px; }"
-                                             "QPushButton:hover, QPushButton:focus { border-color: %3; }")
+                                             "QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { border-color: %3; }")
                                   .arg(css(c.surface), css(c.border), css(c.primary)));
     m_onDate->addTrailing(m_dateChip);
     connect(m_dateChip, &QPushButton::clicked, this, [this] { pickEndDate(); });

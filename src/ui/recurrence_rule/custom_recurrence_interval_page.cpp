@@ -42,7 +42,7 @@ QPushButton *recurrenceIntervalPageStepButton(const QString &sign, const QString
     AppTypography::setRole(button, TextRole::stepSign);
     button->setStyleSheet(look
                           + QStringLiteral("QPushButton { border-radius: %1px; padding: 0 0 2px 0; }"
-                                           "QPushButton:focus { border: 2px solid %2; }")
+                                           "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %2; }")
                                 .arg(stepSize / 2)
                                 .arg(css(c.primaryInk)));
     return button;

@@ -83,7 +83,7 @@ QWidget *CustomRecurrenceRule::buildIntervalCard()
     AppTypography::setRole(m_unitBox, TextRole::body, TextTone::primary);
     m_unitBox->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2;"
                                             " border-radius: 10px; padding: 8px 12px; }"
-                                            "QPushButton:hover, QPushButton:focus { border-color: %3; }")
+                                            "QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { border-color: %3; }")
                                  .arg(css(c.surface2), css(c.border), css(c.primary)));
     connect(m_unitBox, &QPushButton::clicked, this, [this] { showUnitPicker(); });
 
@@ -217,7 +217,7 @@ void CustomRecurrenceRule::refresh()
         m_weekdayButtons.at(index)->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: %4px;"
                            " padding: 0; }"
-                           "QPushButton:hover, QPushButton:focus { border: 2px solid %5; }")
+                           "QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %5; }")
                 .arg(css(chosen ? c.primary : c.surface2), css(chosen ? QColor(Qt::white) : c.textPrimary),
                      chosen ? QStringLiteral("none") : QStringLiteral("1px solid ") + css(c.border))
                 .arg(weekdaySize / 2)

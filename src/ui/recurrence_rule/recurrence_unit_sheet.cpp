@@ -33,7 +33,7 @@ RecurrenceUnitSheet::RecurrenceUnitSheet(RecurrenceType current, QWidget *parent
         {RecurrenceType::monthly, QStringLiteral("recurrenceUnitMonth"), t->recUnitMonth()},
     };
     const QString rowLook = QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 10px; }"
-                                           "QPushButton:hover, QPushButton:focus { background: %1; }")
+                                           "QPushButton:hover, QPushButton[focusVisible=\"true\"]:focus { background: %1; }")
                                 .arg(css(c.surface2));
     for (const auto &unit : units) {
         auto *button = new QPushButton(unit.label, this);

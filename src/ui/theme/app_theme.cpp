@@ -292,7 +292,7 @@ QRadioButton { padding: 8px 0; }
 QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px; border: 2px solid {textSub}; background: transparent; }
 QRadioButton::indicator:checked { width: 8px; height: 8px; border: 4px solid {primary}; background: {surface}; }
 QRadioButton::indicator:hover, QCheckBox::indicator:hover { border-color: {primary}; }
-QRadioButton:focus, QCheckBox:focus { outline: none; }
+QRadioButton:focus, QCheckBox:focus, QPushButton:focus, QToolButton:focus { outline: none; }
 QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px; border: 2px solid {textSub}; background: {surface}; }
 QCheckBox[focusVisible="true"]::indicator:focus { border-color: {ring}; }
 QCheckBox::indicator:checked { border: 2px solid {primary}; background: {primary}; image: url({check}); }
@@ -307,7 +307,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; }
 QCalendarWidget QToolButton { color: {textPrimary}; background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 4px 8px; }
 QCalendarWidget QToolButton:hover { background: {surface2}; }
-QCalendarWidget QToolButton:focus { border-color: {ring}; }
+QCalendarWidget QToolButton[focusVisible="true"]:focus { border-color: {ring}; }
 QCalendarWidget QAbstractItemView { background: {surface}; color: {textPrimary}; selection-background-color: {primary}; selection-color: {onPrimary}; outline: 0; }
 QCalendarWidget QAbstractItemView:disabled { color: {textMute}; }
 QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {border}; }

@@ -30,7 +30,7 @@ SegmentedControl::SegmentedControl(const QStringList &labels, const QString &nam
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // The pill painted under the chosen segment is its only background.
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                             "QPushButton:focus { text-decoration: underline; }"));
+                                             "QPushButton[focusVisible=\"true\"]:focus { text-decoration: underline; }"));
         connect(button, &QPushButton::clicked, this, [this, index] { Q_EMIT segmentClicked(index); });
         row->addWidget(button, 1);
         m_segments.append(button);

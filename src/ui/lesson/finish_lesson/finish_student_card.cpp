@@ -234,7 +234,7 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
             recharge->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1;"
                                                    " border-radius: 14px; padding: 4px 14px; }"
                                                    "QPushButton:hover { background: %2; }"
-                                                   "QPushButton:focus { border: 2px solid %3; padding: 3px 13px; }")
+                                                   "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; padding: 3px 13px; }")
                                         .arg(c.warn.name(), c.surface2.name(),
                                              AppTheme::focusRing(AppTheme::isDark()).name()));
             connect(recharge, &QPushButton::clicked, this, &FinishStudentCard::rechargeTapped);

@@ -122,7 +122,7 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none;"
                                       " border-radius: 16px; padding: 0 14px 0 10px; }"
                                       " QPushButton:hover { background: %3; }"
-                                      " QPushButton:focus { border: 1.5px solid %2; }")
+                                      " QPushButton[focusVisible=\"true\"]:focus { border: 1.5px solid %2; }")
                            .arg(soft.name(QColor::HexArgb), c.primary.name(),
                                 c.primarySoft.name(QColor::HexArgb)));
     connect(add, &QPushButton::clicked, this, &LessonDetailCard::addStudentTapped);

@@ -1,0 +1,64 @@
+// Focus rings follow the keyboard, including the rules a widget's own style sheet draws.
+#include "test_registry.h"
+#include "ui/app/focus_visibility.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TestFocusVisibility : public QObject {
+    Q_OBJECT
+private:
+    static QColor leftEdge(QPushButton *button)
+    {
+        return button->grab().toImage().pixelColor(0, button->height() / 2);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FocusVisibility::install(*qobject_cast<QApplication *>(QCoreApplication::instance())); }
+
+    void aWidgetsOwnRingShowsForTheKeyboardOnly()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *button = new QPushButton(QStringLiteral("确定"), &window);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #ffffff; border: 2px solid #ffffff; }"
+                                             "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid #ff0000; }"));
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("一"), QStringLiteral("二")});
+        layout->addWidget(field);
+        layout->addWidget(button);
+        layout->addWidget(combo);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(leftEdge(button), QColor(Qt::red));
+        QTest::keyClick(button, Qt::Key_Tab);
+        QTRY_VERIFY(combo->hasFocus());
+        QVERIFY(combo->property("focusVisible").toBool());
+
+        // The focus a click gives brings no ring, and a click on the button that has the
+        // keyboard's ring takes it off though the focus stays.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(leftEdge(button), QColor(Qt::white));
+        QTest::keyClick(button, Qt::Key_Backtab);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(leftEdge(button), QColor(Qt::red));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->hasFocus());
+        QCOMPARE(leftEdge(button), QColor(Qt::white));
+    }
+};
+
+KESTROVA_TEST_MAIN(TestFocusVisibility)
+#include "tst_focus_visibility.moc"
