@@ -1,6 +1,9 @@
-// Focus rings follow the keyboard, including the rules a widget's own style sheet draws.
+// Focus rings follow the keyboard, including the rules a widget's own style sheet draws; a
+// sheet's grip shows only where the sheet sits at the window's foot.
 #include "test_registry.h"
 #include "ui/app/focus_visibility.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/widgets/sheet_parts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +60,26 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(button->hasFocus());
         QCOMPARE(leftEdge(button), QColor(Qt::white));
+    }
+
+    void aGripShowsOnlyAtTheWindowsFoot()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto *panel = new QWidget;
+        auto *column = new QVBoxLayout(panel);
+        QWidget *grip = SheetParts::handle(panel);
+        column->addWidget(grip);
+        column->addWidget(new QPushButton(QStringLiteral("取消"), panel));
+        auto *sheet = new ModalSheet(&window, panel);
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(!grip->isVisible());
+        sheet->setPlacement(ModalSheet::Placement::bottom);
+        QVERIFY(grip->isVisible());
+        sheet->setPlacement(ModalSheet::Placement::centred);
+        QVERIFY(!grip->isVisible());
+        sheet->dismiss();
     }
 };
 

@@ -151,6 +151,12 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
 
 void ModalSheet::placePanel()
 {
+    // A grip says "drag me down", which only a sheet at the window's foot means.
+    const bool grips = m_placement == Placement::bottom;
+    for (QWidget *grip : m_panel->findChildren<QWidget *>()) {
+        if (grip->property("sheetGrip").toBool() && grip->isHidden() == grips)
+            grip->setVisible(grips);
+    }
     if (m_placement == Placement::bottom) {
         const int panelWidth = qBound(m_panel->minimumWidth(), width(), m_panel->maximumWidth());
         const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth)

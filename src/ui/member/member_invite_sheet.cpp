@@ -60,12 +60,10 @@ QCoro::Task<std::optional<MemberInviteSheet::Action>> MemberInviteSheet::show(QW
 {
     const auto texts = L();
     auto *card = new DialogCard(QStringLiteral("memberInviteSheet"), 480);
-    // A bottom sheet would otherwise run across a wide window.
     card->setMaximumWidth(560);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(6);
-    column->addWidget(SheetParts::handle(card), 0, Qt::AlignHCenter);
     auto *title = new QLabel(texts->memberInviteActionTitle(), card);
     AppTypography::setRole(title, TextRole::sheetTitle, TextTone::primary);
     column->addWidget(title);
@@ -74,8 +72,8 @@ QCoro::Task<std::optional<MemberInviteSheet::Action>> MemberInviteSheet::show(QW
     AppTypography::setRole(hint, TextRole::caption, TextTone::sub);
     column->addWidget(hint);
     column->addSpacing(8);
+    // Centred over the page that asked: at its foot it opened far from the button.
     auto *sheet = new ModalSheet(anchor, card);
-    sheet->setPlacement(ModalSheet::Placement::bottom);
     auto *link = new MemberInviteSheetRow(QStringLiteral("memberInviteCopyLink"), &MemberActionGlyphs::link,
                                           QStringLiteral("复制微信邀请链接"), card);
     QObject::connect(link, &TapArea::clicked, sheet, [sheet] { sheet->finish(int(Action::copyLink)); });

@@ -457,13 +457,12 @@ QCoro::Task<void> MemberListPage::showSortSheet()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(4);
-    column->addWidget(SheetParts::handle(card), 0, Qt::AlignHCenter);
     auto *title = new QLabel(texts->memberSortTitle(), card);
     AppTypography::setRole(title, TextRole::sheetTitle, TextTone::primary);
     column->addWidget(title);
     column->addSpacing(8);
+    // A small dialog: a sheet across the window's foot is a phone's way.
     auto *sheet = new ModalSheet(this, card);
-    sheet->setPlacement(ModalSheet::Placement::bottom);
     const QStringList labels{texts->memberSortByName(), texts->memberSortHoursAsc(), texts->memberSortHoursDesc()};
     const AppThemeColors &colors = AppThemeColors::current();
     for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/bean/recruit/recruit_values.h"
 #include "core/service/app_dialog_request.h"
+#include "core/util/async_event.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/app/placeholder_page.h"
@@ -30,6 +31,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QCursor>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -341,7 +344,9 @@ void RecruitActivityListPage::fillRows()
             auto *card = new RecruitActivityCard(summary, m_logic->isExpanded(summary.activity.id));
             connect(card, &RecruitActivityCard::leadsRequested, this,
                     [this, summary] { open(leadListPage(summary.activity), true); });
-            connect(card, &RecruitActivityCard::actionsRequested, this, [this, summary] { showActions(summary); });
+            connect(card, &RecruitActivityCard::actionsRequested, this, [this, summary, card] {
+                showActions(summary, card->findChild<QWidget *>(QStringLiteral("recruitCardMore")));
+            });
             connect(card, &RecruitActivityCard::posterRequested, this, [this, summary] { openPoster(summary); });
             connect(card, &RecruitActivityCard::detailsToggled, this, [this, summary] {
                 m_logic->toggleExpanded(summary.activity.id);
@@ -378,86 +383,55 @@ QCoro::Task<void> RecruitActivityListPage::openEditor(std::optional<RecruitActiv
         self->reload();
 }
 
-QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary summary)
+QCoro::Task<void> RecruitActivityListPage::showActions(RecruitActivitySummary summary, QPointer<QWidget> button)
 {
     QPointer<RecruitActivityListPage> self(this);
     const qint64 status = summary.activity.status;
-    const bool wide = m_wide;
-    const int maxHeight = int(window()->height() * 0.82);
-    std::function<QWidget *(ModalSheet *)> builder = [status, wide, maxHeight](ModalSheet *sheet) -> QWidget * {
-        const AppThemeColors &c = AppThemeColors::current();
-        auto *panel = new QWidget;
-        panel->setObjectName(QStringLiteral("recruitActionsPanel"));
-        panel->setAttribute(Qt::WA_StyledBackground);
-        panel->setStyleSheet(QStringLiteral("#recruitActionsPanel { background: %1; border-radius: 16px; }")
-                                 .arg(SheetParts::css(AppTheme::isDark() ? c.surface : QColor::fromRgba(0xFFF8F9FF))));
-        auto *column = new QVBoxLayout(panel);
-        column->setContentsMargins(12, 16, 12, 16);
-        column->setSpacing(2);
-        if (wide) {
-            auto *title = RecruitUi::label(QStringLiteral("活动操作"), TextRole::dialogTitle, TextTone::primary);
-            title->setContentsMargins(12, 0, 12, 8);
-            column->addWidget(title);
-        } else {
-            auto *handle = new QWidget;
-            handle->setFixedSize(40, 4);
-            handle->setAttribute(Qt::WA_StyledBackground);
-            handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(SheetParts::css(c.border)));
-            column->addWidget(handle, 0, Qt::AlignHCenter);
-            column->addSpacing(12);
-        }
-        struct Tile {
-            QString key;
-            QString text;
-            QString icon;
-            bool shown;
-            bool danger;
-        };
-        const Tile tiles[] = {
-            {QStringLiteral("edit"), QStringLiteral("编辑活动"), QStringLiteral("palette"), true, false},
-            {QStringLiteral("leads"), QStringLiteral("查看线索"), QStringLiteral("person_search"), true, false},
-            {QStringLiteral("promoters"), QStringLiteral("推广员"), QStringLiteral("account"), status != RecruitValues::draft, false},
-            {QStringLiteral("poster"), RecruitActivityListLogic::posterLabel(status), QStringLiteral("picture"), true, false},
-            {QStringLiteral("end"), QStringLiteral("结束报名"), QStringLiteral("event_busy"), status == RecruitValues::recruiting, false},
-            {QStringLiteral("offline"), QStringLiteral("下架活动"), QStringLiteral("close"), status == RecruitValues::recruiting, true},
-        };
-        for (const Tile &tile : tiles) {
-            if (!tile.shown)
-                continue;
-            const QColor ink = tile.danger ? QColor::fromRgba(0xFFDC2626) : c.textPrimary;
-            auto *button = new QPushButton(tile.text);
-            button->setObjectName(QStringLiteral("recruitAction_") + tile.key);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setMinimumHeight(48);
-            button->setIcon(QIcon(SvgIcon::pixmap(recruitIconPath(tile.icon), QSize(20, 20), 2.0, tile.danger ? ink : c.textSub)));
-            button->setIconSize(QSize(20, 20));
-            AppTypography::setRole(button, TextRole::body);
-            button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none; border-radius: 10px;"
-                                                 " background: transparent; color: %1; }"
-                                                 "QPushButton:hover { background: %2; }"
-                                                 "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
-                                      .arg(SheetParts::css(ink), SheetParts::css(c.primarySoft),
-                                           SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
-            const QString key = tile.key;
-            QObject::connect(button, &QPushButton::clicked, sheet, [sheet, key] { sheet->finish(key); });
-            column->addWidget(button);
-        }
-        column->addStretch(1);
-        auto *scroll = ScrollColumn::area();
-        scroll->setObjectName(QStringLiteral("recruitActionsScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(panel);
-        scroll->setMinimumHeight(std::min(panel->sizeHint().height(), maxHeight));
-        scroll->setMaximumHeight(maxHeight);
-        return scroll;
+    const AppThemeColors &c = AppThemeColors::current();
+    struct Tile {
+        QString key;
+        QString text;
+        QString icon;
+        bool shown;
+        bool danger;
     };
-    RecruitModalOptions options;
-    options.desktopWidth = 420;
-    options.desktopMaxHeight = 620;
-    const std::optional<QVariant> chosen = co_await showRecruitAdaptiveModal(this, std::move(builder), options);
+    const Tile tiles[] = {
+        {QStringLiteral("edit"), QStringLiteral("编辑活动"), QStringLiteral("palette"), true, false},
+        {QStringLiteral("leads"), QStringLiteral("查看线索"), QStringLiteral("person_search"), true, false},
+        {QStringLiteral("promoters"), QStringLiteral("推广员"), QStringLiteral("account"), status != RecruitValues::draft, false},
+        {QStringLiteral("poster"), RecruitActivityListLogic::posterLabel(status), QStringLiteral("picture"), true, false},
+        {QStringLiteral("end"), QStringLiteral("结束报名"), QStringLiteral("event_busy"), status == RecruitValues::recruiting, false},
+        {QStringLiteral("offline"), QStringLiteral("下架活动"), QStringLiteral("close"), status == RecruitValues::recruiting, true},
+    };
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("recruitActionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto picked = std::make_shared<AsyncResult<std::optional<QString>>>();
+    for (const Tile &tile : tiles) {
+        if (!tile.shown)
+            continue;
+        const QColor ink = tile.danger ? c.danger : c.textSub;
+        QAction *action = menu->addAction(QIcon(SvgIcon::pixmap(recruitIconPath(tile.icon), QSize(20, 20), 2.0, ink)),
+                                          tile.text);
+        action->setObjectName(QStringLiteral("recruitAction_") + tile.key);
+        const QString key = tile.key;
+        connect(action, &QAction::triggered, menu, [picked, menu, key] {
+            picked->set(key);
+            menu->close();
+        });
+    }
+    // Closed without a choice: the choice, if any, was set before the menu hid.
+    connect(menu, &QMenu::aboutToHide, menu, [picked] {
+        QTimer::singleShot(0, [picked] { picked->set(std::nullopt); });
+    });
+    const QPoint at = button ? button->mapToGlobal(QPoint(button->width(), button->height()))
+                             : QCursor::pos();
+    // Right-aligned under the button, as the button sits at the card's right edge.
+    menu->popup(at - QPoint(menu->sizeHint().width(), 0));
+    const std::optional<QString> chosen = co_await picked->wait();
     if (!self || self->isClosed() || !chosen)
         co_return;
-    const QString key = chosen->toString();
+    const QString key = *chosen;
     if (key == QLatin1String("edit"))
         {
         co_await self->openEditor(summary.activity);

@@ -51,7 +51,8 @@ private:
     void placeCreateButton();
     QCoro::Task<void> open(Page *page, bool reloadAfter);
     QCoro::Task<void> openEditor(std::optional<RecruitActivity> activity);
-    QCoro::Task<void> showActions(RecruitActivitySummary summary);
+    // The card's actions as a menu under its ⋮ button.
+    QCoro::Task<void> showActions(RecruitActivitySummary summary, QPointer<QWidget> button);
     QCoro::Task<void> openPoster(RecruitActivitySummary summary);
     QCoro::Task<void> changeStatus(RecruitActivitySummary summary, qint64 status);
 

@@ -311,6 +311,10 @@ QCalendarWidget QToolButton[focusVisible="true"]:focus { border-color: {ring}; }
 QCalendarWidget QAbstractItemView { background: {surface}; color: {textPrimary}; selection-background-color: {primary}; selection-color: {onPrimary}; outline: 0; }
 QCalendarWidget QAbstractItemView:disabled { color: {textMute}; }
 QToolTip { background: {surface}; color: {textPrimary}; border: 1px solid {border}; }
+QMenu { background: {surface}; color: {textPrimary}; border: 1px solid {border}; padding: 6px 0; }
+QMenu::item { min-height: 40px; padding: 0 24px 0 12px; background: transparent; color: {textPrimary}; }
+QMenu::item:selected { background: {surface2}; }
+QMenu::icon { padding-left: 12px; }
 )");
     const std::pair<const char *, QColor> names[] = {
         {"{bg}", c.bg},

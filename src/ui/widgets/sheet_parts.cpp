@@ -23,6 +23,8 @@ QWidget *handle(QWidget *parent, const QString &objectName)
 {
     auto *grip = new QWidget(parent);
     grip->setObjectName(objectName);
+    // A sheet centred on the window hides it: only one at the window's foot is dragged down.
+    grip->setProperty("sheetGrip", true);
     grip->setFixedSize(36, 4);
     grip->setAttribute(Qt::WA_StyledBackground);
     grip->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
@@ -42,7 +44,7 @@ QPushButton *button(const QString &text, const QColor &fill, const QColor &ink, 
     result->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3;"
                                          " border-radius: 12px; padding: 12px 8px; }"
                                          " QPushButton:disabled { background: %4; }"
-                                         " QPushButton:focus { border: 2px solid %5; }")
+                                         " QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %5; }")
                               .arg(background, css(ink), outline,
                                    css(withAlpha(fill.isValid() ? fill : c.surface, 0.5)),
                                    css(withAlpha(c.primary, 0.6))));

@@ -14,6 +14,8 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,21 +70,28 @@ class TestRecruitActivityList : public QObject {
         return nullptr;
     }
     QString tabText(const char *name) const { return find<QPushButton>(QStringLiteral("recruitTab_") + QLatin1String(name))->text(); }
-    // Opens a card's sheet and picks the tile.
+    // The open actions menu of a card.
+    static QMenu *actionsMenu()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("recruitActionsMenu") && top->isVisible())
+                return qobject_cast<QMenu *>(top);
+        return nullptr;
+    }
+    // Opens a card's menu and picks the action.
     void choose(const QString &title, const QString &key)
     {
         recruitClick(cardOf(title)->findChild<QWidget *>(QStringLiteral("recruitCardMore")));
-        QTRY_VERIFY(fx->sheet());
-        auto *tile = fx->sheet()->findChild<QPushButton *>(QStringLiteral("recruitAction_") + key);
-        QVERIFY2(tile, qPrintable(key));
-        recruitClick(tile);
+        QTRY_VERIFY(actionsMenu());
+        auto *action = actionsMenu()->findChild<QAction *>(QStringLiteral("recruitAction_") + key);
+        QVERIFY2(action, qPrintable(key));
+        action->trigger();
     }
-    QStringList sheetTiles() const
+    static QStringList menuActions()
     {
         QStringList keys;
-        for (QPushButton *button : fx->sheet()->findChildren<QPushButton *>())
-            if (button->objectName().startsWith(QLatin1String("recruitAction_")))
-                keys << button->objectName().mid(14);
+        for (QAction *action : actionsMenu()->actions())
+            keys << action->objectName().mid(14);
         return keys;
     }
     int loads() const { return fx->f->service->countOf(RecruitApiService::activityListPath); }
@@ -299,12 +308,22 @@ private Q_SLOTS:
             {"下架", "edit leads promoters poster", "重新发布"},
         };
         for (const auto &c : cases) {
-            recruitClick(cardOf(QString::fromUtf8(c.title))->findChild<QWidget *>(QStringLiteral("recruitCardMore")));
-            QTRY_VERIFY(fx->sheet());
-            QCOMPARE(sheetTiles().join(QLatin1Char(' ')), QLatin1String(c.tiles));
-            QCOMPARE(fx->sheet()->findChild<QPushButton *>(QStringLiteral("recruitAction_poster"))->text(), QString::fromUtf8(c.poster));
-            QTest::keyClick(fx->sheet(), Qt::Key_Escape);
-            QTRY_VERIFY(!fx->sheet());
+            QWidget *more = cardOf(QString::fromUtf8(c.title))->findChild<QWidget *>(QStringLiteral("recruitCardMore"));
+            recruitClick(more);
+            QTRY_VERIFY(actionsMenu());
+            // A menu at its button, not a sheet over the window.
+            QVERIFY(!fx->sheet());
+            const QRect menu = actionsMenu()->geometry();
+            QPoint below = more->mapToGlobal(QPoint(more->width(), more->height()));
+            // Kept on the screen, which may be narrower than the test's window.
+            below.setX(qMin(below.x(), more->screen()->availableGeometry().right() + 1));
+            QVERIFY2(qAbs(menu.top() - below.y()) <= 2 && qAbs(menu.right() + 1 - below.x()) <= 2,
+                     qPrintable(QStringLiteral("menu at %1,%2 for a button corner at %3,%4")
+                                    .arg(menu.right()).arg(menu.top()).arg(below.x()).arg(below.y())));
+            QCOMPARE(menuActions().join(QLatin1Char(' ')), QLatin1String(c.tiles));
+            QCOMPARE(actionsMenu()->findChild<QAction *>(QStringLiteral("recruitAction_poster"))->text(), QString::fromUtf8(c.poster));
+            QTest::keyClick(actionsMenu(), Qt::Key_Escape);
+            QTRY_VERIFY(!actionsMenu());
         }
         // Tiles open their pages, and the list reloads after them.
         const int before = loads();
