@@ -81,6 +81,10 @@ AgreementPage::AgreementPage(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AppTheme::setLook(scroll, Look::clearScroll);
+    // The text scrolls by keys once Tab reaches it: the card then shows a ring.
+    scroll->setStyleSheet(QStringLiteral("#agreementScroll { border: 2px solid transparent; border-radius: 16px; }"
+                                         "#agreementScroll[focusVisible=\"true\"]:focus { border-color: %1; }")
+                              .arg(AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
     // The rounded card holds the scrolling text, so every corner has the same radius.
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("agreementCard"));

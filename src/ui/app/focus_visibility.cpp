@@ -5,15 +5,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QScrollArea>
 #include <QStyle>
 
 namespace {
-// Controls that act on a click; text fields keep their frame on any focus, since the frame
-// shows where typing goes.
+// Controls that act on a click, and scroll areas that scroll by keys; text fields keep their
+// frame on any focus, since the frame shows where typing goes.
 bool focusVisibilityApplies(QObject *object)
 {
     return qobject_cast<QAbstractButton *>(object) || qobject_cast<QComboBox *>(object)
-           || qobject_cast<QAbstractSlider *>(object);
+           || qobject_cast<QAbstractSlider *>(object) || qobject_cast<QScrollArea *>(object);
 }
 
 void focusVisibilitySet(QWidget *widget, bool visible)

@@ -2,7 +2,7 @@
 
 #include "ui/app/app_event_filter.h"
 
-// A button, combo box or slider shows its focus ring only where the keyboard put the focus:
+// A button, combo box, slider or scroll area shows its focus ring only where the keyboard put the focus:
 // Tab, or a page or sheet that took the focus while the tutor was using the keys. After a
 // click, the focus a new page or sheet gives its first button stays without a ring, and a
 // click anywhere takes the ring off the focused control. Style sheets draw the ring for

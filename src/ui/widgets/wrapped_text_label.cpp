@@ -1,5 +1,7 @@
 #include "ui/widgets/wrapped_text_label.h"
 
+#include <QFocusEvent>
+
 #include <QStyle>
 #include <QTextOption>
 #include <algorithm>
@@ -96,5 +98,15 @@ QSize WrappedTextLabel::minimumSizeHint() const
     // Room for one glyph of one line: the width always comes from the layout around it.
     const int line = fontMetrics().height();
     return {line, line};
+}
+void WrappedTextLabel::focusInEvent(QFocusEvent *event)
+{
+    QLabel::focusInEvent(event);
+    // Tab lands on the first link (Shift+Tab on the last), which shows the focus; the text
+    // itself would be a stop that shows none.
+    const Qt::FocusReason reason = event->reason();
+    if ((textInteractionFlags() & Qt::LinksAccessibleByKeyboard)
+        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        QLabel::focusNextPrevChild(reason == Qt::TabFocusReason);
 }
 #include "moc_wrapped_text_label.cpp"

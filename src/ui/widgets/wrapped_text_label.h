@@ -22,6 +22,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     // Whatever changes the text's height for a width.
     struct Shape {

@@ -10,6 +10,7 @@
 #include "memory_secure_store.h"
 #include "test_env.h"
 #include "ui/agreement/agreement_page.h"
+#include "ui/app/focus_visibility.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/routers/app_routes.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -286,6 +288,34 @@ private Q_SLOTS:
                  QStringLiteral("隐私政策"));
         QTest::mouseClick(navigator->currentPage()->findChild<QPushButton *>(QStringLiteral("appBarBack")), Qt::LeftButton);
         QTRY_COMPARE(navigator->currentRoute(), RouteGet::agreementPage);
+    }
+
+    // Every Tab stop of the agreement shows where the focus is: the scrolling text's frame,
+    // then each link of the text itself, never the text with no link marked.
+    void agreementTabStopsShowTheFocus()
+    {
+        FocusVisibility::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        navigator->replaceAll(RouteGet::agreementPage);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget *page = navigator->currentPage();
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("agreementScroll"));
+        auto *terms = page->findChild<QLabel *>(QStringLiteral("agreementTerms"));
+        terms->setFocus(Qt::OtherFocusReason);
+        scroll->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(scroll->hasFocus());
+        QVERIFY(scroll->property("focusVisible").toBool());
+        QTest::keyClick(scroll, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), terms);
+        QCOMPARE(terms->selectedText(), QStringLiteral("《用户服务协议》"));
+        QTest::keyClick(terms, Qt::Key_Tab);
+        QCOMPARE(terms->selectedText(), QStringLiteral("《隐私政策》"));
+        QTest::keyClick(terms, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("agreementAgree"));
+        // Shift+Tab comes back onto the last link.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), terms);
+        QCOMPARE(terms->selectedText(), QStringLiteral("《隐私政策》"));
     }
 
     void splashGoesHomeOrClosesOnHotLaunch()
