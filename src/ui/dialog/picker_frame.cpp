@@ -39,7 +39,8 @@ PickerFrame::PickerFrame(const QString &title, QWidget *body, int width, QWidget
     AppTypography::setRole(titleLabel, TextRole::sheetTitle);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
+    // Room for the buttons' focus rings inside the card's edge.
+    header->setContentsMargins(8, 0, 8, 0);
     header->addWidget(m_cancel);
     header->addWidget(titleLabel, 1);
     header->addWidget(m_done);
