@@ -6,6 +6,7 @@
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_hour_reconciliation_dialog.h"
 #include "ui/member/member_invite_button.h"
+#include "ui/member/member_list_view.h"
 #include "ui/member/member_tag_manager.h"
 #include "ui/recruit/recruit_lead_card.h"
 #include "ui/recruit/recruit_activity_list_page.h"
@@ -17,6 +18,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QDebug>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +35,34 @@ private Q_SLOTS:
         app->members->addStudent({u"1"_s, u"王小明"_s, 0xFF4CAF50, 20, 6});
     }
     void cleanup() { app.reset(); }
+
+    // Scrolled to its end, the students' list leaves the add button room: the last card and
+    // its 续费 show whole beside it.
+    void theAddButtonCoversNoCardAtTheListsEnd()
+    {
+        for (int i = 2; i <= 14; ++i)
+            app->members->addStudent({QString::number(i), u"学员%1"_s.arg(i, 2, 10, QLatin1Char('0')), 0xFF4CAF50, 20, 6});
+        app->start(QSize(960, 640));
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"14"_s).isValid());
+        MemberListView *list = app->studentList();
+        QScrollBar *bar = list->verticalScrollBar();
+        // The header folds away as the list scrolls, which lengthens the list: scroll until it stays.
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return bar->value() == bar->maximum() && bar->maximum() > 0;
+        }());
+        QTest::qWait(50);
+        bar->setValue(bar->maximum());
+        auto *add = app->window->findChild<QWidget *>(u"memberAddButton"_s);
+        QVERIFY(add && add->isVisible());
+        const QRect addRect(add->mapTo(app->window.get(), QPoint()), add->size());
+        const QRect row = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+        const QRect cardRect = MemberCardDelegate::cardRect(row).translated(list->viewport()->mapTo(app->window.get(), QPoint()));
+        QVERIFY2(!cardRect.intersects(addRect), qPrintable(QDebug::toString(cardRect) + QDebug::toString(addRect)));
+        QVERIFY2(list->viewport()->rect().contains(MemberCardDelegate::renewRect(row)),
+                 qPrintable(QDebug::toString(list->viewport()->rect()) + QDebug::toString(row)));
+    }
 
     void addEditAndDeleteAStudent()
     {
