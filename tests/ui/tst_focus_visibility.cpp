@@ -3,7 +3,10 @@
 #include "test_registry.h"
 #include "ui/app/focus_visibility.h"
 #include "ui/dialog/modal_sheet.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/sheet_parts.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +63,42 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(button->hasFocus());
         QCOMPARE(leftEdge(button), QColor(Qt::white));
+    }
+
+    // A custom-drawn control rings the same way: the switch draws its ring in the theme's
+    // focus colour only after Tab.
+    void aDrawnControlRingsForTheKeyboardOnly()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *toggle = new ToggleSwitch(&window);
+        layout->addWidget(field);
+        layout->addWidget(toggle);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QColor ring = AppTheme::focusRing(AppTheme::isDark());
+        const auto ringed = [&] {
+            const QImage image = toggle->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == ring)
+                        return true;
+            return false;
+        };
+
+        // Twice, so it is off again: on, its track is filled in the ring's colour.
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_VERIFY(toggle->hasFocus());
+        QVERIFY(!FocusRing::shown(toggle));
+        QVERIFY(!ringed());
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(toggle->hasFocus());
+        QVERIFY(FocusRing::shown(toggle));
+        QVERIFY(ringed());
     }
 
     void aGripShowsOnlyAtTheWindowsFoot()

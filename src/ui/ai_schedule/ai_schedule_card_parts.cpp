@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/wrapped_text_label.h"
 
@@ -305,7 +306,7 @@ void AiCandidateChip::paintEvent(QPaintEvent *)
     QColor fill = enabled ? c.primarySoft : c.surface2;
     if (enabled && (underMouse() || isDown()))
         fill = c.primarySoft.darker(dark ? 80 : 108);
-    p.setPen(hasFocus() ? QPen(AppTheme::focusRing(dark), 2) : QPen(c.border, 1));
+    p.setPen(FocusRing::shown(this) ? QPen(AppTheme::focusRing(dark), 2) : QPen(c.border, 1));
     p.setBrush(fill);
     const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);

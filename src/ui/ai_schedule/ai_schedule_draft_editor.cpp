@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/sheet_parts.h"
@@ -106,7 +107,7 @@ protected:
             p.setBrush(c.surface2);
             p.drawRoundedRect(inner, 8, 8);
         }
-        if (hasFocus()) {
+        if (FocusRing::shown(this)) {
             p.setPen(QPen(AppTheme::focusRing(dark), 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(inner, 8, 8);

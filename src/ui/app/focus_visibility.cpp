@@ -9,9 +9,10 @@
 #include <QStyle>
 
 namespace {
-// Controls that act on a click, and scroll areas that scroll by keys; text fields keep their
-// frame on any focus, since the frame shows where typing goes.
-bool focusVisibilityApplies(QObject *object)
+// Controls whose rings style sheets draw; custom-drawn ones read the property when they
+// paint (FocusRing). Text fields keep their frame on any focus, since the frame shows where
+// typing goes.
+bool focusVisibilityStyled(QObject *object)
 {
     return qobject_cast<QAbstractButton *>(object) || qobject_cast<QComboBox *>(object)
            || qobject_cast<QAbstractSlider *>(object) || qobject_cast<QScrollArea *>(object);
@@ -23,8 +24,10 @@ void focusVisibilitySet(QWidget *widget, bool visible)
         return;
     widget->setProperty("focusVisible", visible);
     // Style-sheet rules read properties when a widget is polished.
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    if (focusVisibilityStyled(widget)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
     widget->update();
 }
 } // namespace
@@ -39,11 +42,11 @@ bool FocusVisibility::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         m_keyboard = false;
         // A click on the control that has the focus keeps it there: its ring goes all the same.
-        if (QWidget *focused = QApplication::focusWidget(); focused && focusVisibilityApplies(focused))
+        if (QWidget *focused = QApplication::focusWidget())
             focusVisibilitySet(focused, false);
         break;
     case QEvent::FocusIn: {
-        if (!focusVisibilityApplies(watched))
+        if (!watched->isWidgetType())
             break;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         focusVisibilitySet(static_cast<QWidget *>(watched),

@@ -2,11 +2,12 @@
 
 #include "ui/app/app_event_filter.h"
 
-// A button, combo box, slider or scroll area shows its focus ring only where the keyboard put the focus:
-// Tab, or a page or sheet that took the focus while the tutor was using the keys. After a
-// click, the focus a new page or sheet gives its first button stays without a ring, and a
-// click anywhere takes the ring off the focused control. Style sheets draw the ring for
-// controls whose "focusVisible" property is true.
+// A focus ring shows only where the keyboard put the focus: Tab, or a page or sheet that took
+// the focus while the tutor was using the keys. After a click, the focus a new page or sheet
+// gives its first button stays without a ring, and a click takes the ring off the focused
+// control. Every widget taking the focus gets a "focusVisible" property: style sheets match
+// it for buttons, combo boxes, sliders and scroll areas, custom-drawn controls read it
+// through FocusRing.
 class FocusVisibility : public AppEventFilter<FocusVisibility> {
 public:
     using AppEventFilter::AppEventFilter;

@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/lesson_tag_glyph.h"
 #include "ui/widgets/line_glyph.h"
@@ -115,7 +116,7 @@ protected:
             p.setBrush(c.surface2);
         }
         p.drawRoundedRect(box, 12, 12);
-        if (hasFocus()) {
+        if (FocusRing::shown(this)) {
             p.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
@@ -157,8 +158,8 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
             LineGlyph::paint(p, LineGlyph::Shape::check, circle.adjusted(9, 9, -9, -9), Qt::white, 2.5);
-        } else if (hasFocus() || underMouse()) {
-            p.setPen(QPen(hasFocus() ? AppTheme::focusRing(AppTheme::isDark()) : c.border, 2));
+        } else if (FocusRing::shown(this) || underMouse()) {
+            p.setPen(QPen(FocusRing::shown(this) ? AppTheme::focusRing(AppTheme::isDark()) : c.border, 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
         }

@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/scroll_column.h"
@@ -121,8 +122,8 @@ protected:
             p.setBrush(fill);
         }
         p.drawRoundedRect(box, radius, radius);
-        if (hasFocus() || underMouse()) {
-            p.setPen(QPen(hasFocus() ? AppTheme::focusRing(AppTheme::isDark()) : color, 2));
+        if (FocusRing::shown(this) || underMouse()) {
+            p.setPen(QPen(FocusRing::shown(this) ? AppTheme::focusRing(AppTheme::isDark()) : color, 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }

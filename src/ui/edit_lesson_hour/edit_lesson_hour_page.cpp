@@ -14,6 +14,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/scroll_column.h"
 
 #include <QFrame>
@@ -91,7 +92,7 @@ protected:
             painter.setBrush(c.primary);
             painter.drawRoundedRect(QRectF((this->width() - width) / 2.0, height() - 3, width, 3), 1.5, 1.5);
         }
-        if (hasFocus()) {
+        if (FocusRing::shown(this)) {
             painter.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
@@ -131,7 +132,7 @@ protected:
             fill = fill.darker(110);
         else if (underMouse())
             fill = m_plus ? AppTheme::primaryHover(AppTheme::isDark()) : fill.darker(104);
-        painter.setPen(hasFocus() ? QPen(AppTheme::focusRing(AppTheme::isDark()), 2) : Qt::NoPen);
+        painter.setPen(FocusRing::shown(this) ? QPen(AppTheme::focusRing(AppTheme::isDark()), 2) : Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         painter.setPen(QPen(m_plus ? AppTheme::onPrimary(AppTheme::isDark()) : c.textSub, 2, Qt::SolidLine, Qt::RoundCap));

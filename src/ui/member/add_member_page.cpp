@@ -19,6 +19,7 @@
 #include "ui/theme/student_colors.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
 
@@ -110,7 +111,7 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(check);
         }
-        if (hasFocus()) {
+        if (FocusRing::shown(this)) {
             painter.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QPainter>
 
@@ -40,7 +41,7 @@ void MemberDetailRow::paintEvent(QPaintEvent *)
         painter.setBrush(isDown() ? c.border : c.surface2);
         painter.drawRoundedRect(area, 10, 10);
     }
-    if (hasFocus()) {
+    if (FocusRing::shown(this)) {
         painter.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 10, 10);

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/theme/student_colors.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/sheet_parts.h"
 
 #include <QBoxLayout>
@@ -113,7 +114,7 @@ void MemberFilterChip::paintEvent(QPaintEvent *)
         painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::number(*m_count));
     }
-    if (hasFocus()) {
+    if (FocusRing::shown(this)) {
         painter.setPen(QPen(AppTheme::focusRing(dark), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);

@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/line_glyph.h"
 #include "ui/widgets/sheet_parts.h"
 
@@ -52,7 +53,7 @@ protected:
             painter.setBrush(m_colour.ink);
             painter.drawEllipse(circle.center(), 3, 3);
         }
-        if (hasFocus()) {
+        if (FocusRing::shown(this)) {
             painter.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

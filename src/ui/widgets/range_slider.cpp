@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -143,7 +144,7 @@ void RangeSlider::paintEvent(QPaintEvent *)
         p.setPen(QPen(c.surface, 2));
         p.setBrush(c.primary);
         p.drawEllipse(at, rangeSliderThumbRadius, rangeSliderThumbRadius);
-        if (hasFocus() && thumb == m_current) {
+        if (FocusRing::shown(this) && thumb == m_current) {
             p.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(at, rangeSliderThumbRadius + 4, rangeSliderThumbRadius + 4);

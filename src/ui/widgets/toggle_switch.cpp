@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -77,7 +78,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(knobColor);
     painter.drawEllipse(QRectF(left, track.top() + 2, knob, knob));
-    if (hasFocus()) {
+    if (FocusRing::shown(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(AppTheme::focusRing(dark), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 12, 12);

@@ -6,6 +6,7 @@
 #include "ui/lesson/add_lesson/add_single_lesson_page.h"
 #include "ui/lesson/add_lesson/add_temp_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/routers/navigator.h"
@@ -54,7 +55,7 @@ protected:
             painter.setBrush(c.primary);
             painter.drawRoundedRect(QRectF((this->width() - width) / 2.0, height() - 4, width, 3), 1.5, 1.5);
         }
-        if (hasFocus()) {
+        if (FocusRing::shown(this)) {
             painter.setPen(QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -135,7 +136,7 @@ void AddStudentChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = height() / 2.0;
     const bool dark = AppTheme::isDark();
-    painter.setPen(QPen(hasFocus() ? AppTheme::focusRing(dark) : c.primary, hasFocus() ? 2 : 1));
+    painter.setPen(QPen(FocusRing::shown(this) ? AppTheme::focusRing(dark) : c.primary, FocusRing::shown(this) ? 2 : 1));
     painter.setBrush(underMouse() ? c.primarySoft.darker(dark ? 80 : 106) : c.primarySoft);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     LessonDetailGlyph::paint(painter, LessonDetailGlyph::Shape::plus,
