@@ -109,6 +109,9 @@ void LessonTableAppBar::rebuildAssistantEntry()
         m_assistantSlot->layout()->addWidget(variants);
     }
     m_assistantSlot->setVisible(variants && variants->currentChild() == assistantEntry());
+    // Made after the buttons beside it, it would come last to Tab: it stands after the title.
+    if (QWidget *entry = assistantEntry())
+        QWidget::setTabOrder(m_title, entry);
     placeChildren();
 }
 

@@ -540,6 +540,14 @@ private Q_SLOTS:
         QWidget *entry = f.page->appBar()->assistantEntry();
         QCOMPARE(entry && entry->isVisible(), shown);
         if (shown) {
+            // Tab takes it where it stands: after the title, before back-to-today.
+            auto *title = f.page->appBar()->findChild<QWidget *>(QStringLiteral("lessonTableTitle"));
+            title->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(title->hasFocus());
+            QTest::keyClick(title, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), entry);
+            QTest::keyClick(entry, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lessonTableToday"));
             QTRY_COMPARE(exposures.size(), 1);
             f.logic->refreshRequested(LessonTableLogic::aiScheduleEntryId);
             entry = f.page->appBar()->assistantEntry();
