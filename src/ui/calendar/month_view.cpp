@@ -107,6 +107,24 @@ void MonthView::tapAt(const QPoint &position)
     }
 }
 
+QList<CalendarPane::KeyStop> MonthView::keyStops() const
+{
+    const MonthFrame frame = this->frame();
+    const QList<int> rows = agendaRows();
+    QList<KeyStop> stops;
+    for (int row = 0; row < rows.size(); ++row) {
+        const Appointment &appointment = m_context.appointments[rows[row]];
+        stops.append({frame.agendaRow(row, m_agendaScroll->value()).toAlignedRect(),
+                      {CalendarTapDetails::Target::Appointment, appointment.start, {appointment}}});
+    }
+    return stops;
+}
+
+QRect MonthView::keyStopArea() const
+{
+    return frame().agenda.toAlignedRect();
+}
+
 void MonthView::wheelEvent(QWheelEvent *event)
 {
     event->accept();
@@ -133,7 +151,8 @@ void MonthView::keyPressEvent(QKeyEvent *event)
         Q_EMIT pageRequested(1);
         break;
     default:
-        CalendarPane::keyPressEvent(event);
+        if (!openKeyStop(event->key()))
+            CalendarPane::keyPressEvent(event);
     }
 }
 #include "moc_month_view.cpp"

@@ -18,6 +18,8 @@ public:
     void contextChanged() override;
     void paintOffscreen(QPainter &painter, const QSize &size) const override;
     void selectionChanged() override;
+    // The chosen day's lessons in its agenda.
+    QList<KeyStop> keyStops() const override;
 
     MonthFrame frame() const;
 
@@ -27,6 +29,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    QRect keyStopArea() const override;
+    QScrollBar *keyStopScrollBar() const override { return m_agendaScroll; }
 
 private:
     QList<int> agendaRows() const;

@@ -232,6 +232,25 @@ private Q_SLOTS:
         QTest::mouseRelease(f.slots(), Qt::LeftButton, {}, f.slotPoint(wednesday, 13, 0));
     }
 
+    // In the month, Tab walks the chosen day's lessons in its list below the weeks.
+    void theKeyboardOpensTheMonthsLessons()
+    {
+        PageFixture f;
+        const Timetable table(f);
+        f.show();
+        f.logic->switchLessonTableView(CalendarViewType::Month);
+        QTRY_VERIFY(f.month() && f.month()->isVisible());
+        QTRY_COMPARE(f.month()->keyStops().size(), 2);
+        f.month()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.month()->keyStopShown(), 0);
+        QTest::keyClick(f.month(), Qt::Key_Tab);
+        QCOMPARE(f.month()->keyStopShown(), 1);
+        QTest::keyClick(f.month(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("lessonId")).toString(), table.series);
+        QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 16));
+    }
+
     void dayHeaderTapOpensTheNewLessonPageAtMidnight()
     {
         PageFixture f;
