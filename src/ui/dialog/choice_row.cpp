@@ -1,6 +1,7 @@
 #include "ui/dialog/choice_row.h"
 
 #include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/line_glyph.h"
 
 #include <QHBoxLayout>
@@ -98,10 +99,10 @@ void ChoiceRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool chosen = isChecked();
     if (m_style.look == Look::card) {
-        p.setPen(QPen(chosen || hasFocus() ? c.primary : c.border, 1));
+        p.setPen(QPen(chosen || FocusRing::shown(this) ? c.primary : c.border, 1));
         p.setBrush(chosen ? c.primarySoft : c.surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    } else if ((m_style.look == Look::tinted && chosen) || underMouse() || hasFocus()) {
+    } else if ((m_style.look == Look::tinted && chosen) || underMouse() || FocusRing::shown(this)) {
         // Inset and rounded, so the tint never covers the corners of the surrounding box.
         p.setPen(Qt::NoPen);
         p.setBrush(m_style.look == Look::tinted && chosen ? c.primarySoft : c.surface2);

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/theme/rich_text.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
 
@@ -50,7 +51,7 @@ protected:
         const AppThemeColors &c = AppThemeColors::current();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus())
+        if (underMouse() || FocusRing::shown(this))
             p.fillRect(rect().adjusted(1, 0, -1, 0), c.surface2);
         const int left = 16;
         p.setPen(Qt::NoPen);
@@ -130,7 +131,7 @@ protected:
             LineGlyph::paint(p, LineGlyph::Shape::check, box.adjusted(1.5, 1.5, -1.5, -1.5),
                              Qt::white, 3);
         } else {
-            p.setPen(QPen(hasFocus() ? c.primary : c.border, 1.2));
+            p.setPen(QPen(FocusRing::shown(this) ? c.primary : c.border, 1.2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box, 4, 4);
         }

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ void TintedChip::paintPill(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = m_color;
     fill.setAlphaF(m_tappable && underMouse() ? m_tint.hover : m_tint.rest);
-    painter.setPen(hasFocus() ? QPen(m_ink, 1.5) : Qt::NoPen);
+    painter.setPen(FocusRing::shown(this) ? QPen(m_ink, 1.5) : Qt::NoPen);
     painter.setBrush(fill);
     const qreal radius = height() / 2.0;
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -102,7 +103,7 @@ bool LessonSectionTile::event(QEvent *event)
 
 void LessonSectionTile::paintEvent(QPaintEvent *)
 {
-    if (!underMouse() && !hasFocus())
+    if (!underMouse() && !FocusRing::shown(this))
         return;
     const AppThemeColors &c = AppThemeColors::current();
     QPainter painter(this);
@@ -110,7 +111,7 @@ void LessonSectionTile::paintEvent(QPaintEvent *)
     QColor fill = c.primary;
     fill.setAlphaF(0.06f);
     painter.setBrush(fill);
-    painter.setPen(hasFocus() ? QPen(c.primary, 1.5) : Qt::NoPen);
+    painter.setPen(FocusRing::shown(this) ? QPen(c.primary, 1.5) : Qt::NoPen);
     painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
 }
 
