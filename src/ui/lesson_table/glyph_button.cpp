@@ -24,7 +24,7 @@ void GlyphButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
     paintInteraction(painter, area, area.width() / 2, colors.textPrimary);
-    const QColor ink = m_ink == Ink::accent ? colors.primary : colors.textPrimary;
+    const QColor ink = inkFor(m_ink == Ink::accent ? colors.primary : colors.textPrimary);
     const QRectF glyph(QPointF(0, 0), QSizeF(m_glyphSize, m_glyphSize));
     TimetableGlyph::paint(painter, glyph.translated(rect().center() - glyph.center()), m_shape, ink);
 }

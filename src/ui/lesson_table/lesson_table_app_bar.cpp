@@ -23,6 +23,8 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
     , m_menu(new GlyphButton(TimetableGlyph::Shape::menu, QStringLiteral("lessonTableMenu"),
                              L()->scheduleMySchedules(), this))
     , m_title(new TimetableTitleButton(this))
+    , m_today(new GlyphButton(TimetableGlyph::Shape::today, QStringLiteral("lessonTableToday"),
+                              shortcutTooltip(L()->calendarBackToday(), QKeySequence(Qt::Key_T)), this))
     , m_actions(new QWidget(this))
     , m_actionLayout(new QHBoxLayout(m_actions))
     , m_assistantSlot(new QWidget(m_actions))
@@ -30,9 +32,6 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
     setObjectName(QStringLiteral("lessonTableAppBar"));
     setFixedHeight(tableAppBarBarHeight);
     const auto texts = L();
-    auto *today = new GlyphButton(TimetableGlyph::Shape::today, QStringLiteral("lessonTableToday"),
-                                  shortcutTooltip(texts->calendarBackToday(), QKeySequence(Qt::Key_T)),
-                                  m_actions);
     auto *share = new GlyphButton(TimetableGlyph::Shape::share, QStringLiteral("lessonTableShare"),
                                   texts->scheduleShare(), m_actions);
     auto *assistantLayout = new QHBoxLayout(m_assistantSlot);
@@ -40,7 +39,7 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
     m_actionLayout->setContentsMargins(0, 0, 0, 0);
     m_actionLayout->setSpacing(0);
     m_actionLayout->addWidget(m_assistantSlot);
-    m_actionLayout->addWidget(today);
+    m_actionLayout->addWidget(m_today);
     m_actionLayout->addWidget(share);
 
     connect(m_menu, &GlyphButton::clicked, this, &LessonTableAppBar::menuRequested);
@@ -48,7 +47,7 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
         if (m_logic)
             m_logic->selectDateTime(this);
     });
-    connect(today, &GlyphButton::clicked, this, [this] {
+    connect(m_today, &GlyphButton::clicked, this, [this] {
         if (m_logic)
             m_logic->backToday();
     });
@@ -58,6 +57,12 @@ LessonTableAppBar::LessonTableAppBar(LessonTableLogic *logic, QWidget *parent)
         m_title->setText(m_logic->headerDateText());
     }
     rebuildAssistantEntry();
+}
+
+void LessonTableAppBar::setDateNavigationEnabled(bool enabled)
+{
+    m_title->setEnabled(enabled);
+    m_today->setEnabled(enabled);
 }
 
 QString LessonTableAppBar::title() const

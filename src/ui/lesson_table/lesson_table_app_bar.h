@@ -21,6 +21,9 @@ public:
     // The assistant's entry button, when it is shown.
     QWidget *assistantEntry() const;
 
+    // The title's date picker and back to today; off while the timetable shows its error.
+    void setDateNavigationEnabled(bool enabled);
+
     // Whether the assistant entry may show in this locale and experiment state.
     static bool offersAssistant(const QLocale &locale);
 
@@ -38,6 +41,7 @@ private:
     QPointer<LessonTableLogic> m_logic;
     GlyphButton *m_menu;
     TimetableTitleButton *m_title;
+    GlyphButton *m_today;
     QWidget *m_actions;
     QHBoxLayout *m_actionLayout;
     QWidget *m_assistantSlot;

@@ -124,21 +124,27 @@ void LessonTablePage::addShortcut(int key, void (LessonTablePage::*action)())
     connect(shortcut, &QShortcut::activated, this, action);
 }
 
+bool LessonTablePage::canMoveWeek() const
+{
+    const LoadState state = m_calendarBody->state();
+    return m_logic && state != LoadState::State_Error && state != LoadState::State_Loading;
+}
+
 void LessonTablePage::backToday()
 {
-    if (m_logic)
+    if (canMoveWeek())
         m_logic->backToday();
 }
 
 void LessonTablePage::backward()
 {
-    if (m_logic)
+    if (canMoveWeek())
         m_logic->calendarController()->backward();
 }
 
 void LessonTablePage::forward()
 {
-    if (m_logic)
+    if (canMoveWeek())
         m_logic->calendarController()->forward();
 }
 
@@ -266,6 +272,7 @@ void LessonTablePage::showLoadState()
         m_calendarBody->setErrorText(why.isEmpty() || why == failed ? failed : failed + u'\n' + why);
     }
     m_calendarBody->setState(state);
+    m_appBar->setDateNavigationEnabled(canMoveWeek());
     updateAddButton();
 }
 

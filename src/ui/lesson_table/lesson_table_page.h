@@ -49,6 +49,9 @@ private:
     QWidget *buildSignInPrompt();
     QCoro::Task<void> retryLoad();
     void addShortcut(int key, void (LessonTablePage::*action)());
+    // Not behind the error or a retry's spinner: the week stays the one that failed, so 重试
+    // brings back what was shown.
+    bool canMoveWeek() const;
     void backToday();
     void backward();
     void forward();

@@ -51,9 +51,10 @@ void TimetableTitleButton::paintEvent(QPaintEvent *)
     const double textWidth = metrics.horizontalAdvance(text);
     const double left = (width() - textWidth - arrowSize - 2) / 2;
     painter.setFont(font);
-    painter.setPen(colors.textPrimary);
+    const QColor ink = inkFor(colors.textPrimary);
+    painter.setPen(ink);
     painter.drawText(QRectF(left, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     TimetableGlyph::paint(painter, QRectF(left + textWidth + 2, (height() - arrowSize) / 2.0, arrowSize, arrowSize),
-                          TimetableGlyph::Shape::dropDown, colors.textPrimary);
+                          TimetableGlyph::Shape::dropDown, ink);
 }
 #include "moc_timetable_title_button.cpp"

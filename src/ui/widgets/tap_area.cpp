@@ -1,5 +1,6 @@
 #include "ui/widgets/tap_area.h"
 
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 
 #include <QKeyEvent>
@@ -15,12 +16,17 @@ TapArea::TapArea(QWidget *parent)
     setAttribute(Qt::WA_Hover);
 }
 
+QColor TapArea::inkFor(const QColor &enabled) const
+{
+    return isEnabled() ? enabled : AppTheme::disabledText(AppTheme::isDark());
+}
+
 void TapArea::paintInteraction(QPainter &painter, const QRectF &shape, qreal radius,
                                const QColor &shade) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_pressed || m_hovered) {
+    if (isEnabled() && (m_pressed || m_hovered)) {
         QColor overlay = shade;
         overlay.setAlphaF(m_pressed ? 0.14 : 0.07);
         QPainterPath path;

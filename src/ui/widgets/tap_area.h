@@ -21,6 +21,8 @@ protected:
     void paintInteraction(QPainter &painter, const QRectF &shape, qreal radius,
                           const QColor &shade) const;
     bool isPressed() const { return m_pressed; }
+    // The ink to draw with: the theme's disabled text while the area takes no clicks.
+    QColor inkFor(const QColor &enabled) const;
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -12,6 +12,10 @@
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson_table/lesson_table_page.h"
+#include "ui/widgets/load_state_layout.h"
+#include "ui/calendar/calendar_view.h"
+#include "core/service/new_lesson_date_source.h"
 #include "ui/member_lesson_record/member_lesson_record_page.h"
 
 #include <QDebug>
@@ -181,6 +185,30 @@ private Q_SLOTS:
         QCOMPARE(pane->keyStopShown(), 0);
         QTest::keyClick(pane, Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<LessonDetailPage *>(app->top()));
+    }
+
+    // Behind the timetable's error the week waits: the keys do not move it, and 重试 shows
+    // the week the load failed on, with its lesson.
+    void aRetryShowsTheWeekTheTimetableFailedOn()
+    {
+        const QDate nextWeek = QDate::currentDate().addDays(7);
+        app->lessons->addLesson(app->lessons->defaultScheduleId(),
+                                FakeLessonApi::single(QDateTime(nextWeek, QTime(10, 0)), 60, u"钢琴"_s));
+        app->start();
+        auto *page = app->window->findChild<LessonTablePage *>();
+        QTRY_VERIFY(page && page->calendar()->isVisible() && !page->calendar()->isLoading());
+        app->service.script(NewLessonDateSource::rangeLoadPath, TestService::raw(502, "<html>bad gateway</html>"));
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Right);
+        QTRY_COMPARE(page->calendarBody()->state(), LoadState::State_Error);
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_T})
+            QTest::keyClick(page, key);
+
+        app->clickThroughWindow(page->calendarBody()->findChild<QPushButton *>(u"loadStateRetry"_s));
+        QTRY_COMPARE(page->calendarBody()->state(), LoadState::State_Success);
+        QVERIFY(page->calendar()->visibleDates().contains(nextWeek));
+        auto *pane = app->window->findChild<CalendarPane *>();
+        QTRY_VERIFY(!lessonBlock(pane, u"钢琴"_s).isEmpty());
     }
 
 private:

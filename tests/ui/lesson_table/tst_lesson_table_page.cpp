@@ -74,6 +74,52 @@ private Q_SLOTS:
         QTRY_COMPARE(f.cache->lessons().size(), 1);
     }
 
+    // Behind the error page the week stays the one it failed on: the keys, back to today and
+    // the date picker wait, and 重试 loads that week and shows it.
+    void theErrorPageHoldsTheWeekItFailedOn()
+    {
+        PageFixture f;
+        f.lessons->addLesson(f.lessons->defaultScheduleId(), FakeLessonApi::single(at(wednesday, 10), 60, QStringLiteral("数学")));
+        f.show();
+        f.service->script(NewLessonDateSource::rangeLoadPath, TestService::raw(502, "<html>bad gateway</html>"));
+        f.page->setFocus();
+        QTest::keyClick(f.page, Qt::Key_Right);
+        LoadStateLayout *body = f.page->calendarBody();
+        QTRY_COMPARE(body->state(), LoadState::State_Error);
+        CalendarController *controller = f.logic->calendarController();
+        const QDate failedOn = wednesday.addDays(7);
+        QCOMPARE(controller->displayDate().date(), failedOn);
+
+        auto *title = f.page->appBar()->findChild<TimetableTitleButton *>(QStringLiteral("lessonTableTitle"));
+        auto *today = f.page->findChild<QWidget *>(QStringLiteral("lessonTableToday"));
+        QVERIFY(!title->isEnabled() && !today->isEnabled());
+        f.page->setFocus();
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_T})
+            QTest::keyClick(f.page, key);
+        lessonTablePageClick(today, today->rect().center());
+        lessonTablePageClick(title, title->rect().center());
+        QTest::qWait(50);
+        QVERIFY(!ModalSheet::current(&f.window));
+        QCOMPARE(controller->displayDate().date(), failedOn);
+        QCOMPARE(f.service->countOf(NewLessonDateSource::firstLoadPath), 1);
+
+        auto *retry = body->findChild<QPushButton *>(QStringLiteral("loadStateRetry"));
+        lessonTablePageClick(retry, retry->rect().center());
+        QTRY_COMPARE(body->state(), LoadState::State_Success);
+        QVERIFY(title->isEnabled() && today->isEnabled());
+        const QJsonObject asked = f.service->lastBody(NewLessonDateSource::firstLoadPath);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(asked.value(QStringLiteral("startTime")).toInteger()).date(),
+                 failedOn.addDays(-2));
+        QTRY_VERIFY(f.calendar()->visibleDates().contains(failedOn));
+        QCOMPARE(f.page->appBar()->title(), QStringLiteral("2024年5月"));
+
+        // Loaded again, the week moves as before.
+        f.page->setFocus();
+        QTest::keyClick(f.page, Qt::Key_T);
+        QCOMPARE(controller->displayDate().date(), wednesday);
+        QTRY_COMPARE(f.cache->lessons().size(), 1);
+    }
+
     // Signed out, the timetable asks for the sign-in instead of showing an empty grid; signing
     // in brings the calendar back, signing out the prompt.
     void signedOutShowsTheSignInPrompt()
