@@ -78,6 +78,8 @@ public:
     bool showAddButton() const { return m_showAddButton; }
     const QList<ScheduleEntity> &scheduleList() const { return m_scheduleList; }
     const std::optional<ScheduleEntity> &currentSchedule() const { return m_currentSchedule; }
+    // The tutor's list could not be loaded: what scheduleList holds is only the local default.
+    bool scheduleListFailed() const { return m_scheduleListFailed; }
     const QList<TimeRegion> &restTimeRegions() const { return m_restTimeRegions; }
     // Nothing while unknown (not loaded, or the load failed).
     std::optional<int> studentCount() const { return m_studentCount; }
@@ -119,7 +121,8 @@ public:
     // The grid lines' colour at the chosen opacity.
     QColor lessonTableDividerColor() const;
     void toggleMonthCalendarCollapse(bool collapsed);
-    // Reloads the lessons; ends when the first load did.
+    // Reloads the lessons, and the schedules and student count that did not load; ends when
+    // the first load did.
     QCoro::Task<void> refresh();
     bool isSignedIn() const;
     // The sign-in flow; a success reaches the timetable through "onLogin".

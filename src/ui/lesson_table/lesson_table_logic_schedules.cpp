@@ -64,6 +64,8 @@ QCoro::Task<void> LessonTableLogic::onLogin()
     QPointer<LessonTableLogic> self(this);
     // The sign-in prompt gives way to the calendar at once.
     Q_EMIT refreshRequested(sfCalendarId);
+    // Another tutor's count, or the signed-out 0, is not this one's.
+    m_studentCount.reset();
     loadStudentCount();
     loadPendingBookingCount();
     loadRestTimeRegions();
@@ -298,6 +300,8 @@ QCoro::Task<void> LessonTableLogic::refresh()
 {
     if (m_scheduleListFailed && isSignedIn())
         loadScheduleList();
+    if (!m_studentCount && isSignedIn())
+        loadStudentCount();
     if (auto *cache = NewLessonDateSource::to())
         co_await cache->refresh();
 }

@@ -17,6 +17,7 @@
 #include "ui/lesson_table/schedule_options_sheet.h"
 #include "ui/lesson_table/schedule_rename_dialog.h"
 #include "ui/widgets/sheet_parts.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/side_drawer.h"
@@ -219,11 +220,14 @@ void ScheduleDrawer::rebuildScheduleList()
 {
     const QList<ScheduleEntity> schedules = m_logic ? m_logic->scheduleList() : QList<ScheduleEntity>();
     const std::optional<ScheduleEntity> current = m_logic ? m_logic->currentSchedule() : std::nullopt;
-    // The list starts empty, as an empty list with no current schedule would show it.
-    if (schedules == m_shownSchedules && current == m_shownCurrent)
+    const bool failed = m_logic && m_logic->scheduleListFailed();
+    // The list starts empty, as an empty list with no current schedule would show it. A retry
+    // that failed again makes its error afresh, retry button enabled.
+    if (!failed && !m_shownFailed && schedules == m_shownSchedules && current == m_shownCurrent)
         return;
     m_shownSchedules = schedules;
     m_shownCurrent = current;
+    m_shownFailed = failed;
 
     // An item may be the one whose tap led here: it goes once its event is over.
     while (QLayoutItem *item = m_scheduleLayout->takeAt(0)) {
@@ -233,6 +237,12 @@ void ScheduleDrawer::rebuildScheduleList()
             old->deleteLater();
         }
         delete item;
+    }
+    // The local default stands in for the timetable only; the drawer does not pass it off as
+    // the tutor's list.
+    if (failed) {
+        m_scheduleLayout->addWidget(scheduleListError());
+        return;
     }
     for (const ScheduleEntity &schedule : schedules) {
         const bool isCurrent = current && current->id == schedule.id;
@@ -246,6 +256,31 @@ void ScheduleDrawer::rebuildScheduleList()
                 [this, schedule] { showOptions(QPointer<QWidget>(window()), m_logic, schedule); });
         m_scheduleLayout->addWidget(item);
     }
+}
+
+QWidget *ScheduleDrawer::scheduleListError()
+{
+    const auto texts = L();
+    auto *holder = new QWidget(m_scheduleList);
+    holder->setObjectName(QStringLiteral("scheduleListError"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(2, 4, 2, 4);
+    layout->setSpacing(4);
+    auto *message = new QLabel(texts->commonLoadFailed(), holder);
+    message->setWordWrap(true);
+    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
+    layout->addWidget(message);
+    auto *retry = new QPushButton(texts->commonRetry(), holder);
+    retry->setObjectName(QStringLiteral("scheduleListRetry"));
+    AppTheme::setLook(retry, Look::textButton);
+    layout->addWidget(retry, 0, Qt::AlignLeft);
+    connect(retry, &QPushButton::clicked, this, [this, retry] {
+        // One request at a time; the list or a fresh error replaces the button.
+        retry->setEnabled(false);
+        if (m_logic)
+            m_logic->loadScheduleList();
+    });
+    return holder;
 }
 
 void ScheduleDrawer::paintEvent(QPaintEvent *)

@@ -42,6 +42,8 @@ private:
     // The tutor's name and avatar as last read from the account.
     void showTutor();
     void rebuildScheduleList();
+    // In place of the schedules while they could not be loaded: the error and its retry.
+    QWidget *scheduleListError();
     QWidget *sectionHeading(const QString &text, QWidget *trailing = nullptr);
     QWidget *footerRow(const QString &name, DrawerGlyph::Shape glyph, const QString &text, bool chevron);
 
@@ -60,4 +62,5 @@ private:
     // the rows, so a press, hover or focus on one survives it.
     QList<ScheduleEntity> m_shownSchedules;
     std::optional<ScheduleEntity> m_shownCurrent;
+    bool m_shownFailed = false;
 };

@@ -14,6 +14,7 @@
 #include "ui/lesson_table/lesson_table_setting_page.h"
 #include "ui/lesson_table/schedule_drawer.h"
 #include "ui/lesson_table/schedule_list_item.h"
+#include "core/service/schedule_service.h"
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/avatar_view.h"
@@ -120,8 +121,37 @@ private Q_SLOTS:
         f.open();
         QTRY_COMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 1);
         QCOMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · -- 学员"));
-        await(f.logic->loadStudentCount());
-        QTRY_COMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
+        // The drawer's reload asks again.
+        scheduleDrawerClick(f.find(QStringLiteral("drawerRefreshRow")));
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
+        f.side = ScheduleDrawer::open(f.window.pageStack(), f.logic.get());
+        QCOMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
+    }
+
+    // A list the service did not give is its error with 重试, never the local default alone;
+    // a retry that fails again offers it again, one that succeeds lists the tutor's schedules.
+    void aFailedScheduleListOffersARetry()
+    {
+        DrawerFixture f;
+        f.lessons->addSchedule(QStringLiteral("周末班"), 0xFF2563EB);
+        f.service->script(ScheduleService::listPath, TestService::raw(500, "down"));
+        f.logic->onInit();
+        QTRY_VERIFY(f.logic->scheduleListFailed());
+        f.side = ScheduleDrawer::open(f.window.pageStack(), f.logic.get());
+        QVERIFY(f.items().isEmpty());
+        QCOMPARE(f.find<QWidget>(QStringLiteral("scheduleListError"))->findChild<QLabel *>()->text(),
+                 QStringLiteral("加载失败，请重试"));
+
+        f.service->script(ScheduleService::listPath, TestService::raw(500, "down"));
+        scheduleDrawerClick(f.find(QStringLiteral("scheduleListRetry")));
+        QTRY_COMPARE(f.service->countOf(ScheduleService::listPath), 2);
+        QTRY_VERIFY(f.find(QStringLiteral("scheduleListRetry")) && f.find(QStringLiteral("scheduleListRetry"))->isEnabled());
+        QVERIFY(f.items().isEmpty());
+
+        scheduleDrawerClick(f.find(QStringLiteral("scheduleListRetry")));
+        QTRY_COMPARE(f.items().size(), 2);
+        QVERIFY(f.item(QStringLiteral("周末班")));
+        QVERIFY(!f.find<QWidget>(QStringLiteral("scheduleListError")));
     }
 
     void cardFallsBackToTheInitial()
