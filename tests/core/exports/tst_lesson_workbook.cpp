@@ -192,7 +192,8 @@ private Q_SLOTS:
         QVERIFY(!path);
         QCOMPARE(overlay->events.size(), 3);
         QCOMPARE(overlay->events[1], QStringLiteral("dismiss"));
-        QVERIFY2(overlay->events[2].startsWith(QStringLiteral("error:导出失败: ")), qPrintable(overlay->events[2]));
+        // Why, in the app's language.
+        QCOMPARE(overlay->events[2], QStringLiteral("error:导出失败: 无法创建保存位置"));
         QVERIFY(QFile::remove(AppPaths::exportDir()));
     }
 };

@@ -269,6 +269,8 @@ private Q_SLOTS:
             logic->applyProperties(properties);
         }
         QVERIFY(TestEnv::await(logic->saveLesson()));
+        // Right away, not after a reload, the detail repeats the new part's own count.
+        QCOMPARE(detail->getLessonRecurrentRuleStr(), u"每 1 周 的 周一 重复 %1 次后结束"_s.arg(lessons - 2));
 
         NewLessonDateSource fresh;
         QSignalSpy announced(&fresh, &CalendarDataSource::changed);
