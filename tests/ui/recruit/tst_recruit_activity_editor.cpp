@@ -551,7 +551,8 @@ private Q_SLOTS:
         fx->f->service->script(RecruitApiService::coverUploadPath, TestService::failure(413, QStringLiteral("图片太大")));
         picker->paths.enqueue(writePicture(QStringLiteral("cover.png"), QSize(300, 200)));
         click(QStringLiteral("recruit_cover_upload"));
-        QTRY_VERIFY(events().contains(QStringLiteral("error:图片太大")));
+        // The picture is encoded again before it is sent: slow under the sanitizers.
+        QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("error:图片太大")), 20000);
         // Cancelled: nothing at all.
         const int shown = int(events().size());
         click(QStringLiteral("recruit_cover_upload"));
