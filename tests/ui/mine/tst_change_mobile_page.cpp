@@ -61,6 +61,9 @@ private Q_SLOTS:
         if (Flavor::isGlobal())
             QSKIP("the global flavour has no mobile number row");
         ChangeMobileLogic::setTickIntervalForTesting(5);
+        // A failed init skips cleanup: the last fixture goes before the next one registers its
+        // services, or its end would remove the new ones.
+        f.reset();
         f = std::make_unique<AccountFixture>();
         openFromTheInfoPage();
         f->overlay->events.clear();

@@ -64,6 +64,9 @@ class TestUserInfoPage : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // A failed init skips cleanup: the last fixture goes before the next one registers its
+        // services, or its end would remove the new ones.
+        f.reset();
         f = std::make_unique<AccountFixture>();
         f->overlay->events.clear();
         page = f->openUserInfo<UserInfoPage>();
