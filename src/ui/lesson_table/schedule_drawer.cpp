@@ -263,17 +263,17 @@ QWidget *ScheduleDrawer::scheduleListError()
     const auto texts = L();
     auto *holder = new QWidget(m_scheduleList);
     holder->setObjectName(QStringLiteral("scheduleListError"));
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(2, 4, 2, 4);
-    layout->setSpacing(4);
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(2, 4, 0, 4);
+    layout->setSpacing(8);
     auto *message = new QLabel(texts->commonLoadFailed(), holder);
     message->setWordWrap(true);
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
-    layout->addWidget(message);
+    layout->addWidget(message, 1);
     auto *retry = new QPushButton(texts->commonRetry(), holder);
     retry->setObjectName(QStringLiteral("scheduleListRetry"));
     AppTheme::setLook(retry, Look::textButton);
-    layout->addWidget(retry, 0, Qt::AlignLeft);
+    layout->addWidget(retry);
     connect(retry, &QPushButton::clicked, this, [this, retry] {
         // One request at a time; the list or a fresh error replaces the button.
         retry->setEnabled(false);
