@@ -14,6 +14,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/date_range_picker.h"
 #include "ui/widgets/date_range_picker_controller.h"
+#include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/refresh_list.h"
 
 #include <QHBoxLayout>
@@ -149,7 +150,10 @@ SubscriptionIncomePage::SubscriptionIncomePage(const QVariant &arguments, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_bar);
-    layout->addWidget(m_list, 1);
+    m_body = new LoadStateLayout(m_list, nullptr, this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, this, [this] { load(); });
+    layout->addWidget(m_body, 1);
     load();
 }
 
@@ -187,8 +191,6 @@ QCoro::Task<void> SubscriptionIncomePage::pickMonth()
 QCoro::Task<void> SubscriptionIncomePage::load()
 {
     QPointer<SubscriptionIncomePage> self(this);
-    m_loading = true;
-    rebuild();
     qint64 start = 0;
     qint64 end = 0;
     if (isMonthMode()) {
@@ -198,6 +200,11 @@ QCoro::Task<void> SubscriptionIncomePage::load()
         start = *m_start;
         end = *m_end;
     }
+    const std::pair<qint64, qint64> period{start, end};
+    // Another month's figures are not shown under this one's title, even while it loads.
+    m_known = m_shownPeriod == period;
+    m_loading = true;
+    rebuild();
     auto reply = std::make_shared<std::optional<QJsonValue>>();
     PageRequest::Action action = [reply, start, end]() -> QCoro::Task<void> {
         RequestClient::PostOptions post;
@@ -208,7 +215,10 @@ QCoro::Task<void> SubscriptionIncomePage::load()
     co_await PageRequest::request(std::move(action), {.showLoading = false});
     if (!self)
         co_return;
+    // Figures that did not load are unknown, not zero; a failed refresh keeps those shown.
+    m_known = *reply || m_shownPeriod == period;
     if (*reply) {
+        m_shownPeriod = period;
         const QJsonObject data = (*reply)->toObject();
         m_totalIncome = subscriptionIncomeNumber(data.value(u"totalIncome")).value_or(0);
         m_count = subscriptionIncomeWhole(subscriptionIncomeNumber(data.value(u"count"))).value_or(0);
@@ -232,6 +242,11 @@ void SubscriptionIncomePage::rebuild()
     m_bar->setSubtitle(isMonthMode() ? l->mineYearMonth(m_month.year(), m_month.month()) : m_subTitle.value_or(QString()));
     m_list->setRefreshing(m_loading);
     m_list->clearRows();
+    if (!m_known) {
+        m_body->setState(m_loading ? LoadState::State_Loading : LoadState::State_Error);
+        return;
+    }
+    m_body->setState(LoadState::State_Success);
     auto *hero = new QWidget;
     hero->setObjectName(QStringLiteral("subscriptionIncomeHero"));
     AppTheme::setLook(hero, Look::tintedCard);

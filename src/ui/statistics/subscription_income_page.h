@@ -10,6 +10,7 @@
 
 class Clock;
 class QLabel;
+class LoadStateLayout;
 class QPushButton;
 class RefreshList;
 
@@ -27,6 +28,7 @@ public:
     QDate month() const { return m_month; }
     QPushButton *monthButton() const { return m_monthButton; }
     RefreshList *list() const { return m_list; }
+    LoadStateLayout *body() const { return m_body; }
     bool isLoading() const { return m_loading; }
 
     QCoro::Task<void> load();
@@ -49,7 +51,11 @@ private:
     qint64 m_totalSessions = 0;
     QList<MemberSubscription> m_details;
     bool m_loading = true;
+    // Whether the figures shown are those of the period shown.
+    bool m_known = false;
+    std::optional<std::pair<qint64, qint64>> m_shownPeriod;
     RefreshList *m_list = nullptr;
+    LoadStateLayout *m_body = nullptr;
     QPushButton *m_monthButton = nullptr;
     class AppBar *m_bar = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/routers/app_routes.h"
 #include "ui/statistics/subscription_income_page.h"
+#include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/date_range_picker.h"
 
 #include <QJsonArray>
@@ -138,7 +139,10 @@ private Q_SLOTS:
         QCOMPARE(subText(&page, u"subscriptionIncomeCounts"_s), u"订阅数 0  累计上课 0 次"_s);
     }
 
-    void failedFirstLoadShowsZeroAndTheEmptyBlock()
+    // Figures that did not load are unknown: no ¥0 and no "no income" block, but the error
+    // with 重试, which fills them in; a failed refresh keeps the figures shown, while a failed
+    // load of another month shows none of the last one's.
+    void aFailedLoadShowsNoFiguresUntilARetry()
     {
         f->service->script(subIncomePath, TestService::failure(500, u"服务器开小差了"_s));
         SubscriptionIncomePage page(QVariant(), f->clock);
@@ -146,9 +150,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.isLoading());
         QCOMPARE(f->overlay->errors(), QStringList{u"服务器开小差了"_s});
         QVERIFY(f->overlay->events.filter(u"loading:"_s).isEmpty());
-        QCOMPARE(subText(&page, u"subscriptionIncomeTotal"_s), u"¥0"_s);
-        QCOMPARE(subText(&page, u"subscriptionIncomeCounts"_s), u"订阅数 0  累计上课 0 次"_s);
-        QCOMPARE(subText(&page, u"subscriptionIncomeEmpty"_s), u"📥  本月暂无订阅收入"_s);
+        QCOMPARE(page.body()->state(), LoadState::State_Error);
+        QCOMPARE(subText(&page, u"subscriptionIncomeTotal"_s), u"<none>"_s);
+        QCOMPARE(subText(&page, u"subscriptionIncomeEmpty"_s), u"<none>"_s);
+
+        f->service->script(subIncomePath, TestService::envelope(QJsonObject{{u"totalIncome"_s, 120}, {u"count"_s, 1}}));
+        QTest::mouseClick(page.body()->findChild<QPushButton *>(u"loadStateRetry"_s), Qt::LeftButton);
+        QTRY_COMPARE(page.body()->state(), LoadState::State_Success);
+        QCOMPARE(subText(&page, u"subscriptionIncomeTotal"_s), u"¥120"_s);
+
+        f->service->script(subIncomePath, TestService::failure(500, u"服务器开小差了"_s));
+        page.load();
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(page.body()->state(), LoadState::State_Success);
+        QCOMPARE(subText(&page, u"subscriptionIncomeTotal"_s), u"¥120"_s);
+
+        f->service->script(subIncomePath, TestService::failure(500, u"服务器开小差了"_s));
+        page.showMonth(page.month().addMonths(-1));
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(page.body()->state(), LoadState::State_Error);
+        QCOMPARE(subText(&page, u"subscriptionIncomeTotal"_s), u"<none>"_s);
     }
 
 private:
