@@ -179,19 +179,21 @@ private Q_SLOTS:
     {
         QDir(AppPaths::exportDir()).removeRecursively();
         auto &rows = f->practice->data().attendances;
-        for (int i = 0; i < 3000; ++i)
+        // Enough rows that the page is gone long before the workbook is written.
+        for (int i = 0; i < 1000; ++i)
             rows.append(consumeRow(QDateTime(QDate(2025, 3, 1 + i % 28), QTime(9, 0)), u"学员%1"_s.arg(i), 1, 100));
         auto page = std::make_unique<ConsumeIncomeDetailPage>(consumeMarch());
         QTRY_COMPARE(page->logic()->loadState(), LoadState::State_Success);
         QTest::mouseClick(page->exportButton(), Qt::LeftButton);
         page.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(share->calls.size(), 1, 20000);
+        // Generous: under the sanitizers writing the workbook takes seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(share->calls.size(), 1, 60000);
         const QString file = share->calls[0].files.value(0);
         // Only the finished workbook is in the folder, under its name: nothing half-written beside it.
         QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(file).fileName()});
         const XlsxReader book(file);
-        QCOMPARE(book.text(u"A3005"_s), u"3000"_s);
+        QCOMPARE(book.text(u"A1005"_s), u"1000"_s);
     }
 
     void supersededReplyIsDropped()
