@@ -1,4 +1,5 @@
 #include "core/app/environment_config.h"
+#include "core/http/pending_replies.h"
 #include "core/json/my_json_convert.h"
 #include "core/service/keychain_secure_store.h"
 #include "core/util/local_zone.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <memory>
 
 namespace {
 QCoro::Task<void> start(MainWindow &window)
@@ -31,11 +33,17 @@ int main(int argc, char *argv[])
     FocusVisibility::install(app);
     EnvironmentConfig::initialize();
     AppStartup::prepareLook(app);
-    MainWindow window;
-    AppStartup::restoreWindowSize(window);
+    auto window = std::make_unique<MainWindow>();
+    AppStartup::restoreWindowSize(*window);
     // The secure store may wait on a keychain prompt: the window shows that it is starting.
-    window.showStarting();
-    window.show();
-    auto started = start(window);
-    return app.exec();
+    window->showStarting();
+    window->show();
+    auto started = start(*window);
+    const int code = app.exec();
+    // Pages still open close with the window and wake what awaited their result (a statistics
+    // card waiting for its drill-down): that ends now, while the application is still there,
+    // and so does any request it starts.
+    window.reset();
+    PendingReplies::endAll();
+    return code;
 }

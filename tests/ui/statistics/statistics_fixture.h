@@ -4,10 +4,10 @@
 // practice's dated figures, the lesson cache and the sign-in state, at a fixed time.
 #include "core/app/clock.h"
 #include "core/app/route_navigator.h"
-#include <QCoro/QCoroSignal>
 #include "core/app/service_locator.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/user_state_service.h"
+#include "core/util/async_event.h"
 #include "fake_practice_api.h"
 #include "lesson_detail_fixture.h"
 #include "recording_overlay.h"
@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <type_traits>
+#include <utility>
 
 // A local time, and the same in milliseconds since the epoch.
 inline QDateTime localAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
@@ -27,24 +28,31 @@ inline qint64 localMsAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
     return localAt(y, m, d, h, min, s).toMSecsSinceEpoch();
 }
 
-// Records the routes a statistics screen opens; each push completes with finish(result).
-class StatisticsNavigator : public QObject, public RouteNavigator {
-    Q_OBJECT
+// Records the routes a statistics screen opens; each push completes with finish(result). A push
+// the test never finished ends with no result when the navigator goes, as a page that goes
+// unclosed ends its opener's wait in the app.
+class StatisticsNavigator : public RouteNavigator {
 public:
+    ~StatisticsNavigator() override { finish(); }
     QCoro::Task<QVariant> push(QString route, QVariantMap args = {}) override
     {
         pushed.append({route, args});
-        const QVariant result = co_await qCoro(this, &StatisticsNavigator::finished);
-        co_return result;
+        auto result = std::make_shared<AsyncResult<QVariant>>();
+        m_waiting.append(result);
+        co_return co_await result->wait();
     }
-    void finish(const QVariant &result = {}) { Q_EMIT finished(result); }
+    void finish(const QVariant &result = {})
+    {
+        for (const auto &waiting : std::exchange(m_waiting, {}))
+            waiting->set(result);
+    }
     QString lastRoute() const { return pushed.isEmpty() ? QString() : pushed.last().first; }
     QVariantMap lastArgs() const { return pushed.isEmpty() ? QVariantMap() : pushed.last().second; }
 
     QList<QPair<QString, QVariantMap>> pushed;
 
-Q_SIGNALS:
-    void finished(const QVariant &result);
+private:
+    QList<std::shared_ptr<AsyncResult<QVariant>>> m_waiting;
 };
 
 struct StatisticsFixture : LessonService {
