@@ -4,6 +4,7 @@
 #include "core/util/hour_number.h"
 #include "core/util/payment_record_excel_export.h"
 #include "ui/statistics/lesson_price_list_logic.h"
+#include "ui/statistics/statistics_badge.h"
 #include "ui/statistics/statistics_glyphs.h"
 #include "ui/statistics/statistics_list_card.h"
 #include "ui/statistics/statistics_page_registration.h"
@@ -86,12 +87,9 @@ QWidget *lessonPriceCard(const PaymentRecordEntity &record, const QWidget *theme
     wordRow->addWidget(wordLabel);
     const bool gift = record.lessonHour.value_or(0) > 0 && record.price.value_or(0) <= 0;
     if (gift) {
-        auto *badge = StatisticsListCard::label(QStringLiteral("赠课"), TextRole::badge, TextTone::primary,
-                                                QStringLiteral("lessonPriceGift"));
-        badge->setContentsMargins(6, 1, 6, 1);
-        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; }")
-                                 .arg(QColor::fromRgba(lessonPriceGiftInk).name(),
-                                      QColor::fromRgba(lessonPriceGiftFill).name()));
+        auto *badge = new StatisticsBadge(QStringLiteral("赠课"), {QColor::fromRgba(lessonPriceGiftInk),
+                                                                   QColor::fromRgba(lessonPriceGiftFill), 4, {6, 1, 6, 1}});
+        badge->setObjectName(QStringLiteral("lessonPriceGift"));
         wordRow->addWidget(badge);
     }
     wordRow->addStretch(1);

@@ -6,6 +6,7 @@
 #include "core/util/icu_date_format.h"
 #include "ui/statistics/lesson_list_date_header.h"
 #include "ui/statistics/lesson_list_page_logic.h"
+#include "ui/statistics/statistics_badge.h"
 #include "ui/statistics/statistics_glyphs.h"
 #include "ui/statistics/statistics_list_card.h"
 #include "ui/statistics/statistics_page_registration.h"
@@ -112,13 +113,10 @@ StatisticsListCard *lessonListCard(const LessonListPageLogic &logic, const NewLe
     AppTypography::setRole(titleLabel, TextRole::bodyStrong, TextTone::primary);
     top->addWidget(titleLabel, 1);
     const QColor state = lessonListStateColor(lesson.states);
-    auto *badge = StatisticsListCard::label(lesson.getStateStr(), TextRole::badge, TextTone::primary,
-                                            QStringLiteral("lessonListState"), card);
     QColor tint = state;
     tint.setAlphaF(0.13);
-    badge->setContentsMargins(8, 2, 8, 2);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; }")
-                             .arg(state.name(), tint.name(QColor::HexArgb)));
+    auto *badge = new StatisticsBadge(lesson.getStateStr(), {state, tint, 9, {8, 2, 8, 2}}, card);
+    badge->setObjectName(QStringLiteral("lessonListState"));
     top->addWidget(badge);
     column->addLayout(top);
     column->addWidget(lessonListInfoRow(StatisticsGlyphs::Shape::clock, c.textSub, lessonListCardTime(lesson),

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
 #include "core/util/lesson_hour_format.h"
+#include "ui/statistics/statistics_badge.h"
 #include "ui/statistics/statistics_glyphs.h"
 #include "ui/statistics/statistics_list_card.h"
 #include "ui/statistics/statistics_page_registration.h"
@@ -48,14 +49,12 @@ QWidget *studentSignInfoRow(StatisticsGlyphs::Shape shape, const QColor &ink, co
 QWidget *studentSignBadge(bool signedIn, const QColor &accent)
 {
     const auto l = L();
-    auto *badge = StatisticsListCard::label((signedIn ? QStringLiteral("✓ ") : QStringLiteral("✕ "))
-                                                + (signedIn ? l->statAttendedStatus() : l->statUnattendedStatus()),
-                                            TextRole::badge, TextTone::primary, QStringLiteral("studentSignBadge"));
     QColor fill = accent;
     fill.setAlphaF(0.14);
-    badge->setContentsMargins(8, 2, 8, 2);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
-                             .arg(accent.name(), fill.name(QColor::HexArgb)));
+    auto *badge = new StatisticsBadge((signedIn ? QStringLiteral("✓ ") : QStringLiteral("✕ "))
+                                          + (signedIn ? l->statAttendedStatus() : l->statUnattendedStatus()),
+                                      {accent, fill, 10, {8, 2, 8, 2}});
+    badge->setObjectName(QStringLiteral("studentSignBadge"));
     return badge;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/statistics/lesson_hour_list_page_widget.h"
 #include "ui/statistics/lesson_price_list_logic.h"
 #include "ui/statistics/lesson_price_list_page.h"
+#include "ui/statistics/statistics_badge.h"
 #include "ui/statistics/student_sign_data_logic.h"
 #include "ui/statistics/student_sign_data_page.h"
 #include "ui/theme/app_theme_colors.h"
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Success);
         QCOMPARE(listsTexts(&page, u"lessonPriceType"_s), QStringList({u"续费"_s, u"续费"_s, u"退费"_s}));
         // Only the renewal without a price is a gift.
-        QCOMPARE(page.findChildren<QLabel *>(u"lessonPriceGift"_s).size(), 1);
+        QCOMPARE(page.findChildren<StatisticsBadge *>(u"lessonPriceGift"_s).size(), 1);
         QCOMPARE(listsTexts(&page, u"lessonPriceHours"_s), QStringList({u"+10.0"_s, u"+2.0"_s, u"0"_s}));
         QCOMPARE(listsTexts(&page, u"lessonPriceAmount"_s), QStringList({u"200.0 元"_s, u"0.0 元"_s, u"0.0 元"_s}));
         QCOMPARE(listsTexts(&page, u"lessonPriceSerial"_s).first(), u"编号：P1"_s);
