@@ -52,32 +52,30 @@ void LessonListPageLogic::indexLessonMemberData(const QVariant &argument)
             m_records[QString::number(*row.lessonId)].append(row);
 }
 
+bool LessonListPageLogic::isOfType(int states, const QDateTime &start, int lessonType, const QDateTime &now)
+{
+    switch (lessonType) {
+    case 0:
+        return states == 1;
+    case 1:
+        return states == 0 && start > now;
+    case 2:
+        return states == 3;
+    case 4:
+        // A lesson starting right now is already overdue.
+        return states == 0 && start <= now;
+    default:
+        return true;
+    }
+}
+
 QList<NewLessonEntity> LessonListPageLogic::lessonsOfType(const QList<NewLessonEntity> &lessons, int lessonType,
                                                           const QDateTime &now)
 {
     QList<NewLessonEntity> kept;
-    for (const NewLessonEntity &lesson : lessons) {
-        bool keep = true;
-        switch (lessonType) {
-        case 0:
-            keep = lesson.states == 1;
-            break;
-        case 1:
-            keep = lesson.states == 0 && lesson.startTime > now;
-            break;
-        case 2:
-            keep = lesson.states == 3;
-            break;
-        case 4:
-            // A lesson starting right now is already overdue.
-            keep = lesson.states == 0 && lesson.startTime <= now;
-            break;
-        default:
-            break;
-        }
-        if (keep)
+    for (const NewLessonEntity &lesson : lessons)
+        if (isOfType(lesson.states, lesson.startTime, lessonType, now))
             kept.append(lesson);
-    }
     return kept;
 }
 
@@ -117,18 +115,36 @@ QString LessonListPageLogic::emptyTextFor(int lessonType)
 
 void LessonListPageLogic::refreshData()
 {
-    QList<NewLessonEntity> all;
+    QList<Appointment> kept;
+    const QDateTime now = m_clock.now();
     if (NewLessonDateSource *cache = NewLessonDateSource::to())
-        for (const Appointment &appointment : cache->visibleAppointments(m_start.date(), m_end.date()))
-            all.append(NewLessonDateSource::convertAppointmentToObject(appointment));
-    QList<NewLessonEntity> kept = lessonsOfType(all, m_lessonType, m_clock.now());
-    std::stable_sort(kept.begin(), kept.end(), [](const NewLessonEntity &a, const NewLessonEntity &b) {
-        return a.startTime < b.startTime;
-    });
+        for (Appointment &appointment : cache->visibleAppointments(m_start.date(), m_end.date()))
+            if (isOfType(appointment.states, appointment.start, m_lessonType, now))
+                kept.append(std::move(appointment));
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Appointment &a, const Appointment &b) { return a.start < b.start; });
     m_pageTitle = titleFor(m_lessonType, int(kept.size()));
-    m_lessonList = kept;
-    m_loadState = kept.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
+    m_shown = std::move(kept);
+    m_converted.assign(std::size_t(m_shown.size()), std::nullopt);
+    m_loadState = m_shown.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
     Q_EMIT changed();
+}
+
+const NewLessonEntity &LessonListPageLogic::lessonAt(int index) const
+{
+    std::optional<NewLessonEntity> &lesson = m_converted.at(std::size_t(index));
+    if (!lesson)
+        lesson = NewLessonDateSource::convertAppointmentToObject(m_shown.at(index));
+    return *lesson;
+}
+
+QList<NewLessonEntity> LessonListPageLogic::lessonList() const
+{
+    QList<NewLessonEntity> lessons;
+    lessons.reserve(m_shown.size());
+    for (int index = 0; index < int(m_shown.size()); ++index)
+        lessons.append(lessonAt(index));
+    return lessons;
 }
 
 QList<StatisticsResponseV3LessonMemberData> LessonListPageLogic::getMemberData(const NewLessonEntity &lesson) const
@@ -138,9 +154,9 @@ QList<StatisticsResponseV3LessonMemberData> LessonListPageLogic::getMemberData(c
 
 void LessonListPageLogic::onItemClick(int index)
 {
-    if (index < 0 || index >= m_lessonList.size())
+    if (index < 0 || index >= lessonCount())
         return;
-    const NewLessonEntity &lesson = m_lessonList.at(index);
+    const NewLessonEntity &lesson = lessonAt(index);
     if (auto *navigator = locate<RouteNavigator>())
         navigator->push(QStringLiteral("/lessonDetailPage"),
                         {{QStringLiteral("lessonId"), lesson.id.value_or(QString())},
@@ -152,7 +168,8 @@ QCoro::Task<bool> LessonListPageLogic::loadMissingMemberData()
 {
     QJsonArray ids;
     QSet<qint64> seen;
-    for (const NewLessonEntity &lesson : std::as_const(m_lessonList)) {
+    const QList<NewLessonEntity> lessons = lessonList();
+    for (const NewLessonEntity &lesson : lessons) {
         if (!getMemberData(lesson).isEmpty())
             continue;
         bool ok = false;
@@ -203,7 +220,7 @@ QCoro::Task<void> LessonListPageLogic::exportAllLessons()
     const bool ready = co_await std::move(load);
     if (!self || !ready)
         co_return;
-    auto task = StatisticsLessonExcelExport::exportAndShare(m_lessonList, m_records, m_start, m_end);
+    auto task = StatisticsLessonExcelExport::exportAndShare(lessonList(), m_records, m_start, m_end);
     co_await std::move(task);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/lesson/new_lesson_entity.h"
+#include "core/calendar/appointment.h"
 #include "core/bean/payment/statistics_response_v3_lesson_member_data.h"
 #include "core/eventbus/event_subscriptions.h"
 #include "ui/widgets/load_state_layout.h"
@@ -12,10 +13,15 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <optional>
+#include <vector>
+
 class Clock;
 
 // The period's lessons of one kind, read from the lesson cache, with the attendance records the
 // statistics tab passed; rebuilt on "refresh_statistics". The list of all lessons exports them.
+// A lesson becomes a record only when first asked for (its card is made, it is opened or
+// exported): a period holds thousands, and a screen shows a dozen.
 class LessonListPageLogic : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +41,7 @@ public:
     QCoro::Task<bool> loadMissingMemberData();
 
     // The lessons of a type at a given now: 0 done, 1 upcoming, 2 on leave, 4 overdue, else all.
+    static bool isOfType(int states, const QDateTime &start, int lessonType, const QDateTime &now);
     static QList<NewLessonEntity> lessonsOfType(const QList<NewLessonEntity> &lessons, int lessonType,
                                                 const QDateTime &now);
     static QString titleFor(int lessonType, int count);
@@ -42,7 +49,12 @@ public:
 
     int lessonType() const { return m_lessonType; }
     const QString &pageTitle() const { return m_pageTitle; }
-    const QList<NewLessonEntity> &lessonList() const { return m_lessonList; }
+    int lessonCount() const { return int(m_shown.size()); }
+    // The shown lesson at index, by start; its day needs no record.
+    const NewLessonEntity &lessonAt(int index) const;
+    QDate dayOf(int index) const { return m_shown.at(index).start.date(); }
+    // Every shown lesson as a record.
+    QList<NewLessonEntity> lessonList() const;
     LoadState loadState() const { return m_loadState; }
     const Records &lessonMemberDataMap() const { return m_records; }
 
@@ -57,7 +69,8 @@ private:
     QDateTime m_start;
     QDateTime m_end;
     QString m_pageTitle;
-    QList<NewLessonEntity> m_lessonList;
+    QList<Appointment> m_shown;
+    mutable std::vector<std::optional<NewLessonEntity>> m_converted;
     LoadState m_loadState = LoadState::State_Loading;
     Records m_records;
     EventSubscriptions m_events;

@@ -221,13 +221,13 @@ void StatisticsLessonListPageWidget::rebuild()
     m_body->setState(logic.loadState());
     m_groups.clear();
     m_rowContent.clear();
-    const QList<NewLessonEntity> &lessons = logic.lessonList();
+    const int count = logic.lessonCount();
     const AppThemeColors &c = AppThemeColors::of(this);
     int index = 0;
-    while (index < lessons.size()) {
-        const QDate day = lessons.at(index).startTime.date();
+    while (index < count) {
+        const QDate day = logic.dayOf(index);
         int end = index;
-        while (end < lessons.size() && lessons.at(end).startTime.date() == day)
+        while (end < count && logic.dayOf(end) == day)
             ++end;
         const QColor color = m_groups.size() % 2 == 0 ? c.primaryInk : QColor::fromRgba(lessonListOddGroup);
         m_rowContent.append(-1 - int(m_groups.size()));
@@ -250,7 +250,7 @@ QWidget *StatisticsLessonListPageWidget::makeRow(int row)
         header->setGroup(group.day, group.count, group.color);
         return header;
     }
-    StatisticsListCard *card = lessonListCard(*m_logic, m_logic->lessonList().at(content), this);
+    StatisticsListCard *card = lessonListCard(*m_logic, m_logic->lessonAt(content), this);
     connect(card, &TapArea::clicked, this, [this, content] { m_logic->onItemClick(content); });
     return card;
 }

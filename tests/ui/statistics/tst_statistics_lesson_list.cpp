@@ -222,7 +222,7 @@ private Q_SLOTS:
         page.resize(960, 640);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(page.logic()->lessonList().size(), 1240);
+        QCOMPARE(page.logic()->lessonCount(), 1240);
         QVERIFY(page.findChildren<TapArea *>(u"lessonListCard"_s).size() < 40);
 
         // Deep in the list the pinned header names the day of the card under it.
