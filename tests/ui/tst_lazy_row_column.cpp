@@ -152,6 +152,71 @@ private Q_SLOTS:
         QCOMPARE(list.tapped, QList<int> { list.rowOf(after) });
     }
 
+    void aKeyedReloadKeepsTheWidgetsOfRowsStillListed()
+    {
+        // Records newest first, told apart by id; a reload brings one more on top.
+        QWidget page;
+        QScrollArea *scroll = ScrollColumn::area(&page);
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        auto *host = new QWidget;
+        scroll->setWidget(host);
+        QVBoxLayout *rows = ScrollColumn::column(host, 720, QMargins(8, 8, 8, 8), 0);
+        auto *column = new LazyRowColumn(scroll);
+        rows->addWidget(column);
+        rows->addStretch(1);
+        QList<int> ids;
+        for (int id = 1000; id > 0; --id)
+            ids.append(id);
+        QList<int> made;
+        const auto show = [&] {
+            column->setRows({.count = int(ids.size()),
+                             .kind = {},
+                             .make =
+                                 [&](int row) {
+                                     made.append(ids.at(row));
+                                     auto *card = new TapArea;
+                                     card->setObjectName(u"id%1"_s.arg(ids.at(row)));
+                                     card->setFocusPolicy(Qt::StrongFocus);
+                                     card->setFixedHeight(cardHeight);
+                                     return card;
+                                 },
+                             .key = [&](int row) { return QString::number(ids.at(row)); }});
+        };
+        show();
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 20000);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        QWidget *focused = scroll->viewport()->childAt(scroll->viewport()->rect().center());
+        QVERIFY(focused);
+        focused->setFocus();
+        const int row = column->rowOf(focused);
+        const QString id = focused->objectName();
+        const qsizetype madeBefore = made.size();
+
+        ids.prepend(1001);
+        show();
+        QCoreApplication::processEvents();
+        // The focused card is the same widget, one row further down, and still has the focus;
+        // of the rows near the view only the one that moved into reach is made.
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QCOMPARE(focused->objectName(), id);
+        QCOMPARE(column->rowOf(focused), row + 1);
+        QCOMPARE(column->rowWidget(row + 1), focused);
+        QVERIFY2(made.size() - madeBefore <= 1, qPrintable(QString::number(made.size() - madeBefore)));
+
+        // A record gone takes its card with it.
+        ids.removeAt(row + 1);
+        show();
+        QCoreApplication::processEvents();
+        QVERIFY(!page.findChild<QWidget *>(id));
+        QCOMPARE(column->rowOf(column->rowWidget(row + 1)), row + 1);
+        QCOMPARE(column->rowWidget(row + 1)->objectName(), u"id%1"_s.arg(ids.at(row + 1)));
+    }
+
     void tabWalksOnThroughRowsMadeAhead()
     {
         LazyList list;

@@ -26,9 +26,16 @@ LazyRowColumn::LazyRowColumn(QScrollArea *scroll, QWidget *parent)
 
 void LazyRowColumn::setRows(Rows rows)
 {
-    for (const auto &[row, widget] : m_made)
-        delete widget;
+    const bool keyed = bool(rows.key);
+    for (const auto &[row, widget] : m_made) {
+        const auto key = m_madeKey.find(row);
+        if (keyed && key != m_madeKey.end() && !m_spare.contains(key->second))
+            m_spare.insert(key->second, widget);
+        else
+            delete widget;
+    }
     m_made.clear();
+    m_madeKey.clear();
     m_rows = std::move(rows);
     const auto count = std::size_t(std::max(m_rows.count, 0));
     // A refresh mostly shows the same rows: a row of the same kind keeps the height it had
@@ -74,6 +81,22 @@ QWidget *LazyRowColumn::rowWidget(int row) const
 {
     const auto found = m_made.find(row);
     return found == m_made.end() ? nullptr : found->second;
+}
+
+int LazyRowColumn::rowOf(const QWidget *widget) const
+{
+    for (const auto &[row, made] : m_made)
+        if (made == widget)
+            return row;
+    return -1;
+}
+
+QList<QWidget *> LazyRowColumn::madeRows() const
+{
+    QList<QWidget *> rows;
+    for (const auto &[row, widget] : m_made)
+        rows.append(widget);
+    return rows;
 }
 
 QSize LazyRowColumn::sizeHint() const
@@ -137,7 +160,8 @@ int LazyRowColumn::measure(QWidget *widget) const
 
 void LazyRowColumn::fill()
 {
-    if (m_filling || !m_scroll)
+    // Not in the scroll area (yet, or any longer): nothing is near its view.
+    if (m_filling || !m_scroll || !m_scroll->viewport()->isAncestorOf(this))
         return;
     m_filling = true;
     if (width() != m_measuredWidth) {
@@ -163,8 +187,15 @@ void LazyRowColumn::fill()
         for (int row = first; row <= last; ++row) {
             QWidget *&widget = m_made[row];
             if (!widget) {
-                widget = m_rows.make(row);
-                widget->setParent(this);
+                if (m_rows.key) {
+                    const QString key = m_rows.key(row);
+                    widget = m_spare.take(key);
+                    m_madeKey[row] = key;
+                }
+                if (!widget) {
+                    widget = m_rows.make(row);
+                    widget->setParent(this);
+                }
                 madeAny = true;
             }
             const auto at = std::size_t(row);
@@ -213,6 +244,7 @@ void LazyRowColumn::fill()
         const bool far = m_top[at] + m_height[at] < keepFrom || m_top[at] > keepTo;
         if (far && !(focus && (it->second == focus || it->second->isAncestorOf(focus)))) {
             delete it->second;
+            m_madeKey.erase(it->first);
             it = m_made.erase(it);
             continue;
         }
@@ -221,6 +253,8 @@ void LazyRowColumn::fill()
             it->second->show();
         ++it;
     }
+    // Widgets of the previous rows whose key no row near the view has now.
+    qDeleteAll(std::exchange(m_spare, {}));
     if (madeAny)
         orderFocus();
     if (m_top.back() != m_total) {

@@ -26,6 +26,10 @@ public:
         std::function<int(int row)> kind;
         // The row's widget, made with no parent; the column takes it.
         std::function<QWidget *(int row)> make;
+        // What a row shows, where rows may be told apart: a widget made for a key is kept
+        // across setRows for the row that has its key then, so a reload keeps the focus on it
+        // and makes again only what changed. Absent: setRows makes every row anew.
+        std::function<QString(int row)> key;
     };
 
     explicit LazyRowColumn(QScrollArea *scroll, QWidget *parent = nullptr);
@@ -43,6 +47,10 @@ public:
     int rowAt(int y) const;
     // The row's widget when it is made, else null.
     QWidget *rowWidget(int row) const;
+    // The row a made widget shows now (rows move as a reload adds some above it); -1 for none.
+    int rowOf(const QWidget *widget) const;
+    // The made widgets, top to bottom.
+    QList<QWidget *> madeRows() const;
     int madeCount() const { return int(m_made.size()); }
 
     QSize sizeHint() const override;
@@ -68,6 +76,9 @@ private:
     std::vector<int> m_top;
     std::vector<char> m_measured;
     std::map<int, QWidget *> m_made;
+    // The keys of made rows, and widgets of the previous rows waiting for their key again.
+    std::map<int, QString> m_madeKey;
+    QHash<QString, QWidget *> m_spare;
     QHash<int, int> m_guess;
     // The kinds whose guess was taken from a row measured at the present width.
     QSet<int> m_guessed;
