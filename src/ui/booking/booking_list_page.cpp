@@ -107,25 +107,26 @@ void BookingListPage::refresh()
     m_list->refreshButton()->setVisible(state == LoadState::State_Success);
     m_list->setFooter(RefreshList::Footer::hidden);
 
-    QList<QWidget *> rows = m_list->rows();
-    QStringList shown;
-    for (QWidget *row : rows)
-        if (auto *card = qobject_cast<BookingCard *>(row))
-            shown.append(card->lessonId());
-    QStringList wanted;
-    for (const BookingItem &booking : bookings)
-        wanted.append(booking.lessonId);
-    if (shown != wanted || m_list->property("bookingsShown").toBool() != true) {
-        // A decided booking leaves; others keep their card. A reload draws them anew.
-        m_list->setProperty("bookingsShown", true);
-        m_list->clearRows();
-        for (const BookingItem &booking : bookings) {
-            auto *card = new BookingCard(booking);
-            connect(card, &BookingCard::confirmRequested, this, [this](const QString &id) { onConfirm(id); });
-            connect(card, &BookingCard::rejectRequested, this, [this](const QString &id) { showRejectDialog(id); });
-            m_list->addRow(card);
-        }
-    }
+    // A decided booking leaves; the others keep their card while they read the same.
+    m_list->setRows({.count = int(bookings.size()),
+                     .kind = {},
+                     .make =
+                         [this](int row) {
+                             auto *card = new BookingCard(m_logic->bookings().at(row));
+                             card->setDeciding(m_logic->isDeciding(card->lessonId()));
+                             connect(card, &BookingCard::confirmRequested, this,
+                                     [this](const QString &id) { onConfirm(id); });
+                             connect(card, &BookingCard::rejectRequested, this,
+                                     [this](const QString &id) { showRejectDialog(id); });
+                             return card;
+                         },
+                     .key =
+                         [this](int row) {
+                             const BookingItem &booking = m_logic->bookings().at(row);
+                             return QStringList{booking.lessonId, booking.title, booking.memberName, booking.timeStr(),
+                                                booking.hoursText(), QString::number(booking.memberColor.value_or(0))}
+                                 .join(u'\n');
+                         }});
     for (QWidget *row : m_list->rows())
         if (auto *card = qobject_cast<BookingCard *>(row))
             card->setDeciding(logic.isDeciding(card->lessonId()));

@@ -162,23 +162,18 @@ void MemberLessonRecordPage::refresh()
     m_list->setRefreshing(logic.isRefreshing());
     m_body->setState(logic.loadState());
 
-    const QList<LessonRecordEntity> &records = logic.records();
-    QList<QWidget *> rows = m_list->rows();
-    // Cards stay while the records before them are the same ones; new pages add theirs.
-    qsizetype kept = 0;
-    while (kept < rows.size() && kept < records.size()
-           && rows[kept]->property("recordKey").toString() == recordPageKey(records[kept]))
-        ++kept;
-    for (qsizetype i = kept; i < rows.size(); ++i)
-        m_list->removeRow(rows[i]);
-    for (qsizetype i = kept; i < records.size(); ++i) {
-        const LessonRecordEntity &record = records[i];
-        auto *card = new MemberLessonRecordCard(record);
-        card->setProperty("recordKey", recordPageKey(record));
-        const int index = int(i);
-        connect(card, &TapArea::clicked, this, [this, index] { m_logic->onClickItem(index); });
-        m_list->addRow(card);
-    }
+    // A card stays while its record, unchanged, is still listed; a tap asks for its row then.
+    m_list->setRows({.count = int(logic.records().size()),
+                     .kind = {},
+                     .make =
+                         [this](int row) {
+                             auto *card = new MemberLessonRecordCard(m_logic->records().at(row));
+                             connect(card, &TapArea::clicked, this, [this, card] {
+                                 m_logic->onClickItem(m_list->lazyRows()->rowOf(card));
+                             });
+                             return card;
+                         },
+                     .key = [this](int row) { return recordPageKey(m_logic->records().at(row)); }});
     m_list->setFooter(logic.more());
 }
 #include "moc_member_lesson_record_page.cpp"

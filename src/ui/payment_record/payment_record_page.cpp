@@ -165,25 +165,23 @@ void PaymentRecordPage::refresh()
         m_body->setState(LoadState::State_Success);
         break;
     }
-    // Rows follow the records by id: kept where unchanged, made for new ones.
-    QList<QWidget *> rows = m_list->rows();
-    const QList<PaymentRecordEntity> &records = logic.records();
-    bool same = rows.size() == records.size();
-    for (qsizetype i = 0; same && i < rows.size(); ++i) {
-        auto *card = qobject_cast<PaymentRecordCard *>(rows[i]);
-        same = card && card->recordId() == records[i].id.value_or(QString())
-               && card->property("paymentRecordKey").toString() == PaymentRecordCard::amountText(records[i]);
-    }
-    if (!same) {
-        m_list->clearRows();
-        for (const PaymentRecordEntity &record : records) {
-            auto *card = new PaymentRecordCard(record);
-            card->setProperty("paymentRecordKey", PaymentRecordCard::amountText(record));
-            connect(card, &PaymentRecordCard::deleteRequested, this, [this](const QString &id) { confirmDelete(id); });
-            connect(card, &PaymentRecordCard::editRequested, this, [this](const QString &id) { editAmount(id); });
-            m_list->addRow(card);
-        }
-    }
+    // Cards follow the records by id and amount: kept where unchanged, made for new ones.
+    m_list->setRows({.count = int(logic.records().size()),
+                     .kind = {},
+                     .make =
+                         [this](int row) {
+                             auto *card = new PaymentRecordCard(m_logic->records().at(row));
+                             connect(card, &PaymentRecordCard::deleteRequested, this,
+                                     [this](const QString &id) { confirmDelete(id); });
+                             connect(card, &PaymentRecordCard::editRequested, this,
+                                     [this](const QString &id) { editAmount(id); });
+                             return card;
+                         },
+                     .key =
+                         [this](int row) -> QString {
+                             const PaymentRecordEntity &record = m_logic->records().at(row);
+                             return record.id.value_or(QString()) + u'\n' + PaymentRecordCard::amountText(record);
+                         }});
     m_list->setFooter(logic.more());
 }
 

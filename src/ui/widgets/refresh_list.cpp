@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <utility>
 
 namespace {
 constexpr int refreshListColumnWidth = 720;
@@ -106,6 +107,10 @@ RefreshList::RefreshList(QWidget *parent)
     m_footerStack->addWidget(m_retry);
     m_footerStack->addWidget(m_end);
     m_footerStack->setFixedHeight(40);
+    m_lazy = new LazyRowColumn(m_scroll);
+    m_lazy->setObjectName(QStringLiteral("refreshListRows"));
+    m_lazy->setGapAfter(0, refreshListRowGap);
+    m_rows->addWidget(m_lazy);
     m_rows->addWidget(m_footerStack);
     m_rows->addStretch(1);
     connect(m_more, &QPushButton::clicked, this, &RefreshList::requestMore);
@@ -148,8 +153,13 @@ RefreshList::RefreshList(QWidget *parent)
 
 void RefreshList::addRow(QWidget *row)
 {
-    // Above the footer and the stretch.
-    m_rows->insertWidget(m_rows->count() - 2, row);
+    // Above the lazy rows, the footer and the stretch.
+    m_rows->insertWidget(m_rows->count() - 3, row);
+}
+
+void RefreshList::setRows(LazyRowColumn::Rows rows)
+{
+    m_lazy->setRows(std::move(rows));
 }
 
 void RefreshList::removeRow(QWidget *row)
@@ -172,10 +182,10 @@ QList<QWidget *> RefreshList::rows() const
         // A row added while the list shows stays hidden until the next turn of the event loop;
         // removed rows have left the layout already.
         QWidget *widget = m_rows->itemAt(i)->widget();
-        if (widget && widget != m_footerStack)
+        if (widget && widget != m_footerStack && widget != m_lazy)
             found.append(widget);
     }
-    return found;
+    return found + m_lazy->madeRows();
 }
 
 QWidget *RefreshList::createBarActions(QWidget *parent)

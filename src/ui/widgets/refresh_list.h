@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/list_footer.h"
 
 #include <QWidget>
@@ -26,7 +27,12 @@ public:
     void addRow(QWidget *row);
     void removeRow(QWidget *row);
     void clearRows();
+    // The rows added, then those made of setRows near the view, top to bottom.
     QList<QWidget *> rows() const;
+    // Rows that grow with the practice, below the added ones: only those near the view are
+    // made (LazyRowColumn); a reload keeps the scroll position.
+    void setRows(LazyRowColumn::Rows rows);
+    LazyRowColumn *lazyRows() const { return m_lazy; }
 
     void setFooter(Footer footer);
     // The footer's words, where a list says them its own way.
@@ -62,6 +68,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_column;
     QVBoxLayout *m_rows;
+    LazyRowColumn *m_lazy;
     QStackedWidget *m_footerStack;
     QPushButton *m_more;
     QPushButton *m_retry;

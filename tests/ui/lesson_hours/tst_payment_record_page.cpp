@@ -51,6 +51,8 @@ private:
                 found.append(card);
         return found;
     }
+    // The records listed, their cards made or not (only those near the view are).
+    static int listed(PaymentRecordPage *page) { return page->list()->lazyRows()->count(); }
     void addRecords(const QString &memberId, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -75,15 +77,15 @@ private Q_SLOTS:
         PaymentRecordPage *page = open(member);
         QVERIFY(page);
         QCOMPARE(text(page, u"appBarTitle"_s), u"操作记录"_s);
-        QCOMPARE(cards(page).size(), 10);
+        QCOMPARE(listed(page), 10);
         QCOMPARE(page->list()->footer(), RefreshList::Footer::idle);
         auto asked = f->service->requestsTo(PaymentRecordLogic::listPath);
         QCOMPARE(asked.last().query.queryItemValue(u"limit"_s), u"10"_s);
         QCOMPARE(asked.last().query.queryItemValue(u"memberId"_s), u"m1"_s);
         click(child<QPushButton>(page, u"refreshListMore"_s));
-        QTRY_COMPARE(cards(page).size(), 20);
+        QTRY_COMPARE(listed(page), 20);
         click(child<QPushButton>(page, u"refreshListMore"_s));
-        QTRY_COMPARE(cards(page).size(), 23);
+        QTRY_COMPARE(listed(page), 23);
         // A short page does not end the list; the empty one after it does.
         QCOMPARE(page->list()->footer(), RefreshList::Footer::idle);
         click(child<QPushButton>(page, u"refreshListMore"_s));
@@ -96,7 +98,7 @@ private Q_SLOTS:
         page->setFocus();
         QTest::keyClick(page, Qt::Key_F5);
         QTRY_COMPARE(f->service->countOf(PaymentRecordLogic::listPath), 5);
-        QTRY_COMPARE(cards(page).size(), 10);
+        QTRY_COMPARE(listed(page), 10);
         QCOMPARE(f->service->requestsTo(PaymentRecordLogic::listPath).last().query.queryItemValue(u"page"_s), u"1"_s);
         QCOMPARE(page->list()->footer(), RefreshList::Footer::idle);
     }
@@ -113,9 +115,9 @@ private Q_SLOTS:
         QCOMPARE(f->overlay->errors(), QStringList{u"服务繁忙"_s});
         QCOMPARE(page->logic()->page(), 1);
         QCOMPARE(text(page, u"refreshListRetry"_s), u"加载失败，点击重试"_s);
-        QCOMPARE(cards(page).size(), 10);
+        QCOMPARE(listed(page), 10);
         click(child<QPushButton>(page, u"refreshListRetry"_s));
-        QTRY_COMPARE(cards(page).size(), 15);
+        QTRY_COMPARE(listed(page), 15);
         QCOMPARE(f->service->requestsTo(PaymentRecordLogic::listPath).last().query.queryItemValue(u"page"_s), u"2"_s);
     }
 
@@ -264,19 +266,19 @@ private Q_SLOTS:
         QCOMPARE(PaymentRecordDeleteDialog::shownForTesting().size(), 1);
         QCOMPARE(PaymentRecordDeleteDialog::shownForTesting()[0].currentTotal, u"20.0"_s);
         QCOMPARE(PaymentRecordDeleteDialog::shownForTesting()[0].totalAfter, u"25.0"_s);
-        QCOMPARE(cards(page).size(), 2);
+        QCOMPARE(listed(page), 2);
         // A deletion the service refuses changes nothing.
         f->service->script(PaymentRecordLogic::deletePath, TestService::envelope(false));
         PaymentRecordDeleteDialog::setNextAnswerForTesting(true);
         click(child<QPushButton>(cards(page)[0], u"paymentRecordDelete"_s));
         QTRY_COMPARE(f->service->countOf(PaymentRecordLogic::deletePath), 1);
         QCoreApplication::processEvents();
-        QCOMPARE(cards(page).size(), 2);
+        QCOMPARE(listed(page), 2);
         QCOMPARE(member->total, 20.0);
         QVERIFY(heard.isEmpty());
         PaymentRecordDeleteDialog::setNextAnswerForTesting(true);
         click(child<QPushButton>(cards(page)[0], u"paymentRecordDelete"_s));
-        QTRY_COMPARE(cards(page).size(), 1);
+        QTRY_COMPARE(listed(page), 1);
         QCOMPARE(text(cards(page)[0], u"paymentRecordKind"_s), u"续费"_s);
         QVERIFY(f->overlay->events.contains(u"success:删除成功"_s));
         QCOMPARE(member->total, 25.0);

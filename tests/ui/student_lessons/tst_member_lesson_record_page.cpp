@@ -14,6 +14,9 @@
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/refresh_list.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace Qt::StringLiterals;
 
 // A namespace of its own keeps the fixture's names out of the other files of the batch.
@@ -42,13 +45,8 @@ private:
             QCoreApplication::processEvents();
         return page;
     }
-    static int cardCount(MemberLessonRecordPage *page)
-    {
-        int count = 0;
-        for (QWidget *row : page->list()->rows())
-            count += qobject_cast<MemberLessonRecordCard *>(row) ? 1 : 0;
-        return count;
-    }
+    // The records listed, their cards made or not (only those near the view are).
+    static int cardCount(MemberLessonRecordPage *page) { return page->list()->lazyRows()->count(); }
     // n signed lessons of the student, a day apart, the latest 2024-05-30 10:00.
     void addPast(const QString &memberId, int n)
     {
@@ -126,6 +124,55 @@ private Q_SLOTS:
         QCOMPARE(recording.pushed[1].first, u"/ExportLessonPage"_s);
         QCOMPARE(keysOf(QJsonObject::fromVariantMap(recording.pushed[1].second)),
                  (QStringList{u"memberId"_s, u"memberName"_s}));
+        ServiceLocator::instance().remove<RouteNavigator>();
+    }
+
+    void aLongPeriodMakesCardsNearTheViewAndAReloadKeepsTheTappedRowRight()
+    {
+        QHash<QString, QString> idOfTitle;
+        for (int i = 0; i < 300; ++i) {
+            const QString title = u"钢琴 %1"_s.arg(i + 1);
+            idOfTitle.insert(title, f->lessonOf(u"m1"_s, QDateTime(QDate(2024, 5, 30).addDays(-i), QTime(10, 0)), title));
+        }
+        MemberLessonRecordPage *page = open({{u"memberId"_s, u"m1"_s}, {u"memberName"_s, u"小明"_s},
+                                             {u"startDatetime"_s, QDateTime(QDate(2023, 6, 1), QTime(0, 0))},
+                                             {u"endDatetime"_s, QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59))}});
+        QVERIFY(page);
+        QCOMPARE(cardCount(page), 300);
+        QTRY_VERIFY(page->findChildren<MemberLessonRecordCard *>().size() > 3);
+        QVERIFY(page->findChildren<MemberLessonRecordCard *>().size() < 40);
+
+        QScrollBar *bar = page->list()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 10000);
+        bar->setValue(bar->maximum() / 2);
+        QWidget *viewport = page->list()->scrollArea()->viewport();
+        // The card at the middle of the view, or just below it where the middle is between two.
+        const auto cardAtMiddle = [&]() -> MemberLessonRecordCard * {
+            for (int y = viewport->height() / 2; y < viewport->height(); y += 4) {
+                QWidget *at = viewport->childAt(viewport->width() / 2, y);
+                while (at && !qobject_cast<MemberLessonRecordCard *>(at))
+                    at = at->parentWidget();
+                if (at)
+                    return qobject_cast<MemberLessonRecordCard *>(at);
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(cardAtMiddle());
+        const int value = bar->value();
+
+        // A lesson added on top: the reload keeps the place, and a tap opens the lesson its card shows.
+        f->lessonOf(u"m1"_s, QDateTime(QDate(2024, 5, 31), QTime(9, 0)), u"新的课"_s);
+        EventBus::bus().emit(Events::refreshStatistics);
+        QTRY_COMPARE(cardCount(page), 301);
+        QCOMPARE(bar->value(), value);
+        RecordingNavigator recording;
+        ServiceLocator::instance().put<RouteNavigator>(std::shared_ptr<RouteNavigator>(&recording, [](RouteNavigator *) {}));
+        MemberLessonRecordCard *card = cardAtMiddle();
+        QVERIFY(card);
+        const QString title = text(card, u"recordTitle"_s);
+        click(card);
+        QCOMPARE(recording.pushed.value(0).second.value(u"lessonId"_s).toString(), idOfTitle.value(title));
+        QVERIFY(!idOfTitle.value(title).isEmpty());
         ServiceLocator::instance().remove<RouteNavigator>();
     }
 
