@@ -22,6 +22,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
 #include "ui/widgets/spinner.h"
@@ -88,8 +89,6 @@ RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QStrin
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecruitLeadListPage::fillRows);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RecruitLeadListPage::fillRows);
 
     m_add = RecruitUi::floatingButton(QStringLiteral("recruitLeadsAdd"), QStringLiteral("添加线索"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { showLeadEditor(); });
@@ -116,7 +115,6 @@ void RecruitLeadListPage::resizeEvent(QResizeEvent *event)
     }
     placeAddButton();
     updateTitle();
-    QTimer::singleShot(0, this, &RecruitLeadListPage::fillRows);
 }
 
 void RecruitLeadListPage::updateTitle()
@@ -231,57 +229,71 @@ QWidget *RecruitLeadListPage::buildStateView(const QString &name, const QString 
 void RecruitLeadListPage::rebuildList()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The lines outlive the host, so a reload keeps their heights and the place in the list.
+    if (m_lines)
+        m_lines->setParent(this);
     if (m_content)
         m_content->deleteLater();
-    m_rows = nullptr;
-    m_pending.clear();
     auto *host = new QWidget;
     const int edge = m_wide ? 24 : 16;
     QVBoxLayout *column = ScrollColumn::column(host, m_wide ? recruitLeadsWideMax : recruitLeadsNarrowMax,
                                                QMargins(edge, 16, edge, 0), 0);
     m_content = host;
-    const QList<RecruitLead> shown = m_logic->filtered();
+    m_shown = m_logic->filtered();
     if (m_logic->error()) {
         auto *retry = RecruitHomeParts::outlinedButton(QStringLiteral("重新加载"), QStringLiteral("refresh"));
         retry->setObjectName(QStringLiteral("recruitLeadsRetry"));
         connect(retry, &QPushButton::clicked, this, &RecruitLeadListPage::reload);
         column->addWidget(buildStateView(QStringLiteral("recruitLeadsError"), QStringLiteral("cloud_off"), *m_logic->error(), {}, retry));
-    } else if (shown.isEmpty()) {
+    } else if (m_shown.isEmpty()) {
         column->addWidget(buildStateView(QStringLiteral("recruitLeadsEmpty"), QStringLiteral("person_search"), QStringLiteral("暂无线索"),
                                          QStringLiteral("扫码预约会自动进入这里，也可以点右下角手动添加"), nullptr));
     } else {
-        auto *rows = new QWidget;
-        rows->setObjectName(m_wide ? QStringLiteral("recruit_lead_wide_grid") : QStringLiteral("recruit_lead_list"));
-        m_rows = new QVBoxLayout(rows);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(m_wide ? 12 : 10);
-        column->addWidget(rows);
+        if (!m_lines)
+            m_lines = new LazyRowColumn(m_scroll);
+        m_lines->setObjectName(m_wide ? QStringLiteral("recruit_lead_wide_grid") : QStringLiteral("recruit_lead_list"));
+        m_lines->setGapAfter(0, m_wide ? 12 : 10);
+        column->addWidget(m_lines);
+        m_lines->show();
         column->addSpacing(recruitLeadsFabRoom);
-        m_pending = shown;
     }
     column->addStretch(1);
     m_scroll->setWidget(host);
     m_body->setCurrentIndex(1);
-    fillRows();
+    if (m_lines && m_lines->parentWidget() == this) {
+        m_lines->hide();
+        m_lines->setRows({});
+    } else if (m_lines) {
+        const int perRow = m_wide ? 2 : 1;
+        m_lines->setRows({.count = int((m_shown.size() + perRow - 1) / perRow),
+                          .kind = {},
+                          .make = [this, perRow](int line) { return makeLine(line, perRow); }});
+    }
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-void RecruitLeadListPage::fillRows()
+QWidget *RecruitLeadListPage::makeLine(int line, int perRow)
 {
-    if (!m_rows || m_pending.isEmpty() || !m_content)
-        return;
-    RecruitUi::fillCardRows(
-        m_content, m_scroll, m_rows, m_wide ? 2 : 1, [this] { return !m_pending.isEmpty(); },
-        [this]() -> QWidget * {
-            const RecruitLead lead = m_pending.takeFirst();
-            auto *card = new RecruitLeadCard(lead);
-            connect(card, &TapArea::clicked, this, [this, lead] { showLeadEditor(lead); });
-            connect(card, &RecruitLeadCard::phoneRequested, this, [this, lead] { callLead(lead); });
-            connect(card, &RecruitLeadCard::followRequested, this, [this, lead] { showFollowHistory(lead); });
-            connect(card, &RecruitLeadCard::convertRequested, this, [this, lead] { convertToMember(lead); });
-            return card;
-        },
-        QStringLiteral("recruitLeadRow"));
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("recruitLeadRow"));
+    auto *cards = new QHBoxLayout(row);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(16);
+    for (int i = 0; i < perRow; ++i) {
+        const qsizetype index = qsizetype(line) * perRow + i;
+        if (index >= m_shown.size()) {
+            cards->addWidget(new QWidget, 1);
+            continue;
+        }
+        const RecruitLead &lead = m_shown.at(index);
+        auto *card = new RecruitLeadCard(lead);
+        connect(card, &TapArea::clicked, this, [this, lead] { showLeadEditor(lead); });
+        connect(card, &RecruitLeadCard::phoneRequested, this, [this, lead] { callLead(lead); });
+        connect(card, &RecruitLeadCard::followRequested, this, [this, lead] { showFollowHistory(lead); });
+        connect(card, &RecruitLeadCard::convertRequested, this, [this, lead] { convertToMember(lead); });
+        cards->addWidget(card, 1);
+    }
+    return row;
 }
 
 QCoro::Task<void> RecruitLeadListPage::showLeadEditor(std::optional<RecruitLead> lead)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppBar;
+class LazyRowColumn;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -17,7 +18,7 @@ class RecruitLeadListLogic;
 
 // The recruiting leads of one activity, or of all: status chips with counts, a card per lead
 // with its phone, follow-up records and conversion into a student, the lead editor for adding
-// and editing. Cards are made as they scroll into view.
+// and editing. Cards are made as they come near the view and dropped far from it.
 class RecruitLeadListPage : public Page {
     Q_OBJECT
 public:
@@ -42,7 +43,8 @@ private:
     void rebuild();
     void rebuildChips();
     void rebuildList();
-    void fillRows();
+    // A line of cards (two side by side in the wide layout), made as it comes near the view.
+    QWidget *makeLine(int line, int perRow);
     void placeAddButton();
     void updateTitle();
     QWidget *buildStateView(const QString &name, const QString &icon, const QString &text, const QString &detail,
@@ -55,8 +57,8 @@ private:
     QScrollArea *m_scroll;
     QPushButton *m_add;
     QPointer<QWidget> m_content;
-    QVBoxLayout *m_rows = nullptr;
-    QList<RecruitLead> m_pending; // shown leads not yet made into cards
+    QPointer<LazyRowColumn> m_lines;
+    QList<RecruitLead> m_shown;
     QSet<QString> m_converting;
     bool m_wide = false;
 };
