@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -288,6 +289,44 @@ void CalendarPane::paintKeyFocus(QPainter &painter) const
         painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
     painter.restore();
+}
+
+void CalendarPane::paintFrame(const QRegion &region)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    QRegion todo = region;
+    if (m_frame.size() != pixels || m_frame.devicePixelRatio() != ratio) {
+        m_frame = QPixmap(pixels);
+        m_frame.setDevicePixelRatio(ratio);
+        m_frame.fill(style().colors.surface);
+        todo = rect();
+    }
+    QPainter painter(&m_frame);
+    // What a painter on the widget itself would start with.
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setBackground(palette().brush(backgroundRole()));
+    painter.setClipRegion(todo);
+    paintPane(painter);
+}
+
+void CalendarPane::paintEvent(QPaintEvent *event)
+{
+    paintFrame(event->region());
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, m_frame);
+}
+
+void CalendarPane::drawPicture(QPainter &painter, bool fresh)
+{
+    if (fresh || m_frame.size() != size() * devicePixelRatioF())
+        paintFrame(rect());
+    painter.drawPixmap(0, 0, m_frame);
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            child->render(&painter, child->pos(), QRegion(), QWidget::DrawChildren);
 }
 
 void CalendarPane::changeEvent(QEvent *event)

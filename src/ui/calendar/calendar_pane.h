@@ -5,6 +5,7 @@
 #include "ui/calendar/drag_ghost.h"
 
 #include <QAccessible>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 #include <optional>
@@ -57,6 +58,10 @@ public:
     virtual QList<KeyStop> keyStops() const { return {}; }
     // The lesson the keyboard is on, while the keyboard drives the focus here; -1 otherwise.
     int keyStopShown() const;
+    // Draws the pane as it was last painted, with its scroll bars, at painter's origin: what is
+    // on screen, for a page sliding away, at the cost of a copy. fresh paints it first (a page
+    // sliding in); so does a pane not painted at its size yet.
+    void drawPicture(QPainter &painter, bool fresh);
 
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }
@@ -90,6 +95,10 @@ protected:
     virtual void scrollBy(int) {}
 
     CalendarStyle style() const;
+    // Paints the pane; the painter is clipped to what needs it. Painting goes through a frame
+    // the pane keeps, so that what it shows can be copied without painting it again.
+    virtual void paintPane(QPainter &painter) = 0;
+    void paintEvent(QPaintEvent *event) final;
     // Up, Down, Page Up, Page Down, Home and End move bar; false for any other key.
     static bool scrollByKey(QScrollBar *bar, int key);
     // The scrolling keys, then Left and Right page back and forward.
@@ -122,6 +131,7 @@ private:
     void holdAtEdge();
     void endDrag();
     void moveToKeyStop(int index);
+    void paintFrame(const QRegion &region);
 
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -136,4 +146,5 @@ private:
     QTimer *m_scrollTimer;
     int m_keyStop = -1;
     bool m_keyFocusVisible = false;
+    QPixmap m_frame;
 };

@@ -1,5 +1,7 @@
 #include "ui/calendar/calendar_slide.h"
 
+#include "ui/calendar/calendar_pane.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -19,28 +21,28 @@ CalendarSlide::CalendarSlide(QWidget *parent)
     connect(m_animation, &QVariantAnimation::finished, this, &CalendarSlide::stop);
 }
 
-void CalendarSlide::capture(QWidget *page, QPixmap &picture)
+void CalendarSlide::capture(CalendarPane *pane, QPixmap &picture, bool fresh)
 {
-    const qreal ratio = page->devicePixelRatioF();
-    const QSize size = page->size() * ratio;
+    const qreal ratio = pane->devicePixelRatioF();
+    const QSize size = pane->size() * ratio;
     if (picture.size() != size || picture.devicePixelRatio() != ratio) {
         picture = QPixmap(size);
         picture.setDevicePixelRatio(ratio);
     }
-    picture.fill(Qt::transparent);
-    page->render(&picture);
+    QPainter painter(&picture);
+    pane->drawPicture(painter, fresh);
 }
 
-void CalendarSlide::captureOutgoing(QWidget *page)
+void CalendarSlide::captureOutgoing(CalendarPane *pane)
 {
     // A slide still running lets go of its pictures first, so they are drawn over in place.
     m_animation->stop();
-    capture(page, m_outgoing);
+    capture(pane, m_outgoing, false);
 }
 
-void CalendarSlide::captureIncoming(QWidget *page)
+void CalendarSlide::captureIncoming(CalendarPane *pane)
 {
-    capture(page, m_incoming);
+    capture(pane, m_incoming, true);
     update();
 }
 

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+class CalendarPane;
 class QVariantAnimation;
 
 // A short sideways slide from the page that was shown to the new one, drawn over the
@@ -15,11 +16,12 @@ public:
 
     explicit CalendarSlide(QWidget *parent);
 
-    // Draws page as it is now into the picture of the page left (or of the new one). The two
-    // pictures are drawn into the same memory slide after slide: a page costs its painting,
-    // not a fresh window-sized buffer.
-    void captureOutgoing(QWidget *page);
-    void captureIncoming(QWidget *page);
+    // The picture of the page left is a copy of what the pane shows; that of the new one is
+    // painted once, into the pane's own frame, which the pane then shows. The two pictures are
+    // drawn into the same memory slide after slide: a fresh window-sized buffer costs its
+    // page faults.
+    void captureOutgoing(CalendarPane *pane);
+    void captureIncoming(CalendarPane *pane);
     // direction 1 moves to a later page (the new one enters from the right), -1 to an
     // earlier one. Columns left of fixedLeft (the time ruler) stay in place.
     void start(int direction, int fixedLeft);
@@ -30,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static void capture(QWidget *page, QPixmap &picture);
+    static void capture(CalendarPane *pane, QPixmap &picture, bool fresh);
 
     QVariantAnimation *m_animation;
     QPixmap m_outgoing;

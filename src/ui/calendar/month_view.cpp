@@ -66,9 +66,8 @@ void MonthView::paintOffscreen(QPainter &painter, const QSize &size) const
                         m_byDay, 0);
 }
 
-void MonthView::paintEvent(QPaintEvent *)
+void MonthView::paintPane(QPainter &painter)
 {
-    QPainter painter(this);
     MonthPainter::paint(painter, frame(), m_context, style(), m_byDay, m_agendaScroll->value());
     paintKeyFocus(painter);
 }

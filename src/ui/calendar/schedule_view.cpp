@@ -144,9 +144,8 @@ void ScheduleView::paintOffscreen(QPainter &painter, const QSize &size) const
                            style(), 0);
 }
 
-void ScheduleView::paintEvent(QPaintEvent *)
+void ScheduleView::paintPane(QPainter &painter)
 {
-    QPainter painter(this);
     // The list stops at the scroll bar, whose track is see-through: the pane is opaque, so
     // the strip under it is filled too.
     const ScheduleFrame frame = this->frame();

@@ -31,7 +31,7 @@ public:
 
 protected:
     void tapAt(const QPoint &position) override;
-    void paintEvent(QPaintEvent *event) override;
+    void paintPane(QPainter &painter) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -132,9 +132,8 @@ int TimeSlotView::fullHeight(int) const
            + int(std::ceil(TimeSlotGeometry(m_context.timeSlot, 0).height()));
 }
 
-void TimeSlotView::paintEvent(QPaintEvent *)
+void TimeSlotView::paintPane(QPainter &painter)
 {
-    QPainter painter(this);
     TimeSlotPainter::paint(painter, frame(), m_context, style(), m_pieces,
                            ghost() ? &*ghost() : nullptr);
     paintKeyFocus(painter);

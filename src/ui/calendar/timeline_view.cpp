@@ -129,9 +129,8 @@ void TimelineView::paintOffscreen(QPainter &painter, const QSize &size) const
     TimelinePainter::paint(painter, frame, m_context, style(), place(frame), nullptr, 0);
 }
 
-void TimelineView::paintEvent(QPaintEvent *)
+void TimelineView::paintPane(QPainter &painter)
 {
-    QPainter painter(this);
     const TimelineFrame frame = this->frame();
     const int lane = ghost() ? qMax(0, laneAt(frame, dragPointer().y())) : 0;
     TimelinePainter::paint(painter, frame, m_context, style(), m_bars,

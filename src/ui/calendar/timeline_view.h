@@ -27,7 +27,7 @@ protected:
     int edgeDirection(const QPoint &position) const override;
     int autoScrollDelta(const QPoint &position) const override;
     void scrollBy(int pixels) override;
-    void paintEvent(QPaintEvent *event) override;
+    void paintPane(QPainter &painter) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

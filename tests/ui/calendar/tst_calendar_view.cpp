@@ -364,6 +364,36 @@ private Q_SLOTS:
         QVERIFY(!slide->isVisible());
     }
 
+    void thePageLeftSlidesAwayAsShownWithoutBeingPaintedAgain()
+    {
+        Fixture f;
+        const QDate nextWeek = kDay.addDays(7);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("shown"), at(kDay, 10), 60, QColor(0xFFE11D48)),
+                            FakeCalendarSource::lesson(QStringLiteral("next"), at(nextWeek, 12), 60, QColor(0xFF2563EB))};
+        QStringList painted;
+        f.view.setAppointmentPainter([&painted](QPainter &p, const QRectF &rect, const Appointment &a,
+                                                AppointmentPaintForm, const AppThemeColors &) {
+            painted.append(a.subject);
+            p.fillRect(rect, a.color);
+        });
+        QVERIFY(f.show());
+        QTRY_VERIFY(painted.contains(QStringLiteral("shown")));
+        const QPoint shownAt = f.slotPoint(kDay, 10, 0);
+        // Next week is in already: its load answers later, and changes nothing.
+        f.source.answerAtOnce = false;
+        painted.clear();
+
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        // The key paints the week coming in once; the week going is a copy of what was shown.
+        QCOMPARE(painted, QStringList{QStringLiteral("next")});
+        auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        QVERIFY(slide->isVisible());
+        const QImage start = slide->grab().toImage();
+        const QPoint inSlide = slide->mapFrom(&f.view, f.slots()->mapTo(&f.view, shownAt));
+        QCOMPARE(QColor(start.pixel(inSlide * start.devicePixelRatio())).rgb(), QColor(0xFFE11D48).rgb());
+        QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+    }
+
     void rendersEveryViewOffscreenInTheTheme()
     {
         for (bool dark : {false, true}) {
