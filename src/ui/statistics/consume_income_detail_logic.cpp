@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/statistics_service.h"
 #include "core/util/consume_income_excel_export.h"
+#include "core/util/worker_thread.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -60,19 +61,30 @@ QCoro::Task<void> ConsumeIncomeDetailLogic::loadData()
     }
     if (!self || generation != m_generation)
         co_return;
-    m_records.clear();
     if (!reply) {
+        m_records.clear();
         m_loadState = LoadState::State_Error;
         Q_EMIT changed();
         co_return;
     }
-    for (const QJsonValue &item : reply->toArray()) {
-        try {
-            if (item.isObject())
-                m_records.append(ConsumeIncomeDetailEntity::fromJson(item.toObject()));
-        } catch (const std::exception &) {
+    // A period's thousands of records are read on a thread of their own: the window goes on
+    // between the reply and its cards.
+    auto reading = WorkerThread::run([items = reply->toArray()] {
+        QList<ConsumeIncomeDetailEntity> records;
+        records.reserve(items.size());
+        for (const QJsonValue &item : items) {
+            try {
+                if (item.isObject())
+                    records.append(ConsumeIncomeDetailEntity::fromJson(item.toObject()));
+            } catch (const std::exception &) {
+            }
         }
-    }
+        return records;
+    });
+    QList<ConsumeIncomeDetailEntity> records = co_await std::move(reading);
+    if (!self || generation != m_generation)
+        co_return;
+    m_records = std::move(records);
     m_loadState = m_records.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
     Q_EMIT changed();
 }
