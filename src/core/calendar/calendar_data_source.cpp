@@ -15,8 +15,14 @@ QList<Appointment> CalendarDataSource::visibleAppointments(const QDate &firstDay
 {
     if (!firstDay.isValid() || !lastDay.isValid() || lastDay < firstDay)
         return {};
-    return AppointmentExpansion::expand(appointments(), firstDay.startOfDay(),
-                                        lastDay.addDays(1).startOfDay());
+    const QDateTime from = firstDay.startOfDay();
+    const QDateTime to = lastDay.addDays(1).startOfDay();
+    return AppointmentExpansion::expand(appointmentsAround(from, to), from, to);
+}
+
+QList<Appointment> CalendarDataSource::appointmentsAround(const QDateTime &, const QDateTime &) const
+{
+    return appointments();
 }
 
 void CalendarDataSource::removeRecord(const Appointment &) {}

@@ -20,6 +20,9 @@ public:
 
     // Single lessons, series and changed occurrences; series are expanded by the calendar.
     virtual QList<Appointment> appointments() const = 0;
+    // Those of appointments() that may show between from and to: all of them, unless a source
+    // can leave out cheaply what cannot (a single lesson on other days).
+    virtual QList<Appointment> appointmentsAround(const QDateTime &from, const QDateTime &to) const;
 
     // Called whenever the visible days change. A source that loads lazily fetches them and
     // then notifies; the calendar shows its spinner until the next notification arrives.

@@ -100,6 +100,7 @@ public:
 
     // --- the calendar's view of the record at a position of the lesson list ---
     QList<Appointment> appointments() const override;
+    QList<Appointment> appointmentsAround(const QDateTime &from, const QDateTime &to) const override;
     QDateTime getStartTime(int index) const;
     QDateTime getEndTime(int index) const;
     QString getSubject(int index) const;

@@ -249,6 +249,23 @@ QList<Appointment> NewLessonDateSource::appointments() const
     return appointmentsOf(m_lessons);
 }
 
+QList<Appointment> NewLessonDateSource::appointmentsAround(const QDateTime &from, const QDateTime &to) const
+{
+    // A year of cached lessons made into appointments cost a statistics list tens of
+    // milliseconds. A single lesson a day or more away cannot show; a series and its changed
+    // occurrences are left to the expansion, which alone knows where they fall.
+    const QDateTime earliest = from.addDays(-1);
+    const QDateTime latest = to.addDays(1);
+    QList<Appointment> list;
+    for (const LessonRef &lesson : m_lessons) {
+        const bool series = !lesson->recurrenceRule.value_or(QString()).isEmpty()
+                            || !lesson->recurrenceId.value_or(QString()).isEmpty();
+        if (series || (lesson->startTime <= latest && lesson->endTime >= earliest))
+            list.append(appointmentOf(lesson));
+    }
+    return list;
+}
+
 void NewLessonDateSource::notifyLessons(Change change, const QList<LessonRef> &lessons)
 {
     notify(change, appointmentsOf(lessons));
