@@ -138,6 +138,17 @@ const NewLessonEntity &LessonListPageLogic::lessonAt(int index) const
     return *lesson;
 }
 
+QString LessonListPageLogic::cardKey(int index) const
+{
+    const Appointment &lesson = m_shown.at(index);
+    // The records known change every card's attendance line.
+    return QStringList{lesson.id, lesson.recurrenceId, QString::number(lesson.start.toMSecsSinceEpoch()),
+                       QString::number(lesson.end.toMSecsSinceEpoch()), lesson.subject, lesson.color.name(QColor::HexArgb),
+                       QString::number(lesson.states), QString::number(lesson.lessonHour),
+                       lesson.memberIds.value_or(QStringLiteral("-")), QString::number(m_records.size())}
+        .join(u'\n');
+}
+
 QList<NewLessonEntity> LessonListPageLogic::lessonList() const
 {
     QList<NewLessonEntity> lessons;

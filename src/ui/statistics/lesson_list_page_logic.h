@@ -53,6 +53,8 @@ public:
     // The shown lesson at index, by start; its day needs no record.
     const NewLessonEntity &lessonAt(int index) const;
     QDate dayOf(int index) const { return m_shown.at(index).start.date(); }
+    // Tells the shown lesson at index apart, with what its card shows of it.
+    QString cardKey(int index) const;
     // Every shown lesson as a record.
     QList<NewLessonEntity> lessonList() const;
     LoadState loadState() const { return m_loadState; }

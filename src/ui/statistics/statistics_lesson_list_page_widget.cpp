@@ -237,7 +237,17 @@ void StatisticsLessonListPageWidget::rebuild()
     }
     m_rows->setRows({.count = int(m_rowContent.size()),
                      .kind = [this](int row) { return m_rowContent.at(row) < 0 ? lessonListHeaderKind : lessonListCardKind; },
-                     .make = [this](int row) { return makeRow(row); }});
+                     .make = [this](int row) { return makeRow(row); },
+                     // A refresh keeps the cards and headers that read the same.
+                     .key =
+                         [this](int row) -> QString {
+                             const int content = m_rowContent.at(row);
+                             if (content >= 0)
+                                 return m_logic->cardKey(content);
+                             const Group &group = m_groups.at(-1 - content);
+                             return group.day.toString(Qt::ISODate) + u' ' + QString::number(group.count) + u' '
+                                    + group.color.name();
+                         }});
     QTimer::singleShot(0, this, &StatisticsLessonListPageWidget::updatePinnedHeader);
 }
 
@@ -251,7 +261,12 @@ QWidget *StatisticsLessonListPageWidget::makeRow(int row)
         return header;
     }
     StatisticsListCard *card = lessonListCard(*m_logic, m_logic->lessonAt(content), this);
-    connect(card, &TapArea::clicked, this, [this, content] { m_logic->onItemClick(content); });
+    // Kept across refreshes, a card asks for the lesson at its row now.
+    connect(card, &TapArea::clicked, this, [this, card] {
+        const int row = m_rows->rowOf(card);
+        if (row >= 0)
+            m_logic->onItemClick(m_rowContent.at(row));
+    });
     return card;
 }
 
