@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 
 class TestRecruitLeadList : public QObject {
     Q_OBJECT
@@ -200,6 +202,46 @@ private Q_SLOTS:
         QVERIFY(!t->page->findChild<QWidget *>(QStringLiteral("recruit_lead_wide_grid")));
         QTRY_COMPARE(t->cards().size(), 3);
         QCOMPARE(t->page->findChildren<QWidget *>(QStringLiteral("recruitLeadRow")).size(), 3);
+    }
+
+    void aReloadDeepInALongListKeepsThePlace()
+    {
+        for (int i = 0; i < 120; ++i)
+            t->addLead(QStringLiteral("学员%1").arg(i, 3, 10, QLatin1Char('0')), i % 3 == 0 ? 0 : 4);
+        t->open();
+        // The list's scroll area, not the chips' above it.
+        QScrollArea *scroll = nullptr;
+        for (QScrollArea *area : t->page->findChildren<QScrollArea *>())
+            if (area->objectName() != QStringLiteral("recruitLeadsChipScroll"))
+                scroll = area;
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 3 * scroll->viewport()->height(), qPrintable(QString::number(bar->maximum())));
+        QVERIFY2(t->cards().size() < 40, qPrintable(QString::number(t->cards().size())));
+        bar->setValue(bar->maximum() / 2);
+        QWidget *viewport = scroll->viewport();
+        const auto nameAtMiddle = [&]() -> QString {
+            for (int y = viewport->height() / 2; y < viewport->height(); y += 4) {
+                QWidget *at = viewport->childAt(viewport->width() / 4, y);
+                while (at && !qobject_cast<RecruitLeadCard *>(at))
+                    at = at->parentWidget();
+                if (at)
+                    return static_cast<RecruitLeadCard *>(at)->lead().name;
+            }
+            return {};
+        };
+        QTRY_VERIFY(!nameAtMiddle().isEmpty());
+        const QString shown = nameAtMiddle();
+        const int value = bar->value();
+
+        const int loads = t->leadLoads();
+        t->page->reload();
+        QTRY_COMPARE(t->leadLoads(), loads + 1);
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(!nameAtMiddle().isEmpty());
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(nameAtMiddle(), shown);
+        QVERIFY(t->cards().size() < 40);
     }
 
     void phoneDialsOrCopies_data()
