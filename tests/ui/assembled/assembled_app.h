@@ -33,6 +33,7 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QPushButton>
 #include <QApplication>
 #include <QSettings>
@@ -136,8 +137,15 @@ struct AssembledApp {
     void clickThroughWindow(QWidget *target)
     {
         QTRY_VERIFY(takesInput());
-        const QPoint at = target->mapTo(window.get(), target->rect().center());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        // Where the window shows the target: a layout still pending has it elsewhere.
+        const QPointer<QWidget> aim(target);
+        auto at = [&] { return aim->mapTo(window.get(), aim->rect().center()); };
+        auto shown = [&] {
+            QWidget *under = aim ? window->childAt(at()) : nullptr;
+            return under && (under == aim || aim->isAncestorOf(under));
+        };
+        QTRY_VERIFY2(shown(), "the target is not where the window shows it");
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at());
     }
 
     MemberListView *studentList() const { return window->findChild<MemberListView *>(QStringLiteral("memberList")); }

@@ -212,6 +212,8 @@ private Q_SLOTS:
         RecruitLeadCard *card = nullptr;
         QTRY_VERIFY((card = leadCard(leads, u"王小雨"_s)) && card->findChild<QWidget *>(u"recruitLeadConvert"_s));
         QTRY_VERIFY(app->takesInput());
+        // The page lays its cards out again once it has its final width: the card shown now.
+        QVERIFY((card = leadCard(leads, u"王小雨"_s)));
         app->clickThroughWindow(card->findChild<QWidget *>(u"recruitLeadConvert"_s));
         QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
         QTRY_VERIFY(app->takesInput());
@@ -299,7 +301,7 @@ private:
     static RecruitLeadCard *leadCard(QWidget *page, const QString &name)
     {
         for (RecruitLeadCard *card : page->findChildren<RecruitLeadCard *>())
-            if (card->lead().name == name)
+            if (card->lead().name == name && card->isVisible())
                 return card;
         return nullptr;
     }
