@@ -17,6 +17,7 @@ constexpr int lazyRowHiddenView = 600;
 LazyRowColumn::LazyRowColumn(QScrollArea *scroll, QWidget *parent)
     : QWidget(parent)
     , m_scroll(scroll)
+    , m_viewport(scroll->viewport())
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRowColumn::fill);
@@ -129,7 +130,8 @@ void LazyRowColumn::showEvent(QShowEvent *event)
 
 bool LazyRowColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+    // No cast of the scroll area here: its children's events come while it is being destroyed.
+    if (event->type() == QEvent::Resize && watched == m_viewport.data())
         fill();
     return QWidget::eventFilter(watched, event);
 }

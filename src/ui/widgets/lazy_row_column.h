@@ -70,6 +70,7 @@ private:
     void orderFocus();
 
     QPointer<QScrollArea> m_scroll;
+    QPointer<QObject> m_viewport;
     Rows m_rows;
     std::vector<int> m_kind;
     std::vector<int> m_height;
