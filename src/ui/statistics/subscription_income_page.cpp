@@ -188,37 +188,31 @@ QCoro::Task<void> SubscriptionIncomePage::pickMonth()
     showMonth(*controller.selectedDate);
 }
 
+std::pair<qint64, qint64> SubscriptionIncomePage::period() const
+{
+    if (isMonthMode())
+        return {m_month.startOfDay().toMSecsSinceEpoch(), m_month.addMonths(1).startOfDay().toMSecsSinceEpoch() - 1};
+    return {*m_start, *m_end};
+}
+
 QCoro::Task<void> SubscriptionIncomePage::load()
 {
     QPointer<SubscriptionIncomePage> self(this);
-    qint64 start = 0;
-    qint64 end = 0;
-    if (isMonthMode()) {
-        start = m_month.startOfDay().toMSecsSinceEpoch();
-        end = m_month.addMonths(1).startOfDay().toMSecsSinceEpoch() - 1;
-    } else {
-        start = *m_start;
-        end = *m_end;
-    }
-    const std::pair<qint64, qint64> period{start, end};
-    // Another month's figures are not shown under this one's title, even while it loads.
-    m_known = m_shownPeriod == period;
+    const std::pair<qint64, qint64> asked = period();
     m_loading = true;
     rebuild();
     auto reply = std::make_shared<std::optional<QJsonValue>>();
-    PageRequest::Action action = [reply, start, end]() -> QCoro::Task<void> {
+    PageRequest::Action action = [reply, asked]() -> QCoro::Task<void> {
         RequestClient::PostOptions post;
-        post.data = QJsonObject{{QStringLiteral("startDatetime"), start}, {QStringLiteral("endDatetime"), end}};
+        post.data = QJsonObject{{QStringLiteral("startDatetime"), asked.first}, {QStringLiteral("endDatetime"), asked.second}};
         QString path = incomePath;
         *reply = co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
     };
     co_await PageRequest::request(std::move(action), {.showLoading = false});
     if (!self)
         co_return;
-    // Figures that did not load are unknown, not zero; a failed refresh keeps those shown.
-    m_known = *reply || m_shownPeriod == period;
     if (*reply) {
-        m_shownPeriod = period;
+        m_shownPeriod = asked;
         const QJsonObject data = (*reply)->toObject();
         m_totalIncome = subscriptionIncomeNumber(data.value(u"totalIncome")).value_or(0);
         m_count = subscriptionIncomeWhole(subscriptionIncomeNumber(data.value(u"count"))).value_or(0);
@@ -242,7 +236,9 @@ void SubscriptionIncomePage::rebuild()
     m_bar->setSubtitle(isMonthMode() ? l->mineYearMonth(m_month.year(), m_month.month()) : m_subTitle.value_or(QString()));
     m_list->setRefreshing(m_loading);
     m_list->clearRows();
-    if (!m_known) {
+    // Figures that did not load are unknown, not zero, and another month's are not shown under
+    // this one's title; a failed refresh keeps those shown.
+    if (m_shownPeriod != period()) {
         m_body->setState(m_loading ? LoadState::State_Loading : LoadState::State_Error);
         return;
     }

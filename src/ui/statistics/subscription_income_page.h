@@ -40,6 +40,8 @@ public:
     static QString formatMoney(double value);
 
 private:
+    // The first and last millisecond asked for.
+    std::pair<qint64, qint64> period() const;
     void rebuild();
 
     QDate m_month;
@@ -51,8 +53,7 @@ private:
     qint64 m_totalSessions = 0;
     QList<MemberSubscription> m_details;
     bool m_loading = true;
-    // Whether the figures shown are those of the period shown.
-    bool m_known = false;
+    // The period of the figures shown, once any loaded.
     std::optional<std::pair<qint64, qint64>> m_shownPeriod;
     RefreshList *m_list = nullptr;
     LoadStateLayout *m_body = nullptr;
