@@ -309,6 +309,7 @@ void CalendarPane::paintFrame(const QRegion &region)
     painter.setBackground(palette().brush(backgroundRole()));
     painter.setClipRegion(todo);
     paintPane(painter);
+    paintKeyFocus(painter);
 }
 
 void CalendarPane::paintEvent(QPaintEvent *event)

@@ -110,9 +110,6 @@ protected:
     virtual QScrollBar *keyStopScrollBar() const { return nullptr; }
     // Enter or Space on a lesson opens it as a click does; false when no lesson is focused.
     bool openKeyStop(int key);
-    // The keyboard's ring, around the focused lesson or the whole pane: last in a paint.
-    void paintKeyFocus(QPainter &painter) const;
-
     // Tab and Shift+Tab walk through the lessons before they leave the pane.
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -126,6 +123,8 @@ protected:
     const CalendarContext &m_context;
 
 private:
+    // The keyboard's ring, around the focused lesson or the whole pane, over the views' paint.
+    void paintKeyFocus(QPainter &painter) const;
     void moveGhost();
     void followPointer();
     void holdAtEdge();

@@ -69,7 +69,6 @@ void MonthView::paintOffscreen(QPainter &painter, const QSize &size) const
 void MonthView::paintPane(QPainter &painter)
 {
     MonthPainter::paint(painter, frame(), m_context, style(), m_byDay, m_agendaScroll->value());
-    paintKeyFocus(painter);
 }
 
 void MonthView::resizeEvent(QResizeEvent *event)

@@ -153,7 +153,6 @@ void ScheduleView::paintPane(QPainter &painter)
         painter.fillRect(QRectF(frame.size.width(), 0, width() - frame.size.width(), height()),
                          style().colors.surface);
     SchedulePainter::paint(painter, frame, m_rows, m_context, style(), m_scrollBar->value());
-    paintKeyFocus(painter);
 }
 
 void ScheduleView::resizeEvent(QResizeEvent *event)

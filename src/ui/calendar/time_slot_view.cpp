@@ -136,7 +136,6 @@ void TimeSlotView::paintPane(QPainter &painter)
 {
     TimeSlotPainter::paint(painter, frame(), m_context, style(), m_pieces,
                            ghost() ? &*ghost() : nullptr);
-    paintKeyFocus(painter);
 }
 
 void TimeSlotView::resizeEvent(QResizeEvent *event)

@@ -140,7 +140,6 @@ void TimelineView::paintPane(QPainter &painter)
         painter.fillRect(QRect(m_vertical->x(), m_horizontal->y(), m_vertical->width(),
                                m_horizontal->height()),
                          palette().window());
-    paintKeyFocus(painter);
 }
 
 void TimelineView::resizeEvent(QResizeEvent *event)

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "core/service/ab_test_service.h"
 #include "lesson_table_page_fixture.h"
@@ -253,6 +254,16 @@ private Q_SLOTS:
         QCOMPARE(f.slots()->keyStopShown(), 2);
         QTest::keyClick(f.slots(), Qt::Key_Backtab);
         QCOMPARE(f.slots()->keyStopShown(), 1);
+        // The ring is drawn over the lesson's block, on its top edge's middle.
+        auto ringShownOn = [&f](int stop) {
+            const QRect block = f.slots()->keyStops().at(stop).rect;
+            const QColor shown = f.slots()->grab().toImage().pixelColor(block.center().x(), block.top() - 3);
+            const QColor ring = AppTheme::focusRing(false);
+            return qAbs(shown.red() - ring.red()) + qAbs(shown.green() - ring.green())
+                       + qAbs(shown.blue() - ring.blue()) < 60;
+        };
+        QVERIFY(ringShownOn(1));
+        QVERIFY(!ringShownOn(2));
         QTest::keyClick(f.slots(), Qt::Key_Return);
         QCOMPARE(f.opened.size(), 1);
         QCOMPARE(f.opened.last().first, LessonTableLogic::lessonDetailRoute);
