@@ -19,9 +19,9 @@ public:
     // whole.
     static QCoro::Task<std::optional<QString>> save(
         std::function<std::shared_ptr<XlsxWorkbook>()> fill, QString fileName, QString loadingText);
-    // Shares the file; a failure shows failureText(message).
     // The same for bytes built by `build` on a worker thread.
     static QCoro::Task<std::optional<QString>> saveBytes(
         std::function<QByteArray()> build, QString fileName, QString loadingText);
+    // Shares the file; a failure shows failureText(message).
     static QCoro::Task<void> share(QString path, QString text, std::function<QString(const QString &)> failureText);
 };

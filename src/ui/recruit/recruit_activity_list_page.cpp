@@ -7,7 +7,6 @@
 #include "core/service/recruit_api_service.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/dialog/app_dialog.h"
-#include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_editor_page.h"
