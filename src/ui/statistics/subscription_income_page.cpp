@@ -5,6 +5,7 @@
 #include "core/bean/member/subscription_period.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/consume_income_excel_export.h"
 #include "core/util/grapheme_text.h"
@@ -41,7 +42,7 @@ std::optional<double> subscriptionIncomeNumber(const QJsonValue &value)
     return std::nullopt;
 }
 
-// A whole count or time from a loose number: nothing for NaN, infinities and what no qint64
+// A whole time from the opener's loose number: nothing for NaN, infinities and what no qint64
 // holds, which a plain cast would make undefined.
 std::optional<qint64> subscriptionIncomeWhole(std::optional<double> number)
 {
@@ -215,8 +216,8 @@ QCoro::Task<void> SubscriptionIncomePage::load()
         m_shownPeriod = asked;
         const QJsonObject data = (*reply)->toObject();
         m_totalIncome = subscriptionIncomeNumber(data.value(u"totalIncome")).value_or(0);
-        m_count = subscriptionIncomeWhole(subscriptionIncomeNumber(data.value(u"count"))).value_or(0);
-        m_totalSessions = subscriptionIncomeWhole(subscriptionIncomeNumber(data.value(u"totalSessions"))).value_or(0);
+        m_count = JsonRead::toInt(data.value(u"count")).value_or(0);
+        m_totalSessions = JsonRead::toInt(data.value(u"totalSessions")).value_or(0);
         m_details.clear();
         for (const QJsonValue &item : data.value(u"details").toArray()) {
             try {
