@@ -75,14 +75,18 @@ private:
 
 extern "C" Q_DECL_EXPORT WebEngineView *kestrovaWebEngineView(QWidget *parent, WebEngineView::Listener listener)
 {
-    // The engine's sandbox refuses the root user (a CI machine, a container): without it
-    // there, rather than no page at all. Elsewhere it stays on.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!webEngineSandboxUsable()) {
-        qWarning("kestrova.web: the web engine's sandbox cannot run here (no user namespaces)");
-        return nullptr;
-    }
-    QtWebEngineCore::initialize();
-    return new EngineView(parent, std::move(listener));
+    // Once a process: the answer cannot change while it runs.
+    static const bool usable = [] {
+        // The engine's sandbox refuses the root user (a CI machine, a container): without it
+        // there, rather than no page at all. Elsewhere it stays on.
+        if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (!webEngineSandboxUsable()) {
+            qWarning("kestrova.web: the web engine's sandbox cannot run here (no user namespaces)");
+            return false;
+        }
+        QtWebEngineCore::initialize();
+        return true;
+    }();
+    return usable ? new EngineView(parent, std::move(listener)) : nullptr;
 }
