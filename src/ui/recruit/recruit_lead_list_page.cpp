@@ -273,26 +273,18 @@ void RecruitLeadListPage::rebuildList()
 
 QWidget *RecruitLeadListPage::makeLine(int line, int perRow)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("recruitLeadRow"));
-    auto *cards = new QHBoxLayout(row);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(16);
-    for (int i = 0; i < perRow; ++i) {
+    return RecruitUi::cardRow(perRow, [this, line, perRow](int i) -> QWidget * {
         const qsizetype index = qsizetype(line) * perRow + i;
-        if (index >= m_shown.size()) {
-            cards->addWidget(new QWidget, 1);
-            continue;
-        }
+        if (index >= m_shown.size())
+            return nullptr;
         const RecruitLead &lead = m_shown.at(index);
         auto *card = new RecruitLeadCard(lead);
         connect(card, &TapArea::clicked, this, [this, lead] { showLeadEditor(lead); });
         connect(card, &RecruitLeadCard::phoneRequested, this, [this, lead] { callLead(lead); });
         connect(card, &RecruitLeadCard::followRequested, this, [this, lead] { showFollowHistory(lead); });
         connect(card, &RecruitLeadCard::convertRequested, this, [this, lead] { convertToMember(lead); });
-        cards->addWidget(card, 1);
-    }
-    return row;
+        return card;
+    }, QStringLiteral("recruitLeadRow"));
 }
 
 QCoro::Task<void> RecruitLeadListPage::showLeadEditor(std::optional<RecruitLead> lead)

@@ -162,22 +162,27 @@ void RecruitUi::fillCardRows(QWidget *content, QScrollArea *scroll, QVBoxLayout 
         content->layout()->activate();
         if (rows->count() > 0 && rowsHost->mapTo(content, QPoint(0, rowsHost->height())).y() > wanted)
             break;
-        auto *row = new QWidget;
-        if (!rowName.isEmpty())
-            row->setObjectName(rowName);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
-        for (int i = 0; i < perRow; ++i) {
-            if (!more()) {
-                line->addWidget(new QWidget, 1);
-                continue;
-            }
-            line->addWidget(next(), 1, cardAlignment);
-        }
-        rows->addWidget(row);
+        rows->addWidget(cardRow(perRow, [&](int) { return more() ? next() : nullptr; }, rowName, cardAlignment));
         rowsHost->adjustSize();
     }
+}
+
+QWidget *RecruitUi::cardRow(int perRow, const std::function<QWidget *(int)> &card, const QString &rowName,
+                            Qt::Alignment cardAlignment)
+{
+    auto *row = new QWidget;
+    if (!rowName.isEmpty())
+        row->setObjectName(rowName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    for (int i = 0; i < perRow; ++i) {
+        if (QWidget *made = card(i))
+            line->addWidget(made, 1, cardAlignment);
+        else
+            line->addWidget(new QWidget, 1);
+    }
+    return row;
 }
 
 const RecruitCoverTemplate &recruitTemplateOf(const QString &id)

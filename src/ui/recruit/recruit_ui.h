@@ -47,6 +47,10 @@ QPushButton *floatingButton(const QString &name, const QString &text, QWidget *p
 // The floating add button in its page's bottom-right corner: a round icon on narrow windows,
 // the icon and wideText on wide ones.
 void placeFloatingButton(QPushButton *button, const QString &wideText, bool wide);
+// One row (named rowName) of perRow cards side by side; card(i) makes the i-th, or gives
+// nothing past the list's end, where an empty place keeps the others' share.
+QWidget *cardRow(int perRow, const std::function<QWidget *(int)> &card, const QString &rowName = {},
+                 Qt::Alignment cardAlignment = {});
 // Makes a long list's cards as they scroll into view: rows (named rowName) of perRow cards in
 // rows, an odd last card keeping its share, until a screen's height beyond what shows in
 // scroll is made or more() says none are left. next() makes the next card.
