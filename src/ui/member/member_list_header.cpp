@@ -177,8 +177,7 @@ void MemberListHeader::refresh()
     const MemberListLogic::Counts counts = m_logic->counts();
     const int values[] = {counts.all, counts.low, counts.ok};
     // Counts of a list that did not load are unknown: the chips show no number then.
-    const LoadState state = m_logic->loadState();
-    const bool known = state == LoadState::State_Success || state == LoadState::State_Empty;
+    const bool known = m_logic->countsKnown();
     for (int i = 0; i < 3; ++i) {
         m_statusChips[i]->setCount(known ? std::optional<int>(values[i]) : std::nullopt);
         m_statusChips[i]->setActive(int(m_logic->filter()) == i);

@@ -38,6 +38,8 @@ public:
 
     Mode mode() const { return m_mode; }
     LoadState loadState() const { return m_loadState; }
+    // Whether the list, and so its counts, loaded: a failed or running load has none.
+    bool countsKnown() const { return m_loadState == LoadState::State_Success || m_loadState == LoadState::State_Empty; }
     bool isSignedIn() const { return m_signedIn; }
     const QList<SharedMember> &allMembers() const { return m_all; }
     // What the list shows: the search result, filtered by hours and tag, in the chosen order.

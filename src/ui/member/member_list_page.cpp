@@ -331,9 +331,7 @@ void MemberListPage::refresh()
     const auto texts = L();
     m_root->setCurrentIndex(m_logic->isSignedIn() ? 0 : 1);
     // "共 0 位" beside a failed or running load would be untrue: no count until the list is in.
-    const LoadState loaded = m_logic->loadState();
-    const bool countKnown = loaded == LoadState::State_Success || loaded == LoadState::State_Empty;
-    m_bar->setSubtitle(countKnown ? texts->memberTotalCount(int(m_logic->allMembers().size())) : QString());
+    m_bar->setSubtitle(m_logic->countsKnown() ? texts->memberTotalCount(int(m_logic->allMembers().size())) : QString());
     const AppThemeColors &colors = AppThemeColors::current();
     const bool byName = m_logic->sort() == MemberListLogic::Sort::pinyin;
     m_sortButton->setIcon(QIcon(LineGlyph::pixmap(&MemberGlyphs::sort, byName ? colors.textSub : colors.primary, 22,
