@@ -7,6 +7,7 @@
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/app/timetable_prefs.h"
+#include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
@@ -72,6 +73,9 @@ struct LessonTableFixture {
     ~LessonTableFixture()
     {
         overlay->waitUntilLoadingEnds();
+        // A call still running (the home page's config, say) ends now, under this test's
+        // overlay, rather than failing later in the next test's, once this service is gone.
+        PendingReplies::endAll();
         logic.reset();
         auto &locator = ServiceLocator::instance();
         locator.remove<LoadingOverlay>();
