@@ -1,5 +1,7 @@
 #include "test_service.h"
 
+#include "kept_answers.h"
+
 #include <QBuffer>
 #include <QHttpServerRequest>
 #include <QImage>
@@ -22,6 +24,7 @@ QJsonValue TestService::Request::json() const
 
 TestService::TestService(QObject *parent)
     : QAbstractHttpServer(parent)
+    , m_kept(std::make_unique<KeptAnswers>())
 {
 }
 
@@ -106,6 +109,14 @@ QList<TestService::Request> TestService::requestsTo(const QString &path) const
     return found;
 }
 
+QStringList TestService::keysSentTo(const QString &path) const
+{
+    QStringList keys;
+    for (const Request &request : requestsTo(path))
+        keys.append(request.header(QStringLiteral("idempotency-key")));
+    return keys;
+}
+
 QJsonObject TestService::lastBody(const QString &path) const
 {
     const QList<Request> found = requestsTo(path);
@@ -149,7 +160,11 @@ TestService::Reply TestService::answer(const Request &request)
 {
     m_log.append(request);
     Q_EMIT requestReceived(request.path);
-    Reply reply = replyFor(request);
+    // A write that arrives again with its key is answered as it was, never applied twice.
+    const std::optional<Reply> repeat = m_kept->repeatOf(request);
+    Reply reply = repeat ? *repeat : replyFor(request);
+    if (!repeat)
+        m_kept->keep(request, reply);
     if (auto late = m_late.find(request.path); late != m_late.end() && !late->isEmpty()) {
         const Reply how = late->dequeue();
         reply.delayMs = how.delayMs;
@@ -209,12 +224,17 @@ void TestService::write(QHttpServerResponder &responder, const Reply &reply)
 
 void TestService::deliver(QTcpSocket *socket, const Reply &reply)
 {
+    if (reply.delivery == Reply::Delivery::closeUnanswered) {
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: "
                   + reply.contentType + "\r\nContent-Length: "
                   + QByteArray::number(reply.body.size()) + "\r\n\r\n");
     switch (reply.delivery) {
     case Reply::Delivery::whole:
     case Reply::Delivery::headThenStall:
+    case Reply::Delivery::closeUnanswered:
         break;
     case Reply::Delivery::cutMidBody:
         socket->write(reply.body.left(reply.body.size() / 2));

@@ -8,12 +8,14 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QQueue>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
 #include <tuple>
 
+class KeptAnswers;
 class QImage;
 
 class QHttpServerRequest;
@@ -46,8 +48,9 @@ public:
         bool hold = false;    // keep until releaseHeld()
         bool drop = false;    // close the connection without an answer
         // How the answer goes out: whole; its head and then nothing; its body a byte per
-        // intervalMs; or half its body, then the connection closes.
-        enum class Delivery { whole, headThenStall, trickle, cutMidBody };
+        // intervalMs; half its body, then the connection closes; or not a byte of it before
+        // the connection closes (the client's network layer then sends the request again).
+        enum class Delivery { whole, headThenStall, trickle, cutMidBody, closeUnanswered };
         Delivery delivery = Delivery::whole;
         int intervalMs = 1000;
         QByteArray location;  // a Location header (a redirect)
@@ -85,6 +88,11 @@ public:
 
     QList<Request> requests() const { return m_log; }
     QList<Request> requestsTo(const QString &path) const;
+    // The Idempotency-Key of each request to the path, as sent (empty for one without).
+    QStringList keysSentTo(const QString &path) const;
+    // The answers of writes kept by their keys (a repeat with the same key gets its kept answer
+    // instead of being handled again); per service, so per account.
+    KeptAnswers &keptAnswers() { return *m_kept; }
     int countOf(const QString &path) const { return int(requestsTo(path).size()); }
     // The JSON object the last request to the path carried; empty when there was none.
     QJsonObject lastBody(const QString &path) const;
@@ -126,6 +134,7 @@ private:
     QHash<QString, QQueue<Reply>> m_scripted;
     QHash<QString, QQueue<Reply>> m_late;
     QList<Held> m_held;
+    std::unique_ptr<KeptAnswers> m_kept;
 };
 
 // Test data rows carry replies.

@@ -8,6 +8,7 @@
 #include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/http/session_token.h"
+#include "core/http/write_keys.h"
 #include "core/json/json_read.h"
 #include "core/service/storage_service.h"
 
@@ -45,6 +46,7 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     request.setRawHeader("token", SessionToken::isWellFormed(token) ? token.toLatin1() : QByteArray());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", bytes);
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(
         new QNetworkAccessManager);
@@ -74,8 +76,11 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
         && reply->error() < QNetworkReply::ContentAccessDenied;
     if (transportFailed || !statusValue.isValid()) {
         result.answerLost = *sentWhole;
+        WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown
+                                                               : WriteKeys::Ending::notSent);
         co_return result;
     }
+    WriteKeys::instance().settle(ticket, WriteKeys::Ending::answered);
     if (result.httpStatus != 200) {
         result.outcome = Reply::Outcome::status;
         co_return result;

@@ -3,6 +3,7 @@
 #include "core/http/http_logging.h"
 #include "core/http/pending_replies.h"
 #include "core/http/reply_failure.h"
+#include "core/http/write_keys.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -75,6 +76,7 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         co_return exchange;
     }
     exchange.sentToken = QString::fromUtf8(request.rawHeader("token"));
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, call.method, body);
 
     RequestTimeouts::Limits limits = m_limits;
     if (call.options.receiveTimeoutMs)
@@ -94,11 +96,12 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     qCDebug(lcHttp).noquote() << QString::fromLatin1(call.method) << call.path << status
                               << int(error) << elapsed.elapsed() << "ms";
 
-    if (const auto failure = ReplyFailure::of(*reply, *watch)) {
+    const auto failure = ReplyFailure::of(*reply, *watch);
+    const WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
+    WriteKeys::instance().settle(ticket, ending);
+    if (failure) {
         exchange.failure = failureOf(*failure);
-        const bool answerLost = failure->kind == HttpFailure::Kind::receiveTimeout
-                                || failure->kind == HttpFailure::Kind::other;
-        exchange.failure->setOutcomeUnknown(answerLost && watch->requestSentWhole());
+        exchange.failure->setOutcomeUnknown(ending == WriteKeys::Ending::outcomeUnknown);
     } else {
         exchange.status = status;
         exchange.body = reply->readAll();

@@ -11,6 +11,8 @@
 #include "core/service/local_sign_out_service.h"
 #include "core/service/storage_service.h"
 #include "core/http/pending_replies.h"
+#include "core/http/reply_failure.h"
+#include "core/http/write_keys.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -44,13 +46,16 @@ QCoro::Task<AccountDeletionAnswer> postAccountDeletion()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("token", token.toUtf8());
     request.setRawHeader("content-type", "application/json; charset=utf-8");
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", bytes);
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     PendingReplies::endWithApplication(network.get());
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    RequestTimeouts::watch(reply.get(), accountDeletionLimits, true, nullptr);
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, bytes));
+    const RequestTimeouts *watch = RequestTimeouts::watch(reply.get(), accountDeletionLimits, true, nullptr);
     co_await reply.get();
+    const auto failure = ReplyFailure::of(*reply, *watch);
+    WriteKeys::instance().settle(ticket, WriteKeys::endingOf(failure ? &*failure : nullptr, *watch));
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qCDebug(lcHttp).noquote() << QStringLiteral("POST cancel") << status << int(reply->error());

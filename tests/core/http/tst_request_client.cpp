@@ -8,6 +8,7 @@
 #include "core/http/direct_client.h"
 #include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
+#include "core/http/write_keys.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
 #include "core/service/storage_service.h"
@@ -137,6 +138,7 @@ private Q_SLOTS:
         client().setLegacyReplayHook({});
         client().setBaseAddressForTesting(service.baseUrl());
         client().setTimeoutsForTesting({});
+        WriteKeys::instance().clear();
         hookCalls = 0;
     }
 
@@ -482,9 +484,12 @@ private Q_SLOTS:
         QCOMPARE(raisedBy(client().post(path))->msg(), QStringLiteral("响应超时"));
         service.script(path, late);
         QCOMPARE(await(client().patch<qint64>(path, QJsonObject{})), 1);
-        // A longer limit given to a call is kept as well (the assistant's calls).
+        // A longer limit given to a call is kept as well (the assistant's calls). Another write
+        // than the first, which went with a key the service answers from what it kept.
         service.script(path, late);
-        QCOMPARE(await(client().post<qint64>(path, {.receiveTimeoutMs = RequestClient::longReceiveTimeoutMs})), 1);
+        QCOMPARE(await(client().post<qint64>(path, {.data = QJsonObject{{QStringLiteral("n"), 3}},
+                                                    .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs})),
+                 1);
     }
 
     // Only a well-formed token is stored, and a token goes into a header only when well-formed.

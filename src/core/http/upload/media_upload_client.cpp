@@ -11,10 +11,13 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
 #include "core/http/pending_replies.h"
+#include "core/http/write_keys.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -40,6 +43,35 @@ QByteArray quotedParameter(const QString &value)
             cleaned += c;
     }
     return '"' + cleaned.toUtf8() + '"';
+}
+
+// What tells one form from another, for its write key: a multipart body's boundary is new each
+// time. A file on disk stands for its content by its path, size and last change.
+QByteArray uploadFingerprint(const MediaUploadClient::Upload &upload)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const QByteArray &piece) {
+        hash.addData(QByteArray::number(piece.size()));
+        hash.addData(":");
+        hash.addData(piece);
+    };
+    for (auto field = upload.fields.cbegin(); field != upload.fields.cend(); ++field) {
+        add(field.key().toUtf8());
+        add(field.value().toString().toUtf8());
+    }
+    const MediaUploadClient::FilePart &part = upload.file;
+    add(part.name.toUtf8());
+    add(part.fileName.value_or(QString()).toUtf8());
+    add(part.contentType.value_or(QByteArray()));
+    if (part.filePath.isEmpty()) {
+        add(part.bytes);
+    } else {
+        const QFileInfo info(part.filePath);
+        add(info.absoluteFilePath().toUtf8());
+        add(QByteArray::number(info.size()));
+        add(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    }
+    return hash.result();
 }
 
 QHttpPart formField(const QString &name, const QByteArray &value)
@@ -142,6 +174,7 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!token.isEmpty())
         request.setRawHeader("token", token.toUtf8());
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", uploadFingerprint(upload));
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     PendingReplies::endWithApplication(network.get());
@@ -159,10 +192,16 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
     qCDebug(lcHttp).noquote() << QStringLiteral("POST") << path << status << int(error)
                               << elapsed.elapsed() << "ms";
 
+    const auto failure = ReplyFailure::of(*reply, *watch);
+    const WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
+    WriteKeys::instance().settle(ticket, ending);
     // A gateway's size limit, whatever its body says.
     if (status == 413 && upload.every413IsGatewayLimit)
         throw ApiException(413, L()->noteMediaGatewayLimit());
-    if (const auto failure = ReplyFailure::of(*reply, *watch))
-        ApiException::fromHttpFailure(*failure)->raise();
+    if (failure) {
+        const std::shared_ptr<ApiException> raised = ApiException::fromHttpFailure(*failure);
+        raised->setOutcomeUnknown(ending == WriteKeys::Ending::outcomeUnknown);
+        raised->raise();
+    }
     co_return dataOf(status, reply->readAll(), upload.unreadableReplyText);
 }

@@ -1,0 +1,160 @@
+// The key each write carries: new for each write, the same for a write sent again after its
+// answer was lost, in every client that writes.
+#include "test_registry.h"
+#include "core/app/clock.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/http/direct_client.h"
+#include "core/http/request_client.h"
+#include "core/http/upload/media_upload_client.h"
+#include "core/http/write_keys.h"
+#include "kept_answers.h"
+#include "test_env.h"
+#include "test_service.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using TestEnv::await;
+
+namespace {
+const QString writeKeysPath = QStringLiteral("member/addMemberV2");
+
+enum class WriteKeysClient { shared, direct, upload };
+
+// One call of the client; false when it failed.
+bool writeKeysCall(WriteKeysClient client, const QString &name)
+{
+    try {
+        switch (client) {
+        case WriteKeysClient::shared:
+            await(RequestClient::instance().post(writeKeysPath, {.data = QJsonObject{{QStringLiteral("name"), name}}}));
+            return true;
+        case WriteKeysClient::direct:
+            return await(DirectClient::post(writeKeysPath, QJsonObject{{QStringLiteral("name"), name}})).ok();
+        case WriteKeysClient::upload: {
+            MediaUploadClient::Upload upload;
+            upload.path = writeKeysPath;
+            upload.fields = {{QStringLiteral("name"), name}};
+            upload.file.bytes = "picture bytes";
+            upload.file.fileName = QStringLiteral("a.png");
+            MediaUploadClient uploader;
+            uploader.setTimeoutsForTesting({2000, 2000, 500, true});
+            await(uploader.send(upload));
+            return true;
+        }
+        }
+    } catch (...) {
+    }
+    return false;
+}
+} // namespace
+
+class TestWriteKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
+        RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
+        TestEnv::putFreshStorage();
+        service.on(writeKeysPath, [this](const TestService::Request &) {
+            ++applied;
+            return TestService::envelope(QJsonObject{{QStringLiteral("id"), applied}});
+        });
+        service.on(QStringLiteral("member/list"), [](const TestService::Request &) { return TestService::envelope(1); });
+    }
+
+    void init()
+    {
+        service.clearLog();
+        WriteKeys::instance().clear();
+        WriteKeys::instance().setClockForTesting(nullptr);
+        RequestClient::instance().setTimeoutsForTesting({});
+        applied = 0;
+    }
+
+    // Every write carries a key of its own, as a quoted UUID; a read carries none.
+    void eachWriteHasANewKeyAndReadsNone()
+    {
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("甲")));
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("甲")));
+        QVERIFY(await(RequestClient::instance().patch(writeKeysPath, QJsonObject{})));
+        await(RequestClient::instance().get(QStringLiteral("member/list")));
+        const QStringList keys = service.keysSentTo(writeKeysPath);
+        QCOMPARE(keys.size(), 3);
+        static const QRegularExpression quotedUuid(QStringLiteral("^\"[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\"$"));
+        for (const QString &key : keys)
+            QVERIFY2(quotedUuid.match(key).hasMatch(), qPrintable(key));
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 3);
+        QCOMPARE(applied, 3);
+        QVERIFY(!service.requestsTo(QStringLiteral("member/list")).first().hasHeader(QStringLiteral("idempotency-key")));
+    }
+
+    // A write sent again after its answer was lost goes with the same key, so it is applied
+    // once; once answered, the same content is a new write again. A changed one is new at once.
+    void aLostAnswerKeepsTheKeyForTheSameWrite_data()
+    {
+        QTest::addColumn<int>("clientIndex");
+        QTest::newRow("shared client") << int(WriteKeysClient::shared);
+        QTest::newRow("direct client") << int(WriteKeysClient::direct);
+        QTest::newRow("upload client") << int(WriteKeysClient::upload);
+    }
+    void aLostAnswerKeepsTheKeyForTheSameWrite()
+    {
+        QFETCH(int, clientIndex);
+        const auto client = WriteKeysClient(clientIndex);
+        TestService::Reply broken;
+        broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        service.answerLate(writeKeysPath, broken);
+        QVERIFY(!writeKeysCall(client, QStringLiteral("乙")));
+        QCOMPARE(applied, 1);
+        QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
+
+        QVERIFY(writeKeysCall(client, QStringLiteral("乙")));
+        QCOMPARE(applied, 1);
+        QVERIFY(writeKeysCall(client, QStringLiteral("乙")));
+        QCOMPARE(applied, 2);
+        service.answerLate(writeKeysPath, broken);
+        QVERIFY(!writeKeysCall(client, QStringLiteral("乙")));
+        QVERIFY(writeKeysCall(client, QStringLiteral("丙")));
+        QCOMPARE(applied, 4);
+
+        const QStringList keys = service.keysSentTo(writeKeysPath);
+        QCOMPARE(keys.size(), 5);
+        QCOMPARE(keys.at(1), keys.at(0));
+        QVERIFY(keys.at(2) != keys.at(1));
+        QVERIFY(keys.at(4) != keys.at(3));
+        QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
+    }
+
+    // A pinned key lapses after a day and goes with the session.
+    void pinnedKeysLapseAndGoAtSignOut()
+    {
+        FixedClock clock(1'000'000);
+        WriteKeys::instance().setClockForTesting(&clock);
+        TestService::Reply broken;
+        broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        service.answerLate(writeKeysPath, broken);
+        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("丁")));
+        clock.advance(WriteKeys::pinLifetimeMs + 1);
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("丁")));
+        QCOMPARE(applied, 2);
+
+        service.answerLate(writeKeysPath, broken);
+        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("戊")));
+        QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
+        EventBus::bus().emit(Events::onLogout);
+        QCOMPARE(WriteKeys::instance().pinnedCount(), 0);
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("戊")));
+        QCOMPARE(applied, 4);
+    }
+
+private:
+    TestService service;
+    int applied = 0;
+};
+
+KESTROVA_TEST_GUILESS_MAIN(TestWriteKeys)
+#include "tst_write_keys.moc"
