@@ -20,11 +20,14 @@ struct Answer {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
 
-QCoro::Task<Answer> post(QNetworkAccessManager &network, QString url, QByteArray body, int timeoutMs = 0)
+QCoro::Task<Answer> post(QNetworkAccessManager &network, QString url, QByteArray body, int timeoutMs = 0,
+                         QByteArray key = {})
 {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("token", "abc");
+    if (!key.isEmpty())
+        request.setRawHeader("Idempotency-Key", key);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     // The coroutine resumes inside the reply's own signal: deleting it there is unsafe.
@@ -90,6 +93,51 @@ private Q_SLOTS:
         QTRY_COMPARE(service->heldCount(), 1);
         service->releaseHeld();
         QCOMPARE(await(std::move(pending)).status, 200);
+    }
+
+    // A keyed write is applied once: a repeat gets the kept answer, the key on another body is
+    // refused; an answer that applied nothing is not kept, and a write without a key is
+    // handled each time.
+    void keyedWritesAreAppliedOnce()
+    {
+        int applied = 0;
+        int handled = 0;
+        service->on(QStringLiteral("pay"), [&applied, &handled](const TestService::Request &request) {
+            ++handled;
+            if (request.json()[QStringLiteral("refuse")].toBool())
+                return TestService::failure(7, QStringLiteral("no"));
+            ++applied;
+            return TestService::envelope(applied);
+        });
+        const QString url = service->baseUrl() + QStringLiteral("pay");
+        const QByteArray key = R"("k-1")";
+        const auto send = [&](const QByteArray &body, const QByteArray &withKey) {
+            return await(post(network, url, body, 0, withKey));
+        };
+        const Answer first = send(R"({"h":3})", key);
+        const Answer repeat = send(R"({"h":3})", key);
+        QCOMPARE(repeat.status, 200);
+        QCOMPARE(repeat.body, first.body);
+        QCOMPARE(applied, 1);
+        const Answer other = send(R"({"h":4})", key);
+        QCOMPARE(other.status, 422);
+        QCOMPARE(applied, 1);
+
+        QCOMPARE(handled, 1);
+        send(R"({"refuse":true})", R"("k-2")");
+        send(R"({"refuse":true})", R"("k-2")");
+        QCOMPARE(handled, 3);
+        QCOMPARE(service->countOf(QStringLiteral("pay")), 5);
+
+        send(R"({"h":3})", {});
+        send(R"({"h":3})", {});
+        QCOMPARE(applied, 3);
+        // Each service is one account's: another one's key is no repeat here.
+        TestService another;
+        QVERIFY(another.start());
+        another.on(QStringLiteral("pay"), [&applied](const TestService::Request &) { return TestService::envelope(++applied); });
+        QCOMPARE(await(post(network, another.baseUrl() + QStringLiteral("pay"), R"({"h":3})", 0, key)).status, 200);
+        QCOMPARE(applied, 4);
     }
 
 private:

@@ -92,6 +92,25 @@ private Q_SLOTS:
         QVERIFY(!service.requestsTo(QStringLiteral("member/list")).first().hasHeader(QStringLiteral("idempotency-key")));
     }
 
+    // The network layer sends a write again by itself when the connection closes before any
+    // byte of its answer: the same request, so the same key, and the service applies it once.
+    void theNetworkLayersOwnResendRepeatsTheKey_data()
+    {
+        aLostAnswerKeepsTheKeyForTheSameWrite_data();
+    }
+    void theNetworkLayersOwnResendRepeatsTheKey()
+    {
+        QFETCH(int, clientIndex);
+        TestService::Reply closed;
+        closed.delivery = TestService::Reply::Delivery::closeUnanswered;
+        service.answerLate(writeKeysPath, closed);
+        QVERIFY(writeKeysCall(WriteKeysClient(clientIndex), QStringLiteral("己")));
+        const QStringList keys = service.keysSentTo(writeKeysPath);
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.at(1), keys.at(0));
+        QCOMPARE(applied, 1);
+    }
+
     // A write sent again after its answer was lost goes with the same key, so it is applied
     // once; once answered, the same content is a new write again. A changed one is new at once.
     void aLostAnswerKeepsTheKeyForTheSameWrite_data()
