@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QImage>
@@ -236,11 +237,13 @@ bool localServiceWriteState(const QString &folder, const QByteArray &content)
 }
 
 // A call as another app would make it, with a token of its own: the reply's envelope.
-QCoro::Task<QJsonObject> localServiceCallAs(QString token, QString path, QJsonObject body)
+QCoro::Task<QJsonObject> localServiceCallAs(QString token, QString path, QJsonObject body, QByteArray key = {})
 {
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     QNetworkRequest request(QUrl(QString::fromUtf8(qgetenv("KESTROVA_API_BASE")) + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!key.isEmpty())
+        request.setRawHeader("Idempotency-Key", key);
     if (!token.isEmpty())
         request.setRawHeader("token", token.toUtf8());
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, QJsonDocument(body).toJson()));
@@ -530,6 +533,46 @@ private Q_SLOTS:
         QVERIFY(!localServiceStudentNames(token).contains(QStringLiteral("出错了")));
         QVERIFY(await(localServiceFaults("DELETE", {})).isEmpty());
         QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("出错了")}})).value(u"code").toInt(), 0);
+    }
+
+    // A keyed write is applied once: a repeat while the first is held back waits for it, its
+    // answer is kept with the practice's data across a restart, and a write whose connection
+    // closed unanswered is sent again by the app's network layer and applied once.
+    void keyedWritesAreAppliedOnce()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path(), {QStringLiteral("--fault"),
+                                              QStringLiteral("path=member/addMemberV2&closeUnanswered=1&times=1")}));
+        QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
+        const QStringList before = localServiceStudentIds();
+        const QString added = localServiceAddStudent(QStringLiteral("关了再发"));
+        QVERIFY(!added.isEmpty());
+        QCOMPARE(localServiceStudentIds(), before + QStringList{added});
+
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        await(localServiceFaults("POST", QStringLiteral("path=member/addMemberV2&delayMs=1500&times=1")));
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("等一等")}};
+        const QByteArray key = R"("local-key-1")";
+        QElapsedTimer sent;
+        sent.start();
+        QCoro::Task<QJsonObject> first = localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key);
+        QCoro::Task<QJsonObject> repeat = localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key);
+        const QJsonObject repeatAnswer = await(std::move(repeat));
+        // Whichever came first was held back; the other waited for it rather than pass it.
+        QVERIFY2(sent.elapsed() >= 1400, qPrintable(QString::number(sent.elapsed())));
+        const QJsonObject firstAnswer = await(std::move(first));
+        QCOMPARE(firstAnswer.value(u"code").toInt(), 0);
+        QCOMPARE(repeatAnswer, firstAnswer);
+        QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("等一等")), 1);
+
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key)), firstAnswer);
+        QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("等一等")), 1);
+        const QJsonObject otherBody{{QStringLiteral("name"), QStringLiteral("换了名字")}};
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), otherBody, key)).value(u"code").toInt(), 422);
+        QVERIFY(!localServiceStudentNames(token).contains(QStringLiteral("换了名字")));
     }
 
     void figuresFollowTheLessons()

@@ -16,15 +16,17 @@ std::optional<LocalFaults::Fault> LocalFaults::parse(const QString &query, QStri
             fault.code = value.toInt(&ok);
         else if (key == QLatin1String("times"))
             fault.times = value.toInt(&ok);
+        else if (key == QLatin1String("closeUnanswered"))
+            fault.closeUnanswered = value.toInt(&ok) != 0;
         else
             ok = false;
         if (!ok || fault.delayMs < 0) {
-            *error = QStringLiteral("not a fault: \"%1=%2\" (path, delayMs, code, times)").arg(key, value);
+            *error = QStringLiteral("not a fault: \"%1=%2\" (path, delayMs, code, closeUnanswered, times)").arg(key, value);
             return std::nullopt;
         }
     }
-    if (fault.delayMs == 0 && fault.code == 0) {
-        *error = QStringLiteral("a fault needs delayMs or code: \"%1\"").arg(query);
+    if (fault.delayMs == 0 && fault.code == 0 && !fault.closeUnanswered) {
+        *error = QStringLiteral("a fault needs delayMs, code or closeUnanswered: \"%1\"").arg(query);
         return std::nullopt;
     }
     while (fault.path.startsWith(QLatin1Char('/')))
@@ -53,6 +55,7 @@ QJsonArray LocalFaults::toJson() const
         list.append(QJsonObject{{QStringLiteral("path"), fault.path},
                                 {QStringLiteral("delayMs"), fault.delayMs},
                                 {QStringLiteral("code"), fault.code},
+                                {QStringLiteral("closeUnanswered"), fault.closeUnanswered},
                                 {QStringLiteral("times"), fault.times}});
     return list;
 }

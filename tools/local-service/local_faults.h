@@ -8,14 +8,17 @@
 // Faults for trying the app against by hand and in tests, each set by a query text such as
 // "path=lessonV3/addLesson&delayMs=3000&times=1": delayMs holds the requests back and then
 // applies and answers them as usual; code answers them with that code in the envelope
-// (10020: the session has ended) without applying them; times limits how many requests a
-// fault serves; a fault without a path serves every path.
+// (10020: the session has ended) without applying them; closeUnanswered=1 applies them and
+// then closes the connection without a byte of answer (the app's network layer sends such a
+// request again by itself); times limits how many requests a fault serves; a fault without a
+// path serves every path.
 class LocalFaults {
 public:
     struct Fault {
         QString path;
         int delayMs = 0;
         int code = 0;
+        bool closeUnanswered = false;
         int times = -1; // until cleared
     };
 

@@ -1,6 +1,7 @@
 #include "local_gateway.h"
 
 #include "demo_practice.h"
+#include "kept_answers.h"
 #include "local_practice.h"
 
 #include <QDir>
@@ -160,27 +161,53 @@ TestService::Reply LocalGateway::control(const TestService::Request &request)
 bool LocalGateway::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
 {
     const TestService::Request request = TestService::requestOf(httpRequest);
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
     if (httpRequest.url().path().startsWith(QLatin1String("/local-service/"))) {
-        TestService::write(*responder, control(request));
+        QHttpServerResponder responder = makeResponder(httpRequest, socket);
+        TestService::write(responder, control(request));
         return true;
     }
     const std::optional<LocalFaults::Fault> fault = m_faults.take(request.path);
-    auto respond = [this, request, fault, responder, client = QPointer<QTcpSocket>(socket)] {
+    std::shared_ptr<QHttpServerResponder> responder;
+    if (!fault || !fault->closeUnanswered || fault->code != 0)
+        responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
+    serve(Pending{request, fault, QDeadlineTimer(fault ? fault->delayMs : 0), std::move(responder), socket});
+    return true;
+}
+
+void LocalGateway::serve(Pending pending)
+{
+    const QString key = KeptAnswers::keyOf(pending.request);
+    const QString flight = key.isEmpty() ? QString() : practiceFor(pending.request).accountId() + u'\n' + key;
+    if (!flight.isEmpty()) {
+        if (auto running = m_inFlight.find(flight); running != m_inFlight.end()) {
+            running->append(std::move(pending));
+            return;
+        }
+        m_inFlight.insert(flight, {});
+    }
+    const qint64 delayMs = pending.due.remainingTime();
+    auto respond = [this, pending, flight] {
+        const std::optional<LocalFaults::Fault> &fault = pending.fault;
         // Applied even when the client has given up waiting, as a server would.
         const TestService::Reply reply = fault && fault->code != 0
                                              ? TestService::failure(fault->code, fault->code == 10020
                                                                                      ? QStringLiteral("登录已失效，请重新登录")
                                                                                      : QStringLiteral("服务器繁忙，请稍后重试"))
-                                             : answer(request);
-        if (client)
-            TestService::write(*responder, reply);
+                                             : answer(pending.request);
+        if (pending.client && pending.responder)
+            TestService::write(*pending.responder, reply);
+        else if (pending.client)
+            pending.client->disconnectFromHost();
+        if (flight.isEmpty())
+            return;
+        const QList<Pending> waiting = m_inFlight.take(flight);
+        for (const Pending &next : waiting)
+            serve(next);
     };
-    if (fault && fault->delayMs > 0)
-        QTimer::singleShot(fault->delayMs, this, respond);
+    if (delayMs > 0)
+        QTimer::singleShot(std::chrono::milliseconds(delayMs), this, respond);
     else
         respond();
-    return true;
 }
 
 void LocalGateway::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -5,7 +5,12 @@
 #include "test_service.h"
 
 #include <QAbstractHttpServer>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QPointer>
+#include <QTcpSocket>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The local service's one address: it answers each request from the practice of the account
@@ -32,6 +37,17 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    // A request on its way: what it asked, its fault, and where its answer goes.
+    struct Pending {
+        TestService::Request request;
+        std::optional<LocalFaults::Fault> fault;
+        QDeadlineTimer due; // the fault's delay counts from arrival, waiting included
+        std::shared_ptr<QHttpServerResponder> responder; // none: closed without an answer
+        QPointer<QTcpSocket> client;
+    };
+    // Applies and answers a request once its fault's delay is over. A write whose key is still
+    // being handled waits for it, then gets its kept answer.
+    void serve(Pending pending);
     TestService::Reply answer(const TestService::Request &request);
     // "/local-service/faults": GET lists the faults, POST adds the one its query describes,
     // DELETE clears them.
@@ -50,4 +66,6 @@ private:
     quint16 m_port = 0;
     std::vector<std::unique_ptr<LocalPractice>> m_practices;
     LocalFaults m_faults;
+    // The writes being handled, by account and key, with the repeats waiting for them.
+    QHash<QString, QList<Pending>> m_inFlight;
 };

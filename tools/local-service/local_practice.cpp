@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "demo_practice.h"
+#include "kept_answers.h"
 #include "practice_figures.h"
 
 #include <QDateTime>
@@ -69,7 +70,8 @@ bool LocalPractice::ownsToken(const QString &token) const
 
 LocalStore::Fakes LocalPractice::fakes()
 {
-    return {m_devices, m_account, m_config, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons, m_assistant};
+    return {m_devices,        m_account,   m_config,          m_practice, m_timetable, m_members, m_notes, m_recruit,
+            m_studentLessons, m_assistant, m_service.keptAnswers()};
 }
 
 LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
@@ -95,8 +97,13 @@ void LocalPractice::updateFigures()
 
 TestService::Reply LocalPractice::answer(const TestService::Request &request)
 {
+    const QString key = KeptAnswers::keyOf(request);
+    const bool seen = m_service.keptAnswers().has(key);
     TestService::Reply reply = m_service.answer(request);
     updateFigures();
+    // Reads go by POST with keys too: only a change's answer is worth keeping and storing.
+    if (!key.isEmpty() && !seen && !m_store.changed(fakes(), m_service.baseUrl()))
+        m_service.keptAnswers().forget(key);
     if (m_store.save(fakes(), m_service.baseUrl()))
         return reply;
     // Acknowledged only once stored: what could not be kept is not kept in memory either.

@@ -10,6 +10,7 @@
 #include "fake_practice_api.h"
 #include "fake_student_lesson_api.h"
 #include "fake_recruit_api.h"
+#include "kept_answers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -155,7 +156,8 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
             {QStringLiteral("recruit"), fakes.recruit.state()},
             {QStringLiteral("studentLessons"), fakes.studentLessons.state()},
             // Drafts lapse with the process; their ids do not come again.
-            {QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}}}};
+            {QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}}},
+            {QStringLiteral("writeKeys"), fakes.keptAnswers.state()}};
 }
 
 LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
@@ -242,6 +244,8 @@ void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
         fakes.studentLessons.restore(stored.value(u"studentLessons").toObject());
     if (stored.value(u"assistant").isObject())
         fakes.assistant.setNextId(stored.value(u"assistant").toObject().value(u"nextId").toInt(1));
+    // Kept from before writes had keys: none to answer again.
+    fakes.keptAnswers.restore(stored.value(u"writeKeys").toObject());
 }
 
 void LocalStore::undo(const Fakes &fakes)
@@ -273,6 +277,15 @@ bool LocalStore::saveMedia(const Fakes &fakes)
         m_mediaWritten.insert(it.key());
     }
     return true;
+}
+
+bool LocalStore::changed(const Fakes &fakes, const QString &baseUrl) const
+{
+    QJsonObject state = snapshot(fakes, baseUrl);
+    QJsonObject written = m_written;
+    state.remove(QStringLiteral("writeKeys"));
+    written.remove(QStringLiteral("writeKeys"));
+    return state != written;
 }
 
 bool LocalStore::save(const Fakes &fakes, const QString &baseUrl)

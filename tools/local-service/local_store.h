@@ -16,6 +16,7 @@ class FakeNoteApi;
 class FakePracticeApi;
 class FakeRecruitApi;
 class FakeStudentLessonApi;
+class KeptAnswers;
 
 // Keeps the local service's whole state in one folder: "state.json" (written whole, atomically,
 // after every request that changed it) and the uploaded media under "media/". A lock file
@@ -33,6 +34,8 @@ public:
         FakeRecruitApi &recruit;
         FakeStudentLessonApi &studentLessons;
         FakeAiApi &assistant;
+        // The answers kept by write key: stored in the same save as the change they answer.
+        KeptAnswers &keptAnswers;
     };
 
     // The user's data folder of the service.
@@ -59,6 +62,8 @@ public:
     // ids would come again for new uploads.
     void dropMedia();
 
+    // Whether the practice differs from the state last written, the kept answers left aside.
+    bool changed(const Fakes &fakes, const QString &baseUrl) const;
     // Writes the state now when it differs from the last written; false when writing failed.
     bool save(const Fakes &fakes, const QString &baseUrl);
     // Puts the fakes back to the state last written, undoing what could not be saved.
