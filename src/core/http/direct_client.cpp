@@ -19,6 +19,15 @@
 #include <QTimer>
 #include <memory>
 
+namespace {
+int directClientTimeoutMs = DirectClient::timeoutMs;
+} // namespace
+
+void DirectClient::setTimeoutForTesting(int ms)
+{
+    directClientTimeoutMs = ms > 0 ? ms : timeoutMs;
+}
+
 std::optional<QString> DirectClient::Reply::message() const
 {
     const QJsonValue msg = envelope.value(u"msg");
@@ -63,7 +72,7 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    limit.start(timeoutMs);
+    limit.start(directClientTimeoutMs);
     co_await reply.get();
     limit.stop();
 

@@ -34,4 +34,6 @@ public:
 
     // No body sends an empty POST.
     static QCoro::Task<Reply> post(QString path, std::optional<QJsonObject> body = std::nullopt);
+    // Tests stand for a frozen service with a shorter wait; 0 puts timeoutMs back.
+    static void setTimeoutForTesting(int ms);
 };
