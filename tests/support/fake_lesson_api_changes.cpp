@@ -157,6 +157,12 @@ TestService::Reply FakeLessonApi::splitSeries(const Request &request)
     QJsonObject newSeries = body.value(u"lesson").toObject();
     if (rule.isEmpty() || !end.isDouble() || newSeries.value(u"recurrenceRule").toString().isEmpty())
         return TestService::failure(400, QStringLiteral("参数错误"));
+    // A series never ends before it starts: neither the part kept nor the new one.
+    const auto dayOf = [](const QJsonValue &time) { return QDateTime::fromMSecsSinceEpoch(time.toInteger()).date(); };
+    const QJsonValue newEnd = newSeries.value(u"recurrenceEndDate");
+    if (dayOf(end) < dayOf(series->value(u"startTime"))
+        || (newEnd.isDouble() && dayOf(newEnd) < dayOf(newSeries.value(u"startTime"))))
+        return TestService::failure(400, QStringLiteral("循环课程的结束日期不能早于开始日期"));
     series->insert(QStringLiteral("recurrenceRule"), rule);
     series->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
     const double lessonHour = series->value(u"lessonHour").toDouble(1.0);

@@ -1,5 +1,6 @@
 #include "core/service/lesson_change_api.h"
 
+#include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/json/json_read.h"
@@ -86,6 +87,19 @@ QCoro::Task<std::optional<QString>> LessonChangeApi::splitSeries(QJsonObject bod
     if (id.isDouble() && id.toInteger(-1) >= 0)
         co_return QString::number(id.toInteger());
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> LessonChangeApi::isFinished(QString lessonId)
+{
+    RequestClient::PostOptions options;
+    options.queryParameters = {{QStringLiteral("lessonId"), lessonId}};
+    options.onError = [](const ApiException &) {};
+    QString path = detailPath;
+    auto request = RequestClient::instance().post<LessonDetailEntity>(std::move(path), std::move(options));
+    const std::optional<LessonDetailEntity> reply = co_await std::move(request);
+    if (!reply || !reply->lesson)
+        co_return std::nullopt;
+    co_return reply->lesson->states == 1;
 }
 
 QCoro::Task<bool> LessonChangeApi::deleteLesson(QJsonObject body)

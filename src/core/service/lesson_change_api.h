@@ -20,6 +20,7 @@ public:
     static inline const QString splitSeriesPath = QStringLiteral("lessonV3/updateLoopLessonTodayAfter");
     static inline const QString deleteLessonPath = QStringLiteral("lessonV3/deleteLesson");
     static inline const QString deleteSeriesPath = QStringLiteral("lesson/deleteLesson");
+    static inline const QString detailPath = QStringLiteral("lessonV3/detail");
     // Given to a change, set when its answer was lost after it was sent (it may have been
     // made); that failure is then left to the caller, who reloads, instead of toasted.
     using Unconfirmed = std::shared_ptr<bool>;
@@ -36,6 +37,9 @@ public:
                                                                        Unconfirmed unconfirmed = {});
     // Ends a series before an occurrence and stores the new series from there; its id.
     static QCoro::Task<std::optional<QString>> splitSeries(QJsonObject body, Unconfirmed unconfirmed = {});
+    // Whether the service holds the lesson finished; none when that could not be read (nothing
+    // is shown). Asked when a finish was refused: it may have been made by an earlier try.
+    static QCoro::Task<std::optional<bool>> isFinished(QString lessonId);
     // A single lesson or a changed occurrence; true only when the server answers true.
     static QCoro::Task<bool> deleteLesson(QJsonObject body);
     // A series from a date on (scope 1) or whole (scope 2); true only for a true answer.

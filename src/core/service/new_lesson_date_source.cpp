@@ -212,6 +212,52 @@ QCoro::Task<bool> NewLessonDateSource::switchSchedule(std::optional<QString> sch
     co_return true;
 }
 
+QCoro::Task<bool> NewLessonDateSource::readAgain()
+{
+    if (!m_startDateTime.isValid())
+        co_return true;
+    auto request = switchSchedule(m_scheduleId);
+    co_return co_await std::move(request);
+}
+
+QCoro::Task<std::optional<QList<NewLessonEntity>>>
+NewLessonDateSource::readHeld(QDateTime start, QDateTime end, std::optional<QString> scheduleId)
+{
+    QJsonObject body{{QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+                     {QStringLiteral("endTime"), end.toMSecsSinceEpoch()}};
+    if (scheduleId && !scheduleId->isEmpty())
+        body.insert(QStringLiteral("scheduleId"), *scheduleId);
+    RequestClient::PostOptions options{.data = std::move(body), .onError = [](const ApiException &) {}};
+    auto request = RequestClient::instance().post<QJsonValue>(firstLoadPath, std::move(options));
+    const std::optional<QJsonValue> data = co_await std::move(request);
+    if (!data)
+        co_return std::nullopt;
+    std::optional<FirstLoadLessonEntity> reply;
+    try {
+        reply = lessonReplyOf<FirstLoadLessonEntity>(data);
+    } catch (const std::exception &error) {
+        print(QStringLiteral("read back failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!reply)
+        co_return std::nullopt;
+    QList<NewLessonEntity> held = reply->loopLessonList.value_or(QList<NewLessonEntity>());
+    held.append(reply->normalLessonList.value_or(QList<NewLessonEntity>()));
+    co_return held;
+}
+
+QCoro::Task<std::optional<QList<NewLessonEntity>>>
+NewLessonDateSource::readBackDay(QDate day, std::optional<QString> scheduleId)
+{
+    QPointer<NewLessonDateSource> cache = to();
+    auto read = readHeld(day.startOfDay(), QDateTime(day, QTime(23, 59, 59)), std::move(scheduleId));
+    std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (held && cache) {
+        auto again = cache->readAgain();
+        co_await std::move(again);
+    }
+    co_return held;
+}
+
 void NewLessonDateSource::clearData()
 {
     ++m_generation;

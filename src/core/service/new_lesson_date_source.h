@@ -69,6 +69,18 @@ public:
     // Shows another schedule: its lessons of the range last requested replace the cached ones
     // only once they have loaded. A failure is shown and changes nothing; false then.
     QCoro::Task<bool> switchSchedule(std::optional<QString> scheduleId);
+    // The range last requested read again; what is shown stays until the answer is in. A
+    // failure is shown and changes nothing; false then.
+    QCoro::Task<bool> readAgain();
+    // What the service holds of a schedule's [start, end], the cache left as it is: every
+    // series still running then and the single lessons in it; none when the read failed
+    // (nothing shown).
+    static QCoro::Task<std::optional<QList<NewLessonEntity>>> readHeld(QDateTime start, QDateTime end,
+                                                                       std::optional<QString> scheduleId);
+    // After a write whose answer was lost: what the service holds on a day of a schedule, as
+    // readHeld, and the registered cache's range read again so the timetable shows it too.
+    static QCoro::Task<std::optional<QList<NewLessonEntity>>> readBackDay(QDate day,
+                                                                          std::optional<QString> scheduleId);
     // Forgets every lesson and range; replies of loads begun before are dropped.
     void clearData();
     // Loads [start, end] once the first load is done; before it, nothing. A failed request

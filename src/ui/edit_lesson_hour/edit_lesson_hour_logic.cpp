@@ -280,7 +280,7 @@ QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed()
         toastSaved(pending.refund);
         Q_EMIT closeRequested(QVariant::fromValue(member));
     } else {
-        toast(L()->errorOutcomeNotApplied());
+        toast(L()->errorOutcomeNotFoundYet());
     }
     co_return true;
 }

@@ -238,13 +238,20 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     cache->updateLesson(dropped, patch);
 }
 
-// The move may have been made: the lessons shown are read again from the service.
+// The move may have been made: the lessons shown are read again from the service, the week
+// kept on screen under a spinner until they are in.
 QCoro::Task<void> LessonTableLogic::showDragAsTheServiceHolds()
 {
-    if (auto *cache = NewLessonDateSource::to())
-        co_await cache->refresh();
+    bool read = false;
+    {
+        LoadingScope looking(L()->errorOutcomeChecking());
+        if (auto *cache = NewLessonDateSource::to()) {
+            auto again = cache->readAgain();
+            read = co_await std::move(again);
+        }
+    }
     if (auto *overlay = LoadingOverlay::find())
-        overlay->showToast(L()->errorOutcomeReloaded());
+        overlay->showToast(read ? L()->errorOutcomeReloaded() : L()->errorOutcomeUnconfirmed());
 }
 
 QCoro::Task<bool> LessonTableLogic::onDragNormalLesson(QString id, QDateTime start, QDateTime end,

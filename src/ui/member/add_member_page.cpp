@@ -564,7 +564,7 @@ QCoro::Task<void> AddMemberPage::addMember()
                 addMemberAdded(self, **found);
                 co_return;
             }
-            addMemberToast(false, found ? texts->errorOutcomeNotApplied() : texts->errorOutcomeUnconfirmed());
+            addMemberToast(false, found ? texts->errorOutcomeNotFoundYet() : texts->errorOutcomeUnconfirmed());
             co_return;
         }
         addMemberToast(false, texts->memberAddFailed());

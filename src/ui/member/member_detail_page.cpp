@@ -38,6 +38,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -84,6 +85,21 @@ private:
 };
 
 namespace {
+// Whether the service still lists the student; none when the list could not be read.
+QCoro::Task<std::optional<bool>> memberDetailIsListed(QString id)
+{
+    QString path = QStringLiteral("member/getMembersV2");
+    const DirectClient::Reply reply = co_await DirectClient::post(std::move(path));
+    if (!reply.ok() || !reply.data().isArray())
+        co_return std::nullopt;
+    for (const QJsonValue &entry : reply.data().toArray()) {
+        const QJsonValue held = entry.toObject().value(u"id");
+        if ((held.isString() ? held.toString() : QString::number(held.toInteger())) == id)
+            co_return true;
+    }
+    co_return false;
+}
+
 QColor memberDetailBlend(const QColor &color, double alpha, const QColor &under)
 {
     return QColor::fromRgbF(float(color.redF() * alpha + under.redF() * (1 - alpha)),
@@ -601,23 +617,51 @@ QCoro::Task<void> MemberDetailPage::deleteMember()
         co_return;
     const Member member = *m_member;
     LoadingScope loading(texts->commonPleaseWait());
+    // The student is gone from the service: the list and this page follow.
+    auto gone = [self, member](const QString &text) {
+        LoadingOverlay::notifySuccess(text);
+        EventBus::bus().emit(QStringLiteral("deleteStudent"), QVariant::fromValue(StudentEvent{member}));
+        if (self && !self->isClosed())
+            self->close();
+    };
     QString path = QStringLiteral("member/deleteMemberById");
     QJsonObject body{{QStringLiteral("memberId"), *member.id}};
     const DirectClient::Reply reply = co_await DirectClient::post(std::move(path), std::move(body));
     switch (reply.outcome) {
     case DirectClient::Reply::Outcome::success:
-        LoadingOverlay::notifySuccess(texts->commonDeleteSuccess());
-        EventBus::bus().emit(QStringLiteral("deleteStudent"), QVariant::fromValue(StudentEvent{member}));
-        if (self && !self->isClosed())
-            self->close();
+        gone(texts->commonDeleteSuccess());
         co_return;
-    case DirectClient::Reply::Outcome::refused:
+    case DirectClient::Reply::Outcome::refused: {
+        // Refused as unknown, it was deleted already (an earlier try whose answer was lost).
+        auto ask = memberDetailIsListed(*member.id);
+        const std::optional<bool> listed = co_await std::move(ask);
+        if (listed == false) {
+            gone(texts->errorOutcomeAlreadyDone());
+            co_return;
+        }
         LoadingOverlay::notifyError(texts->memberDeleteFailed(reply.message().value_or(QString())));
         co_return;
+    }
     case DirectClient::Reply::Outcome::status:
-    case DirectClient::Reply::Outcome::failed:
         LoadingOverlay::notifyError(texts->commonNetworkError());
         co_return;
+    case DirectClient::Reply::Outcome::failed: {
+        if (!reply.answerLost) {
+            LoadingOverlay::notifyError(texts->commonNetworkError());
+            co_return;
+        }
+        // It may have been deleted: the service's list decides; deleting again is the same request.
+        loading.setText(texts->errorOutcomeChecking());
+        auto ask = memberDetailIsListed(*member.id);
+        const std::optional<bool> listed = co_await std::move(ask);
+        if (listed == false) {
+            gone(texts->commonDeleteSuccess());
+            co_return;
+        }
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showToast(listed ? texts->errorOutcomeNotFoundYet() : texts->errorOutcomeUnconfirmed());
+        co_return;
+    }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/app/lesson_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
 #include "core/util/recurrence_rule_utils.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
@@ -18,6 +19,7 @@
 #include "fake_lesson_api.h"
 #include "fake_practice_api.h"
 #include "recording_overlay.h"
+#include "short_answer_limit.h"
 #include "test_env.h"
 #include "test_service.h"
 #include "ui/dialog/app_dialog.h"
@@ -311,6 +313,57 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"lessonHour").toDouble(), 1.0);
         const QString id = lessons->lessonsIn(lessons->defaultScheduleId()).first().value(u"id").toString();
         QVERIFY(cache->recurrenceLessonMap().contains(id));
+    }
+
+    // A new series whose answer is lost is read back under a spinner: made, the page closes as
+    // after a confirmed save; not found yet, it stays with its input, and saving again looks
+    // first, then sends the very same request. The service and the timetable hold one series.
+    void aSeriesWhoseAnswerIsLostIsReadBack_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("made") << true;
+        QTest::newRow("not found yet") << false;
+    }
+    void aSeriesWhoseAnswerIsLostIsReadBack()
+    {
+        QFETCH(bool, applied);
+        const QString schedule = lessons->defaultScheduleId();
+        openPage(schedule);
+        click(find(QStringLiteral("addLessonTab2")));
+        click(inTab(QStringLiteral("lessonRepeatSwitch")));
+        QTRY_VERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
+        // Late, and either applied at once or not at all (the service took longer than the app waits).
+        TestService::Reply late = TestService::envelope(QJsonObject{{QStringLiteral("id"), QStringLiteral("stale")}});
+        late.delayMs = 3000;
+        if (applied)
+            service->answerLate(AddLessonLogic::addLessonPath, late);
+        else
+            service->script(AddLessonLogic::addLessonPath, late);
+        {
+            ShortAnswerLimit shortLimit(*service, AddLessonLogic::addLessonPath);
+            save();
+            QTRY_VERIFY(overlay->events.contains(QStringLiteral("loading:") + L()->errorOutcomeChecking()));
+        }
+        if (!applied) {
+            QTRY_VERIFY(overlay->events.contains(QStringLiteral("toast:") + L()->errorOutcomeNotFoundYet()));
+            QVERIFY(!page.isNull());
+            QVERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
+            QVERIFY(!page->logic()->isSaving());
+            save();
+        }
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(overlay->errors(), QStringList());
+        QCOMPARE(overlay->events.filter(QStringLiteral("success:")).size(), 1);
+        const QList<TestService::Request> sent = service->requestsTo(AddLessonLogic::addLessonPath);
+        QCOMPARE(sent.size(), applied ? 1 : 2);
+        QCOMPARE(sent.last().body, sent.first().body);
+        const QList<QJsonObject> stored = lessons->lessonsIn(schedule);
+        QCOMPARE(stored.size(), 1);
+        const QString id = stored.first().value(u"id").toString();
+        QVERIFY(cache->recurrenceLessonMap().contains(id));
+        QCOMPARE(std::count_if(cache->lessons().cbegin(), cache->lessons().cend(),
+                               [&id](const LessonRef &lesson) { return lesson->id == id; }),
+                 1);
     }
 
     void conflictsStopOrProceed()

@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -33,6 +34,32 @@ using namespace Qt::StringLiterals;
 // they come from and the spinner always ends.
 class TestAssembledLessons : public QObject {
     Q_OBJECT
+    // Today's 10:00 piano lesson of 王小明 (7 of 10 hours used once finished).
+    QString addLessonOfOne()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(10, 0));
+        const QString lesson = app->lessons->addLesson(app->lessons->defaultScheduleId(),
+                                                       FakeLessonApi::single(start, 60, u"钢琴"_s));
+        app->lessons->addMemberState(lesson, FakeLessonApi::memberState(u"1"_s, u"王小明"_s, 0xFF4CAF50, false, 1));
+        return lesson;
+    }
+    // From the timetable: the lesson's panel (into detail), then its finish page, ready.
+    void openFinishPage(Page *&detail)
+    {
+        app->start();
+        CalendarPane *pane = nullptr;
+        QRect block;
+        QTRY_VERIFY((pane = app->window->findChild<CalendarPane *>()) && !(block = lessonBlock(pane, u"钢琴"_s)).isEmpty());
+        QTest::mouseClick(pane, Qt::LeftButton, {}, block.center());
+        QTRY_VERIFY(qobject_cast<LessonDetailPage *>(app->top()));
+        Page *panel = app->top();
+        QTRY_VERIFY(app->onTop(u"lessonFinish"_s) && app->onTop(u"lessonFinish"_s)->isVisible());
+        app->clickThroughWindow(app->onTop(u"lessonFinish"_s));
+        QTRY_VERIFY(qobject_cast<FinishLessonPage *>(app->top()));
+        QTRY_VERIFY(app->onTop(u"finishConfirm"_s) && app->onTop(u"finishConfirm"_s)->isEnabled());
+        detail = panel;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -128,27 +155,38 @@ private Q_SLOTS:
     // lesson finished and the window free.
     void finishesALessonFromTheTimetable()
     {
-        const QDateTime start(QDate::currentDate(), QTime(10, 0));
-        const QString lesson = app->lessons->addLesson(app->lessons->defaultScheduleId(),
-                                                       FakeLessonApi::single(start, 60, u"钢琴"_s));
-        app->lessons->addMemberState(lesson, FakeLessonApi::memberState(u"1"_s, u"王小明"_s, 0xFF4CAF50, false, 1));
-        app->start();
-        CalendarPane *pane = nullptr;
-        QRect block;
-        QTRY_VERIFY((pane = app->window->findChild<CalendarPane *>()) && !(block = lessonBlock(pane, u"钢琴"_s)).isEmpty());
-        QTest::mouseClick(pane, Qt::LeftButton, {}, block.center());
-        QTRY_VERIFY(qobject_cast<LessonDetailPage *>(app->top()));
-        auto *detail = app->top();
-        QTRY_VERIFY(app->onTop(u"lessonFinish"_s) && app->onTop(u"lessonFinish"_s)->isVisible());
-        app->clickThroughWindow(app->onTop(u"lessonFinish"_s));
-        QTRY_VERIFY(qobject_cast<FinishLessonPage *>(app->top()));
-        QTRY_VERIFY(app->onTop(u"finishConfirm"_s) && app->onTop(u"finishConfirm"_s)->isEnabled());
+        const QString lesson = addLessonOfOne();
+        Page *detail = nullptr;
+        openFinishPage(detail);
+        QVERIFY(detail);
         app->clickThroughWindow(app->onTop(u"finishConfirm"_s));
         QTRY_COMPARE(app->top(), detail);
         QTRY_COMPARE(app->lessons->lesson(lesson)->value(u"states"_s).toInt(), 1);
         QTRY_VERIFY(!app->onTop(u"lessonFinish"_s)->isVisible());
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->members->student(u"1"_s)->process, 7.0);
+    }
+
+    // A finish whose answer is lost after the service made it: the form closes, the panel reads
+    // the lesson back and shows it finished, deducted once, and the window is free.
+    void aFinishWhoseAnswerIsLostShowsItFinished()
+    {
+        const QString lesson = addLessonOfOne();
+        Page *detail = nullptr;
+        openFinishPage(detail);
+        QVERIFY(detail);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(u"lessonV3/finish"_s, lost);
+        app->clickThroughWindow(app->onTop(u"finishConfirm"_s));
+        QTRY_COMPARE(app->top(), detail);
+        QTRY_VERIFY(!app->onTop(u"lessonFinish"_s)->isVisible());
+        QTRY_COMPARE(app->onTop<QLabel>(u"lessonStatusText"_s)->text(), L()->lessonStateComplete());
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->service.countOf(u"lessonV3/finish"_s), 1);
+        QCOMPARE(app->lessons->lesson(lesson)->value(u"states"_s).toInt(), 1);
         QCOMPARE(app->members->student(u"1"_s)->process, 7.0);
     }
 

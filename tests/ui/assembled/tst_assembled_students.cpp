@@ -103,6 +103,29 @@ private Q_SLOTS:
         QVERIFY(!app->members->student(u"1"_s));
     }
 
+    // A delete whose answer is lost after the service made it: the app reads the list back, the
+    // student leaves the list and its page, and the window is free again.
+    void aDeleteWhoseAnswerIsLostLeavesTheList()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        app->openStudent(u"1"_s);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(u"member/deleteMemberById"_s, lost);
+        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
+        QTRY_COMPARE(app->top(), app->navigator->currentPage());
+        QTRY_VERIFY(!app->card(u"1"_s).isValid());
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QVERIFY(!app->members->student(u"1"_s));
+        QCOMPARE(app->service.countOf(u"member/deleteMemberById"_s), 1);
+    }
+
     // The service unreachable: the failure shows, the spinner goes and the form keeps its text.
     void aFailedAddKeepsTheForm()
     {

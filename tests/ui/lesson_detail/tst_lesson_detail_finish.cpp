@@ -16,8 +16,12 @@
 #include "ui/routers/navigator.h"
 
 
+#include "core/app/frame_prefs.h"
+
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -153,8 +157,10 @@ private Q_SLOTS:
         QCOMPARE(statisticsEvents, 1);
     }
 
-    // A finish whose answer is lost may have finished and deducted: the detail reloads and
-    // shows what the service holds, so finishing again is offered only when it was not made.
+    // A finish whose answer is lost may have finished and deducted: the detail reads the lesson
+    // again under a spinner and shows what the service holds. Not finished there yet, the panel
+    // says the finish is not confirmed (never plain 未完成), and a finish that lands meanwhile is
+    // found by the next tap on 完成上课, which then sends nothing.
     void aFinishWhoseAnswerIsLostShowsWhatTheServiceHolds_data()
     {
         QTest::addColumn<bool>("withStudents");
@@ -182,6 +188,7 @@ private Q_SLOTS:
             f->service->script(u"lessonV3/finish"_s, lost);
         }
         const int loads = f->service->countOf(u"lessonV3/detail"_s);
+        QJsonObject sent;
         if (withStudents) {
             click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
             FinishLessonPage *finish = waitForFinishPage();
@@ -194,16 +201,70 @@ private Q_SLOTS:
             TestEnv::await(detail->logic()->finishLesson());
         }
         // Said once the lesson has been read again.
-        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeReloaded()));
+        const QString said = applied ? L()->errorOutcomeReloaded() : L()->errorOutcomeNotFoundYet();
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + said));
+        QVERIFY(f->overlay->events.contains(u"loading:"_s + L()->errorOutcomeChecking()));
         QCOMPARE(f->service->countOf(u"lessonV3/detail"_s), loads + 1);
         QCOMPARE(detail->logic()->loadState(), LoadState::State_Success);
         QCOMPARE(f->overlay->errors(), QStringList());
         QCOMPARE(detail->logic()->isFinish(), applied);
         QCOMPARE(detail->findChild<QPushButton *>(u"lessonFinish"_s)->isVisible(), !applied);
+        QTRY_COMPARE(detail->findChild<QLabel *>(u"lessonStatusText"_s)->text(),
+                     applied ? L()->lessonStateComplete() : L()->lessonFinishUnconfirmed());
         QCOMPARE(statisticsEvents, applied ? 1 : 0);
         if (withStudents)
             QCOMPARE(detail->logic()->memberStates()->at(0).process.value_or(-1), applied ? 6.0 : 5.0);
         QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 1);
+        if (applied)
+            return;
+
+        // The finish lands late (as another device's would); the next tap finds it.
+        TestService::Request late;
+        late.method = u"POST"_s;
+        late.path = u"lessonV3/finish"_s;
+        late.headers.insert(u"token"_s, f->storage->getString(FramePrefs::userToken));
+        late.body = QJsonDocument(QJsonObject{{u"lessonId"_s, id}}).toJson();
+        QCOMPARE(f->service->answer(late).status, 200);
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        QTRY_VERIFY(detail->logic()->isFinish());
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeAlreadyDone()));
+        QVERIFY(!panelPage<FinishLessonPage>(*window));
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 2);
+        QTRY_COMPARE(detail->findChild<QLabel *>(u"lessonStatusText"_s)->text(), L()->lessonStateComplete());
+        QCOMPARE(f->overlay->errors(), QStringList());
+    }
+
+    // The service refuses a finish because it holds the lesson finished already (an earlier try
+    // whose answer was lost landed since): the app says so, the form closes and the detail shows
+    // the lesson finished, as the service holds it.
+    void aFinishRefusedAsAlreadyMadeShowsItFinished()
+    {
+        const QString id = lessonOfTwo();
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        TestService::Request earlier;
+        earlier.method = u"POST"_s;
+        earlier.path = u"lessonV3/finish"_s;
+        earlier.headers.insert(u"token"_s, f->storage->getString(FramePrefs::userToken));
+        QJsonArray students;
+        for (const QJsonObject &state : f->lessons->memberStates(id))
+            students.append(QJsonObject{{u"id"_s, state.value(u"id"_s)}, {u"state"_s, 1}, {u"reduceHour"_s, 1}});
+        earlier.body = QJsonDocument(QJsonObject{{u"lessonId"_s, id}, {u"lessonMemberList"_s, students}}).toJson();
+        QCOMPARE(f->service->answer(earlier).status, 200);
+
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+        QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
+        QTRY_VERIFY(detail->logic()->isFinish());
+        QVERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeAlreadyDone()));
+        QCOMPARE(f->overlay->errors(), QStringList());
+        QVERIFY(!detail->findChild<QPushButton *>(u"lessonFinish"_s)->isVisible());
+        // The figures are the service's: deducted once.
+        QCOMPARE(f->members->student(u"a"_s)->process, 6.0);
+        QTRY_COMPARE(detail->logic()->memberStates()->at(0).process.value_or(-1), 6.0);
+        QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 2);
     }
 
     void anOccurrenceBecomesALessonOfItsOwnFirst()

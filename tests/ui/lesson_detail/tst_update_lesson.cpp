@@ -79,6 +79,12 @@ struct Screens {
         return nullptr;
     }
     bool shows(QWidget *widget) const { return widget && widget->isVisibleTo(window.get()); }
+    // The detail's edit action; the edit page it opens.
+    UpdateLessonWidget *edit(LessonDetailPage *detail)
+    {
+        QTest::mouseClick(detail->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
+        return top<UpdateLessonWidget>();
+    }
 };
 
 class TestUpdateLesson : public QObject {
@@ -398,26 +404,79 @@ private Q_SLOTS:
         QVERIFY(!logic->isSaving());
     }
 
-    // A split whose answer is lost may have been made: no second try from the page, which
-    // closes, and the detail knows it is out of date; the service holds one split.
-    void aSplitWhoseAnswerIsLostIsNeverSentTwice()
+    // A split whose answer is lost is read back under a spinner, the page open: made, it goes on
+    // as a confirmed split; not found yet, the page keeps its values, and saving again looks
+    // once more and then sends the very same request. The service holds one split either way.
+    void aSplitWhoseAnswerIsLostIsReadBack_data()
     {
-        openDetail(addSeries(), LessonDetailFixture::afternoon());
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("made") << true;
+        QTest::newRow("not found yet") << false;
+    }
+    void aSplitWhoseAnswerIsLostIsReadBack()
+    {
+        QFETCH(bool, applied);
+        Screens screens;
+        const QString seriesId = addSeries();
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        QCOMPARE(page->logic()->scope(), Scope::current_after);
+        page->logic()->changeTime(QTime(18, 30));
+        const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
+        // Late, and either applied at once or not at all (the service took longer than the app waits).
+        TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
+        late.delayMs = 3000;
+        if (applied)
+            f->service->answerLate(path, late);
+        else
+            f->service->script(path, late);
+        auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
+        {
+            ShortAnswerLimit shortLimit(*f->service, path);
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTRY_VERIFY(f->overlay->events.contains(u"loading:"_s + L()->errorOutcomeChecking()));
+        }
+        if (!applied) {
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+            QVERIFY(!page.isNull() && !page->isClosed());
+            QCOMPARE(page->logic()->startTime(), QTime(18, 30));
+            QCOMPARE(page->logic()->scope(), Scope::current_after);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        QVERIFY(f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        QCOMPARE(f->overlay->errors(), QStringList());
+        const QList<TestService::Request> sent = f->service->requestsTo(path);
+        QCOMPARE(sent.size(), applied ? 1 : 2);
+        QCOMPARE(sent.last().body, sent.first().body);
+        // One new part from the occurrence on, and the detail shows it.
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        int parts = 0;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            parts += lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch() ? 1 : 0;
+        QCOMPARE(parts, 1);
+        QTRY_COMPARE(detailPage->logic()->curLesson()->startTime, newStart);
+        QVERIFY(detailPage->logic()->curLesson()->id != seriesId);
+    }
+
+    // Shown an occurrence on the series' first day but at another time (a timetable older than
+    // the service), "this and following" would end the old part the day before it starts: the
+    // app says so and sends nothing.
+    void aSplitThatWouldEndASeriesBeforeItStartsIsNeverSent()
+    {
+        openDetail(addSeries(), QDateTime(seriesStart().date(), QTime(18, 0)));
         auto logic = edit();
         logic->changeScope(Scope::current_after);
-        logic->changeTime(QTime(18, 30));
-        TestService::Reply late;
-        late.delayMs = 3000;
-        f->service->answerLate(u"lessonV3/updateLoopLessonTodayAfter"_s, late);
         QSignalSpy closes(logic.get(), &UpdateLessonLogic::closeRequested);
-        ShortAnswerLimit shortLimit(*f->service, u"lessonV3/updateLoopLessonTodayAfter"_s);
         QVERIFY(!TestEnv::await(logic->saveLesson()));
-        QCOMPARE(closes.size(), 1);
-        QCOMPARE(closes[0][0], QVariant(false));
-        QVERIFY(detail->changeUnconfirmed());
-        QVERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeReloaded()));
-        QCOMPARE(f->overlay->errors(), QStringList());
-        QCOMPARE(f->service->countOf(u"lessonV3/updateLoopLessonTodayAfter"_s), 1);
+        QCOMPARE(closes.size(), 0);
+        QCOMPARE(f->service->countOf(u"lessonV3/updateLoopLessonTodayAfter"_s), 0);
+        QCOMPARE(f->service->countOf(u"lessonV3/update"_s), 0);
+        QCOMPARE(f->overlay->errors(), QStringList{L()->lessonRecurrenceGenFailed()});
     }
 
     // --- through the screens: the detail's entries and the page ---
@@ -428,8 +487,7 @@ private Q_SLOTS:
         const QString seriesId = addSeries();
         LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
         QVERIFY(detailPage);
-        QTest::mouseClick(detailPage->findChild<QPushButton *>(u"lessonEdit"_s), Qt::LeftButton);
-        QPointer<UpdateLessonWidget> page = screens.top<UpdateLessonWidget>();
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
         QVERIFY(page);
         QCOMPARE(page->logic()->scope(), Scope::current);
         QVERIFY(screens.shows(page->findChild<QWidget *>(u"updateLessonBanner"_s)));

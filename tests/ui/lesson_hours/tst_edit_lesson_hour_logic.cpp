@@ -291,13 +291,16 @@ private Q_SLOTS:
             QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
             return;
         }
-        QCOMPARE(toasts(), QStringList{L()->errorOutcomeNotApplied()});
+        QCOMPARE(toasts(), QStringList{L()->errorOutcomeNotFoundYet()});
         QCOMPARE(closes.size(), 0);
         QCOMPARE(member->total, 20.0);
         QCOMPARE(logic->remarkText(), u"三月"_s);
-        // Now known not to be made, the next confirmation sends it.
+        // Not found yet: the next confirmation is the same request again, which a service that
+        // knows its key applies once.
         TestEnv::await(logic->addPaymentRecord());
-        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 2);
+        const QList<TestService::Request> sent = f->service->requestsTo(EditLessonHourLogic::submitPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
         QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
         QCOMPARE(closes.size(), 1);
     }

@@ -201,16 +201,22 @@ private Q_SLOTS:
     }
 
     // A drop whose answer is lost may have moved the lesson: the timetable is read again and
-    // shows where the service holds it, not snapped back.
+    // shows where the service holds it, not snapped back. While it asks, the week stays on
+    // screen under a spinner; a read-back that fails says the result is unconfirmed, never that
+    // the data was reloaded, and leaves the week as it was.
     void aDropWhoseAnswerIsLostShowsWhatTheServiceHolds_data()
     {
         QTest::addColumn<bool>("occurrence");
-        QTest::newRow("single lesson") << false;
-        QTest::newRow("occurrence") << true;
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("single lesson") << false << false;
+        QTest::newRow("occurrence") << true << false;
+        QTest::newRow("single lesson, read-back fails") << false << true;
+        QTest::newRow("occurrence, read-back fails") << true << true;
     }
     void aDropWhoseAnswerIsLostShowsWhatTheServiceHolds()
     {
         QFETCH(bool, occurrence);
+        QFETCH(bool, readFails);
         PageFixture f;
         const Timetable table(f, seriesMinutes);
         f.show();
@@ -218,16 +224,36 @@ private Q_SLOTS:
         TestService::Reply late;
         late.delayMs = 3000;
         f.service->answerLate(path, late);
+        // The read-back is slow too, or fails.
+        TestService::Reply slowRead;
+        slowRead.delayMs = 1500;
+        if (readFails)
+            f.service->script(NewLessonDateSource::firstLoadPath, TestService::failure(500, QStringLiteral("服务器开小差了")));
+        else
+            f.service->answerLate(NewLessonDateSource::firstLoadPath, slowRead);
         ShortAnswerLimit shortLimit(*f.service, path);
         QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
         const int hour = occurrence ? 16 : 10;
+        const QString title = occurrence ? QStringLiteral("数学") : QStringLiteral("钢琴");
         drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
         QCOMPARE(ended.size(), 1);
         const QDateTime start = LessonTableLogic::roundToFiveMinutes(dropTimeOf(ended));
-        QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
-        QCOMPARE(f.overlay->errors(), QStringList());
+        QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("loading:") + L()->errorOutcomeChecking()));
+        if (!readFails) {
+            // Asking: the week is still there, the lesson where it was dropped.
+            QVERIFY(f.overlay->isLoading());
+            const LessonRef shown = cached(*f.cache, title, occurrence);
+            QVERIFY(shown);
+            QCOMPARE(shown->startTime, start);
+        }
+        const QString said = readFails ? L()->errorOutcomeUnconfirmed() : L()->errorOutcomeReloaded();
+        QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("toast:") + said));
+        QVERIFY(!f.overlay->events.contains(QStringLiteral("toast:")
+                                            + (readFails ? L()->errorOutcomeReloaded() : L()->errorOutcomeUnconfirmed())));
+        QCOMPARE(f.overlay->errors(), readFails ? QStringList{QStringLiteral("服务器开小差了")} : QStringList());
+        QVERIFY(!f.cache->loadError());
         QCOMPARE(f.service->countOf(path), 1);
-        const LessonRef moved = cached(*f.cache, occurrence ? QStringLiteral("数学") : QStringLiteral("钢琴"), occurrence);
+        const LessonRef moved = cached(*f.cache, title, occurrence);
         QVERIFY(moved);
         QCOMPARE(moved->startTime, start);
     }

@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "member_screen_fixture.h"
 #include "bus_recorder.h"
+#include "core/app/frame_prefs.h"
 #include "core/app/link_opener.h"
 #include "core/bean/member/member_hour_update.h"
 #include "core/bean/member/student_event.h"
@@ -12,6 +13,8 @@
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_invite_button.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -263,6 +266,58 @@ private Q_SLOTS:
         QCOMPARE(f->members->student(u"7"_s) == nullptr, kind == 0);
         if (kind == 0)
             QVERIFY(!result.isValid());
+    }
+
+    // A delete whose answer is lost is read back from the service's list under a spinner: gone,
+    // the student leaves the list and the page closes; still listed, the page stays and says so,
+    // and deleting again is the same request. Refused then as an unknown student, it was the
+    // earlier try that landed: said so, and the student goes as after a delete.
+    void aDeleteWhoseAnswerIsLostIsReadBack_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("not found yet") << false;
+    }
+    void aDeleteWhoseAnswerIsLostIsReadBack()
+    {
+        QFETCH(bool, applied);
+        show(record(1, 0));
+        QList<StudentEvent> deleted;
+        BusRecorder<StudentEvent> bus(u"deleteStudent"_s, deleted);
+        const QString path = u"member/deleteMemberById"_s;
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        if (applied)
+            f->service->answerLate(path, lost);
+        else
+            f->service->script(path, lost);
+        AppDialog::setNextAnswerForTesting(true);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(f->overlay->events.contains(u"loading:"_s + L()->errorOutcomeChecking()));
+        if (!applied) {
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+            QVERIFY(!closed);
+            QCOMPARE(deleted.size(), 0);
+            QVERIFY(f->members->student(u"7"_s));
+            // The earlier try lands late.
+            TestService::Request landed;
+            landed.method = u"POST"_s;
+            landed.path = path;
+            landed.headers.insert(u"token"_s, f->storage->getString(FramePrefs::userToken));
+            landed.body = QJsonDocument(QJsonObject{{u"memberId"_s, u"7"_s}}).toJson();
+            QCOMPARE(f->service->answer(landed).status, 200);
+            AppDialog::setNextAnswerForTesting(true);
+            QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
+        }
+        QTRY_VERIFY(closed);
+        const QString said = applied ? L()->commonDeleteSuccess() : L()->errorOutcomeAlreadyDone();
+        QTRY_VERIFY(f->overlay->events.contains(u"success:"_s + said));
+        QCOMPARE(f->overlay->errors(), QStringList());
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.first().member.id, std::optional<QString>(u"7"_s));
+        QVERIFY(!f->members->student(u"7"_s));
+        const QList<TestService::Request> sent = f->service->requestsTo(path);
+        QCOMPARE(sent.last().body, sent.first().body);
     }
 };
 

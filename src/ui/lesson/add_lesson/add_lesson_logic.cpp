@@ -16,6 +16,8 @@
 #include "ui/dialog/lesson_conflict_dialog.h"
 #include "ui/routers/app_routes.h"
 
+#include <algorithm>
+
 namespace {
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
 {
@@ -47,6 +49,30 @@ QCoro::Task<void> postLesson(NewLessonEntity lesson, std::shared_ptr<std::option
     }
     lesson.id = idOf(reply->value(QStringLiteral("id")));
     *created = std::move(lesson);
+}
+
+void addLessonLogicToast(const QString &text)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showToast(text);
+}
+
+// The same lesson as the service stores it: times, repeat and title.
+bool addLessonLogicAlike(const NewLessonEntity &held, const NewLessonEntity &sent)
+{
+    return held.startTime == sent.startTime && held.endTime == sent.endTime
+        && held.recurrenceRule.value_or(QString()) == sent.recurrenceRule.value_or(QString())
+        && held.title.value_or(QString()) == sent.title.value_or(QString());
+}
+
+QSet<QString> addLessonLogicAlikeHeld(const NewLessonEntity &lesson)
+{
+    QSet<QString> ids;
+    if (NewLessonDateSource *cache = NewLessonDateSource::to())
+        for (const LessonRef &held : cache->lessons())
+            if (held->id && addLessonLogicAlike(*held, lesson))
+                ids.insert(*held->id);
+    return ids;
 }
 
 QCoro::Task<void> openLessonDetail(QVariantMap args)
@@ -93,8 +119,20 @@ QCoro::Task<void> AddLessonLogic::onSave()
     std::optional<NewLessonEntity> lesson = m_forms.at(m_currentTab)->generateLesson();
     if (!lesson)
         co_return;
+    std::optional<QString> scheduleId = m_scheduleId;
+    if (!scheduleId)
+        if (NewLessonDateSource *cache = NewLessonDateSource::to())
+            scheduleId = nonEmpty(cache->scheduleId());
+    const QJsonObject body = [&lesson, &scheduleId] {
+        NewLessonEntity sent = *lesson;
+        sent.scheduleId = scheduleId;
+        return sent.convertJsonV2();
+    }();
+    // The same lesson again after a save whose answer was lost: it was checked then, and what
+    // the timetable now holds may be this very lesson.
+    const bool retry = m_unconfirmed && m_unconfirmed->body == body;
     StorageService *storage = locate<StorageService>();
-    if (storage && storage->getBool(LessonPrefs::alertLessonTimeRepeat, true)) {
+    if (!retry && storage && storage->getBool(LessonPrefs::alertLessonTimeRepeat, true)) {
         NewLessonEntity checked = *lesson;
         const bool stop = co_await showLessonRepeat(std::move(checked));
         if (!self || stop)
@@ -102,36 +140,103 @@ QCoro::Task<void> AddLessonLogic::onSave()
     }
     if (!storage || storage->getString(FramePrefs::userToken).isEmpty())
         co_return;
-    std::optional<QString> scheduleId = m_scheduleId;
-    if (!scheduleId)
-        if (NewLessonDateSource *cache = NewLessonDateSource::to())
-            scheduleId = nonEmpty(cache->scheduleId());
     lesson->scheduleId = scheduleId;
     const bool toDefaultSchedule = !scheduleId;
 
     setSaving(true);
-    std::optional<NewLessonEntity> added = co_await addLesson(std::move(*lesson));
+    // It may have been made since: looked for before it is sent again.
+    if (retry) {
+        auto look = settleUnconfirmed(*lesson, toDefaultSchedule);
+        const std::optional<bool> found = co_await std::move(look);
+        if (!self || found != false)
+            co_return;
+    }
+    const QSet<QString> alike = addLessonLogicAlikeHeld(*lesson);
+    auto unknown = std::make_shared<bool>(false);
+    std::optional<NewLessonEntity> added = co_await addLesson(*lesson, unknown);
     if (!self)
         co_return;
-    setSaving(false);
-    if (!added)
+    if (*unknown) {
+        // Sent again only as this same body, which the service then knows.
+        m_unconfirmed = Unconfirmed{body, alike};
+        auto look = settleUnconfirmed(*lesson, toDefaultSchedule);
+        const std::optional<bool> found = co_await std::move(look);
+        if (self && found == false) {
+            setSaving(false);
+            addLessonLogicToast(L()->errorOutcomeNotFoundYet());
+        }
         co_return;
-    if (NewLessonDateSource *cache = NewLessonDateSource::to())
-        cache->addLesson(std::make_shared<NewLessonEntity>(*added));
-    CalendarSyncService::Lesson synced = CalendarSyncService::lessonOf(*added);
+    }
+    if (!added) {
+        setSaving(false);
+        co_return;
+    }
+    co_await finishSaved(std::move(*added), toDefaultSchedule);
+}
+
+QCoro::Task<std::optional<bool>> AddLessonLogic::settleUnconfirmed(NewLessonEntity lesson, bool toDefaultSchedule)
+{
+    QPointer<AddLessonLogic> self(this);
+    auto look = findSaved(lesson, m_unconfirmed ? m_unconfirmed->alike : QSet<QString>());
+    const std::optional<std::optional<NewLessonEntity>> found = co_await std::move(look);
+    if (!self)
+        co_return std::nullopt;
+    if (found && *found) {
+        co_await finishSaved(std::move(**found), toDefaultSchedule);
+        co_return true;
+    }
+    if (found)
+        co_return false;
+    setSaving(false);
+    addLessonLogicToast(L()->errorOutcomeUnconfirmed());
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> AddLessonLogic::finishSaved(NewLessonEntity lesson, bool toDefaultSchedule)
+{
+    QPointer<AddLessonLogic> self(this);
+    setSaving(false);
+    m_unconfirmed.reset();
+    if (NewLessonDateSource *cache = NewLessonDateSource::to()) {
+        const QList<LessonRef> &held = cache->lessons();
+        const bool cached = std::any_of(held.cbegin(), held.cend(),
+                                        [&lesson](const LessonRef &one) { return lesson.id && one->id == lesson.id; });
+        if (!cached)
+            cache->addLesson(std::make_shared<NewLessonEntity>(lesson));
+    }
+    CalendarSyncService::Lesson synced = CalendarSyncService::lessonOf(lesson);
     co_await CalendarSyncService::instance().syncLesson(std::move(synced));
-    co_await announce(std::move(*added), toDefaultSchedule);
+    co_await announce(std::move(lesson), toDefaultSchedule);
     if (self)
         Q_EMIT closeRequested();
 }
 
-QCoro::Task<std::optional<NewLessonEntity>> AddLessonLogic::addLesson(NewLessonEntity lesson)
+QCoro::Task<std::optional<NewLessonEntity>> AddLessonLogic::addLesson(NewLessonEntity lesson,
+                                                                      std::shared_ptr<bool> unknown)
 {
     auto created = std::make_shared<std::optional<NewLessonEntity>>();
     PageRequest::Action action = [lesson, created] { return postLesson(lesson, created); };
     PageRequest::Options options;
+    options.onError = [unknown](const ApiException &failure) {
+        *unknown = failure.isOutcomeUnknown();
+        return *unknown;
+    };
     co_await PageRequest::request(std::move(action), std::move(options));
     co_return std::move(*created);
+}
+
+QCoro::Task<std::optional<std::optional<NewLessonEntity>>> AddLessonLogic::findSaved(NewLessonEntity lesson,
+                                                                                     QSet<QString> alike)
+{
+    LoadingScope loading(L()->errorOutcomeChecking());
+    auto read = NewLessonDateSource::readBackDay(lesson.startTime.date(), lesson.scheduleId);
+    const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (!held)
+        co_return std::nullopt;
+    for (const NewLessonEntity &candidate : *held)
+        if (candidate.id && !alike.contains(*candidate.id) && addLessonLogicAlike(candidate, lesson))
+            co_return std::optional<NewLessonEntity>(candidate);
+    co_return std::optional<NewLessonEntity>();
 }
 
 QCoro::Task<void> AddLessonLogic::announce(NewLessonEntity lesson, bool toDefaultSchedule)

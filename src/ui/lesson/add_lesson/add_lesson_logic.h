@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <memory>
 #include <optional>
@@ -48,8 +50,26 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    // The created lesson, or nothing when the request failed or the reply had no data.
-    QCoro::Task<std::optional<NewLessonEntity>> addLesson(NewLessonEntity lesson);
+    // A save whose answer was lost: what it sent, and the ids of the lessons like it that were
+    // held before, so that a read-back can tell the new one from them.
+    struct Unconfirmed {
+        QJsonObject body;
+        QSet<QString> alike;
+    };
+
+    // The created lesson, or nothing when the request failed or the reply had no data; unknown
+    // is set when its answer was lost (then nothing was shown).
+    QCoro::Task<std::optional<NewLessonEntity>> addLesson(NewLessonEntity lesson, std::shared_ptr<bool> unknown);
+    // Reads back whether the service holds the lesson, beside the alike ones: the stored
+    // record, an empty one when it does not, or none when the read failed. The timetable is
+    // read again meanwhile, so it shows what the service holds.
+    QCoro::Task<std::optional<std::optional<NewLessonEntity>>> findSaved(NewLessonEntity lesson,
+                                                                         QSet<QString> alike);
+    // After a save whose answer was lost: found, it ends as a confirmed save (true); not found,
+    // false; not read, none (said, and saving no more).
+    QCoro::Task<std::optional<bool>> settleUnconfirmed(NewLessonEntity lesson, bool toDefaultSchedule);
+    // The lesson the service stored: into the cache unless held there, said, and the page closes.
+    QCoro::Task<void> finishSaved(NewLessonEntity lesson, bool toDefaultSchedule);
     QCoro::Task<void> announce(NewLessonEntity lesson, bool toDefaultSchedule);
     void setSaving(bool saving);
 
@@ -58,5 +78,6 @@ private:
     std::array<std::shared_ptr<LessonForm>, tabCount> m_forms;
     int m_currentTab = 0;
     bool m_saving = false;
+    std::optional<Unconfirmed> m_unconfirmed;
     QPointer<QWidget> m_host;
 };

@@ -12,6 +12,7 @@
 #include "core/http/request_client.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/lesson_change_api.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
 #include "ui/dialog/select_un_sign_reason_dialog.h"
@@ -336,13 +337,17 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto reported = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
+    auto refusal = std::make_shared<std::shared_ptr<ApiException>>();
     PageRequest::Action action = [body, reply] { return finishLessonLogicPostFinish(body, reply); };
     PageRequest::Options options;
-    // The request itself shows the failure (or the sign-in); nothing more is said here.
-    options.onError = [reported, unknown](const ApiException &failure) {
+    // The request itself shows the failure (or the sign-in); a refusal is said once the lesson
+    // has been looked at.
+    options.onError = [reported, unknown, refusal](const ApiException &failure) {
         *reported = true;
         *unknown = failure.isOutcomeUnknown();
-        return *unknown;
+        if (!*unknown && !failure.isAuthenticationFailure())
+            *refusal = failure.clone();
+        return *unknown || *refusal;
     };
     co_await PageRequest::request(std::move(action), std::move(options));
     if (!self)
@@ -350,6 +355,24 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     // It may have been finished and deducted: the lesson shows what the service holds.
     if (*unknown) {
         Q_EMIT closeRequested(unconfirmedResult);
+        co_return;
+    }
+    if (*refusal) {
+        // An earlier try whose answer was lost may have finished it.
+        std::optional<bool> finished;
+        {
+            LoadingScope looking(L()->commonPleaseWait());
+            auto ask = LessonChangeApi::isFinished(m_lessonId);
+            finished = co_await std::move(ask);
+        }
+        if (!self)
+            co_return;
+        if (finished == true) {
+            toast(L()->errorOutcomeAlreadyDone());
+            Q_EMIT closeRequested(finishedEarlierResult);
+        } else {
+            PageRequest::handleException(**refusal);
+        }
         co_return;
     }
     if (*reported)

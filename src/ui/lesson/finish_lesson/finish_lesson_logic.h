@@ -36,6 +36,9 @@ public:
     static constexpr double lowHoursThreshold = 3;
     // The page's result when the finish's answer was lost: the opener reloads the lesson.
     static inline const QString unconfirmedResult = QStringLiteral("unconfirmed");
+    // The page's result when the service refused the finish because it holds the lesson
+    // finished already (an earlier try whose answer was lost): the opener shows it so.
+    static inline const QString finishedEarlierResult = QStringLiteral("finishedEarlier");
 
     explicit FinishLessonLogic(QObject *parent = nullptr);
 

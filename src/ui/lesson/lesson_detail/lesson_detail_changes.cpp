@@ -32,6 +32,18 @@ void calendarAdded(const NewLessonEntity &lesson)
     CalendarSyncService::instance().syncLesson(CalendarSyncService::lessonOf(lesson));
 }
 
+void lessonDetailChangesToast(const QString &text)
+{
+    if (LoadingOverlay *overlay = LoadingOverlay::find())
+        overlay->showToast(text);
+}
+
+// A series' end date before its start's: the service must never be sent one.
+bool lessonDetailChangesEndsBeforeStart(const QDateTime &start, const std::optional<QDateTime> &end)
+{
+    return end && end->date() < start.date();
+}
+
 QJsonValue millisOrNull(const std::optional<QDateTime> &time)
 {
     return time ? QJsonValue(time->toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null);
@@ -81,8 +93,13 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2
             lessonDetailChangesShowError(L()->lessonRecurrenceGenFailed());
             co_return std::nullopt;
         }
+        const QDateTime originEnd = m_selectedDateTime->addMSecs(-lessonDetailChangesDayMs);
+        if (lessonDetailChangesEndsBeforeStart(m_curLesson->startTime, originEnd)) {
+            lessonDetailChangesShowError(L()->lessonRecurrenceGenFailed());
+            co_return std::nullopt;
+        }
         body.insert(QStringLiteral("originLessonRecurrenceRule"), *originRule);
-        body.insert(QStringLiteral("originLessonRecurrenceEndDate"), m_selectedDateTime->toMSecsSinceEpoch() - lessonDetailChangesDayMs);
+        body.insert(QStringLiteral("originLessonRecurrenceEndDate"), originEnd.toMSecsSinceEpoch());
     }
     auto request = LessonChangeApi::update(std::move(body));
     std::optional<UpdateLessonEntity> reply = co_await std::move(request);
@@ -272,25 +289,51 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
         co_return false;
     QPointer<LessonDetailLogic> self(this);
     const QString oldId = m_curLesson->id.value_or(QString());
+    if (lessonDetailChangesEndsBeforeStart(m_curLesson->startTime, oldSeriesEnd)
+        || lessonDetailChangesEndsBeforeStart(newSeries.startTime, newSeries.recurrenceEndData)) {
+        lessonDetailChangesShowError(L()->lessonRecurrenceGenFailed());
+        co_return false;
+    }
     QJsonObject body{{QStringLiteral("updateLessonRule"), oldSeriesRule},
                      {QStringLiteral("updateLessonLessonId"), oldId},
                      {QStringLiteral("recurrenceEndDate"), oldSeriesEnd.toMSecsSinceEpoch()},
                      {QStringLiteral("lesson"), newSeries.convertJson()}};
-    auto unconfirmed = std::make_shared<bool>(false);
-    auto request = LessonChangeApi::splitSeries(std::move(body), unconfirmed);
-    const std::optional<QString> newId = co_await std::move(request);
-    if (self && *unconfirmed) {
-        // The series may have been split: the timetable is read again, and this detail, whose
-        // occurrence may now belong to another series, closes with its edit page.
-        m_changeUnconfirmed = true;
-        if (m_lessonCache)
-            co_await m_lessonCache->refresh();
-        if (auto *overlay = LoadingOverlay::find())
-            overlay->showToast(L()->errorOutcomeReloaded());
-        co_return false;
+    std::optional<QString> newId;
+    // The same split again after one whose answer was lost: it may have been made since.
+    if (m_splitUnconfirmed && *m_splitUnconfirmed == body) {
+        auto look = findSplit(newSeries);
+        const std::optional<std::optional<QString>> found = co_await std::move(look);
+        if (!self)
+            co_return false;
+        if (!found) {
+            lessonDetailChangesToast(L()->errorOutcomeUnconfirmed());
+            co_return false;
+        }
+        newId = *found;
     }
-    if (!newId || !self)
-        co_return newId.has_value();
+    if (!newId) {
+        auto unconfirmed = std::make_shared<bool>(false);
+        auto request = LessonChangeApi::splitSeries(body, unconfirmed);
+        newId = co_await std::move(request);
+        if (!self)
+            co_return newId.has_value();
+        if (*unconfirmed) {
+            // Sent again only as this same body, which the service then knows.
+            m_splitUnconfirmed = body;
+            auto look = findSplit(newSeries);
+            const std::optional<std::optional<QString>> found = co_await std::move(look);
+            if (!self)
+                co_return false;
+            if (!found || !*found) {
+                lessonDetailChangesToast(found ? L()->errorOutcomeNotFoundYet() : L()->errorOutcomeUnconfirmed());
+                co_return false;
+            }
+            newId = *found;
+        }
+    }
+    if (!newId)
+        co_return false;
+    m_splitUnconfirmed.reset();
 
     NewLessonDateSource::LessonPatch patch;
     patch.recurrenceRule = oldSeriesRule;
@@ -304,7 +347,9 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     m_curLesson = newSeries;
     // The repeat shown is the new part's own (its count of what is left), not the old one's.
     setLesson();
-    addToCache(newSeries);
+    // A read-back may have brought it into the timetable already.
+    if (!m_lessonCache || !m_lessonCache->getRecurrenceLessonById(*newId))
+        addToCache(newSeries);
     calendarAdded(newSeries);
     m_selectedDateTime = newStart;
     auto reload = requestMemberInfoWithState();
@@ -312,6 +357,26 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     if (self)
         m_memberStates = std::move(states);
     co_return true;
+}
+
+QCoro::Task<std::optional<std::optional<QString>>> LessonDetailLogic::findSplit(NewLessonEntity newSeries)
+{
+    LoadingScope loading(L()->errorOutcomeChecking());
+    if (!m_curLesson)
+        co_return std::nullopt;
+    const QString oldId = m_curLesson->id.value_or(QString());
+    std::optional<QString> scheduleId = m_curLesson->scheduleId;
+    if (!scheduleId && m_lessonCache)
+        scheduleId = m_lessonCache->scheduleId();
+    auto read = NewLessonDateSource::readBackDay(newSeries.startTime.date(), std::move(scheduleId));
+    const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (!held)
+        co_return std::nullopt;
+    for (const NewLessonEntity &series : *held)
+        if (series.id && *series.id != oldId && series.startTime == newSeries.startTime
+            && series.recurrenceRule == newSeries.recurrenceRule)
+            co_return std::optional<QString>(series.id);
+    co_return std::optional<QString>();
 }
 
 QCoro::Task<void> LessonDetailLogic::modifyLessonColor(QColor color)

@@ -80,11 +80,6 @@ QCoro::Task<void> LessonDetailLogic::toModifyLessonBaseInfoPage(Scope scope)
     const QVariant result = co_await navigator->push(std::move(route), std::move(arguments));
     if (!self)
         co_return;
-    if (m_changeUnconfirmed) {
-        notifyStatisticsDataChange();
-        Q_EMIT closeRequested(QVariant());
-        co_return;
-    }
     if (result.toBool())
         notifyStatisticsDataChange();
     redraw();

@@ -21,32 +21,43 @@ QCoro::Task<void> lessonDetailFinishPostFinish(QString lessonId, std::shared_ptr
     *reply = co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(post));
 }
 
-enum class FinishOutcome { finished, failed, unconfirmed };
+enum class FinishOutcome { finished, failed, refused, unconfirmed };
 
-// A failure has had its toast; an unconfirmed finish has had none.
-QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId)
+// A failure has had its toast; an unconfirmed finish has had none, nor a refusal (kept in
+// refusal), which may be an earlier try's finish.
+QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId, std::shared_ptr<std::shared_ptr<ApiException>> refusal)
 {
     auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto failed = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
     PageRequest::Action action = [lessonId, reply] { return lessonDetailFinishPostFinish(lessonId, reply); };
     PageRequest::Options options;
-    options.onError = [failed, unknown](const ApiException &failure) {
+    options.onError = [failed, unknown, refusal](const ApiException &failure) {
         *failed = true;
         *unknown = failure.isOutcomeUnknown();
-        return *unknown;
+        if (!*unknown && !failure.isAuthenticationFailure())
+            *refusal = failure.clone();
+        return *unknown || *refusal;
     };
     co_await PageRequest::request(std::move(action), std::move(options));
     if (*reply && JsonRead::isSuccess(**reply))
         co_return FinishOutcome::finished;
     if (*unknown)
         co_return FinishOutcome::unconfirmed;
+    if (*refusal)
+        co_return FinishOutcome::refused;
     // A plain "no" would otherwise pass without a word.
     if (!*failed) {
         if (auto *overlay = LoadingOverlay::find())
             overlay->showError(L()->lessonFinishFailed());
     }
     co_return FinishOutcome::failed;
+}
+
+void lessonDetailFinishToast(const QString &text)
+{
+    if (auto *overlay = LoadingOverlay::find())
+        overlay->showToast(text);
 }
 } // namespace
 
@@ -79,11 +90,32 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         m_memberStates = *states;
     }
     const QString lessonId = m_curLesson->id.value_or(QString());
+    // A finish whose answer was lost may have been made since: looked at before finishing again.
+    if (m_finishUnconfirmed) {
+        const std::optional<bool> finished = co_await readBackFinish(lessonId);
+        if (!self)
+            co_return;
+        if (finished != false) {
+            lessonDetailFinishToast(finished ? L()->errorOutcomeAlreadyDone() : L()->errorOutcomeUnconfirmed());
+            co_return;
+        }
+    }
     bool unconfirmed = false;
     if (m_memberStates->isEmpty()) {
-        const FinishOutcome outcome = co_await finishWithoutStudents(lessonId);
+        auto refusal = std::make_shared<std::shared_ptr<ApiException>>();
+        const FinishOutcome outcome = co_await finishWithoutStudents(lessonId, refusal);
         if (!self || outcome == FinishOutcome::failed)
             co_return;
+        if (outcome == FinishOutcome::refused) {
+            const std::optional<bool> finished = co_await readBackFinish(lessonId);
+            if (!self)
+                co_return;
+            if (finished == true)
+                lessonDetailFinishToast(L()->errorOutcomeAlreadyDone());
+            else
+                PageRequest::handleException(**refusal);
+            co_return;
+        }
         unconfirmed = outcome == FinishOutcome::unconfirmed;
     } else {
         auto *navigator = locate<RouteNavigator>();
@@ -103,6 +135,11 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         m_memberStates = *records;
         if (!result.isValid()) {
             redraw();
+            co_return;
+        }
+        if (result == QVariant(FinishLessonLogic::finishedEarlierResult)) {
+            // The finish page has said so; the lesson and its students as the service holds them.
+            co_await readBackFinish(lessonId);
             co_return;
         }
         unconfirmed = result == QVariant(FinishLessonLogic::unconfirmedResult);
@@ -125,11 +162,31 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
 QCoro::Task<void> LessonDetailLogic::showFinishAsTheServiceHolds(QString lessonId)
 {
     QPointer<LessonDetailLogic> self(this);
-    co_await getLessonDetail(lessonId);
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->showToast(L()->errorOutcomeReloaded());
-    if (!self || !m_curLesson || !m_isFinish)
+    const std::optional<bool> finished = co_await readBackFinish(std::move(lessonId));
+    if (!self)
         co_return;
+    const auto texts = L();
+    lessonDetailFinishToast(!finished ? texts->errorOutcomeUnconfirmed()
+                            : *finished ? texts->errorOutcomeReloaded()
+                                        : texts->errorOutcomeNotFoundYet());
+}
+
+QCoro::Task<std::optional<bool>> LessonDetailLogic::readBackFinish(QString lessonId)
+{
+    QPointer<LessonDetailLogic> self(this);
+    {
+        LoadingScope looking(L()->errorOutcomeChecking());
+        co_await getLessonDetail(lessonId);
+    }
+    if (!self)
+        co_return std::nullopt;
+    // Until the service shows it finished, the panel says the finish is not confirmed.
+    m_finishUnconfirmed = !m_isFinish;
+    redraw();
+    if (m_loadState != LoadState::State_Success || !m_curLesson)
+        co_return std::nullopt;
+    if (!m_isFinish)
+        co_return false;
     // Finished after all: the timetable and the figures follow, as after a confirmed finish.
     if (m_lessonCache) {
         NewLessonDateSource::LessonPatch patch;
@@ -137,4 +194,5 @@ QCoro::Task<void> LessonDetailLogic::showFinishAsTheServiceHolds(QString lessonI
         m_lessonCache->updateLesson(lessonId, patch);
     }
     notifyStatisticsDataChange();
+    co_return true;
 }

@@ -21,7 +21,7 @@ QLabel *lessonDetailHeaderTextLabel(const QString &text, const QString &name, Te
     return label;
 }
 
-QWidget *statusBadge(bool finished, QWidget *parent)
+QWidget *statusBadge(bool finished, bool unconfirmed, QWidget *parent)
 {
     const AppThemeColors &c = AppThemeColors::current();
     const QColor ink = finished ? c.success : c.warn;
@@ -38,7 +38,10 @@ QWidget *statusBadge(bool finished, QWidget *parent)
                                                         : LessonDetailGlyph::Shape::clock,
                                                ink, 16, badge));
     const auto texts = L();
-    auto *label = lessonDetailHeaderTextLabel(finished ? texts->lessonStateComplete() : texts->lessonIncomplete(),
+    const QString text = finished ? texts->lessonStateComplete()
+        : unconfirmed            ? texts->lessonFinishUnconfirmed()
+                                 : texts->lessonIncomplete();
+    auto *label = lessonDetailHeaderTextLabel(text,
                             QStringLiteral("lessonStatusText"), TextRole::captionStrong,
                             finished ? TextTone::success : TextTone::warn, badge);
     label->setWordWrap(false);
@@ -89,7 +92,7 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
         column->addLayout(repeatRow);
     }
     auto *badgeRow = new QHBoxLayout;
-    badgeRow->addWidget(statusBadge(content.finished, this));
+    badgeRow->addWidget(statusBadge(content.finished, content.finishUnconfirmed, this));
     badgeRow->addStretch(1);
     column->addSpacing(2);
     column->addLayout(badgeRow);

@@ -15,6 +15,8 @@ public:
         // Empty: no repeat row.
         QString repeatSummary;
         bool finished = false;
+        // A finish whose answer was lost and that the service does not show yet.
+        bool finishUnconfirmed = false;
     };
 
     explicit LessonDetailHeader(const Content &content, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "core/bean/lesson/update_lesson_entity.h"
 #include "core/bean/member/member.h"
 #include "core/bean/note/lesson_tag.h"
+#include "core/service/lesson_change_api.h"
 #include "core/service/new_lesson_date_source.h"
 #include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/widgets/load_state_layout.h"
@@ -28,7 +29,7 @@
 class LessonDetailLogic : public QObject {
     Q_OBJECT
 public:
-    static inline const QString detailPath = QStringLiteral("lessonV3/detail");
+    static inline const QString detailPath = LessonChangeApi::detailPath;
     static inline const QString memberStatePath = QStringLiteral("lessonState/getLessonMemberStateV3");
     // Refresh ids: everything the screen shows, or only the ad slot.
     static inline const QString pageId = QStringLiteral("lessonDetail");
@@ -85,8 +86,11 @@ public:
     // Finishes the lesson, an occurrence of a series once it is a lesson of its own: one with
     // students through the finish page, whose final records the detail then shows.
     QCoro::Task<void> finishLesson();
-    // After a finish whose answer was lost: the lesson and its students as the service holds them.
+    // After a finish whose answer was lost: the lesson and its students as the service holds
+    // them, and whether that shows the finish.
     QCoro::Task<void> showFinishAsTheServiceHolds(QString lessonId);
+    // A finish whose answer was lost that the service did not show finished when last asked.
+    bool finishUnconfirmed() const { return m_finishUnconfirmed; }
 
     LoadState loadState() const { return m_loadState; }
     bool hasLesson() const { return m_curLesson.has_value(); }
@@ -145,11 +149,11 @@ public:
                                                                                  bool showLoading = true);
     // Ends the series shown with oldSeriesRule and oldSeriesEnd and stores newSeries from the
     // occurrence on; newSeries becomes curLesson, its students are reloaded. Does not redraw.
-    // When its answer is lost, the timetable is read again and changeUnconfirmed() says so.
+    // Neither part may end before it starts. When its answer is lost, the service is asked
+    // whether it split: if so it goes on as after a confirmed split; if not, false, and the
+    // same split again first asks once more before it is sent again.
     QCoro::Task<bool> updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule, QDateTime oldSeriesEnd,
                                                  NewLessonEntity newSeries);
-    // A change whose outcome is unknown left this detail out of date: it closes after its editor.
-    bool changeUnconfirmed() const { return m_changeUnconfirmed; }
     // An occurrence of a series is materialised in the colour.
     QCoro::Task<void> modifyLessonColor(QColor color);
     // The id of the lesson a note belongs to, materialising the occurrence shown first; none
@@ -207,16 +211,24 @@ private:
     void redraw() { Q_EMIT refreshRequested(pageId); }
     // The cache takes the lesson (a copy; curLesson stays the controller's own).
     void addToCache(const NewLessonEntity &lesson);
+    // The id of the new part of the series shown as the service holds it (the timetable read
+    // again meanwhile): empty when it does not, none when the read failed.
+    QCoro::Task<std::optional<std::optional<QString>>> findSplit(NewLessonEntity newSeries);
+    // The lesson read again under a spinner: whether the service holds it finished (the
+    // timetable and the figures then follow), none when the read failed.
+    QCoro::Task<std::optional<bool>> readBackFinish(QString lessonId);
 
     LoadState m_loadState = LoadState::State_Loading;
     std::optional<NewLessonEntity> m_curLesson;
     std::optional<QList<LessonMemberStateEntity>> m_memberStates;
     std::optional<QString> m_ruleText;
     QPointer<NewLessonDateSource> m_lessonCache;
-    bool m_changeUnconfirmed = false;
+    // The body of a split whose answer was lost and that the service did not show then.
+    std::optional<QJsonObject> m_splitUnconfirmed;
     std::optional<QDateTime> m_selectedDateTime;
     QString m_lessonIdAsked;
     bool m_isFinish = false;
+    bool m_finishUnconfirmed = false;
     QList<LessonTag> m_lessonTags;
     QPointer<QObject> m_nativeAd;
 };

@@ -194,6 +194,7 @@ QWidget *LessonDetailPage::buildContent()
     header.timeText = logic.getLessonTimeStr();
     header.repeatSummary = logic.getLessonRecurrentRuleStr();
     header.finished = logic.isFinish();
+    header.finishUnconfirmed = logic.finishUnconfirmed();
 
     LessonDetailCard::Content card;
     card.tags = logic.lessonTags();

@@ -261,9 +261,6 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
     m_saving = false;
     if (saved)
         succeed();
-    // Unknown whether it was made: no second try from here, the timetable shows what it holds.
-    else if (m_lessonDetailLogic && m_lessonDetailLogic->changeUnconfirmed())
-        Q_EMIT closeRequested(false);
     co_return saved;
 }
 
