@@ -1,14 +1,18 @@
 #include "fake_account_api.h"
 
 #include "fake_device_api.h"
+#include "fake_member_api.h"
 #include "fake_note_api.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QLocale>
 #include <QPainter>
 #include <QJsonDocument>
 
 FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
     : m_service(service)
+    , m_devices(devices)
     , m_data(std::make_shared<Data>())
 {
     m_data->account = demoAccount(avatarUrl());
@@ -66,8 +70,8 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         sessions->revoke(request.header(QStringLiteral("token")));
         return TestService::envelope(QJsonValue::Null);
     }), post);
-    service.on(QStringLiteral("user/exportPersonalData"), devices.signedIn([data](const TestService::Request &request) {
-        const QByteArray body = personalDataReply(data->account, request.header(QStringLiteral("token")));
+    service.on(QStringLiteral("user/exportPersonalData"), devices.signedIn([this](const TestService::Request &request) {
+        const QByteArray body = personalDataReply(request.header(QStringLiteral("token")));
         return TestService::raw(200, body, "application/json; charset=utf-8");
     }), post);
     service.onPrefix(QStringLiteral("files/avatar-"), [data](const TestService::Request &request) {
@@ -113,18 +117,30 @@ QJsonObject FakeAccountApi::demoAccount(const QString &avatarUrl)
                        {QStringLiteral("avatar"), avatarUrl}};
 }
 
-QByteArray FakeAccountApi::personalDataReply(const QJsonObject &account, const QString &token)
+QByteArray FakeAccountApi::personalDataReply(const QString &token) const
 {
     // Written by hand: the order of the keys is part of what is tested.
     auto text = [](const QJsonValue &value) {
         return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     };
+    const QJsonObject &account = m_data->account;
+    QByteArray devices;
+    for (const FakeDeviceApi::Session &session : m_devices.sessions()) {
+        if (session.legacy)
+            continue;
+        const QString lastActive = QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(session.lastActiveTime),
+                                                         QStringLiteral("yyyy-MM-dd HH:mm"));
+        devices += QByteArray(devices.isEmpty() ? "" : ",") + "{\"name\":" + text(session.deviceName)
+                   + ",\"lastActive\":" + text(lastActive) + ",\"accessToken\":" + text(session.token)
+                   + (session.token == token ? ",\"userToken\":" + text(token) : QByteArray()) + '}';
+    }
+    const qsizetype students = *m_members ? (*m_members)->students().size() : 0;
     return "{\"code\":0,\"msg\":\"success\",\"data\":{"
            "\"userId\":" + text(account.value(QStringLiteral("id")))
            + ",\"username\":" + text(account.value(QStringLiteral("username")))
            + ",\"mobile\":" + text(account.value(QStringLiteral("mobile")))
            + ",\"password_hash\":\"$2b$10$abcdefghijklmnopqrstuv\""
            ",\"createDate\":" + text(account.value(QStringLiteral("createDate")))
-           + ",\"devices\":[{\"name\":\"书房电脑\",\"accessToken\":\"device-secret\",\"lastActive\":\"2026-01-05 09:30\",\"userToken\":" + text(token) + "}]"
-           ",\"students\":{\"count\":3,\"Refresh-Token\":\"r-1\",\"token_type\":\"bearer\"}}}";
+           + ",\"devices\":[" + devices + "]"
+           ",\"students\":{\"count\":" + QByteArray::number(students) + "}}}";
 }

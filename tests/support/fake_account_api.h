@@ -10,11 +10,13 @@
 #include <variant>
 
 class FakeDeviceApi;
+class FakeMemberApi;
 
 // The account's profile: "userInfo" answers the account record for a live session's token
 // (10020 for any other), and "files/avatar.png" serves its avatar picture. The account's own
 // changes: "cancel" (the token's account; a body naming another is refused),
-// "user/exportPersonalData", "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
+// "user/exportPersonalData" (the account, its signed-in devices and its number of students),
+// "user/updateUsername", "user/uploadAvatar" (a multipart picture, served afterwards
 // under a new address of its own, "files/avatar-<n>.png"), "user/unbindWeChat", "user/changeMobile" (once a check for the
 // SMS code is set) and "/logout", which revokes the session's token. "feedback/submit" keeps
 // each body and answers the flag of feedbackAccepted.
@@ -47,12 +49,17 @@ public:
     // The picture served: 64 x 64, a solid colour.
     static QImage avatarImage();
     static QJsonObject demoAccount(const QString &avatarUrl);
-    // The "user/exportPersonalData" reply: the account in a fixed key order, with secrets at
-    // several depths, the session's own token among them.
-    static QByteArray personalDataReply(const QJsonObject &account, const QString &token);
+    // Whose students the export counts; none: it counts none.
+    void setMembers(const FakeMemberApi *members) { *m_members = members; }
+    // The "user/exportPersonalData" reply, written by hand in a fixed key order: the account,
+    // its devices (each with its session's token) and the practice's figures, with secrets at
+    // two depths and the asking session's own token among them.
+    QByteArray personalDataReply(const QString &token) const;
 
 private:
     TestService &m_service;
+    const FakeDeviceApi &m_devices;
+    std::shared_ptr<const FakeMemberApi *> m_members = std::make_shared<const FakeMemberApi *>(nullptr);
     std::shared_ptr<Data> m_data;
     std::shared_ptr<MobileCheck> m_mobileCheck = std::make_shared<MobileCheck>();
 };

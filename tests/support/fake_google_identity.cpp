@@ -145,7 +145,8 @@ QString FakeGoogleIdentity::signedToken(const QString &clientId) const
     claims.insert(QStringLiteral("iss"), baseUrl());
     claims.insert(QStringLiteral("aud"), clientId);
     claims.insert(QStringLiteral("iat"), now);
-    claims.insert(QStringLiteral("exp"), now + 3600);
+    if (m_expiresIn)
+        claims.insert(QStringLiteral("exp"), now + *m_expiresIn);
     const QByteArray header = identityBase64Url(R"({"alg":"HS256","typ":"JWT"})");
     const QByteArray signedPart = header + '.' + identityBase64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     return QString::fromLatin1(signedPart + '.' + identitySignature(signedPart));

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 // A stand-in for Google's sign-in on the test service: an authorization page that answers at
 // once with a redirect to the program's loopback address, a token address that checks the
@@ -30,6 +31,9 @@ public:
     void setAnswer(Answer answer) { m_answer = answer; }
     void setClaims(Profile claims) { m_claims = std::move(claims); }
     void setUserInfo(Profile info) { m_userInfo = std::move(info); }
+    // Seconds from its making to the identity token's "exp" (below 0: made expired); none
+    // leaves "exp" out.
+    void setExpiresIn(std::optional<qint64> seconds) { m_expiresIn = seconds; }
     // A token this provider signed for the client it was asked for.
     bool verify(const QString &idToken) const;
 
@@ -48,6 +52,7 @@ private:
     Answer m_answer = Answer::grant;
     Profile m_claims;
     Profile m_userInfo;
+    std::optional<qint64> m_expiresIn = 3600;
     QHash<QString, Grant> m_codes;
     QHash<QString, QString> m_accessTokens; // token -> client
     int m_next = 1;

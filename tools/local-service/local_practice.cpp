@@ -49,6 +49,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     m_timetable.setMembers(&m_members);
     m_practice.connectMembers(m_members);
     m_recruit.setMembers(&m_members);
+    m_account.setMembers(&m_members);
 }
 
 LocalPractice::~LocalPractice() = default;

@@ -1,5 +1,6 @@
 #include "core/service/desktop_google_sign_in.h"
 
+#include "core/app/clock.h"
 #include "core/app/deployment_settings.h"
 #include "core/app/link_opener.h"
 #include "core/http/api_address.h"
@@ -25,6 +26,8 @@ Q_LOGGING_CATEGORY(lcGoogleSignIn, "kestrova.signin")
 
 namespace {
 constexpr int identityCallTimeoutMs = 15000;
+// How far this machine's clock may be behind the provider's.
+constexpr qint64 identityClockSkewMs = 5 * 60 * 1000;
 
 // Random bytes as unpadded Base64url: `state` and the PKCE verifier (43 to 128 characters).
 QString identityRandomText(int bytes)
@@ -84,7 +87,7 @@ QCoro::Task<QJsonObject> identityFetchJson(QNetworkRequest request, std::optiona
 
 // The identity token's claims. It came straight from the token address over a checked
 // connection, so its signature is left to the service that receives it.
-QJsonObject identityClaims(const QString &idToken, const QString &clientId)
+QJsonObject identityClaims(const QString &idToken, const QString &clientId, qint64 nowMs)
 {
     const QStringList parts = idToken.split(QLatin1Char('.'));
     if (parts.size() != 3)
@@ -101,13 +104,28 @@ QJsonObject identityClaims(const QString &idToken, const QString &clientId)
         identityFail(QStringLiteral("the identity token was issued to another client"));
     if (claims.value(u"sub").toString().isEmpty())
         identityFail(QStringLiteral("the identity token names no account"));
+    // Seconds since the epoch; a token without one never lapses, so it is no token to keep.
+    const QJsonValue expiry = claims.value(u"exp");
+    if (!expiry.isDouble() || expiry.toDouble() * 1000 + identityClockSkewMs < double(nowMs))
+        identityFail(QStringLiteral("the identity token has expired"));
     return claims;
+}
+
+// A photo is shown and sent on as an address: only a web address counts as one.
+QString identityPhoto(const QJsonObject &from)
+{
+    const QString text = from.value(u"picture").toString().trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+                     && !url.host().isEmpty();
+    return web ? text : QString();
 }
 
 void identityFillMissing(QString &field, const QJsonObject &from, QStringView key)
 {
     if (field.isEmpty())
-        field = from.value(key).toString();
+        field = key == u"picture" ? identityPhoto(from) : from.value(key).toString();
 }
 } // namespace
 
@@ -275,11 +293,12 @@ QCoro::Task<GoogleAccount> DesktopGoogleSignIn::redeem(Settings settings, QStrin
     account.idToken = tokens.value(u"id_token").toString();
     if (account.idToken.isEmpty())
         identityFail(QStringLiteral("the token address gave no identity token"));
-    const QJsonObject claims = identityClaims(account.idToken, clientId);
+    const Clock &clock = settings.clock ? *settings.clock : Clock::system();
+    const QJsonObject claims = identityClaims(account.idToken, clientId, clock.nowMs());
     account.id = claims.value(u"sub").toString();
     account.email = claims.value(u"email").toString();
     account.displayName = claims.value(u"name").toString();
-    account.photoUrl = claims.value(u"picture").toString();
+    account.photoUrl = identityPhoto(claims);
 
     const QString accessToken = tokens.value(u"access_token").toString();
     const bool incomplete = account.displayName.isEmpty() || account.photoUrl.isEmpty();

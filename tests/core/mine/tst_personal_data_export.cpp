@@ -5,6 +5,7 @@
 #include "core/http/api_exception.h"
 #include "core/service/personal_data_export_service.h"
 #include "fake_account_api.h"
+#include "fake_member_api.h"
 #include "recording_share_service.h"
 #include "session_fixture.h"
 
@@ -108,8 +109,14 @@ private Q_SLOTS:
     {
         SessionFixture f;
         FakeAccountApi account(*f.service, *f.api);
+        FakeMemberApi members(*f.service, *f.api);
+        for (const char *name : {"王小明", "李思琪", "张子涵", "陈一诺"})
+            members.addStudent({QString::number(members.students().size() + 1), QString::fromUtf8(name)});
+        account.setMembers(&members);
         EnvironmentConfig::setAppVersionForTesting(QStringLiteral("2.4.0"));
-        const QString token = f.api->addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0);
+        const qint64 lastActive = QDateTime(QDate(2026, 1, 5), QTime(9, 30)).toMSecsSinceEpoch();
+        const QString other = f.api->addSession(QStringLiteral("客厅电脑"), QStringLiteral("windows"), lastActive);
+        const QString token = f.api->addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), lastActive);
         f.setToken(token);
         PersonalDataExportService service(RequestClient::instance(), f.storage.get());
         const QDate before = QDate::currentDate();
@@ -123,12 +130,16 @@ private Q_SLOTS:
         QCOMPARE(keys, (QStringList{QStringLiteral("userId"), QStringLiteral("username"), QStringLiteral("mobile"),
                                     QStringLiteral("createDate"), QStringLiteral("devices"), QStringLiteral("students"),
                                     QStringLiteral("localAppData")}));
+        // The account's own devices and students, with no token of any session left.
         QCOMPARE(exportText(document["devices"]),
-                 QStringLiteral(R"([{"name":"书房电脑","lastActive":"2026-01-05 09:30"}])"));
-        QCOMPARE(exportText(document["students"]), QStringLiteral(R"({"count":3,"token_type":"bearer"})"));
+                 QStringLiteral(R"([{"name":"客厅电脑","lastActive":"2026-01-05 09:30"},)"
+                                R"({"name":"书房电脑","lastActive":"2026-01-05 09:30"}])"));
+        QCOMPARE(exportText(document["students"]), QStringLiteral(R"({"count":4})"));
         QCOMPARE(exportText(document["localAppData"]),
                  QStringLiteral(R"({"privacyPolicyAgreed":false,"appVersion":"2.4.0"})"));
         QVERIFY(!file.bytes.contains(token.toUtf8()));
+        QVERIFY(!file.bytes.contains(other.toUtf8()));
+        QVERIFY(!file.bytes.toLower().contains("token"));
         QVERIFY(file.bytes.contains("\"username\": \"林晓舟\""));
         EnvironmentConfig::initialize();
     }

@@ -1,6 +1,7 @@
 // Google sign-in over the loopback redirect against the stand-in provider, end to end over
 // HTTP: the browser is a request to the authorization address that follows its redirect.
 #include "test_registry.h"
+#include "core/app/clock.h"
 #include "core/service/desktop_google_sign_in.h"
 #include "fake_google_identity.h"
 #include "test_env.h"
@@ -198,6 +199,64 @@ private Q_SLOTS:
         QCOMPARE(account->photoUrl, photo);
         QCOMPARE(account->email, QStringLiteral("b@example.com"));
         QCOMPARE(service->countOf(QStringLiteral("oauth/userinfo")), 1);
+    }
+
+    void anIdentityTokenPastItsExpiryFails_data()
+    {
+        QTest::addColumn<QVariant>("expiresIn"); // seconds; null: no "exp" at all
+        QTest::addColumn<int>("clockAheadSeconds");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("an hour left") << QVariant(3600) << 0 << true;
+        // Within the allowance for a clock behind the provider's.
+        QTest::newRow("two minutes past") << QVariant(-120) << 0 << true;
+        QTest::newRow("ten minutes past") << QVariant(-600) << 0 << false;
+        QTest::newRow("a day past") << QVariant(-86400) << 0 << false;
+        QTest::newRow("no expiry") << QVariant() << 0 << false;
+        // The machine's own clock decides.
+        QTest::newRow("fresh, but the clock is two hours on") << QVariant(3600) << 7200 << false;
+    }
+    void anIdentityTokenPastItsExpiryFails()
+    {
+        QFETCH(QVariant, expiresIn);
+        QFETCH(int, clockAheadSeconds);
+        QFETCH(bool, accepted);
+        identity->setExpiresIn(expiresIn.isNull() ? std::nullopt : std::optional<qint64>(expiresIn.toLongLong()));
+        const FixedClock clock(QDateTime::currentMSecsSinceEpoch() + qint64(clockAheadSeconds) * 1000);
+        DesktopGoogleSignIn::Settings s = settings();
+        s.clock = &clock;
+        DesktopGoogleSignIn google(s);
+        if (accepted)
+            QCOMPARE(signIn(google).value_or(GoogleAccount()).id, QStringLiteral("google-uid-1"));
+        else
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, signIn(google));
+    }
+
+    void onlyAWebAddressIsKeptAsThePhoto_data()
+    {
+        QTest::addColumn<QString>("claimed");
+        QTest::addColumn<QString>("userInfo");
+        QTest::addColumn<QString>("kept");
+        const QString script = QStringLiteral("javascript:alert(1)");
+        const QString web = QStringLiteral("https://example.com/a.png");
+        QTest::newRow("script claimed, none given") << script << QString() << QString();
+        QTest::newRow("script claimed, the user info's instead") << script << web << web;
+        QTest::newRow("script in the user info") << QString() << script << QString();
+        QTest::newRow("data address") << QStringLiteral("data:image/png;base64,iVBORw0KGgo=") << QString() << QString();
+        QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << QString() << QString();
+        QTest::newRow("no host") << QStringLiteral("https:///a.png") << QString() << QString();
+        QTest::newRow("plain http") << QStringLiteral("http://example.com/a.png") << QString() << QStringLiteral("http://example.com/a.png");
+    }
+    void onlyAWebAddressIsKeptAsThePhoto()
+    {
+        QFETCH(QString, claimed);
+        QFETCH(QString, userInfo);
+        QFETCH(QString, kept);
+        identity->setClaims({QStringLiteral("google-uid-3"), QStringLiteral("Ada"), QStringLiteral("c@example.com"), claimed});
+        identity->setUserInfo({QStringLiteral("google-uid-3"), QStringLiteral("Ada"), QStringLiteral("c@example.com"), userInfo});
+        DesktopGoogleSignIn google(settings());
+        const std::optional<GoogleAccount> account = signIn(google);
+        QVERIFY(account);
+        QCOMPARE(account->photoUrl, kept);
     }
 };
 

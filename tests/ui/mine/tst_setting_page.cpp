@@ -381,7 +381,7 @@ private Q_SLOTS:
     {
         SettingFixture f;
         SettingPage *page = f.open();
-        TestService::Reply held = TestService::raw(200, FakeAccountApi::personalDataReply(f.account->data().account, f.token()),
+        TestService::Reply held = TestService::raw(200, f.account->personalDataReply(f.token()),
                                                    "application/json");
         held.hold = true;
         f.service->script(QStringLiteral("user/exportPersonalData"), held);
