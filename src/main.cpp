@@ -1,5 +1,5 @@
+#include "core/app/app_shutdown.h"
 #include "core/app/environment_config.h"
-#include "core/http/pending_replies.h"
 #include "core/json/my_json_convert.h"
 #include "core/service/keychain_secure_store.h"
 #include "core/util/local_zone.h"
@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
     const int code = app.exec();
     // Pages still open close with the window and wake what awaited their result (a statistics
     // card waiting for its drill-down): that ends now, while the application is still there,
-    // and so does any request it starts.
+    // and so do the requests and worker jobs still running, and the network threads.
     window.reset();
-    PendingReplies::endAll();
+    AppShutdown::finish();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "test_registry.h"
 
+#include "core/app/app_shutdown.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTimer>
@@ -55,4 +57,5 @@ void TestRegistry::quitApplication()
         return;
     QTimer::singleShot(0, app, &QCoreApplication::quit);
     QCoreApplication::exec();
+    AppShutdown::finish();
 }

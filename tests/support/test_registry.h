@@ -11,7 +11,8 @@ using Entry = int (*)(int argc, char **argv);
 bool add(const char *sourceFile, Entry entry);
 int run(int argc, char **argv);
 // Quits the test's application as the app quits (its quit handlers end the requests still
-// running), so nothing it started is left suspended when it goes.
+// running, then AppShutdown ends the rest), so nothing it started is left suspended or running
+// when it goes.
 void quitApplication();
 } // namespace TestRegistry
 

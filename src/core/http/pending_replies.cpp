@@ -7,12 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QThread>
+#include <utility>
 
 namespace {
-// Long enough for a loaded machine under the sanitizers; paid only when a quit aborts requests.
-constexpr unsigned long pendingRepliesSettleMs = 200;
-
 QList<QPointer<QNetworkAccessManager>> &pendingRepliesManagers()
 {
     static QList<QPointer<QNetworkAccessManager>> managers;
@@ -70,12 +67,24 @@ void endAll()
         abortedAny = abortedAny || aborted;
         AsyncEvent::resumeScheduledWaiters();
     }
-    // The network thread drops what is still queued for it when its manager goes with the
-    // application, and with it the request's state: the aborted replies are deleted now (only
-    // the deferred deletes run) and the thread gets a moment to take both.
-    if (abortedAny) {
+    // The aborted replies, and the managers made for their one call, go now (only the deferred
+    // deletes run).
+    if (abortedAny)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(pendingRepliesSettleMs);
+}
+
+void stopAll()
+{
+    endAll();
+    // What is left are the managers the application owns (a manager made for one call went
+    // with its coroutine). Each stops and joins its network thread as it goes: that thread's
+    // last events (the deletion of each request's state) are then delivered while the
+    // application still is, never while its object is being destroyed.
+    QCoreApplication *app = QCoreApplication::instance();
+    const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(pendingRepliesManagers(), {});
+    for (const QPointer<QNetworkAccessManager> &network : managers) {
+        if (network && network->parent() == app)
+            delete network.data();
     }
 }
 

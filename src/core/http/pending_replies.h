@@ -10,4 +10,7 @@ namespace PendingReplies {
 void endWithApplication(QNetworkAccessManager *network);
 // Ends the running replies of every such manager now, while the event loop still runs.
 void endAll();
+// The application's last network step: ends the running replies, then deletes the managers the
+// application owns, each stopping its network thread. Their owners hold them by QPointer.
+void stopAll();
 } // namespace PendingReplies

@@ -1,6 +1,6 @@
 #include "core/util/avatar_image_processor.h"
 
-#include "core/util/background_work.h"
+#include "core/util/worker_thread.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -49,5 +49,5 @@ std::optional<QByteArray> AvatarImageProcessor::centerCropJpeg(const QByteArray 
 QCoro::Task<std::optional<QByteArray>> AvatarImageProcessor::centerCropJpegInBackground(QByteArray bytes)
 {
     auto crop = [bytes = std::move(bytes)] { return centerCropJpeg(bytes); };
-    co_return co_await runInBackground(std::move(crop));
+    co_return co_await WorkerThread::run(std::move(crop));
 }

@@ -11,9 +11,17 @@
 #include <type_traits>
 
 namespace WorkerThread {
+// A job's thread and the event that tells its awaiter it ended, known while it runs.
+void started(QThread *thread, std::shared_ptr<AsyncEvent> finished);
+void ended(QThread *thread);
+// At the application's end: waits for every job still running and resumes what awaited it, and
+// the jobs those start in turn; whether any ran. A job's thread never outlives the application
+// its end is posted to, and nothing that awaited a job stays suspended.
+bool finishRunning();
+
 // Runs the work on a thread of its own and completes on the caller's thread with its value, or
-// rethrows what it threw. For slow disk work (a flushed write) that must not hold up the window;
-// the work gets copies of its inputs and touches no QObject of the caller's thread.
+// rethrows what it threw. For slow work (a flushed write, a picture decoded) that must not hold
+// up the window; the work gets copies of its inputs and touches no QObject of the caller's thread.
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work>> run(Work work)
 {
@@ -31,8 +39,10 @@ QCoro::Task<std::invoke_result_t<Work>> run(Work work)
     QObject::connect(thread.get(), &QThread::finished, QCoreApplication::instance(),
         [finished] { finished->set(); }, Qt::QueuedConnection);
     thread->start();
+    started(thread.get(), finished);
     co_await finished->wait();
     thread->wait();
+    ended(thread.get());
     if (*error)
         std::rethrow_exception(*error);
     co_return std::move(**result);

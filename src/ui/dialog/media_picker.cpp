@@ -1,7 +1,7 @@
 #include "ui/dialog/media_picker.h"
 
 #include "core/app/service_locator.h"
-#include "core/util/background_work.h"
+#include "core/util/worker_thread.h"
 #include "ui/dialog/app_dialog.h"
 
 #include <QCoro/QCoroSignal>
@@ -81,7 +81,7 @@ QCoro::Task<MediaPicker::Result> MediaPicker::pick(Request request)
         co_return Result{};
     // Reading, typing and re-encoding a 20 MB picture takes far longer than a frame.
     auto checkChosen = [path = *chosen, request] { return check(path, request); };
-    co_return co_await runInBackground(std::move(checkChosen));
+    co_return co_await WorkerThread::run(std::move(checkChosen));
 }
 
 MediaPicker::Result MediaPicker::check(const QString &filePath, const Request &request)

@@ -24,8 +24,12 @@ void OpeningClickGuard::watch()
 void OpeningClickGuard::pageOpened()
 {
     OpeningClickGuard &guard = instance();
-    if (guard.m_releasing)
-        guard.m_armed.start();
+    // A press without the window system's time (made by code) cannot be told apart.
+    if (guard.m_releasing && guard.m_pressTime != 0) {
+        guard.m_armed = true;
+        guard.m_openingPressTime = guard.m_pressTime;
+        guard.m_openingPressAt = guard.m_pressedAt;
+    }
 }
 
 bool OpeningClickGuard::eventFilter(QObject *watched, QEvent *event)
@@ -51,24 +55,28 @@ bool OpeningClickGuard::eventFilter(QObject *watched, QEvent *event)
             m_releasing = true;
             QTimer::singleShot(0, this, [this] { m_releasing = false; });
         }
-        m_releasedAt = mouse->globalPosition();
-        m_releaseTime = mouse->timestamp();
         return QObject::eventFilter(watched, event);
     }
-    if (!m_armed.isValid())
-        return QObject::eventFilter(watched, event);
-    const QStyleHints *hints = QGuiApplication::styleHints();
-    // The window system's times tell a double click; the wall clock guards a lost release.
-    const quint64 interval = quint64(hints->mouseDoubleClickInterval());
-    const bool second = quint64(m_armed.elapsed()) < interval && mouse->timestamp() >= m_releaseTime
-                        && mouse->timestamp() - m_releaseTime < interval
-                        && (mouse->globalPosition() - m_releasedAt).manhattanLength()
-                               <= hints->mouseDoubleClickDistance() * 2;
-    if (type == QEvent::MouseButtonPress)
-        m_armed.invalidate();
-    if (!second)
-        return QObject::eventFilter(watched, event);
-    m_swallowing = true;
-    return true;
+    if (m_armed) {
+        // Judged as the window system judges a double click: by the presses' own times and
+        // places, however long the page took to open and the press waited to be handled.
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const bool second = mouse->timestamp() >= m_openingPressTime
+                            && mouse->timestamp() - m_openingPressTime < quint64(hints->mouseDoubleClickInterval())
+                            && (mouse->globalPosition() - m_openingPressAt).manhattanLength()
+                                   <= hints->mouseDoubleClickDistance() * 2;
+        // Only the press right after the opening one may be its second.
+        if (type == QEvent::MouseButtonPress)
+            m_armed = false;
+        if (second) {
+            m_swallowing = true;
+            return true;
+        }
+    }
+    if (type == QEvent::MouseButtonPress) {
+        m_pressTime = mouse->timestamp();
+        m_pressedAt = mouse->globalPosition();
+    }
+    return QObject::eventFilter(watched, event);
 }
 #include "moc_opening_click_guard.cpp"

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 
-// A click that opens a page is often the first of a double click; the second lands on the
-// new page (or on the scrim beside a side panel) and acts there. After a page opens right on
-// a click, this swallows a press at the same place within the double-click time, with its
-// release.
+// A click that opens a page is often the first of a double click; the second lands on the new
+// page (or on the scrim beside a side panel) and acts there. After a page opens right on a
+// click, this swallows the next press, with its release, when it is that click's second by the
+// window system's times and places, however long the page took to open.
 class OpeningClickGuard : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +23,12 @@ private:
     static OpeningClickGuard &instance();
 
     bool m_releasing = false;
-    QPointF m_releasedAt;
-    quint64 m_releaseTime = 0;
-    QElapsedTimer m_armed;
+    // The last press: its window-system time and place.
+    quint64 m_pressTime = 0;
+    QPointF m_pressedAt;
+    // Armed: the press of the click that opened a page, until the next press.
+    bool m_armed = false;
+    quint64 m_openingPressTime = 0;
+    QPointF m_openingPressAt;
     bool m_swallowing = false;
 };

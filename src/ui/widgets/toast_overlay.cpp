@@ -197,6 +197,7 @@ void ToastOverlay::toast(Kind kind, const QString &text, const QString &action, 
             QWidget::setTabOrder(focused, m_toastAction);
     }
     m_toastTimer.start(withAction ? toastLongestMs : toastDuration(text));
+    Q_EMIT toastShown(text);
 }
 
 void ToastOverlay::hideToast()

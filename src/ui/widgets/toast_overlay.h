@@ -55,6 +55,10 @@ public:
     // The toast's button, shown only with a toast that has an action.
     QPushButton *toastAction() const { return m_toastAction; }
 
+Q_SIGNALS:
+    // A toast has been shown; it goes by itself after a while.
+    void toastShown(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

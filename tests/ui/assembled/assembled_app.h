@@ -54,6 +54,8 @@ struct AssembledApp {
     std::unique_ptr<FakeStudentLessonApi> studentLessons;
     std::unique_ptr<MainWindow> window;
     Navigator *navigator = nullptr;
+    // Every toast shown since the start, in order.
+    QStringList toasts;
 
     AssembledApp()
     {
@@ -104,13 +106,16 @@ struct AssembledApp {
         if (!QTest::qWaitForWindowExposed(window.get()))
             qFatal("the window was not shown");
         QApplication::setActiveWindow(window.get());
+        QObject::connect(overlay(), &ToastOverlay::toastShown, overlay(), [this](const QString &text) { toasts << text; });
         if (!QTest::qWaitFor([this] { return window->findChild<HomeNavigation *>() != nullptr; }, 10000))
             qFatal("the home page did not open");
     }
 
     ToastOverlay *overlay() const { return window->findChild<ToastOverlay *>(); }
     bool loading() const { return overlay()->isLoading(); }
-    QString toast() const { return overlay()->toastText(); }
+    // The last toast shown, whether it still shows or has gone (on a busy machine it may go
+    // before a test looks).
+    QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.constLast(); }
     Page *top() const { return navigator->topPage(); }
 
     void openTab(Tab tab)

@@ -102,9 +102,9 @@ private Q_SLOTS:
                           Qt::LeftButton);
         // In the app's language: the path ends every form of the text.
         const QString savedTo = L()->fileSavedTo(QString());
-        QTRY_VERIFY(app->toast().startsWith(savedTo));
+        QTRY_VERIFY(app->lastToast().startsWith(savedTo));
         QVERIFY(!app->loading());
-        QFile::remove(app->toast().mid(savedTo.size()));
+        QFile::remove(app->lastToast().mid(savedTo.size()));
         QTRY_VERIFY(app->takesInput());
 
         app->clickThroughWindow(app->onTop(u"exportLessonExcel"_s));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(book).absolutePath(), AppPaths::exportDir());
         QVERIFY(!book.contains(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
         QVERIFY2(QFileInfo(book).fileName().startsWith(u"王小明_"_s) && book.endsWith(u'_' + L()->exportFileNameSuffix() + u".xlsx"_s), qPrintable(book));
-        QCOMPARE(app->toast(), L()->fileSavedTo(book));
+        QCOMPARE(app->lastToast(), L()->fileSavedTo(book));
         QStringList revealed;
         FileRevealer::setHandlerForTesting([&revealed](const QString &path) { revealed << path; });
         auto *openFolder = app->overlay()->toastAction();
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(openFolder->text(), L()->fileOpenFolder());
         app->clickThroughWindow(openFolder);
         QCOMPARE(revealed, QStringList{book});
-        QTRY_VERIFY(app->toast().isEmpty());
+        QTRY_VERIFY(app->overlay()->toastText().isEmpty());
         FileRevealer::setHandlerForTesting([](const QString &) {});
         QFile::remove(book);
 

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(app->top()->isAncestorOf(QApplication::focusWidget()) || app->top()->hasFocus());
         AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
         QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
-        QTRY_COMPARE(app->toast(), L()->memberAddSuccess());
+        QTRY_COMPARE(app->lastToast(), L()->memberAddSuccess());
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
         QTRY_COMPARE(app->members->students().size(), 2);
@@ -87,7 +87,7 @@ private Q_SLOTS:
         name->selectAll();
         AssembledApp::type(name, u"王晓明"_s);
         QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
-        QTRY_COMPARE(app->toast(), L()->commonSaveSuccess());
+        QTRY_COMPARE(app->lastToast(), L()->commonSaveSuccess());
         QVERIFY(!app->loading());
         QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
         QTRY_VERIFY(app->takesInput());
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         app->confirmDialog();
-        QTRY_COMPARE(app->toast(), L()->commonDeleteSuccess());
+        QTRY_COMPARE(app->lastToast(), L()->commonDeleteSuccess());
         QVERIFY(!app->loading());
         QTRY_COMPARE(app->top(), app->navigator->currentPage());
         QTRY_VERIFY(app->takesInput());
@@ -137,7 +137,7 @@ private Q_SLOTS:
         AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
         app->service.script(u"member/addMemberV2"_s, TestService::raw(500, "down"));
         QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
-        QTRY_VERIFY(!app->toast().isEmpty());
+        QTRY_VERIFY(!app->lastToast().isEmpty());
         QVERIFY(!app->loading());
         QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
         QCOMPARE(app->onTop<QLineEdit>(u"addMemberName"_s)->text(), u"李雷"_s);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"memberHourReconcileOk"_s),
                           Qt::LeftButton);
-        QTRY_COMPARE(app->toast(), L()->memberHourReconcileSuccess(1));
+        QTRY_COMPARE(app->lastToast(), L()->memberHourReconcileSuccess(1));
         QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QTest::mouseClick(detail->inviteButton(), Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         app->confirmDialog();
-        QTRY_COMPARE(app->toast(), L()->memberUnbindWechatSuccess());
+        QTRY_COMPARE(app->lastToast(), L()->memberUnbindWechatSuccess());
         QVERIFY(!app->loading());
         QCOMPARE(app->top(), detail);
         QTRY_VERIFY(app->takesInput());
@@ -191,7 +191,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         app->confirmDialog();
-        QTRY_COMPARE(app->toast(), L()->commonNetworkError());
+        QTRY_COMPARE(app->lastToast(), L()->commonNetworkError());
         QVERIFY(!app->loading());
         QCOMPARE(app->top(), manager);
         QTRY_VERIFY(app->takesInput());
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
         QTRY_VERIFY(app->takesInput());
         app->clickThroughWindow(app->onTop(u"addMemberSave"_s));
-        QTRY_COMPARE(app->toast(), u"已转为正式学员"_s);
+        QTRY_COMPARE(app->lastToast(), u"已转为正式学员"_s);
         QVERIFY(!app->loading());
         QTRY_COMPARE(app->top(), leads);
         QTRY_VERIFY(app->takesInput());

@@ -25,9 +25,34 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleHints>
+#include <QThread>
+#include <QPointer>
 #include <QTest>
 
 using TestEnv::await;
+
+namespace {
+// A page whose first showing takes longer than a double click, as on a busy machine; a button
+// fills it and counts the presses that reach it.
+class SlowShowingPage : public Page {
+public:
+    SlowShowingPage()
+    {
+        auto *button = new QPushButton(QStringLiteral("on the page"), this);
+        button->setGeometry(0, 0, 1200, 800);
+        connect(button, &QPushButton::pressed, this, [this] { ++presses; });
+    }
+    int presses = 0;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        Page::showEvent(event);
+        QThread::msleep(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300);
+    }
+};
+} // namespace
 
 class TestNavigation : public QObject {
     Q_OBJECT
@@ -347,6 +372,30 @@ private Q_SLOTS:
         LoadStateLayout withEmpty(new QLabel, custom);
         withEmpty.setState(LoadState::State_Empty);
         QCOMPARE(withEmpty.currentView(), custom);
+    }
+
+    // The second click of the double click that opened a page stays off it however long the
+    // page took to show: the press is judged by its own time, not by when it is handled.
+    void theSecondClickOfAnOpeningDoubleClickStaysOffASlowPage()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *home = new Page;
+        auto *open = new QPushButton(QStringLiteral("open"), home);
+        open->setGeometry(0, 0, 400, 300);
+        navigator->replaceAllWith(home);
+        QPointer<SlowShowingPage> opened;
+        connect(open, &QPushButton::clicked, this, [&opened, this] {
+            opened = new SlowShowingPage;
+            navigator->pushPage(opened);
+        });
+        QTRY_VERIFY(open->isVisible());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, open->mapTo(window.get(), QPoint(100, 100)));
+        QVERIFY(opened);
+        QCOMPARE(navigator->currentPage(), opened.data());
+        QCOMPARE(opened->presses, 0);
+        // The next click is the tutor's own.
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(opened->presses, 1);
     }
 
 private:

@@ -89,7 +89,7 @@ private Q_SLOTS:
         TestEnv::await(std::move(pending));
         QVERIFY(overlayShown);
         QVERIFY(!f->overlayWidget->isLoading());
-        QCOMPARE(f->overlayWidget->toastText(), QString());
+        QCOMPARE(f->lastToast(), QString());
         // The keyboard is back where the user left it.
         QVERIFY(field.hasFocus());
     }
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
         QCOMPARE(overlayShown, showLoading);
         QVERIFY(!f->overlayWidget->isLoading());
-        QTEST(f->overlayWidget->toastText(), "toast");
+        QTEST(f->lastToast(), "toast");
         QCOMPARE(handedCode.has_value(), callback >= 0);
         QVERIFY(!f->sheet());
         QCOMPARE(f->token(), token);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         expectSignInPrompt();
         QCOMPARE(f->token(), QString());
         QCOMPARE(logouts, 1);
-        QCOMPARE(f->overlayWidget->toastText(), QString());
+        QCOMPARE(f->lastToast(), QString());
         QTest::mouseClick(f->sheet(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(f->sheet());
         // Escape is the safe choice: it cancels, as the cancel button does.
@@ -183,7 +183,7 @@ private Q_SLOTS:
         expectSignInPrompt();
         QCOMPARE(openSheets(), 1);
         QCOMPARE(logouts, 1);
-        QCOMPARE(f->overlayWidget->toastText(), QString());
+        QCOMPARE(f->lastToast(), QString());
         QCOMPARE(f->service->countOf(sessionsPath), 3);
 
         QTest::mouseClick(f->inSheet(QStringLiteral("appDialogConfirm")), Qt::LeftButton);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(f->token(), fresh);
         QCOMPARE(logouts, 0);
         QVERIFY(!f->sheet());
-        QCOMPARE(f->overlayWidget->toastText(), QString());
+        QCOMPARE(f->lastToast(), QString());
     }
 
     void requestWithoutTokenWhileSignedOut()
@@ -230,7 +230,7 @@ private Q_SLOTS:
         TestEnv::await(request());
         expectSignInPrompt();
         QTest::mouseClick(f->inSheet(QStringLiteral("appDialogConfirm")), Qt::LeftButton);
-        QTRY_COMPARE(f->overlayWidget->toastText(), QStringLiteral("操作失败，请稍后再试"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("操作失败，请稍后再试"));
         QVERIFY(!PageRequest::isLoginDialogShowing());
     }
 

@@ -25,6 +25,8 @@ struct UiSessionFixture : SessionFixture {
     MainWindow window;
     ToastOverlay *overlayWidget = nullptr;
     Navigator *navigator = nullptr;
+    // Every toast shown, in order, whether it still shows or has gone.
+    QStringList toasts;
 
     UiSessionFixture() : UiSessionFixture(signInStandIn()) {}
     explicit UiSessionFixture(const RouteTable &routes, bool dark = false)
@@ -35,6 +37,8 @@ struct UiSessionFixture : SessionFixture {
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the window is not shown");
         overlayWidget = ToastOverlay::install(&window);
+        QObject::connect(overlayWidget, &ToastOverlay::toastShown, overlayWidget,
+                         [this](const QString &text) { toasts << text; });
         AppDialog::install();
         DeviceLimitDialog::install();
         navigator = new Navigator(routes, window.pageStack(), &window);
@@ -49,6 +53,9 @@ struct UiSessionFixture : SessionFixture {
         locator.remove<UserStateService>();
         locator.remove<AppDialogPresenter>();
     }
+
+    // The last toast shown, or nothing: on a busy machine a toast may go before a test looks.
+    QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.constLast(); }
 
     static RouteTable signInStandIn()
     {

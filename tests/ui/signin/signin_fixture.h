@@ -34,5 +34,4 @@ struct SignInFixture : UiSessionFixture {
         QWidget *page = navigator->currentPage();
         return page ? page->findChild<T *>(name) : nullptr;
     }
-    QString toast() const { return overlayWidget->toastText(); }
 };

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("deviceRemoving")).size(), 1);
 
         f->service->releaseHeld();
-        QTRY_COMPARE(f->toast(), QStringLiteral("设备已退出"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("设备已退出"));
         QTRY_VERIFY(!card(QStringLiteral("演示手机")));
         QCOMPARE(f->service->countOf(deviceManagementSessionsPath), 2);
         QVERIFY(page->findChildren<QWidget *>(QStringLiteral("deviceRemoving")).isEmpty());
@@ -192,7 +192,7 @@ private Q_SLOTS:
         AppDialog::setNextAnswerForTesting(true);
         QTest::mouseClick(card(QStringLiteral("演示手机"))->findChild<QPushButton *>(QStringLiteral("deviceRemove")),
                           Qt::LeftButton);
-        QTRY_COMPARE(f->toast(), QStringLiteral("移除设备失败"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("移除设备失败"));
         QTRY_VERIFY(card(QStringLiteral("演示手机"))->findChild<QPushButton *>(QStringLiteral("deviceRemove")));
         AppDialog::resetForTesting();
     }
@@ -238,7 +238,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(f->route(), RouteGet::homePage);
         QCOMPARE(f->navigator->depth(), 1);
-        QCOMPARE(f->toast(), QStringLiteral("已退出全部设备"));
+        QCOMPARE(f->lastToast(), QStringLiteral("已退出全部设备"));
         QVERIFY(!f->overlayWidget->isLoading());
         QCOMPARE(push->seenUserId, QStringList{QStringLiteral("123")});
         QCOMPARE(f->token(), QString());
@@ -259,7 +259,7 @@ private Q_SLOTS:
         AppDialog::setNextAnswerForTesting(true);
         const QString token = f->token();
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("deviceLogoutAll")), Qt::LeftButton);
-        QTRY_COMPARE(f->toast(), QStringLiteral("退出全部设备失败"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("退出全部设备失败"));
         QVERIFY(!f->overlayWidget->isLoading());
         QCOMPARE(f->token(), token);
         QCOMPARE(f->storage->getString(FramePrefs::userId), QStringLiteral("123"));

@@ -216,7 +216,7 @@ private Q_SLOTS:
 
         // The first code is asked for at once, without a tap.
         QTRY_COMPARE(f->service->countOf(signInSendCodePath), 1);
-        QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("验证码已发送!"));
         QCOMPARE(f->onPage<QLabel>(QStringLiteral("inputCodePageSubtitle"))->text(),
                  QStringLiteral("验证码已发送至 138 1234 5678"));
         QVERIFY(!resend()->isEnabled());
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         QVERIFY(!f->token().isEmpty());
         QCOMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
-        QCOMPARE(f->toast(), QStringLiteral("登录成功!"));
+        QCOMPARE(f->lastToast(), QStringLiteral("登录成功!"));
         QCOMPARE(logins, 1);
         QCOMPARE(afterLogin, 1);
         QCOMPARE(f->route(), RouteGet::homePage);
@@ -333,10 +333,10 @@ private Q_SLOTS:
         startSignIn();
         openCodePage();
         QTRY_COMPARE(f->service->countOf(signInSendCodePath), 1);
-        QTRY_VERIFY(!f->toast().isEmpty());
+        QTRY_VERIFY(!f->lastToast().isEmpty());
         if (!toast.isEmpty())
-            QCOMPARE(f->toast(), toast);
-        QVERIFY(f->toast() != QStringLiteral("验证码已发送!"));
+            QCOMPARE(f->lastToast(), toast);
+        QVERIFY(!f->toasts.contains(QStringLiteral("验证码已发送!")));
         QVERIFY(resend()->isEnabled());
         QVERIFY(!codeLogic()->isCounting());
 
@@ -355,11 +355,11 @@ private Q_SLOTS:
         f->sms->setNextCode(QStringLiteral("246810"));
         startSignIn();
         openCodePage();
-        QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("验证码已发送!"));
         typeCode(QStringLiteral("111111"));
         auto *cells = f->onPage<VerifyCodeInput>(QStringLiteral("inputCodeCells"));
         QVERIFY(!cells->field()->hasFocus()); // a complete code lets go of the keyboard
-        QTRY_COMPARE(f->toast(), QStringLiteral("验证码错误或已过期"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("验证码错误或已过期"));
         QCOMPARE(pageName(), QStringLiteral("inputCodePage"));
         QCOMPARE(cells->code(), QStringLiteral("111111"));
         // The failure hands the keyboard back: Backspace and typing work at once.
@@ -376,7 +376,7 @@ private Q_SLOTS:
             QSKIP("the global flavour signs in with Google only");
         startSignIn();
         openCodePage();
-        QTRY_COMPARE(f->toast(), QStringLiteral("验证码已发送!"));
+        QTRY_COMPARE(f->lastToast(), QStringLiteral("验证码已发送!"));
         f->api->holdNextReply(signInLoginPath);
         typeCode(f->sms->lastCode());
         QTRY_COMPARE(f->service->heldCount(), 1);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QTRY_COMPARE(logins, 1);
         QVERIFY(!f->token().isEmpty());
         QCOMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
-        QVERIFY(f->toast() != QStringLiteral("登录成功!"));
+        QVERIFY(!f->toasts.contains(QStringLiteral("登录成功!")));
     }
 
     void eachFlavourShowsItsOwnMethod()
@@ -455,14 +455,14 @@ private Q_SLOTS:
             QCOMPARE(body.value(QStringLiteral("googleId")).toString(), QStringLiteral("g-1"));
             QCOMPARE(body.value(QStringLiteral("avatar")).toString(), QStringLiteral("https://example.com/ada.png"));
             QCOMPARE(body.value(QStringLiteral("idToken")).toString(), QStringLiteral("id-token"));
-            QCOMPARE(f->toast(), QStringLiteral("登录成功!"));
+            QCOMPARE(f->lastToast(), QStringLiteral("登录成功!"));
             QCOMPARE(logins, 1);
             QTRY_COMPARE(f->storage->getInt(FramePrefs::createDate), FakeDeviceApi::accountCreateDate);
         } else {
             QTest::qWait(100);
             QCOMPARE(result, QVariant(QStringLiteral("open")));
             // The server's message first, then the sign-in's own.
-            QCOMPARE(f->toast(), refused ? QStringLiteral("登录失败") : QString());
+            QCOMPARE(f->lastToast(), refused ? QStringLiteral("登录失败") : QString());
             QCOMPARE(logins, 0);
             QCOMPARE(f->service->countOf(QStringLiteral("googleLogin")), cancelled ? 0 : 1);
         }
@@ -498,7 +498,7 @@ private Q_SLOTS:
         QCOMPARE(body.value(QStringLiteral("email")).toString(), QStringLiteral("ada@example.com"));
         QCOMPARE(body.value(QStringLiteral("avatar")).toString(), QStringLiteral("https://example.com/ada.png"));
         QCOMPARE(logins, 1);
-        QCOMPARE(f->toast(), QStringLiteral("登录成功!"));
+        QCOMPARE(f->lastToast(), QStringLiteral("登录成功!"));
     }
 
     void smsHelpDialogAfterTheCountdown_data()
