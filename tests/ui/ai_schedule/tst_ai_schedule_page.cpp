@@ -620,7 +620,7 @@ private Q_SLOTS:
             QVERIFY(!page.findChild<QWidget *>(rowName(0)));
             // Scrolled back to the first lesson, it picks as any row does.
             QScrollBar *bar = page.findChild<QScrollArea *>(QStringLiteral("aiMessageList"))->verticalScrollBar();
-            bar->setValue(0);
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
             QTRY_VERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-1000")));
             QVERIFY(madeRows(&page, QStringLiteral("ai-lesson-complete-")) < 60);
             QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-1000")), Qt::LeftButton);
