@@ -3,10 +3,13 @@
 #include "bench_ratio.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 // Times every event the window's thread handles at the top level, nested sends included in it;
 // events of other threads (a loopback service's) are not counted.
@@ -18,12 +21,21 @@ public:
     // How many events were timed since the last reset, and what the longest was.
     int events = 0;
     QString longestWhat;
+    // Every timed event's time, its wall time and what it was, when asked for.
+    struct Timed {
+        double ms = 0;
+        double wallMs = 0;
+        QString what;
+    };
+    bool keepAll = false;
+    std::vector<Timed> all;
 
     void reset()
     {
         longestMs = 0;
         events = 0;
         longestWhat.clear();
+        all.clear();
     }
 
     bool notify(QObject *receiver, QEvent *event) override
@@ -39,12 +51,18 @@ public:
         const char *receiverClass = receiver ? receiver->metaObject()->className() : "nothing";
         const int type = int(event->type());
         const double before = BenchRatio::threadMs();
+        const qint64 wallBefore = keepAll ? m_wall.nsecsElapsed() : 0;
         const bool result = nested(receiver, event);
         const double used = BenchRatio::threadMs() - before;
         ++events;
-        if (used > longestMs) {
-            longestMs = used;
-            longestWhat = QStringLiteral("%1 to %2").arg(type).arg(QString::fromLatin1(receiverClass));
+        if (used > longestMs || keepAll) {
+            const QString what = QStringLiteral("%1 to %2").arg(type).arg(QString::fromLatin1(receiverClass));
+            if (keepAll)
+                all.push_back({used, double(m_wall.nsecsElapsed() - wallBefore) / 1e6, what});
+            if (used > longestMs) {
+                longestMs = used;
+                longestWhat = what;
+            }
         }
         return result;
     }
@@ -76,4 +94,9 @@ private:
         return result;
     }
     int m_depth = 0;
+    QElapsedTimer m_wall = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
 };

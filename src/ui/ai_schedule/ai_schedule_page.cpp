@@ -8,6 +8,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/util/icu_date_format.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
+#include "ui/ai_schedule/ai_lesson_candidate_frame.h"
 #include "ui/ai_schedule/ai_schedule_card_parts.h"
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
@@ -23,6 +24,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/wrapped_text_label.h"
@@ -48,37 +50,20 @@ constexpr int aiPageBubbleWidth = 296;
 constexpr int aiPageColumnWidth = 800;
 constexpr int aiPageLongPressMs = 500;
 const char *const aiPageCopyProperty = "aiCopyText";
-
-// The start as month and day and 24-hour time in the text language; the end's time after an
-// en dash, with its date when it ends on another day.
-QString aiPageCandidateTime(const AiLessonCandidateV2 &candidate)
-{
-    if (!candidate.startTime())
-        return QStringLiteral("-");
-    const QString locale = L()->localeName();
-    const auto day = [&locale](const QDateTime &time) { return IcuDateFormat::formatSkeleton(time, QStringLiteral("MMMd"), locale); };
-    const auto clock = [&locale](const QDateTime &time) { return IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), locale); };
-    const QDateTime start = candidate.startTime()->toLocalTime();
-    QString text = day(start) + QLatin1Char(' ') + clock(start);
-    if (candidate.endTime()) {
-        const QDateTime end = candidate.endTime()->toLocalTime();
-        text += QChar(0x2013);
-        if (end.date() != start.date())
-            text += day(end) + QLatin1Char(' ');
-        text += clock(end);
-    }
-    return text;
-}
+const char *const aiPageHeldProperty = "aiHeldWhileBusy";
 
 // While any operation runs a card's buttons would do nothing, so they show disabled; opening
 // a created lesson still works. The buttons the card itself leaves disabled stay so.
-void aiPageCollectCardButtons(QWidget *card, QList<QPointer<QAbstractButton>> &held)
+void aiPageMarkHeldButtons(QWidget *row)
 {
-    for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+    for (QAbstractButton *button : row->findChildren<QAbstractButton *>()) {
         if (button->objectName() != QLatin1String("ai-view-created-lesson") && button->isEnabled())
-            held.append(button);
+            button->setProperty(aiPageHeldProperty, true);
     }
 }
+
+// The gap below a row of the message list, from its kind's lowest two bits.
+enum AiPageGap { aiPageNoGap, aiPagePartGap, aiPageMessageGap };
 
 // A square button showing only a drawn icon; the tooltip names it.
 QPushButton *aiPageIconButton(const QString &name, const QString &tooltip, AiScheduleGlyph::Shape shape,
@@ -178,9 +163,15 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     greeting->addWidget(bubble(L()->aiScheduleIntroTitle() + QLatin1Char('\n') + L()->aiScheduleIntroBody(), false));
     greeting->addStretch(1);
     column->addLayout(greeting);
-    m_messageColumn = new QVBoxLayout;
-    m_messageColumn->setSpacing(12);
-    column->addLayout(m_messageColumn);
+    // A long chat, or an answer listing hundreds of lessons, makes only the rows near the view.
+    m_messageRows = new LazyRowColumn(m_scroll, content);
+    m_messageRows->setObjectName(QStringLiteral("aiMessageRows"));
+    m_messageRows->setReleaseLater(true);
+    for (int part = 0; part <= int(Part::cards); ++part) {
+        m_messageRows->setGapAfter(part * 4 + aiPagePartGap, 8);
+        m_messageRows->setGapAfter(part * 4 + aiPageMessageGap, 12);
+    }
+    column->addWidget(m_messageRows);
 
     m_thinking = new QWidget(content);
     m_thinking->setObjectName(QStringLiteral("ai-thinking-message"));
@@ -469,47 +460,118 @@ void AiSchedulePage::rebuildSuggestions()
 void AiSchedulePage::rebuild()
 {
     rebuildSuggestions();
-    // Only the messages that changed, or whose cards' operations changed, are made again.
+    // A message keeps its rows' widgets while it and its cards' operations read the same.
     const QList<AiScheduleChatMessage> &messages = m_conversation->messages();
-    const bool busy = m_conversation->busy();
-    const auto retire = [this](QWidget *widget) {
-        m_messageColumn->removeWidget(widget);
-        widget->hide();
-        // A card's own callback may be running: delete once it has returned.
-        widget->deleteLater();
-    };
-    while (m_shown.size() > messages.size())
-        retire(m_shown.takeLast().widget);
+    m_shown.resize(std::min(m_shown.size(), messages.size()));
+    m_rows.clear();
     for (int index = 0; index < messages.size(); ++index) {
         const AiScheduleChatMessage &message = messages.at(index);
         const MessageLook look = lookOf(message);
-        if (index < m_shown.size() && m_shown.at(index).look == look && m_shown.at(index).message == message) {
-            holdButtons(m_shown[index], busy);
-            continue;
-        }
-        ShownMessage shown{.message = message, .look = look};
-        shown.widget = messageWidget(index, message, look, shown.held);
-        holdButtons(shown, busy);
-        if (index < m_shown.size()) {
-            m_messageColumn->insertWidget(index, shown.widget);
-            retire(m_shown.at(index).widget);
-            m_shown[index] = std::move(shown);
-        } else {
-            m_messageColumn->addWidget(shown.widget);
-            m_shown.append(std::move(shown));
-        }
+        if (index == m_shown.size())
+            m_shown.append(ShownMessage{});
+        ShownMessage &shown = m_shown[index];
+        if (shown.version == 0 || shown.look != look || shown.message != message)
+            shown = {.message = message, .look = look, .version = ++m_versions};
+        addRows(index, message);
     }
+    LazyRowColumn::Rows rows;
+    rows.count = int(m_rows.size());
+    rows.kind = [this](int at) { return kindOf(m_rows[std::size_t(at)]); };
+    rows.make = [this](int at) { return makeRow(at); };
+    rows.key = [this](int at) {
+        const ListRow &row = m_rows[std::size_t(at)];
+        return QStringLiteral("%1/%2/%3/%4")
+            .arg(row.message)
+            .arg(int(row.part))
+            .arg(row.candidate)
+            .arg(m_shown.at(row.message).version);
+    };
+    m_messageRows->setRows(std::move(rows));
+    for (QWidget *row : m_messageRows->madeRows())
+        holdButtons(row);
     m_thinking->setVisible(m_conversation->isGenerating());
     updateComposer();
 }
 
-void AiSchedulePage::holdButtons(ShownMessage &shown, bool busy)
+void AiSchedulePage::addRows(int index, const AiScheduleChatMessage &message)
 {
-    if (shown.busy == busy)
-        return;
-    shown.busy = busy;
-    for (const QPointer<QAbstractButton> &button : std::as_const(shown.held)) {
-        if (button)
+    const std::size_t first = m_rows.size();
+    if (message.isUser) {
+        m_rows.push_back({.message = index, .part = Part::user});
+    } else {
+        const bool cards = message.lessonAction || message.draft;
+        const bool candidates = !message.lessonCandidates.isEmpty();
+        if (!message.text.isEmpty() || message.retryPrompt || !message.memberCandidates.isEmpty()
+            || (!candidates && !cards))
+            m_rows.push_back({.message = index, .part = Part::body});
+        if (candidates) {
+            m_rows.push_back({.message = index, .part = Part::candidatesTop});
+            for (int candidate = 0; candidate < message.lessonCandidates.size(); ++candidate)
+                m_rows.push_back({.message = index, .part = Part::candidate, .candidate = candidate});
+            m_rows.push_back({.message = index, .part = Part::candidatesFoot});
+        }
+        if (cards)
+            m_rows.push_back({.message = index, .part = Part::cards});
+    }
+    if (m_rows.size() > first)
+        m_rows.back().lastOfMessage = true;
+}
+
+int AiSchedulePage::kindOf(const ListRow &row)
+{
+    const bool insideBox = row.part == Part::candidatesTop || row.part == Part::candidate;
+    const int gap = row.lastOfMessage ? aiPageMessageGap : insideBox ? aiPageNoGap : aiPagePartGap;
+    return int(row.part) * 4 + gap;
+}
+
+QWidget *AiSchedulePage::makeRow(int at)
+{
+    const ListRow &row = m_rows[std::size_t(at)];
+    const int index = row.message;
+    const ShownMessage &shown = m_shown.at(index);
+    const AiScheduleChatMessage &message = shown.message;
+    const bool named = message.originalMessage && !message.originalMessage->trimmed().isEmpty();
+    QWidget *widget = nullptr;
+    switch (row.part) {
+    case Part::user: {
+        widget = new QWidget;
+        widget->setObjectName(QStringLiteral("ai-user-message"));
+        auto *line = new QHBoxLayout(widget);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addStretch(1);
+        line->addWidget(bubble(message.text, true));
+        break;
+    }
+    case Part::body:
+        widget = bodyRow(index, message);
+        break;
+    case Part::candidatesTop:
+        widget = AiLessonCandidateFrame::top(named);
+        break;
+    case Part::candidate: {
+        const AiLessonCandidateV2 candidate = message.lessonCandidates.at(row.candidate);
+        widget = AiLessonCandidateFrame::row(candidate, named, row.candidate > 0, [this, index, candidate] {
+            m_conversation->selectLessonCandidate(index, candidate);
+        });
+        break;
+    }
+    case Part::candidatesFoot:
+        widget = AiLessonCandidateFrame::foot();
+        break;
+    case Part::cards:
+        widget = cardsRow(message, shown.look);
+        break;
+    }
+    aiPageMarkHeldButtons(widget);
+    holdButtons(widget);
+    return widget;
+}
+
+void AiSchedulePage::holdButtons(QWidget *row) const
+{
+    const bool busy = m_conversation->busy();
+    for (QAbstractButton *button : row->findChildren<QAbstractButton *>()) {
+        if (button->property(aiPageHeldProperty).toBool())
             button->setEnabled(!busy);
     }
 }
@@ -529,20 +591,13 @@ AiSchedulePage::MessageLook AiSchedulePage::lookOf(const AiScheduleChatMessage &
     return look;
 }
 
-QWidget *AiSchedulePage::messageWidget(int index, const AiScheduleChatMessage &message, const MessageLook &look,
-                                       QList<QPointer<QAbstractButton>> &held)
+// The text row and the student chips of an assistant message.
+QWidget *AiSchedulePage::bodyRow(int index, const AiScheduleChatMessage &message)
 {
-    auto *item = new QWidget(m_scroll->widget());
-    auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    if (message.isUser) {
-        item->setObjectName(QStringLiteral("ai-user-message"));
-        row->addStretch(1);
-        row->addWidget(bubble(message.text, true));
-        return item;
-    }
+    auto *item = new QWidget;
     item->setObjectName(QStringLiteral("ai-assistant-message"));
-    auto *column = new QVBoxLayout;
+    auto *column = new QVBoxLayout(item);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (!message.text.isEmpty() || message.retryPrompt) {
         QHBoxLayout *textRow = aiPageAssistantRow(AppThemeColors::of(this), item);
@@ -551,24 +606,14 @@ QWidget *AiSchedulePage::messageWidget(int index, const AiScheduleChatMessage &m
         if (message.retryPrompt) {
             QPushButton *retry = AiScheduleCardParts::textButton(AiScheduleGlyph::Shape::refresh, L()->commonRetry(),
                                                                  QStringLiteral("ai-retry-message"), item);
-            held.append(retry);
             connect(retry, &QPushButton::clicked, this, [this, index] { m_conversation->retryMessage(index); });
             textRow->addWidget(retry, 0, Qt::AlignBottom);
         }
         textRow->addStretch(1);
         column->addLayout(textRow);
     }
-    addCards(index, message, look, column, held);
-    row->addLayout(column, 1);
-    return item;
-}
-
-void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, const MessageLook &look,
-                              QVBoxLayout *column, QList<QPointer<QAbstractButton>> &held)
-{
-    QWidget *parent = m_scroll->widget();
     if (!message.memberCandidates.isEmpty()) {
-        auto *box = new QFrame(parent);
+        auto *box = new QFrame(item);
         box->setObjectName(QStringLiteral("ai-query-members"));
         AppTheme::setLook(box, Look::card);
         auto *flow = new FlowLayout(box, 8, 8);
@@ -576,73 +621,23 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, c
         for (const AiMemberV2 &member : message.memberCandidates) {
             auto *chip = new AiCandidateChip(aiMemberDisplayLabel(member, message.memberCandidates), true, box);
             chip->setObjectName(QStringLiteral("ai-query-member-") + member.id());
-            held.append(chip);
             connect(chip, &QPushButton::clicked, this,
                     [this, index, member] { m_conversation->selectQueryMember(index, member); });
             flow->addWidget(chip);
         }
         column->addWidget(box);
     }
-    if (!message.lessonCandidates.isEmpty()) {
-        const AppThemeColors &colors = AppThemeColors::of(this);
-        auto *box = new QFrame(parent);
-        box->setObjectName(QStringLiteral("ai-lesson-candidates"));
-        box->setStyleSheet(QStringLiteral("#ai-lesson-candidates { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                               .arg(AppTheme::cssColor(colors.surface), AppTheme::cssColor(colors.border)));
-        auto *rows = new QVBoxLayout(box);
-        rows->setContentsMargins(14, 8, 14, 8);
-        rows->setSpacing(0);
-        const bool named = message.originalMessage && !message.originalMessage->trimmed().isEmpty();
-        if (named) {
-            auto *header = new QLabel(L()->aiLessonActionCandidates(), box);
-            header->setObjectName(QStringLiteral("aiLessonCandidatesHeader"));
-            header->setWordWrap(true);
-            header->setContentsMargins(0, 4, 0, 4);
-            AppTypography::setRole(header, TextRole::caption, TextTone::sub);
-            rows->addWidget(header);
-        }
-        for (const AiLessonCandidateV2 &candidate : message.lessonCandidates) {
-            if (&candidate != &message.lessonCandidates.first()) {
-                auto *divider = new QFrame(box);
-                divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::cssColor(colors.borderSoft)));
-                rows->addWidget(divider);
-            }
-            auto *rowWidget = new QWidget(box);
-            rowWidget->setObjectName(QStringLiteral("ai-lesson-complete-%1-%2")
-                                         .arg(candidate.lessonId())
-                                         .arg(candidate.startTime() ? candidate.startTime()->toMSecsSinceEpoch() : 0));
-            auto *line = new QHBoxLayout(rowWidget);
-            line->setContentsMargins(0, 8, 0, 8);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            auto *title = new ElidedLabel(candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title(), rowWidget);
-            title->setObjectName(QStringLiteral("aiLessonCandidateTitle"));
-            AppTypography::setRole(title, TextRole::labelStrong);
-            texts->addWidget(title);
-            auto *time = new ElidedLabel(aiPageCandidateTime(candidate), rowWidget);
-            time->setObjectName(QStringLiteral("aiLessonCandidateTime"));
-            time->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(colors.textMute)));
-            texts->addWidget(time);
-            line->addLayout(texts, 1);
-            if (candidate.lessonState() == 1) {
-                auto *badge = new QLabel(L()->lessonStateComplete(), rowWidget);
-                badge->setObjectName(QStringLiteral("aiLessonCandidateDone"));
-                AppTheme::setLook(badge, Look::successBadge);
-                line->addWidget(badge, 0, Qt::AlignVCenter);
-            } else if (candidate.lessonState() == 0) {
-                auto *pick = new QPushButton(named ? L()->aiLessonActionSelectCandidate() : L()->aiLessonActionConfirm(), rowWidget);
-                pick->setObjectName(QStringLiteral("ai-lesson-candidate-") + candidate.lessonId());
-                AppTheme::setLook(pick, Look::textButton);
-                held.append(pick);
-                connect(pick, &QPushButton::clicked, this,
-                        [this, index, candidate] { m_conversation->selectLessonCandidate(index, candidate); });
-                line->addWidget(pick, 0, Qt::AlignVCenter);
-            }
-            rows->addWidget(rowWidget);
-        }
-        column->addWidget(box);
-    }
+    return item;
+}
+
+// The lesson action card and the draft card of an assistant message.
+QWidget *AiSchedulePage::cardsRow(const AiScheduleChatMessage &message, const MessageLook &look)
+{
+    auto *item = new QWidget;
+    item->setObjectName(QStringLiteral("ai-assistant-message"));
+    auto *column = new QVBoxLayout(item);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
     if (message.lessonAction) {
         const AiLessonActionV2 &action = *message.lessonAction;
         AiLessonActionCard::Callbacks callbacks;
@@ -651,8 +646,7 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, c
             if (action.status() == AiLessonActionV2::statusExpired)
                 callbacks.onRetry = [this, prompt = message.prompt] { m_conversation->send({.text = prompt}); };
         }
-        auto *card = new AiLessonActionCard(action, look.confirmingAction, callbacks, parent);
-        aiPageCollectCardButtons(card, held);
+        auto *card = new AiLessonActionCard(action, look.confirmingAction, callbacks, item);
         column->addWidget(card);
     }
     if (message.draft) {
@@ -679,10 +673,10 @@ void AiSchedulePage::addCards(int index, const AiScheduleChatMessage &message, c
         }
         if (created && !created->isEmpty() && !flags.isCreatedLessonDeleted)
             callbacks.onViewCreatedLesson = [this, draft] { m_conversation->viewCreatedLesson(draft); };
-        auto *card = new AiScheduleDraftCard(draft, flags, callbacks, parent);
-        aiPageCollectCardButtons(card, held);
+        auto *card = new AiScheduleDraftCard(draft, flags, callbacks, item);
         column->addWidget(card);
     }
+    return item;
 }
 
 void AiSchedulePage::updateComposer()

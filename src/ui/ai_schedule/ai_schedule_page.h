@@ -10,13 +10,13 @@
 #include <QLocale>
 #include <QPointer>
 #include <optional>
+#include <vector>
 
-class QAbstractButton;
+class LazyRowColumn;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class QWidget;
 
 // The scheduling assistant's chat: the tutor asks about the schedule or asks for a change,
@@ -51,23 +51,32 @@ private:
         bool createdLessonDeleted = false;
         bool operator==(const MessageLook &) const = default;
     };
-    // A message as shown, with the buttons that show disabled while any operation runs.
+    // A message as shown; its version changes whenever what it shows changed.
     struct ShownMessage {
         AiScheduleChatMessage message;
         MessageLook look;
-        QWidget *widget = nullptr;
-        QList<QPointer<QAbstractButton>> held;
-        bool busy = false;
+        int version = 0;
+    };
+    // One row of the message list: a part of one message. A message's parts follow each other
+    // 8 apart (its candidate rows without a gap), messages 12 apart.
+    enum class Part { user, body, candidatesTop, candidate, candidatesFoot, cards };
+    struct ListRow {
+        int message = 0;
+        Part part = Part::body;
+        int candidate = -1;
+        bool lastOfMessage = false;
     };
 
     void rebuild();
     void rebuildSuggestions();
     MessageLook lookOf(const AiScheduleChatMessage &message) const;
-    QWidget *messageWidget(int index, const AiScheduleChatMessage &message, const MessageLook &look,
-                           QList<QPointer<QAbstractButton>> &held);
-    void addCards(int index, const AiScheduleChatMessage &message, const MessageLook &look, QVBoxLayout *column,
-                  QList<QPointer<QAbstractButton>> &held);
-    static void holdButtons(ShownMessage &shown, bool busy);
+    void addRows(int index, const AiScheduleChatMessage &message);
+    static int kindOf(const ListRow &row);
+    QWidget *makeRow(int at);
+    QWidget *bodyRow(int index, const AiScheduleChatMessage &message);
+    QWidget *cardsRow(const AiScheduleChatMessage &message, const MessageLook &look);
+    // Buttons that would do nothing while an operation runs show disabled.
+    void holdButtons(QWidget *row) const;
     QWidget *bubble(const QString &text, bool isUser);
     void updateComposer();
     void sendComposer();
@@ -81,7 +90,7 @@ private:
     AiScheduleConversation *m_conversation;
     QScrollArea *m_scroll;
     QWidget *m_suggestions;
-    QVBoxLayout *m_messageColumn;
+    LazyRowColumn *m_messageRows;
     QWidget *m_thinking;
     QPlainTextEdit *m_input;
     QPushButton *m_send;
@@ -90,6 +99,8 @@ private:
     QLabel *m_copiedNotice;
     QStringList m_shownSuggestions;
     QList<ShownMessage> m_shown;
+    std::vector<ListRow> m_rows;
+    int m_versions = 0;
     // A bubble style's font and the width its padding and border add.
     QHash<QString, std::pair<QFont, int>> m_bubbleProbes;
     bool m_closed = false;

@@ -11,9 +11,11 @@
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/spinner.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcWeb, "kestrova.web")
@@ -35,10 +37,11 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     bar->addAction(m_loading);
     layout->addWidget(bar);
 
-    auto *host = new QWidget(this);
-    auto *hostLayout = new QVBoxLayout(host);
+    m_host = new QWidget(this);
+    m_host->setObjectName(QStringLiteral("webViewHost"));
+    auto *hostLayout = new QVBoxLayout(m_host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    m_body = new LoadStateLayout(host, unavailableView(), this);
+    m_body = new LoadStateLayout(m_host, unavailableView(), this);
     m_body->setRetryable(true);
     connect(m_body, &LoadStateLayout::retryRequested, this, [this] {
         if (!m_engine)
@@ -48,13 +51,34 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
     });
     layout->addWidget(m_body, 1);
 
+    // Until the first page is in, the spinner rather than a blank page; later loads keep the
+    // page shown, with the small spinner in the bar.
+    m_body->setState(LoadState::State_Loading);
+    m_paintWitness = bar;
+    bar->installEventFilter(this);
+}
+
+bool WebViewPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The engine's first start holds the window's thread for a second or more: it begins once
+    // the bar and the spinner have been painted, on the next turn of the event loop.
+    if (event->type() == QEvent::Paint && watched == m_paintWitness && m_engineStart == EngineStart::waiting) {
+        m_engineStart = EngineStart::queued;
+        QTimer::singleShot(0, this, &WebViewPage::startEngine);
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void WebViewPage::startEngine()
+{
+    m_engineStart = EngineStart::started;
     WebEngineView::Listener listener;
     // The bar's spinner only over a page already shown; the body has its own before that.
     listener.loadStarted = [this] { m_loading->setVisible(m_body->state() == LoadState::State_Success); };
     listener.loadEnded = [this](WebEngineView::LoadEnd end, const QUrl &at) { loadEnded(end, at); };
     listener.engineFailed = [this] { showUnavailable(); };
     try {
-        m_engine = WebEngineView::create(host, std::move(listener));
+        m_engine = WebEngineView::create(m_host, std::move(listener));
     } catch (const std::exception &failure) {
         qCWarning(lcWeb).noquote() << "no web engine:" << QString::fromUtf8(failure.what());
     }
@@ -63,10 +87,7 @@ WebViewPage::WebViewPage(QUrl url, const QString &title, QWidget *parent)
         return;
     }
     m_engine->widget()->setObjectName(QStringLiteral("webViewEngine"));
-    hostLayout->addWidget(m_engine->widget());
-    // Until the first page is in, the spinner rather than a blank page; later loads keep the
-    // page shown, with the small spinner in the bar.
-    m_body->setState(LoadState::State_Loading);
+    m_host->layout()->addWidget(m_engine->widget());
     m_engine->load(m_url);
 }
 

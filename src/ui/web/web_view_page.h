@@ -22,10 +22,17 @@ public:
     static void open(const QUrl &url, const QString &title);
 
     QUrl url() const { return m_url; }
-    // The embedded view; nothing where the engine could not be opened.
+    // The embedded view, made once the page was first painted; nothing where the engine could
+    // not be opened.
     WebEngineView *engine() const { return m_engine; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    enum class EngineStart { waiting, queued, started };
+
+    void startEngine();
     QWidget *unavailableView();
     void showUnavailable();
     void openInBrowser();
@@ -36,5 +43,8 @@ private:
     Spinner *m_loading;
     LoadStateLayout *m_body = nullptr;
     QLabel *m_unavailableText = nullptr;
+    QWidget *m_host = nullptr;
+    QObject *m_paintWitness = nullptr;
     WebEngineView *m_engine = nullptr;
+    EngineStart m_engineStart = EngineStart::waiting;
 };

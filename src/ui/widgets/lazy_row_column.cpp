@@ -33,7 +33,7 @@ void LazyRowColumn::setRows(Rows rows)
         if (keyed && key != m_madeKey.end() && !m_spare.contains(key->second))
             m_spare.insert(key->second, widget);
         else
-            delete widget;
+            release(widget);
     }
     m_made.clear();
     m_madeKey.clear();
@@ -256,7 +256,8 @@ void LazyRowColumn::fill()
         ++it;
     }
     // Widgets of the previous rows whose key no row near the view has now.
-    qDeleteAll(std::exchange(m_spare, {}));
+    for (QWidget *spare : std::exchange(m_spare, {}))
+        release(spare);
     if (madeAny)
         orderFocus();
     if (m_top.back() != m_total) {
@@ -264,6 +265,16 @@ void LazyRowColumn::fill()
         updateGeometry();
     }
     m_filling = false;
+}
+
+void LazyRowColumn::release(QWidget *widget) const
+{
+    if (!m_releaseLater) {
+        delete widget;
+        return;
+    }
+    widget->hide();
+    widget->deleteLater();
 }
 
 void LazyRowColumn::orderFocus()

@@ -40,6 +40,9 @@ public:
     void setGuess(int kind, int height);
     // Space between a row of the kind and the next.
     void setGapAfter(int kind, int gap);
+    // For rows whose own buttons ask for the setRows that drops them: a dropped row is hidden
+    // and deleted once control is back in the event loop, not while its handler runs.
+    void setReleaseLater(bool later) { m_releaseLater = later; }
 
     int count() const { return int(m_height.size()); }
     // A row's top in this widget, and the row at y (the last one from its top on; -1 before any).
@@ -68,6 +71,7 @@ private:
     void updateTops();
     int measure(QWidget *widget) const;
     void orderFocus();
+    void release(QWidget *widget) const;
 
     QPointer<QScrollArea> m_scroll;
     QPointer<QObject> m_viewport;
@@ -87,4 +91,5 @@ private:
     int m_total = 0;
     int m_measuredWidth = -1;
     bool m_filling = false;
+    bool m_releaseLater = false;
 };

@@ -1,6 +1,7 @@
 // Shows the assistant's cards and sheets, for looking at them by hand:
-//   tests_ui ai_schedule_demo cards|editor|picker|chat|thinking [dark] [WIDTHxHEIGHT] [--grab FILE.png]
-// chat shows the chat screen with a stored conversation; thinking also leaves a question unanswered.
+//   tests_ui ai_schedule_demo cards|editor|picker|chat|thinking [dark] [top] [WIDTHxHEIGHT] [--grab FILE.png]
+// chat shows the chat screen with a stored conversation (top: scrolled to its start); thinking also
+// leaves a question unanswered.
 #include "test_registry.h"
 #include "core/bean/ai/ai_lesson_action_v2.h"
 #include "core/bean/ai/ai_schedule_draft_v2.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -178,6 +180,12 @@ int aiScheduleDemo(int argc, char **argv)
         held.hold = true;
         service.script(AiService::chatPath, held);
         page->conversation().send({.text = QStringLiteral("这个月上了多少节课？")});
+    }
+    if (page && args.contains(QStringLiteral("top"))) {
+        QTimer::singleShot(400, page, [page] {
+            page->findChild<QScrollArea *>(QStringLiteral("aiMessageList"))->verticalScrollBar()->triggerAction(
+                QAbstractSlider::SliderToMinimum);
+        });
     }
     const int grab = int(args.indexOf(QStringLiteral("--grab")));
     if (grab > 0) {

@@ -12,6 +12,7 @@
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/request_client.h"
+#include "core/service/ai_schedule_chat_history_store.h"
 #include "core/service/ai_service.h"
 #include "core/service/storage_service.h"
 #include "recording_overlay.h"
@@ -32,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -576,6 +579,71 @@ private Q_SLOTS:
         showPage(reopened);
         QVERIFY(reopened.findChild<QWidget *>(QStringLiteral("ai-lesson-action-confirmed")));
         QVERIFY(reopened.findChild<QWidget *>(listed)->findChild<QLabel *>(QStringLiteral("aiLessonCandidateDone")));
+    }
+
+    void aLongAnswerAndALongChatMakeOnlyTheRowsNearTheView()
+    {
+        // An hour apart from 8 Mar 2026 10:00 on, lessons 1000 to 1427.
+        const qint64 firstStart = 1772935200000;
+        const int listed = 428;
+        QJsonArray lessons;
+        for (int i = 0; i < listed; ++i)
+            lessons.append(QJsonObject{{QStringLiteral("lessonId"), QString::number(1000 + i)},
+                                       {QStringLiteral("title"), QStringLiteral("钢琴课")},
+                                       {QStringLiteral("startTime"), firstStart + qint64(i) * 3600000},
+                                       {QStringLiteral("lessonState"), 0}});
+        ai->addChatRule({.message = QStringLiteral("这周还有哪些课？"),
+                         .reply = QJsonObject{{QStringLiteral("type"), QStringLiteral("answer")},
+                                              {QStringLiteral("message"), QStringLiteral("这周还有这些课")},
+                                              {QStringLiteral("lessonCandidates"), lessons}}});
+        const auto rowName = [firstStart](int i) {
+            return QStringLiteral("ai-lesson-complete-%1-%2").arg(1000 + i).arg(firstStart + qint64(i) * 3600000);
+        };
+        const auto madeRows = [](const QWidget *page, const QString &prefix) {
+            int made = 0;
+            for (const QWidget *row : page->findChildren<QWidget *>()) {
+                if (row->objectName().startsWith(prefix) && row->isVisibleTo(page))
+                    ++made;
+            }
+            return made;
+        };
+        QJsonArray chat;
+        {
+            AiSchedulePage page(QStringLiteral("42"));
+            showPage(page);
+            sendTyped(page, QStringLiteral("这周还有哪些课？"));
+            // The list follows its end: the last lesson shows, and only its neighbours are made.
+            QTRY_VERIFY(page.findChild<QWidget *>(rowName(listed - 1)));
+            QTRY_VERIFY(page.findChild<QWidget *>(rowName(listed - 1))->isVisible());
+            QVERIFY2(madeRows(&page, QStringLiteral("ai-lesson-complete-")) < 60,
+                     qPrintable(QString::number(madeRows(&page, QStringLiteral("ai-lesson-complete-")))));
+            QVERIFY(!page.findChild<QWidget *>(rowName(0)));
+            // Scrolled back to the first lesson, it picks as any row does.
+            QScrollBar *bar = page.findChild<QScrollArea *>(QStringLiteral("aiMessageList"))->verticalScrollBar();
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            QTRY_VERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-1000")));
+            QVERIFY(madeRows(&page, QStringLiteral("ai-lesson-complete-")) < 60);
+            QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-1000")), Qt::LeftButton);
+            QTRY_COMPARE(service->countOf(AiService::chatPath), 2);
+            QCOMPARE(service->lastBody(AiService::chatPath).value(u"selectedLessonId"), QJsonValue(QStringLiteral("1000")));
+            QTRY_VERIFY(!page.conversation().busy());
+        }
+        // A stored chat of 500 messages opens at its end, made near the view only.
+        for (int i = 0; i < 250; ++i) {
+            chat.append(AiScheduleChatMessage::user(QStringLiteral("问题 %1").arg(i)).toJson());
+            chat.append(AiScheduleChatMessage::operationError(QStringLiteral("回答 %1").arg(i)).toJson());
+        }
+        const QJsonObject stored{{QStringLiteral("schemaVersion"), AiScheduleChatHistorySnapshot::schemaVersion},
+                                 {QStringLiteral("messages"), chat}};
+        await(storage->setString(AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("42"),
+                                 QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))));
+        AiSchedulePage reopened(QStringLiteral("42"));
+        showPage(reopened);
+        QCOMPARE(reopened.conversation().messages().size(), 500);
+        QTRY_VERIFY(aiPageTestBubbles(&reopened, QStringLiteral("aiAssistantBubble")).contains(QStringLiteral("回答 249")));
+        const int bubbles = aiPageTestBubbles(&reopened, QStringLiteral("aiUserBubble")).size();
+        QVERIFY2(bubbles > 0 && bubbles < 60, qPrintable(QString::number(bubbles)));
+        QVERIFY(!aiPageTestBubbles(&reopened, QStringLiteral("aiUserBubble")).contains(QStringLiteral("问题 0")));
     }
 
 private:

@@ -16,9 +16,34 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 // The engine's first start takes a while on a loaded machine.
 constexpr int webPageWaitMs = 30000;
+
+// Calls `seen` for each event of a type an object receives, while it lives.
+class WebEventWatch : public QObject {
+public:
+    WebEventWatch(QObject *watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 TestService::Reply webTestPage(const QString &title, const QString &body)
 {
@@ -93,7 +118,19 @@ private Q_SLOTS:
         QVariant result = QStringLiteral("open");
         connect(page, &Page::closed, this, [&result](const QVariant &value) { result = value; });
         QCOMPARE(in<QLabel>(page, "appBarTitle")->text(), QStringLiteral("用户协议"));
-        QVERIFY(page->engine());
+        // The engine's start holds the window for a second or more: the bar and the spinner
+        // are painted before it begins.
+        QVERIFY(!page->engine());
+        int barPaints = 0;
+        int paintsBeforeEngine = -1;
+        WebEventWatch paints(in(page, "appBar"), QEvent::Paint, [&barPaints] { ++barPaints; });
+        WebEventWatch engineCame(in(page, "webViewHost"), QEvent::ChildAdded, [&] {
+            if (paintsBeforeEngine < 0)
+                paintsBeforeEngine = barPaints;
+        });
+        QVERIFY(in(page, "loadStateLoading")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine(), webPageWaitMs);
+        QVERIFY2(paintsBeforeEngine > 0, "the engine started before the bar was painted");
         // A spinner, not a blank page, until the first page is in.
         QVERIFY(in(page, "loadStateLoading")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(page->engine()->pageTitle(), QStringLiteral("First"), webPageWaitMs);
