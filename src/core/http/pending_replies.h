@@ -10,4 +10,6 @@ namespace PendingReplies {
 void endWithApplication(QNetworkAccessManager *network);
 // Ends the running replies of every such manager now, while the event loop still runs.
 void endAll();
+// Whether a request of such a manager is still waiting for its answer.
+bool anyRunning();
 } // namespace PendingReplies
