@@ -1,5 +1,6 @@
 // Runs against the real system keychain (see with_keyring.sh), not a stand-in.
 #include "test_registry.h"
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/service/keychain_secure_store.h"
 #include "core/service/storage_service.h"
@@ -39,6 +40,21 @@ private Q_SLOTS:
         await(again.init());
         QCOMPARE(again.getString(FramePrefs::userToken), QStringLiteral("session"));
         QVERIFY(!again.containsKey(FramePrefs::userToken));
+    }
+
+    void eachFlavourKeepsItsOwnEntry()
+    {
+        // Signed in with the other build: this one finds no session of its own and asks for
+        // a sign-in, rather than send the other's token to its own service.
+        const QString other = Flavor::isGlobal() ? QStringLiteral("Kestrova") : QStringLiteral("Kestrova Global");
+        QVERIFY(KeychainSecureStore::flavorServiceName() != other);
+        QVERIFY(await(KeychainSecureStore(other).write(FramePrefs::userToken, QStringLiteral("theirs"))).ok);
+        StorageService storage(std::make_unique<KeychainSecureStore>(), TestEnv::freshPreferencesFile());
+        await(storage.init());
+        QVERIFY(storage.isUsingSecureStore());
+        QCOMPARE(storage.getString(FramePrefs::userToken), QString());
+        QVERIFY(await(storage.setString(FramePrefs::userToken, QStringLiteral("mine"))));
+        QCOMPARE(await(KeychainSecureStore(other).read(FramePrefs::userToken)).value, QStringLiteral("theirs"));
     }
 };
 

@@ -1,12 +1,17 @@
 #include "core/app/app_paths.h"
 
+#include "core/app/flavor.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
 QString AppPaths::preferencesFile()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(base).filePath(QStringLiteral("Kestrova/Kestrova.ini"));
+    // Each flavour keeps its own: the two sign in to different services, and a session or marker
+    // of one read by the other would send its token where it means nothing.
+    return QDir(base).filePath(Flavor::isGlobal() ? QStringLiteral("Kestrova/KestrovaGlobal.ini")
+                                                  : QStringLiteral("Kestrova/Kestrova.ini"));
 }
 
 QString AppPaths::avatarCacheDir()

@@ -4,7 +4,7 @@
 
 class AppPaths {
 public:
-    // The INI file behind every preference; follows XDG_CONFIG_HOME.
+    // The INI file behind every preference, one per flavour; follows XDG_CONFIG_HOME.
     static QString preferencesFile();
     // Downloaded avatars; follows XDG_CACHE_HOME.
     static QString avatarCacheDir();

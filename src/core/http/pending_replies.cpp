@@ -56,6 +56,19 @@ void endWithApplication(QNetworkAccessManager *network)
     managers.append(network);
 }
 
+bool anyRunning()
+{
+    for (const QPointer<QNetworkAccessManager> &network : std::as_const(pendingRepliesManagers())) {
+        if (!network)
+            continue;
+        const auto replies = network->findChildren<QNetworkReply *>();
+        for (const QNetworkReply *reply : replies)
+            if (reply->isRunning())
+                return true;
+    }
+    return false;
+}
+
 void endAll()
 {
     // An aborted reply ends at once; what it resumes may start another request or wake a

@@ -13,4 +13,6 @@ void endAll();
 // The application's last network step: ends the running replies, then deletes the managers the
 // application owns, each stopping its network thread. Their owners hold them by QPointer.
 void stopAll();
+// Whether a request of such a manager is still waiting for its answer.
+bool anyRunning();
 } // namespace PendingReplies

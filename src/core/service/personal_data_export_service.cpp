@@ -105,7 +105,7 @@ QCoro::Task<void> PersonalDataExportService::share(PersonalDataExportFile file, 
     QStringList files{written};
     QString text = file.fileName;
     const QRectF anchor = sharePositionOrigin();
-    co_await ShareService::current().share(std::move(files), std::move(text), anchor);
+    co_await ShareService::current().shareSaved(std::move(files), std::move(text), anchor);
 }
 
 QRectF PersonalDataExportService::sharePositionOrigin()

@@ -18,6 +18,16 @@ ShareService &ShareService::current()
     return desktop;
 }
 
+QCoro::Task<void> ShareService::shareSaved(QStringList files, QString text, QRectF anchor)
+{
+    co_await share(std::move(files), std::move(text), anchor);
+}
+
+QCoro::Task<void> DesktopShareService::shareSaved(QStringList, QString, QRectF)
+{
+    co_return;
+}
+
 QCoro::Task<void> DesktopShareService::share(QStringList files, QString text, QRectF)
 {
     if (files.isEmpty())

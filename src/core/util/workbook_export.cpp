@@ -48,7 +48,7 @@ QCoro::Task<void> WorkbookExport::share(QString path, QString text,
     const QRectF anchor = PersonalDataExportService::sharePositionOrigin();
     QString failure;
     try {
-        co_await ShareService::current().share(files, text, anchor);
+        co_await ShareService::current().shareSaved(files, text, anchor);
         co_return;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

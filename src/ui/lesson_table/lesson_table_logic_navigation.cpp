@@ -48,8 +48,11 @@ void LessonTableLogic::onSlideCalendarView(const QList<QDate> &visibleDates)
 {
     if (visibleDates.isEmpty())
         return;
-    const QDate middle = visibleDates.at(visibleDates.size() / 2);
-    const QString text = titleText(QDateTime(middle, QTime(0, 0)));
+    // The schedule's list names the month at its top: its middle may lie in the next month's
+    // picture under a few of this month's rows.
+    const QDate shown = m_currentView == CalendarViewType::Schedule ? visibleDates.first()
+                                                                     : visibleDates.at(visibleDates.size() / 2);
+    const QString text = titleText(QDateTime(shown, QTime(0, 0)));
     if (text == m_headerDateText)
         return;
     m_headerDateText = text;

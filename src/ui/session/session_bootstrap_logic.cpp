@@ -5,6 +5,7 @@
 #include "core/http/api_exception.h"
 #include "core/service/legacy_migration_authentication_exception.h"
 #include "core/service/legacy_session_migration_service.h"
+#include "core/service/local_sign_out_service.h"
 #include "core/service/session_ready_gate.h"
 #include "core/service/storage_service.h"
 #include "core/util/device_util.h"
@@ -100,6 +101,30 @@ QCoro::Task<void> SessionBootstrapLogic::handleFailure(std::exception_ptr failur
         enterHome();
     else
         showError(storedToken() != rejected ? changedMessage : clearFailedMessage);
+}
+
+bool SessionBootstrapLogic::hasStoredToken() const
+{
+    return !storedToken().isEmpty();
+}
+
+QCoro::Task<void> SessionBootstrapLogic::signOut()
+{
+    QPointer<SessionBootstrapLogic> self(this);
+    m_state = State::loading;
+    Q_EMIT stateChanged(m_state);
+    QString failure;
+    try {
+        co_await LocalSignOutService::clearLocalSession();
+    } catch (...) {
+        failure = ApiException::from(std::current_exception())->msg().value_or(clearFailedMessage);
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty())
+        enterHome();
+    else
+        showError(failure);
 }
 
 void SessionBootstrapLogic::showError(const QString &message)

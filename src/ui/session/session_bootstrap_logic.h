@@ -18,6 +18,10 @@ public:
 
     // Also the retry action.
     QCoro::Task<void> bootstrap();
+    // The way out of an error a retry only repeats (a token the service has no use for): the
+    // session ends on this machine and the home shell shows signed out.
+    QCoro::Task<void> signOut();
+    bool hasStoredToken() const;
 
 Q_SIGNALS:
     void stateChanged(SessionBootstrapLogic::State state);

@@ -1,6 +1,7 @@
 #include "ui/session/session_bootstrap_page.h"
 
 #include "core/app/clock.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/home/home_page.h"
 #include "ui/session/session_bootstrap_logic.h"
 #include "ui/theme/app_theme.h"
@@ -47,6 +48,7 @@ void SessionBootstrapPage::refresh()
     case SessionBootstrapLogic::State::error:
         buildErrorView();
         m_errorText->setText(m_logic->errorMessage());
+        m_signOut->setVisible(m_logic->hasStoredToken());
         m_stack->setCurrentWidget(m_error);
         break;
     case SessionBootstrapLogic::State::entered:
@@ -85,8 +87,14 @@ void SessionBootstrapPage::buildErrorView()
     AppTheme::setLook(retry, Look::primaryButton);
     retry->setMinimumWidth(120);
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    errorLayout->addSpacing(8);
+    m_signOut = new QPushButton(L()->mineLogout(), m_error);
+    m_signOut->setObjectName(QStringLiteral("session-bootstrap-sign-out"));
+    AppTheme::setLook(m_signOut, Look::textButton);
+    errorLayout->addWidget(m_signOut, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
     m_stack->addWidget(m_error);
     connect(retry, &QPushButton::clicked, m_logic, [this] { m_logic->bootstrap(); });
+    connect(m_signOut, &QPushButton::clicked, m_logic, [this] { m_logic->signOut(); });
 }
 #include "moc_session_bootstrap_page.cpp"

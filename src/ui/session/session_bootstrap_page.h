@@ -3,6 +3,7 @@
 #include "ui/routers/page.h"
 
 class QLabel;
+class QPushButton;
 class QStackedLayout;
 class SessionBootstrapLogic;
 
@@ -27,5 +28,6 @@ private:
     QWidget *m_loading;
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
+    QPushButton *m_signOut = nullptr;
     Page *m_home = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include "core/app/service_locator.h"
+#include "core/http/pending_replies.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/app_typography.h"
 #include "ui/theme/theme_change.h"
 #include "ui/widgets/spinner.h"
 
@@ -22,6 +25,7 @@ ToastOverlay::ToastOverlay(QWidget *window)
     : QWidget(window)
     , m_card(new QWidget(this))
     , m_text(new QLabel(m_card))
+    , m_waiting(new QLabel(m_card))
     , m_toast(new QWidget(window))
     , m_toastIcon(new QLabel(m_toast))
     , m_toastText(new QLabel(m_toast))
@@ -42,6 +46,13 @@ ToastOverlay::ToastOverlay(QWidget *window)
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);
     cardLayout->addWidget(m_text);
+    m_waiting->setObjectName(QStringLiteral("loadingWaitingText"));
+    m_waiting->setAlignment(Qt::AlignCenter);
+    AppTypography::setRole(m_waiting, TextRole::caption);
+    m_waiting->hide();
+    cardLayout->addWidget(m_waiting);
+    m_waitingTimer.setSingleShot(true);
+    connect(&m_waitingTimer, &QTimer::timeout, this, &ToastOverlay::checkWaiting);
 
     m_toast->setObjectName(QStringLiteral("toast"));
     AppTheme::setLook(m_toast, Look::inkedCard);
@@ -99,18 +110,40 @@ void ToastOverlay::showLoading(const QString &text)
         ++m_ticket;
         m_owner = m_topPage ? m_topPage() : nullptr;
         m_orphaned = QDeadlineTimer();
+        m_waiting->hide();
+        m_waitingTimer.start(waitingNoticeMs);
     }
     m_text->setText(text);
     setGeometry(parentWidget()->rect());
-    m_card->adjustSize();
-    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+    placeCard();
     show();
     raise();
     setFocus();
 }
 
+void ToastOverlay::placeCard()
+{
+    m_card->adjustSize();
+    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+}
+
+void ToastOverlay::checkWaiting()
+{
+    if (!isVisible())
+        return;
+    // Work of this machine (a workbook being written) is no wait on the service: look again.
+    if (!PendingReplies::anyRunning()) {
+        m_waitingTimer.start(1000);
+        return;
+    }
+    m_waiting->setText(L()->commonWaitingForService());
+    m_waiting->show();
+    placeCard();
+}
+
 void ToastOverlay::dismiss()
 {
+    m_waitingTimer.stop();
     const bool heldFocus = m_focusReturn.overlayHasFocus();
     hide();
     if (heldFocus)
@@ -155,6 +188,11 @@ void ToastOverlay::showToastWithAction(const QString &text, const QString &actio
 QString ToastOverlay::loadingText() const
 {
     return isVisible() ? m_text->text() : QString();
+}
+
+QString ToastOverlay::waitingText() const
+{
+    return isVisible() && m_waiting->isVisibleTo(this) ? m_waiting->text() : QString();
 }
 
 QString ToastOverlay::toastText() const

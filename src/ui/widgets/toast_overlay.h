@@ -24,6 +24,8 @@ public:
     static constexpr int toastLongestMs = 8000;
     // How long after its page closed an operation's failure is still its own, not shown.
     static constexpr int orphanedErrorMs = 90000;
+    // How long a loading waits on the service before its card says it is still waiting.
+    static constexpr int waitingNoticeMs = 4000;
 
     explicit ToastOverlay(QWidget *window);
 
@@ -50,6 +52,8 @@ public:
 
     bool isLoading() const override { return isVisible(); }
     QString loadingText() const;
+    // The card's line that it is still waiting for the service, or nothing while it is not shown.
+    QString waitingText() const;
     // The toast on screen, or nothing once it is gone.
     QString toastText() const;
     // The toast's button, shown only with a toast that has an action.
@@ -67,11 +71,16 @@ private:
     enum class Kind { plain, success, error };
     void toast(Kind kind, const QString &text, const QString &action = {}, std::function<void()> onAction = {});
     void placeToast();
+    void placeCard();
+    // Past waitingNoticeMs: the card says it waits while a request is on the wire.
+    void checkWaiting();
     // Hides the toast, giving the keyboard back if its button had it.
     void hideToast();
 
     QWidget *m_card;
     QLabel *m_text;
+    QLabel *m_waiting;
+    QTimer m_waitingTimer;
     QWidget *m_toast;
     QLabel *m_toastIcon;
     QLabel *m_toastText;

@@ -10,6 +10,8 @@
 #include "core/service/share_service.h"
 #include "core/util/file_name_cleaner.h"
 #include "core/util/save_file_mobile.h"
+#include "core/util/workbook_export.h"
+#include "core/l10n/app_localizations.h"
 #include "recording_overlay.h"
 #include "test_env.h"
 
@@ -256,6 +258,34 @@ private Q_SLOTS:
         AppClipboard::setHandlerForTesting([](std::unique_ptr<QMimeData>) { throw std::runtime_error("busy"); });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(desktop.share({book}, QString(), {})));
         QVERIFY(revealed.isEmpty());
+    }
+
+    void desktopExportsOnlyOfferTheFolder()
+    {
+        // A saved workbook or personal-data file is announced with its folder offered: nothing
+        // goes to the clipboard and no folder opens until the tutor presses the toast's button.
+        auto overlay = std::make_shared<RecordingOverlay>();
+        ServiceLocator::instance().put<LoadingOverlay>(overlay);
+        int copies = 0;
+        AppClipboard::setHandlerForTesting([&](std::unique_ptr<QMimeData>) { ++copies; });
+        QStringList revealed;
+        FileRevealer::setHandlerForTesting([&](const QString &path) { revealed << path; });
+
+        std::function<QByteArray()> build = [] { return QByteArray("PK"); };
+        const std::optional<QString> book
+            = await(WorkbookExport::saveBytes(build, QStringLiteral("课程表_202612.xlsx"), QStringLiteral("导出中")));
+        QVERIFY(book);
+        await(WorkbookExport::share(*book, QStringLiteral("我的课程表"), [](const QString &failure) { return failure; }));
+        const QString chosen = QDir::home().filePath(QStringLiteral("personal_data_20261216.json"));
+        await(PersonalDataExportService::share({"{}", QStringLiteral("personal_data_20261216.json")}, chosen));
+        QVERIFY(QFileInfo::exists(chosen));
+        QCOMPARE(copies, 0);
+        QVERIFY(revealed.isEmpty());
+        QVERIFY(overlay->errors().isEmpty());
+        QVERIFY(overlay->events.contains(QStringLiteral("toast:") + L()->fileSavedTo(QDir::toNativeSeparators(*book))
+                                         + u'|' + L()->fileOpenFolder()));
+        overlay->lastAction();
+        QCOMPARE(revealed, QStringList{*book});
     }
 
     void revealerOpensTheFolderWithoutAFileManager()

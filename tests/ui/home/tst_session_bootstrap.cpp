@@ -1,6 +1,7 @@
 #include "test_registry.h"
 #include "../../core/session/session_fixture.h"
 #include "core/http/request_client.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/device_session_ready_service.h"
 #include "core/service/session_ready_gate.h"
 #include "ui/home/home_page.h"
@@ -101,6 +102,30 @@ private Q_SLOTS:
         QTRY_VERIFY(entered());
         QVERIFY(DeviceSessionReadyService::instance().isReadyForToken(fixture->token()));
         QVERIFY(RequestClient::instance().hasLegacyReplayHook()); // installed again on retry
+    }
+
+    // A device session whose ready mark went missing (once overwritten by the other build's)
+    // has no legacy session to move: its error comes back on every retry, and signing out
+    // here is the way on.
+    void anErrorARetryOnlyRepeatsCanBeLeftBySigningOut()
+    {
+        fixture->setToken(fixture->api->addSession(QStringLiteral("pc"), QStringLiteral("windows"), 1, DeviceUtil::deviceId()));
+        startPage();
+        QTRY_COMPARE(page->logic()->state(), SessionBootstrapLogic::State::error);
+        QCOMPARE(shownError(), QStringLiteral("当前登录无需迁移"));
+        auto *retry = page->findChild<QPushButton *>(QStringLiteral("session-bootstrap-retry"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(fixture->service->countOf(QStringLiteral("device/migrateLegacy")), 2);
+        QTRY_COMPARE(page->logic()->state(), SessionBootstrapLogic::State::error);
+        auto *signOut = page->findChild<QPushButton *>(QStringLiteral("session-bootstrap-sign-out"));
+        QVERIFY(signOut && signOut->isVisible());
+        QCOMPARE(signOut->text(), L()->mineLogout());
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QTRY_VERIFY(entered());
+        QCOMPARE(fixture->token(), QString());
+        QVERIFY(page->home()->isVisible());
+        QCOMPARE(fixture->service->countOf(QStringLiteral("device/migrateLegacy")), 2);
+        QTRY_VERIFY(SessionReadyGate::isReady());
     }
 
     void closedDuringTheMigrationShowsNothing()

@@ -512,21 +512,33 @@ private Q_SLOTS:
 
     void titleFollowsTheMiddleVisibleDay_data()
     {
-        QTest::addColumn<QDate>("monday");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<int>("days");
         QTest::addColumn<QString>("title");
-        QTest::newRow("ends in June, middle in May") << QDate(2024, 5, 27) << QStringLiteral("2024年5月");
-        QTest::newRow("middle in June") << QDate(2024, 6, 3) << QStringLiteral("2024年6月");
+        const int week = int(CalendarViewType::Week);
+        const int schedule = int(CalendarViewType::Schedule);
+        QTest::newRow("ends in June, middle in May") << week << QDate(2024, 5, 27) << 7 << QStringLiteral("2024年5月");
+        QTest::newRow("middle in June") << week << QDate(2024, 6, 3) << 7 << QStringLiteral("2024年6月");
+        // A tall list: December's last rows above January's picture and rows.
+        QTest::newRow("schedule, December's rows on top")
+            << schedule << QDate(2026, 12, 20) << 43 << QStringLiteral("2026年12月");
+        QTest::newRow("schedule, scrolled into January")
+            << schedule << QDate(2027, 1, 1) << 31 << QStringLiteral("2027年1月");
     }
     void titleFollowsTheMiddleVisibleDay()
     {
-        QFETCH(QDate, monday);
+        QFETCH(int, view);
+        QFETCH(QDate, first);
+        QFETCH(int, days);
         QFETCH(QString, title);
         LessonTableFixture f;
         f.logic->onInit();
-        QList<QDate> week;
-        for (int day = 0; day < 7; ++day)
-            week << monday.addDays(day);
-        f.logic->onSlideCalendarView(week);
+        f.logic->switchLessonTableView(CalendarViewType(view));
+        QList<QDate> shown;
+        for (int day = 0; day < days; ++day)
+            shown << first.addDays(day);
+        f.logic->onSlideCalendarView(shown);
         QCOMPARE(f.logic->headerDateText(), title);
         QCOMPARE(f.logic->currentDate(), f.clock.now());
     }
