@@ -4,6 +4,7 @@
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/share_service.h"
 #include "core/service/statistics_service.h"
 #include "core/util/billing_text_formatter.h"
@@ -333,7 +334,7 @@ private Q_SLOTS:
         loadMarch();
         StatisticsLessonListPageWidget page(lessonListArgs(3), f->clock);
         QTest::mouseClick(page.exportButton(), Qt::LeftButton);
-        QTRY_COMPARE(f->overlay->errors(), QStringList{u"学员数据加载失败，请稍后重试"_s});
+        QTRY_COMPARE(f->overlay->errors(), QStringList{L()->statStudentDataLoadFailed()});
         QCOMPARE(f->service->countOf(StatisticsService::memberSignListPath), 0);
         QVERIFY(share->calls.isEmpty());
     }
