@@ -229,6 +229,80 @@ QString localServiceAddStudent(const QString &name)
     return added ? added->toObject().value(u"id").toString() : QString();
 }
 
+// A lesson's detail as the service writes it.
+QJsonObject localServiceDetail(const QString &lessonId)
+{
+    auto detail = [](QString id) -> QCoro::Task<std::optional<QJsonValue>> {
+        RequestClient::PostOptions options{.queryParameters = {{QStringLiteral("lessonId"), id}}};
+        QString path = QStringLiteral("lessonV3/detail");
+        co_return co_await RequestClient::instance().post<QJsonValue>(std::move(path), std::move(options));
+    };
+    return await(detail(lessonId)).value_or(QJsonValue()).toObject();
+}
+
+// An id as the replies give it: a lesson's number in the figures, text in the records.
+QString localServiceIdText(const QJsonValue &id)
+{
+    return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
+}
+
+// A data folder as an older service left it: lessons, a series with a moved occurrence, a
+// confirmed and a pending booking and a student added in the app, all under text ids.
+const QByteArray localServiceOldState = R"({
+ "format": 1,
+ "devices": {},
+ "account": {"id": "10001", "username": "旧数据老师", "mobile": "13812345678", "createDate": "1700000000000"},
+ "config": {},
+ "practice": {},
+ "lessons": {
+  "nextId": 9,
+  "defaultScheduleId": "schedule-1",
+  "schedules": [{"id": "schedule-1", "userId": "user-1", "name": "默认课程表", "color": 4278297071, "isDefault": true, "sortOrder": 0}],
+  "lessons": {"schedule-1": [
+   {"id": "lesson-2", "title": "旧钢琴", "startTime": 1780000000000, "endTime": 1780003600000, "states": 1, "type": 1,
+    "lessonHour": 1, "color": 4278297071, "memberIds": "s1,1", "userId": "user-1"},
+   {"id": "lesson-3", "title": "旧口语", "recurrenceRule": "FREQ=WEEKLY;INTERVAL=1", "startTime": 1779395200000,
+    "endTime": 1779398800000, "states": 0, "type": 1, "lessonHour": 1, "color": 4278297071, "userId": "user-1"},
+   {"id": "lesson-6", "recurrenceId": "lesson-3", "title": "旧口语", "startTime": 1780608400000, "endTime": 1780612000000,
+    "states": 0, "type": 2, "lessonHour": 1, "color": 4278297071, "userId": "user-1"},
+   {"id": "booking-1", "title": "预约课", "startTime": 1780086400000, "endTime": 1780090000000, "states": 0, "type": 1,
+    "lessonHour": 1, "color": 4278297071, "userId": "user-1"}]},
+  "exclusions": {"lesson-3": [1780604800000]},
+  "memberStates": {
+   "lesson-2": [
+    {"id": "state-4", "memberId": "s1", "lessonId": "lesson-2", "name": "新学员", "color": "4283215696", "state": true,
+     "reduceHour": 1, "billingType": 0, "isDeleted": 0},
+    {"id": "state-5", "memberId": "1", "lessonId": "lesson-2", "name": "王小明", "color": "4283215696", "state": false,
+     "reason": "请假", "reduceHour": 1, "billingType": 0, "isDeleted": 0}],
+   "booking-1": [
+    {"id": "state-8", "memberId": "s1", "lessonId": "booking-1", "name": "新学员", "state": false, "reduceHour": 1,
+     "billingType": 0, "isDeleted": 0}]},
+  "restTimes": [],
+  "bookingSetting": null},
+ "members": {
+  "students": [
+   {"id": "1", "name": "王小明", "color": 4283215696, "total": 10, "process": 0, "tags": []},
+   {"id": "s1", "name": "新学员", "color": 4283215696, "total": 5, "process": 1, "tags": []}],
+  "subscriptions": [{"id": 101, "memberId": "s1", "status": 1, "periodType": 1, "startDate": "2026-05-01",
+                     "endDate": "2026-05-31", "price": 300, "limitType": 0, "limitCount": 0, "uses": [],
+                     "paused": false, "resumeDate": "", "pauseStart": "", "remark": ""}],
+  "nextSubscriptionId": 102,
+  "payments": [{"id": "1001", "memberId": "s1", "createDate": "2026-05-01 10:00:00", "lessonHour": 5, "price": 500,
+                "remark": "旧续费", "name": ""}],
+  "nextPaymentId": 1002,
+  "tags": [],
+  "nextTagId": 1,
+  "nextStudentId": 2,
+  "nextInvite": 1},
+ "notes": {"notes": {"lesson-2": {"texts": {"homework": "旧作业"}, "feedbacks": [{"memberId": "s1", "rating": 5, "comment": "好"}],
+                                  "media": []}},
+           "nextId": 1},
+ "studentLessons": {"bookings": [{"lessonId": "booking-7", "title": "待确认", "startTime": 1782000000000,
+                                  "endTime": 1782003600000, "lessonHour": 1, "memberName": "新学员", "memberId": "s1",
+                                  "createDate": 1781800000000}],
+                    "rejectReasons": {}}
+})";
+
 // Writes the content as the stored state; false when it cannot.
 bool localServiceWriteState(const QString &folder, const QByteArray &content)
 {
@@ -372,9 +446,10 @@ private Q_SLOTS:
         const QStringList payments{QStringLiteral("3 600 重启"), QStringLiteral("10 1500 ")};
 
         // The demo bookings: one confirmed, one declined.
-        QCOMPARE(await(BookingService::pending()).size(), 3);
-        await(BookingService::confirm(QStringLiteral("booking-1"), std::nullopt));
-        await(BookingService::reject(QStringLiteral("booking-2"), QStringLiteral("重启")));
+        const QList<BookingItem> demoBookings = await(BookingService::pending());
+        QCOMPARE(demoBookings.size(), 3);
+        await(BookingService::confirm(demoBookings.at(0).lessonId, std::nullopt));
+        await(BookingService::reject(demoBookings.at(1).lessonId, QStringLiteral("重启")));
 
         // Killed, so only what was written after each change counts; the same token still serves.
         service.stop();
@@ -382,9 +457,9 @@ private Q_SLOTS:
         QCOMPARE(paymentsOf(QStringLiteral("6")), payments);
         const QList<BookingItem> bookings = await(BookingService::pending());
         QCOMPARE(bookings.size(), 1);
-        QCOMPARE(bookings.at(0).lessonId, QStringLiteral("booking-3"));
+        QCOMPARE(bookings.at(0).lessonId, demoBookings.at(2).lessonId);
         QCOMPARE(await(RequestClient::instance().get(QStringLiteral("lesson/booking/count")))->toInt(), 1);
-        QVERIFY(await(detailOf(QStringLiteral("booking-1"))));
+        QVERIFY(await(detailOf(demoBookings.at(0).lessonId)));
         // 王小明's records: on leave once and once on his plan among them.
         QStringList kinds;
         for (const LessonRecordEntity &record : await(MemberLessonService::recordPage(QStringLiteral("1"), 1)))
@@ -595,13 +670,32 @@ private Q_SLOTS:
         // Every row is a student of a finished lesson.
         for (const QJsonValue &value : rowsOf(before)) {
             const QJsonObject row = value.toObject();
-            const QJsonObject detail = localServiceDataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + row.value(u"lessonId").toString()).toObject();
+            // Named by its number, as the statistics read it.
+            QVERIFY(row.value(u"lessonId").isDouble());
+            const QJsonObject detail = localServiceDataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + localServiceIdText(row.value(u"lessonId"))).toObject();
             QCOMPARE(detail.value(u"lesson").toObject().value(u"states").toInt(), 1);
             QStringList students;
             for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray())
                 students << state.toObject().value(u"memberId").toString();
-            QVERIFY2(students.contains(row.value(u"memberId").toString()), qPrintable(row.value(u"lessonId").toString()));
+            QVERIFY2(students.contains(row.value(u"memberId").toString()), qPrintable(localServiceIdText(row.value(u"lessonId"))));
         }
+        // Every row's lesson asked for by its number gives the same rows, the signed ones too.
+        QJsonArray ids;
+        int signedRows = 0;
+        for (const QJsonValue &row : rowsOf(before)) {
+            ids.append(row.toObject().value(u"lessonId"));
+            signedRows += row.toObject().value(u"state").toInt() == 1;
+        }
+        QVERIFY(signedRows > 0);
+        QCOMPARE(localServiceDataAs(token, QStringLiteral("statistics/getMemberSignList"),
+                                    {{QStringLiteral("lessonIds"), ids}, {QStringLiteral("state"), 1}}).toArray().size(),
+                 signedRows);
+        // The personal-data export counts the practice's students, with nothing of a token answer.
+        const QJsonObject personal = localServiceDataAs(token, QStringLiteral("user/exportPersonalData")).toObject();
+        QCOMPARE(localServiceStudentNames(token).size(), 8);
+        QCOMPARE(personal.value(u"students").toObject(), (QJsonObject{{QStringLiteral("count"), 8}}));
+        QCOMPARE(personal.value(u"mobile").toString(), QStringLiteral("13812345678"));
+        QVERIFY(!QJsonDocument(personal).toJson().toLower().contains("bearer"));
         // Across a month's end: the two months' rows are those of both together.
         const QDate first(today.year(), today.month(), 1);
         const qint64 lastMonth = first.addMonths(-1).startOfDay().toMSecsSinceEpoch();
@@ -807,7 +901,7 @@ private Q_SLOTS:
                                                      {{QStringLiteral("startDatetime"), QDate(today.year(), today.month(), 1).startOfDay().toMSecsSinceEpoch()},
                                                       {QStringLiteral("endDatetime"), today.addDays(1).startOfDay().toMSecsSinceEpoch() - 1}}).toObject();
         for (const QJsonValue &row : month.value(u"lessonMemberData").toArray())
-            finished.insert(row.toObject().value(u"lessonId").toString());
+            finished.insert(localServiceIdText(row.toObject().value(u"lessonId")));
         const QString counted = localServiceDataAs(token, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("这个月上了多少节课？")}})
                                     .toObject().value(u"message").toString();
         QVERIFY2(counted.startsWith(u"这个月已上完 %1 节课"_s.arg(finished.size())), qPrintable(counted));
@@ -827,6 +921,103 @@ private Q_SLOTS:
         const QString other = localServiceTokenFor(service, QStringLiteral("13900001111"));
         const QJsonObject asked = localServiceDataAs(other, QStringLiteral("ai/v2/chat"), {{QStringLiteral("message"), QStringLiteral("明天下午三点给王小明加一节钢琴课")}}).toObject();
         QCOMPARE(asked.value(u"type").toString(), QStringLiteral("answer"));
+    }
+
+    void oldTextIdsAreMovedOverAtLoad()
+    {
+        QTemporaryDir folder;
+        QVERIFY(localServiceWriteState(folder.path(), localServiceOldState));
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
+        auto data = [](const QString &path, const QJsonObject &body = {}) {
+            return await(postJson(path, body)).value_or(QJsonValue());
+        };
+
+        // The student added in the app has a number of its own now, named so everywhere.
+        QString added;
+        QStringList ids;
+        for (const QJsonValue &student : data(QStringLiteral("member/getMembersV2")).toArray()) {
+            ids << student.toObject().value(u"id").toString();
+            if (student.toObject().value(u"name").toString() == QStringLiteral("新学员"))
+                added = ids.constLast();
+        }
+        QCOMPARE(ids.size(), 2);
+        bool numeric = false;
+        added.toLongLong(&numeric);
+        QVERIFY2(numeric && added != QStringLiteral("1"), qPrintable(added));
+
+        const QJsonObject detail = localServiceDetail(QStringLiteral("2"));
+        QCOMPARE(detail.value(u"lesson").toObject().value(u"title").toString(), QStringLiteral("旧钢琴"));
+        QCOMPARE(detail.value(u"lesson").toObject().value(u"memberIds").toString(), added + QStringLiteral(",1"));
+        QStringList states;
+        for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray())
+            states << state.toObject().value(u"memberId").toString() + u':' + state.toObject().value(u"lessonId").toString();
+        QCOMPARE(states, (QStringList{added + QStringLiteral(":2"), QStringLiteral("1:2")}));
+
+        // The series keeps its moved occurrence and the start it left out.
+        const QJsonObject loaded = data(QStringLiteral("lesson/firstLoadLessonData"),
+                                        {{QStringLiteral("startTime"), qint64(1779000000000)},
+                                         {QStringLiteral("endTime"), qint64(1781000000000)}}).toObject();
+        QStringList normal;
+        QString confirmed;
+        for (const QJsonValue &value : loaded.value(u"normalLessonList").toArray()) {
+            const QJsonObject lesson = value.toObject();
+            normal << lesson.value(u"id").toString() + u'/' + lesson.value(u"recurrenceId").toString();
+            if (lesson.value(u"title").toString() == QStringLiteral("预约课"))
+                confirmed = lesson.value(u"id").toString();
+        }
+        QCOMPARE(normal.size(), 3);
+        QVERIFY2(normal.contains(QStringLiteral("2/")) && normal.contains(QStringLiteral("6/3")), qPrintable(normal.join(u' ')));
+        confirmed.toLongLong(&numeric);
+        QVERIFY2(numeric, qPrintable(confirmed));
+        QCOMPARE(loaded.value(u"loopLessonList").toArray().at(0).toObject().value(u"id").toString(), QStringLiteral("3"));
+        QCOMPARE(loaded.value(u"exceptDatetimeGroupByLessonIds").toArray().at(0).toObject().value(u"lessonId").toString(),
+                 QStringLiteral("3"));
+        QCOMPARE(localServiceDetail(confirmed)
+                     .value(u"lessonMemberStateEntities").toArray().at(0).toObject().value(u"memberId").toString(), added);
+
+        // The figures name the finished lesson by its number; its sheet answers to it.
+        const QJsonArray rows = data(QStringLiteral("statistics/getStatisticsDataV3"),
+                                     {{QStringLiteral("startDatetime"), qint64(1779000000000)},
+                                      {QStringLiteral("endDatetime"), qint64(1781000000000)}})
+                                    .toObject().value(u"lessonMemberData").toArray();
+        QCOMPARE(rows.size(), 2);
+        for (const QJsonValue &row : rows)
+            QCOMPARE(row.toObject().value(u"lessonId"), QJsonValue(qint64(2)));
+        QCOMPARE(data(QStringLiteral("statistics/getMemberSignList"), {{QStringLiteral("lessonIds"), QJsonArray{2}}})
+                     .toArray().size(), 2);
+
+        // The note, the pending booking, the payment and the plan follow.
+        const QJsonObject note = await(noteOf(QStringLiteral("2"))).value_or(QJsonObject());
+        QCOMPARE(note.value(u"homework").toString(), QStringLiteral("旧作业"));
+        QCOMPARE(paymentsOf(added), QStringList{QStringLiteral("5 500 旧续费")});
+        const QList<BookingItem> pending = await(BookingService::pending());
+        QCOMPARE(pending.size(), 1);
+        pending.at(0).lessonId.toLongLong(&numeric);
+        QVERIFY2(numeric && pending.at(0).lessonId != confirmed, qPrintable(pending.at(0).lessonId));
+        RequestClient::GetOptions plansOf{.queryParameters = {{QStringLiteral("memberId"), added}}};
+        const QJsonArray plans = await(RequestClient::instance().get<QJsonValue>(QStringLiteral("memberSubscription/list"),
+                                                                                 std::move(plansOf)))
+                                     .value_or(QJsonValue()).toArray();
+        QCOMPARE(plans.size(), 1);
+        QCOMPARE(plans.at(0).toObject().value(u"memberId"), QJsonValue(added.toLongLong()));
+
+        // New ids come after every one handed out.
+        const QString lesson = addLesson(QStringLiteral("迁移后"), added);
+        QVERIFY(lesson.toLongLong() > std::max({pending.at(0).lessonId.toLongLong(), confirmed.toLongLong(), qint64(8)}));
+        const QString student = localServiceAddStudent(QStringLiteral("迁移后学员"));
+        QVERIFY(student.toLongLong() > added.toLongLong());
+
+        // Stored in numbers, and read back the same after a restart.
+        const QByteArray stored = QJsonDocument(storedState(folder.path())).toJson();
+        for (const char *old : {"lesson-", "booking-", "\"s1\""})
+            QVERIFY2(!stored.contains(old), old);
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(localServiceDetail(QStringLiteral("2")).value(u"lesson").toObject()
+                     .value(u"memberIds").toString(), added + QStringLiteral(",1"));
+        QCOMPARE(localServiceStudentIds(), (QStringList{QStringLiteral("1"), added, student}));
     }
 
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()

@@ -118,7 +118,7 @@ QString FakeLessonApi::addSchedule(const QString &name, QRgb color)
 QString FakeLessonApi::addLesson(const QString &scheduleId, QJsonObject lesson)
 {
     if (!lesson.contains(u"id"))
-        lesson.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
+        lesson.insert(QStringLiteral("id"), nextLessonId());
     m_lessons[scheduleId].append(lesson);
     return lesson.value(u"id").toString();
 }
@@ -362,7 +362,7 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     QJsonObject moved = *series;
     moved.remove(QStringLiteral("recurrenceRule"));
     moved.remove(QStringLiteral("recurrenceEndData"));
-    moved.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
+    moved.insert(QStringLiteral("id"), nextLessonId());
     moved.insert(QStringLiteral("recurrenceId"), seriesId);
     moved.insert(QStringLiteral("type"), 2);
     moved.insert(QStringLiteral("startTime"), sent.value(u"startTime").toInteger());

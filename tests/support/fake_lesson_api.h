@@ -82,6 +82,9 @@ public:
     QString addSchedule(const QString &name, QRgb color = 0xFF3B82F6);
     QList<QJsonObject> schedules() const { return m_schedules; }
 
+    // An id for a new lesson, series or occurrence: a number, as the service's are (the
+    // statistics read a lesson's id as one), written as text in the lesson records.
+    QString nextLessonId() { return QString::number(m_nextId++); }
     // Adds a lesson (see the builders below) to a schedule and gives its id.
     QString addLesson(const QString &scheduleId, QJsonObject lesson);
     // Adds it with the students, absent and deducting its lessonHour, as "lessonV3/addLesson" does.

@@ -85,7 +85,7 @@ TestService::Reply FakeLessonApi::materialise(QJsonObject &series, const QString
     QJsonObject occurrence = series;
     occurrence.remove(QStringLiteral("recurrenceRule"));
     occurrence.remove(QStringLiteral("recurrenceEndData"));
-    occurrence.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
+    occurrence.insert(QStringLiteral("id"), nextLessonId());
     occurrence.insert(QStringLiteral("recurrenceId"), seriesId);
     occurrence.insert(QStringLiteral("type"), 2);
     occurrence.insert(QStringLiteral("states"), 0);
@@ -131,7 +131,7 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     lesson->insert(QStringLiteral("recurrenceRule"), originRule);
     lesson->insert(QStringLiteral("recurrenceEndData"), originEnd.toInteger());
     const qint64 start = selected.toInteger();
-    newSeries.insert(QStringLiteral("id"), nextId(QStringLiteral("lesson-")));
+    newSeries.insert(QStringLiteral("id"), nextLessonId());
     newSeries.insert(QStringLiteral("startTime"), start);
     newSeries.insert(QStringLiteral("endTime"), start + durationOf(newSeries));
     newSeries.insert(QStringLiteral("states"), 0);

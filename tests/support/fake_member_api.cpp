@@ -189,8 +189,9 @@ TestService::Reply FakeMemberApi::addMemberReply(const Request &request)
     if (body.value(u"name").toString().trimmed().isEmpty())
         return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
     Student student;
+    // A number, as the service's ids are (the plans and the income read a student's id as one).
     do
-        student.id = QStringLiteral("s%1").arg(m_nextStudentId++);
+        student.id = QString::number(m_nextStudentId++);
     while (m_students.contains(student.id));
     fakeMemberApplyBody(student, body);
     student.total = body.value(u"total").toDouble();
@@ -231,8 +232,11 @@ TestService::Reply FakeMemberApi::deleteMemberReply(const Request &request)
 
 QJsonObject FakeMemberApi::planJson(const Subscription &plan)
 {
+    // A plan names its student by number; a test's own text id stays as it is.
+    bool numeric = false;
+    const qint64 memberNumber = plan.memberId.toLongLong(&numeric);
     return {{QStringLiteral("id"), plan.id},
-            {QStringLiteral("memberId"), plan.memberId},
+            {QStringLiteral("memberId"), numeric ? QJsonValue(memberNumber) : QJsonValue(plan.memberId)},
             {QStringLiteral("status"), plan.status},
             {QStringLiteral("periodType"), plan.periodType},
             {QStringLiteral("startDate"), dayText(plan.startDate)},

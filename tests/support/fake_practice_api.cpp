@@ -95,6 +95,11 @@ QJsonObject FakePracticeApi::statisticsFor(const Data &data, qint64 startMs, qin
         row.remove(QStringLiteral("time"));
         row.remove(QStringLiteral("amount"));
         row.insert(QStringLiteral("startTime"), record.value(u"time"));
+        // The figures name the lesson by number (exactly, past a double's range too); a test's
+        // own unreadable id goes as it is.
+        bool numeric = false;
+        if (const qint64 lessonNumber = record.value(u"lessonId").toString().toLongLong(&numeric); numeric)
+            row.insert(QStringLiteral("lessonId"), lessonNumber);
         rows.append(row);
         if (record.value(u"state").toInt() != 1 || record.value(u"billingType").toInt() == 1)
             continue;

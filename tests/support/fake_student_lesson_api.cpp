@@ -144,15 +144,15 @@ QJsonObject FakeStudentLessonApi::booking(const QString &lessonId, const QDateTi
 void FakeStudentLessonApi::addDemo()
 {
     const QDate today = QDate::currentDate();
-    QJsonObject first = booking(QStringLiteral("booking-1"), QDateTime(today.addDays(2), QTime(16, 0)), 60, 1,
+    QJsonObject first = booking(m_lessons.nextLessonId(), QDateTime(today.addDays(2), QTime(16, 0)), 60, 1,
                                 QStringLiteral("王小明"), QStringLiteral("钢琴课"));
     first.insert(QStringLiteral("memberId"), QStringLiteral("1"));
     first.insert(QStringLiteral("memberColor"), QString::number(0xFF4CAF50));
-    QJsonObject second = booking(QStringLiteral("booking-2"), QDateTime(today.addDays(4), QTime(10, 0)), 90, 1.5,
+    QJsonObject second = booking(m_lessons.nextLessonId(), QDateTime(today.addDays(4), QTime(10, 0)), 90, 1.5,
                                  QStringLiteral("李思琪"), QStringLiteral("数学辅导"));
     second.insert(QStringLiteral("memberId"), QStringLiteral("2"));
     second.insert(QStringLiteral("memberColor"), QStringLiteral("0xFFE47C73"));
-    QJsonObject third = booking(QStringLiteral("booking-3"), QDateTime(today.addDays(6), QTime(19, 0)), 120, 2,
+    QJsonObject third = booking(m_lessons.nextLessonId(), QDateTime(today.addDays(6), QTime(19, 0)), 120, 2,
                                 QStringLiteral("陈一诺"), QStringLiteral("书法"));
     third.insert(QStringLiteral("memberId"), QStringLiteral("4"));
     third.remove(QStringLiteral("memberColor"));

@@ -11,6 +11,7 @@
 #include "fake_student_lesson_api.h"
 #include "fake_recruit_api.h"
 #include "kept_answers.h"
+#include "local_id_migration.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -204,6 +205,8 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         return Loaded::broken;
     }
 
+    // An older service's text ids become the numbers the service gives now.
+    LocalIdMigration::apply(stored);
     apply(stored, fakes);
     const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
     for (const QString &name : media.entryList(QDir::Files)) {

@@ -179,25 +179,34 @@ QCoro::Task<bool> LessonListPageLogic::loadMissingMemberData()
 {
     QJsonArray ids;
     QSet<qint64> seen;
+    bool unreadable = false;
     const QList<NewLessonEntity> lessons = lessonList();
     for (const NewLessonEntity &lesson : lessons) {
         if (!getMemberData(lesson).isEmpty())
             continue;
         bool ok = false;
         const qint64 id = lesson.recurrenceId.value_or(lesson.id.value_or(QString())).toLongLong(&ok);
+        // Left out, its students would go into the workbook as none.
+        unreadable = unreadable || !ok;
         if (!ok || seen.contains(id))
             continue;
         seen.insert(id);
         ids.append(id);
     }
-    if (ids.isEmpty())
+    if (ids.isEmpty() && !unreadable)
         co_return true;
     QPointer<LessonListPageLogic> self(this);
     QList<MemberSignItemEntity> items;
-    try {
-        auto request = StatisticsService::memberSignList(QJsonObject{{QStringLiteral("lessonIds"), ids}});
-        items = co_await std::move(request);
-    } catch (...) {
+    bool loaded = !unreadable;
+    if (loaded) {
+        try {
+            auto request = StatisticsService::memberSignList(QJsonObject{{QStringLiteral("lessonIds"), ids}});
+            items = co_await std::move(request);
+        } catch (...) {
+            loaded = false;
+        }
+    }
+    if (!loaded) {
         if (LoadingOverlay *overlay = LoadingOverlay::find())
             overlay->showError(L()->statStudentDataLoadFailed());
         co_return false;

@@ -37,7 +37,8 @@ public:
     QList<StatisticsResponseV3LessonMemberData> getMemberData(const NewLessonEntity &lesson) const;
     void onItemClick(int index);
     QCoro::Task<void> exportAllLessons();
-    // Asks for the records of listed lessons that have none; false when that failed.
+    // Asks for the records of listed lessons that have none; false when that failed or a
+    // lesson without records has an id that is no number (nothing is asked then).
     QCoro::Task<bool> loadMissingMemberData();
 
     // The lessons of a type at a given now: 0 done, 1 upcoming, 2 on leave, 4 overdue, else all.

@@ -2,6 +2,7 @@
 
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
+#include "core/http/api_exception.h"
 #include "core/http/page_request.h"
 #include "core/service/statistics_service.h"
 #include "core/util/student_sign_excel_export.h"
@@ -35,14 +36,17 @@ void StudentSignDataLogic::onInit(const QVariantMap &arguments)
     initData();
 }
 
-QJsonObject StudentSignDataLogic::requestBody() const
+std::optional<QJsonObject> StudentSignDataLogic::requestBody() const
 {
     QJsonValue lessonIds = QJsonValue::Null;
     if (m_list) {
         // One entry per row: a lesson with several students is listed once per student.
         QJsonArray ids;
-        for (const StatisticsResponseV3LessonMemberData &row : *m_list)
-            ids.append(row.lessonId ? QJsonValue(*row.lessonId) : QJsonValue(QJsonValue::Null));
+        for (const StatisticsResponseV3LessonMemberData &row : *m_list) {
+            if (!row.lessonId)
+                return std::nullopt;
+            ids.append(*row.lessonId);
+        }
         lessonIds = ids;
     }
     return QJsonObject{{QStringLiteral("lessonIds"), lessonIds},
@@ -54,9 +58,11 @@ QCoro::Task<void> StudentSignDataLogic::initData()
 {
     QPointer<StudentSignDataLogic> self(this);
     auto records = std::make_shared<QList<MemberSignItemEntity>>();
-    const QJsonObject body = requestBody();
+    const std::optional<QJsonObject> body = requestBody();
     PageRequest::Action action = [records, body]() -> QCoro::Task<void> {
-        auto request = StatisticsService::memberSignList(body);
+        if (!body)
+            throw ApiException(-1, ApiException::unknownException());
+        auto request = StatisticsService::memberSignList(*body);
         *records = co_await std::move(request);
     };
     PageRequest::Options options;

@@ -21,14 +21,15 @@ public:
 
     // The route's map: "list", "title", "subTitle", "state", "reason", "startDateTime", "endDateTime".
     void onInit(const QVariantMap &arguments);
-    // A failure is told by the shared request helper and ends in the empty view.
+    // A failure is told by the shared request helper and ends in the empty view; so is a row
+    // whose lesson the app cannot read, without asking.
     QCoro::Task<void> initData();
     void onItemClick(const MemberSignItemEntity &record);
     QCoro::Task<void> exportToExcel();
 
-    // {"lessonIds": the rows' lesson ids in order (null for a row without one), or null without
-    // rows; "state"; "reason"}.
-    QJsonObject requestBody() const;
+    // {"lessonIds": the rows' lesson ids in order, or null without rows; "state"; "reason"};
+    // nothing when a row names no lesson: asked without it, the list would miss its rows.
+    std::optional<QJsonObject> requestBody() const;
 
     LoadState loadState() const { return m_loadState; }
     const QList<MemberSignItemEntity> &records() const { return m_records; }

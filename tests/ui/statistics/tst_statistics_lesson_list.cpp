@@ -4,6 +4,7 @@
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/share_service.h"
 #include "core/service/statistics_service.h"
 #include "core/util/billing_text_formatter.h"
@@ -293,7 +294,6 @@ private Q_SLOTS:
         addNumbered(u"1890000000000000201"_s, QDateTime(QDate(2025, 3, 3), QTime(9, 0)), 1);
         addNumbered(u"202"_s, QDateTime(QDate(2025, 3, 4), QTime(9, 0)), 1);
         addNumbered(u"203"_s, QDateTime(QDate(2025, 3, 5), QTime(9, 0)), 1);
-        addNumbered(u"x-204"_s, QDateTime(QDate(2025, 3, 6), QTime(9, 0)), 1);
         loadMarch();
         QJsonObject signedRow = FakePracticeApi::attendanceAt(QDateTime(QDate(2025, 3, 3), QTime(9, 0)), u"1"_s,
                                                               u"王小明"_s, 1, 1);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTest::mouseClick(page.exportButton(), Qt::LeftButton);
         QTRY_COMPARE(f->overlay->errors(), QStringList{u"学员数据加载失败，请稍后重试"_s});
         QVERIFY(share->calls.isEmpty());
-        // Lessons with records are not asked for; an id that is no integer is left out.
+        // Lessons with records are not asked for.
         const QJsonArray asked = f->service->lastBody(StatisticsService::memberSignListPath).value(u"lessonIds"_s).toArray();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.at(0).toInteger(), 1890000000000000201LL);
@@ -324,6 +324,19 @@ private Q_SLOTS:
         QTRY_COMPARE(share->calls.size(), 2);
         QCOMPARE(f->service->lastBody(StatisticsService::memberSignListPath).value(u"lessonIds"_s).toArray().size(), 1);
         QCOMPARE(f->service->countOf(StatisticsService::memberSignListPath), asks + 1);
+    }
+
+    // Left out, its students would go into the workbook as none: nothing is asked or exported.
+    void anIdThatIsNoNumberFailsTheExport()
+    {
+        addNumbered(u"203"_s, QDateTime(QDate(2025, 3, 5), QTime(9, 0)), 1);
+        addNumbered(u"lesson-204"_s, QDateTime(QDate(2025, 3, 6), QTime(9, 0)), 1);
+        loadMarch();
+        StatisticsLessonListPageWidget page(lessonListArgs(3), f->clock);
+        QTest::mouseClick(page.exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(f->overlay->errors(), QStringList{L()->statStudentDataLoadFailed()});
+        QCOMPARE(f->service->countOf(StatisticsService::memberSignListPath), 0);
+        QVERIFY(share->calls.isEmpty());
     }
 
     void workbookSheets()

@@ -4,6 +4,7 @@
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/api_exception.h"
 #include "core/service/share_service.h"
 #include "core/service/statistics_service.h"
 #include "core/util/student_sign_excel_export.h"
@@ -240,9 +241,8 @@ private Q_SLOTS:
         records.append(subscribed);
         StatisticsResponseV3LessonMemberData row;
         row.lessonId = 1890000000000000001LL;
-        StatisticsResponseV3LessonMemberData orphan;
         StatisticsNavigator &routes = f->recordRoutes();
-        const QVariantMap args{{u"list"_s, QVariant::fromValue(ListRows{row, orphan})}, {u"title"_s, u"请假 / 3月"_s},
+        const QVariantMap args{{u"list"_s, QVariant::fromValue(ListRows{row, row})}, {u"title"_s, u"请假 / 3月"_s},
                                {u"subTitle"_s, u"2025年03月"_s}, {u"state"_s, 0}, {u"reason"_s, u"请假"_s},
                                {u"startDateTime"_s, QDateTime(QDate(2025, 3, 1), QTime(0, 0))},
                                {u"endDateTime"_s, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59))}};
@@ -251,9 +251,8 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Success);
         const QJsonObject body = f->service->lastBody(StatisticsService::memberSignListPath);
-        // The id survives as a 64-bit integer; a row without one sends null.
-        QCOMPARE(body.value(u"lessonIds"_s).toArray().at(0).toInteger(), 1890000000000000001LL);
-        QVERIFY(body.value(u"lessonIds"_s).toArray().at(1).isNull());
+        // The id survives as a 64-bit integer, once per row.
+        QCOMPARE(body.value(u"lessonIds"_s).toArray(), (QJsonArray{1890000000000000001LL, 1890000000000000001LL}));
         QCOMPARE(body.value(u"state"_s).toInt(), 0);
         QCOMPARE(body.value(u"reason"_s).toString(), u"请假"_s);
 
@@ -284,6 +283,19 @@ private Q_SLOTS:
         QCOMPARE(book.text(u"D7"_s), u"-"_s);
         QCOMPARE(book.text(u"F7"_s), u"订阅卡"_s);
         QCOMPARE(book.text(u"G7"_s), u"不扣课时"_s);
+    }
+
+    // Asked without it, the list would lack that row's students: the usual failure instead.
+    void aRowWithoutItsLessonFailsWithoutAsking()
+    {
+        StatisticsResponseV3LessonMemberData row;
+        row.lessonId = 7;
+        StatisticsResponseV3LessonMemberData orphan;
+        StudentSignDataPage page(QVariantMap{{u"list"_s, QVariant::fromValue(ListRows{row, orphan})}, {u"title"_s, u"已签到"_s},
+                                             {u"subTitle"_s, u"x"_s}, {u"state"_s, 1}});
+        QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Empty);
+        QCOMPARE(f->overlay->errors(), QStringList{ApiException::unknownException()});
+        QCOMPARE(f->service->countOf(StatisticsService::memberSignListPath), 0);
     }
 
     void attendanceAllCounterAndEmptyReply()
