@@ -274,14 +274,18 @@ private Q_SLOTS:
     {
         const QStringList events{Events::onLogin, Events::onLogout, Events::onCancel, Events::refreshBookingCount};
         QList<EventBus::ListenerId> others;
-        for (const QString &event : events)
+        // Long-lived services may listen too: count from what was there before the tab.
+        QHash<QString, int> before;
+        for (const QString &event : events) {
             others << EventBus::bus().on(event, [](const QVariant &) {});
+            before.insert(event, EventBus::bus().listenerCount(event));
+        }
         openTab();
         for (const QString &event : events)
-            QCOMPARE(EventBus::bus().listenerCount(event), 2);
+            QCOMPARE(EventBus::bus().listenerCount(event), before.value(event) + 1);
         delete page;
         for (const QString &event : events)
-            QCOMPARE(EventBus::bus().listenerCount(event), 1);
+            QCOMPARE(EventBus::bus().listenerCount(event), before.value(event));
         QVERIFY(!ServiceLocator::instance().find<MineLogic>());
         for (int i = 0; i < events.size(); ++i)
             EventBus::bus().off(events[i], others[i]);
