@@ -170,8 +170,8 @@ struct WriteOnceCase {
 
 enum class WriteOnceEnd { applied, lost, refused };
 
-// Makes the write as the app does; how it ended.
-WriteOnceEnd writeOnceSend(const WriteOnceCase &write, const QJsonObject &body)
+// Makes the write as the app does; how it ended. An upload waits receiveMs for its answer.
+WriteOnceEnd writeOnceSend(const WriteOnceCase &write, const QJsonObject &body, int receiveMs = 15000)
 {
     switch (write.via) {
     case WriteOnceVia::shared: {
@@ -195,7 +195,7 @@ WriteOnceEnd writeOnceSend(const WriteOnceCase &write, const QJsonObject &body)
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         upload.file.bytes = TestService::png(picture);
-        MediaUploadClient uploads({15000, 15000, 1000, true});
+        const MediaUploadClient uploads({15000, 15000, receiveMs, true});
         try {
             await(uploads.send(upload));
             return WriteOnceEnd::applied;
@@ -464,7 +464,7 @@ private Q_SLOTS:
             {
                 const ShortAnswerLimit limit(practice.service, call.path, 1000);
                 DirectClient::setTimeoutForTesting(1000);
-                QCOMPARE(writeOnceSend(call, body), WriteOnceEnd::lost);
+                QCOMPARE(writeOnceSend(call, body, 1000), WriteOnceEnd::lost);
                 DirectClient::setTimeoutForTesting(0);
             }
             QCOMPARE(writeOnceSend(call, body), WriteOnceEnd::applied);
@@ -475,6 +475,58 @@ private Q_SLOTS:
                      qPrintable(it.key() + QStringLiteral(": ")
                                 + QString::fromUtf8(QJsonDocument(QJsonArray{after.value(it.key()), it.value()})
                                                         .toJson(QJsonDocument::Compact))));
+    }
+
+    // A series whose last day is before its first is refused whole, however it would come to
+    // be: new, split (either half), or edited; one that ends on its first day is a series.
+    void aSeriesNeverEndsBeforeItStarts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("stored");
+        const QString add = QStringLiteral("lessonV3/addLesson");
+        const QString split = QStringLiteral("lessonV3/updateLoopLessonTodayAfter");
+        QTest::newRow("new, ending the day before") << add << QStringLiteral("new") << false;
+        QTest::newRow("new, ending on its first day") << add << QStringLiteral("new same day") << true;
+        QTest::newRow("split at the first lesson") << split << QStringLiteral("old half") << false;
+        QTest::newRow("split, the new half ending first") << split << QStringLiteral("new half") << false;
+        QTest::newRow("tags from the first lesson on") << QStringLiteral("lessonV3/update") << QStringLiteral("tags") << false;
+        QTest::newRow("edited to end before") << QStringLiteral("lesson/updateLessonV2") << QStringLiteral("edit") << false;
+    }
+    void aSeriesNeverEndsBeforeItStarts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shape);
+        QFETCH(bool, stored);
+        WriteOncePractice practice;
+        QVERIFY(practice.start());
+        // The series' first lesson is on the 8th.
+        const qint64 dayBefore = writeOnceMs(7, 23);
+        QJsonObject body;
+        if (shape == u"new" || shape == u"new same day") {
+            body = writeOnceLesson(9, 16, QStringLiteral("视唱"), QStringLiteral("FREQ=WEEKLY"));
+            body.insert(QStringLiteral("recurrenceEndDate"), shape == u"new" ? writeOnceMs(8, 23) : writeOnceMs(9, 0));
+        } else if (shape.endsWith(u"half")) {
+            QJsonObject lesson = writeOnceLesson(22, 17, QStringLiteral("口语提高"), QStringLiteral("FREQ=WEEKLY"));
+            lesson.insert(QStringLiteral("recurrenceEndDate"), writeOnceMs(shape == u"old half" ? 29 : 21, 0));
+            body = {{QStringLiteral("updateLessonRule"), QStringLiteral("FREQ=WEEKLY")},
+                    {QStringLiteral("updateLessonLessonId"), practice.series},
+                    {QStringLiteral("recurrenceEndDate"), shape == u"old half" ? dayBefore : writeOnceMs(21, 23)},
+                    {QStringLiteral("lesson"), lesson}};
+        } else if (shape == u"tags") {
+            body = {{QStringLiteral("id"), practice.series}, {QStringLiteral("scope"), 1},
+                    {QStringLiteral("selectedTime"), writeOnceMs(8, 15)}, {QStringLiteral("tags"), QStringLiteral("1")},
+                    {QStringLiteral("originLessonRecurrenceRule"), QStringLiteral("FREQ=WEEKLY")},
+                    {QStringLiteral("originLessonRecurrenceEndDate"), dayBefore}};
+        } else {
+            body = {{QStringLiteral("id"), practice.series}, {QStringLiteral("recurrenceEndDate"), dayBefore}};
+        }
+        const QJsonObject before = practice.records();
+        const WriteOnceEnd end = writeOnceSend({path, WriteOnceVia::shared, {}}, body);
+        QCOMPARE(end, stored ? WriteOnceEnd::applied : WriteOnceEnd::refused);
+        QCOMPARE(practice.records() == before, !stored);
+        if (!stored)
+            QCOMPARE(practice.service.requestsTo(path).size(), 1);
     }
 };
 

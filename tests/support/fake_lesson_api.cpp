@@ -279,9 +279,25 @@ TestService::Reply FakeLessonApi::saveBookingSetting(const Request &request)
     return TestService::envelope(setting);
 }
 
+bool FakeLessonApi::endsBeforeStart(const QJsonValue &startMs, const QJsonValue &end)
+{
+    if (!startMs.isDouble() || !end.isDouble())
+        return false;
+    return QDateTime::fromMSecsSinceEpoch(end.toInteger()).date()
+           < QDateTime::fromMSecsSinceEpoch(startMs.toInteger()).date();
+}
+
+TestService::Reply FakeLessonApi::seriesEndRefused()
+{
+    return TestService::failure(400, QStringLiteral("重复课程的结束日期不能早于开始日期"));
+}
+
 TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
 {
     QJsonObject lesson = request.json().toObject();
+    if (!lesson.value(u"recurrenceRule").toString().isEmpty()
+        && endsBeforeStart(lesson.value(u"startTime"), lesson.value(u"recurrenceEndDate")))
+        return seriesEndRefused();
     QString scheduleId = lesson.value(u"scheduleId").toString();
     if (scheduleId.isEmpty())
         scheduleId = m_defaultScheduleId;
@@ -335,6 +351,13 @@ TestService::Reply FakeLessonApi::updateLesson(const Request &request)
     QJsonObject *lesson = findLesson(body.value(u"id").toString());
     if (!lesson)
         return TestService::failure(404, QStringLiteral("课程不存在"));
+    const QString rule = body.contains(u"recurrenceRule") ? body.value(u"recurrenceRule").toString()
+                                                          : lesson->value(u"recurrenceRule").toString();
+    const QJsonValue start = body.contains(u"startTime") ? body.value(u"startTime") : lesson->value(u"startTime");
+    const QJsonValue end = body.contains(u"recurrenceEndDate") ? body.value(u"recurrenceEndDate")
+                                                               : lesson->value(u"recurrenceEndData");
+    if (!rule.isEmpty() && endsBeforeStart(start, end))
+        return seriesEndRefused();
     for (const QString &key : {QStringLiteral("startTime"), QStringLiteral("endTime"), QStringLiteral("color")})
         if (body.contains(key))
             lesson->insert(key, body.value(key).toInteger());
@@ -342,10 +365,10 @@ TestService::Reply FakeLessonApi::updateLesson(const Request &request)
         if (body.contains(key))
             lesson->insert(key, body.value(key).toString());
     // Stored under the name the replies use; null clears it.
-    const QJsonValue end = body.value(u"recurrenceEndDate");
-    if (end.isDouble())
-        lesson->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
-    else if (end.isNull())
+    const QJsonValue newEnd = body.value(u"recurrenceEndDate");
+    if (newEnd.isDouble())
+        lesson->insert(QStringLiteral("recurrenceEndData"), newEnd.toInteger());
+    else if (newEnd.isNull())
         lesson->remove(QStringLiteral("recurrenceEndData"));
     return TestService::envelope(true);
 }

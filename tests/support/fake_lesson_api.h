@@ -133,6 +133,9 @@ private:
     Reply saveRestTimes(const Request &request);
     Reply saveBookingSetting(const Request &request);
     Reply addLessonReply(const Request &request);
+    // A series whose last day is before its first is refused whole: nothing is stored.
+    static bool endsBeforeStart(const QJsonValue &startMs, const QJsonValue &end);
+    static Reply seriesEndRefused();
     Reply updateLesson(const Request &request);
     Reply moveOccurrence(const Request &request);
     // Materialising, splitting and tagging (fake_lesson_api_changes.cpp).

@@ -125,6 +125,8 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     const QJsonValue originEnd = body.value(u"originLessonRecurrenceEndDate");
     if (originRule.isEmpty() || !originEnd.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
+    if (endsBeforeStart(lesson->value(u"startTime"), originEnd))
+        return seriesEndRefused();
     QJsonObject newSeries = *lesson;
     newSeries.insert(QStringLiteral("recurrenceRule"), ruleGoingOnFrom(*lesson, selected.toInteger()));
     const QString seriesId = lesson->value(u"id").toString();
@@ -157,12 +159,9 @@ TestService::Reply FakeLessonApi::splitSeries(const Request &request)
     QJsonObject newSeries = body.value(u"lesson").toObject();
     if (rule.isEmpty() || !end.isDouble() || newSeries.value(u"recurrenceRule").toString().isEmpty())
         return TestService::failure(400, QStringLiteral("参数错误"));
-    // A series never ends before it starts: neither the part kept nor the new one.
-    const auto dayOf = [](const QJsonValue &time) { return QDateTime::fromMSecsSinceEpoch(time.toInteger()).date(); };
-    const QJsonValue newEnd = newSeries.value(u"recurrenceEndDate");
-    if (dayOf(end) < dayOf(series->value(u"startTime"))
-        || (newEnd.isDouble() && dayOf(newEnd) < dayOf(newSeries.value(u"startTime"))))
-        return TestService::failure(400, QStringLiteral("循环课程的结束日期不能早于开始日期"));
+    if (endsBeforeStart(series->value(u"startTime"), end)
+        || endsBeforeStart(newSeries.value(u"startTime"), newSeries.value(u"recurrenceEndDate")))
+        return seriesEndRefused();
     series->insert(QStringLiteral("recurrenceRule"), rule);
     series->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
     const double lessonHour = series->value(u"lessonHour").toDouble(1.0);

@@ -10,8 +10,8 @@ class Clock;
 
 // The answers of applied writes, by the Idempotency-Key they came with, so that a write sent
 // again is applied once: a repeat (same key, same request) gets the kept answer, the same key
-// on another request is refused with 422. Only an applied write's answer (HTTP 200, code 0) is
-// kept: any other changed nothing, and a repeat of it is handled afresh. Kept for a day.
+// on another request is refused with 422. Only an applied write's answer (a handler's, HTTP 200,
+// code 0) is kept: any other changed nothing, and a repeat of it is handled afresh. Kept a day.
 class KeptAnswers {
 public:
     static constexpr qint64 lifetimeMs = 24LL * 60 * 60 * 1000;

@@ -162,8 +162,11 @@ TestService::Reply TestService::answer(const Request &request)
     Q_EMIT requestReceived(request.path);
     // A write that arrives again with its key is answered as it was, never applied twice.
     const std::optional<Reply> repeat = m_kept->repeatOf(request);
+    // A scripted reply stands in for the service and applies nothing: a repeat is handled.
+    auto scripted = m_scripted.find(request.path);
+    const bool stands = !repeat && scripted != m_scripted.end() && !scripted->isEmpty();
     Reply reply = repeat ? *repeat : replyFor(request);
-    if (!repeat)
+    if (!repeat && !stands)
         m_kept->keep(request, reply);
     if (auto late = m_late.find(request.path); late != m_late.end() && !late->isEmpty()) {
         const Reply how = late->dequeue();

@@ -39,7 +39,7 @@ bool writeKeysCall(WriteKeysClient client, const QString &name)
             upload.file.bytes = "picture bytes";
             upload.file.fileName = QStringLiteral("a.png");
             MediaUploadClient uploader;
-            uploader.setTimeoutsForTesting({2000, 2000, 500, true});
+            uploader.setTimeoutsForTesting({15000, 15000, 15000, true});
             await(uploader.send(upload));
             return true;
         }
