@@ -265,6 +265,11 @@ void NewMinePage::onProfileTap()
 
 void NewMinePage::onStatTap(int index)
 {
+    // The figures belong to an account: signed out a tap asks for the sign-in first.
+    if (!m_logic->loggedIn()) {
+        m_logic->login();
+        return;
+    }
     if (index == 0) {
         EventBus::bus().emit(Events::switchTab, 2);
         return;
