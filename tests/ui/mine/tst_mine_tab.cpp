@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
     }
 
-    // The figures need an account: a tap signed out asks for the sign-in and opens no list.
+    // The month's lists need an account: a tap signed out asks for the sign-in and opens no list.
     void aFigureTappedSignedOutAsksForTheSignIn()
     {
         openTab();
