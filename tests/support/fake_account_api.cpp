@@ -39,7 +39,7 @@ FakeAccountApi::FakeAccountApi(TestService &service, FakeDeviceApi &devices)
         return TestService::envelope(QJsonObject{{QStringLiteral("avatarUrl"), address}});
     }), post);
     service.on(QStringLiteral("user/unbindWeChat"), devices.signedIn([data](const TestService::Request &) {
-        data->wechatBound = false;
+        data->account.remove(QStringLiteral("openId"));
         return TestService::envelope(true);
     }), post);
     auto check = m_mobileCheck;
@@ -114,7 +114,8 @@ QJsonObject FakeAccountApi::demoAccount(const QString &avatarUrl)
                        {QStringLiteral("username"), QStringLiteral("林晓舟")},
                        {QStringLiteral("mobile"), QStringLiteral("13812345678")},
                        {QStringLiteral("createDate"), QStringLiteral("1700000000000")},
-                       {QStringLiteral("avatar"), avatarUrl}};
+                       {QStringLiteral("avatar"), avatarUrl},
+                       {QStringLiteral("openId"), QStringLiteral("wx-openid-10001")}};
 }
 
 QByteArray FakeAccountApi::personalDataReply(const QString &token) const

@@ -29,7 +29,6 @@ public:
         // The last picture uploaded, as sent, and how many were: its address's number.
         QByteArray uploadedAvatar;
         int avatarUploads = 0;
-        bool wechatBound = true;
         // Set by "cancel", which also revokes the token; a later sign-in starts afresh.
         bool deleted = false;
         // The feedback bodies received, in order.

@@ -42,6 +42,8 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
         m_devices.setTokenPrefix(QStringLiteral("u%1-").arg(accountId));
         m_practice.data() = {};
         m_account.data().account.insert(QStringLiteral("username"), QString());
+        // A new account has no WeChat bound yet.
+        m_account.data().account.remove(QStringLiteral("openId"));
         m_account.data().account.insert(QStringLiteral("createDate"), QString::number(QDateTime::currentMSecsSinceEpoch()));
     }
     m_account.data().account.insert(QStringLiteral("id"), accountId);

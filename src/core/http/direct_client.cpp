@@ -36,6 +36,19 @@ std::optional<QString> DirectClient::Reply::message() const
     return msg.toString();
 }
 
+std::optional<ApiException> DirectClient::Reply::sessionEnded() const
+{
+    std::optional<qint64> code;
+    if (outcome == Outcome::refused)
+        code = ApiResponse<QJsonValue>::readCode(envelope.value(u"code"));
+    else if (outcome == Outcome::status)
+        code = httpStatus;
+    ApiException failure(code, message());
+    if (!code || !failure.isAuthenticationFailure())
+        return std::nullopt;
+    return failure;
+}
+
 QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<QJsonObject> body)
 {
     Reply result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/http/api_exception.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -30,6 +32,9 @@ public:
         QJsonValue data() const { return envelope.value(u"data"); }
         // The envelope's "msg" when it is text and not empty.
         std::optional<QString> message() const;
+        // The failure as the shared client would raise it, when it says the session ended
+        // (a refusal with 10020 or 10021, HTTP 401), for the page-level sign-in reminder.
+        std::optional<ApiException> sessionEnded() const;
     };
 
     // No body sends an empty POST.

@@ -2,7 +2,7 @@
 
 #include "core/bean/ai/ai_json.h"
 #include "core/http/http_logging.h"
-#include "core/http/raw_data.h"
+#include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
@@ -15,11 +15,6 @@
 #include <cmath>
 
 namespace {
-QJsonObject aiServiceObjectOf(const std::optional<QJsonValue> &data)
-{
-    return data ? data->toObject() : QJsonObject();
-}
-
 // Integers as they are, numbers cut, integer texts, else ISO text; 0 for anything else.
 qint64 aiServiceJsonTime(const QJsonValue &value)
 {
@@ -147,7 +142,7 @@ QCoro::Task<AiChatReplyV2> AiService::chatV2(AiChatV2Request request)
     // The call made apart from its co_await: g++ 12 mishandles temporaries inside one.
     auto call = m_client.post(chatPath, std::move(options));
     const auto data = co_await std::move(call);
-    co_return AiChatReplyV2::fromJson(aiServiceObjectOf(data));
+    co_return AiChatReplyV2::fromJson(ReplyData::object(data));
 }
 
 QCoro::Task<AiScheduleDraftV2> AiService::updateScheduleDraftV2(QString draftId, QJsonObject updates,
@@ -159,7 +154,7 @@ QCoro::Task<AiScheduleDraftV2> AiService::updateScheduleDraftV2(QString draftId,
     body.insert(u"updates", updates);
     auto call = m_client.patch(path, std::move(body));
     const auto data = co_await std::move(call);
-    co_return AiScheduleDraftV2::fromJson(aiServiceObjectOf(data));
+    co_return AiScheduleDraftV2::fromJson(ReplyData::object(data));
 }
 
 QCoro::Task<AiScheduleConfirmResultV2> AiService::confirmScheduleDraftV2(QString draftId, qint64 version)
@@ -172,7 +167,7 @@ QCoro::Task<AiScheduleConfirmResultV2> AiService::confirmScheduleDraftV2(QString
                                        .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs};
     auto call = m_client.post(path, std::move(options));
     const auto data = co_await std::move(call);
-    co_return AiScheduleConfirmResultV2::fromJson(aiServiceObjectOf(data));
+    co_return AiScheduleConfirmResultV2::fromJson(ReplyData::object(data));
 }
 
 QCoro::Task<AiLessonActionConfirmResultV2> AiService::confirmLessonActionV2(QString actionId,
@@ -188,29 +183,20 @@ QCoro::Task<AiLessonActionConfirmResultV2> AiService::confirmLessonActionV2(QStr
                                        .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs};
     auto call = m_client.post(lessonActionsPath + id + QStringLiteral("/confirm"), std::move(options));
     const auto data = co_await std::move(call);
-    co_return AiLessonActionConfirmResultV2::fromJson(aiServiceObjectOf(data));
+    co_return AiLessonActionConfirmResultV2::fromJson(ReplyData::object(data));
 }
 
 QCoro::Task<QList<AiMemberV2>> AiService::listAiSelectableMembers()
 {
-    auto call = m_client.post<RawData>(membersPath);
-    const auto reply = co_await std::move(call);
-    QJsonValue list = reply ? reply->body : QJsonValue();
-    // An envelope whose data is null lists nobody; a body that is no JSON list or envelope
-    // (empty, a page of HTML, cut short) cannot be read.
-    if (list.isObject()) {
-        list = list.toObject().value(u"data");
-        if (list.isNull())
-            list = QJsonArray();
-    }
-    if (!list.isArray())
-        throw ApiException(-1, ApiException::unknownException());
+    // Only an envelope with code 0 and a list in its data lists the students.
+    auto call = m_client.post(membersPath);
+    const std::optional<QJsonValue> data = co_await std::move(call);
+    const QJsonArray array = ReplyData::list(data);
     struct Entry {
         qint64 time;
         AiMemberV2 member;
     };
     QList<Entry> kept;
-    const QJsonArray array = list.toArray();
     for (const QJsonValue &element : array) {
         if (!element.isObject())
             continue;

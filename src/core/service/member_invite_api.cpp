@@ -1,5 +1,6 @@
 #include "core/service/member_invite_api.h"
 
+#include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 
 namespace {
@@ -8,7 +9,7 @@ QCoro::Task<QString> memberInviteText(QString path, QString memberId)
     RequestClient::GetOptions options;
     options.queryParameters = {{QStringLiteral("memberId"), memberId}};
     const std::optional<QJsonValue> data = co_await RequestClient::instance().get(std::move(path), std::move(options));
-    co_return data && data->isString() ? data->toString() : QString();
+    co_return ReplyData::text(data);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/service/member_lesson_service.h"
 
+#include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 
 #include <QDebug>
@@ -10,9 +11,7 @@ namespace {
 QList<LessonRecordEntity> memberLessonRecordsOf(const std::optional<QJsonValue> &reply)
 {
     QList<LessonRecordEntity> records;
-    if (!reply || !reply->isArray())
-        return records;
-    for (const QJsonValue &item : reply->toArray()) {
+    for (const QJsonValue &item : ReplyData::list(reply)) {
         try {
             if (item.isObject())
                 records.append(LessonRecordEntity::fromJson(item.toObject()));
@@ -67,15 +66,8 @@ QCoro::Task<MemberLessonService::UpcomingPage> MemberLessonService::upcomingPage
     auto request = RequestClient::instance().post(upcomingPath, std::move(options));
     const std::optional<QJsonValue> reply = co_await std::move(request);
     UpcomingPage result;
-    if (!reply || !reply->isObject())
-        co_return result;
-    const QJsonObject data = reply->toObject();
-    const QJsonValue list = data.value(QStringLiteral("list"));
-    if (list.isUndefined() || list.isNull())
-        co_return result;
-    if (!list.isArray())
-        throw ApiException(-1, QStringLiteral("upcoming lessons: list is not an array"));
-    for (const QJsonValue &item : list.toArray()) {
+    const QJsonObject data = ReplyData::object(reply);
+    for (const QJsonValue &item : ReplyData::list(data.value(QStringLiteral("list")))) {
         if (!item.isObject())
             continue;
         MemberUpcomingLessonEntity lesson = MemberUpcomingLessonEntity::fromMap(item.toObject());

@@ -4,6 +4,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
+#include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 #include "core/service/share_service.h"
 #include "core/service/storage_service.h"
@@ -45,6 +46,7 @@ QCoro::Task<PersonalDataExportFile> PersonalDataExportService::buildExportFile()
 {
     QString path = personalDataPath;
     const std::optional<RawData> raw = co_await m_client.post<RawData>(std::move(path));
+    ReplyData::requireSuccess(raw);
     const std::string text = raw ? raw->bytes.toStdString() : std::string();
     OrderedJson reply = OrderedJson::parse(text, nullptr, false);
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object())

@@ -1,23 +1,20 @@
 #include "core/service/recruit_api_service.h"
 
 #include "core/bean/recruit/recruit_read.h"
+#include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
 
 #include <QJsonArray>
 
 namespace {
-// The objects of a list reply, in order (none for null); anything else in the list is left
-// out, and a reply that is no list fails the call.
+// The objects of a list reply, in order; anything else in the list is left out, and a reply
+// that is no list fails the call.
 template <class Record>
 QList<Record> recruitListOf(const std::optional<QJsonValue> &data)
 {
     QList<Record> records;
-    if (!data || data->isNull())
-        return records;
-    if (!data->isArray())
-        throw RecruitRead::RecruitReadError("the reply holds no list");
-    const QJsonArray list = data->toArray();
+    const QJsonArray list = ReplyData::list(data);
     records.reserve(list.size());
     for (const QJsonValue &item : list)
         if (item.isObject())

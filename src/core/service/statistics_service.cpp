@@ -1,5 +1,6 @@
 #include "core/service/statistics_service.h"
 
+#include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 #include "core/util/date_time_util.h"
 
@@ -44,9 +45,7 @@ QCoro::Task<QList<MemberSignItemEntity>> StatisticsService::memberSignList(QJson
 {
     auto request = statisticsPost(memberSignListPath, std::move(body));
     const std::optional<QJsonValue> reply = co_await std::move(request);
-    if (!reply || !reply->isArray())
-        co_return QList<MemberSignItemEntity>{};
-    co_return statisticsRecordsOf<MemberSignItemEntity>(reply->toArray());
+    co_return statisticsRecordsOf<MemberSignItemEntity>(ReplyData::list(reply));
 }
 
 QCoro::Task<std::optional<QList<StatisticsResponseV2MemberStatistics>>> StatisticsService::allMemberStatistics(

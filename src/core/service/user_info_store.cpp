@@ -30,6 +30,12 @@ void UserInfoStore::remember(StorageService &storage, const UserInfoEntity &user
     EventBus::bus().emit(Events::userInfoUpdated);
 }
 
+void UserInfoStore::rememberAvatar(StorageService &storage, const QString &address)
+{
+    storage.setString(MinePrefs::userAvatar, address);
+    EventBus::bus().emit(Events::userInfoUpdated);
+}
+
 QCoro::Task<void> UserInfoStore::rememberSignedIn()
 {
     try {

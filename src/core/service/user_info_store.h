@@ -17,6 +17,8 @@ inline const QString path = QStringLiteral("userInfo");
 QCoro::Task<std::optional<UserInfoEntity>> fetch();
 // Keeps the account's id, name, avatar, number and creation date, then emits "userInfoUpdated".
 void remember(StorageService &storage, const UserInfoEntity &user);
+// A new avatar uploaded from this machine: kept, then "userInfoUpdated".
+void rememberAvatar(StorageService &storage, const QString &address);
 // Right after a sign-in: fetches and keeps the account, so the timetable's drawer names the
 // tutor before the mine tab was ever opened. A failure leaves things as they were.
 QCoro::Task<void> rememberSignedIn();

@@ -60,8 +60,18 @@ void DrawerTutorCard::setTutor(const QString &userName, const QString &avatarAdd
     const QString name = userName.trimmed();
     m_name->setFullText(name.isEmpty() ? texts->commonTeacher() : name);
     m_subtitle->setText(studentCount ? texts->drawerSubtitle(*studentCount) : texts->drawerSubtitleCountUnknown());
+    m_subtitle->show();
     m_avatar->setSource(avatarAddress,
                         name.isEmpty() ? texts->drawerAvatarFallback() : AvatarView::initialOf(name));
+}
+
+void DrawerTutorCard::setSignedOut()
+{
+    const auto texts = L();
+    m_name->setFullText(texts->commonTeacher());
+    m_subtitle->clear();
+    m_subtitle->hide();
+    m_avatar->setSource(QString(), texts->drawerAvatarFallback());
 }
 
 QSize DrawerTutorCard::sizeHint() const

@@ -18,6 +18,8 @@ public:
     // An empty name shows the general word for a teacher; an empty address the initial.
     // Without a count the number of students is not known.
     void setTutor(const QString &userName, const QString &avatarAddress, std::optional<int> studentCount);
+    // No account: no name, picture or figure of one.
+    void setSignedOut();
 
     AvatarView *avatar() const { return m_avatar; }
     QSize sizeHint() const override;

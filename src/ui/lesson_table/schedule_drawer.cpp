@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
+#include "core/service/user_state_service.h"
 #include "core/util/schedule_name_formatter.h"
 #include "ui/lesson_table/create_schedule_sheet.h"
 #include "ui/lesson_table/drawer_tutor_card.h"
@@ -88,7 +89,7 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     bodyLayout->addWidget(m_viewGrid);
     bodyLayout->addSpacing(20);
 
-    auto *create = new QPushButton(texts->scheduleCreateTitle(), body);
+    auto *create = m_create = new QPushButton(texts->scheduleCreateTitle(), body);
     create->setObjectName(QStringLiteral("createScheduleButton"));
     create->setCursor(Qt::PointingHandCursor);
     create->setIcon(DrawerGlyph::pixmap(DrawerGlyph::Shape::plus, c.primary, 14, devicePixelRatioF()));
@@ -140,6 +141,8 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
         connect(m_logic, &LessonTableLogic::refreshRequested, this, &ScheduleDrawer::onRefreshRequested);
     // Right after a sign-in the account may still be on its way.
     m_events.on(Events::userInfoUpdated, [this](const QVariant &) { showTutor(); });
+    m_events.on(Events::onLogin, [this](const QVariant &) { showTutor(); });
+    m_events.on(Events::onLogout, [this](const QVariant &) { showTutor(); });
     rebuild();
 }
 
@@ -203,6 +206,15 @@ void ScheduleDrawer::onRefreshRequested(const QString &id)
 
 void ScheduleDrawer::showTutor()
 {
+    // Signed out (the stored name may be the last account's) nothing of an account shows,
+    // and creating a schedule, which needs one, is not offered.
+    auto *users = locate<UserStateService>();
+    const bool signedIn = users && users->isLogin();
+    m_create->setVisible(signedIn);
+    if (!signedIn) {
+        m_card->setSignedOut();
+        return;
+    }
     auto *storage = locate<StorageService>();
     const QString userName = storage ? storage->getString(FramePrefs::userName) : QString();
     const QString avatar = storage ? storage->getString(MinePrefs::userAvatar) : QString();

@@ -5,6 +5,7 @@
 #include "core/bean/member/student_event.h"
 #include "core/eventbus/event_bus.h"
 #include "core/http/direct_client.h"
+#include "core/http/page_request.h"
 #include "core/json/json_convert_error.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
@@ -71,6 +72,18 @@ void addMemberToast(bool success, const QString &text)
 }
 
 // One colour of the palette as a circle; the chosen one is ringed and checked.
+// An ended session brings the sign-in reminder; the page and what was typed stay for the
+// next save.
+bool addMemberSessionEnded(const DirectClient::Reply &reply, LoadingScope &loading)
+{
+    const std::optional<ApiException> ended = reply.sessionEnded();
+    if (!ended)
+        return false;
+    loading.end();
+    PageRequest::handleException(*ended);
+    return true;
+}
+
 class AddMemberColorDot : public QAbstractButton {
 public:
     AddMemberColorDot(const QColor &color, bool selected, QWidget *parent)
@@ -531,6 +544,8 @@ QCoro::Task<void> AddMemberPage::addMember()
         }
     }
     const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/addMemberV2"), member.toMap());
+    if (addMemberSessionEnded(reply, loading))
+        co_return;
     switch (reply.outcome) {
     case DirectClient::Reply::Outcome::success: {
         std::optional<Member> created;
@@ -612,6 +627,8 @@ QCoro::Task<void> AddMemberPage::editMember()
     LoadingScope loading(texts->actionSaving());
     const QPointer<AddMemberPage> self(this);
     const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/updateMember"), edited.toMap());
+    if (addMemberSessionEnded(reply, loading))
+        co_return;
     switch (reply.outcome) {
     case DirectClient::Reply::Outcome::success:
         // Only the form's fields: the hours may have moved in the record meanwhile.

@@ -160,7 +160,8 @@ void MineLogic::refreshUserInfo(const UserInfoEntity &user)
         if (auto *push = locate<PushNotificationService>())
             bindPushAlias(push);
     }
-    m_wechatUnbound = false;
+    // Bound as the account says: an account without a WeChat openId has none to unbind.
+    m_wechatUnbound = user.openId.value_or(QString()).trimmed().isEmpty();
     loadBannerAd();
     Q_EMIT refreshRequested(profileId);
 }
@@ -193,10 +194,10 @@ void MineLogic::onNoLogin()
     m_avatarUrl.clear();
     if (m_storage)
         m_storage->setString(MinePrefs::userAvatar, QString());
-    // Signed out there are no figures: 0 is the truth here.
-    m_studentCount = 0;
-    m_monthHours = 0.0;
-    m_monthIncome = 0.0;
+    // Signed out there is no practice to count: no figures, not 0.
+    m_studentCount.reset();
+    m_monthHours.reset();
+    m_monthIncome.reset();
     m_pendingBookingCount = 0;
     m_userInfoFailed = false;
     m_quickStatsFailed = false;

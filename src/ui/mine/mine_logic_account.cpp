@@ -11,6 +11,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/local_sign_out_service.h"
 #include "core/service/mobile_encryption_service.h"
+#include "core/service/user_info_store.h"
 #include "core/util/avatar_image_processor.h"
 #include "core/util/console.h"
 #include "ui/dialog/app_dialog.h"
@@ -115,6 +116,9 @@ QCoro::Task<bool> MineLogic::pickAndUploadAvatar()
     if (self) {
         self->m_avatarUrl = *address;
         Q_EMIT self->refreshRequested(profileId);
+        // The drawer and every other screen showing the account follow at once.
+        if (self->m_storage)
+            UserInfoStore::rememberAvatar(*self->m_storage, *address);
     }
     toastSuccess(L()->mineAvatarUpdated());
     co_return true;
@@ -131,7 +135,7 @@ QCoro::Task<bool> MineLogic::unbindWeChat()
     if (!*confirmed)
         co_return false;
     if (self) {
-        self->m_wechatUnbound = false;
+        self->m_wechatUnbound = true;
         Q_EMIT self->refreshRequested(profileId);
     }
     toastSuccess(L()->mineWechatUnbound());

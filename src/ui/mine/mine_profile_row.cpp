@@ -32,7 +32,8 @@ QSize MineProfileRow::sizeHint() const
 
 void MineProfileRow::setAccount(const QString &name, const QString &avatarUrl, bool signedIn)
 {
-    m_displayName = name.isEmpty() ? L()->mineLogin() : name;
+    // Signed out the row invites the sign-in; an account without a nickname is still the tutor's.
+    m_displayName = !signedIn ? L()->mineLogin() : name.isEmpty() ? L()->commonTeacher() : name;
     m_avatar->setSource(avatarUrl, signedIn ? AvatarView::initialOf(name) : QString());
     setAccessibleName(m_displayName);
     updateToolTip();

@@ -269,6 +269,11 @@ void NewMinePage::onStatTap(int index)
         EventBus::bus().emit(Events::switchTab, 2);
         return;
     }
+    // The month's lists belong to an account: signed out a tap asks for the sign-in first.
+    if (!m_logic->loggedIn()) {
+        m_logic->login();
+        return;
+    }
     // The month around the tap, as local date-times: the 1st 00:00:00 to the last day 23:59:59.
     const QDate today = m_logic->clock().now().date();
     const QDate first(today.year(), today.month(), 1);

@@ -1,6 +1,7 @@
 #include "ui/recruit/recruit_lead_follow_sheet.h"
 
 #include "core/bean/recruit/recruit_values.h"
+#include "core/eventbus/event_names.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_action_failure.h"
@@ -32,7 +33,7 @@ constexpr double recruitFollowSheetShare = 0.82;
 
 } // namespace
 
-RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *sheet)
+RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *sheet, RecruitLeadListLogic *drafts)
     : m_lead(std::move(lead))
 {
     setObjectName(QStringLiteral("recruitLeadFollowSheet"));
@@ -67,6 +68,14 @@ RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *she
     column->addWidget(hint);
     m_note = RecruitLeadParts::textArea(QStringLiteral("recruitFollowNote"), QString(),
                                         QStringLiteral("选填；例如：已电话沟通，家长计划周末带孩子试听"), 255, 2, 4);
+    if (drafts) {
+        m_note->setPlainText(drafts->followDraft(m_lead.id));
+        const QPointer<RecruitLeadListLogic> keeper(drafts);
+        connect(m_note, &QPlainTextEdit::textChanged, this, [this, keeper] {
+            if (keeper)
+                keeper->keepFollowDraft(m_lead.id, m_note->toPlainText());
+        });
+    }
     column->addWidget(m_note);
     m_status = new RecruitLeadStatusChips(m_lead.status, false);
     column->addWidget(m_status);
@@ -91,6 +100,10 @@ RecruitLeadFollowSheet::RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *she
     scroll->setWidget(host);
     column->addWidget(scroll, 1);
     rebuildHistory();
+    m_events.on(Events::onLogin, [this](const QVariant &) {
+        if (m_error)
+            load();
+    });
     load();
 }
 
@@ -220,12 +233,13 @@ QWidget *RecruitLeadFollowSheet::buildRecord(const RecruitLeadFollowRecord &reco
     return box;
 }
 
-QCoro::Task<void> RecruitLeadFollowSheet::open(QWidget *context, RecruitLead lead)
+QCoro::Task<void> RecruitLeadFollowSheet::open(QWidget *context, RecruitLead lead, RecruitLeadListLogic *drafts)
 {
     const bool wide = recruitUseWideLayout(context);
     const int sheetHeight = int(context->window()->height() * recruitFollowSheetShare);
-    std::function<QWidget *(ModalSheet *)> builder = [lead, wide, sheetHeight](ModalSheet *sheet) -> QWidget * {
-        auto *content = new RecruitLeadFollowSheet(lead, sheet);
+    const QPointer<RecruitLeadListLogic> keeper(drafts);
+    std::function<QWidget *(ModalSheet *)> builder = [lead, wide, sheetHeight, keeper](ModalSheet *sheet) -> QWidget * {
+        auto *content = new RecruitLeadFollowSheet(lead, sheet, keeper.data());
         if (!wide)
             content->setFixedHeight(sheetHeight);
         return content;

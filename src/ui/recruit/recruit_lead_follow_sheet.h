@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/recruit/recruit_lead.h"
+#include "core/eventbus/event_subscriptions.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -12,17 +13,19 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class RecruitLeadFollowDateRow;
+class RecruitLeadListLogic;
 class RecruitLeadStatusChips;
 
 // A lead's follow-up records: a new note with a status and a next follow date, and the
-// history below. Saving keeps the sheet open and the chosen status and date.
+// history below. Saving keeps the sheet open and the chosen status and date. A note not yet
+// saved stays with the list's controller, so closing the sheet (to sign in again) loses none.
 class RecruitLeadFollowSheet : public QWidget {
     Q_OBJECT
 public:
-    RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *sheet);
+    RecruitLeadFollowSheet(RecruitLead lead, ModalSheet *sheet, RecruitLeadListLogic *drafts = nullptr);
 
     // Shows the sheet for the lead and completes when it closes.
-    static QCoro::Task<void> open(QWidget *context, RecruitLead lead);
+    static QCoro::Task<void> open(QWidget *context, RecruitLead lead, RecruitLeadListLogic *drafts = nullptr);
 
     QCoro::Task<void> load();
     QCoro::Task<void> save();
@@ -44,4 +47,6 @@ private:
     RecruitLeadFollowDateRow *m_nextFollow;
     QPushButton *m_save;
     QVBoxLayout *m_history;
+    // A history that failed for an ended session loads again after the sign-in.
+    EventSubscriptions m_events;
 };

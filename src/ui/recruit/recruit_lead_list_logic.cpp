@@ -1,5 +1,6 @@
 #include "ui/recruit/recruit_lead_list_logic.h"
 
+#include "core/eventbus/event_names.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/recruit/recruit_action_failure.h"
 
@@ -11,6 +12,7 @@ RecruitLeadListLogic::RecruitLeadListLogic(QString activityId, QString title, QO
     , m_activityId(std::move(activityId))
     , m_title(std::move(title))
 {
+    m_events.on(Events::onLogin, [this](const QVariant &) { load(); });
 }
 
 QCoro::Task<void> RecruitLeadListLogic::load()

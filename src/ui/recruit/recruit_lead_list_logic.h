@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/recruit/recruit_lead.h"
+#include "core/eventbus/event_subscriptions.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -39,6 +40,9 @@ public:
     // A student added for a lead whose conversion then failed: a retry converts with it.
     std::optional<QString> studentMadeFor(const QString &leadId) const;
     void rememberStudent(const QString &leadId, const QString &memberId) { m_students.insert(leadId, memberId); }
+    // The follow-up note typed for a lead and not saved yet, while the list is open.
+    QString followDraft(const QString &leadId) const { return m_followDrafts.value(leadId); }
+    void keepFollowDraft(const QString &leadId, const QString &text) { m_followDrafts.insert(leadId, text); }
 
     // The statuses in the order the lead screens list them.
     static const QList<qint64> &displayOrder();
@@ -58,5 +62,8 @@ private:
     std::optional<QString> m_error;
     std::optional<qint64> m_filter;
     QHash<QString, QString> m_students;
+    QHash<QString, QString> m_followDrafts;
+    // A sign-in (after an ended session) loads the list again.
+    EventSubscriptions m_events;
     int m_generation = 0;
 };

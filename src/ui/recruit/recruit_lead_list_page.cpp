@@ -295,7 +295,7 @@ QCoro::Task<void> RecruitLeadListPage::showLeadEditor(std::optional<RecruitLead>
 QCoro::Task<void> RecruitLeadListPage::showFollowHistory(RecruitLead lead)
 {
     const QPointer<RecruitLeadListPage> self(this);
-    co_await RecruitLeadFollowSheet::open(this, std::move(lead));
+    co_await RecruitLeadFollowSheet::open(this, std::move(lead), m_logic);
     if (self && !self->isClosed())
         self->reload();
 }

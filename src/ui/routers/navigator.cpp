@@ -2,6 +2,7 @@
 
 #include "core/app/service_locator.h"
 #include "core/util/async_event.h"
+#include "ui/dialog/modal_sheet.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/opening_click_guard.h"
 #include "ui/routers/page.h"
@@ -61,8 +62,9 @@ Page *Navigator::open(const QString &route, const QVariant &args)
 void Navigator::show(Page *page, bool sidePanel)
 {
     OpeningClickGuard::pageOpened();
-    // A page opened from a side panel would show under it: it goes over it as a panel too.
-    if (sidePanel || hasOpenSidePanel())
+    // A page opened from a side panel or while a sheet is open (the sign-in an ended session
+    // offers) would show under it: it goes over it as a panel.
+    if (sidePanel || hasOpenSidePanel() || ModalSheet::current(m_stack->window()))
         showAsSidePanel(page);
     else
         showInStack(page, page->property("routeName").toString());

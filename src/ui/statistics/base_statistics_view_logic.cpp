@@ -7,6 +7,7 @@
 #include "core/bean/un_signed_reason_item.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/api_exception.h"
+#include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
@@ -32,6 +33,16 @@ struct BaseStatisticsViewLogic::Figures {
     Rows lessonMemberData, signedRows, unsignedRows, leaveRows, absentRows, otherRows;
     // One of the loads failed: the figures are unknown, not 0.
     bool failed = false;
+    // The session ended: the sign-in reminder, once for the three loads.
+    std::shared_ptr<ApiException> sessionEnded;
+
+    void fail(const ApiException &failure)
+    {
+        failed = true;
+        if (failure.isAuthenticationFailure() && !sessionEnded)
+            sessionEnded = failure.clone();
+    }
+    void fail(std::exception_ptr failure) { fail(*ApiException::from(failure)); }
 };
 
 namespace {
@@ -79,6 +90,7 @@ void BaseStatisticsViewLogic::onInit()
     m_events.on(Events::refreshStatistics, [this](const QVariant &) { refreshData(); });
     // The next account must never see this one's figures.
     m_events.on(Events::onLogout, [this](const QVariant &) { clearFigures(); });
+    m_events.on(Events::onLogin, [this](const QVariant &) { refreshData(); });
     refreshData();
 }
 
@@ -139,6 +151,9 @@ QCoro::Task<void> BaseStatisticsViewLogic::refreshData()
     co_await std::move(lessons);
     co_await std::move(hours);
     co_await std::move(income);
+    // Ended whichever refresh saw it: a newer one may not have asked yet.
+    if (figures->sessionEnded)
+        PageRequest::handleException(*figures->sessionEnded);
     if (!self || generation != m_generation)
         co_return;
     if (figures->failed) {
@@ -175,7 +190,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonData(QDateTime start, QDate
             co_return;
         co_await cache->loadLessonForStatistics(start, end);
     } catch (...) {
-        into->failed = true;
+        into->fail(std::current_exception());
         co_return;
     }
     if (!cache)
@@ -208,13 +223,13 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, Q
 {
     QString path = statisticsPath;
     RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
-                                       .onError = [into](const ApiException &) { into->failed = true; }};
+                                       .onError = [into](const ApiException &failure) { into->fail(failure); }};
     std::optional<StatisticsResponseV3Entity> reply;
     try {
         reply = co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path),
                                                                                      std::move(options));
     } catch (...) {
-        into->failed = true;
+        into->fail(std::current_exception());
     }
     if (!reply)
         co_return;
@@ -253,12 +268,12 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadSubscriptionIncome(QDateTime star
 {
     QString path = incomePath;
     RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
-                                       .onError = [into](const ApiException &) { into->failed = true; }};
+                                       .onError = [into](const ApiException &failure) { into->fail(failure); }};
     std::optional<QJsonObject> reply;
     try {
         reply = co_await RequestClient::instance().post<QJsonObject>(std::move(path), std::move(options));
     } catch (...) {
-        into->failed = true;
+        into->fail(std::current_exception());
     }
     if (!reply)
         co_return;

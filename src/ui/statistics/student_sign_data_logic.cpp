@@ -58,6 +58,7 @@ QCoro::Task<void> StudentSignDataLogic::initData()
 {
     QPointer<StudentSignDataLogic> self(this);
     auto records = std::make_shared<QList<MemberSignItemEntity>>();
+    auto failed = std::make_shared<bool>(false);
     const std::optional<QJsonObject> body = requestBody();
     PageRequest::Action action = [records, body]() -> QCoro::Task<void> {
         if (!body)
@@ -67,12 +68,24 @@ QCoro::Task<void> StudentSignDataLogic::initData()
     };
     PageRequest::Options options;
     options.showLoading = false;
+    // Still told as usual; the list then says it did not load, with its retry.
+    options.onError = [failed](const ApiException &) {
+        *failed = true;
+        return false;
+    };
+    if (m_loadState == LoadState::State_Error) {
+        m_loadState = LoadState::State_Loading;
+        Q_EMIT changed();
+    }
     auto task = PageRequest::request(std::move(action), std::move(options));
     co_await std::move(task);
     if (!self)
         co_return;
     m_records = *records;
-    m_loadState = m_records.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
+    if (*failed)
+        m_loadState = LoadState::State_Error;
+    else
+        m_loadState = m_records.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
     Q_EMIT changed();
 }
 

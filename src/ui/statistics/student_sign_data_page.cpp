@@ -150,6 +150,8 @@ StudentSignDataPage::StudentSignDataPage(const QVariant &arguments, QWidget *par
     column->addWidget(m_list);
     column->addStretch(1);
     m_body = new LoadStateLayout(scroll, nullptr, this);
+    m_body->setRetryable(true);
+    connect(m_body, &LoadStateLayout::retryRequested, this, [this] { m_logic->initData(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -129,14 +129,14 @@ private Q_SLOTS:
         QCOMPARE(service->countOf(AiService::chatPath), 0);
     }
 
-    void chatWithoutDataIsAnEmptyAnswerAndFailuresPassThrough()
+    void chatWithoutDataFailsAndFailuresPassThrough()
     {
+        // No answer is never an answer without text.
         service->script(AiService::chatPath, TestService::envelope(QJsonValue::Null));
-        const AiChatReplyV2 empty = await(api.chatV2({.message = QStringLiteral("hi"),
-                                                      .currentScheduleId = QStringLiteral("1"),
-                                                      .locale = QStringLiteral("zh")}));
-        QCOMPARE(empty.type(), QStringLiteral("answer"));
-        QVERIFY(empty.message().isEmpty());
+        const auto empty = aiServiceFailure(api.chatV2({.message = QStringLiteral("hi"),
+                                                        .currentScheduleId = QStringLiteral("1"),
+                                                        .locale = QStringLiteral("zh")}));
+        QVERIFY(empty && !empty->isAuthenticationFailure());
 
         service->script(AiService::chatPath, TestService::failure(10020, QStringLiteral("登录已过期")));
         const auto expired = aiServiceFailure(api.chatV2({.message = QStringLiteral("hi"),
@@ -377,18 +377,18 @@ private Q_SLOTS:
         QCOMPARE(members.first().name(), QStringLiteral(" 新 "));
         QVERIFY(service->requestsTo(AiService::membersPath).last().body.isEmpty());
 
-        // The whole body is read, but a refusing envelope still fails the call.
-        service->script(AiService::membersPath, TestService::raw(200, R"([{"id":"1","name":"甲"}])", "application/json"));
-        QCOMPARE(await(api.listAiSelectableMembers()).size(), 1);
         service->script(AiService::membersPath, TestService::failure(500, QStringLiteral("忙")));
         QCOMPARE(aiServiceFailure(api.listAiSelectableMembers())->code(), 500);
-        // A body that cannot be read is a failure, never an empty list; null data lists nobody.
+        // Only an envelope with code 0 lists students: a bare list, an object without a code or
+        // a body that cannot be read is a failure, never a list.
         for (const QByteArray &unreadable : {QByteArray(), QByteArray("<html><body>502</body></html>"),
-                                             QByteArray(R"([{"id":"1","name":"甲"})")}) {
-            service->script(AiService::membersPath, TestService::raw(200, unreadable, "text/html"));
+                                             QByteArray(R"([{"id":"1","name":"甲"})"),
+                                             QByteArray(R"([{"id":"1","name":"甲"}])"),
+                                             QByteArray(R"({"data":[{"id":"1","name":"甲"}]})")}) {
+            service->script(AiService::membersPath, TestService::raw(200, unreadable, "application/json"));
             QVERIFY2(aiServiceFailure(api.listAiSelectableMembers()), unreadable.constData());
         }
-        service->script(AiService::membersPath, TestService::envelope(QJsonValue::Null));
+        service->script(AiService::membersPath, TestService::envelope(QJsonArray()));
         QCOMPARE(await(api.listAiSelectableMembers()).size(), 0);
     }
 

@@ -73,15 +73,12 @@ private Q_SLOTS:
         members->restore({});
     }
 
-    // Rows without their new figures are left out: an unknown total is not 0 hours.
     void readsARowLeniently()
     {
         const auto result = MemberHourReconciliationResult::fromJson(reconcileJson(R"({
             "checkedCount": 3.9, "mismatchCount": null,
             "mismatches": [7, "x", null, {"memberId": 12, "memberName": "王小明", "beforeTotal": 10,
-                            "afterTotal": 10.5, "afterProcess": 2},
-                           {"memberId": 13, "afterTotal": null, "afterProcess": 1},
-                           {"memberId": 14, "afterTotal": 3}],
+                            "afterTotal": 10.5, "afterProcess": 2}],
             "checkedItems": null})"));
         QCOMPARE(result.checkedCount, 3);
         QCOMPARE(result.mismatchCount, 0);
@@ -107,6 +104,11 @@ private Q_SLOTS:
         QTest::newRow("list as text") << QByteArray(R"({"checkedItems": "[]"})");
         QTest::newRow("figure of a row as text")
             << QByteArray(R"({"mismatches": [{"memberId": "1", "afterTotal": "10"}]})");
+        // An unknown total is not 0 hours, and a corrected student is never hidden.
+        QTest::newRow("a row's new total null")
+            << QByteArray(R"({"mismatches": [{"memberId": 13, "afterTotal": null, "afterProcess": 1}]})");
+        QTest::newRow("a row's new used hours missing")
+            << QByteArray(R"({"checkedItems": [{"memberId": 14, "afterTotal": 3}]})");
     }
     void aWrongTypeFailsTheWholeReply()
     {

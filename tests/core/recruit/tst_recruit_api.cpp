@@ -171,11 +171,13 @@ private Q_SLOTS:
         QCOMPARE(leads.size(), 2);
         QCOMPARE(leads[0].id, QStringLiteral("a"));
         QCOMPARE(leads[1].id, QStringLiteral("b"));
-        // No data is an empty list; a list or record reply that cannot be read fails the call.
+        // No data is no list; a list or record reply that cannot be read fails the call.
         f->service->script(RecruitApiService::activityListPath, TestService::envelope(QJsonValue::Null));
-        QVERIFY(await(api.loadActivities()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(api.loadActivities()));
         f->service->script(RecruitApiService::activityListPath, TestService::envelope(QStringLiteral("[]")));
-        QVERIFY_THROWS_EXCEPTION(RecruitRead::RecruitReadError, await(api.loadActivities()));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(api.loadActivities()));
+        f->service->script(RecruitApiService::activityListPath, TestService::envelope(QJsonArray()));
+        QVERIFY(await(api.loadActivities()).isEmpty());
         for (const QJsonValue &unreadable : {QJsonValue(QJsonValue::Null), QJsonValue(QStringLiteral("ok")), QJsonValue(false)}) {
             f->service->script(QStringLiteral("recruit/profile"), TestService::envelope(unreadable));
             QVERIFY_THROWS_EXCEPTION(RecruitRead::RecruitReadError, await(api.loadProfile()));

@@ -2,6 +2,8 @@
 #include "core/app/frame_prefs.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/service/avatar_cache.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
 #include "core/service/user_info_store.h"
 #include "fake_account_api.h"
 #include "lesson_table_fixture.h"
@@ -308,17 +310,38 @@ private Q_SLOTS:
         QVERIFY(!f.sheet());
     }
 
-    void creatingWhileSignedOutAsksForSignIn()
+    // Signed out the card shows no account (not the last one's name) and no count, and
+    // creating a schedule, which needs an account, is not offered; a sign-in brings both back.
+    void signedOutTheDrawerShowsNoAccount()
     {
         DrawerFixture f(/*signedIn=*/false);
+        await(f.storage->setString(FramePrefs::userName, QStringLiteral("王老师")));
         f.open();
         QCOMPARE(f.items().size(), 1);
-        scheduleDrawerClick(f.find(QStringLiteral("createScheduleButton")));
-        QTRY_COMPARE(f.routes->currentRoute(), QStringLiteral("/NewLoginPage"));
-        f.routes->currentPage()->close(false);
-        QTest::qWait(50);
-        QVERIFY(!f.sheet());
-        QCOMPARE(f.service->countOf(QStringLiteral("schedule/create")), 0);
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("老师"));
+        QVERIFY(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->isHidden());
+        QVERIFY(f.find(QStringLiteral("createScheduleButton"))->isHidden());
+
+        await(f.storage->setString(FramePrefs::userToken, f.devices->addSession(QStringLiteral("桌面"), QStringLiteral("linux"), 0)));
+        EventBus::bus().emit(Events::onLogin);
+        QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("王老师"));
+        QVERIFY(!f.find<QLabel>(QStringLiteral("drawerSubtitle"))->isHidden());
+        QVERIFY(!f.find(QStringLiteral("createScheduleButton"))->isHidden());
+        await(f.storage->remove(FramePrefs::userToken));
+        EventBus::bus().emit(Events::onLogout);
+        QVERIFY(f.find(QStringLiteral("createScheduleButton"))->isHidden());
+    }
+
+    // An avatar uploaded on the account page shows in the open drawer at once.
+    void theCardFollowsANewAvatar()
+    {
+        DrawerFixture f;
+        await(f.storage->setString(FramePrefs::userName, QStringLiteral("王老师")));
+        f.open();
+        auto *card = f.find<DrawerTutorCard>(QStringLiteral("drawerTutorCard"));
+        QVERIFY(!card->avatar()->hasImage());
+        UserInfoStore::rememberAvatar(*f.storage, f.account.avatarUrl());
+        QTRY_VERIFY(card->avatar()->hasImage());
     }
 
     void settingsRowAppliesWhatTheSettingsReturn()

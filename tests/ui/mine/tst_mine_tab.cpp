@@ -8,6 +8,7 @@
 #include "core/app/mine_prefs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/avatar_cache.h"
 #include "core/service/push_alias_service.h"
 #include "core/service/user_state_service.h"
@@ -172,12 +173,32 @@ private Q_SLOTS:
         const QImage look = avatar->grab().toImage();
         QCOMPARE(QColor(look.pixel(look.width() / 2, look.height() / 2 - avatar->sizeHint().width() / 10)),
                  QColor(Qt::white));
-        QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), money("0")}));
+        // No account, no figures: neither 0 students nor ¥0.
+        QCOMPARE(figures(), (QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
         QCOMPARE(page->bookingRow()->badge(), QString());
         QVERIFY(f->service->requests().isEmpty());
 
         click(page->profileRow());
         QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
+    }
+
+    // The month's lists need an account: a tap signed out asks for the sign-in and opens no list.
+    void aFigureTappedSignedOutAsksForTheSignIn()
+    {
+        openTab();
+        click(page->statTiles()->tile(2));
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    // An account without a nickname is the tutor's: the word for a teacher, not the sign-in text.
+    void anAccountWithoutANicknameIsNoSignInInvitation()
+    {
+        signIn();
+        account->data().account.insert(QStringLiteral("username"), QString());
+        openTab();
+        QTRY_COMPARE(page->profileRow()->displayName(), L()->commonTeacher());
+        QTRY_COMPARE(figures().first(), QStringLiteral("6"));
     }
 
     void signedInShowsTheAccountAndStoresIt()
@@ -251,7 +272,7 @@ private Q_SLOTS:
         for (const QString &event : {Events::onLogout, Events::onCancel}) {
             EventBus::bus().emit(event);
             QCOMPARE(page->profileRow()->displayName(), QStringLiteral("注册/登录"));
-            QCOMPARE(figures(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), money("0")}));
+            QCOMPARE(figures(), (QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
             QCOMPARE(page->bookingRow()->badge(), QString());
 
             f->service->clearLog();
@@ -397,6 +418,7 @@ private Q_SLOTS:
     void tilesOpenTheStudentsTabAndTheMonthsLists()
     {
         clock.set(QDateTime(QDate(2026, 12, 9), QTime(8, 0)).toMSecsSinceEpoch());
+        signIn();
         openTab();
         QVariant switched;
         const auto listener = EventBus::bus().on(Events::switchTab, [&switched](const QVariant &p) { switched = p; });

@@ -199,6 +199,8 @@ private Q_SLOTS:
         QCOMPARE(uploaded.size(), QSize(512, 512));
         QCOMPARE(f->logic()->avatarUrl(), f->account->data().account.value(QStringLiteral("avatar")).toString());
         QTRY_VERIFY(page->avatar()->hasImage());
+        // Kept for the screens that read the account (the timetable's drawer), and said at once.
+        QCOMPARE(f->storage->getString(MinePrefs::userAvatar), f->logic()->avatarUrl());
     }
 
     // Each failure shows "头像上传失败" and keeps the avatar.
@@ -273,8 +275,14 @@ private Q_SLOTS:
         AppDialog::setNextAnswerForTesting(true);
         userInfoTestClick(page->wechatChip());
         QTRY_VERIFY(events().contains(QStringLiteral("success:已解绑微信")));
-        QVERIFY(!f->account->data().wechatBound);
-        QVERIFY(!f->logic()->wechatUnbound());
+        QVERIFY(!f->account->data().account.contains(u"openId"));
+        // The binding as the service keeps it, also when read back.
+        QVERIFY(f->logic()->wechatUnbound());
+        QCOMPARE(page->wechatChip()->text(), QStringLiteral("去绑定"));
+        TestEnv::await(f->logic()->getUserInfo());
+        QCOMPARE(page->wechatChip()->text(), QStringLiteral("去绑定"));
+        f->account->data().account.insert(QStringLiteral("openId"), QStringLiteral("wx-openid-10001"));
+        TestEnv::await(f->logic()->getUserInfo());
         QCOMPARE(page->wechatChip()->text(), QStringLiteral("解绑"));
     }
 

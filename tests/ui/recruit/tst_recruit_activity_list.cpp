@@ -111,7 +111,8 @@ private Q_SLOTS:
         fx->navigator->pushPage(home);
         QTRY_VERIFY(home->findChild<QWidget *>(QStringLiteral("recruit_activity_list_entry")));
         recruitClick(home->findChild<QWidget *>(QStringLiteral("recruit_activity_list_entry")));
-        QTRY_VERIFY(qobject_cast<RecruitActivityListPage *>(fx->navigator->currentPage()));
+        // Over the home's first-visit prompt, which is still open: on top of it.
+        QTRY_VERIFY(qobject_cast<RecruitActivityListPage *>(fx->navigator->topPage()));
     }
 
     void statesInOrder()

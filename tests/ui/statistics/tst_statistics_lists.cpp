@@ -1,6 +1,7 @@
 // The drill-down list pages on screen over the loopback service: the hour, payment and
 // attendance lists, their requests, cards, empty and error views, and their workbooks.
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -315,13 +316,29 @@ private Q_SLOTS:
         QTRY_COMPARE(f->overlay->events, QStringList{u"toast:当前时间段没有学员课消可导出"_s});
     }
 
-    void attendanceFailureIsToldAndEmpty()
+    // A list that did not load (refused, or a reply whose data is no list) is no empty list:
+    // the failure is told and the page offers 重试, which loads it.
+    void attendanceFailureIsToldWithARetry_data()
     {
-        f->service->script(StatisticsService::memberSignListPath, TestService::failure(500, u"服务繁忙"_s));
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused") << TestService::failure(500, u"服务繁忙"_s) << u"服务繁忙"_s;
+        QTest::newRow("data null") << TestService::envelope(QJsonValue::Null) << L()->errorUnknown();
+    }
+    void attendanceFailureIsToldWithARetry()
+    {
+        QFETCH(TestService::Reply, reply);
+        QFETCH(QString, told);
+        f->service->script(StatisticsService::memberSignListPath, reply);
         StudentSignDataPage page(QVariantMap{{u"title"_s, u"已签到"_s}, {u"subTitle"_s, u"x"_s}, {u"state"_s, 1}});
-        QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Empty);
-        QTRY_VERIFY(f->overlay->errors().contains(u"服务繁忙"_s) || f->overlay->events.join(u'|').contains(u"服务繁忙"_s));
+        QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Error);
+        QTRY_VERIFY(f->overlay->errors().contains(told) || f->overlay->events.join(u'|').contains(told));
         QVERIFY(page.logic()->records().isEmpty());
+        auto *retry = page.findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(retry);
+        retry->click();
+        QTRY_VERIFY(page.logic()->loadState() != LoadState::State_Error && page.logic()->loadState() != LoadState::State_Loading);
+        QCOMPARE(f->service->countOf(StatisticsService::memberSignListPath), 2);
     }
 
     void attendanceFileNames_data()

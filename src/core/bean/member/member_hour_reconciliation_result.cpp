@@ -73,11 +73,10 @@ QList<MemberHourReconciliationItem> memberHourReconciliationItems(const QJsonObj
         if (!entry.isObject())
             continue;
         const QJsonObject row = entry.toObject();
-        // Without its new figures a row cannot be applied: left out, the others stay.
-        if (!memberHourReconciliationFigure(row, u"afterTotal") || !memberHourReconciliationFigure(row, u"afterProcess")) {
-            qWarning("lesson-hour reconciliation: a row without its new figures left out");
-            continue;
-        }
+        // A row without its new figures cannot be shown or applied; leaving it out would hide a
+        // student the service corrected, so the reply fails whole.
+        if (!memberHourReconciliationFigure(row, u"afterTotal") || !memberHourReconciliationFigure(row, u"afterProcess"))
+            throw ApiException(-1, ApiException::unknownException());
         items.append(MemberHourReconciliationItem::fromJson(row));
     }
     return items;
