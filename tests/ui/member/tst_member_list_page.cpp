@@ -392,7 +392,6 @@ private Q_SLOTS:
                 QVERIFY2(!renew.intersects(inWindow(add)), qPrintable(u"row %1 at %2"_s.arg(row).arg(value)));
             }
         }
-        page->grab().save(u"/tmp/deskb_members.png"_s);
     }
 
     // Over a lesson's side panel the picker is a panel too: its search field stays inside it
