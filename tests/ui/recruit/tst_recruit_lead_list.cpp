@@ -209,11 +209,7 @@ private Q_SLOTS:
         for (int i = 0; i < 120; ++i)
             t->addLead(QStringLiteral("学员%1").arg(i, 3, 10, QLatin1Char('0')), i % 3 == 0 ? 0 : 4);
         t->open();
-        // The list's scroll area, not the chips' above it.
-        QScrollArea *scroll = nullptr;
-        for (QScrollArea *area : t->page->findChildren<QScrollArea *>())
-            if (area->objectName() != QStringLiteral("recruitLeadsChipScroll"))
-                scroll = area;
+        QScrollArea *scroll = t->listScroll();
         QVERIFY(scroll);
         QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY2(bar->maximum() > 3 * scroll->viewport()->height(), qPrintable(QString::number(bar->maximum())));
@@ -258,10 +254,7 @@ private Q_SLOTS:
                     {QStringLiteral("intendedTime"), QStringLiteral("周六上午或周日下午")},
                     {QStringLiteral("remark"), QStringLiteral("孩子学过一年电子琴，家长希望先试听再决定；对价格比较敏感，需要介绍优惠活动。")}});
         t->open();
-        QScrollArea *scroll = nullptr;
-        for (QScrollArea *area : t->page->findChildren<QScrollArea *>())
-            if (area->objectName() != QStringLiteral("recruitLeadsChipScroll"))
-                scroll = area;
+        QScrollArea *scroll = t->listScroll();
         QVERIFY(scroll);
         QTRY_COMPARE(t->cards().size(), 7);
         auto *add = t->in(t->page, "recruitLeadsAdd");
