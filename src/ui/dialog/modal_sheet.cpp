@@ -11,7 +11,9 @@
 #include <QPushButton>
 
 namespace {
-constexpr int scrimAlpha = 0x42;
+// Black at 45 %, the dialogs' barrier: at the side panels' 26 % a primary button under a sheet
+// still read as lit.
+constexpr int scrimAlpha = 0x73;
 
 // What Tab stops at inside a panel, in the window's focus order.
 QList<QWidget *> modalSheetTabStops(QWidget *panel)

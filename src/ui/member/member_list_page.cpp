@@ -182,6 +182,7 @@ QWidget *MemberListPage::buildSignedIn()
 
     m_results = new QStackedWidget;
     auto *listBox = new QWidget;
+    m_listBox = listBox;
     auto *listRow = new QHBoxLayout(listBox);
     listRow->setContentsMargins(0, 0, 4, 0);
     listRow->setSpacing(0);
@@ -367,14 +368,19 @@ void MemberListPage::placeFloating()
     if (!m_floating || !m_signedIn)
         return;
     const QRect area = m_signedIn->rect();
-    if (m_logic->mode() == MemberListLogic::Mode::pickSeveral) {
+    const bool pill = m_logic->mode() == MemberListLogic::Mode::pickSeveral;
+    const int edge = pill ? 16 : 20;
+    if (pill) {
         const int width = std::min(area.width() - 48, 360);
         m_floating->setFixedWidth(width);
-        m_floating->move((area.width() - width) / 2, area.height() - m_floating->height() - 16);
+        m_floating->move((area.width() - width) / 2, area.height() - m_floating->height() - edge);
     } else {
-        m_floating->move(area.width() - m_floating->width() - 40, area.height() - m_floating->height() - 20);
+        m_floating->move(area.width() - m_floating->width() - 40, area.height() - m_floating->height() - edge);
     }
     m_floating->raise();
+    // The button's strip is kept out of the list, so it never covers a card's button or the
+    // letter index wherever the list is scrolled.
+    m_listBox->layout()->setContentsMargins(0, 0, 4, m_floating->isHidden() ? 0 : m_floating->height() + edge + 8);
 }
 
 void MemberListPage::showHeader(bool visible)

@@ -60,6 +60,7 @@ private:
     LoadStateLayout *m_body = nullptr;
     QStackedWidget *m_results = nullptr;
     MemberListView *m_list = nullptr;
+    QWidget *m_listBox = nullptr;
     MemberIndexBar *m_indexBar = nullptr;
     QLabel *m_indexHint = nullptr;
     QLabel *m_noMatchText = nullptr;

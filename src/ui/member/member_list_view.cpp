@@ -26,8 +26,8 @@ constexpr int memberCardSide = 16;
 constexpr int memberCardPad = 14;
 constexpr int memberCardAvatar = 42;
 constexpr int memberCardChipHeight = 20;
-// Room under the last card for the floating button.
-constexpr int memberCardBottomRoom = 80;
+// Room under the last card; the floating button keeps a strip of its own below the list.
+constexpr int memberCardBottomRoom = 16;
 } // namespace
 
 void MemberListModel::setRows(const QList<SharedMember> &members, bool withHeadings, CardState state)

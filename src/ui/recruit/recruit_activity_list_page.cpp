@@ -44,7 +44,8 @@ namespace {
 constexpr int recruitListWideMax = 1120;
 constexpr int recruitListNarrowMax = 672;
 // Room under the last card for the floating button.
-constexpr int recruitListFabRoom = 88;
+// The list ends clear of the strip the create button keeps.
+constexpr int recruitListFoot = 16;
 
 using RecruitHomeParts::recruitIconPath;
 
@@ -172,7 +173,7 @@ void RecruitActivityListPage::resizeEvent(QResizeEvent *event)
 
 void RecruitActivityListPage::placeCreateButton()
 {
-    RecruitUi::placeFloatingButton(m_create, QStringLiteral("创建活动"), m_wide);
+    RecruitUi::placeFloatingButton(m_create, QStringLiteral("创建活动"), m_wide, m_body);
 }
 
 void RecruitActivityListPage::rebuild()
@@ -322,7 +323,7 @@ void RecruitActivityListPage::rebuildList()
             m_rows->setSpacing(16);
             column->addWidget(rows);
             m_pending = visible;
-            column->addSpacing(recruitListFabRoom);
+            column->addSpacing(recruitListFoot);
         }
     }
     column->addStretch(1);

@@ -42,7 +42,8 @@ namespace {
 constexpr int recruitLeadsWideMax = 1120;
 constexpr int recruitLeadsNarrowMax = 600;
 // Room under the last card for the floating button.
-constexpr int recruitLeadsFabRoom = 90;
+// The list ends clear of the strip the add button keeps.
+constexpr int recruitLeadsFoot = 16;
 } // namespace
 
 RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QString &title, QWidget *parent)
@@ -131,7 +132,7 @@ void RecruitLeadListPage::updateTitle()
 void RecruitLeadListPage::placeAddButton()
 {
     m_add->setEnabled(!m_logic->isLoading());
-    RecruitUi::placeFloatingButton(m_add, QStringLiteral("添加线索"), m_wide);
+    RecruitUi::placeFloatingButton(m_add, QStringLiteral("添加线索"), m_wide, m_body);
 }
 
 void RecruitLeadListPage::rebuild()
@@ -254,7 +255,7 @@ void RecruitLeadListPage::rebuildList()
         m_lines->setGapAfter(0, m_wide ? 12 : 10);
         column->addWidget(m_lines);
         m_lines->show();
-        column->addSpacing(recruitLeadsFabRoom);
+        column->addSpacing(recruitLeadsFoot);
     }
     column->addStretch(1);
     m_scroll->setWidget(host);

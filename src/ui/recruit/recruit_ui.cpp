@@ -132,7 +132,7 @@ QPushButton *RecruitUi::floatingButton(const QString &name, const QString &text,
     return button;
 }
 
-void RecruitUi::placeFloatingButton(QPushButton *button, const QString &wideText, bool wide)
+void RecruitUi::placeFloatingButton(QPushButton *button, const QString &wideText, bool wide, QWidget *list)
 {
     button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("add")), QSize(22, 22), 2.0,
                                           AppTheme::onPrimary(AppTheme::isDark()))));
@@ -150,6 +150,7 @@ void RecruitUi::placeFloatingButton(QPushButton *button, const QString &wideText
     const int edge = wide ? 28 : 20;
     button->move(page->width() - button->width() - edge, page->height() - button->height() - edge);
     button->raise();
+    list->setContentsMargins(0, 0, 0, button->isHidden() ? 0 : button->height() + edge + 8);
 }
 
 void RecruitUi::fillCardRows(QWidget *content, QScrollArea *scroll, QVBoxLayout *rows, int perRow,

@@ -45,8 +45,9 @@ QLabel *statePicture(const QString &icon, qreal devicePixelRatio);
 // A list page's floating add button, named; text is its tooltip and accessible name.
 QPushButton *floatingButton(const QString &name, const QString &text, QWidget *page);
 // The floating add button in its page's bottom-right corner: a round icon on narrow windows,
-// the icon and wideText on wide ones.
-void placeFloatingButton(QPushButton *button, const QString &wideText, bool wide);
+// the icon and wideText on wide ones. The strip it stands in is kept out of list, the page's
+// body, so it never covers a card's buttons wherever the list is scrolled.
+void placeFloatingButton(QPushButton *button, const QString &wideText, bool wide, QWidget *list);
 // One row (named rowName) of perRow cards side by side; card(i) makes the i-th, or gives
 // nothing past the list's end, where an empty place keeps the others' share.
 QWidget *cardRow(int perRow, const std::function<QWidget *(int)> &card, const QString &rowName = {},

@@ -5,7 +5,6 @@
 #include "core/l10n/app_localizations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
-#include "ui/theme/app_typography.h"
 #include "ui/theme/theme_change.h"
 #include "ui/widgets/spinner.h"
 
@@ -48,7 +47,6 @@ ToastOverlay::ToastOverlay(QWidget *window)
     cardLayout->addWidget(m_text);
     m_waiting->setObjectName(QStringLiteral("loadingWaitingText"));
     m_waiting->setAlignment(Qt::AlignCenter);
-    AppTypography::setRole(m_waiting, TextRole::caption);
     m_waiting->hide();
     cardLayout->addWidget(m_waiting);
     m_waitingTimer.setSingleShot(true);

@@ -126,6 +126,31 @@ private Q_SLOTS:
         QCOMPARE(app->service.countOf(u"member/deleteMemberById"_s), 1);
     }
 
+    // A save the service holds: after a few seconds the loading card says it is still waiting;
+    // answered, the window is free again.
+    void aHeldAddSaysItIsStillWaiting()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        QTest::mouseClick(app->onTop(u"memberAddButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
+        TestService::Reply held;
+        held.hold = true;
+        app->service.answerLate(u"member/addMemberV2"_s, held);
+        QTest::mouseClick(app->onTop(u"addMemberSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(app->loading());
+        QCOMPARE(app->overlay()->waitingText(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(app->overlay()->waitingText(), L()->commonWaitingForService(), 15000);
+        QVERIFY(app->loading());
+        QTRY_COMPARE(app->service.heldCount(), 1);
+        app->service.releaseHeld();
+        QTRY_VERIFY(!app->loading());
+        QCOMPARE(app->members->students().size(), 2);
+        QTRY_VERIFY(app->takesInput());
+    }
+
     // The service unreachable: the failure shows, the spinner goes and the form keeps its text.
     void aFailedAddKeepsTheForm()
     {

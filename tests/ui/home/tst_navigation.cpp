@@ -224,8 +224,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), nullptr);
     }
 
-    // One darkening at a time: a sheet over the side panel, a sheet over that sheet and a panel
-    // over the panel leave the window beside the panel as dark as the panel alone did.
+    // One darkening at a time: a sheet over the side panel darkens the window with its own
+    // (deeper) scrim in place of the panel's, a sheet over that sheet adds none, and a panel over
+    // the panel leaves the window beside it as dark as the panel alone did.
     void laterOverlaysTakeOverTheScrim()
     {
         navigator->replaceAll(RouteGet::homePage);
@@ -245,12 +246,13 @@ private Q_SLOTS:
             return widget;
         };
         auto *sheet = new ModalSheet(window.get(), card());
-        QCOMPARE(pixel(besidePanel), panelScrim);
+        const QColor sheetBeside = pixel(besidePanel);
+        QVERIFY(sheetBeside.lightness() < panelScrim.lightness());
         // The sheet's scrim darkens the panel as well: it took over rather than vanished.
         const QColor sheetOverPage = pixel(inPanel);
         QVERIFY(sheetOverPage.lightness() < panelPage.lightness());
         auto *second = new ModalSheet(window.get(), card());
-        QCOMPARE(pixel(besidePanel), panelScrim);
+        QCOMPARE(pixel(besidePanel), sheetBeside);
         QCOMPARE(pixel(inPanel), sheetOverPage);
         second->dismiss();
         sheet->dismiss();

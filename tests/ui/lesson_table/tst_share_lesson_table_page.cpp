@@ -363,6 +363,45 @@ private Q_SLOTS:
         QCOMPARE(button->pos(), QPoint(smaller.width() - 124, qMin(top, smaller.height() - 68)));
     }
 
+    // The export button floats over the preview, yet its sheet's dimmed ground dims it too, in
+    // either look.
+    void theExportButtonDimsUnderItsSheet_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theExportButtonDimsUnderItsSheet()
+    {
+        QFETCH(bool, dark);
+        ShareFixture f;
+        const Timetable table(f);
+        AppTheme::apply(*qApp, dark);
+        f.window.resize(960, 640);
+        f.show();
+        ShareLessonTablePage *share = f.openShare();
+        QVERIFY(share);
+        ShareExportButton *button = share->shareButton();
+        QWidget *window = button->window();
+        const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+        const auto lightness = [&] {
+            const QImage shot = window->grab().toImage();
+            const double ratio = window->devicePixelRatioF();
+            qint64 sum = 0;
+            int count = 0;
+            for (int y = area.top() + 4; y < area.bottom() - 4; y += 2)
+                for (int x = area.left() + 4; x < area.right() - 4; x += 2, ++count)
+                    sum += shot.pixelColor(QPointF(QPointF(x, y) * ratio).toPoint()).lightness();
+            return count ? sum / count : 0;
+        };
+        const qint64 bright = lightness();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTRY_VERIFY(ModalSheet::current(share));
+        const qint64 dimmed = lightness();
+        QVERIFY2(dimmed < bright * 7 / 10, qPrintable(QStringLiteral("%1 -> %2").arg(bright).arg(dimmed)));
+        ModalSheet::current(share)->dismiss();
+    }
+
     // The poster: the preview as captured in the light look, as wide as the window, over the
     // blue footer; the preview itself stays dark.
     void posterHasTheLightLookAndTheWindowsWidth()

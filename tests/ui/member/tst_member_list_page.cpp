@@ -364,6 +364,36 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     }
 
+    // At 960x640 the add button covers neither the letter index nor a card's renew button,
+    // wherever the list is scrolled.
+    void theAddButtonCoversNoButton()
+    {
+        for (int i = 0; i < 26; ++i)
+            f->add(QString::number(i), QString(QChar(u'A' + i)) + u"同学"_s, 10, 0, {}, QString(QChar(u'A' + i)));
+        open();
+        QTRY_COMPARE(body()->state(), LoadState::State_Success);
+        QWidget *add = find(u"memberAddButton"_s);
+        auto *index = page->findChild<MemberIndexBar *>(u"memberIndexBar"_s);
+        QTRY_VERIFY(add->isVisible() && index->isVisible());
+        QWidget *window = page->window();
+        const auto inWindow = [window](QWidget *widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
+        QVERIFY(!inWindow(add).intersects(inWindow(index)));
+        QScrollBar *bar = list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (int value = 0; value <= bar->maximum(); value += 12) {
+            bar->setValue(value);
+            QApplication::processEvents();
+            for (int row = 0; row < list()->memberModel()->rowCount(); ++row) {
+                const QRect rect = list()->visualRect(list()->memberModel()->index(row));
+                const QRect shown = MemberCardDelegate::renewRect(rect) & list()->viewport()->rect();
+                if (!list()->memberModel()->row(row).member || shown.isEmpty())
+                    continue;
+                const QRect renew(list()->viewport()->mapTo(window, shown.topLeft()), shown.size());
+                QVERIFY2(!renew.intersects(inWindow(add)), qPrintable(u"row %1 at %2"_s.arg(row).arg(value)));
+            }
+        }
+    }
+
     // Over a lesson's side panel the picker is a panel too: its search field stays inside it
     // and clear of the letter index.
     void thePickerFitsItsPanel_data()

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 struct RecruitLeadFixture {
     std::unique_ptr<RecruitFixture> fx;
@@ -79,5 +80,14 @@ struct RecruitLeadFixture {
         return button ? button->text() : QStringLiteral("<none>");
     }
     QString subtitle() const { return textIn(page, "appBarSubtitle"); }
+    // The list's scroll area, not the chips' above it.
+    QScrollArea *listScroll() const
+    {
+        QScrollArea *scroll = nullptr;
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            if (area->objectName() != QStringLiteral("recruitLeadsChipScroll"))
+                scroll = area;
+        return scroll;
+    }
     ModalSheet *sheet() const { return fx->sheet(); }
 };

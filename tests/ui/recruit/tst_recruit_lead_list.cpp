@@ -209,11 +209,7 @@ private Q_SLOTS:
         for (int i = 0; i < 120; ++i)
             t->addLead(QStringLiteral("学员%1").arg(i, 3, 10, QLatin1Char('0')), i % 3 == 0 ? 0 : 4);
         t->open();
-        // The list's scroll area, not the chips' above it.
-        QScrollArea *scroll = nullptr;
-        for (QScrollArea *area : t->page->findChildren<QScrollArea *>())
-            if (area->objectName() != QStringLiteral("recruitLeadsChipScroll"))
-                scroll = area;
+        QScrollArea *scroll = t->listScroll();
         QVERIFY(scroll);
         QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY2(bar->maximum() > 3 * scroll->viewport()->height(), qPrintable(QString::number(bar->maximum())));
@@ -242,6 +238,50 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), value);
         QCOMPARE(nameAtMiddle(), shown);
         QVERIFY(t->cards().size() < 40);
+    }
+
+    // At 960x640 the add button covers no card's button wherever the list is scrolled, and the
+    // editor's dimmed ground dims the button with the rest of the page.
+    void theAddButtonCoversNoButtonAndDimsUnderTheEditor()
+    {
+        t = std::make_unique<RecruitLeadFixture>(QSize(960, 640));
+        // The demo's leads: a long one on top leaves the last line's buttons by the window's foot.
+        for (int i = 0; i < 6; ++i)
+            t->addLead(QStringLiteral("学员%1").arg(i), 4, {{QStringLiteral("phone"), QStringLiteral("1380000000%1").arg(i)},
+                                                         {QStringLiteral("source"), 1}});
+        t->addLead(QStringLiteral("欧阳明轩的妈妈"), 4,
+                   {{QStringLiteral("phone"), QStringLiteral("13912345678")}, {QStringLiteral("grade"), QStringLiteral("三年级")},
+                    {QStringLiteral("intendedTime"), QStringLiteral("周六上午或周日下午")},
+                    {QStringLiteral("remark"), QStringLiteral("孩子学过一年电子琴，家长希望先试听再决定；对价格比较敏感，需要介绍优惠活动。")}});
+        t->open();
+        QScrollArea *scroll = t->listScroll();
+        QVERIFY(scroll);
+        QTRY_COMPARE(t->cards().size(), 7);
+        auto *add = t->in(t->page, "recruitLeadsAdd");
+        QWidget *window = t->fx->window.get();
+        const QRect addArea(add->mapTo(window, QPoint(0, 0)), add->size());
+        const QRect shownArea(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size());
+        QScrollBar *bar = scroll->verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += 4) {
+            bar->setValue(value);
+            QApplication::processEvents();
+            for (QPushButton *button : scroll->widget()->findChildren<QPushButton *>()) {
+                const QRect at = QRect(button->mapTo(window, QPoint(0, 0)), button->size()) & shownArea;
+                if (button->isVisibleTo(scroll->widget()) && !at.isEmpty())
+                    QVERIFY2(!at.intersects(addArea), qPrintable(QStringLiteral("%1 at %2").arg(button->text()).arg(value)));
+            }
+        }
+
+        const QPoint middle = addArea.center();
+        QTest::mouseMove(add, add->rect().center());
+        QTest::qWait(200);
+        const QColor bright = window->grab().toImage().pixelColor(middle * window->devicePixelRatioF());
+        recruitClick(add);
+        QTRY_VERIFY(t->sheet());
+        const QColor dimmed = window->grab().toImage().pixelColor(middle * window->devicePixelRatioF());
+        QVERIFY2(dimmed.lightness() < bright.lightness() * 7 / 10,
+                 qPrintable(bright.name() + QStringLiteral(" -> ") + dimmed.name()));
+        t->sheet()->dismiss();
     }
 
     void phoneDialsOrCopies_data()
