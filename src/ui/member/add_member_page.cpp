@@ -151,7 +151,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new AppBar(isEdit() ? texts->memberEditTitle(role) : texts->memberAddTitle(role), this);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     m_save = new QPushButton(texts->commonSave(), bar);
     m_save->setObjectName(QStringLiteral("addMemberSave"));
     AppTheme::setLook(m_save, Look::textButton);
@@ -258,6 +258,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     m_tags = MemberTagUtils::cached();
     rebuildTags();
     rebuildColors();
+    guardTypedInput();
     loadTags();
 }
 

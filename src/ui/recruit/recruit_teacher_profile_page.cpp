@@ -67,7 +67,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBar(QStringLiteral("老师公开主页"), this);
-    connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(m_bar, &AppBar::backRequested, this, [this] { requestClose(); });
     m_barSave = new QPushButton(QStringLiteral("保存"));
     m_barSave->setObjectName(QStringLiteral("recruitProfileBarSave"));
     m_barSave->setCursor(Qt::PointingHandCursor);
@@ -144,6 +144,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_wide = recruitIsWideWidth(width());
     placeSections();
     showState();
+    guardTypedInput();
     load();
 }
 
@@ -301,6 +302,7 @@ QCoro::Task<void> RecruitTeacherProfilePage::load()
         self->m_profile = *profile;
         self->m_media = *media;
         self->fillForm();
+        self->keepTypedInput();
         self->rebuildMediaGrid();
     } else {
         self->m_error = RecruitActionFailure::text(failure);
@@ -390,6 +392,7 @@ QCoro::Task<bool> RecruitTeacherProfilePage::save(bool showMessage)
     if (self && !self->isClosed()) {
         self->m_profile = *saved;
         self->showFlags();
+        self->keepTypedInput();
     }
     if (showMessage)
         RecruitToast::success(QStringLiteral("资料已保存"));

@@ -2,10 +2,12 @@
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
 #include "assembled_app.h"
+#include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_hour_reconciliation_dialog.h"
 #include "ui/member/member_invite_button.h"
+#include "ui/member/member_list_page.h"
 #include "ui/member/member_list_view.h"
 #include "ui/member/member_tag_manager.h"
 #include "ui/recruit/recruit_lead_card.h"
@@ -289,6 +291,91 @@ private Q_SLOTS:
         QTest::keyClick(safe, Qt::Key_Escape);
         QTRY_VERIFY(!ModalSheet::current(app->window.get()));
         QVERIFY(app->members->student(u"1"_s));
+    }
+
+    // The form opens on its first field; Escape with text typed asks first, and the question
+    // starts on 取消, which keeps the text; giving it up closes the form and hands the keyboard
+    // back to the button that opened it, not to the rail.
+    void escapeOnATypedFormAsksFirst()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        auto *add = app->onTop(u"memberAddButton"_s);
+        app->clickThroughWindow(add);
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        auto *name = app->onTop<QLineEdit>(u"addMemberName"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
+        AssembledApp::type(name, u"李雷"_s);
+
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"appDialogCancel"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QCOMPARE(name->text(), u"李雷"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
+
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!qobject_cast<AddMemberPage *>(app->top()));
+        QTRY_COMPARE(QApplication::focusWidget(), app->onTop(u"memberAddButton"_s));
+        QCOMPARE(app->members->students().size(), 1);
+
+        // Nothing typed: Escape closes at once.
+        app->clickThroughWindow(app->onTop(u"memberAddButton"_s));
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        pressEscape();
+        QTRY_VERIFY(!qobject_cast<AddMemberPage *>(app->top()));
+        QVERIFY(!ModalSheet::current(app->window.get()));
+    }
+
+    // The students picker opened over a side panel, as the lesson detail opens it, leaves on
+    // Escape with no students picked.
+    void escapeLeavesTheStudentPicker()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        Page *detail = app->top();
+        std::optional<std::optional<QList<Member>>> picked;
+        auto picking = [](std::optional<std::optional<QList<Member>>> &into, QWidget *context) -> QCoro::Task<void> {
+            into = co_await StudentPicker::pick(context, StudentPicker::Mode::several, {});
+        };
+        QCoro::Task<void> pending = picking(picked, detail);
+        QTRY_VERIFY(qobject_cast<MemberListPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        pressEscape();
+        TestEnv::await(std::move(pending));
+        QVERIFY(picked.has_value());
+        QVERIFY(!picked->has_value());
+        QTRY_COMPARE(app->top(), detail);
+    }
+
+    // Deleting a tag removes the row whose button asked: the keyboard stays in the manager, so
+    // Escape still closes it.
+    void escapeWorksAfterATagDelete()
+    {
+        const QString gone = app->members->addTag({{}, u"试听"_s, u"green"_s});
+        app->members->addTag({{}, u"一对一"_s, u"blue"_s});
+        app->start();
+        auto *manager = new MemberTagManager;
+        app->navigator->pushPage(manager);
+        QTRY_VERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + gone));
+        QTRY_VERIFY(app->takesInput());
+        QTest::mouseClick(manager->findChild<QWidget *>(u"memberTagRow_"_s + gone)
+                              ->findChild<QPushButton *>(u"memberTagDelete"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!manager->findChild<QWidget *>(u"memberTagRow_"_s + gone));
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(QApplication::focusWidget() && manager->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(app->top() != manager);
     }
 
 private:
