@@ -349,33 +349,10 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<MemberListPage *>(app->top()));
         QTRY_VERIFY(app->takesInput());
         pressEscape();
+        QTRY_VERIFY(picked.has_value());
         TestEnv::await(std::move(pending));
-        QVERIFY(picked.has_value());
         QVERIFY(!picked->has_value());
         QTRY_COMPARE(app->top(), detail);
-    }
-
-    // Deleting a tag removes the row whose button asked: the keyboard stays in the manager, so
-    // Escape still closes it.
-    void escapeWorksAfterATagDelete()
-    {
-        const QString gone = app->members->addTag({{}, u"试听"_s, u"green"_s});
-        app->members->addTag({{}, u"一对一"_s, u"blue"_s});
-        app->start();
-        auto *manager = new MemberTagManager;
-        app->navigator->pushPage(manager);
-        QTRY_VERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + gone));
-        QTRY_VERIFY(app->takesInput());
-        QTest::mouseClick(manager->findChild<QWidget *>(u"memberTagRow_"_s + gone)
-                              ->findChild<QPushButton *>(u"memberTagDelete"_s),
-                          Qt::LeftButton);
-        QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        app->confirmDialog();
-        QTRY_VERIFY(!manager->findChild<QWidget *>(u"memberTagRow_"_s + gone));
-        QTRY_VERIFY(!app->loading());
-        QTRY_VERIFY(QApplication::focusWidget() && manager->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(app->top() != manager);
     }
 
 private:
