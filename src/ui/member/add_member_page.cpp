@@ -161,6 +161,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
 
     QScrollArea *scroll = ScrollColumn::area(this);
     auto *host = new QWidget;
+    m_host = host;
     QVBoxLayout *content = ScrollColumn::column(host, 640, QMargins(16, 16, 16, 24), 12);
 
     m_name = input(QStringLiteral("addMemberName"), texts->memberNameHint());
@@ -328,8 +329,9 @@ void AddMemberPage::unfocus()
     for (QWidget *widget : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_mobile),
                             static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_hours),
                             static_cast<QWidget *>(m_amount)}) {
+        // The field lets go of the keyboard but the page keeps it, so Escape still reaches it.
         if (widget && widget->hasFocus())
-            widget->clearFocus();
+            m_host->setFocus(Qt::OtherFocusReason);
     }
 }
 

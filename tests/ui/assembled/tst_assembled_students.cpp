@@ -307,15 +307,19 @@ private Q_SLOTS:
         auto *name = app->onTop<QLineEdit>(u"addMemberName"_s);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
         AssembledApp::type(name, u"李雷"_s);
+        // A colour tapped takes the keyboard from the field, but not from the page.
+        QTest::mouseClick(app->onTop(u"addMemberColor_1"_s), Qt::LeftButton);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && app->top()->isAncestorOf(focused));
 
-        QTest::keyClick(name, Qt::Key_Escape);
+        QTest::keyClick(focused, Qt::Key_Escape);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         QCOMPARE(QApplication::focusWidget()->objectName(), u"appDialogCancel"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!ModalSheet::current(app->window.get()));
         QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
         QCOMPARE(name->text(), u"李雷"_s);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
+        QTRY_VERIFY(QApplication::focusWidget() && app->top()->isAncestorOf(QApplication::focusWidget()));
 
         QTest::keyClick(name, Qt::Key_Escape);
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
