@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 // Where two grabs of one screen differ by more than anti-aliasing would: how many pixels and
 // their bounding box, for a message that says where to look.
@@ -43,3 +45,17 @@ struct GrabDifference {
             .arg(box.height());
     }
 };
+
+// The widget once two grabs a little apart agree: loads and animations have ended.
+inline QImage settledGrab(QWidget &widget)
+{
+    QImage last = widget.grab().toImage();
+    for (int tries = 0; tries < 50; ++tries) {
+        QTest::qWait(150);
+        QImage next = widget.grab().toImage();
+        if (next == last)
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}

@@ -90,8 +90,8 @@ public:
                              request.confirmStyle.value_or(AppDialog::defaultConfirmStyle(request.type)),
                              this);
         confirm->setObjectName(QStringLiteral("appDialogConfirm"));
-        // Enter never deletes by itself: a destructive question starts on the safe choice.
-        (request.type == AppDialogType::danger && cancel ? cancel : confirm)->setDefault(true);
+        // Enter never deletes or signs out by itself: a question that warns starts on the safe choice.
+        (request.type != AppDialogType::info && cancel ? cancel : confirm)->setDefault(true);
         buttons->addWidget(confirm, 1);
         outer->addLayout(buttons);
     }

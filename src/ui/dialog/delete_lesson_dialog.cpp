@@ -160,6 +160,7 @@ DialogCard *singleCard(ModalSheet *&sheetOut, QWidget *context)
     buttons->setSpacing(0);
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.textPrimary, QColor(), 50, card);
     cancel->setObjectName(QStringLiteral("deleteLessonCancel"));
+    cancel->setDefault(true);
     auto *remove = DialogCard::button(texts->actionDelete(), c.surface, c.danger, QColor(), 50, card);
     remove->setObjectName(QStringLiteral("deleteLessonConfirm"));
     buttons->addWidget(cancel, 1);
@@ -211,6 +212,7 @@ DialogCard *finishedCard(ModalSheet *&sheetOut, QWidget *context, const QString 
     buttons->setSpacing(10);
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(), 46, card);
     cancel->setObjectName(QStringLiteral("deleteFinishedCancel"));
+    cancel->setDefault(true);
     const QString confirmText = refunds.isEmpty() ? texts->commonConfirmDelete()
                                                   : texts->lessonDeleteDeleteAndRefund();
     auto *confirm = DialogCard::button(confirmText, c.danger, AppTheme::onDanger(AppTheme::isDark()), QColor(), 46,

@@ -83,6 +83,7 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
     auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
                                       deleteRecurrenceDialogButtonHeight, this);
     cancel->setObjectName(QStringLiteral("deleteRecurrenceCancel"));
+    cancel->setDefault(true);
     auto *confirm = DialogCard::button(texts->commonConfirmDelete(), c.danger,
                                        AppTheme::onDanger(AppTheme::isDark()), QColor(), deleteRecurrenceDialogButtonHeight, this);
     confirm->setObjectName(QStringLiteral("deleteRecurrenceConfirm"));

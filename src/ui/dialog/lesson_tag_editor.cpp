@@ -231,7 +231,7 @@ LessonTagEditor::LessonTagEditor(std::optional<LessonTag> tag, QWidget *parent)
     AppTheme::setLook(saveButton, Look::textButton);
     saveButton->setCursor(Qt::PointingHandCursor);
     bar->addAction(saveButton);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     connect(saveButton, &QPushButton::clicked, this, &LessonTagEditor::save);
 
     QScrollArea *scroll = ScrollColumn::area(this);
@@ -302,6 +302,7 @@ LessonTagEditor::LessonTagEditor(std::optional<LessonTag> tag, QWidget *parent)
     connect(m_logic, &LessonTagEditorLogic::changed, this, &LessonTagEditor::refresh);
     m_tabs->setCurrentIndex(m_logic->tabIndex(), false);
     refresh();
+    guardTypedInput();
 }
 
 void LessonTagEditor::refresh()
@@ -335,7 +336,7 @@ void LessonTagEditor::save()
 void LessonTagEditor::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        requestClose();
         return;
     }
     Page::keyPressEvent(event);

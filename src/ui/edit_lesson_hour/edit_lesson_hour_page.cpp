@@ -201,7 +201,7 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     const auto texts = L();
 
     auto *bar = new AppBar(texts->lessonHourManagement(), this);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     auto *records = new QPushButton(texts->lessonHourOperationRecord(), bar);
     records->setObjectName(QStringLiteral("editLessonHourRecords"));
     AppTheme::setLook(records, Look::textButton);
@@ -265,6 +265,7 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     m_onClosed = connect(this, &Page::closed, this, [this] { release(); });
     m_logic->onInit(argument);
     refresh();
+    guardTypedInput();
 }
 
 EditLessonHourPage::~EditLessonHourPage()
@@ -298,7 +299,7 @@ QString EditLessonHourPage::unitPriceText(double price)
 void EditLessonHourPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        requestClose();
         return;
     }
     Page::keyPressEvent(event);

@@ -22,7 +22,7 @@ EditNotePage::EditNotePage(const QVariant &argument, QWidget *parent)
     m_logic->onInit(argument);
 
     auto *bar = new AppBar(m_logic->title(), this);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
 
     m_field->setObjectName(QStringLiteral("editNoteField"));
     m_field->setPlaceholderText(L()->noteContentHint());
@@ -52,6 +52,7 @@ EditNotePage::EditNotePage(const QVariant &argument, QWidget *parent)
     m_snack = new DebugSnackBar(this);
     connect(m_logic, &EditNoteLogic::textRequired, m_snack, &DebugSnackBar::showMessage);
     connect(m_logic, &EditNoteLogic::closeRequested, this, [this](const QString &text) { close(text); });
+    guardTypedInput();
 }
 
 void EditNotePage::showEvent(QShowEvent *event)
@@ -63,7 +64,7 @@ void EditNotePage::showEvent(QShowEvent *event)
 void EditNotePage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        requestClose();
         return;
     }
     Page::keyPressEvent(event);

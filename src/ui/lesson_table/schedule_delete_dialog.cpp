@@ -100,6 +100,7 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     buttons->setSpacing(10);
     auto *cancel = SheetParts::button(texts->actionCancel(), c.primary, QColor(Qt::white), this);
     cancel->setObjectName(QStringLiteral("scheduleDeleteCancel"));
+    cancel->setDefault(true);
     auto *remove = SheetParts::button(texts->actionDelete(), QColor(), binRed, this);
     remove->setObjectName(QStringLiteral("scheduleDeleteConfirm"));
     buttons->addWidget(cancel, 1);
@@ -107,7 +108,6 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(false); });
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
-    cancel->setFocus();
 }
 
 QSize ScheduleDeleteDialog::sizeHint() const

@@ -164,7 +164,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new AppBar(isEdit() ? texts->memberEditTitle(role) : texts->memberAddTitle(role), this);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     m_save = new QPushButton(texts->commonSave(), bar);
     m_save->setObjectName(QStringLiteral("addMemberSave"));
     AppTheme::setLook(m_save, Look::textButton);
@@ -174,6 +174,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
 
     QScrollArea *scroll = ScrollColumn::area(this);
     auto *host = new QWidget;
+    m_host = host;
     QVBoxLayout *content = ScrollColumn::column(host, 640, QMargins(16, 16, 16, 24), 12);
 
     m_name = input(QStringLiteral("addMemberName"), texts->memberNameHint());
@@ -271,6 +272,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     m_tags = MemberTagUtils::cached();
     rebuildTags();
     rebuildColors();
+    guardTypedInput();
     loadTags();
 }
 
@@ -340,8 +342,9 @@ void AddMemberPage::unfocus()
     for (QWidget *widget : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_mobile),
                             static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_hours),
                             static_cast<QWidget *>(m_amount)}) {
+        // The field lets go of the keyboard but the page keeps it, so Escape still reaches it.
         if (widget && widget->hasFocus())
-            widget->clearFocus();
+            m_host->setFocus(Qt::OtherFocusReason);
     }
 }
 

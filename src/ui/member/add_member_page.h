@@ -67,6 +67,7 @@ private:
     QList<MemberTag> m_tags;
     QStringList m_selectedTagIds;
 
+    QWidget *m_host = nullptr;
     QPushButton *m_save = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_mobile = nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 constexpr int memberChipHeight = 32;
@@ -167,6 +168,11 @@ MemberListHeader::MemberListHeader(MemberListLogic *logic, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(memberChipHeight + 8);
+    // A row wider than the list shows its scroll bar below the chips, not across them.
+    connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, scroll, [scroll](int min, int max) {
+        const int bar = max > min ? scroll->horizontalScrollBar()->sizeHint().height() : 0;
+        scroll->setFixedHeight(memberChipHeight + 8 + bar);
+    });
     AppTheme::setLook(scroll, Look::clearScroll);
     column->addWidget(scroll);
     refresh();

@@ -49,7 +49,7 @@ ChangeMobilePage::ChangeMobilePage(QWidget *parent)
     setProperty("surface", true);
 
     auto *bar = new AppBar(L()->mobileChangeTitle(), this);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     QVBoxLayout *column = CentredColumn::install(this, bar, changeMobilePageColumnWidth, {24, 32, 24, 24});
     m_steps->setObjectName(QStringLiteral("changeMobileSteps"));
     m_steps->addWidget(buildMobileStep());
@@ -62,6 +62,7 @@ ChangeMobilePage::ChangeMobilePage(QWidget *parent)
     connect(m_logic, &ChangeMobileLogic::closeRequested, this, [this] { close(); });
     setClosesOnEscape(true);
     refresh();
+    guardTypedInput();
 }
 
 QWidget *ChangeMobilePage::buildMobileStep()

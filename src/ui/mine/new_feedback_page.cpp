@@ -132,7 +132,7 @@ NewFeedbackPage::NewFeedbackPage(QWidget *parent)
     const auto texts = L();
 
     auto *bar = new AppBar(texts->feedbackTitle(), this);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     m_barSubmit = new QPushButton(texts->feedbackSubmit(), bar);
     m_barSubmit->setObjectName(QStringLiteral("feedbackBarSubmit"));
     m_barSubmit->setCursor(Qt::PointingHandCursor);
@@ -223,6 +223,7 @@ NewFeedbackPage::NewFeedbackPage(QWidget *parent)
     m_onClosed = connect(this, &Page::closed, this, [this] { release(); });
     styleChips();
     updateCounter();
+    guardTypedInput();
 }
 
 NewFeedbackPage::~NewFeedbackPage()

@@ -73,6 +73,7 @@ PaymentRecordDeleteDialog::PaymentRecordDeleteDialog(const PaymentRecordDeletion
     buttons->setSpacing(12);
     QPushButton *cancel = button(texts->actionCancel(), c.surface, c.textSub, c.border, paymentRecordDialogButtonHeight, this);
     cancel->setObjectName(QStringLiteral("paymentRecordDeleteCancel"));
+    cancel->setDefault(true);
     QPushButton *ok = button(texts->payConfirmDelete(), c.danger, AppTheme::onDanger(AppTheme::isDark()), QColor(),
                              paymentRecordDialogButtonHeight, this);
     ok->setObjectName(QStringLiteral("paymentRecordDeleteOk"));

@@ -41,7 +41,7 @@ RecruitActivityEditorPage::RecruitActivityEditorPage(const std::optional<Recruit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBar(m_logic->pageTitle(), this);
-    connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(m_bar, &AppBar::backRequested, this, [this] { requestClose(); });
     layout->addWidget(m_bar);
 
     m_form = new RecruitActivityEditorForm(m_logic);
@@ -60,6 +60,7 @@ RecruitActivityEditorPage::RecruitActivityEditorPage(const std::optional<Recruit
     layout->addWidget(m_layouts, 1);
     placeForm();
     refreshPreview();
+    guardTypedInput();
 }
 
 RecruitActivityEditorPage::~RecruitActivityEditorPage() = default;

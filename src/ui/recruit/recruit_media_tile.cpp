@@ -3,7 +3,7 @@
 #include "core/bean/recruit/recruit_values.h"
 #include "core/service/media_image_loader.h"
 #include "ui/recruit/recruit_home_parts.h"
-#include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_page_parts.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -153,17 +153,17 @@ RecruitMediaAddTile::RecruitMediaAddTile(const QString &icon, const QString &tex
 
 void RecruitMediaAddTile::paintEvent(QPaintEvent *)
 {
-    const AppThemeColors &light = AppThemeColors::light();
+    const AppThemeColors &c = AppThemeColors::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
     shape.addRoundedRect(box, mediaTileRadius, mediaTileRadius);
-    painter.fillPath(shape, light.surface2);
-    QPen dashed(light.border, 1.5, Qt::DashLine);
+    painter.fillPath(shape, c.surface2);
+    QPen dashed(c.border, 1.5, Qt::DashLine);
     painter.setPen(dashed);
     painter.drawPath(shape);
-    paintInteraction(painter, box, mediaTileRadius, light.primarySoft);
+    paintInteraction(painter, box, mediaTileRadius, c.primarySoft);
 
     const QFont font = AppTypography::font(TextRole::caption);
     const int textHeight = QFontMetrics(font).height();
@@ -171,9 +171,9 @@ void RecruitMediaAddTile::paintEvent(QPaintEvent *)
     const qreal top = (height() - icon - 6 - textHeight) / 2.0;
     painter.drawPixmap(QPointF((width() - icon) / 2.0, top),
                        SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(m_icon), QSize(icon, icon), devicePixelRatioF(),
-                                       light.primary));
+                                       c.primary));
     painter.setFont(font);
-    painter.setPen(light.textSub);
+    painter.setPen(c.textSub);
     painter.drawText(QRectF(4, top + icon + 6, width() - 8, textHeight), Qt::AlignCenter, m_text);
 }
 #include "moc_recruit_media_tile.cpp"

@@ -3,7 +3,7 @@
 #include "core/bean/recruit/recruit_read.h"
 #include "core/bean/recruit/recruit_values.h"
 #include "ui/recruit/recruit_home_parts.h"
-#include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_page_parts.h"
 #include "ui/recruit/recruit_ui.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -58,7 +58,7 @@ RecruitPromoterCard::RecruitPromoterCard(const RecruitPromoterSummary &summary, 
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(SheetParts::css(AppThemeColors::light().borderSoft)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(SheetParts::css(AppThemeColors::current().borderSoft)));
     column->addWidget(divider);
     column->addWidget(buildFigures(summary.stats));
 
@@ -66,9 +66,9 @@ RecruitPromoterCard::RecruitPromoterCard(const RecruitPromoterSummary &summary, 
     tags->setObjectName(QStringLiteral("recruitPromoterTags"));
     auto *flow = new FlowLayout(tags, 6, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    const AppThemeColors &light = AppThemeColors::light();
+    const AppThemeColors &c = AppThemeColors::current();
     for (const QString &text : funnelTagTexts(summary.stats)) {
-        auto *tag = promoterCardChip(text, TextRole::small, light.textSub, light.surface2);
+        auto *tag = promoterCardChip(text, TextRole::small, c.textSub, c.surface2);
         tag->setObjectName(QStringLiteral("recruitPromoterTag"));
         flow->addWidget(tag);
     }
@@ -81,7 +81,7 @@ RecruitPromoterCard::RecruitPromoterCard(const RecruitPromoterSummary &summary, 
     rates->setWordWrap(true);
     footer->addWidget(rates, 1);
     const bool hasCode = !promoter.qrCodeUrl.isEmpty();
-    m_code = RecruitLightParts::outlinedButton(hasCode ? QStringLiteral("查看二维码") : QStringLiteral("生成二维码"),
+    m_code = RecruitPageParts::outlinedButton(hasCode ? QStringLiteral("查看二维码") : QStringLiteral("生成二维码"),
                                               hasCode ? QStringLiteral("qr") : QStringLiteral("refresh"));
     m_code->setObjectName(QStringLiteral("recruitPromoterCodeButton"));
     m_code->setMinimumHeight(36);
@@ -120,7 +120,7 @@ QString RecruitPromoterCard::ratesText(const QJsonObject &stats)
 
 QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool canManage)
 {
-    const AppThemeColors &light = AppThemeColors::light();
+    const AppThemeColors &c = AppThemeColors::current();
     const bool active = promoter.status == 1;
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
@@ -132,8 +132,8 @@ QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool 
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(promoterCardAvatar, promoterCardAvatar);
     avatar->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
-                              .arg(SheetParts::css(active ? light.primary : light.textSub),
-                                   SheetParts::css(active ? light.primarySoft : light.surface2))
+                              .arg(SheetParts::css(active ? c.primary : c.textSub),
+                                   SheetParts::css(active ? c.primarySoft : c.surface2))
                               .arg(promoterCardAvatar / 2));
     row->addWidget(avatar, 0, Qt::AlignTop);
 
@@ -147,8 +147,8 @@ QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool 
     AppTypography::setRole(name, TextRole::bodyBold, TextTone::primary);
     nameRow->addWidget(name, 1);
     auto *state = promoterCardChip(RecruitValues::promoterStatusLabel(promoter.status), TextRole::badge,
-                                   active ? light.success : light.textSub,
-                                   active ? promoterCardPale(light.success) : light.surface2);
+                                   active ? c.success : c.textSub,
+                                   active ? promoterCardPale(c.success) : c.surface2);
     state->setObjectName(QStringLiteral("recruitPromoterState"));
     state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     nameRow->addWidget(state, 0, Qt::AlignVCenter);
@@ -168,7 +168,7 @@ QWidget *RecruitPromoterCard::buildHeader(const RecruitPromoter &promoter, bool 
         more->setCursor(Qt::PointingHandCursor);
         more->setProperty("role", QStringLiteral("text"));
         more->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("more")), QSize(20, 20), 2.0,
-                                            light.textSub)));
+                                            c.textSub)));
         more->setIconSize(QSize(20, 20));
         more->setFixedSize(36, 36);
         m_menu = new QMenu(this);
@@ -215,13 +215,13 @@ QWidget *RecruitPromoterCard::buildFigures(const QJsonObject &stats)
 
 void RecruitPromoterCard::paintEvent(QPaintEvent *)
 {
-    const AppThemeColors &light = AppThemeColors::light();
+    const AppThemeColors &c = AppThemeColors::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(shape, light.surface);
-    painter.setPen(QPen(light.border, 1));
+    painter.fillPath(shape, c.surface);
+    painter.setPen(QPen(c.border, 1));
     painter.drawPath(shape);
 }
 #include "moc_recruit_promoter_card.cpp"

@@ -7,7 +7,7 @@
 #include "ui/recruit/recruit_action_failure.h"
 #include "ui/recruit/recruit_activity_poster_page.h"
 #include "ui/recruit/recruit_home_parts.h"
-#include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_page_parts.h"
 #include "ui/recruit/recruit_promoter_card.h"
 #include "ui/recruit/recruit_promoter_editor.h"
 #include "ui/recruit/recruit_toast.h"
@@ -15,6 +15,7 @@
 #include "ui/routers/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/sheet_parts.h"
@@ -58,18 +59,19 @@ RecruitPromoterPage::RecruitPromoterPage(const RecruitActivity &activity, QWidge
 
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("recruitPromoterBody"));
-    RecruitLightParts::applyLightLook(
-        m_body, QStringLiteral("#recruitPromoterBody { background: %1; }").arg(SheetParts::css(AppThemeColors::light().bg)));
-    m_body->addWidget(RecruitLightParts::loadingView(QStringLiteral("recruitPromoterSpinner")));
+    RecruitPageParts::styleBody(m_body, [](const AppThemeColors &c) {
+        return QStringLiteral("#recruitPromoterBody { background: %1; }").arg(SheetParts::css(c.bg));
+    });
+    m_body->addWidget(RecruitPageParts::loadingView(QStringLiteral("recruitPromoterSpinner")));
     QPushButton *retry = nullptr;
-    m_body->addWidget(RecruitLightParts::errorView(QStringLiteral("recruitPromoterError"), &m_errorText, &retry));
+    m_body->addWidget(RecruitPageParts::errorView(QStringLiteral("recruitPromoterError"), &m_errorText, &retry));
     connect(retry, &QPushButton::clicked, this, [this] { load(); });
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
 
     if (canManage()) {
-        m_add = RecruitLightParts::filledButton(QStringLiteral("添加推广员"), QStringLiteral("person_add"));
+        m_add = RecruitPageParts::filledButton(QStringLiteral("添加推广员"), QStringLiteral("person_add"));
         m_add->setParent(this);
         m_add->setObjectName(QStringLiteral("recruitPromoterAdd"));
         m_add->setFixedHeight(52);
@@ -77,6 +79,8 @@ RecruitPromoterPage::RecruitPromoterPage(const RecruitActivity &activity, QWidge
     }
     m_wide = recruitIsWideWidth(width());
     rebuild();
+    // The intro, the cards and the empty card take their colours when made.
+    ThemeChange::follow(this, [this] { rebuild(); });
     load();
 }
 
@@ -303,12 +307,12 @@ QWidget *RecruitPromoterPage::buildContent()
 
 QWidget *RecruitPromoterPage::buildIntro()
 {
-    const AppThemeColors &light = AppThemeColors::light();
+    const AppThemeColors &c = AppThemeColors::current();
     auto *intro = new QWidget;
     intro->setObjectName(QStringLiteral("recruitPromoterIntro"));
     intro->setAttribute(Qt::WA_StyledBackground);
     intro->setStyleSheet(QStringLiteral("#recruitPromoterIntro { background: %1; border-radius: 12px; }")
-                             .arg(SheetParts::css(light.primarySoft)));
+                             .arg(SheetParts::css(c.primarySoft)));
     auto *column = new QVBoxLayout(intro);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -333,18 +337,18 @@ QWidget *RecruitPromoterPage::buildIntro()
 
 QWidget *RecruitPromoterPage::buildEmpty()
 {
-    const AppThemeColors &light = AppThemeColors::light();
+    const AppThemeColors &c = AppThemeColors::current();
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("recruitPromoterEmpty"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#recruitPromoterEmpty { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(SheetParts::css(light.surface), SheetParts::css(light.border)));
+                            .arg(SheetParts::css(c.surface), SheetParts::css(c.border)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 28, 24, 28);
     column->setSpacing(10);
     auto *icon = new QLabel;
     icon->setPixmap(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(QStringLiteral("group")), QSize(44, 44), 2.0,
-                                    light.primary));
+                                    c.primary));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = RecruitUi::label(QStringLiteral("还没有推广员"), TextRole::bodyBold, TextTone::primary);
     title->setAlignment(Qt::AlignCenter);
@@ -355,7 +359,7 @@ QWidget *RecruitPromoterPage::buildEmpty()
     text->setWordWrap(true);
     column->addWidget(text);
     if (canManage()) {
-        auto *add = RecruitLightParts::filledButton(QStringLiteral("添加推广员"), QStringLiteral("add"));
+        auto *add = RecruitPageParts::filledButton(QStringLiteral("添加推广员"), QStringLiteral("add"));
         add->setObjectName(QStringLiteral("recruitPromoterEmptyAdd"));
         connect(add, &QPushButton::clicked, this, [this] { showEditor(std::nullopt); });
         column->addSpacing(4);

@@ -32,7 +32,7 @@ RecruitSection::RecruitSection(const QString &title, QWidget *content, QWidget *
 
 void RecruitSection::paintEvent(QPaintEvent *)
 {
-    // The light theme's surface, border and ink are the card's own colours.
+    // In the look of its palette: the current one unless a capture sets another.
     const AppThemeColors &c = AppThemeColors::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

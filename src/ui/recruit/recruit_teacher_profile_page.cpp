@@ -3,7 +3,7 @@
 #include "core/service/loading_overlay.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/recruit/recruit_action_failure.h"
-#include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_page_parts.h"
 #include "ui/recruit/recruit_section.h"
 #include "ui/recruit/recruit_text_filter.h"
 #include "ui/recruit/recruit_toast.h"
@@ -67,7 +67,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBar(QStringLiteral("老师公开主页"), this);
-    connect(m_bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(m_bar, &AppBar::backRequested, this, [this] { requestClose(); });
     m_barSave = new QPushButton(QStringLiteral("保存"));
     m_barSave->setObjectName(QStringLiteral("recruitProfileBarSave"));
     m_barSave->setCursor(Qt::PointingHandCursor);
@@ -76,20 +76,20 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_bar->addAction(m_barSave);
     layout->addWidget(m_bar);
 
-    const AppThemeColors &light = AppThemeColors::light();
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("recruitProfileBody"));
-    RecruitLightParts::applyLightLook(
-        m_body, QStringLiteral("#recruitProfileBody { background: %1; }"
-                               "#recruitProfileBody QLineEdit, #recruitProfileBody QPlainTextEdit { background: %2;"
-                               " border: 1px solid transparent; border-radius: 8px; padding: 6px 10px; color: %3; }"
-                               "#recruitProfileBody QLineEdit:focus, #recruitProfileBody QPlainTextEdit:focus {"
-                               " border: 1px solid %4; }")
-                    .arg(SheetParts::css(light.bg), SheetParts::css(light.surface2), SheetParts::css(light.textPrimary),
-                         SheetParts::css(light.primary)));
-    m_body->addWidget(RecruitLightParts::loadingView(QStringLiteral("recruitProfileSpinner")));
+    RecruitPageParts::styleBody(m_body, [](const AppThemeColors &c) {
+        return QStringLiteral("#recruitProfileBody { background: %1; }"
+                              "#recruitProfileBody QLineEdit, #recruitProfileBody QPlainTextEdit { background: %2;"
+                              " border: 1px solid transparent; border-radius: 8px; padding: 6px 10px; color: %3; }"
+                              "#recruitProfileBody QLineEdit:focus, #recruitProfileBody QPlainTextEdit:focus {"
+                              " border: 1px solid %4; }")
+            .arg(SheetParts::css(c.bg), SheetParts::css(c.surface2), SheetParts::css(c.textPrimary),
+                 SheetParts::css(c.primary));
+    });
+    m_body->addWidget(RecruitPageParts::loadingView(QStringLiteral("recruitProfileSpinner")));
     QPushButton *retry = nullptr;
-    m_body->addWidget(RecruitLightParts::errorView(QStringLiteral("recruitProfileError"), &m_errorText, &retry));
+    m_body->addWidget(RecruitPageParts::errorView(QStringLiteral("recruitProfileError"), &m_errorText, &retry));
     connect(retry, &QPushButton::clicked, this, [this] { load(); });
     m_scroll = ScrollColumn::area(m_body);
     m_body->addWidget(m_scroll);
@@ -113,7 +113,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_phone = profilePageLine(QStringLiteral("recruitProfilePhone"), QStringLiteral("仅在开启公开后展示"), 32);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_wechat = profilePageLine(QStringLiteral("recruitProfileWechat"), QStringLiteral("仅在开启公开后展示"), 64);
-    // The knob keeps the light look's white in either theme.
+    // A surface-coloured knob on a full primary track.
     ToggleSwitch::Colors switchColors;
     switchColors.onKnob = &AppThemeColors::surface;
     switchColors.onTrackAlpha = 1.0;
@@ -135,12 +135,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_introSection = buildIntroSection();
     m_contactSection = buildContactSection();
     m_mediaSection = buildMediaSection();
-    // These draw from their own palette, which a style sheet does not hand down.
-    const QPalette lightPalette = AppTheme::palette(light, false);
-    for (QWidget *painted : std::initializer_list<QWidget *>{m_introSection, m_contactSection, m_mediaSection,
-                                                              m_showPhone, m_showWechat})
-        painted->setPalette(lightPalette);
-    m_save = RecruitLightParts::filledButton(QStringLiteral("保存公开资料"), QStringLiteral("save"));
+    m_save = RecruitPageParts::filledButton(QStringLiteral("保存公开资料"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("recruitProfileSave"));
     m_save->setFixedHeight(48);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -149,6 +144,7 @@ RecruitTeacherProfilePage::RecruitTeacherProfilePage(QWidget *parent)
     m_wide = recruitIsWideWidth(width());
     placeSections();
     showState();
+    guardTypedInput();
     load();
 }
 
@@ -306,6 +302,7 @@ QCoro::Task<void> RecruitTeacherProfilePage::load()
         self->m_profile = *profile;
         self->m_media = *media;
         self->fillForm();
+        self->keepTypedInput();
         self->rebuildMediaGrid();
     } else {
         self->m_error = RecruitActionFailure::text(failure);
@@ -395,6 +392,7 @@ QCoro::Task<bool> RecruitTeacherProfilePage::save(bool showMessage)
     if (self && !self->isClosed()) {
         self->m_profile = *saved;
         self->showFlags();
+        self->keepTypedInput();
     }
     if (showMessage)
         RecruitToast::success(QStringLiteral("资料已保存"));

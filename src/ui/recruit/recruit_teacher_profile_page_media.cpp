@@ -10,7 +10,7 @@
 #include "ui/dialog/app_dialog.h"
 #include "ui/dialog/media_picker.h"
 #include "ui/recruit/recruit_action_failure.h"
-#include "ui/recruit/recruit_light_parts.h"
+#include "ui/recruit/recruit_page_parts.h"
 #include "ui/recruit/recruit_media_tile.h"
 #include "ui/recruit/recruit_section.h"
 #include "ui/recruit/recruit_toast.h"

@@ -4,6 +4,7 @@
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/sheet_parts.h"
 #include "ui/widgets/svg_icon.h"
 
@@ -102,8 +103,12 @@ QPushButton *RecruitUi::barAction(const QString &name, const QString &icon, cons
     button->setAccessibleName(accessibleName.isEmpty() ? tip : accessibleName);
     button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(22, 22), 2.0,
-                                          AppThemeColors::current().textPrimary)));
+    const auto tint = [button, icon] {
+        button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(22, 22), 2.0,
+                                              AppThemeColors::current().textPrimary)));
+    };
+    tint();
+    ThemeChange::follow(button, tint);
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(40, 40);
     return button;

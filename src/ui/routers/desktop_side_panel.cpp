@@ -43,6 +43,8 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     Scrim::setDarkens(this, isWide());
 
     connect(page, &Page::closed, this, &DesktopSidePanel::animateOut);
+    // Pickers and pages opened over the lesson detail close on Escape like pushed ones.
+    page->setClosesOnEscape(true);
     layoutPanel();
     show();
     raise();

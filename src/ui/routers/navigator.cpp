@@ -6,11 +6,13 @@
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/opening_click_guard.h"
 #include "ui/routers/page.h"
+#include "ui/widgets/focus_return.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <algorithm>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcRoutes, "kestrova.routes")
 
@@ -20,6 +22,7 @@ Navigator::Navigator(RouteTable routes, QStackedWidget *stack, QObject *parent)
     , m_stack(stack)
 {
     OpeningClickGuard::watch();
+    FocusReturn::watch();
 }
 
 Navigator *Navigator::instance()
@@ -102,19 +105,25 @@ void Navigator::showInStack(Page *page, const QString &route)
     // Laid out at its final size before its first frame, not one event later.
     page->setGeometry(m_stack->contentsRect());
     m_stack->addWidget(page);
+    // Left to Qt, closing the page would hand the keyboard to the window's first control.
+    auto opener = std::make_shared<FocusReturn>(page);
+    opener->remember();
     m_stack->setCurrentWidget(page);
     if (m_stack->count() > 1) {
         page->setClosesOnEscape(true);
-        // The keyboard follows the page, so its Escape reaches it.
+        // The keyboard follows the page, so its Escape reaches it; a form starts on its field.
         QWidget *focus = QApplication::focusWidget();
-        if (!focus || !page->isAncestorOf(focus))
+        if (!focus || !page->isAncestorOf(focus) || page->focusProxy())
             page->setFocus(Qt::OtherFocusReason);
     }
     observe(page);
-    connect(page, &Page::closed, this, [this, page] {
+    connect(page, &Page::closed, this, [this, page, opener] {
         if (page->isBeingDestroyed())
             return;
+        const bool hadFocus = opener->overlayHasFocus() || !QApplication::focusWidget();
         m_stack->removeWidget(page);
+        if (hadFocus)
+            opener->giveBack();
         page->deleteLater();
         Q_EMIT currentRouteChanged(currentRoute());
     });

@@ -1,9 +1,13 @@
 #include "ui/routers/page.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/routers/typed_input.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 Page::Page(QWidget *parent)
     : QWidget(parent)
@@ -14,6 +18,56 @@ Page::~Page()
 {
     m_destroying = true;
     close();
+}
+
+bool Page::mayClose()
+{
+    if (!hasTypedInput())
+        return true;
+    askToDiscard();
+    return false;
+}
+
+void Page::requestClose()
+{
+    if (!m_closed && mayClose())
+        close();
+}
+
+void Page::guardTypedInput()
+{
+    m_typed = std::make_unique<TypedInput>(this);
+    // The navigator and the side panel focus the page as it opens: the field takes it.
+    if (QWidget *first = m_typed->firstField(); first && !focusProxy())
+        setFocusProxy(first);
+}
+
+void Page::keepTypedInput()
+{
+    if (m_typed)
+        m_typed->keep();
+}
+
+bool Page::hasTypedInput() const
+{
+    return m_typed && m_typed->changed();
+}
+
+void Page::askToDiscard()
+{
+    // The question covers the window, so it is asked once at a time.
+    [](QPointer<Page> self) -> QCoro::Task<void> {
+        const auto texts = L();
+        AppDialogRequest question;
+        question.type = AppDialogType::confirm;
+        question.title = texts->formDiscardTitle();
+        question.content = texts->formDiscardContent();
+        question.cancelText = texts->actionCancel();
+        question.confirmText = texts->formDiscardConfirm();
+        const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
+        if (self && answer == true)
+            self->close();
+    }(this);
 }
 
 void Page::close(const QVariant &result)
@@ -30,8 +84,7 @@ void Page::close(const QVariant &result)
 void Page::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && m_closesOnEscape && !m_closed) {
-        if (mayClose())
-            close();
+        requestClose();
         event->accept();
         return;
     }

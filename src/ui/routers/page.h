@@ -2,6 +2,9 @@
 
 #include <QVariant>
 #include <QWidget>
+#include <memory>
+
+class TypedInput;
 
 // A screen shown by the navigator; it closes itself with a result for whoever opened it.
 class Page : public QWidget {
@@ -12,8 +15,16 @@ public:
     ~Page() override;
 
     // Asks the page to close, as a click beside a side panel does; a page with unsaved
-    // input may refuse.
-    virtual bool mayClose() { return true; }
+    // input may refuse (a form asks first, and closes itself if the tutor gives it up).
+    virtual bool mayClose();
+    // Closes when the page may: its back button and Escape.
+    void requestClose();
+    // Makes the page a form: it opens on its first text field, and Escape, back or a click
+    // beside it ask before typed text is thrown away. Call once the fields are made.
+    void guardTypedInput();
+    // What the fields hold now counts as kept (after a load).
+    void keepTypedInput();
+    bool hasTypedInput() const;
     void close(const QVariant &result = {});
     bool isClosed() const { return m_closed; }
     // True while closing from the destructor: there is no widget left to take down.
@@ -29,6 +40,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void askToDiscard();
+
+    std::unique_ptr<TypedInput> m_typed;
     bool m_closesOnEscape = false;
     bool m_closed = false;
     bool m_destroying = false;

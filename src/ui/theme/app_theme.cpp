@@ -302,7 +302,10 @@ QScrollArea[role="clearScroll"], QScrollArea[role="clearScroll"] > QWidget > QWi
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: {borderSoft}; border-radius: 5px; min-height: 24px; }
 QScrollBar::handle:vertical:hover { background: {border}; }
-QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; }
+QScrollBar::handle:horizontal { background: {borderSoft}; border-radius: 5px; min-width: 24px; }
+QScrollBar::handle:horizontal:hover { background: {border}; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surface}; }
 QCalendarWidget QToolButton { color: {textPrimary}; background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 4px 8px; }

@@ -104,7 +104,7 @@ ToastOverlay *ToastOverlay::install(QWidget *window)
 void ToastOverlay::showLoading(const QString &text)
 {
     if (!isVisible()) {
-        m_focusReturn.remember();
+        m_focusReturn.rememberFocus();
         ++m_ticket;
         m_owner = m_topPage ? m_topPage() : nullptr;
         m_orphaned = QDeadlineTimer();
@@ -228,7 +228,7 @@ void ToastOverlay::toast(Kind kind, const QString &text, const QString &action, 
     m_toast->show();
     m_toast->raise();
     if (withAction && !heldFocus) {
-        m_toastFocusReturn.remember();
+        m_toastFocusReturn.rememberFocus();
         if (QWidget *focused = parentWidget()->focusWidget(); focused && focused != m_toastAction)
             QWidget::setTabOrder(focused, m_toastAction);
     }

@@ -448,9 +448,13 @@ private Q_SLOTS:
         QVERIFY(overlay->events.isEmpty());
         QVERIFY(page);
 
-        // The close button leaves without saving.
+        // The close button asks before the typed title goes, then leaves without saving.
+        AppDialog::resetForTesting();
+        AppDialog::setNextAnswerForTesting(true);
         click(find(QStringLiteral("appBarBack")));
         QTRY_VERIFY(page.isNull());
+        QCOMPARE(AppDialog::shownForTesting().size(), 1);
+        QCOMPARE(AppDialog::shownForTesting().first().title, QStringLiteral("放弃已填写的内容？"));
         QCOMPARE(addRequests(), 2);
     }
 

@@ -2,10 +2,12 @@
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
 #include "assembled_app.h"
+#include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_hour_reconciliation_dialog.h"
 #include "ui/member/member_invite_button.h"
+#include "ui/member/member_list_page.h"
 #include "ui/member/member_list_view.h"
 #include "ui/member/member_tag_manager.h"
 #include "ui/recruit/recruit_lead_card.h"
@@ -337,6 +339,72 @@ private Q_SLOTS:
         QTest::keyClick(safe, Qt::Key_Escape);
         QTRY_VERIFY(!ModalSheet::current(app->window.get()));
         QVERIFY(app->members->student(u"1"_s));
+    }
+
+    // The form opens on its first field; Escape with text typed asks first, and the question
+    // starts on 取消, which keeps the text; giving it up closes the form and hands the keyboard
+    // back to the button that opened it, not to the rail.
+    void escapeOnATypedFormAsksFirst()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        auto *add = app->onTop(u"memberAddButton"_s);
+        app->clickThroughWindow(add);
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        auto *name = app->onTop<QLineEdit>(u"addMemberName"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(name));
+        AssembledApp::type(name, u"李雷"_s);
+        // A colour tapped takes the keyboard from the field, but not from the page.
+        QTest::mouseClick(app->onTop(u"addMemberColor_1"_s), Qt::LeftButton);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && app->top()->isAncestorOf(focused));
+
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"appDialogCancel"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QCOMPARE(name->text(), u"李雷"_s);
+        QTRY_VERIFY(QApplication::focusWidget() && app->top()->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!qobject_cast<AddMemberPage *>(app->top()));
+        QTRY_COMPARE(QApplication::focusWidget(), app->onTop(u"memberAddButton"_s));
+        QCOMPARE(app->members->students().size(), 1);
+
+        // Nothing typed: Escape closes at once.
+        app->clickThroughWindow(app->onTop(u"memberAddButton"_s));
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        pressEscape();
+        QTRY_VERIFY(!qobject_cast<AddMemberPage *>(app->top()));
+        QVERIFY(!ModalSheet::current(app->window.get()));
+    }
+
+    // The students picker opened over a side panel, as the lesson detail opens it, leaves on
+    // Escape with no students picked.
+    void escapeLeavesTheStudentPicker()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        Page *detail = app->top();
+        std::optional<std::optional<QList<Member>>> picked;
+        auto picking = [](std::optional<std::optional<QList<Member>>> &into, QWidget *context) -> QCoro::Task<void> {
+            into = co_await StudentPicker::pick(context, StudentPicker::Mode::several, {});
+        };
+        QCoro::Task<void> pending = picking(picked, detail);
+        QTRY_VERIFY(qobject_cast<MemberListPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        pressEscape();
+        QTRY_VERIFY(picked.has_value());
+        TestEnv::await(std::move(pending));
+        QVERIFY(!picked->has_value());
+        QTRY_COMPARE(app->top(), detail);
     }
 
 private:

@@ -225,6 +225,27 @@ private Q_SLOTS:
         QCOMPARE(ids(*await(std::move(pending))), QStringList{u"absent"_s});
     }
 
+    // Deleting the tag of the row whose button has the keyboard takes that button away: the
+    // keyboard stays in the manager, so Escape still leaves it.
+    void escapeStillLeavesTheManagerAfterADelete()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto closed = LessonTagManager::open();
+        QPointer<LessonTagManager> manager = top<LessonTagManager>();
+        QVERIFY(manager);
+        auto *remove = manager->findChild<QWidget *>(u"lessonTagRow0"_s)->findChild<QPushButton *>(u"lessonTagRowDelete"_s);
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Space);
+        QTRY_VERIFY(inSheet<QPushButton>(u"appDialogConfirm"_s));
+        click(inSheet<QPushButton>(u"appDialogConfirm"_s));
+        QTRY_COMPARE(manager->logic()->totalCount(), 3);
+        QTRY_VERIFY(QApplication::focusWidget() && manager->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!manager || manager->isClosed());
+        await(std::move(closed));
+    }
+
     void managerNumbersNewTagsAndKeepsAnEmptyCatalogue()
     {
         LessonTagManagerLogic logic;

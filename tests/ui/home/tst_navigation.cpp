@@ -212,7 +212,8 @@ private Q_SLOTS:
         await(std::move(pending));
         QCOMPARE(QApplication::focusWidget(), before);
 
-        // With the widget gone, nothing else takes the focus in its place.
+        // With the widget gone, its nearest ancestor left takes the keyboard (here the window
+        // itself: no control of it shows a ring), so Escape still reaches the window.
         before->setFocus();
         pending = navigator->push(RouteGet::lessonDetailPage, {{QStringLiteral("lessonId"), 1}});
         delete before;
@@ -221,7 +222,7 @@ private Q_SLOTS:
         panel->page()->setFocus();
         panel->page()->close();
         await(std::move(pending));
-        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.get()));
     }
 
     // One darkening at a time: a sheet over the side panel darkens the window with its own

@@ -271,8 +271,10 @@ private Q_SLOTS:
         QCOMPARE(f.opened.last().second.value(QStringLiteral("selectedDateTime")).toDateTime(), at(wednesday, 10));
         f.routes->currentPage()->close();
 
-        // An occurrence opens at its own start.
+        // An occurrence opens at its own start. (The closed page gave the keyboard back to the
+        // timetable; Shift+Tab comes in again from outside.)
         QTRY_VERIFY(f.slots() && f.slots()->isVisible());
+        f.slots()->clearFocus();
         f.slots()->setFocus(Qt::BacktabFocusReason);
         QCOMPARE(f.slots()->keyStopShown(), 2);
         QTest::keyClick(f.slots(), Qt::Key_Space);

@@ -37,20 +37,6 @@ class TestLiveLookSwitch : public QObject {
         return image;
     }
 
-    // The window once two grabs a little apart agree: loads and animations have ended.
-    static QImage settledGrab(QWidget &window)
-    {
-        QImage last = window.grab().toImage();
-        for (int tries = 0; tries < 50; ++tries) {
-            QTest::qWait(150);
-            QImage next = window.grab().toImage();
-            if (next == last)
-                return next;
-            last = std::move(next);
-        }
-        return last;
-    }
-
 private Q_SLOTS:
     void cleanup() { AppTheme::apply(*qApp, false); }
 

@@ -28,7 +28,9 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -407,6 +409,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         for (int i = 0; i < 12; ++i)
             f->add(QString::number(i), QString(QChar(u'A' + i)) + u"同学"_s, 10, 0, {}, QString(QChar(u'A' + i)));
+        for (const QString &tag : {u"试听课学员"_s, u"一对一长期"_s, u"周末钢琴班"_s, u"考级冲刺组"_s})
+            f->members->addTag({{}, tag, u"blue"_s});
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -444,6 +448,15 @@ private Q_SLOTS:
         const QImage own = search->grab().toImage().copy(QRect(QPoint(12, 6), inner.size()));
         const GrabDifference difference = GrabDifference::between(shown, own);
         QVERIFY2(difference.pixels == 0, qPrintable(difference.describe()));
+        // A chip row wider than the panel scrolls under the chips, not across them.
+        auto *chips = page->findChild<QScrollArea *>(u"memberChipScroll"_s);
+        QTRY_VERIFY(chips->horizontalScrollBar()->isVisible());
+        const QRect bar = inWindow(chips->horizontalScrollBar());
+        for (auto *chip : chips->widget()->findChildren<QAbstractButton *>()) {
+            QVERIFY2(!inWindow(chip).intersects(bar), qPrintable(chip->objectName()));
+            QVERIFY(inWindow(chip).top() >= inWindow(chips->viewport()).top());
+            QVERIFY(inWindow(chip).bottom() <= inWindow(chips->viewport()).bottom());
+        }
         page->close();
     }
 

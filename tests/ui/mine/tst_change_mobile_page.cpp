@@ -1,6 +1,7 @@
 // The mobile-number change against the test service: the number step, the signed code
 // request, the countdown, the code step, and what the information page shows afterwards.
 #include "test_registry.h"
+#include "ui/dialog/app_dialog.h"
 #include "account_fixture.h"
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
@@ -158,8 +159,12 @@ private Q_SLOTS:
         QVERIFY(logic->isTimerRunning());
         int ticks = 0;
         connect(logic, &ChangeMobileLogic::changed, this, [&ticks] { ++ticks; });
+        // The typed number would go: leaving asks first.
+        AppDialog::setNextAnswerForTesting(true);
         QTest::keyClick(page, Qt::Key_Escape);
         QTRY_VERIFY(!page);
+        QCOMPARE(AppDialog::shownForTesting().constLast().title, QStringLiteral("放弃已填写的内容？"));
+        AppDialog::resetForTesting();
         QTRY_VERIFY(!logic);
         const int seen = ticks;
         QTest::qWait(60);

@@ -15,6 +15,7 @@
 #include "ui/widgets/avatar_view.h"
 #include "ui/widgets/tap_area.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -308,6 +309,21 @@ private Q_SLOTS:
         QCOMPARE(f->route(), RouteGet::homePage);
         QVERIFY(!f->logic()->loggedIn());
         QCOMPARE(f->tab->profileRow()->displayName(), QStringLiteral("注册/登录"));
+    }
+
+    // Enter on the question keeps the session: its safe button is the default one.
+    void enterOnTheSignOutQuestionKeepsTheSession()
+    {
+        const QString token = f->token();
+        userInfoTestClick(page->logoutButton());
+        QTRY_VERIFY(f->inSheet(QStringLiteral("appDialogCancel")));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->inSheet(QStringLiteral("appDialogCancel"))));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!f->inSheet(QStringLiteral("appDialogCancel")));
+        QTest::qWait(50);
+        QCOMPARE(f->service->countOf(QStringLiteral("logout")), 0);
+        QCOMPARE(f->token(), token);
+        QVERIFY(page && !page->isClosed());
     }
 
     // Cancelled, refused by the server, or not cleared here: still signed in, the page stays.

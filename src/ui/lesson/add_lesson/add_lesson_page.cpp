@@ -82,7 +82,7 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     const QColor ink = AppThemeColors::current().textPrimary;
     bar->backButton()->setIcon(LessonDetailGlyph::icon(LessonDetailGlyph::Shape::close, ink, 20));
     bar->backButton()->setAccessibleName(t->actionCancel());
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
 
     auto *tabBar = new QWidget(this);
     tabBar->setObjectName(QStringLiteral("addLessonTabBar"));
@@ -138,6 +138,7 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
             close();
     });
     setCurrentTab(0);
+    guardTypedInput();
 }
 
 AddLessonPage *AddLessonPage::open(const QDateTime &selectedDateTime, bool showGuide,
@@ -161,7 +162,7 @@ void AddLessonPage::setCurrentTab(int index)
 void AddLessonPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        requestClose();
         return;
     }
     Page::keyPressEvent(event);

@@ -62,12 +62,12 @@ QCoro::Task<std::optional<NoteLeaveChoice>> NoteUnsavedDialog::ask()
     buttons->addWidget(cancel, 1);
     buttons->addWidget(save, 1);
     layout->addLayout(buttons);
+    cancel->setDefault(true);
 
     auto *sheet = new ModalSheet(host, card);
     QObject::connect(discard, &QPushButton::clicked, sheet, [sheet] { sheet->finish(int(NoteLeaveChoice::discard)); });
     QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->finish(int(NoteLeaveChoice::cancel)); });
     QObject::connect(save, &QPushButton::clicked, sheet, [sheet] { sheet->finish(int(NoteLeaveChoice::save)); });
-    save->setFocus();
     const std::optional<QVariant> value = co_await sheet->result();
     if (!value)
         co_return std::nullopt;

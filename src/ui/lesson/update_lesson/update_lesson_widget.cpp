@@ -51,7 +51,7 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     AppTheme::setLook(barSave, Look::textButton);
     barSave->setCursor(Qt::PointingHandCursor);
     bar->addAction(barSave);
-    connect(bar, &AppBar::backRequested, this, [this] { close(); });
+    connect(bar, &AppBar::backRequested, this, [this] { requestClose(); });
     connect(barSave, &QPushButton::clicked, this, [this] { m_logic->saveLesson(); });
 
     QScrollArea *scroll = ScrollColumn::area(this);
@@ -186,6 +186,7 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     });
     connect(this, &Page::closed, this, &UpdateLessonWidget::release);
     refresh();
+    guardTypedInput();
 }
 
 UpdateLessonWidget::~UpdateLessonWidget()
@@ -253,7 +254,7 @@ void UpdateLessonWidget::openPicker(Picker picker)
 void UpdateLessonWidget::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        requestClose();
         return;
     }
     Page::keyPressEvent(event);

@@ -1,0 +1,63 @@
+#include "ui/routers/typed_input.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <optional>
+
+namespace {
+// The field's text, or nothing when the widget takes no typed text.
+std::optional<QString> typedInputText(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->isReadOnly() ? std::nullopt : std::optional<QString>(line->text());
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->isReadOnly() ? std::nullopt : std::optional<QString>(plain->toPlainText());
+    if (auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return rich->isReadOnly() ? std::nullopt : std::optional<QString>(rich->toPlainText());
+    return std::nullopt;
+}
+} // namespace
+
+TypedInput::TypedInput(QWidget *form)
+    : m_form(form)
+{
+    keep();
+}
+
+void TypedInput::keep()
+{
+    m_kept.clear();
+    if (!m_form)
+        return;
+    for (const QWidget *widget : m_form->findChildren<QWidget *>())
+        if (const std::optional<QString> text = typedInputText(widget))
+            m_kept.insert(widget, *text);
+}
+
+bool TypedInput::changed() const
+{
+    if (!m_form)
+        return false;
+    for (const QWidget *widget : m_form->findChildren<QWidget *>()) {
+        const std::optional<QString> text = typedInputText(widget);
+        // Spaces alone are nothing to lose.
+        if (text && text->trimmed() != m_kept.value(widget).trimmed())
+            return true;
+    }
+    return false;
+}
+
+QWidget *TypedInput::firstField() const
+{
+    if (!m_form)
+        return nullptr;
+    QWidget *widget = m_form->nextInFocusChain();
+    while (widget && widget != m_form) {
+        if (m_form->isAncestorOf(widget) && typedInputText(widget) && widget->isEnabled()
+            && widget->isVisibleTo(m_form) && (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+        widget = widget->nextInFocusChain();
+    }
+    return nullptr;
+}

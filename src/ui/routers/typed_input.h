@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+// The text fields of a form and what they held when it opened (or last loaded): whether
+// anything typed since would be thrown away, and the field the form starts on.
+class TypedInput {
+public:
+    explicit TypedInput(QWidget *form);
+
+    // What the fields hold now is what the form holds: after a load or a save.
+    void keep();
+    // Whether a field holds other text than it was kept with, spaces around aside (a field
+    // added since: any text).
+    bool changed() const;
+    // The first enabled, editable, shown text field in the Tab order.
+    QWidget *firstField() const;
+
+private:
+    QPointer<QWidget> m_form;
+    QHash<const QWidget *, QString> m_kept;
+};

@@ -1,0 +1,166 @@
+// Every confirmation that could delete, discard or sign out starts on its safe button: Enter
+// answers it with "no", and the keyboard sits on that button.
+#include "test_registry.h"
+#include "core/l10n/app_localizations.h"
+#include "test_env.h"
+#include "ui/dialog/app_dialog.h"
+#include "ui/dialog/delete_lesson_dialog.h"
+#include "ui/dialog/delete_recurrence_dialog.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/lesson/lesson_note/note_unsaved_dialog.h"
+#include "ui/lesson_table/schedule_delete_dialog.h"
+#include "ui/payment_record/payment_record_dialogs.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+QString safeConfirmationsAnswer(const std::optional<bool> &answer)
+{
+    return answer ? (*answer ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("none");
+}
+
+AppDialogRequest safeConfirmationsQuestion(AppDialogType type)
+{
+    AppDialogRequest request;
+    request.type = type;
+    request.title = L()->mineLogout();
+    request.content = L()->mineLogoutConfirm();
+    request.cancelText = L()->actionCancel();
+    request.confirmText = L()->actionConfirm();
+    return request;
+}
+
+struct SafeConfirmation {
+    const char *name;
+    std::function<QCoro::Task<QString>(QWidget *)> open;
+    const char *safeButton;
+    const char *enterAnswer;
+};
+
+QCoro::Task<QString> safeConfirmationsAppDialog(AppDialogType type)
+{
+    const std::optional<bool> answer = co_await AppDialog::show(safeConfirmationsQuestion(type));
+    co_return safeConfirmationsAnswer(answer);
+}
+
+const QList<SafeConfirmation> &safeConfirmations()
+{
+    static const QList<SafeConfirmation> all = {
+        {"sign-out question", [](QWidget *) { return safeConfirmationsAppDialog(AppDialogType::confirm); },
+         "appDialogCancel", "no"},
+        {"danger question", [](QWidget *) { return safeConfirmationsAppDialog(AppDialogType::danger); },
+         "appDialogCancel", "no"},
+        {"delete lesson",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             const std::optional<bool> answer = co_await showDeleteLessonDialog(window);
+             co_return safeConfirmationsAnswer(answer);
+         },
+         "deleteLessonCancel", "no"},
+        {"delete finished lesson",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             QList<MemberRefund> refunds{{QStringLiteral("王小明"), 1.5}};
+             const std::optional<bool> answer =
+                 co_await showDeleteFinishedLessonDialog(window, QStringLiteral("钢琴课"), std::move(refunds));
+             co_return safeConfirmationsAnswer(answer);
+         },
+         "deleteFinishedCancel", "no"},
+        {"delete repeating lesson",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             DeleteRecurrenceDialog::Texts texts{QStringLiteral("删除重复课程"), QStringLiteral("仅此节"),
+                                                 QStringLiteral("此节及以后")};
+             const std::optional<Scope> answer = co_await DeleteRecurrenceDialog::show(window, std::move(texts));
+             co_return answer ? QStringLiteral("yes") : QStringLiteral("none");
+         },
+         "deleteRecurrenceCancel", "none"},
+        {"delete schedule",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             const bool remove = co_await ScheduleDeleteDialog::confirm(window, QStringLiteral("周末课表"));
+             co_return remove ? QStringLiteral("yes") : QStringLiteral("no");
+         },
+         "scheduleDeleteCancel", "no"},
+        {"delete payment record",
+         [](QWidget *window) -> QCoro::Task<QString> {
+             PaymentRecordDeletion deletion{QStringLiteral("20"), QStringLiteral("10")};
+             const std::optional<bool> answer = co_await PaymentRecordDeleteDialog::show(window, std::move(deletion));
+             co_return safeConfirmationsAnswer(answer);
+         },
+         "paymentRecordDeleteCancel", "none"},
+        {"leave an unsaved note",
+         [](QWidget *) -> QCoro::Task<QString> {
+             const std::optional<NoteLeaveChoice> answer = co_await NoteUnsavedDialog::ask();
+             co_return !answer ? QStringLiteral("none")
+                 : *answer == NoteLeaveChoice::cancel ? QStringLiteral("no")
+                                                      : QStringLiteral("yes");
+         },
+         "noteUnsavedCancel", "no"},
+    };
+    return all;
+}
+} // namespace
+
+class TestSafeConfirmations : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QMainWindow> window;
+
+private Q_SLOTS:
+    void init()
+    {
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QWidget);
+        window->resize(960, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+    }
+    void cleanup() { window.reset(); }
+
+    void enterAnswersNo_data()
+    {
+        QTest::addColumn<int>("index");
+        for (qsizetype i = 0; i < safeConfirmations().size(); ++i)
+            QTest::newRow(safeConfirmations().at(i).name) << int(i);
+    }
+    void enterAnswersNo()
+    {
+        QFETCH(int, index);
+        const SafeConfirmation &confirmation = safeConfirmations().at(index);
+        auto answer = std::make_shared<QString>();
+        auto asking = [](std::shared_ptr<QString> into, QCoro::Task<QString> task) -> QCoro::Task<void> {
+            *into = co_await std::move(task);
+        };
+        QCoro::Task<void> pending = asking(answer, confirmation.open(window.get()));
+        QTRY_VERIFY(ModalSheet::current(window.get()));
+        ModalSheet *sheet = ModalSheet::current(window.get());
+        auto *safe = sheet->findChild<QPushButton *>(QLatin1String(confirmation.safeButton));
+        QVERIFY(safe);
+        QVERIFY(safe->isDefault());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(safe));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        TestEnv::await(std::move(pending));
+        QCOMPARE(*answer, QString::fromLatin1(confirmation.enterAnswer));
+    }
+
+    // A question that only informs keeps Enter on its confirming button.
+    void anInformingQuestionConfirmsOnEnter()
+    {
+        auto answer = std::make_shared<QString>();
+        auto asking = [](std::shared_ptr<QString> into) -> QCoro::Task<void> {
+            *into = co_await safeConfirmationsAppDialog(AppDialogType::info);
+        };
+        QCoro::Task<void> pending = asking(answer);
+        QTRY_VERIFY(ModalSheet::current(window.get()));
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("appDialogConfirm"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        TestEnv::await(std::move(pending));
+        QCOMPARE(*answer, QStringLiteral("yes"));
+    }
+};
+
+KESTROVA_TEST_MAIN(TestSafeConfirmations)
+#include "tst_safe_confirmations.moc"
