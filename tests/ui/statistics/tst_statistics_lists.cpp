@@ -294,7 +294,7 @@ private Q_SLOTS:
         StatisticsResponseV3LessonMemberData orphan;
         StudentSignDataPage page(QVariantMap{{u"list"_s, QVariant::fromValue(ListRows{row, orphan})}, {u"title"_s, u"已签到"_s},
                                              {u"subTitle"_s, u"x"_s}, {u"state"_s, 1}});
-        QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Empty);
+        QTRY_COMPARE(page.logic()->loadState(), LoadState::State_Error);
         QCOMPARE(f->overlay->errors(), QStringList{ApiException::unknownException()});
         QCOMPARE(f->service->countOf(StatisticsService::memberSignListPath), 0);
     }
