@@ -282,6 +282,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, applied);
         show(record(1, 0));
+        // The page's own reads are answered before the student goes.
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_COMPARE(f->service->countOf(u"memberSubscription/list"_s), 1);
         QList<StudentEvent> deleted;
         BusRecorder<StudentEvent> bus(u"deleteStudent"_s, deleted);
         const QString path = u"member/deleteMemberById"_s;
