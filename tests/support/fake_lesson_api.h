@@ -45,7 +45,7 @@ class FakeMemberApi;
 // - "lessonV3/updateLoopLessonTodayAfter" {updateLessonRule, updateLessonLessonId,
 //   recurrenceEndDate, lesson} ends the series so and stores "lesson" as a new series with the
 //   series' students, changed occurrences and exclusions from its start on; answers
-//   {newLessonId}.
+//   {newLessonId}. Either part ending on a day before its start is refused (400), nothing stored.
 // - "lessonV3/deleteLesson" {lessonId} deletes a single lesson or changed occurrence with its
 //   students; a finished one gives back the signed-in students' hours and plan uses.
 // - "lesson/deleteLesson" {lessonRule, recurrenceEndData, lessonId, scope 1} ends the series

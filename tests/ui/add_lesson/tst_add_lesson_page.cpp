@@ -317,16 +317,20 @@ private Q_SLOTS:
 
     // A new series whose answer is lost is read back under a spinner: made, the page closes as
     // after a confirmed save; not found yet, it stays with its input, and saving again looks
-    // first, then sends the very same request. The service and the timetable hold one series.
+    // first (finding it when it landed meanwhile), then sends the very same request. The
+    // service and the timetable hold one series.
     void aSeriesWhoseAnswerIsLostIsReadBack_data()
     {
         QTest::addColumn<bool>("applied");
-        QTest::newRow("made") << true;
-        QTest::newRow("not found yet") << false;
+        QTest::addColumn<bool>("landsLater");
+        QTest::newRow("made") << true << false;
+        QTest::newRow("not found yet") << false << false;
+        QTest::newRow("not found yet, lands before the retry") << false << true;
     }
     void aSeriesWhoseAnswerIsLostIsReadBack()
     {
         QFETCH(bool, applied);
+        QFETCH(bool, landsLater);
         const QString schedule = lessons->defaultScheduleId();
         openPage(schedule);
         click(find(QStringLiteral("addLessonTab2")));
@@ -349,12 +353,15 @@ private Q_SLOTS:
             QVERIFY(!page.isNull());
             QVERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
             QVERIFY(!page->logic()->isSaving());
+            if (landsLater)
+                QCOMPARE(service->answer(service->requestsTo(AddLessonLogic::addLessonPath).first()).status, 200);
             save();
         }
         QTRY_VERIFY(page.isNull());
         QCOMPARE(overlay->errors(), QStringList());
         QCOMPARE(overlay->events.filter(QStringLiteral("success:")).size(), 1);
         const QList<TestService::Request> sent = service->requestsTo(AddLessonLogic::addLessonPath);
+        // Sent once more only when it had not landed (a landed one is logged as the service got it).
         QCOMPARE(sent.size(), applied ? 1 : 2);
         QCOMPARE(sent.last().body, sent.first().body);
         const QList<QJsonObject> stored = lessons->lessonsIn(schedule);

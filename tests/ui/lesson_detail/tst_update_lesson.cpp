@@ -2,6 +2,7 @@
 // lesson detail: the start of each scope, the repeat rows, and every save path.
 #include "test_registry.h"
 #include "short_answer_limit.h"
+#include "core/app/frame_prefs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -410,12 +412,15 @@ private Q_SLOTS:
     void aSplitWhoseAnswerIsLostIsReadBack_data()
     {
         QTest::addColumn<bool>("applied");
-        QTest::newRow("made") << true;
-        QTest::newRow("not found yet") << false;
+        QTest::addColumn<bool>("landsLater");
+        QTest::newRow("made") << true << false;
+        QTest::newRow("not found yet") << false << false;
+        QTest::newRow("not found yet, lands before the retry") << false << true;
     }
     void aSplitWhoseAnswerIsLostIsReadBack()
     {
         QFETCH(bool, applied);
+        QFETCH(bool, landsLater);
         Screens screens;
         const QString seriesId = addSeries();
         LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
@@ -445,6 +450,8 @@ private Q_SLOTS:
             QVERIFY(!page.isNull() && !page->isClosed());
             QCOMPARE(page->logic()->startTime(), QTime(18, 30));
             QCOMPARE(page->logic()->scope(), Scope::current_after);
+            if (landsLater)
+                QCOMPARE(f->service->answer(f->service->requestsTo(path).first()).status, 200);
             QTest::mouseClick(save, Qt::LeftButton);
         }
         QTRY_VERIFY(page.isNull() || page->isClosed());
@@ -465,10 +472,11 @@ private Q_SLOTS:
 
     // Shown an occurrence on the series' first day but at another time (a timetable older than
     // the service), "this and following" would end the old part the day before it starts: the
-    // app says so and sends nothing.
+    // app says so and sends nothing; the service, sent one anyway, refuses it and stores nothing.
     void aSplitThatWouldEndASeriesBeforeItStartsIsNeverSent()
     {
-        openDetail(addSeries(), QDateTime(seriesStart().date(), QTime(18, 0)));
+        const QString seriesId = addSeries();
+        openDetail(seriesId, QDateTime(seriesStart().date(), QTime(18, 0)));
         auto logic = edit();
         logic->changeScope(Scope::current_after);
         QSignalSpy closes(logic.get(), &UpdateLessonLogic::closeRequested);
@@ -477,6 +485,24 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(u"lessonV3/updateLoopLessonTodayAfter"_s), 0);
         QCOMPARE(f->service->countOf(u"lessonV3/update"_s), 0);
         QCOMPARE(f->overlay->errors(), QStringList{L()->lessonRecurrenceGenFailed()});
+
+        const QJsonObject series = *f->lessons->lesson(seriesId);
+        TestService::Request split;
+        split.method = u"POST"_s;
+        split.path = u"lessonV3/updateLoopLessonTodayAfter"_s;
+        split.headers.insert(u"token"_s, f->storage->getString(FramePrefs::userToken));
+        const QJsonObject newPart{{u"startTime"_s, seriesStart().addSecs(3 * 3600).toMSecsSinceEpoch()},
+                                  {u"endTime"_s, seriesStart().addSecs(4 * 3600).toMSecsSinceEpoch()},
+                                  {u"recurrenceRule"_s, updateLessonWeekly}};
+        const QJsonObject body{{u"updateLessonLessonId"_s, seriesId},
+                               {u"updateLessonRule"_s, QString(updateLessonWeekly + u";UNTIL=20240430T155959Z"_s)},
+                               {u"recurrenceEndDate"_s, seriesStart().addDays(-1).toMSecsSinceEpoch()},
+                               {u"lesson"_s, newPart}};
+        split.body = QJsonDocument(body).toJson();
+        const QJsonObject refused = QJsonDocument::fromJson(f->service->answer(split).body).object();
+        QVERIFY(refused.value(u"code"_s).toInt() != 0);
+        QCOMPARE(*f->lessons->lesson(seriesId), series);
+        QCOMPARE(f->lessons->lessonsIn(f->lessons->defaultScheduleId()).size(), 1);
     }
 
     // --- through the screens: the detail's entries and the page ---

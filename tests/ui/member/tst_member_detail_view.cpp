@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using TestEnv::await;
@@ -282,6 +283,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, applied);
         show(record(1, 0));
+        // The page's own reads are answered before the student goes.
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(f->service->countOf(u"memberSubscription/list"_s) >= 1);
+        const qsizetype before = f->overlay->events.size();
         QList<StudentEvent> deleted;
         BusRecorder<StudentEvent> bus(u"deleteStudent"_s, deleted);
         const QString path = u"member/deleteMemberById"_s;
@@ -312,7 +317,7 @@ private Q_SLOTS:
         QTRY_VERIFY(closed);
         const QString said = applied ? L()->commonDeleteSuccess() : L()->errorOutcomeAlreadyDone();
         QTRY_VERIFY(f->overlay->events.contains(u"success:"_s + said));
-        QCOMPARE(f->overlay->errors(), QStringList());
+        QCOMPARE(f->overlay->events.mid(before).filter(QRegularExpression(u"^error:"_s)), QStringList());
         QCOMPARE(deleted.size(), 1);
         QCOMPARE(deleted.first().member.id, std::optional<QString>(u"7"_s));
         QVERIFY(!f->members->student(u"7"_s));
