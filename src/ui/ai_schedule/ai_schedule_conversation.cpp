@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -551,8 +552,10 @@ QCoro::Task<void> AiScheduleConversation::retryMessage(int index)
 void AiScheduleConversation::persistHistory()
 {
     AiScheduleChatHistorySnapshot snapshot;
-    for (const AiScheduleChatMessage &message : std::as_const(m_messages))
-        snapshot.messages.append(message.toJson());
+    // The store keeps the last messages only: a long chat writes no more than those.
+    const qsizetype first = std::max<qsizetype>(0, m_messages.size() - AiScheduleChatHistoryStore::keptMessages);
+    for (qsizetype index = first; index < m_messages.size(); ++index)
+        snapshot.messages.append(m_messages.at(index).toJson());
     snapshot.activeDraft = m_activeDraft;
     snapshot.activeDraftId = m_activeDraftId;
     snapshot.activeDraftVersion = m_activeDraftVersion;
