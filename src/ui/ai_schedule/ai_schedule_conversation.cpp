@@ -19,8 +19,10 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -551,6 +553,19 @@ QCoro::Task<void> AiScheduleConversation::retryMessage(int index)
 
 void AiScheduleConversation::persistHistory()
 {
+    // The store writes the preferences file whole, a long chat's hundreds of kilobytes: the
+    // changes of one turn are written once, in an event of its own after the screen's redraw.
+    if (std::exchange(m_persistQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_persistQueued)
+            writeHistory();
+    });
+}
+
+void AiScheduleConversation::writeHistory()
+{
+    m_persistQueued = false;
     AiScheduleChatHistorySnapshot snapshot;
     // The store keeps the last messages only: a long chat writes no more than those.
     const qsizetype first = std::max<qsizetype>(0, m_messages.size() - AiScheduleChatHistoryStore::keptMessages);
@@ -573,7 +588,7 @@ void AiScheduleConversation::close()
     if (m_cancelToken)
         m_cancelToken->cancel();
     m_cancelToken.reset();
-    persistHistory();
+    writeHistory();
 }
 
 QString AiScheduleConversation::inputHint() const
