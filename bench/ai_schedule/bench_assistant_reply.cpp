@@ -140,6 +140,7 @@ int main(int argc, char **argv)
     std::vector<double> listings;
     std::vector<double> openings;
     QStringList what;
+    QStringList openingWhat;
     QString longestWhat;
     const auto failed = [](const char *step, int round) {
         std::fprintf(stderr, "%s, round %d: no event was timed or it never ended\n", step, round);
@@ -219,7 +220,7 @@ int main(int argc, char **argv)
         if (opening < 0)
             return failed("assistant_open", round);
         openings.push_back(opening);
-        what << longestWhat;
+        openingWhat << QStringLiteral("%1 (%2 ms)").arg(longestWhat).arg(opening, 0, 'f', 1);
     }
     what.removeDuplicates();
     const double reply = BenchRatio::median(replies);
@@ -229,7 +230,8 @@ int main(int argc, char **argv)
                 qPrintable(what.join(QStringLiteral(", "))), qPrintable(TimedApplication::loadAverage()));
     std::printf("one more answer: longest event %.2f ms\n", reply);
     std::printf("an answer listing %d lessons: longest event %.2f ms\n", listedLessons, listing);
-    std::printf("opening the stored chat of 500 messages: longest event %.2f ms\n", opening);
+    std::printf("opening the stored chat of 500 messages: longest event %.2f ms (rounds: %s)\n", opening,
+                qPrintable(openingWhat.join(QStringLiteral(", "))));
     std::printf("ratio assistant_reply %.2f 1.00\n", reply / frameMs);
     std::printf("ratio assistant_lessons %.2f 3.00\n", listing / frameMs);
     std::printf("ratio assistant_open %.2f 3.00\n", opening / frameMs);

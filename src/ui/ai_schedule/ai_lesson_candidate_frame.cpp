@@ -6,7 +6,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
-#include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int candidateFrameRadius = 16;
@@ -74,25 +74,18 @@ AiLessonCandidateFrame *AiLessonCandidateFrame::row(const AiLessonCandidateV2 &c
     frame->setObjectName(QStringLiteral("ai-lesson-complete-%1-%2")
                              .arg(candidate.lessonId())
                              .arg(candidate.startTime() ? candidate.startTime()->toMSecsSinceEpoch() : 0));
+    frame->m_title = candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title();
+    frame->m_time = candidateFrameTime(candidate);
     auto *line = new QHBoxLayout(frame);
     line->setContentsMargins(candidateFrameInset, candidateFramePad + (divided ? 1 : 0), candidateFrameInset,
                              candidateFramePad);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new ElidedLabel(candidate.title().trimmed().isEmpty() ? L()->aiFieldCourse() : candidate.title(), frame);
-    title->setObjectName(QStringLiteral("aiLessonCandidateTitle"));
-    AppTypography::setRole(title, TextRole::labelStrong);
-    texts->addWidget(title);
-    auto *time = new ElidedLabel(candidateFrameTime(candidate), frame);
-    time->setObjectName(QStringLiteral("aiLessonCandidateTime"));
-    AppTypography::setRole(time, TextRole::bodySmall, TextTone::mute);
-    texts->addWidget(time);
-    line->addLayout(texts, 1);
+    line->addStretch(1);
     if (candidate.lessonState() == 1) {
         auto *badge = new QLabel(L()->lessonStateComplete(), frame);
         badge->setObjectName(QStringLiteral("aiLessonCandidateDone"));
         AppTheme::setLook(badge, Look::successBadge);
         line->addWidget(badge, 0, Qt::AlignVCenter);
+        frame->m_trailing = badge;
     } else if (candidate.lessonState() == 0) {
         auto *pick = new QPushButton(named ? L()->aiLessonActionSelectCandidate() : L()->aiLessonActionConfirm(), frame);
         pick->setObjectName(QStringLiteral("ai-lesson-candidate-") + candidate.lessonId());
@@ -102,7 +95,14 @@ AiLessonCandidateFrame *AiLessonCandidateFrame::row(const AiLessonCandidateV2 &c
                 onPick();
         });
         line->addWidget(pick, 0, Qt::AlignVCenter);
+        frame->m_trailing = pick;
     }
+    // Title over time, 2 apart, or the trailing piece if it is taller.
+    const QFontMetrics title(AppTypography::font(TextRole::labelStrong));
+    const QFontMetrics time(AppTypography::font(TextRole::bodySmall));
+    const int texts = title.height() + 2 + time.height();
+    const int trailing = frame->m_trailing ? frame->m_trailing->sizeHint().height() : 0;
+    frame->setFixedHeight(std::max(texts, trailing) + 2 * candidateFramePad + (divided ? 1 : 0));
     return frame;
 }
 
@@ -111,6 +111,22 @@ AiLessonCandidateFrame *AiLessonCandidateFrame::foot()
     auto *frame = new AiLessonCandidateFrame(Band::foot, false);
     frame->setFixedHeight(candidateFramePad);
     return frame;
+}
+
+int AiLessonCandidateFrame::textWidth() const
+{
+    const int end = m_trailing ? m_trailing->geometry().left() - 8 : width() - candidateFrameInset;
+    return std::max(0, end - candidateFrameInset);
+}
+
+void AiLessonCandidateFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_band != Band::row)
+        return;
+    // A cut title shows whole in the tooltip.
+    const QFontMetrics metrics(AppTypography::font(TextRole::labelStrong));
+    setToolTip(metrics.horizontalAdvance(m_title) > textWidth() ? m_title : QString());
 }
 
 void AiLessonCandidateFrame::paintEvent(QPaintEvent *)
@@ -135,5 +151,22 @@ void AiLessonCandidateFrame::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillRect(QRect(candidateFrameInset, 0, width() - 2 * candidateFrameInset, 1), colors.borderSoft);
     }
+    if (m_band != Band::row)
+        return;
+    const QFont titleFont = AppTypography::font(TextRole::labelStrong);
+    const QFont timeFont = AppTypography::font(TextRole::bodySmall);
+    const QFontMetrics title(titleFont);
+    const QFontMetrics time(timeFont);
+    const int available = textWidth();
+    const int block = title.height() + 2 + time.height();
+    const int top = (m_divided ? 1 : 0) + (height() - (m_divided ? 1 : 0) - block) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(colors.textPrimary);
+    painter.drawText(QRect(candidateFrameInset, top, available, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     title.elidedText(m_title, Qt::ElideRight, available));
+    painter.setFont(timeFont);
+    painter.setPen(colors.textMute);
+    painter.drawText(QRect(candidateFrameInset, top + title.height() + 2, available, time.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, time.elidedText(m_time, Qt::ElideRight, available));
 }
 #include "moc_ai_lesson_candidate_frame.cpp"

@@ -22,12 +22,23 @@ public:
                                        std::function<void()> onPick);
     static AiLessonCandidateFrame *foot();
 
+    // A row's title ("课程" when the lesson has none) and time, as painted.
+    const QString &title() const { return m_title; }
+    const QString &timeText() const { return m_time; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     AiLessonCandidateFrame(Band band, bool divided);
+    // The width the title and time may take, left of the badge or button.
+    int textWidth() const;
 
     Band m_band;
     bool m_divided;
+    // A row's texts are painted: a list of hundreds made two labels and their style a row.
+    QString m_title;
+    QString m_time;
+    QWidget *m_trailing = nullptr;
 };

@@ -19,7 +19,10 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -550,9 +553,24 @@ QCoro::Task<void> AiScheduleConversation::retryMessage(int index)
 
 void AiScheduleConversation::persistHistory()
 {
+    // The store writes the preferences file whole, a long chat's hundreds of kilobytes: the
+    // changes of one turn are written once, in an event of its own after the screen's redraw.
+    if (std::exchange(m_persistQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_persistQueued)
+            writeHistory();
+    });
+}
+
+void AiScheduleConversation::writeHistory()
+{
+    m_persistQueued = false;
     AiScheduleChatHistorySnapshot snapshot;
-    for (const AiScheduleChatMessage &message : std::as_const(m_messages))
-        snapshot.messages.append(message.toJson());
+    // The store keeps the last messages only: a long chat writes no more than those.
+    const qsizetype first = std::max<qsizetype>(0, m_messages.size() - AiScheduleChatHistoryStore::keptMessages);
+    for (qsizetype index = first; index < m_messages.size(); ++index)
+        snapshot.messages.append(m_messages.at(index).toJson());
     snapshot.activeDraft = m_activeDraft;
     snapshot.activeDraftId = m_activeDraftId;
     snapshot.activeDraftVersion = m_activeDraftVersion;
@@ -570,7 +588,7 @@ void AiScheduleConversation::close()
     if (m_cancelToken)
         m_cancelToken->cancel();
     m_cancelToken.reset();
-    persistHistory();
+    writeHistory();
 }
 
 QString AiScheduleConversation::inputHint() const

@@ -106,7 +106,8 @@ public:
     void cancelGenerating();
     // Removes the failed pair and sends the failed request again exactly.
     QCoro::Task<void> retryMessage(int index);
-    // Writes the whole conversation; not awaited.
+    // Writes the whole conversation on the next turn of the event loop, once for all the
+    // changes made until then; not awaited.
     void persistHistory();
     // Drops any late reply, cancels the request and saves.
     void close();
@@ -155,6 +156,7 @@ private:
     QCoro::Task<void> applyVoiceCandidateChoice(int index, AiVoiceCandidateChoice choice);
     void replaceDraft(const AiScheduleDraftV2 &draft, bool keepActive);
     void addOperationError(const QString &text);
+    void writeHistory();
     static void refreshScheduleAfterConfirm();
     static void storeConfirmed(const Clock &clock, const QString &id, const std::optional<AiScheduleDraftV2> &draft,
                                const std::optional<AiLessonActionV2> &action);
@@ -179,4 +181,5 @@ private:
     std::optional<QString> m_pendingPrompt;
     bool m_pendingPromptShown = false;
     bool m_restored = false;
+    bool m_persistQueued = false;
 };

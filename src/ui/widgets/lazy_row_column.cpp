@@ -44,6 +44,7 @@ void LazyRowColumn::setRows(Rows rows)
     const std::vector<int> oldKind = std::exchange(m_kind, std::vector<int>(count, 0));
     const std::vector<int> oldHeight = std::exchange(m_height, std::vector<int>(count, 0));
     m_measured.assign(count, 0);
+    m_gapBelow.clear();
     for (std::size_t row = 0; row < count; ++row) {
         m_kind[row] = m_rows.kind ? m_rows.kind(int(row)) : 0;
         m_height[row] = row < oldKind.size() && oldKind[row] == m_kind[row]
@@ -63,6 +64,7 @@ void LazyRowColumn::setGuess(int kind, int height)
 void LazyRowColumn::setGapAfter(int kind, int gap)
 {
     m_gap.insert(kind, gap);
+    m_gapBelow.clear();
 }
 
 int LazyRowColumn::rowTop(int row) const
@@ -143,11 +145,18 @@ int LazyRowColumn::gapAfter(int row) const
 
 void LazyRowColumn::updateTops()
 {
+    // Each fill runs this a few times over thousands of rows: the gaps are looked up once a
+    // setRows.
+    if (m_gapBelow.size() != m_height.size()) {
+        m_gapBelow.resize(m_height.size());
+        for (std::size_t row = 0; row < m_height.size(); ++row)
+            m_gapBelow[row] = gapAfter(int(row));
+    }
     m_top.resize(m_height.size() + 1);
     int top = 0;
     for (std::size_t row = 0; row < m_height.size(); ++row) {
         m_top[row] = top;
-        top += m_height[row] + gapAfter(int(row));
+        top += m_height[row] + m_gapBelow[row];
     }
     m_top[m_height.size()] = top;
 }

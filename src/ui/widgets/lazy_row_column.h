@@ -79,6 +79,8 @@ private:
     std::vector<int> m_kind;
     std::vector<int> m_height;
     std::vector<int> m_top;
+    // Each row's gapAfter, made again after setRows and setGapAfter.
+    std::vector<int> m_gapBelow;
     std::vector<char> m_measured;
     std::map<int, QWidget *> m_made;
     // The keys of made rows, and widgets of the previous rows waiting for their key again.

@@ -20,6 +20,7 @@
 #include "ui/ai_schedule/ai_schedule_conversation.h"
 #include "ui/ai_schedule/ai_schedule_draft_card.h"
 #include "ui/ai_schedule/ai_lesson_action_card.h"
+#include "ui/ai_schedule/ai_lesson_candidate_frame.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
 #include "ui/dialog/modal_sheet.h"
 
@@ -503,11 +504,12 @@ private Q_SLOTS:
         QWidget *done = rowOf(QStringLiteral("ai-lesson-complete-32-1773212400000"));
         QWidget *bare = rowOf(QStringLiteral("ai-lesson-complete-33-0"));
         QVERIFY(open && done && bare);
-        QTRY_COMPARE(AiScheduleFixture::labelText(open, QStringLiteral("aiLessonCandidateTime")), QStringLiteral("3月10日 10:00–11:00"));
-        QCOMPARE(AiScheduleFixture::labelText(done, QStringLiteral("aiLessonCandidateTime")),
-                 QStringLiteral("3月11日 15:00–3月12日 09:00"));
-        QCOMPARE(AiScheduleFixture::labelText(bare, QStringLiteral("aiLessonCandidateTime")), QStringLiteral("-"));
-        QCOMPARE(AiScheduleFixture::labelText(done, QStringLiteral("aiLessonCandidateTitle")), QStringLiteral("课程"));
+        const auto row = [](QWidget *widget) { return qobject_cast<AiLessonCandidateFrame *>(widget); };
+        QTRY_COMPARE(row(open)->timeText(), QStringLiteral("3月10日 10:00–11:00"));
+        QCOMPARE(row(done)->timeText(), QStringLiteral("3月11日 15:00–3月12日 09:00"));
+        QCOMPARE(row(bare)->timeText(), QStringLiteral("-"));
+        QCOMPARE(row(done)->title(), QStringLiteral("课程"));
+        QCOMPARE(row(open)->title(), QStringLiteral("钢琴课"));
         QVERIFY(page.findChild<QLabel *>(QStringLiteral("aiLessonCandidatesHeader")));
         QCOMPARE(open->findChild<QPushButton *>(QStringLiteral("ai-lesson-candidate-31"))->text(), QStringLiteral("选择这节"));
         QCOMPARE(AiScheduleFixture::labelText(done, QStringLiteral("aiLessonCandidateDone")), QStringLiteral("已完成"));
