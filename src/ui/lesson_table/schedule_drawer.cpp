@@ -89,7 +89,7 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     bodyLayout->addWidget(m_viewGrid);
     bodyLayout->addSpacing(20);
 
-    auto *create = m_create = new QPushButton(texts->scheduleCreateTitle(), body);
+    auto *create = new QPushButton(texts->scheduleCreateTitle(), body);
     create->setObjectName(QStringLiteral("createScheduleButton"));
     create->setCursor(Qt::PointingHandCursor);
     create->setIcon(DrawerGlyph::pixmap(DrawerGlyph::Shape::plus, c.primary, 14, devicePixelRatioF()));
@@ -206,12 +206,10 @@ void ScheduleDrawer::onRefreshRequested(const QString &id)
 
 void ScheduleDrawer::showTutor()
 {
-    // Signed out (the stored name may be the last account's) nothing of an account shows,
-    // and creating a schedule, which needs one, is not offered.
+    // Signed out (the stored name may be the last account's) nothing of an account shows;
+    // creating a schedule stays, and asks for the sign-in first.
     auto *users = locate<UserStateService>();
-    const bool signedIn = users && users->isLogin();
-    m_create->setVisible(signedIn);
-    if (!signedIn) {
+    if (!users || !users->isLogin()) {
         m_card->setSignedOut();
         return;
     }

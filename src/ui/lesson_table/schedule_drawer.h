@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class DrawerTutorCard;
-class QPushButton;
 class DrawerViewGrid;
 class LessonTableLogic;
 class QVBoxLayout;
@@ -55,7 +54,6 @@ private:
 
     QPointer<LessonTableLogic> m_logic;
     DrawerTutorCard *m_card;
-    QPushButton *m_create = nullptr;
     EventSubscriptions m_events;
     DrawerViewGrid *m_viewGrid;
     QWidget *m_scheduleList;

@@ -310,8 +310,8 @@ private Q_SLOTS:
         QVERIFY(!f.sheet());
     }
 
-    // Signed out the card shows no account (not the last one's name) and no count, and
-    // creating a schedule, which needs an account, is not offered; a sign-in brings both back.
+    // Signed out the card shows no account (not the last one's name) and no count; a sign-in
+    // brings both back.
     void signedOutTheDrawerShowsNoAccount()
     {
         DrawerFixture f(/*signedIn=*/false);
@@ -320,16 +320,14 @@ private Q_SLOTS:
         QCOMPARE(f.items().size(), 1);
         QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("老师"));
         QVERIFY(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->isHidden());
-        QVERIFY(f.find(QStringLiteral("createScheduleButton"))->isHidden());
 
         await(f.storage->setString(FramePrefs::userToken, f.devices->addSession(QStringLiteral("桌面"), QStringLiteral("linux"), 0)));
         EventBus::bus().emit(Events::onLogin);
         QCOMPARE(f.find<ElidedLabel>(QStringLiteral("drawerUserName"))->fullText(), QStringLiteral("王老师"));
         QVERIFY(!f.find<QLabel>(QStringLiteral("drawerSubtitle"))->isHidden());
-        QVERIFY(!f.find(QStringLiteral("createScheduleButton"))->isHidden());
         await(f.storage->remove(FramePrefs::userToken));
         EventBus::bus().emit(Events::onLogout);
-        QVERIFY(f.find(QStringLiteral("createScheduleButton"))->isHidden());
+        QVERIFY(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->isHidden());
     }
 
     // An avatar uploaded on the account page shows in the open drawer at once.
