@@ -89,10 +89,11 @@ void endAll()
 void stopAll()
 {
     endAll();
-    // What is left are the managers the application owns (a manager made for one call went
-    // with its coroutine). Each stops and joins its network thread as it goes: that thread's
-    // last events (the deletion of each request's state) are then delivered while the
-    // application still is, never while its object is being destroyed.
+    // A manager made for one call goes on the turn after its coroutine ended: that turn is now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What is left are the managers the application owns. Each stops and joins its network
+    // thread as it goes: that thread's last events (the deletion of each request's state) are
+    // then delivered while the application still is, never while its object is being destroyed.
     QCoreApplication *app = QCoreApplication::instance();
     const QList<QPointer<QNetworkAccessManager>> managers = std::exchange(pendingRepliesManagers(), {});
     for (const QPointer<QNetworkAccessManager> &network : managers) {

@@ -1,6 +1,7 @@
 #include "test_registry.h"
 #include "assembled_app.h"
 #include "core/app/app_shutdown.h"
+#include "core/http/direct_client.h"
 #include "core/util/workbook_export.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 struct AssembledExitOutcome {
     bool requestEnded = false;
+    bool directEnded = false;
     bool exportEnded = false;
     std::optional<QString> saved;
 };
@@ -27,6 +29,13 @@ QCoro::Task<void> assembledExitRequest(std::shared_ptr<AssembledExitOutcome> out
     } catch (const std::exception &) {
     }
     outcome->requestEnded = true;
+}
+
+// A call on a network manager of its own, made for it alone.
+QCoro::Task<void> assembledExitDirect(std::shared_ptr<AssembledExitOutcome> outcome)
+{
+    co_await DirectClient::post(u"exit/direct"_s);
+    outcome->directEnded = true;
 }
 
 QCoro::Task<void> assembledExitExport(std::shared_ptr<AssembledExitOutcome> outcome, std::function<QByteArray()> build)
@@ -74,13 +83,16 @@ private Q_SLOTS:
         app.start();
         TestService::Reply held = TestService::envelope(QJsonObject());
         held.hold = true;
-        // The students tab's list and a call of the shared client, both unanswered.
+        // The students tab's list, a call of the shared client and one of a manager of its own,
+        // all unanswered.
         app.service.script(u"member/getMembersV2"_s, held);
         app.service.script(u"exit/held"_s, held);
+        app.service.script(u"exit/direct"_s, held);
         app.openTab(AssembledApp::students);
         auto outcome = std::make_shared<AssembledExitOutcome>();
         auto request = assembledExitRequest(outcome);
-        QTRY_COMPARE(app.service.heldCount(), 2);
+        auto direct = assembledExitDirect(outcome);
+        QTRY_COMPARE(app.service.heldCount(), 3);
 
         // An export whose workbook is still being built when the quit comes.
         auto building = std::make_shared<std::atomic<int>>(0);
@@ -107,6 +119,7 @@ private Q_SLOTS:
         AppShutdown::finish();
 
         QVERIFY(outcome->requestEnded);
+        QVERIFY(outcome->directEnded);
         QVERIFY(outcome->exportEnded);
         QVERIFY(outcome->saved);
         QFile saved(*outcome->saved);
