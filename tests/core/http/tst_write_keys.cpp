@@ -183,9 +183,9 @@ private Q_SLOTS:
         TestService::Reply broken;
         broken.delivery = TestService::Reply::Delivery::cutMidBody;
         service.answerLate(read, broken);
-        QCOMPARE(writeKeysRead(client, read), std::nullopt);
-        QCOMPARE(writeKeysRead(client, read), 2);
-        QCOMPARE(writeKeysRead(client, read), 3);
+        QVERIFY(!writeKeysRead(client, read));
+        QCOMPARE(writeKeysRead(client, read).value_or(-1), 2);
+        QCOMPARE(writeKeysRead(client, read).value_or(-1), 3);
         QCOMPARE(service.keysSentTo(read), QStringList(3, QString()));
         QCOMPARE(WriteKeys::instance().pinnedCount(), 0);
         QCOMPARE(service.keptAnswers().size(), kept);
