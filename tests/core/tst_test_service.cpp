@@ -2,6 +2,7 @@
 #include "test_registry.h"
 #include "core/http/later_deleter.h"
 #include "test_env.h"
+#include "kept_answers.h"
 #include "test_service.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -129,9 +130,11 @@ private Q_SLOTS:
         QCOMPARE(handled, 3);
         QCOMPARE(service->countOf(QStringLiteral("pay")), 5);
 
+        const qsizetype kept = service->keptAnswers().size();
         send(R"({"h":3})", {});
         send(R"({"h":3})", {});
         QCOMPARE(applied, 3);
+        QCOMPARE(service->keptAnswers().size(), kept);
         // Each service is one account's: another one's key is no repeat here.
         TestService another;
         QVERIFY(another.start());

@@ -68,6 +68,7 @@ struct WriteOncePractice {
     QString activity;
     QString lead;
     QString action;
+    QStringList bookings;
 
     bool start()
     {
@@ -108,6 +109,8 @@ struct WriteOncePractice {
         schedule = lessons.addSchedule(QStringLiteral("暑假"));
         media = notes.addMedia(lesson, {{QStringLiteral("mediaType"), 0}});
         studentLessons.addDemo();
+        for (const QJsonValue &booking : std::as_const(studentLessons.bookings()))
+            bookings.append(booking.toObject().value(u"lessonId").toString());
         activity = recruit.addActivity({{QStringLiteral("title"), QStringLiteral("钢琴体验课")}, {QStringLiteral("status"), 0}});
         lead = recruit.addLead({{QStringLiteral("activityId"), activity}, {QStringLiteral("name"), QStringLiteral("张同学")},
                                 {QStringLiteral("status"), 0}});
@@ -345,11 +348,11 @@ QHash<QString, WriteOnceCase> writeOnceCases()
         {QStringLiteral("note media deletion"), {QStringLiteral("lesson/note/media/delete"), shared, [](P p) {
              return QJsonObject{{QStringLiteral("lessonId"), p.lesson}, {QStringLiteral("mediaId"), p.media}};
          }}},
-        {QStringLiteral("booking confirmed"), {QStringLiteral("lesson/booking/confirm"), shared, [](P) {
-             return QJsonObject{{QStringLiteral("lessonId"), QStringLiteral("booking-1")}};
+        {QStringLiteral("booking confirmed"), {QStringLiteral("lesson/booking/confirm"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("lessonId"), p.bookings.value(0)}};
          }}},
-        {QStringLiteral("booking refused"), {QStringLiteral("lesson/booking/reject"), shared, [](P) {
-             return QJsonObject{{QStringLiteral("lessonId"), QStringLiteral("booking-2")}, {QStringLiteral("reason"), QStringLiteral("没空")}};
+        {QStringLiteral("booking refused"), {QStringLiteral("lesson/booking/reject"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("lessonId"), p.bookings.value(1)}, {QStringLiteral("reason"), QStringLiteral("没空")}};
          }}},
         {QStringLiteral("new schedule"), {QStringLiteral("schedule/create"), shared, [](P) {
              return QJsonObject{{QStringLiteral("name"), QStringLiteral("寒假")}};

@@ -4,6 +4,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/http_failure.h"
+#include "core/http/read_paths.h"
 #include "core/http/request_timeouts.h"
 
 #include <QCryptographicHash>
@@ -40,7 +41,7 @@ QByteArray WriteKeys::headerValue(const QByteArray &key)
 
 WriteKeys::Ticket WriteKeys::stamp(QNetworkRequest &request, QByteArrayView method, QByteArrayView content)
 {
-    if (method == "GET" || method == "HEAD")
+    if (method == "GET" || method == "HEAD" || ReadPaths::contains(request.url()))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(method);

@@ -25,7 +25,8 @@ public:
         QByteArray key;
         QByteArray fingerprint;
     };
-    // Sets the key of a write on the request (a read gets none). content stands for the body:
+    // Sets the key of a write on the request (a read, GET or one of ReadPaths, gets none).
+    // content stands for the body:
     // its bytes, or for a form with parts, whatever tells one form from another.
     Ticket stamp(QNetworkRequest &request, QByteArrayView method, QByteArrayView content);
 

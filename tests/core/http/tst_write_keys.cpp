@@ -48,6 +48,20 @@ bool writeKeysCall(WriteKeysClient client, const QString &name)
     }
     return false;
 }
+
+// A read sent by POST through the client; its answer (a count), or nothing when it failed.
+std::optional<qint64> writeKeysRead(WriteKeysClient client, const QString &path)
+{
+    if (client == WriteKeysClient::direct) {
+        const DirectClient::Reply reply = await(DirectClient::post(path));
+        return reply.ok() ? std::optional<qint64>(reply.data().toInteger()) : std::nullopt;
+    }
+    try {
+        return await(RequestClient::instance().post<qint64>(path));
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 } // namespace
 
 class TestWriteKeys : public QObject {
@@ -64,6 +78,8 @@ private Q_SLOTS:
             return TestService::envelope(QJsonObject{{QStringLiteral("id"), applied}});
         });
         service.on(QStringLiteral("member/list"), [](const TestService::Request &) { return TestService::envelope(1); });
+        for (const QString &read : {QStringLiteral("statistics/getStatisticsDataV3"), QStringLiteral("member/getMembersV2")})
+            service.on(read, [this](const TestService::Request &) { return TestService::envelope(++served); });
     }
 
     void init()
@@ -73,6 +89,7 @@ private Q_SLOTS:
         WriteKeys::instance().setClockForTesting(nullptr);
         RequestClient::instance().setTimeoutsForTesting({});
         applied = 0;
+        served = 0;
     }
 
     // Every write carries a key of its own, as a quoted UUID; a read carries none.
@@ -148,6 +165,35 @@ private Q_SLOTS:
         QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
     }
 
+    // A read sent by POST carries no key, so asking again after its answer was lost gets what
+    // the service holds now, never its first answer kept; a write by the same client has a key.
+    void aReadSentByPostCarriesNoKey_data()
+    {
+        QTest::addColumn<int>("clientIndex");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("shared client") << int(WriteKeysClient::shared) << QStringLiteral("statistics/getStatisticsDataV3");
+        QTest::newRow("direct client") << int(WriteKeysClient::direct) << QStringLiteral("member/getMembersV2");
+    }
+    void aReadSentByPostCarriesNoKey()
+    {
+        QFETCH(int, clientIndex);
+        QFETCH(QString, read);
+        const auto client = WriteKeysClient(clientIndex);
+        const qsizetype kept = service.keptAnswers().size();
+        TestService::Reply broken;
+        broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        service.answerLate(read, broken);
+        QVERIFY(!writeKeysRead(client, read));
+        QCOMPARE(writeKeysRead(client, read).value_or(-1), 2);
+        QCOMPARE(writeKeysRead(client, read).value_or(-1), 3);
+        QCOMPARE(service.keysSentTo(read), QStringList(3, QString()));
+        QCOMPARE(WriteKeys::instance().pinnedCount(), 0);
+        QCOMPARE(service.keptAnswers().size(), kept);
+
+        QVERIFY(writeKeysCall(client, QStringLiteral("庚")));
+        QVERIFY(!service.keysSentTo(writeKeysPath).value(0).isEmpty());
+    }
+
     // A pinned key lapses after a day and goes with the session.
     void pinnedKeysLapseAndGoAtSignOut()
     {
@@ -173,6 +219,7 @@ private Q_SLOTS:
 private:
     TestService service;
     int applied = 0;
+    int served = 0;
 };
 
 KESTROVA_TEST_GUILESS_MAIN(TestWriteKeys)
