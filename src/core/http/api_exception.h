@@ -27,6 +27,11 @@ public:
     bool isOutcomeUnknown() const { return m_outcomeUnknown; }
     void setOutcomeUnknown(bool unknown) { m_outcomeUnknown = unknown; }
 
+    // A session failure of a request sent with no token: it says nothing of a session stored
+    // since it left.
+    bool isSentWithoutToken() const { return m_sentWithoutToken; }
+    void setSentWithoutToken(bool without) { m_sentWithoutToken = without; }
+
     const char *what() const noexcept override { return m_what.constData(); }
 
     // Copies and throws keep the exception's own class.
@@ -47,6 +52,7 @@ private:
     std::optional<QJsonValue> m_data;
     QByteArray m_what;
     bool m_outcomeUnknown = false;
+    bool m_sentWithoutToken = false;
 };
 
 // Time-outs, cancellation, an unreachable server, redirects, HTTP 400 and 413.

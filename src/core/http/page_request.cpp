@@ -97,8 +97,9 @@ QCoro::Task<void> PageRequest::runExpiredSessionFlow(std::shared_ptr<ApiExceptio
 {
     if (StorageService *storage = locate<StorageService>()) {
         const auto *rejected = dynamic_cast<const RequestAuthenticationException *>(failure.get());
-        const QString failedToken =
-            rejected ? rejected->failedToken() : storage->getString(FramePrefs::userToken);
+        const QString failedToken = rejected                       ? rejected->failedToken()
+                                    : failure->isSentWithoutToken() ? QString()
+                                                                    : storage->getString(FramePrefs::userToken);
         // Only the session that failed is cleared; one stored since then survives.
         bool cleared = false;
         if (failedToken.isEmpty())

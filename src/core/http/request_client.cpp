@@ -139,9 +139,13 @@ RequestClient::askForReplay(QString sentToken, std::shared_ptr<ApiException> fai
 std::shared_ptr<ApiException> RequestClient::withFailedToken(std::shared_ptr<ApiException> failure,
                                                              const QString &sentToken)
 {
-    if (!failure->isAuthenticationFailure() || sentToken.isEmpty()
+    if (!failure->isAuthenticationFailure()
         || dynamic_cast<const RequestAuthenticationException *>(failure.get()))
         return failure;
+    if (sentToken.isEmpty()) {
+        failure->setSentWithoutToken(true);
+        return failure;
+    }
     return std::make_shared<RequestAuthenticationException>(*failure, sentToken);
 }
 

@@ -214,6 +214,24 @@ private Q_SLOTS:
         QCOMPARE(f->lastToast(), QString());
     }
 
+    // Sent while signed out, answered after a sign-in: the new session stays and nobody is asked.
+    void aTokenlessFailureAfterASignInChangesNothing()
+    {
+        f->api->holdNextReply(sessionsPath);
+        auto pending = request();
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        const QString fresh = f->api->addSession(QStringLiteral("本机"), QStringLiteral("windows"), 2);
+        f->setToken(fresh);
+        f->service->releaseHeld();
+        TestEnv::await(std::move(pending));
+
+        QVERIFY(f->service->requestsTo(sessionsPath).value(0).header(QStringLiteral("token")).isEmpty());
+        QVERIFY(!PageRequest::isLoginDialogShowing());
+        QCOMPARE(f->token(), fresh);
+        QCOMPARE(logouts, 0);
+        QVERIFY(!f->sheet());
+    }
+
     void requestWithoutTokenWhileSignedOut()
     {
         f->service->script(sessionsPath, TestService::raw(401, "{}", "application/json"));
