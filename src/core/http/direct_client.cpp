@@ -6,6 +6,7 @@
 #include "core/http/http_logging.h"
 #include "core/http/later_deleter.h"
 #include "core/http/pending_replies.h"
+#include "core/http/reply_failure.h"
 #include "core/http/request_client.h"
 #include "core/http/session_token.h"
 #include "core/http/write_keys.h"
@@ -94,8 +95,9 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     qCDebug(lcHttp).noquote() << QStringLiteral("POST (direct)") << path << result.httpStatus
                               << int(reply->error());
     // A broken connection keeps the status of its head; it is still no answer.
-    const bool transportFailed = reply->error() != QNetworkReply::NoError
-        && reply->error() < QNetworkReply::ContentAccessDenied;
+    const bool transportFailed = (reply->error() != QNetworkReply::NoError
+                                  && reply->error() < QNetworkReply::ContentAccessDenied)
+                                 || (reply->error() == QNetworkReply::NoError && ReplyFailure::cutShort(*reply));
     if (transportFailed || !statusValue.isValid()) {
         result.answerLost = *sentWhole;
         WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown

@@ -31,6 +31,17 @@ inline TransportError::Kind transportKindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// Qt takes a connection closed mid-body for the end of a whole answer when it sees the close
+// only after the bytes before it: a body shorter than its stated length was broken off.
+inline bool cutShort(const QNetworkReply &reply)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    // A compressed body's stated length is not that of the bytes Qt hands on.
+    if (!length.isValid() || reply.hasRawHeader("Content-Encoding"))
+        return false;
+    return reply.bytesAvailable() < length.toLongLong();
+}
+
 inline std::optional<HttpFailure> of(QNetworkReply &reply, const RequestTimeouts &watch)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -39,7 +50,11 @@ inline std::optional<HttpFailure> of(QNetworkReply &reply, const RequestTimeouts
     if (watch.abortReason() && error == QNetworkReply::OperationCanceledError) {
         failure.kind = *watch.abortReason();
     } else if (status >= 200 && status < 300 && error == QNetworkReply::NoError) {
-        return std::nullopt;
+        if (!cutShort(reply))
+            return std::nullopt;
+        failure.kind = HttpFailure::Kind::other;
+        failure.cause = TransportError{transportKindOf(QNetworkReply::RemoteHostClosedError),
+                                       QStringLiteral("connection closed before the whole answer"), nullptr};
     } else if (status > 0 && transportKindOf(error) == TransportError::Kind::other) {
         failure.kind = HttpFailure::Kind::badResponse;
         failure.status = status;
