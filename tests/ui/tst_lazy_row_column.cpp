@@ -88,6 +88,19 @@ struct LazyList {
     }
     QScrollBar *bar() const { return scroll->verticalScrollBar(); }
 };
+// A card that counts how often its height is asked for.
+class LazyCountedCard : public TapArea {
+public:
+    explicit LazyCountedCard(int &asked) : m_asked(asked) {}
+    QSize sizeHint() const override
+    {
+        ++m_asked;
+        return TapArea::sizeHint();
+    }
+
+private:
+    int &m_asked;
+};
 } // namespace
 
 class TestLazyRowColumn : public QObject {
@@ -170,13 +183,14 @@ private Q_SLOTS:
         for (int id = 1000; id > 0; --id)
             ids.append(id);
         QList<int> made;
+        int asked = 0;
         const auto show = [&] {
             column->setRows({.count = int(ids.size()),
                              .kind = {},
                              .make =
                                  [&](int row) {
                                      made.append(ids.at(row));
-                                     auto *card = new TapArea;
+                                     auto *card = new LazyCountedCard(asked);
                                      card->setObjectName(u"id%1"_s.arg(ids.at(row)));
                                      card->setFocusPolicy(Qt::StrongFocus);
                                      card->setFixedHeight(cardHeight);
@@ -196,6 +210,7 @@ private Q_SLOTS:
         const int row = column->rowOf(focused);
         const QString id = focused->objectName();
         const qsizetype madeBefore = made.size();
+        const int askedBefore = asked;
 
         ids.prepend(1001);
         show();
@@ -207,6 +222,8 @@ private Q_SLOTS:
         QCOMPARE(column->rowOf(focused), row + 1);
         QCOMPARE(column->rowWidget(row + 1), focused);
         QVERIFY2(made.size() - madeBefore <= 1, qPrintable(QString::number(made.size() - madeBefore)));
+        // Kept widgets keep their measured heights: only a row made anew is measured.
+        QVERIFY2(asked - askedBefore <= 1, qPrintable(QString::number(asked - askedBefore)));
 
         // A record gone takes its card with it.
         ids.removeAt(row + 1);

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/calendar/appointment.h"
+#include "core/calendar/appointment_expansion.h"
+#include "core/util/worker_thread.h"
 
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QObject>
+#include <type_traits>
 
 // What the calendar shows: the lesson cache implements it. Every change of the records is
 // announced through changed() with the records it concerns: "add" brings new records,
@@ -31,6 +35,27 @@ public:
     // Single lessons, changed occurrences and the occurrences of series that fall on the
     // calendar days firstDay ... lastDay, ordered by start.
     QList<Appointment> visibleAppointments(const QDate &firstDay, const QDate &lastDay) const;
+    // The same handed to work, both on a thread of their own: the records are taken on the
+    // caller's thread as they are now. A period of thousands of lessons expanded and read held
+    // the window for a tenth of a second. The work touches no QObject and no shared record.
+    template <typename Work>
+    QCoro::Task<std::invoke_result_t<Work, QList<Appointment>>> withVisibleAppointments(QDate firstDay, QDate lastDay,
+                                                                                          Work work) const
+    {
+        using Result = std::invoke_result_t<Work, QList<Appointment>>;
+        QList<Appointment> records;
+        QDateTime from;
+        QDateTime to;
+        if (firstDay.isValid() && lastDay.isValid() && firstDay <= lastDay) {
+            from = firstDay.startOfDay();
+            to = lastDay.addDays(1).startOfDay();
+            records = appointmentsAround(from, to);
+        }
+        auto reading = WorkerThread::run([records = std::move(records), from, to, work = std::move(work)]() mutable -> Result {
+            return work(from.isValid() ? AppointmentExpansion::expand(records, from, to) : QList<Appointment>{});
+        });
+        co_return co_await std::move(reading);
+    }
 
     // The edits a drop makes. Each announces itself through changed(); a source whose records
     // cannot change keeps the defaults, which change nothing.

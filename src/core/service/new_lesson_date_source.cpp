@@ -1,5 +1,7 @@
 #include "core/service/new_lesson_date_source.h"
 
+#include "core/util/worker_thread.h"
+
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/bean/lesson/first_load_lesson_entity.h"
@@ -13,6 +15,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
+#include "core/util/worker_thread.h"
 
 #include <QDebug>
 #include <QMultiHash>
@@ -478,7 +481,15 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
         notify(Change::Add, {});
         co_return;
     }
-    const std::optional<HomeNormalLessonEntity> reply = lessonReplyOf<HomeNormalLessonEntity>(data);
+    // A period of thousands of lessons is read on a thread of its own.
+    auto reading = WorkerThread::run([data = std::move(data)] { return lessonReplyOf<HomeNormalLessonEntity>(data); });
+    const std::optional<HomeNormalLessonEntity> reply = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (m_generation != generation) {
+        notify(Change::Add, {});
+        co_return;
+    }
     if (!reply) {
         print(QStringLiteral("loadNormalLesson: reply unreadable"));
         forget();

@@ -195,27 +195,29 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonData(QDateTime start, QDate
     }
     if (!cache)
         co_return;
-    const QList<Appointment> visible = cache->visibleAppointments(start.date(), end.date());
-    const QDateTime readAt = now();
-    LessonLists lists;
-    for (const Appointment &appointment : visible) {
-        const NewLessonEntity lesson = NewLessonDateSource::convertAppointmentToObject(appointment);
-        lists.all.append(lesson);
-        switch (lesson.states) {
-        case 1:
-            lists.completed.append(lesson);
-            break;
-        case 3:
-            lists.leave.append(lesson);
-            break;
-        case 0:
-            (lesson.startTime > readAt ? lists.upcoming : lists.overdue).append(lesson);
-            break;
-        default:
-            break;
+    // The period's thousands of lessons are expanded and read on a thread of their own.
+    auto reading = cache->withVisibleAppointments(start.date(), end.date(), [readAt = now()](QList<Appointment> visible) {
+        LessonLists lists;
+        for (const Appointment &appointment : visible) {
+            const NewLessonEntity lesson = NewLessonDateSource::convertAppointmentToObject(appointment);
+            lists.all.append(lesson);
+            switch (lesson.states) {
+            case 1:
+                lists.completed.append(lesson);
+                break;
+            case 3:
+                lists.leave.append(lesson);
+                break;
+            case 0:
+                (lesson.startTime > readAt ? lists.upcoming : lists.overdue).append(lesson);
+                break;
+            default:
+                break;
+            }
         }
-    }
-    into->lessons = std::move(lists);
+        return lists;
+    });
+    into->lessons = co_await std::move(reading);
 }
 
 QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, QDateTime end,

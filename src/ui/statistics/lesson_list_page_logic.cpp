@@ -115,18 +115,39 @@ QString LessonListPageLogic::emptyTextFor(int lessonType)
 
 void LessonListPageLogic::refreshData()
 {
+    m_read = std::make_shared<AsyncEvent>();
+    readLessons(++m_generation);
+}
+
+QCoro::Task<void> LessonListPageLogic::readLessons(quint64 generation)
+{
+    QPointer<LessonListPageLogic> self(this);
+    const std::shared_ptr<AsyncEvent> read = m_read;
     QList<Appointment> kept;
-    const QDateTime now = m_clock.now();
-    if (NewLessonDateSource *cache = NewLessonDateSource::to())
-        for (Appointment &appointment : cache->visibleAppointments(m_start.date(), m_end.date()))
-            if (isOfType(appointment.states, appointment.start, m_lessonType, now))
-                kept.append(std::move(appointment));
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Appointment &a, const Appointment &b) { return a.start < b.start; });
+    if (NewLessonDateSource *cache = NewLessonDateSource::to()) {
+        auto reading = cache->withVisibleAppointments(
+            m_start.date(), m_end.date(),
+            [type = m_lessonType, now = m_clock.now()](QList<Appointment> visible) {
+                QList<Appointment> ofType;
+                for (Appointment &appointment : visible)
+                    if (isOfType(appointment.states, appointment.start, type, now))
+                        ofType.append(std::move(appointment));
+                std::stable_sort(ofType.begin(), ofType.end(),
+                                 [](const Appointment &a, const Appointment &b) { return a.start < b.start; });
+                return ofType;
+            });
+        kept = co_await std::move(reading);
+    }
+    // A newer read or none: who waits for this one looks again.
+    if (!self || generation != m_generation) {
+        read->set();
+        co_return;
+    }
     m_pageTitle = titleFor(m_lessonType, int(kept.size()));
     m_shown = std::move(kept);
     m_converted.assign(std::size_t(m_shown.size()), std::nullopt);
     m_loadState = m_shown.isEmpty() ? LoadState::State_Empty : LoadState::State_Success;
+    read->set();
     Q_EMIT changed();
 }
 
@@ -236,6 +257,13 @@ QCoro::Task<bool> LessonListPageLogic::loadMissingMemberData()
 QCoro::Task<void> LessonListPageLogic::exportAllLessons()
 {
     QPointer<LessonListPageLogic> self(this);
+    // Exports what the list shows once its lessons are in.
+    while (!m_read->isSet()) {
+        const std::shared_ptr<AsyncEvent> read = m_read;
+        co_await read->wait();
+        if (!self)
+            co_return;
+    }
     auto load = loadMissingMemberData();
     const bool ready = co_await std::move(load);
     if (!self || !ready)

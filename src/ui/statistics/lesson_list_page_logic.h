@@ -4,6 +4,7 @@
 #include "core/calendar/appointment.h"
 #include "core/bean/payment/statistics_response_v3_lesson_member_data.h"
 #include "core/eventbus/event_subscriptions.h"
+#include "core/util/async_event.h"
 #include "ui/widgets/load_state_layout.h"
 
 #include <QCoro/QCoroTask>
@@ -13,13 +14,15 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Clock;
 
 // The period's lessons of one kind, read from the lesson cache, with the attendance records the
-// statistics tab passed; rebuilt on "refresh_statistics". The list of all lessons exports them.
+// statistics tab passed; rebuilt on "refresh_statistics", on a thread of its own (what was shown
+// stays until then). The list of all lessons exports them.
 // A lesson becomes a record only when first asked for (its card is made, it is opened or
 // exported): a period holds thousands, and a screen shows a dozen.
 class LessonListPageLogic : public QObject {
@@ -32,6 +35,7 @@ public:
     // The route's map: "lessonType", "startDateTime", "endDateTime", "lessonMemberData".
     void onInit(const QVariantMap &arguments);
     void onClose();
+    // Reads the list again; changed() tells when it is in.
     void refreshData();
     // The lesson's records, else its series' records; empty when neither has any.
     QList<StatisticsResponseV3LessonMemberData> getMemberData(const NewLessonEntity &lesson) const;
@@ -66,6 +70,7 @@ Q_SIGNALS:
 
 private:
     void indexLessonMemberData(const QVariant &argument);
+    QCoro::Task<void> readLessons(quint64 generation);
 
     const Clock &m_clock;
     int m_lessonType = 3;
@@ -73,6 +78,10 @@ private:
     QDateTime m_end;
     QString m_pageTitle;
     QList<Appointment> m_shown;
+    // Raised by each refresh; the lessons of an older one are dropped.
+    quint64 m_generation = 0;
+    // Set once the lessons of the newest refresh are in.
+    std::shared_ptr<AsyncEvent> m_read = std::make_shared<AsyncEvent>();
     mutable std::vector<std::optional<NewLessonEntity>> m_converted;
     LoadState m_loadState = LoadState::State_Loading;
     Records m_records;

@@ -211,6 +211,8 @@ StatisticsLessonListPageWidget::StatisticsLessonListPageWidget(const QVariant &a
 
     connect(m_logic.get(), &LessonListPageLogic::changed, this, &StatisticsLessonListPageWidget::rebuild);
     m_logic->onInit(map);
+    // The spinner until the lessons are in.
+    m_body->setState(m_logic->loadState());
 }
 
 void StatisticsLessonListPageWidget::rebuild()

@@ -197,10 +197,12 @@ void LazyRowColumn::fill()
         bool changed = false;
         for (int row = first; row <= last; ++row) {
             QWidget *&widget = m_made[row];
+            bool kept = false;
             if (!widget) {
                 if (m_rows.key) {
                     const QString key = m_rows.key(row);
                     widget = m_spare.take(key);
+                    kept = widget != nullptr;
                     m_madeKey[row] = key;
                 }
                 if (!widget) {
@@ -213,7 +215,9 @@ void LazyRowColumn::fill()
             if (m_measured[at])
                 continue;
             m_measured[at] = 1;
-            const int height = measure(widget);
+            // A widget kept for its key shows the same at the same width: its height stands (a
+            // long chat's text rows cost more to measure than to keep).
+            const int height = kept && widget->width() == width() ? widget->height() : measure(widget);
             const int kind = m_kind[at];
             if (!m_guessed.contains(kind)) {
                 // A kind's first measured row moves every row of it not measured yet.

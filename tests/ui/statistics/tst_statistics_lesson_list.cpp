@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +172,32 @@ private Q_SLOTS:
         logic.onClose();
     }
 
+    // The period's lessons are read off the window's turn: the page shows its spinner first, then
+    // the cache's lessons of the period, series occurrences included, by start.
+    void theListReadsThePeriodOffTheWindowsTurn()
+    {
+        addNumbered(u"301"_s, QDateTime(QDate(2025, 3, 12), QTime(9, 0)), 1);
+        addNumbered(u"302"_s, QDateTime(QDate(2025, 3, 2), QTime(18, 0)), 0);
+        addNumbered(u"303"_s, QDateTime(QDate(2025, 4, 2), QTime(18, 0)), 0);
+        f->add(FakeLessonApi::series(QDateTime(QDate(2025, 2, 20), QTime(8, 0)), 45, u"FREQ=WEEKLY;BYDAY=TH"_s,
+                                     u"长笛"_s));
+        TestEnv::await(f->cache->refresh());
+        loadMarch();
+        StatisticsLessonListPageWidget page(lessonListArgs(3), f->clock);
+        QCOMPARE(page.body()->state(), LoadState::State_Loading);
+        QCOMPARE(page.logic()->lessonCount(), 0);
+        QTRY_COMPARE(page.body()->state(), LoadState::State_Success);
+        QStringList expected;
+        for (const Appointment &lesson : f->cache->visibleAppointments(QDate(2025, 3, 1), QDate(2025, 3, 31)))
+            expected << lesson.start.toString(Qt::ISODate) + u' ' + lesson.subject;
+        QStringList shown;
+        for (int index = 0; index < page.logic()->lessonCount(); ++index)
+            shown << page.logic()->lessonAt(index).startTime.toString(Qt::ISODate) + u' '
+                         + page.logic()->lessonAt(index).title.value_or(QString());
+        QCOMPARE(shown.size(), 6);
+        QCOMPARE(shown, expected);
+    }
+
     void daysGroupUnderTheirHeaders()
     {
         if (Flavor::isGlobal())
@@ -183,7 +210,7 @@ private Q_SLOTS:
         StatisticsLessonListPageWidget page(lessonListArgs(3, {lessonListRecord(103, u"王小明"_s, 1)}), f->clock);
         page.resize(960, 640);
         page.show();
-        QCOMPARE(page.logic()->pageTitle(), u"全部课程(3)"_s);
+        QTRY_COMPARE(page.logic()->pageTitle(), u"全部课程(3)"_s);
         const auto headers = page.findChildren<LessonListDateHeader *>(u"lessonListDateHeader"_s);
         QCOMPARE(headers.size(), 2);
         QCOMPARE(headers.at(0)->dayText(), u"2025年3月8日"_s);
@@ -209,7 +236,7 @@ private Q_SLOTS:
         TestEnv::await(f->cache->refresh());
         loadMarch();
         EventBus::bus().emit(Events::refreshStatistics);
-        QCOMPARE(page.logic()->pageTitle(), u"全部课程(4)"_s);
+        QTRY_COMPARE(page.logic()->pageTitle(), u"全部课程(4)"_s);
     }
 
     void aLongListMakesCardsNearTheViewAndKeepsItsPlaceOnRefresh()
@@ -223,7 +250,7 @@ private Q_SLOTS:
         page.resize(960, 640);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(page.logic()->lessonCount(), 1240);
+        QTRY_COMPARE(page.logic()->lessonCount(), 1240);
         QVERIFY(page.findChildren<TapArea *>(u"lessonListCard"_s).size() < 40);
 
         // Deep in the list the pinned header names the day of the card under it.
@@ -266,7 +293,9 @@ private Q_SLOTS:
         const int value = bar->value();
         const int tapped = tapAt();
         QCOMPARE(QDate(2025, 3, tapped / 100), nextDay);
+        QSignalSpy refreshed(page.logic(), &LessonListPageLogic::changed);
         EventBus::bus().emit(Events::refreshStatistics);
+        QTRY_COMPARE(refreshed.size(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(bar->value(), value);
         QCOMPARE(tapAt(), tapped);
@@ -278,7 +307,7 @@ private Q_SLOTS:
         if (Flavor::isGlobal())
             QSKIP("the texts checked are the simplified-Chinese ones");
         StatisticsLessonListPageWidget page(lessonListArgs(3), f->clock);
-        QCOMPARE(page.body()->state(), LoadState::State_Empty);
+        QTRY_COMPARE(page.body()->state(), LoadState::State_Empty);
         QCOMPARE(lessonListTexts(&page, u"lessonListEmptyText"_s), QStringList{u"暂无课程数据"_s});
         QTest::mouseClick(page.exportButton(), Qt::LeftButton);
         QTRY_COMPARE(f->overlay->events, QStringList{u"toast:当前时间段没有课程可导出"_s});
