@@ -63,7 +63,7 @@ void aiPageMarkHeldButtons(QWidget *row)
 }
 
 // The gap below a row of the message list, from its kind's lowest two bits.
-enum AiPageGap { aiPageNoGap, aiPagePartGap, aiPageMessageGap };
+enum AiPageGap { aiPageNoGap, aiPagePieceGap, aiPageMessageGap };
 
 // A square button showing only a drawn icon; the tooltip names it.
 QPushButton *aiPageIconButton(const QString &name, const QString &tooltip, AiScheduleGlyph::Shape shape,
@@ -167,9 +167,9 @@ AiSchedulePage::AiSchedulePage(const std::optional<QString> &scheduleId, QWidget
     m_messageRows = new LazyRowColumn(m_scroll, content);
     m_messageRows->setObjectName(QStringLiteral("aiMessageRows"));
     m_messageRows->setReleaseLater(true);
-    for (int part = 0; part <= int(Part::cards); ++part) {
-        m_messageRows->setGapAfter(part * 4 + aiPagePartGap, 8);
-        m_messageRows->setGapAfter(part * 4 + aiPageMessageGap, 12);
+    for (int piece = 0; piece <= int(Piece::cards); ++piece) {
+        m_messageRows->setGapAfter(piece * 4 + aiPagePieceGap, 8);
+        m_messageRows->setGapAfter(piece * 4 + aiPageMessageGap, 12);
     }
     column->addWidget(m_messageRows);
 
@@ -482,7 +482,7 @@ void AiSchedulePage::rebuild()
         const ListRow &row = m_rows[std::size_t(at)];
         return QStringLiteral("%1/%2/%3/%4")
             .arg(row.message)
-            .arg(int(row.part))
+            .arg(int(row.piece))
             .arg(row.candidate)
             .arg(m_shown.at(row.message).version);
     };
@@ -497,21 +497,21 @@ void AiSchedulePage::addRows(int index, const AiScheduleChatMessage &message)
 {
     const std::size_t first = m_rows.size();
     if (message.isUser) {
-        m_rows.push_back({.message = index, .part = Part::user});
+        m_rows.push_back({.message = index, .piece = Piece::user});
     } else {
         const bool cards = message.lessonAction || message.draft;
         const bool candidates = !message.lessonCandidates.isEmpty();
         if (!message.text.isEmpty() || message.retryPrompt || !message.memberCandidates.isEmpty()
             || (!candidates && !cards))
-            m_rows.push_back({.message = index, .part = Part::body});
+            m_rows.push_back({.message = index, .piece = Piece::body});
         if (candidates) {
-            m_rows.push_back({.message = index, .part = Part::candidatesTop});
+            m_rows.push_back({.message = index, .piece = Piece::candidatesTop});
             for (int candidate = 0; candidate < message.lessonCandidates.size(); ++candidate)
-                m_rows.push_back({.message = index, .part = Part::candidate, .candidate = candidate});
-            m_rows.push_back({.message = index, .part = Part::candidatesFoot});
+                m_rows.push_back({.message = index, .piece = Piece::candidate, .candidate = candidate});
+            m_rows.push_back({.message = index, .piece = Piece::candidatesFoot});
         }
         if (cards)
-            m_rows.push_back({.message = index, .part = Part::cards});
+            m_rows.push_back({.message = index, .piece = Piece::cards});
     }
     if (m_rows.size() > first)
         m_rows.back().lastOfMessage = true;
@@ -519,9 +519,9 @@ void AiSchedulePage::addRows(int index, const AiScheduleChatMessage &message)
 
 int AiSchedulePage::kindOf(const ListRow &row)
 {
-    const bool insideBox = row.part == Part::candidatesTop || row.part == Part::candidate;
-    const int gap = row.lastOfMessage ? aiPageMessageGap : insideBox ? aiPageNoGap : aiPagePartGap;
-    return int(row.part) * 4 + gap;
+    const bool insideBox = row.piece == Piece::candidatesTop || row.piece == Piece::candidate;
+    const int gap = row.lastOfMessage ? aiPageMessageGap : insideBox ? aiPageNoGap : aiPagePieceGap;
+    return int(row.piece) * 4 + gap;
 }
 
 QWidget *AiSchedulePage::makeRow(int at)
@@ -532,8 +532,8 @@ QWidget *AiSchedulePage::makeRow(int at)
     const AiScheduleChatMessage &message = shown.message;
     const bool named = message.originalMessage && !message.originalMessage->trimmed().isEmpty();
     QWidget *widget = nullptr;
-    switch (row.part) {
-    case Part::user: {
+    switch (row.piece) {
+    case Piece::user: {
         widget = new QWidget;
         widget->setObjectName(QStringLiteral("ai-user-message"));
         auto *line = new QHBoxLayout(widget);
@@ -542,23 +542,23 @@ QWidget *AiSchedulePage::makeRow(int at)
         line->addWidget(bubble(message.text, true));
         break;
     }
-    case Part::body:
+    case Piece::body:
         widget = bodyRow(index, message);
         break;
-    case Part::candidatesTop:
+    case Piece::candidatesTop:
         widget = AiLessonCandidateFrame::top(named);
         break;
-    case Part::candidate: {
+    case Piece::candidate: {
         const AiLessonCandidateV2 candidate = message.lessonCandidates.at(row.candidate);
         widget = AiLessonCandidateFrame::row(candidate, named, row.candidate > 0, [this, index, candidate] {
             m_conversation->selectLessonCandidate(index, candidate);
         });
         break;
     }
-    case Part::candidatesFoot:
+    case Piece::candidatesFoot:
         widget = AiLessonCandidateFrame::foot();
         break;
-    case Part::cards:
+    case Piece::cards:
         widget = cardsRow(message, shown.look);
         break;
     }

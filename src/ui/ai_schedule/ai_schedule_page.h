@@ -57,12 +57,12 @@ private:
         MessageLook look;
         int version = 0;
     };
-    // One row of the message list: a part of one message. A message's parts follow each other
+    // One row of the message list: a piece of one message. A message's pieces follow each other
     // 8 apart (its candidate rows without a gap), messages 12 apart.
-    enum class Part { user, body, candidatesTop, candidate, candidatesFoot, cards };
+    enum class Piece { user, body, candidatesTop, candidate, candidatesFoot, cards };
     struct ListRow {
         int message = 0;
-        Part part = Part::body;
+        Piece piece = Piece::body;
         int candidate = -1;
         bool lastOfMessage = false;
     };
