@@ -31,6 +31,11 @@ public:
         if (LoadingOverlay *overlay = find())
             overlay->showError(text);
     }
+    static void notify(const QString &text)
+    {
+        if (LoadingOverlay *overlay = find())
+            overlay->showToast(text);
+    }
 
     // A spinner with the text over the window; input is blocked until dismissed. Shown
     // again while it shows, only its text changes.

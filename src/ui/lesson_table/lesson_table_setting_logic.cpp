@@ -23,11 +23,6 @@ QDateTime tableSettingHourOfDay(int hour)
     return QDateTime(tableSettingDay, QTime(0, 0)).addSecs(qint64(hour) * 3600);
 }
 
-void tableSettingToast(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
 } // namespace
 
 const QList<int> &LessonTableSettingLogic::bookingNotices()
@@ -256,7 +251,7 @@ QCoro::Task<bool> LessonTableSettingLogic::setDayTime(int startHour, int endHour
     if (!self)
         co_return false;
     if (!known) {
-        tableSettingToast(L()->tableSettingTimeServerSaveFailed());
+        LoadingOverlay::notify(L()->tableSettingTimeServerSaveFailed());
         co_return false;
     }
     TeacherBookingSettingEntity setting;
@@ -270,7 +265,7 @@ QCoro::Task<bool> LessonTableSettingLogic::setDayTime(int startHour, int endHour
         qCWarning(lcTimetable).noquote() << "[LessonTableSettingLogic] day hours not saved:" << failure.what();
     }
     if (!stored) {
-        tableSettingToast(L()->tableSettingTimeServerSaveFailed());
+        LoadingOverlay::notify(L()->tableSettingTimeServerSaveFailed());
         co_return false;
     }
     if (!self)
@@ -368,7 +363,7 @@ QCoro::Task<bool> LessonTableSettingLogic::saveRestTimes(QList<TeacherRestTimeEn
         qCWarning(lcTimetable).noquote() << "[LessonTableSettingLogic] rest times not saved:" << failure.what();
     }
     if (!stored) {
-        tableSettingToast(L()->tableSettingRestSaveFailed());
+        LoadingOverlay::notify(L()->tableSettingRestSaveFailed());
         co_return false;
     }
     if (!self)
@@ -376,7 +371,7 @@ QCoro::Task<bool> LessonTableSettingLogic::saveRestTimes(QList<TeacherRestTimeEn
     m_restTimeRules = *stored;
     m_restLoad = Load::loaded;
     markChanged();
-    tableSettingToast(L()->tableSettingRestSaved());
+    LoadingOverlay::notify(L()->tableSettingRestSaved());
     co_return true;
 }
 
@@ -394,7 +389,7 @@ QCoro::Task<bool> LessonTableSettingLogic::saveBookingSetting(bool enabled, int 
         qCWarning(lcTimetable).noquote() << "[LessonTableSettingLogic] booking rules not saved:" << failure.what();
     }
     if (!stored) {
-        tableSettingToast(L()->tableSettingBookingSaveFailed());
+        LoadingOverlay::notify(L()->tableSettingBookingSaveFailed());
         co_return false;
     }
     if (!self)
@@ -402,7 +397,7 @@ QCoro::Task<bool> LessonTableSettingLogic::saveBookingSetting(bool enabled, int 
     m_bookingSetting = *stored;
     m_bookingLoad = Load::loaded;
     markChanged();
-    tableSettingToast(L()->tableSettingBookingSaved());
+    LoadingOverlay::notify(L()->tableSettingBookingSaved());
     co_return true;
 }
 

@@ -25,12 +25,6 @@
 namespace {
 constexpr int tableSettingPageColumnWidth = 640;
 
-void tableSettingPageToast(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
-
 // Clears the page's one-editor flag when the editor's coroutine ends, however it ends.
 class TableSettingEditorTurn {
 public:
@@ -313,7 +307,7 @@ QCoro::Task<void> LessonTableSettingPage::showRestTimeSheet()
     if (!self)
         co_return;
     if (!known) {
-        tableSettingPageToast(L()->commonLoadFailed());
+        LoadingOverlay::notify(L()->commonLoadFailed());
         co_return;
     }
     auto *panel = new RestTimeSheet(m_logic->restTimeRules());
@@ -347,7 +341,7 @@ QCoro::Task<void> LessonTableSettingPage::showBookingSettingSheet()
     if (!self)
         co_return;
     if (!known) {
-        tableSettingPageToast(L()->commonLoadFailed());
+        LoadingOverlay::notify(L()->commonLoadFailed());
         co_return;
     }
     const TeacherBookingSettingEntity &setting = m_logic->bookingSetting();

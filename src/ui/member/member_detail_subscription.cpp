@@ -21,11 +21,6 @@ QCoro::Task<void> memberDetailResume(qint64 subscriptionId, std::shared_ptr<bool
     *accepted = co_await MemberSubscriptionApi::resume(subscriptionId);
 }
 
-void memberDetailToast(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
 } // namespace
 
 void MemberDetailPage::refreshBillingSwitch()
@@ -104,7 +99,7 @@ QCoro::Task<void> MemberDetailPage::openSubscriptionSheet(bool existing)
 QCoro::Task<void> MemberDetailPage::openPauseSheet()
 {
     if (!m_subscription || !m_subscription->subscriptionId) {
-        memberDetailToast(L()->subscriptionInfoMissing());
+        LoadingOverlay::notify(L()->subscriptionInfoMissing());
         co_return;
     }
     const QPointer<MemberDetailPage> self(this);
@@ -119,7 +114,7 @@ QCoro::Task<void> MemberDetailPage::openPauseSheet()
 QCoro::Task<void> MemberDetailPage::resumeSubscription()
 {
     if (!m_subscription || !m_subscription->subscriptionId) {
-        memberDetailToast(L()->subscriptionInfoMissing());
+        LoadingOverlay::notify(L()->subscriptionInfoMissing());
         co_return;
     }
     const auto texts = L();

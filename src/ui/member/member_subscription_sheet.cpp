@@ -39,11 +39,6 @@ QCoro::Task<void> memberSubscriptionSave(QString memberId, MemberSubscriptionApi
     *accepted = co_await MemberSubscriptionApi::save(std::move(memberId), std::move(form));
 }
 
-void memberSubscriptionToast(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
 } // namespace
 
 MemberSubscriptionSheet::MemberSubscriptionSheet(QString memberId, const std::optional<ActiveSubscription> &existing,
@@ -205,7 +200,7 @@ QCoro::Task<void> MemberSubscriptionSheet::submit()
     // Picked days are midnights and the start may carry the time the sheet opened at: an end
     // on the start's day passes, one a day earlier does not.
     if (m_periodType == memberSubscriptionCustom && m_end.toMSecsSinceEpoch() <= m_start.toMSecsSinceEpoch() - 86400000) {
-        memberSubscriptionToast(texts->subscriptionDateError());
+        LoadingOverlay::notify(texts->subscriptionDateError());
         co_return;
     }
     MemberSubscriptionApi::PlanForm form;
@@ -220,7 +215,7 @@ QCoro::Task<void> MemberSubscriptionSheet::submit()
         const double price = priceText.toDouble(&isNumber);
         // A lone point passes the input filter but is no price: nothing is sent.
         if (!isNumber) {
-            memberSubscriptionToast(texts->memberFormInvalid());
+            LoadingOverlay::notify(texts->memberFormInvalid());
             co_return;
         }
         form.price = price;

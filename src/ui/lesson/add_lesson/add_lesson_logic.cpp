@@ -51,12 +51,6 @@ QCoro::Task<void> postLesson(NewLessonEntity lesson, std::shared_ptr<std::option
     *created = std::move(lesson);
 }
 
-void addLessonLogicToast(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
-
 // The same lesson as the service stores it: times, repeat and title.
 bool addLessonLogicAlike(const NewLessonEntity &held, const NewLessonEntity &sent)
 {
@@ -163,7 +157,7 @@ QCoro::Task<void> AddLessonLogic::onSave()
         const std::optional<bool> found = co_await std::move(look);
         if (self && found == false) {
             setSaving(false);
-            addLessonLogicToast(L()->errorOutcomeNotFoundYet());
+            LoadingOverlay::notify(L()->errorOutcomeNotFoundYet());
         }
         co_return;
     }
@@ -188,7 +182,7 @@ QCoro::Task<std::optional<bool>> AddLessonLogic::settleUnconfirmed(NewLessonEnti
     if (found)
         co_return false;
     setSaving(false);
-    addLessonLogicToast(L()->errorOutcomeUnconfirmed());
+    LoadingOverlay::notify(L()->errorOutcomeUnconfirmed());
     co_return std::nullopt;
 }
 

@@ -32,12 +32,6 @@ void calendarAdded(const NewLessonEntity &lesson)
     CalendarSyncService::instance().syncLesson(CalendarSyncService::lessonOf(lesson));
 }
 
-void lessonDetailChangesToast(const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
-
 // A series' end date before its start's: the service must never be sent one.
 bool lessonDetailChangesEndsBeforeStart(const QDateTime &start, const std::optional<QDateTime> &end)
 {
@@ -306,7 +300,7 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
         if (!self)
             co_return false;
         if (!found) {
-            lessonDetailChangesToast(L()->errorOutcomeUnconfirmed());
+            LoadingOverlay::notify(L()->errorOutcomeUnconfirmed());
             co_return false;
         }
         newId = *found;
@@ -325,7 +319,7 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
             if (!self)
                 co_return false;
             if (!found || !*found) {
-                lessonDetailChangesToast(found ? L()->errorOutcomeNotFoundYet() : L()->errorOutcomeUnconfirmed());
+                LoadingOverlay::notify(found ? L()->errorOutcomeNotFoundYet() : L()->errorOutcomeUnconfirmed());
                 co_return false;
             }
             newId = *found;

@@ -54,11 +54,6 @@ QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId, std::shared_p
     co_return FinishOutcome::failed;
 }
 
-void lessonDetailFinishToast(const QString &text)
-{
-    if (auto *overlay = LoadingOverlay::find())
-        overlay->showToast(text);
-}
 } // namespace
 
 QCoro::Task<void> LessonDetailLogic::finishLesson()
@@ -96,7 +91,7 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         if (!self)
             co_return;
         if (finished != false) {
-            lessonDetailFinishToast(finished ? L()->errorOutcomeAlreadyDone() : L()->errorOutcomeUnconfirmed());
+            LoadingOverlay::notify(finished ? L()->errorOutcomeAlreadyDone() : L()->errorOutcomeUnconfirmed());
             co_return;
         }
     }
@@ -111,7 +106,7 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
             if (!self)
                 co_return;
             if (finished == true)
-                lessonDetailFinishToast(L()->errorOutcomeAlreadyDone());
+                LoadingOverlay::notify(L()->errorOutcomeAlreadyDone());
             else
                 PageRequest::handleException(**refusal);
             co_return;
@@ -166,7 +161,7 @@ QCoro::Task<void> LessonDetailLogic::showFinishAsTheServiceHolds(QString lessonI
     if (!self)
         co_return;
     const auto texts = L();
-    lessonDetailFinishToast(!finished ? texts->errorOutcomeUnconfirmed()
+    LoadingOverlay::notify(!finished ? texts->errorOutcomeUnconfirmed()
                             : *finished ? texts->errorOutcomeReloaded()
                                         : texts->errorOutcomeNotFoundYet());
 }
