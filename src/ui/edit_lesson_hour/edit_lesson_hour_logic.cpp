@@ -30,14 +30,16 @@ std::optional<double> editLessonHourReal(const QString &text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-QCoro::Task<void> editLessonHourPostStat(QString memberId, SharedMember member, std::shared_ptr<bool> applied)
+QCoro::Task<void> editLessonHourPostStat(QString memberId, SharedMember member, std::shared_ptr<bool> applied,
+                                         std::shared_ptr<const int> submitsSent)
 {
+    const int submitsBefore = *submitsSent;
     RequestClient::PostOptions post;
     post.data = QJsonObject{{QStringLiteral("memberId"), memberId}};
     QString path = EditLessonHourLogic::statPath;
     const std::optional<QJsonObject> reply =
         co_await RequestClient::instance().post<QJsonObject>(std::move(path), std::move(post));
-    if (!reply)
+    if (!reply || *submitsSent != submitsBefore)
         co_return;
     // A figure that is there but is no number fails the call; total may already be taken.
     for (const auto &[key, target] : {std::pair{u"total", &member->total}, std::pair{u"process", &member->process}}) {
@@ -240,6 +242,7 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
     auto saved = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
+    ++*m_submitsSent;
     PageRequest::Action action = [body, saved] { return editLessonHourSubmit(body, saved); };
     PageRequest::Options options;
     options.onError = [unknown](const ApiException &failure) {
@@ -363,7 +366,10 @@ QCoro::Task<bool> EditLessonHourLogic::fetchLatestStat(bool showLoading)
     const QString memberId = *m_member->id;
     const SharedMember member = m_member;
     auto applied = std::make_shared<bool>(false);
-    PageRequest::Action action = [memberId, member, applied] { return editLessonHourPostStat(memberId, member, applied); };
+    std::shared_ptr<const int> submitsSent = m_submitsSent;
+    PageRequest::Action action = [memberId, member, applied, submitsSent] {
+        return editLessonHourPostStat(memberId, member, applied, submitsSent);
+    };
     PageRequest::Options options{.showLoading = showLoading};
     // While a submit is unconfirmed the screen says so itself.
     if (m_unconfirmed)

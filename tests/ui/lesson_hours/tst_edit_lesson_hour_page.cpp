@@ -11,6 +11,7 @@
 #include "ui/payment_record/payment_record_page.h"
 #include "ui/widgets/elided_label.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -212,6 +213,28 @@ private Q_SLOTS:
         const SharedMember back = result->value<SharedMember>();
         QVERIFY(back);
         QCOMPARE(back->total, 10.0);
+        QCOMPARE(f->members->student(u"m1"_s)->total, 10.0);
+    }
+
+    void aFigureReadAnsweringAfterTheSubmitKeepsTheNewHours()
+    {
+        // The read the screen sends on opening answers only after the refund: its figures
+        // are from before it, and the student keeps the hours the refund left.
+        TestService::Reply before = TestService::envelope(QJsonObject{{u"total"_s, 20}, {u"process"_s, 15}});
+        before.hold = true;
+        f->service->script(EditLessonHourLogic::statPath, before);
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        retype(hours(page), u"10"_s);
+        click(child<QPushButton>(page, u"editLessonHourTabRefund"_s));
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(result.has_value());
+        f->service->releaseHeld();
+        QTRY_COMPARE(f->service->heldCount(), 0);
+        QTest::qWait(100);
+        QCOMPARE(result->value<SharedMember>()->total, 10.0);
         QCOMPARE(f->members->student(u"m1"_s)->total, 10.0);
     }
 
