@@ -141,6 +141,7 @@ int main(int argc, char **argv)
     std::vector<double> openings;
     QStringList what;
     QStringList openingWhat;
+    QStringList listingWhat;
     QString longestWhat;
     const auto failed = [](const char *step, int round) {
         std::fprintf(stderr, "%s, round %d: no event was timed or it never ended\n", step, round);
@@ -194,7 +195,7 @@ int main(int argc, char **argv)
             if (listing < 0)
                 return failed("assistant_lessons", round);
             listings.push_back(listing);
-            what << longestWhat;
+            listingWhat << QStringLiteral("%1 (%2 ms)").arg(longestWhat).arg(listing, 0, 'f', 1);
         }
     }
     const QString key = AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("42");
@@ -229,7 +230,8 @@ int main(int argc, char **argv)
     std::printf("assistant with 500 messages (median of %d rounds; longest events %s); load %s\n", rounds,
                 qPrintable(what.join(QStringLiteral(", "))), qPrintable(TimedApplication::loadAverage()));
     std::printf("one more answer: longest event %.2f ms\n", reply);
-    std::printf("an answer listing %d lessons: longest event %.2f ms\n", listedLessons, listing);
+    std::printf("an answer listing %d lessons: longest event %.2f ms (rounds: %s)\n", listedLessons, listing,
+                qPrintable(listingWhat.join(QStringLiteral(", "))));
     std::printf("opening the stored chat of 500 messages: longest event %.2f ms (rounds: %s)\n", opening,
                 qPrintable(openingWhat.join(QStringLiteral(", "))));
     std::printf("ratio assistant_reply %.2f 1.00\n", reply / frameMs);

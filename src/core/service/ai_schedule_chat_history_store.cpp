@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 
 namespace {
 // The key of the signed-in user's history; empty without a plausible user id.
@@ -135,16 +136,29 @@ std::optional<AiScheduleChatHistorySnapshot> AiScheduleChatHistoryStore::load() 
     if (!storage)
         return std::nullopt;
     const QString key = aiHistoryKey(*storage);
+    return key.isEmpty() ? std::nullopt : parse(storage->getString(key), m_clock.now());
+}
+
+QCoro::Task<QString> AiScheduleChatHistoryStore::readStored()
+{
+    StorageService *storage = locate<StorageService>();
+    if (!storage)
+        co_return QString();
+    QString key = aiHistoryKey(*storage);
     if (key.isEmpty())
-        return std::nullopt;
-    const QString stored = storage->getString(key);
+        co_return QString();
+    co_return co_await storage->getStringWhenWritten(std::move(key));
+}
+
+std::optional<AiScheduleChatHistorySnapshot> AiScheduleChatHistoryStore::parse(const QString &stored,
+                                                                               const QDateTime &now)
+{
     if (stored.isEmpty())
         return std::nullopt;
-    const auto snapshot = AiScheduleChatHistorySnapshot::tryParse(
-        QJsonDocument::fromJson(stored.toUtf8()).object());
+    const auto snapshot = AiScheduleChatHistorySnapshot::tryParse(QJsonDocument::fromJson(stored.toUtf8()).object());
     if (!snapshot)
         return std::nullopt;
-    return snapshot->expireStale(m_clock.now());
+    return snapshot->expireStale(now);
 }
 
 QCoro::Task<void> AiScheduleChatHistoryStore::save(AiScheduleChatHistorySnapshot snapshot)
@@ -155,9 +169,11 @@ QCoro::Task<void> AiScheduleChatHistoryStore::save(AiScheduleChatHistorySnapshot
     QString key = aiHistoryKey(*storage);
     if (key.isEmpty())
         co_return;
-    QString value = QString::fromUtf8(QJsonDocument(snapshot.toJson()).toJson(QJsonDocument::Compact));
+    std::function<QString()> text = [snapshot = std::move(snapshot)] {
+        return QString::fromUtf8(QJsonDocument(snapshot.toJson()).toJson(QJsonDocument::Compact));
+    };
     try {
-        co_await storage->setString(std::move(key), std::move(value));
+        co_await storage->setStringOffThread(std::move(key), std::move(text));
     } catch (...) {
         // The chat on screen is unaffected; the next save writes it whole again.
     }

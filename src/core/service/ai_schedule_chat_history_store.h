@@ -44,7 +44,13 @@ public:
 
     // The current user's snapshot, with what lapsed meanwhile expired at the clock's time.
     std::optional<AiScheduleChatHistorySnapshot> load() const;
-    // Writes the snapshot with its last 50 messages.
+    // load() in two steps, for a long chat read off the window's thread: the current user's
+    // stored text once the writes asked before are done (empty for none), and that text read
+    // with what lapsed by `now` expired, which touches nothing else and so runs on any thread.
+    static QCoro::Task<QString> readStored();
+    static std::optional<AiScheduleChatHistorySnapshot> parse(const QString &stored, const QDateTime &now);
+    // Writes the snapshot with its last 50 messages; the text is made and written on a worker
+    // thread, a long chat's taking a few frames.
     QCoro::Task<void> save(AiScheduleChatHistorySnapshot snapshot);
     // Removes the stored user's history; does nothing without a store or a plausible user
     // id, and ignores a failed removal.

@@ -3,6 +3,7 @@
 #include "core/app/app_paths.h"
 #include "core/app/frame_prefs.h"
 #include "core/http/session_token.h"
+#include "core/util/worker_thread.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -169,7 +170,43 @@ QCoro::Task<bool> StorageService::setString(QString key, QString value)
 {
     if (isSecureKey(key))
         co_return co_await writeToken(std::move(value));
+    co_await afterOffThreadWrites(key);
     co_return writePreference(key, value);
+}
+
+QCoro::Task<bool> StorageService::setStringOffThread(QString key, std::function<QString()> makeValue)
+{
+    const std::shared_ptr<OffThreadWrites> writes = m_offThread;
+    ++writes->pending[key];
+    auto turn = co_await writes->queue.enter();
+    auto write = [file = m_preferencesFile, key, makeValue = std::move(makeValue)] {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(key, makeValue());
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    };
+    bool written = false;
+    try {
+        written = co_await WorkerThread::run(std::move(write));
+    } catch (...) {
+        qCWarning(lcStorage).noquote() << "cannot write" << key;
+    }
+    if (--writes->pending[key] <= 0)
+        writes->pending.remove(key);
+    co_return written;
+}
+
+QCoro::Task<QString> StorageService::getStringWhenWritten(QString key)
+{
+    co_await afterOffThreadWrites(key);
+    co_return getString(key);
+}
+
+QCoro::Task<void> StorageService::afterOffThreadWrites(const QString &key)
+{
+    if (!m_offThread->pending.contains(key))
+        co_return;
+    auto turn = co_await m_offThread->queue.enter();
 }
 
 QCoro::Task<bool> StorageService::writeToken(QString value)
@@ -224,6 +261,7 @@ QCoro::Task<bool> StorageService::remove(QString key)
 {
     if (isSecureKey(key))
         co_return co_await writeToken(QString());
+    co_await afterOffThreadWrites(key);
     co_return removePreference(key);
 }
 

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -25,6 +26,12 @@ public:
 
     QString getString(const QString &key, const QString &defaultValue = {}) const;
     QCoro::Task<bool> setString(QString key, QString value);
+    // For a value of hundreds of kilobytes (a long chat): it is made and written on a worker
+    // thread through a QSettings of its own on the same file (the QSettings of one file share
+    // its keys), so the window waits for neither. Such writes go one at a time in the order
+    // asked; a setString, remove or getStringWhenWritten of the key waits for those before it.
+    QCoro::Task<bool> setStringOffThread(QString key, std::function<QString()> makeValue);
+    QCoro::Task<QString> getStringWhenWritten(QString key);
     bool getBool(const QString &key, bool defaultValue = false) const;
     QCoro::Task<bool> setBool(QString key, bool value);
     qint64 getInt(const QString &key, qint64 defaultValue = 0) const;
@@ -65,4 +72,11 @@ private:
     QHash<QString, QString> m_secureCache;
     bool m_fallback = false;
     SerialQueue m_tokenChanges;
+    // Shared with the writes in flight, which may end after this store is replaced.
+    struct OffThreadWrites {
+        SerialQueue queue;
+        QHash<QString, int> pending;
+    };
+    std::shared_ptr<OffThreadWrites> m_offThread = std::make_shared<OffThreadWrites>();
+    QCoro::Task<void> afterOffThreadWrites(const QString &key);
 };

@@ -15,6 +15,7 @@
 #include "core/service/ai_service.h"
 #include "core/ai/ai_voice_candidate_choice.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/util/worker_thread.h"
 #include "ui/ai_schedule/ai_schedule_intents.h"
 
 #include <QJsonArray>
@@ -189,7 +190,7 @@ AiScheduleConversation::~AiScheduleConversation() = default;
 
 bool AiScheduleConversation::busy() const
 {
-    return m_isGenerating || m_isUpdatingDraft || m_isConfirmingDraft || m_confirmingLessonActionId;
+    return m_restoring || m_isGenerating || m_isUpdatingDraft || m_isConfirmingDraft || m_confirmingLessonActionId;
 }
 
 std::optional<QString> AiScheduleConversation::currentScheduleId() const
@@ -218,28 +219,60 @@ void AiScheduleConversation::setComposer(const QString &text)
     Q_EMIT composerTextChanged(text);
 }
 
-void AiScheduleConversation::restoreHistory()
+QCoro::Task<void> AiScheduleConversation::restoreHistory()
 {
     if (std::exchange(m_restored, true))
-        return;
-    const std::optional<AiScheduleChatHistorySnapshot> snapshot = AiScheduleChatHistoryStore(m_clock).load();
-    if (!snapshot || !m_messages.isEmpty())
-        return;
-    m_messages.clear();
-    for (const QJsonObject &stored : snapshot->messages) {
-        if (auto message = AiScheduleChatMessage::fromJson(stored))
-            m_messages.append(std::move(*message));
+        co_return;
+    struct Restored {
+        AiScheduleChatHistorySnapshot snapshot;
+        QList<AiScheduleChatMessage> messages;
+    };
+    QPointer<AiScheduleConversation> self(this);
+    m_restoring = true;
+    const QString stored = co_await AiScheduleChatHistoryStore::readStored();
+    if (!self)
+        co_return;
+    std::optional<Restored> restored;
+    if (!stored.isEmpty()) {
+        // A chat of hundreds of messages takes tens of milliseconds to read, a frame or more.
+        auto read = [stored, now = m_clock.now()]() -> std::optional<Restored> {
+            try {
+                std::optional<AiScheduleChatHistorySnapshot> snapshot = AiScheduleChatHistoryStore::parse(stored, now);
+                if (!snapshot)
+                    return std::nullopt;
+                Restored result;
+                for (const QJsonObject &message : std::as_const(snapshot->messages)) {
+                    if (auto shown = AiScheduleChatMessage::fromJson(message))
+                        result.messages.append(std::move(*shown));
+                }
+                result.snapshot = std::move(*snapshot);
+                return result;
+            } catch (...) {
+                // Unreadable history is no history.
+                return std::nullopt;
+            }
+        };
+        restored = co_await WorkerThread::run(std::move(read));
+        if (!self)
+            co_return;
     }
-    m_activeDraft = snapshot->activeDraft;
-    m_activeDraftId = snapshot->activeDraftId;
-    m_activeDraftVersion = snapshot->activeDraftVersion;
-    m_activeLessonActionId = snapshot->activeLessonActionId;
-    m_activeLessonActionVersion = snapshot->activeLessonActionVersion;
+    m_restoring = false;
+    if (!restored || !m_messages.isEmpty()) {
+        Q_EMIT changed();
+        co_return;
+    }
+    const AiScheduleChatHistorySnapshot &snapshot = restored->snapshot;
+    m_messages = std::move(restored->messages);
+    m_activeDraft = snapshot.activeDraft;
+    m_activeDraftId = snapshot.activeDraftId;
+    m_activeDraftVersion = snapshot.activeDraftVersion;
+    m_activeLessonActionId = snapshot.activeLessonActionId;
+    m_activeLessonActionVersion = snapshot.activeLessonActionVersion;
     const std::optional<QString> schedule = currentScheduleId();
     m_queryContext.reset();
-    if (snapshot->queryContext && schedule && snapshot->queryContext->scheduleId() == *schedule)
-        m_queryContext = snapshot->queryContext;
-    m_deletedCreatedLessonIds = snapshot->deletedCreatedLessonIds;
+    if (snapshot.queryContext && schedule && snapshot.queryContext->scheduleId() == *schedule)
+        m_queryContext = snapshot.queryContext;
+    m_deletedCreatedLessonIds = snapshot.deletedCreatedLessonIds;
     Q_EMIT changed();
     Q_EMIT scrollToBottomRequested();
 }
@@ -566,6 +599,9 @@ void AiScheduleConversation::persistHistory()
 void AiScheduleConversation::writeHistory()
 {
     m_persistQueued = false;
+    // Until the stored chat is read, writing would put the empty one in its place.
+    if (m_restoring)
+        return;
     AiScheduleChatHistorySnapshot snapshot;
     // The store keeps the last messages only: a long chat writes no more than those.
     const qsizetype first = std::max<qsizetype>(0, m_messages.size() - AiScheduleChatHistoryStore::keptMessages);
@@ -671,14 +707,15 @@ void AiScheduleConversation::refreshScheduleAfterConfirm()
     }
 }
 
-void AiScheduleConversation::storeConfirmed(const Clock &clock, const QString &draftId,
-                                            const std::optional<AiScheduleDraftV2> &draft,
-                                            const std::optional<AiLessonActionV2> &action)
+QCoro::Task<void> AiScheduleConversation::storeConfirmed(const Clock &clock, QString draftId,
+                                                         std::optional<AiScheduleDraftV2> draft,
+                                                         std::optional<AiLessonActionV2> action)
 {
     // The screen closed while confirming: the stored conversation still has to show it done.
-    std::optional<AiScheduleChatHistorySnapshot> snapshot = AiScheduleChatHistoryStore(clock).load();
+    const QString stored = co_await AiScheduleChatHistoryStore::readStored();
+    std::optional<AiScheduleChatHistorySnapshot> snapshot = AiScheduleChatHistoryStore::parse(stored, clock.now());
     if (!snapshot)
-        return;
+        co_return;
     for (QJsonObject &message : snapshot->messages) {
         if (draft && message.value(u"draft").toObject().value(u"draftId").toString() == draftId)
             message.insert(u"draft", draft->toJson());
@@ -693,7 +730,8 @@ void AiScheduleConversation::storeConfirmed(const Clock &clock, const QString &d
         snapshot->activeLessonActionId.reset();
         snapshot->activeLessonActionVersion.reset();
     }
-    AiScheduleChatHistoryStore(clock).save(std::move(*snapshot));
+    AiScheduleChatHistoryStore store(clock);
+    co_await store.save(std::move(*snapshot));
 }
 
 QCoro::Task<void> AiScheduleConversation::confirmDraft(AiScheduleDraftV2 draft)

@@ -97,8 +97,9 @@ public:
     // Another schedule on an open screen drops the query frame.
     void setScheduleId(std::optional<QString> scheduleId);
 
-    // Once, at start: the stored conversation, unless messages exist already.
-    void restoreHistory();
+    // Once, at start: the stored conversation, unless messages exist already. A long one is
+    // read on a worker thread; meanwhile the conversation is busy and writes nothing over it.
+    QCoro::Task<void> restoreHistory();
     QCoro::Task<void> loadSuggestionMembers();
     // The one way a chat request is made.
     QCoro::Task<void> send(AiScheduleSendOptions options);
@@ -158,8 +159,8 @@ private:
     void addOperationError(const QString &text);
     void writeHistory();
     static void refreshScheduleAfterConfirm();
-    static void storeConfirmed(const Clock &clock, const QString &id, const std::optional<AiScheduleDraftV2> &draft,
-                               const std::optional<AiLessonActionV2> &action);
+    static QCoro::Task<void> storeConfirmed(const Clock &clock, QString id, std::optional<AiScheduleDraftV2> draft,
+                                            std::optional<AiLessonActionV2> action);
 
     std::optional<QString> m_scheduleId;
     const Clock &m_clock;
@@ -181,5 +182,6 @@ private:
     std::optional<QString> m_pendingPrompt;
     bool m_pendingPromptShown = false;
     bool m_restored = false;
+    bool m_restoring = false;
     bool m_persistQueued = false;
 };

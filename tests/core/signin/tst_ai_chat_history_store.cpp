@@ -107,6 +107,28 @@ private Q_SLOTS:
         QVERIFY(history.load()->deletedCreatedLessonIds.isEmpty());
     }
 
+    void writesOffTheWindowThreadKeepTheirOrder()
+    {
+        const auto snapshotOf = [](const QString &text) {
+            AiScheduleChatHistorySnapshot snapshot;
+            snapshot.messages.append(QJsonObject{{QStringLiteral("isUser"), true}, {QStringLiteral("text"), text}});
+            return snapshot;
+        };
+        // Two saves in flight: a read waits for both and gets the later.
+        history.save(snapshotOf(QStringLiteral("早")));
+        history.save(snapshotOf(QStringLiteral("晚")));
+        const auto read = AiScheduleChatHistoryStore::parse(TestEnv::await(AiScheduleChatHistoryStore::readStored()),
+                                                            QDateTime::currentDateTimeUtc());
+        QVERIFY(read);
+        QCOMPARE(read->messages.first().value(u"text"), QJsonValue(QStringLiteral("晚")));
+        // Cleared at sign-out while a save is in flight: the save does not bring the chat back.
+        history.save(snapshotOf(QStringLiteral("退出前")));
+        TestEnv::await(history.clearCurrentUser());
+        QTest::qWait(50);
+        QVERIFY(!storage->containsKey(AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("42")));
+        QVERIFY(!history.load());
+    }
+
     void lapsedDraftsAndActionsLoadExpired()
     {
         const QByteArray stored = R"({"schemaVersion":1,"messages":[

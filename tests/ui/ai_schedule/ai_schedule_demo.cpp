@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,6 +180,9 @@ int aiScheduleDemo(int argc, char **argv)
         TestService::Reply held = TestService::envelope(QJsonObject{});
         held.hold = true;
         service.script(AiService::chatPath, held);
+        // The stored chat is read first; the conversation takes no question until then.
+        if (!QTest::qWaitFor([page] { return !page->conversation().busy(); }))
+            qWarning("the stored chat was not read");
         page->conversation().send({.text = QStringLiteral("这个月上了多少节课？")});
     }
     if (page && args.contains(QStringLiteral("top"))) {

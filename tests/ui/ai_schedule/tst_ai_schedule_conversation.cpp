@@ -81,12 +81,12 @@ private Q_SLOTS:
         QTRY_VERIFY(AiScheduleChatHistoryStore(Clock::system()).load().has_value());
         // Another schedule keeps the messages but not the frame.
         AiScheduleConversation elsewhere(QStringLiteral("43"), Clock::system());
-        elsewhere.restoreHistory();
+        await(elsewhere.restoreHistory());
         QCOMPARE(elsewhere.messages().size(), 2);
         QVERIFY(!elsewhere.queryContext().has_value());
 
         AiScheduleConversation reopened(QStringLiteral("42"), Clock::system());
-        reopened.restoreHistory();
+        await(reopened.restoreHistory());
         QCOMPARE(reopened.messages().size(), 2);
         QCOMPARE(reopened.messages().at(1).text, QStringLiteral("还有两节课"));
         QVERIFY(reopened.queryContext().has_value());
@@ -97,6 +97,35 @@ private Q_SLOTS:
         QVERIFY(!reopened.queryContext().has_value());
         reopened.close();
 
+    }
+
+    void aSendOrACloseWhileTheStoredChatIsReadKeepsIt()
+    {
+        QJsonArray chat;
+        for (int i = 0; i < 2; ++i) {
+            chat.append(AiScheduleChatMessage::user(QStringLiteral("问题 %1").arg(i)).toJson());
+            chat.append(AiScheduleChatMessage::operationError(QStringLiteral("回答 %1").arg(i)).toJson());
+        }
+        const QJsonObject stored{{QStringLiteral("schemaVersion"), AiScheduleChatHistorySnapshot::schemaVersion},
+                                 {QStringLiteral("messages"), chat}};
+        await(storage->setString(AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("42"),
+                                 QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))));
+        {
+            // Closed before its read ends: nothing is sent, and the empty chat is not stored.
+            AiScheduleConversation reading(QStringLiteral("42"), Clock::system());
+            reading.restoreHistory();
+            QVERIFY(reading.busy());
+            await(reading.send({.text = QStringLiteral("新问题")}));
+            QCOMPARE(service->countOf(AiService::chatPath), 0);
+            reading.close();
+        }
+        QTest::qWait(50);
+        QCOMPARE(AiScheduleChatHistoryStore(Clock::system()).load().value_or(AiScheduleChatHistorySnapshot{}).messages.size(), 4);
+        AiScheduleConversation reopened(QStringLiteral("42"), Clock::system());
+        await(reopened.restoreHistory());
+        QVERIFY(!reopened.busy());
+        QCOMPARE(reopened.messages().size(), 4);
+        QCOMPARE(reopened.messages().at(3).text, QStringLiteral("回答 1"));
     }
 
     void refusesEmptyPromptsAndMissingSchedules()

@@ -386,7 +386,7 @@ private Q_SLOTS:
         }
         AiSchedulePage reopened(QStringLiteral("42"));
         showPage(reopened);
-        QVERIFY(reopened.findChild<AiScheduleDraftCard *>());
+        QTRY_VERIFY(reopened.findChild<AiScheduleDraftCard *>());
         QVERIFY(!reopened.findChild<QPushButton *>(QStringLiteral("ai-view-created-lesson")));
         QCOMPARE(AiScheduleFixture::labelText(&reopened, QStringLiteral("ai-draft-created")), QStringLiteral("已删除"));
     }
@@ -579,7 +579,7 @@ private Q_SLOTS:
         }
         AiSchedulePage reopened(QStringLiteral("42"));
         showPage(reopened);
-        QVERIFY(reopened.findChild<QWidget *>(QStringLiteral("ai-lesson-action-confirmed")));
+        QTRY_VERIFY(reopened.findChild<QWidget *>(QStringLiteral("ai-lesson-action-confirmed")));
         QVERIFY(reopened.findChild<QWidget *>(listed)->findChild<QLabel *>(QStringLiteral("aiLessonCandidateDone")));
     }
 
@@ -641,7 +641,7 @@ private Q_SLOTS:
                                  QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))));
         AiSchedulePage reopened(QStringLiteral("42"));
         showPage(reopened);
-        QCOMPARE(reopened.conversation().messages().size(), 500);
+        QTRY_COMPARE(reopened.conversation().messages().size(), 500);
         QTRY_VERIFY(aiPageTestBubbles(&reopened, QStringLiteral("aiAssistantBubble")).contains(QStringLiteral("回答 249")));
         const int bubbles = aiPageTestBubbles(&reopened, QStringLiteral("aiUserBubble")).size();
         QVERIFY2(bubbles > 0 && bubbles < 60, qPrintable(QString::number(bubbles)));
