@@ -207,6 +207,14 @@ private Q_SLOTS:
         QWidget *focused = scroll->viewport()->childAt(scroll->viewport()->rect().center());
         QVERIFY(focused);
         focused->setFocus();
+        // Rows a little further from the view are made in the pauses after: let them be.
+        const auto settle = [&made] {
+            for (qsizetype seen = -1; seen != made.size();) {
+                seen = made.size();
+                QTest::qWait(30);
+            }
+        };
+        settle();
         const int row = column->rowOf(focused);
         const QString id = focused->objectName();
         const qsizetype madeBefore = made.size();
@@ -214,16 +222,16 @@ private Q_SLOTS:
 
         ids.prepend(1001);
         show();
-        QCoreApplication::processEvents();
+        settle();
         // The focused card is the same widget, one row further down, and still has the focus;
-        // of the rows near the view only the one that moved into reach is made.
+        // only the rows that moved into reach (of the view, and of the pauses') are made.
         QCOMPARE(QApplication::focusWidget(), focused);
         QCOMPARE(focused->objectName(), id);
         QCOMPARE(column->rowOf(focused), row + 1);
         QCOMPARE(column->rowWidget(row + 1), focused);
-        QVERIFY2(made.size() - madeBefore <= 1, qPrintable(QString::number(made.size() - madeBefore)));
+        QVERIFY2(made.size() - madeBefore <= 2, qPrintable(QString::number(made.size() - madeBefore)));
         // Kept widgets keep their measured heights: only a row made anew is measured.
-        QVERIFY2(asked - askedBefore <= 1, qPrintable(QString::number(asked - askedBefore)));
+        QVERIFY2(asked - askedBefore <= 2, qPrintable(QString::number(asked - askedBefore)));
 
         // A record gone takes its card with it.
         ids.removeAt(row + 1);
@@ -232,6 +240,26 @@ private Q_SLOTS:
         QVERIFY(!page.findChild<QWidget *>(id));
         QCOMPARE(column->rowOf(column->rowWidget(row + 1)), row + 1);
         QCOMPARE(column->rowWidget(row + 1)->objectName(), u"id%1"_s.arg(ids.at(row + 1)));
+    }
+
+    void theNextViewIsMadeInThePausesSoAPageDownFindsItsRows()
+    {
+        LazyList list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        QTRY_VERIFY(list.bar()->maximum() > 1000);
+        list.bar()->setValue(list.bar()->maximum() / 2);
+        const int view = list.scroll->viewport()->height();
+        const auto rowAtView = [&list](int y) {
+            return list.column->rowAt(list.column->mapFrom(list.scroll->viewport(), QPoint(0, y)).y());
+        };
+        const int lastOfNextView = rowAtView(2 * view - 1);
+        QTRY_VERIFY(list.column->rowWidget(lastOfNextView));
+        const QList<int> madeBefore = list.made;
+        list.bar()->setValue(list.bar()->value() + view);
+        // Every row on screen now was there before the page down.
+        for (int row = rowAtView(0); row <= rowAtView(view - 1); ++row)
+            QVERIFY2(madeBefore.contains(row), qPrintable(QString::number(row)));
+        QVERIFY2(list.column->madeCount() < 60, qPrintable(QString::number(list.column->madeCount())));
     }
 
     void tabWalksOnThroughRowsMadeAhead()

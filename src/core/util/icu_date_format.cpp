@@ -60,19 +60,29 @@ std::optional<QString> formatWithQt(const QDateTime &dateTime, const QString &sk
     return std::nullopt;
 }
 
-QString format(const QDateTime &dateTime, const icu::UnicodeString &pattern,
-               const icu::Locale &locale)
+QString format(const QDateTime &dateTime, const icu::UnicodeString &pattern, const QString &localeName)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(pattern, locale, status);
-    if (U_FAILURE(status))
-        return {};
     // ICU fixes its default zone once per process; follow Qt's local zone on every call.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(zone.constData(), int32_t(zone.size())))));
+    // A formatter takes about half a millisecond to make, and a list formats a date per row:
+    // those made are kept per thread, as a formatter is not to be shared between threads.
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+    const QString key = localeName + QLatin1Char('\n') + QLatin1StringView(zone) + QLatin1Char('\n')
+        + QString(reinterpret_cast<const QChar *>(pattern.getBuffer()), pattern.length());
+    std::shared_ptr<icu::SimpleDateFormat> formatter = formatters.value(key);
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter = std::make_shared<icu::SimpleDateFormat>(pattern, icuLocale(localeName), status);
+        if (U_FAILURE(status))
+            return {};
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(zone.constData(), int32_t(zone.size())))));
+        if (formatters.size() >= 64)
+            formatters.clear();
+        formatters.insert(key, formatter);
+    }
     icu::UnicodeString out;
-    formatter.format(UDate(dateTime.toMSecsSinceEpoch()), out);
+    formatter->format(UDate(dateTime.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 
@@ -104,7 +114,7 @@ QString IcuDateFormat::formatSkeleton(const QDateTime &dateTime, const QString &
     if (std::optional<QString> text = formatWithQt(dateTime, skeleton, localeName))
         return *text;
     const icu::UnicodeString pattern = bestIcuPattern(skeleton, localeName);
-    return pattern.isEmpty() ? QString() : format(dateTime, pattern, icuLocale(localeName));
+    return pattern.isEmpty() ? QString() : format(dateTime, pattern, localeName);
 }
 
 QString IcuDateFormat::bestPattern(const QString &skeleton, const QString &localeName)
@@ -115,5 +125,5 @@ QString IcuDateFormat::bestPattern(const QString &skeleton, const QString &local
 QString IcuDateFormat::formatPattern(const QDateTime &dateTime, const QString &pattern,
                                      const QString &localeName)
 {
-    return format(dateTime, toIcu(pattern), icuLocale(localeName));
+    return format(dateTime, toIcu(pattern), localeName);
 }

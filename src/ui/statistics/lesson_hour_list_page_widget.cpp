@@ -149,18 +149,27 @@ void LessonHourListPageWidget::rebuild()
 {
     m_body->setState(m_logic->loadState());
     const int students = int(m_logic->rows().size());
+    // A refresh keeps the rows that show the same, wherever they move.
     m_rows->setRows({.count = students > 0 ? 2 * students - 1 : 0,
                      .kind = [](int row) { return row % 2 == 0 ? lessonHourListStudentKind : lessonHourListDividerKind; },
-                     .make = [this](int row) { return makeRow(row); }});
+                     .make = [this](int row) { return makeRow(row); },
+                     .key = [this](int row) {
+                         if (row % 2 == 1)
+                             return QStringLiteral("-%1").arg(row);
+                         const StatisticsResponseV2MemberStatistics &shown = m_logic->rows().at(row / 2);
+                         return QStringList{shown.memberId, shown.name, shown.num, shown.color}.join(QChar(0x1f));
+                     }});
 }
 
 QWidget *LessonHourListPageWidget::makeRow(int row)
 {
     if (row % 2 == 1)
         return new LessonHourListDivider;
-    const int index = row / 2;
-    TapArea *item = lessonHourListRow(m_logic->rows().at(index));
-    connect(item, &TapArea::clicked, this, [this, index] { m_logic->onItemClick(index); });
+    TapArea *item = lessonHourListRow(m_logic->rows().at(row / 2));
+    connect(item, &TapArea::clicked, this, [this, item] {
+        if (const int at = m_rows->rowOf(item); at >= 0)
+            m_logic->onItemClick(at / 2);
+    });
     return item;
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -169,6 +170,68 @@ int LazyRowColumn::measure(QWidget *widget) const
         std::max(widget->maximumHeight(), widget->minimumHeight()));
 }
 
+int LazyRowColumn::viewHeight() const
+{
+    const int height = m_scroll->viewport()->height();
+    return isVisible() ? height : std::max(height, lazyRowHiddenView);
+}
+
+int LazyRowColumn::viewTop() const
+{
+    return mapFrom(m_scroll->viewport(), QPoint(0, 0)).y();
+}
+
+bool LazyRowColumn::makeAndMeasure(int row, int top, int &shift)
+{
+    QWidget *&widget = m_made[row];
+    bool kept = false;
+    bool made = false;
+    if (!widget) {
+        if (m_rows.key) {
+            const QString key = m_rows.key(row);
+            widget = m_spare.take(key);
+            kept = widget != nullptr;
+            m_madeKey[row] = key;
+        }
+        if (!widget) {
+            widget = m_rows.make(row);
+            widget->setParent(this);
+        }
+        made = true;
+    }
+    const auto at = std::size_t(row);
+    if (m_measured[at])
+        return made;
+    m_measured[at] = 1;
+    // A widget kept for its key shows the same at the same width: its height stands (a
+    // long chat's text rows cost more to measure than to keep).
+    const int height = kept && widget->width() == width() ? widget->height() : measure(widget);
+    const int kind = m_kind[at];
+    const int count = int(m_height.size());
+    if (!m_guessed.contains(kind)) {
+        // A kind's first measured row moves every row of it not measured yet.
+        m_guessed.insert(kind);
+        const int old = m_guess.value(kind, lazyRowFirstGuess);
+        m_guess.insert(kind, height);
+        for (int other = 0; other < count; ++other) {
+            const auto o = std::size_t(other);
+            if (m_measured[o] || m_kind[o] != kind || m_height[o] != old)
+                continue;
+            if (m_top[o] < top)
+                shift += height - old;
+            m_height[o] = height;
+            m_changed = true;
+        }
+    }
+    if (height != m_height[at]) {
+        if (m_top[at] < top)
+            shift += height - m_height[at];
+        m_height[at] = height;
+        m_changed = true;
+    }
+    return made;
+}
+
 void LazyRowColumn::fill()
 {
     // Not in the scroll area (yet, or any longer): nothing is near its view.
@@ -180,79 +243,56 @@ void LazyRowColumn::fill()
         std::fill(m_measured.begin(), m_measured.end(), 0);
         m_guessed.clear();
     }
-    QWidget *viewport = m_scroll->viewport();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int viewHeight
-        = isVisible() ? viewport->height() : std::max(viewport->height(), lazyRowHiddenView);
-    const int ahead = std::max(viewHeight / 4, 120);
+    const int view = viewHeight();
+    const int ahead = std::max(view / 4, 120);
     const int count = int(m_height.size());
     bool madeAny = false;
-    int viewTop = 0;
+    int top = 0;
     for (int pass = 0; pass < 4 && count > 0; ++pass) {
         updateTops();
-        viewTop = mapFrom(viewport, QPoint(0, 0)).y();
-        const int first = std::max(rowAt(viewTop - ahead), 0);
-        const int last = std::min(rowAt(viewTop + viewHeight + ahead), count - 1);
+        top = viewTop();
+        // The rows on screen and one either side, for Tab to go on to: those further are made
+        // in the pauses after.
+        const int first = std::max(rowAt(top) - 1, 0);
+        const int last = std::min(rowAt(top + view) + 1, count - 1);
         int shift = 0;
-        bool changed = false;
-        for (int row = first; row <= last; ++row) {
-            QWidget *&widget = m_made[row];
-            bool kept = false;
-            if (!widget) {
-                if (m_rows.key) {
-                    const QString key = m_rows.key(row);
-                    widget = m_spare.take(key);
-                    kept = widget != nullptr;
-                    m_madeKey[row] = key;
-                }
-                if (!widget) {
-                    widget = m_rows.make(row);
-                    widget->setParent(this);
-                }
-                madeAny = true;
-            }
-            const auto at = std::size_t(row);
-            if (m_measured[at])
-                continue;
-            m_measured[at] = 1;
-            // A widget kept for its key shows the same at the same width: its height stands (a
-            // long chat's text rows cost more to measure than to keep).
-            const int height = kept && widget->width() == width() ? widget->height() : measure(widget);
-            const int kind = m_kind[at];
-            if (!m_guessed.contains(kind)) {
-                // A kind's first measured row moves every row of it not measured yet.
-                m_guessed.insert(kind);
-                const int old = m_guess.value(kind, lazyRowFirstGuess);
-                m_guess.insert(kind, height);
-                for (int other = 0; other < count; ++other) {
-                    const auto o = std::size_t(other);
-                    if (m_measured[o] || m_kind[o] != kind || m_height[o] != old)
-                        continue;
-                    if (m_top[o] < viewTop)
-                        shift += height - old;
-                    m_height[o] = height;
-                    changed = true;
-                }
-            }
-            if (height != m_height[at]) {
-                if (m_top[at] < viewTop)
-                    shift += height - m_height[at];
-                m_height[at] = height;
-                changed = true;
-            }
-        }
-        if (!changed)
+        m_changed = false;
+        for (int row = first; row <= last; ++row)
+            madeAny |= makeAndMeasure(row, top, shift);
+        if (!m_changed)
             break;
-        updateTops();
-        if (shift != 0) {
-            // What is on screen stays in place as rows above it change height.
-            bar->setValue(bar->value() + shift);
-        }
+        keepInPlace(shift);
     }
+    if (m_rows.key && !m_spare.isEmpty() && count > 0) {
+        // A reload keeps the rows made in the pauses too, where their keys are still listed.
+        int shift = 0;
+        m_changed = false;
+        const auto [first, last] = prefillRange(top, view);
+        for (int row = first; row <= last; ++row)
+            if (!m_made.count(row) && m_spare.contains(m_rows.key(row)))
+                madeAny |= makeAndMeasure(row, top, shift);
+        if (m_changed)
+            keepInPlace(shift);
+    }
+    place(top, view, ahead, madeAny);
+    m_filling = false;
+    queuePrefill();
+}
+
+void LazyRowColumn::keepInPlace(int shift)
+{
+    updateTops();
+    // What is on screen stays in place as rows above it change height.
+    if (shift != 0)
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->value() + shift);
+}
+
+void LazyRowColumn::place(int top, int view, int ahead, bool madeAny)
+{
     updateTops();
     // Rows a view further away go, but never the one holding the focus.
-    const int keepFrom = viewTop - viewHeight - 2 * ahead;
-    const int keepTo = viewTop + 2 * viewHeight + 2 * ahead;
+    const int keepFrom = top - view - 2 * ahead;
+    const int keepTo = top + 2 * view + 2 * ahead;
     QWidget *focus = QApplication::focusWidget();
     for (auto it = m_made.begin(); it != m_made.end();) {
         const auto at = std::size_t(it->first);
@@ -277,7 +317,66 @@ void LazyRowColumn::fill()
         m_total = m_top.back();
         updateGeometry();
     }
+}
+
+std::optional<int> LazyRowColumn::nextToPrefill() const
+{
+    if (!isVisible() || m_height.empty())
+        return std::nullopt;
+    // The next view down, then up to half a view up, nearest first: paging or scrolling there
+    // then finds its rows made in the pauses before.
+    const int view = viewHeight();
+    const int top = viewTop();
+    const auto [first, last] = prefillRange(top, view);
+    for (int row = std::max(rowAt(top + view), 0); row <= last; ++row)
+        if (!m_made.count(row))
+            return row;
+    for (int row = rowAt(top) - 1; row >= first; --row)
+        if (!m_made.count(row))
+            return row;
+    return std::nullopt;
+}
+
+std::pair<int, int> LazyRowColumn::prefillRange(int top, int view) const
+{
+    const int count = int(m_height.size());
+    return {std::max(rowAt(top - view / 2), 0), std::min(rowAt(top + 2 * view), count - 1)};
+}
+
+void LazyRowColumn::queuePrefill()
+{
+    if (m_prefillQueued || !nextToPrefill())
+        return;
+    m_prefillQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_prefillQueued = false;
+        prefill();
+    });
+}
+
+void LazyRowColumn::prefill()
+{
+    if (m_filling || !m_scroll || !m_scroll->viewport()->isAncestorOf(this) || width() != m_measuredWidth)
+        return;
+    m_filling = true;
+    updateTops();
+    const int top = viewTop();
+    int shift = 0;
+    bool madeAny = false;
+    m_changed = false;
+    // Two rows a turn, so input and painting come between.
+    for (int slice = 0; slice < 2; ++slice) {
+        const std::optional<int> row = nextToPrefill();
+        if (!row)
+            break;
+        madeAny |= makeAndMeasure(*row, top, shift);
+    }
+    if (m_changed)
+        keepInPlace(shift);
+    const int view = viewHeight();
+    place(viewTop(), view, std::max(view / 4, 120), madeAny);
     m_filling = false;
+    queuePrefill();
 }
 
 void LazyRowColumn::release(QWidget *widget) const

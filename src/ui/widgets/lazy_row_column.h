@@ -6,14 +6,16 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
 
-// A column of rows in a scroll area that holds widgets for the rows near the view only: rows are
-// made as they come within a quarter view of it and dropped once a view further away (never the one
-// with the focus), so a list of thousands opens, scrolls and refreshes at the cost of what is on
-// screen. A row not yet made takes the height last measured for its kind; a made row's real
+// A column of rows in a scroll area that holds widgets for the rows near the view only: the rows
+// on screen and one either side are made at once, the next view down and half a view up in the
+// pauses after, two rows an event, and rows are dropped once a view further away (never the one with the focus), so a
+// list of thousands opens, scrolls and refreshes at the cost of what is on screen. A row not yet made takes the height last measured for its kind; a made row's real
 // height (for the column's width) replaces that guess, and a change above the view moves the
 // scroll position with it, so what is on screen stays put. Made rows follow each other in the
 // Tab order, and the scroll area brings a focused row into view, which makes its neighbours.
@@ -67,6 +69,19 @@ protected:
 
 private:
     void fill();
+    int viewHeight() const;
+    int viewTop() const;
+    // Makes the row's widget (or takes the one kept for its key) and measures it; rows above
+    // `top` that change height add to `shift`. True when a widget was made or taken.
+    bool makeAndMeasure(int row, int top, int &shift);
+    void keepInPlace(int shift);
+    // Positions the made rows, drops those far from the view and any spare widgets left.
+    void place(int top, int view, int ahead, bool madeAny);
+    // In the pauses after a fill, rows a little further from the view are made a few at a time.
+    std::optional<int> nextToPrefill() const;
+    std::pair<int, int> prefillRange(int top, int view) const;
+    void queuePrefill();
+    void prefill();
     int gapAfter(int row) const;
     void updateTops();
     int measure(QWidget *widget) const;
@@ -93,5 +108,7 @@ private:
     int m_total = 0;
     int m_measuredWidth = -1;
     bool m_filling = false;
+    bool m_changed = false;
+    bool m_prefillQueued = false;
     bool m_releaseLater = false;
 };
