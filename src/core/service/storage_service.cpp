@@ -170,16 +170,21 @@ QCoro::Task<bool> StorageService::setString(QString key, QString value)
 {
     if (isSecureKey(key))
         co_return co_await writeToken(std::move(value));
-    co_await afterOffThreadWrites(key);
+    const bool stillHere = co_await afterOffThreadWrites(key);
+    if (!stillHere)
+        co_return false;
     co_return writePreference(key, value);
 }
 
 QCoro::Task<bool> StorageService::setStringOffThread(QString key, std::function<QString()> makeValue)
 {
+    // Nothing of this store is used after the wait: it may be gone by then (a sign-in's new
+    // store, a test's next one), and the write still goes to the file it was asked for.
     const std::shared_ptr<OffThreadWrites> writes = m_offThread;
+    QString file = m_preferencesFile;
     ++writes->pending[key];
     auto turn = co_await writes->queue.enter();
-    auto write = [file = m_preferencesFile, key, makeValue = std::move(makeValue)] {
+    auto write = [file = std::move(file), key, makeValue = std::move(makeValue)] {
         QSettings settings(file, QSettings::IniFormat);
         settings.setValue(key, makeValue());
         settings.sync();
@@ -198,15 +203,20 @@ QCoro::Task<bool> StorageService::setStringOffThread(QString key, std::function<
 
 QCoro::Task<QString> StorageService::getStringWhenWritten(QString key)
 {
-    co_await afterOffThreadWrites(key);
+    const bool stillHere = co_await afterOffThreadWrites(key);
+    if (!stillHere)
+        co_return QString();
     co_return getString(key);
 }
 
-QCoro::Task<void> StorageService::afterOffThreadWrites(const QString &key)
+QCoro::Task<bool> StorageService::afterOffThreadWrites(const QString &key)
 {
     if (!m_offThread->pending.contains(key))
-        co_return;
+        co_return true;
+    const std::weak_ptr<const char> alive = m_lifetime;
     auto turn = co_await m_offThread->queue.enter();
+    // False when this store went meanwhile.
+    co_return !alive.expired();
 }
 
 QCoro::Task<bool> StorageService::writeToken(QString value)
@@ -261,7 +271,9 @@ QCoro::Task<bool> StorageService::remove(QString key)
 {
     if (isSecureKey(key))
         co_return co_await writeToken(QString());
-    co_await afterOffThreadWrites(key);
+    const bool stillHere = co_await afterOffThreadWrites(key);
+    if (!stillHere)
+        co_return false;
     co_return removePreference(key);
 }
 

@@ -78,5 +78,9 @@ private:
         QHash<QString, int> pending;
     };
     std::shared_ptr<OffThreadWrites> m_offThread = std::make_shared<OffThreadWrites>();
-    QCoro::Task<void> afterOffThreadWrites(const QString &key);
+    // Held by this store alone: a coroutine that waited sees through it whether the store is gone.
+    std::shared_ptr<const char> m_lifetime = std::make_shared<const char>('\0');
+    // Waits for the off-thread writes of the key asked before; false when this store went
+    // meanwhile, and nothing of it may be used then.
+    QCoro::Task<bool> afterOffThreadWrites(const QString &key);
 };

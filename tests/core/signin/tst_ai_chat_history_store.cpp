@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -59,8 +60,8 @@ private Q_SLOTS:
 
     void init()
     {
-        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(),
-                                                   TestEnv::freshPreferencesFile());
+        preferencesFile = TestEnv::freshPreferencesFile();
+        storage = std::make_shared<StorageService>(std::make_unique<MemorySecureStore>(), preferencesFile);
         TestEnv::await(storage->init());
         ServiceLocator::instance().put(storage);
         TestEnv::await(storage->setString(FramePrefs::userId, QStringLiteral(" 42 ")));
@@ -127,6 +128,14 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!storage->containsKey(AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("42")));
         QVERIFY(!history.load());
+
+        // The store replaced while writes wait their turn: they still reach its file, in order.
+        history.save(snapshotOf(QStringLiteral("一")));
+        history.save(snapshotOf(QStringLiteral("二")));
+        ServiceLocator::instance().remove<StorageService>();
+        storage.reset();
+        const QString key = AiScheduleChatHistoryStore::keyPrefix + QStringLiteral("42");
+        QTRY_VERIFY(QSettings(preferencesFile, QSettings::IniFormat).value(key).toString().contains(u"二"));
     }
 
     void lapsedDraftsAndActionsLoadExpired()
@@ -248,6 +257,7 @@ private Q_SLOTS:
     }
 
 private:
+    QString preferencesFile;
     std::shared_ptr<StorageService> storage;
     FixedClock clock{aiHistoryNow};
     AiScheduleChatHistoryStore history{clock};
