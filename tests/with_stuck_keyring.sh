@@ -5,7 +5,9 @@
 # daemon cannot start), so the bus would answer a call to it only after its own time-out.
 # The stand-in program is stopped by its pid at the end.
 set -eu
-folder=$(mktemp -d)
+# Not under the test's own TMPDIR: a bus socket's path may not exceed 99 bytes, which a checkout
+# in a deep folder passes.
+folder=$(mktemp -d /tmp/kestrova-bus.XXXXXX)
 trap 'if [ -s "$folder/pid" ]; then kill "$(cat "$folder/pid")" 2>/dev/null || true; fi; rm -rf "$folder"' EXIT
 mkdir "$folder/services"
 cat >"$folder/stuck.sh" <<STUCK
