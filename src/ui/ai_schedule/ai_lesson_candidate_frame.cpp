@@ -1,4 +1,5 @@
 #include "ui/ai_schedule/ai_lesson_candidate_frame.h"
+#include "ui/widgets/two_line_text.h"
 
 #include "core/bean/ai/ai_lesson_action_v2.h"
 #include "core/l10n/app_localizations.h"
@@ -153,20 +154,9 @@ void AiLessonCandidateFrame::paintEvent(QPaintEvent *)
     }
     if (m_band != Band::row)
         return;
-    const QFont titleFont = AppTypography::font(TextRole::labelStrong);
-    const QFont timeFont = AppTypography::font(TextRole::bodySmall);
-    const QFontMetrics title(titleFont);
-    const QFontMetrics time(timeFont);
-    const int available = textWidth();
-    const int block = title.height() + 2 + time.height();
-    const int top = (m_divided ? 1 : 0) + (height() - (m_divided ? 1 : 0) - block) / 2;
-    painter.setFont(titleFont);
-    painter.setPen(colors.textPrimary);
-    painter.drawText(QRect(candidateFrameInset, top, available, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title.elidedText(m_title, Qt::ElideRight, available));
-    painter.setFont(timeFont);
-    painter.setPen(colors.textMute);
-    painter.drawText(QRect(candidateFrameInset, top + title.height() + 2, available, time.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, time.elidedText(m_time, Qt::ElideRight, available));
+    const int divider = m_divided ? 1 : 0;
+    TwoLineText::paint(painter, QRect(candidateFrameInset, divider, textWidth(), height() - divider), m_title,
+                       AppTypography::font(TextRole::labelStrong), m_time, AppTypography::font(TextRole::bodySmall), 2,
+                       colors);
 }
 #include "moc_ai_lesson_candidate_frame.cpp"

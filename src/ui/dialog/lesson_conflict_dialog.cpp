@@ -1,4 +1,5 @@
 #include "ui/dialog/lesson_conflict_dialog.h"
+#include "ui/widgets/two_line_text.h"
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/dialog_badge.h"
@@ -61,22 +62,9 @@ protected:
         const int textLeft = left + 3 + 12;
         const int chevron = 16;
         const int textWidth = width() - textLeft - chevron - 16 - 8;
-        const QFont titleFont = AppTypography::font(TextRole::labelStrong, font());
-        const QFont timeFont = AppTypography::font(TextRole::small, font());
-        const QFontMetrics titleMetrics(titleFont);
-        const QFontMetrics timeMetrics(timeFont);
-        const int gap = 4;
-        const int block = titleMetrics.height() + gap + timeMetrics.height();
-        const int top = (height() - block) / 2;
-        p.setFont(titleFont);
-        p.setPen(c.textPrimary);
-        p.drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
-        p.setFont(timeFont);
-        p.setPen(c.textMute);
-        p.drawText(QRect(textLeft, top + titleMetrics.height() + gap, textWidth, timeMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   timeMetrics.elidedText(m_time, Qt::ElideRight, textWidth));
+        TwoLineText::paint(p, QRect(textLeft, 0, textWidth, height()), m_title,
+                           AppTypography::font(TextRole::labelStrong, font()), m_time,
+                           AppTypography::font(TextRole::small, font()), 4, c);
         LineGlyph::paint(p, LineGlyph::Shape::chevronRight,
                          QRectF(width() - 16 - chevron, (height() - chevron) / 2.0, chevron, chevron),
                          c.textMute);
