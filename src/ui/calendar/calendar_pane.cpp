@@ -302,6 +302,8 @@ void CalendarPane::paintFrame(const QRegion &region)
         m_frame.fill(style().colors.surface);
         todo = rect();
     }
+    if (todo.isEmpty())
+        return;
     QPainter painter(&m_frame);
     // What a painter on the widget itself would start with.
     painter.setFont(font());
@@ -312,22 +314,50 @@ void CalendarPane::paintFrame(const QRegion &region)
     paintKeyFocus(painter);
 }
 
+void CalendarPane::update()
+{
+    m_paintedAhead = QRegion();
+    QWidget::update();
+}
+
+void CalendarPane::paintAhead(const QRect &part)
+{
+    paintFrame(part);
+    m_paintedAhead += part;
+}
+
+QList<int> CalendarPane::partEdges() const
+{
+    constexpr int parts = 7;
+    const int left = qBound(0, fixedLeft(), width());
+    QList<int> edges;
+    for (int i = 0; i <= parts; ++i)
+        edges.append(left + (width() - left) * i / parts);
+    return edges;
+}
+
 void CalendarPane::paintEvent(QPaintEvent *event)
 {
-    paintFrame(event->region());
+    // What was painted ahead serves the one paint that uncovers the pane after a slide.
+    paintFrame(event->region() - m_paintedAhead);
+    m_paintedAhead = QRegion();
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, m_frame);
 }
 
-void CalendarPane::drawPicture(QPainter &painter, bool fresh)
+void CalendarPane::drawPicture(QPainter &painter, const QRect &part)
 {
-    if (fresh || m_frame.size() != size() * devicePixelRatioF())
+    if (m_frame.size() != size() * devicePixelRatioF())
         paintFrame(rect());
-    painter.drawPixmap(0, 0, m_frame);
+    const qreal ratio = m_frame.devicePixelRatio();
+    painter.drawPixmap(QRectF(part), m_frame,
+                       QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio,
+                              part.height() * ratio));
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
-            child->render(&painter, child->pos(), QRegion(), QWidget::DrawChildren);
+        if (child->isVisible() && child->geometry().intersects(part))
+            child->render(&painter, child->pos(), QRegion(part.translated(-child->pos())),
+                          QWidget::DrawChildren);
 }
 
 void CalendarPane::changeEvent(QEvent *event)

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QPixmap>
 #include <QPoint>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -58,10 +59,19 @@ public:
     virtual QList<KeyStop> keyStops() const { return {}; }
     // The lesson the keyboard is on, while the keyboard drives the focus here; -1 otherwise.
     int keyStopShown() const;
-    // Draws the pane as it was last painted, with its scroll bars, at painter's origin: what is
-    // on screen, for a page sliding away, at the cost of a copy. fresh paints it first (a page
-    // sliding in); so does a pane not painted at its size yet.
-    void drawPicture(QPainter &painter, bool fresh);
+    // What the pane shows changed: it is painted again, whatever was painted ahead. Hides
+    // QWidget::update, so that every change the panes and the calendar make goes through here.
+    void update();
+    // Paints part of the pane now, for a page sliding in: the paint that uncovers the pane after
+    // the slide copies that part instead of painting it again, unless the pane changed since.
+    void paintAhead(const QRect &part);
+    // x of the edges of the parts a page sliding in is painted in, from fixedLeft() to the width,
+    // so that no part costs much: equal parts unless a view knows its columns.
+    virtual QList<int> partEdges() const;
+    // Draws part of the pane as it was last painted, with its scroll bars, at painter's origin:
+    // what is on screen, for a page sliding away, or what was painted ahead. A pane not painted
+    // at its size yet is painted first.
+    void drawPicture(QPainter &painter, const QRect &part);
 
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }
@@ -146,4 +156,6 @@ private:
     int m_keyStop = -1;
     bool m_keyFocusVisible = false;
     QPixmap m_frame;
+    // What of the frame was painted ahead since the pane last changed.
+    QRegion m_paintedAhead;
 };

@@ -3,10 +3,26 @@
 #include "ui/calendar/calendar_pane.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Sized like the pane, keeping the memory when it already is.
+void fitPicture(QPixmap &picture, const CalendarPane *pane)
+{
+    const qreal ratio = pane->devicePixelRatioF();
+    const QSize size = pane->size() * ratio;
+    if (picture.size() != size || picture.devicePixelRatio() != ratio) {
+        picture = QPixmap(size);
+        picture.setDevicePixelRatio(ratio);
+    }
+}
+} // namespace
 
 CalendarSlide::CalendarSlide(QWidget *parent)
-    : QWidget(parent), m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_animation(new QVariantAnimation(this)), m_nextPart(new QTimer(this))
 {
     setObjectName(QStringLiteral("calendarSlide"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -19,31 +35,97 @@ CalendarSlide::CalendarSlide(QWidget *parent)
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_animation, &QVariantAnimation::finished, this, &CalendarSlide::stop);
-}
-
-void CalendarSlide::capture(CalendarPane *pane, QPixmap &picture, bool fresh)
-{
-    const qreal ratio = pane->devicePixelRatioF();
-    const QSize size = pane->size() * ratio;
-    if (picture.size() != size || picture.devicePixelRatio() != ratio) {
-        picture = QPixmap(size);
-        picture.setDevicePixelRatio(ratio);
-    }
-    QPainter painter(&picture);
-    pane->drawPicture(painter, fresh);
+    m_nextPart->setSingleShot(true);
+    m_nextPart->setInterval(0);
+    connect(m_nextPart, &QTimer::timeout, this, &CalendarSlide::paintNextPart);
 }
 
 void CalendarSlide::captureOutgoing(CalendarPane *pane)
 {
-    // A slide still running lets go of its pictures first, so they are drawn over in place.
+    // A slide still running lets go of its pictures first, so they are drawn over in place;
+    // the pane's frame is whole before it is copied.
     m_animation->stop();
-    capture(pane, m_outgoing, false);
+    while (!m_pending.isEmpty())
+        paintPart(m_pending.takeFirst());
+    m_nextPart->stop();
+    fitPicture(m_outgoing, pane);
+    QPainter painter(&m_outgoing);
+    pane->drawPicture(painter, pane->rect());
 }
 
 void CalendarSlide::captureIncoming(CalendarPane *pane)
 {
-    capture(pane, m_incoming, true);
+    m_pane = pane;
+    fitPicture(m_incoming, pane);
+    m_pending = incomingParts();
+    paintIncoming(incomingShown());
+    if (!m_pending.isEmpty())
+        m_nextPart->start();
     update();
+}
+
+QList<QRect> CalendarSlide::incomingParts() const
+{
+    QList<QRect> parts;
+    const int height = m_pane->height();
+    const int fixed = qBound(0, m_fixedLeft, m_pane->width());
+    if (fixed > 0)
+        parts.append(QRect(0, 0, fixed, height));
+    const QList<int> edges = m_pane->partEdges();
+    QList<QRect> moving;
+    for (int i = 0; i + 1 < edges.size(); ++i) {
+        const int left = qMax(fixed, edges[i]);
+        if (edges[i + 1] > left)
+            moving.append(QRect(left, 0, edges[i + 1] - left, height));
+    }
+    // An earlier page enters from the left: its right side shows first.
+    if (m_direction < 0)
+        std::reverse(moving.begin(), moving.end());
+    return parts + moving;
+}
+
+QRect CalendarSlide::incomingShown() const
+{
+    const int fixed = qBound(0, m_fixedLeft, width());
+    const double moving = width() - fixed;
+    const double shown = m_animation->currentValue().toDouble() * moving;
+    const int reach = qMin(int(std::ceil(shown)), width() - fixed);
+    // The ruler, and the side of the moving days the slide has brought in.
+    const QRect ruler(0, 0, fixed, height());
+    if (reach <= 0)
+        return ruler;
+    const int left = m_direction > 0 ? fixed : width() - reach;
+    return ruler | QRect(left, 0, reach, height());
+}
+
+void CalendarSlide::paintIncoming(const QRect &needed)
+{
+    for (auto part = m_pending.begin(); part != m_pending.end();) {
+        if (part->intersects(needed)) {
+            paintPart(*part);
+            part = m_pending.erase(part);
+        } else {
+            ++part;
+        }
+    }
+}
+
+void CalendarSlide::paintNextPart()
+{
+    if (m_pending.isEmpty())
+        return;
+    paintPart(m_pending.takeFirst());
+    if (!m_pending.isEmpty())
+        m_nextPart->start();
+}
+
+void CalendarSlide::paintPart(const QRect &part)
+{
+    if (!m_pane)
+        return;
+    m_pane->paintAhead(part);
+    QPainter painter(&m_incoming);
+    m_pane->drawPicture(painter, part);
 }
 
 void CalendarSlide::start(int direction, int fixedLeft)
@@ -60,6 +142,9 @@ void CalendarSlide::start(int direction, int fixedLeft)
 void CalendarSlide::stop()
 {
     m_animation->stop();
+    // What is left unpainted the pane paints when the slide uncovers it.
+    m_nextPart->stop();
+    m_pending.clear();
     hide();
 }
 
@@ -70,6 +155,7 @@ bool CalendarSlide::isRunning() const
 
 void CalendarSlide::paintEvent(QPaintEvent *)
 {
+    paintIncoming(incomingShown());
     QPainter painter(this);
     const double dpr = m_incoming.devicePixelRatio();
     const int fixed = qMin(m_fixedLeft, width());

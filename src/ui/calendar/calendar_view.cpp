@@ -278,8 +278,8 @@ void CalendarView::updateRange(bool force)
     expand();
     contentChanged();
     if (direction != 0) {
-        m_slide->captureIncoming(m_pane);
         m_slide->start(direction, m_pane->fixedLeft());
+        m_slide->captureIncoming(m_pane);
         m_spinner->raise();
     }
     Q_EMIT viewChanged(dates);

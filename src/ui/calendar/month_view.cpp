@@ -13,7 +13,7 @@ MonthView::MonthView(const CalendarContext &context, QWidget *parent)
 {
     m_agendaScroll->setObjectName(QStringLiteral("calendarAgendaScrollBar"));
     m_agendaScroll->hide();
-    connect(m_agendaScroll, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_agendaScroll, &QScrollBar::valueChanged, this, &CalendarPane::update);
 }
 
 MonthFrame MonthView::frame() const

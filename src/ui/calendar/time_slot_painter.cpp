@@ -72,7 +72,8 @@ void paintRuler(QPainter &painter, const TimeSlotFrame &frame, const CalendarCon
 {
     const QRectF ruler(0, frame.headerHeight, frame.rulerWidth, frame.bodyViewportHeight());
     painter.fillRect(ruler, style.colors.surface);
-    painter.setClipRect(ruler);
+    painter.save();
+    painter.setClipRect(ruler, Qt::IntersectClip);
     const QFont font = style.font(11);
     painter.setFont(font);
     painter.setPen(style.colors.textMute);
@@ -89,7 +90,7 @@ void paintRuler(QPainter &painter, const TimeSlotFrame &frame, const CalendarCon
         painter.drawText(QRectF(0, top, frame.rulerWidth - 8, textHeight),
                          Qt::AlignRight | Qt::AlignVCenter, label);
     }
-    painter.setClipping(false);
+    painter.restore();
 }
 
 void timeSlotPainterPaintHeader(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext &context,
@@ -190,7 +191,7 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     painter.fillRect(QRectF(QPointF(0, 0), frame.size), style.colors.surface);
 
     painter.save();
-    painter.setClipRect(body);
+    painter.setClipRect(body, Qt::IntersectClip);
     const int todayIndex = int(context.dates.indexOf(context.today()));
     // A lone day needs no column to stand out.
     if (todayIndex >= 0 && frame.dayCount > 1) {
@@ -202,9 +203,11 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     timeSlotPainterPaintGrid(painter, frame, style);
     paintSelection(painter, frame, context, style);
 
+    // A page painted part by part paints each part's own lessons only.
+    const QRectF shown = painter.hasClipping() ? body & painter.clipBoundingRect() : body;
     for (const PlacedAppointment &piece : pieces) {
         const QRectF rect = frame.pieceRect(piece);
-        if (!rect.intersects(body))
+        if (!rect.intersects(shown))
             continue;
         DragGhostPainter::paintLesson(painter, rect, context.appointments[piece.appointment],
                                       context, style, ghost);
@@ -220,7 +223,8 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     if (ghost) {
         painter.save();
         painter.setClipRect(QRectF(0, frame.headerHeight, frame.size.width(),
-                                   frame.bodyViewportHeight()));
+                                   frame.bodyViewportHeight()),
+                            Qt::IntersectClip);
         timeSlotPainterPaintGhost(painter, frame, context, style, *ghost);
         painter.restore();
     }

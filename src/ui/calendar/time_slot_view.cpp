@@ -15,7 +15,7 @@ TimeSlotView::TimeSlotView(const CalendarContext &context, QWidget *parent)
 {
     m_scrollBar->setObjectName(QStringLiteral("calendarTimeScrollBar"));
     m_scrollBar->hide();
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &CalendarPane::update);
 }
 
 QSizeF TimeSlotView::drawingSize() const
@@ -74,6 +74,16 @@ void TimeSlotView::relayout()
         m_placedMinimumMinutes = current.minimumPieceMinutes();
     }
     update();
+}
+
+QList<int> TimeSlotView::partEdges() const
+{
+    const TimeSlotFrame frame = this->frame();
+    QList<int> edges;
+    for (int day = 0; day < frame.dayCount; ++day)
+        edges.append(int(std::floor(frame.dayLeft(day))));
+    edges.append(width());
+    return edges;
 }
 
 void TimeSlotView::paintOffscreen(QPainter &painter, const QSize &size) const

@@ -26,7 +26,7 @@ TimelineView::TimelineView(const CalendarContext &context, QWidget *parent)
             m_revealDisplayDate = false;
         update();
     });
-    connect(m_vertical, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_vertical, &QScrollBar::valueChanged, this, &CalendarPane::update);
 }
 
 TimelineFrame TimelineView::frame() const

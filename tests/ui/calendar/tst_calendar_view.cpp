@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 // A namespace of its own keeps the fixture's names out of the other files of the batch.
 namespace CalendarViewTests {
@@ -364,12 +365,19 @@ private Q_SLOTS:
         QVERIFY(!slide->isVisible());
     }
 
-    void thePageLeftSlidesAwayAsShownWithoutBeingPaintedAgain()
+    void aPageSlidingInIsPaintedOnceADayAtATimeInTheOrderItShows_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("weeks");
+        QTest::newRow("later week, from the left") << int(Qt::Key_Right) << 1;
+        QTest::newRow("earlier week, from the right") << int(Qt::Key_Left) << -1;
+    }
+
+    void aPageSlidingInIsPaintedOnceADayAtATimeInTheOrderItShows()
+    {
+        QFETCH(int, key);
+        QFETCH(int, weeks);
         Fixture f;
-        const QDate nextWeek = kDay.addDays(7);
-        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("shown"), at(kDay, 10), 60, QColor(0xFFE11D48)),
-                            FakeCalendarSource::lesson(QStringLiteral("next"), at(nextWeek, 12), 60, QColor(0xFF2563EB))};
         QStringList painted;
         f.view.setAppointmentPainter([&painted](QPainter &p, const QRectF &rect, const Appointment &a,
                                                 AppointmentPaintForm, const AppThemeColors &) {
@@ -377,21 +385,70 @@ private Q_SLOTS:
             p.fillRect(rect, a.color);
         });
         QVERIFY(f.show());
+        const QList<QDate> shownDays = f.view.visibleDates();
+        QCOMPARE(shownDays.size(), 7);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("shown"), at(kDay, 10), 60, QColor(0xFFE11D48))};
+        QStringList order;
+        for (const QDate &day : shownDays) {
+            const QString name = day.addDays(7 * weeks).toString(Qt::ISODate);
+            f.source.records.append(FakeCalendarSource::lesson(name, at(day.addDays(7 * weeks), 12), 60,
+                                                               QColor(0xFF2563EB)));
+            order.append(name);
+        }
+        if (weeks < 0)
+            std::reverse(order.begin(), order.end());
+        // The window's activation repaints the pane: over before the slide.
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.source.handleLoadMore(shownDays.first(), shownDays.last());
         QTRY_VERIFY(painted.contains(QStringLiteral("shown")));
+        QCoreApplication::sendPostedEvents();
         const QPoint shownAt = f.slotPoint(kDay, 10, 0);
-        // Next week is in already: its load answers later, and changes nothing.
-        f.source.answerAtOnce = false;
+        // The other week is in already, as a cached week is: its load answers within the key.
         painted.clear();
 
-        QTest::keyClick(f.slots(), Qt::Key_Right);
-        // The key paints the week coming in once; the week going is a copy of what was shown.
-        QCOMPARE(painted, QStringList{QStringLiteral("next")});
+        QTest::keyClick(f.slots(), Qt::Key(key));
+        // The key paints none of the week coming in; the week going is a copy of what was shown.
+        QCOMPARE(painted, QStringList());
         auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
         QVERIFY(slide->isVisible());
         const QImage start = slide->grab().toImage();
         const QPoint inSlide = slide->mapFrom(&f.view, f.slots()->mapTo(&f.view, shownAt));
         QCOMPARE(QColor(start.pixel(inSlide * start.devicePixelRatio())).rgb(), QColor(0xFFE11D48).rgb());
+
+        // A day at a time, from the side the week comes in, and not again when the slide uncovers
+        // the calendar.
         QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(painted, order);
+        const QImage end = f.slots()->grab().toImage();
+        const QPoint lesson = f.slotPoint(shownDays[3].addDays(7 * weeks), 12, 0);
+        QCOMPARE(QColor(end.pixel(lesson * end.devicePixelRatio())).rgb(), QColor(0xFF2563EB).rgb());
+    }
+
+    void aChangeDuringTheSlideIsPaintedWhenTheSlideEnds()
+    {
+        Fixture f;
+        const QDate nextWeek = kDay.addDays(7);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("next"), at(nextWeek, 12), 60)};
+        int paints = 0;
+        f.view.setAppointmentPainter([&paints](QPainter &p, const QRectF &rect, const Appointment &a,
+                                               AppointmentPaintForm, const AppThemeColors &) {
+            ++paints;
+            p.fillRect(rect, a.color);
+        });
+        QVERIFY(f.show());
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QCoreApplication::sendPostedEvents();
+        paints = 0;
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        QTRY_COMPARE(paints, 1);
+        // A slot chosen under the slide: what was painted ahead no longer holds.
+        const QPoint free = f.slotPoint(nextWeek.addDays(1), 16, 0);
+        QCOMPARE(f.tap(f.slots(), free).target, CalendarTapDetails::Target::CalendarCell);
+        QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(paints, 2);
     }
 
     void rendersEveryViewOffscreenInTheTheme()
