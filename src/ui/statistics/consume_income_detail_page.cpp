@@ -3,7 +3,7 @@
 #include "core/app/service_locator.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/consume_income_excel_export.h"
-#include "core/util/date_time_util.h"
+#include "ui/statistics/consume_income_card.h"
 #include "ui/statistics/consume_income_detail_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
@@ -12,12 +12,8 @@
 #include "ui/widgets/load_state_layout.h"
 #include "ui/widgets/scroll_column.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,30 +25,6 @@ QLabel *consumeIncomeLabel(const QString &text, TextRole role, TextTone tone, co
     AppTypography::setRole(label, role, tone);
     if (!name.isEmpty())
         label->setObjectName(name);
-    return label;
-}
-
-// Colour emoji are decoded from the font's bitmaps wherever a label lays them out: the cards show
-// the same few, so each is drawn once and shown as a picture.
-QLabel *consumeIncomeEmoji(const QString &emoji, TextRole role)
-{
-    static QHash<QString, QPixmap> drawn;
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap &pixmap = drawn[emoji + QString::number(int(role)) + QLatin1Char('@') + QString::number(ratio)];
-    if (pixmap.isNull()) {
-        const QFont font = AppTypography::font(role);
-        const QFontMetrics metrics(font);
-        const QSize size(metrics.horizontalAdvance(emoji), metrics.height());
-        pixmap = QPixmap(size * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setFont(font);
-        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, emoji);
-    }
-    auto *label = new QLabel;
-    label->setPixmap(pixmap);
-    label->setAccessibleName(emoji);
     return label;
 }
 
@@ -109,68 +81,6 @@ QWidget *consumeIncomeDivider(Qt::Orientation orientation)
     else
         line->setFixedHeight(1);
     return line;
-}
-
-QWidget *consumeIncomeInfoRow(const QString &glyph, const QString &label, const QString &value, const QString &name)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(consumeIncomeEmoji(glyph, TextRole::caption));
-    layout->addWidget(consumeIncomeLabel(label, TextRole::caption, TextTone::sub));
-    layout->addStretch(1);
-    layout->addWidget(consumeIncomeLabel(value, TextRole::caption, TextTone::primary, name));
-    return row;
-}
-
-QWidget *consumeIncomeCard(const ConsumeIncomeDetailEntity &record)
-{
-    const auto l = L();
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("consumeIncomeCard"));
-    AppTheme::setLook(card, Look::card);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
-    auto *top = new QHBoxLayout;
-    auto *icon = consumeIncomeEmoji(QStringLiteral("🎓"), TextRole::glyph);
-    AppTheme::setLook(icon, Look::tile);
-    icon->setFixedSize(36, 36);
-    icon->setAlignment(Qt::AlignCenter);
-    top->addWidget(icon);
-    QString title = record.title.value_or(QString());
-    if (title.isEmpty())
-        title = record.memberName ? *record.memberName : l->aiFieldCourse();
-    auto *names = new QVBoxLayout;
-    auto *titleLabel = new ConsumeIncomeElidedLabel(title);
-    titleLabel->setObjectName(QStringLiteral("consumeIncomeCardTitle"));
-    AppTypography::setRole(titleLabel, TextRole::bodyBold, TextTone::primary);
-    names->addWidget(titleLabel);
-    auto *member = new ConsumeIncomeElidedLabel(record.memberName.value_or(l->statUnknownMember()));
-    member->setObjectName(QStringLiteral("consumeIncomeCardMember"));
-    AppTypography::setRole(member, TextRole::caption, TextTone::sub);
-    names->addWidget(member);
-    top->addLayout(names, 1);
-    auto *figures = new QVBoxLayout;
-    auto *amount = consumeIncomeLabel(consumeIncomeYuan(record.amount), TextRole::cardTitle, TextTone::warn,
-                                      QStringLiteral("consumeIncomeCardAmount"));
-    amount->setAlignment(Qt::AlignRight);
-    figures->addWidget(amount);
-    auto *hours = consumeIncomeLabel(l->statLessonHourValue(ConsumeIncomeExcelExport::formatHour(record.reduceHour)),
-                                     TextRole::caption, TextTone::sub, QStringLiteral("consumeIncomeCardHours"));
-    hours->setAlignment(Qt::AlignRight);
-    figures->addWidget(hours);
-    top->addLayout(figures);
-    column->addLayout(top);
-    column->addWidget(consumeIncomeDivider(Qt::Horizontal));
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(record.startTime.value_or(0)).toLocalTime();
-    column->addWidget(consumeIncomeInfoRow(QStringLiteral("🕒"), l->statLessonTime(),
-                                           DateTimeUtil::DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN().format(start),
-                                           QStringLiteral("consumeIncomeCardTime")));
-    column->addWidget(consumeIncomeInfoRow(QStringLiteral("💳"), l->statConvertedUnitPrice(),
-                                           l->statPerLessonHour(consumeIncomeYuan(record.unitPrice)),
-                                           QStringLiteral("consumeIncomeCardUnitPrice")));
-    return card;
 }
 
 QWidget *consumeIncomeEmptyView()
@@ -282,7 +192,7 @@ void ConsumeIncomeDetailPage::rebuild()
     m_body->setState(logic.loadState());
     const int shown = logic.loadState() == LoadState::State_Success ? int(logic.records().size()) : 0;
     m_list->setRows({.count = shown, .kind = {}, .make = [this](int row) {
-                         return consumeIncomeCard(m_logic->records().at(row));
+                         return new ConsumeIncomeCard(m_logic->records().at(row));
                      }});
     auto *summary = findChild<QWidget *>(QStringLiteral("consumeIncomeSummary"));
     if (summary->layout()) {

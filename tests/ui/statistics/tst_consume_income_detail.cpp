@@ -9,6 +9,7 @@
 #include "statistics_fixture.h"
 #include "ui/routers/app_routes.h"
 #include "ui/routers/page.h"
+#include "ui/statistics/consume_income_card.h"
 #include "ui/statistics/consume_income_detail_logic.h"
 #include "ui/statistics/consume_income_detail_page.h"
 #include "ui/widgets/app_bar.h"
@@ -55,6 +56,15 @@ QStringList consumeFull(const QWidget *in, const QString &name)
     QStringList texts;
     for (const QLabel *label : in->findChildren<QLabel *>(name))
         texts << label->accessibleName();
+    return texts;
+}
+
+// One text of every record's card, whole, in the list's order.
+QStringList consumeCards(const QWidget *in, const QString &(ConsumeIncomeCard::*text)() const)
+{
+    QStringList texts;
+    for (const ConsumeIncomeCard *card : in->findChildren<ConsumeIncomeCard *>())
+        texts << (card->*text)();
     return texts;
 }
 
@@ -110,15 +120,15 @@ private Q_SLOTS:
         QCOMPARE(consumeText(page.get(), u"consumeIncomeSubTitle"_s), u"2025年03月"_s);
         QCOMPARE(consumeText(page.get(), u"consumeIncomeHint"_s),
                  u"仅展示按课时结算的课程；订阅结算课程请在“订阅收入”中查看"_s);
-        QCOMPARE(consumeFull(page.get(), u"consumeIncomeCardTitle"_s), (QStringList{u"钢琴"_s, u"李思琪"_s, u"张子涵"_s}));
-        QCOMPARE(consumeFull(page.get(), u"consumeIncomeCardMember"_s),
+        QCOMPARE(consumeCards(page.get(), &ConsumeIncomeCard::title), (QStringList{u"钢琴"_s, u"李思琪"_s, u"张子涵"_s}));
+        QCOMPARE(consumeCards(page.get(), &ConsumeIncomeCard::member),
                  (QStringList{u"王小明"_s, u"李思琪"_s, u"张子涵"_s}));
-        QCOMPARE(consumeTexts(page.get(), u"consumeIncomeCardAmount"_s),
+        QCOMPARE(consumeCards(page.get(), &ConsumeIncomeCard::amount),
                  (QStringList{u"¥100"_s, u"¥0"_s, u"¥50.50"_s}));
-        QCOMPARE(consumeTexts(page.get(), u"consumeIncomeCardHours"_s),
+        QCOMPARE(consumeCards(page.get(), &ConsumeIncomeCard::hours),
                  (QStringList{u"1 课时"_s, u"1.5 课时"_s, u"0 课时"_s}));
-        QCOMPARE(consumeTexts(page.get(), u"consumeIncomeCardTime"_s).first(), u"2025-03-05 下午 02:30"_s);
-        QCOMPARE(consumeTexts(page.get(), u"consumeIncomeCardUnitPrice"_s).first(), u"¥100 / 课时"_s);
+        QCOMPARE(consumeCards(page.get(), &ConsumeIncomeCard::time).first(), u"2025-03-05 下午 02:30"_s);
+        QCOMPARE(consumeCards(page.get(), &ConsumeIncomeCard::unitPrice).first(), u"¥100 / 课时"_s);
 
         // The export writes the listed records and shares the file.
         QTest::mouseClick(detail->exportButton(), Qt::LeftButton);
@@ -147,8 +157,8 @@ private Q_SLOTS:
         QCOMPARE(consumeFull(&page, u"consumeIncomeRecordCount"_s), QStringList{u"3 条"_s});
         // An empty title shows the name on both lines; no name at all falls back to the
         // generic lesson word and the unknown student.
-        QCOMPARE(consumeFull(&page, u"consumeIncomeCardTitle"_s), (QStringList{u"甲"_s, u"乙"_s, u"课程"_s}));
-        QCOMPARE(consumeFull(&page, u"consumeIncomeCardMember"_s), (QStringList{u"甲"_s, u"乙"_s, u"未知学员"_s}));
+        QCOMPARE(consumeCards(&page, &ConsumeIncomeCard::title), (QStringList{u"甲"_s, u"乙"_s, u"课程"_s}));
+        QCOMPARE(consumeCards(&page, &ConsumeIncomeCard::member), (QStringList{u"甲"_s, u"乙"_s, u"未知学员"_s}));
     }
 
     void emptyAndFailedLoads()
