@@ -60,7 +60,7 @@ bool namesNoDate(const icalrecurrencetype &rule)
         return false;
     return std::none_of(months.begin(), months.end(), [&](int month) {
         const int length
-            = QDate(2000, icalrecurrencetype_month_month(short(month)), 1).daysInMonth();
+            = QDate(2000, ical().icalrecurrencetype_month_month(short(month)), 1).daysInMonth();
         return std::any_of(
             days.begin(), days.end(), [&](int day) { return std::abs(day) <= length; });
     });
@@ -98,7 +98,7 @@ std::optional<Series> prepare(const QString &text, const QDateTime &seriesStart)
     series.rule.count = 0;
     if (hasUntil(series.rule)) {
         series.untilWall = fromFloating(series.rule.until);
-        series.rule.until = icaltime_null_time();
+        series.rule.until = ical().icaltime_null_time();
     }
     series.weekStart = series.rule.week_start;
     if (weeklySetPos) {
@@ -126,10 +126,10 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
     const std::function<void(const QDateTime &)> &emit)
 {
     const icaltimetype start = toFloating(series.startWall);
-    icalrecur_iterator *iterator = icalrecur_iterator_new(series.rule, start);
+    icalrecur_iterator *iterator = ical().icalrecur_iterator_new(series.rule, start);
     if (!iterator)
         return;
-    auto freeIterator = qScopeGuard([&] { icalrecur_iterator_free(iterator); });
+    auto freeIterator = qScopeGuard([&] { ical().icalrecur_iterator_free(iterator); });
 
     if (fromWall.isValid() && !series.counted()) {
         QDate jumpDay = fromWall.date().addDays(-1);
@@ -138,9 +138,9 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
         const QDateTime jump = wallTime(jumpDay, QTime(0, 0));
         const bool beforeUntil = !hasUntil(series.rule) || jump < fromFloating(series.rule.until);
         if (jump > series.startWall && beforeUntil
-            && !icalrecur_iterator_set_start(iterator, toFloating(jump))) {
-            icalrecur_iterator_free(iterator);
-            iterator = icalrecur_iterator_new(series.rule, start);
+            && !ical().icalrecur_iterator_set_start(iterator, toFloating(jump))) {
+            ical().icalrecur_iterator_free(iterator);
+            iterator = ical().icalrecur_iterator_new(series.rule, start);
             if (!iterator)
                 return;
         }
@@ -148,8 +148,8 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
 
     if (!series.filtered) {
         for (;;) {
-            const icaltimetype next = icalrecur_iterator_next(iterator);
-            if (icaltime_is_null_time(next))
+            const icaltimetype next = ical().icalrecur_iterator_next(iterator);
+            if (ical().icaltime_is_null_time(next))
                 return;
             const QDateTime wall = fromFloating(next);
             if (limitWall.isValid() && wall > limitWall)
@@ -195,8 +195,8 @@ void forEachOccurrence(const Series &series, const QDateTime &fromWall, const QD
         stopWall = stopWall.addDays(7);
 
     while (!done) {
-        const icaltimetype next = icalrecur_iterator_next(iterator);
-        if (icaltime_is_null_time(next))
+        const icaltimetype next = ical().icalrecur_iterator_next(iterator);
+        if (ical().icaltime_is_null_time(next))
             break;
         const QDateTime wall = fromFloating(next);
         if (series.setPositions.isEmpty()) {
@@ -279,9 +279,10 @@ std::optional<PlainRule> plainForm(const Series &series)
             return std::nullopt;
         plain.kind = PlainRule::Kind::YearlyWeeks;
         for (int day : days) {
-            if (icalrecurrencetype_day_position(short(day)) != 0)
+            if (ical().icalrecurrencetype_day_position(short(day)) != 0)
                 return std::nullopt;
-            plain.weekdayMask |= 1 << qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day)));
+            plain.weekdayMask |= 1
+                << qtDayOfWeek(ical().icalrecurrencetype_day_day_of_week(short(day)));
         }
         for (int week : weekNumbers) {
             if (week == 0 || std::abs(week) > 53)
@@ -289,8 +290,9 @@ std::optional<PlainRule> plainForm(const Series &series)
             plain.weekNumbers << week;
         }
         for (int month : months) {
-            const int monthOfYear = icalrecurrencetype_month_month(short(month));
-            if (monthOfYear < 1 || monthOfYear > 12 || icalrecurrencetype_month_is_leap(short(month)))
+            const int monthOfYear = ical().icalrecurrencetype_month_month(short(month));
+            if (monthOfYear < 1 || monthOfYear > 12
+                || ical().icalrecurrencetype_month_is_leap(short(month)))
                 return std::nullopt;
             plain.monthMask |= 1 << monthOfYear;
         }
@@ -306,7 +308,8 @@ std::optional<PlainRule> plainForm(const Series &series)
             return std::nullopt;
         plain.kind = PlainRule::Kind::Daily;
         for (int day : days)
-            plain.weekdayMask |= 1 << qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day)));
+            plain.weekdayMask |= 1
+                << qtDayOfWeek(ical().icalrecurrencetype_day_day_of_week(short(day)));
         return plain;
     case ICAL_WEEKLY_RECURRENCE: {
         if (!monthDays.isEmpty() || !setPositions.isEmpty())
@@ -316,7 +319,7 @@ std::optional<PlainRule> plainForm(const Series &series)
                                                                  : int(rule.week_start);
         QList<int> weekdays;
         for (int day : days)
-            weekdays << qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day)));
+            weekdays << qtDayOfWeek(ical().icalrecurrencetype_day_day_of_week(short(day)));
         if (weekdays.isEmpty())
             weekdays << plain.startDate.dayOfWeek();
         for (int weekday : weekdays) {
@@ -333,21 +336,21 @@ std::optional<PlainRule> plainForm(const Series &series)
         if (!setPositions.isEmpty()) {
             // One weekday at one position: the n-th such weekday of the month.
             if (setPositions.size() != 1 || days.size() != 1 || !monthDays.isEmpty()
-                || icalrecurrencetype_day_position(short(days.first())) != 0
+                || ical().icalrecurrencetype_day_position(short(days.first())) != 0
                 || setPositions.first() == 0 || std::abs(setPositions.first()) > 5)
                 return std::nullopt;
             plain.weekdays << std::pair { setPositions.first(),
-                qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(days.first()))) };
+                qtDayOfWeek(ical().icalrecurrencetype_day_day_of_week(short(days.first()))) };
             return plain;
         }
         if (!days.isEmpty() && !monthDays.isEmpty())
             return std::nullopt;
         for (int day : days) {
-            const int position = icalrecurrencetype_day_position(short(day));
+            const int position = ical().icalrecurrencetype_day_position(short(day));
             if (std::abs(position) > 5)
                 return std::nullopt;
             plain.weekdays << std::pair { position,
-                qtDayOfWeek(icalrecurrencetype_day_day_of_week(short(day))) };
+                qtDayOfWeek(ical().icalrecurrencetype_day_day_of_week(short(day))) };
         }
         for (int day : monthDays) {
             if (day == 0 || std::abs(day) > 31)

@@ -2,15 +2,21 @@
 
 namespace RecurrenceIcal {
 
+const IcalApi &ical()
+{
+    static const IcalApi api{};
+    return api;
+}
+
 std::optional<icalrecurrencetype> parse(const QString &rule)
 {
     const QByteArray text = rule.trimmed().toUtf8();
     if (text.isEmpty())
         return std::nullopt;
-    icalrecurrencetype parsed = icalrecurrencetype_from_string(text.constData());
+    icalrecurrencetype parsed = ical().icalrecurrencetype_from_string(text.constData());
     // libical flags harmless leftovers such as a trailing ";" as errors too; what counts is
     // whether it produced a rule.
-    icalerror_clear_errno();
+    ical().icalerror_clear_errno();
     switch (parsed.freq) {
     case ICAL_DAILY_RECURRENCE:
     case ICAL_WEEKLY_RECURRENCE:
@@ -26,7 +32,7 @@ std::optional<icalrecurrencetype> parse(const QString &rule)
         for (short &day : parsed.by_day) {
             if (day == ICAL_RECURRENCE_ARRAY_MAX)
                 break;
-            day = static_cast<short>(icalrecurrencetype_day_day_of_week(day));
+            day = static_cast<short>(ical().icalrecurrencetype_day_day_of_week(day));
         }
     }
     return parsed;
@@ -34,7 +40,7 @@ std::optional<icalrecurrencetype> parse(const QString &rule)
 
 bool hasUntil(const icalrecurrencetype &rule)
 {
-    return !icaltime_is_null_time(rule.until);
+    return !ical().icaltime_is_null_time(rule.until);
 }
 
 QDateTime wallTime(const QDate &date, const QTime &time)
@@ -53,7 +59,7 @@ QDateTime untilWallTime(const icalrecurrencetype &rule)
     const QDateTime value = fromFloating(rule.until);
     if (rule.until.is_date)
         return wallTime(value.date(), QTime(23, 59, 59));
-    if (icaltime_is_utc(rule.until))
+    if (ical().icaltime_is_utc(rule.until))
         return wallTimeOf(value);
     return value;
 }
@@ -62,7 +68,7 @@ icaltimetype toFloating(const QDateTime &wall)
 {
     const QDate date = wall.date();
     const QTime time = wall.time();
-    icaltimetype value = icaltime_null_time();
+    icaltimetype value = ical().icaltime_null_time();
     value.year = date.year();
     value.month = date.month();
     value.day = date.day();

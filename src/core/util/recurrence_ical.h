@@ -2,12 +2,36 @@
 
 // libical glue shared by the rule parser and the expander; not for use outside them.
 
+#include "core/util/runtime_library.h"
+
 #include <QDateTime>
 #include <QString>
 #include <libical/ical.h>
 #include <optional>
 
 namespace RecurrenceIcal {
+
+// libical is opened by the first rule read rather than with the program: no start reads a
+// rule before its first frame, and loading and relocating it cost every start.
+struct IcalApi {
+    RuntimeLibrary library{QStringLiteral(KESTROVA_ICAL_LIBRARY)};
+    RUNTIME_MEMBER(library, icalrecurrencetype_from_string);
+    RUNTIME_MEMBER(library, icalerror_clear_errno);
+    RUNTIME_MEMBER(library, icalrecurrencetype_day_day_of_week);
+    RUNTIME_MEMBER(library, icalrecurrencetype_day_position);
+    RUNTIME_MEMBER(library, icalrecurrencetype_month_month);
+    RUNTIME_MEMBER(library, icalrecurrencetype_month_is_leap);
+    RUNTIME_MEMBER(library, icaltime_null_time);
+    RUNTIME_MEMBER(library, icaltime_is_null_time);
+    RUNTIME_MEMBER(library, icaltime_is_utc);
+    RUNTIME_MEMBER(library, icalrecur_iterator_new);
+    RUNTIME_MEMBER(library, icalrecur_iterator_set_start);
+    RUNTIME_MEMBER(library, icalrecur_iterator_next);
+    RUNTIME_MEMBER(library, icalrecur_iterator_free);
+};
+
+// Throws std::runtime_error while libical cannot be opened; a later call tries again.
+const IcalApi &ical();
 
 // The rule as libical reads it, or nothing when it is not a daily, weekly, monthly or yearly
 // rule libical accepts. Weekday positions are dropped in daily and weekly rules, where they

@@ -99,8 +99,9 @@ std::optional<RecurrenceProperties> RecurrenceProperties::fromRule(
     // month; without any position it reads as the first.
     auto readNthWeekday = [&] {
         const short day = static_cast<short>(days.first());
-        props.dayOfWeek = icalDayToDayOfWeek(icalrecurrencetype_day_day_of_week(day));
-        const int position = icalrecurrencetype_day_position(day);
+        props.dayOfWeek
+            = icalDayToDayOfWeek(RecurrenceIcal::ical().icalrecurrencetype_day_day_of_week(day));
+        const int position = RecurrenceIcal::ical().icalrecurrencetype_day_position(day);
         props.week = position != 0 ? position : (setPositions.isEmpty() ? 1 : setPositions.first());
     };
 
@@ -126,7 +127,8 @@ std::optional<RecurrenceProperties> RecurrenceProperties::fromRule(
     case ICAL_YEARLY_RECURRENCE:
         props.recurrenceType = RecurrenceType::yearly;
         if (!months.isEmpty())
-            props.month = icalrecurrencetype_month_month(static_cast<short>(months.first()));
+            props.month = RecurrenceIcal::ical().icalrecurrencetype_month_month(
+                static_cast<short>(months.first()));
         if (!monthDays.isEmpty())
             props.dayOfMonth = monthDays.first();
         else if (!days.isEmpty())
