@@ -54,8 +54,12 @@ QWidget *LoadStateLayout::messageView(const QString &image, QSize imageSize, con
     view->setObjectName(name);
     auto *layout = new QVBoxLayout(view);
     layout->addStretch(1);
+    // Drawn when the view first shows: most bodies never fail nor run empty, and these were the
+    // only SVG a start drew. The fixed size keeps what the stack measures.
     auto *picture = new QLabel(view);
-    picture->setPixmap(SvgIcon::pixmap(image, imageSize, devicePixelRatioF()));
+    picture->setObjectName(name + QStringLiteral("Picture"));
+    picture->setFixedSize(imageSize);
+    m_pendingPictures.append({view, picture, image, imageSize});
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     auto *label = new QLabel(text, view);
@@ -79,7 +83,21 @@ void LoadStateLayout::setErrorText(const QString &text)
 void LoadStateLayout::setState(LoadState state)
 {
     m_state = state;
-    m_stack->setCurrentWidget(currentView());
+    QWidget *view = currentView();
+    drawPicture(view);
+    m_stack->setCurrentWidget(view);
+}
+
+void LoadStateLayout::drawPicture(QWidget *view)
+{
+    for (auto it = m_pendingPictures.begin(); it != m_pendingPictures.end(); ++it) {
+        if (it->view != view)
+            continue;
+        it->picture->setPixmap(
+            SvgIcon::pixmap(it->resource, it->size, it->picture->devicePixelRatioF()));
+        m_pendingPictures.erase(it);
+        return;
+    }
 }
 
 QWidget *LoadStateLayout::currentView() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -28,8 +30,16 @@ Q_SIGNALS:
     void retryRequested();
 
 private:
+    struct PendingPicture {
+        QWidget *view;
+        QLabel *picture;
+        QString resource;
+        QSize size;
+    };
+
     QWidget *messageView(const QString &image, QSize imageSize, const QString &text,
                          const QString &name);
+    void drawPicture(QWidget *view);
 
     QStackedLayout *m_stack;
     QWidget *m_success;
@@ -39,4 +49,5 @@ private:
     QWidget *m_retry = nullptr;
     QLabel *m_errorText = nullptr;
     LoadState m_state = LoadState::State_Success;
+    QList<PendingPicture> m_pendingPictures;
 };

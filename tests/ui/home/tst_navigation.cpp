@@ -377,6 +377,37 @@ private Q_SLOTS:
         QCOMPARE(withEmpty.currentView(), custom);
     }
 
+    // The error and empty pictures are drawn when their view first shows, in the place they
+    // held from the start: the body measures the same before and after.
+    void loadStateLayoutDrawsAPictureWhenItsViewFirstShows()
+    {
+        LoadStateLayout layout(new QLabel(QStringLiteral("content")));
+        const QSize hint = layout.sizeHint();
+        const QSize minimum = layout.minimumSizeHint();
+        auto *error = layout.findChild<QLabel *>(QStringLiteral("loadStateErrorPicture"));
+        auto *empty = layout.findChild<QLabel *>(QStringLiteral("loadStateEmptyPicture"));
+        QVERIFY(error->pixmap().isNull());
+        QVERIFY(empty->pixmap().isNull());
+        auto drawn = [](const QLabel *picture) {
+            const QImage image = picture->pixmap().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+
+        layout.setState(LoadState::State_Error);
+        QCOMPARE(error->pixmap().deviceIndependentSize(), QSizeF(100, 80));
+        QVERIFY(drawn(error));
+        QVERIFY(empty->pixmap().isNull());
+        layout.setState(LoadState::State_Empty);
+        QCOMPARE(empty->pixmap().deviceIndependentSize(), QSizeF(100, 100));
+        QVERIFY(drawn(empty));
+        QCOMPARE(layout.sizeHint(), hint);
+        QCOMPARE(layout.minimumSizeHint(), minimum);
+    }
+
     // The second click of the double click that opened a page stays off it however long the
     // page took to show: the press is judged by its own time, not by when it is handled.
     void theSecondClickOfAnOpeningDoubleClickStaysOffASlowPage()
