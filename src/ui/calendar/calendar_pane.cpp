@@ -320,19 +320,19 @@ void CalendarPane::update()
     QWidget::update();
 }
 
-void CalendarPane::paintAhead(const QRect &part)
+void CalendarPane::paintAhead(const QRect &strip)
 {
-    paintFrame(part);
-    m_paintedAhead += part;
+    paintFrame(strip);
+    m_paintedAhead += strip;
 }
 
-QList<int> CalendarPane::partEdges() const
+QList<int> CalendarPane::stripEdges() const
 {
-    constexpr int parts = 7;
+    constexpr int strips = 7;
     const int left = qBound(0, fixedLeft(), width());
     QList<int> edges;
-    for (int i = 0; i <= parts; ++i)
-        edges.append(left + (width() - left) * i / parts);
+    for (int i = 0; i <= strips; ++i)
+        edges.append(left + (width() - left) * i / strips);
     return edges;
 }
 
@@ -346,17 +346,17 @@ void CalendarPane::paintEvent(QPaintEvent *event)
     painter.drawPixmap(0, 0, m_frame);
 }
 
-void CalendarPane::drawPicture(QPainter &painter, const QRect &part)
+void CalendarPane::drawPicture(QPainter &painter, const QRect &strip)
 {
     if (m_frame.size() != size() * devicePixelRatioF())
         paintFrame(rect());
     const qreal ratio = m_frame.devicePixelRatio();
-    painter.drawPixmap(QRectF(part), m_frame,
-                       QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio,
-                              part.height() * ratio));
+    painter.drawPixmap(QRectF(strip), m_frame,
+                       QRectF(strip.x() * ratio, strip.y() * ratio, strip.width() * ratio,
+                              strip.height() * ratio));
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->isVisible() && child->geometry().intersects(part))
-            child->render(&painter, child->pos(), QRegion(part.translated(-child->pos())),
+        if (child->isVisible() && child->geometry().intersects(strip))
+            child->render(&painter, child->pos(), QRegion(strip.translated(-child->pos())),
                           QWidget::DrawChildren);
 }
 

@@ -62,16 +62,16 @@ public:
     // What the pane shows changed: it is painted again, whatever was painted ahead. Hides
     // QWidget::update, so that every change the panes and the calendar make goes through here.
     void update();
-    // Paints part of the pane now, for a page sliding in: the paint that uncovers the pane after
-    // the slide copies that part instead of painting it again, unless the pane changed since.
-    void paintAhead(const QRect &part);
-    // x of the edges of the parts a page sliding in is painted in, from fixedLeft() to the width,
-    // so that no part costs much: equal parts unless a view knows its columns.
-    virtual QList<int> partEdges() const;
-    // Draws part of the pane as it was last painted, with its scroll bars, at painter's origin:
+    // Paints a strip of the pane now, for a page sliding in: the paint that uncovers the pane after
+    // the slide copies that strip instead of painting it again, unless the pane changed since.
+    void paintAhead(const QRect &strip);
+    // x of the edges of the strips a page sliding in is painted in, from fixedLeft() to the width,
+    // so that no strip costs much: equal strips unless a view knows its columns.
+    virtual QList<int> stripEdges() const;
+    // Draws a strip of the pane as it was last painted, with its scroll bars, at painter's origin:
     // what is on screen, for a page sliding away, or what was painted ahead. A pane not painted
     // at its size yet is painted first.
-    void drawPicture(QPainter &painter, const QRect &part);
+    void drawPicture(QPainter &painter, const QRect &strip);
 
     // The lesson being dragged, while a drag runs.
     const std::optional<DragGhost> &ghost() const { return m_ghost; }

@@ -22,7 +22,7 @@ void fitPicture(QPixmap &picture, const CalendarPane *pane)
 } // namespace
 
 CalendarSlide::CalendarSlide(QWidget *parent)
-    : QWidget(parent), m_animation(new QVariantAnimation(this)), m_nextPart(new QTimer(this))
+    : QWidget(parent), m_animation(new QVariantAnimation(this)), m_nextStrip(new QTimer(this))
 {
     setObjectName(QStringLiteral("calendarSlide"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -35,9 +35,9 @@ CalendarSlide::CalendarSlide(QWidget *parent)
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_animation, &QVariantAnimation::finished, this, &CalendarSlide::stop);
-    m_nextPart->setSingleShot(true);
-    m_nextPart->setInterval(0);
-    connect(m_nextPart, &QTimer::timeout, this, &CalendarSlide::paintNextPart);
+    m_nextStrip->setSingleShot(true);
+    m_nextStrip->setInterval(0);
+    connect(m_nextStrip, &QTimer::timeout, this, &CalendarSlide::paintNextStrip);
 }
 
 void CalendarSlide::captureOutgoing(CalendarPane *pane)
@@ -46,8 +46,8 @@ void CalendarSlide::captureOutgoing(CalendarPane *pane)
     // the pane's frame is whole before it is copied.
     m_animation->stop();
     while (!m_pending.isEmpty())
-        paintPart(m_pending.takeFirst());
-    m_nextPart->stop();
+        paintStrip(m_pending.takeFirst());
+    m_nextStrip->stop();
     fitPicture(m_outgoing, pane);
     QPainter painter(&m_outgoing);
     pane->drawPicture(painter, pane->rect());
@@ -57,21 +57,21 @@ void CalendarSlide::captureIncoming(CalendarPane *pane)
 {
     m_pane = pane;
     fitPicture(m_incoming, pane);
-    m_pending = incomingParts();
+    m_pending = incomingStrips();
     paintIncoming(incomingShown());
     if (!m_pending.isEmpty())
-        m_nextPart->start();
+        m_nextStrip->start();
     update();
 }
 
-QList<QRect> CalendarSlide::incomingParts() const
+QList<QRect> CalendarSlide::incomingStrips() const
 {
-    QList<QRect> parts;
+    QList<QRect> strips;
     const int height = m_pane->height();
     const int fixed = qBound(0, m_fixedLeft, m_pane->width());
     if (fixed > 0)
-        parts.append(QRect(0, 0, fixed, height));
-    const QList<int> edges = m_pane->partEdges();
+        strips.append(QRect(0, 0, fixed, height));
+    const QList<int> edges = m_pane->stripEdges();
     QList<QRect> moving;
     for (int i = 0; i + 1 < edges.size(); ++i) {
         const int left = qMax(fixed, edges[i]);
@@ -81,7 +81,7 @@ QList<QRect> CalendarSlide::incomingParts() const
     // An earlier page enters from the left: its right side shows first.
     if (m_direction < 0)
         std::reverse(moving.begin(), moving.end());
-    return parts + moving;
+    return strips + moving;
 }
 
 QRect CalendarSlide::incomingShown() const
@@ -100,32 +100,32 @@ QRect CalendarSlide::incomingShown() const
 
 void CalendarSlide::paintIncoming(const QRect &needed)
 {
-    for (auto part = m_pending.begin(); part != m_pending.end();) {
-        if (part->intersects(needed)) {
-            paintPart(*part);
-            part = m_pending.erase(part);
+    for (auto strip = m_pending.begin(); strip != m_pending.end();) {
+        if (strip->intersects(needed)) {
+            paintStrip(*strip);
+            strip = m_pending.erase(strip);
         } else {
-            ++part;
+            ++strip;
         }
     }
 }
 
-void CalendarSlide::paintNextPart()
+void CalendarSlide::paintNextStrip()
 {
     if (m_pending.isEmpty())
         return;
-    paintPart(m_pending.takeFirst());
+    paintStrip(m_pending.takeFirst());
     if (!m_pending.isEmpty())
-        m_nextPart->start();
+        m_nextStrip->start();
 }
 
-void CalendarSlide::paintPart(const QRect &part)
+void CalendarSlide::paintStrip(const QRect &strip)
 {
     if (!m_pane)
         return;
-    m_pane->paintAhead(part);
+    m_pane->paintAhead(strip);
     QPainter painter(&m_incoming);
-    m_pane->drawPicture(painter, part);
+    m_pane->drawPicture(painter, strip);
 }
 
 void CalendarSlide::start(int direction, int fixedLeft)
@@ -143,7 +143,7 @@ void CalendarSlide::stop()
 {
     m_animation->stop();
     // What is left unpainted the pane paints when the slide uncovers it.
-    m_nextPart->stop();
+    m_nextStrip->stop();
     m_pending.clear();
     hide();
 }

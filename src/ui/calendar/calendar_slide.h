@@ -24,8 +24,8 @@ public:
     // earlier one. Columns left of fixedLeft (the time ruler) stay in place.
     void start(int direction, int fixedLeft);
     // The new page, which the pane shows once the slide is over, is painted into the pane's
-    // own frame a part at a time in the turns of the event loop, in the order the slide shows
-    // them: a page of hundreds of lessons would hold a frame otherwise. A part the slide
+    // own frame a strip at a time in the turns of the event loop, in the order the slide shows
+    // them: a page of hundreds of lessons would hold a frame otherwise. A strip the slide
     // reaches first is painted when it is drawn. Call after start().
     void captureIncoming(CalendarPane *pane);
     bool isRunning() const;
@@ -35,16 +35,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Parts of the new page, in pane coordinates, in the order the slide shows them.
-    QList<QRect> incomingParts() const;
-    // The part of the new page the slide shows now.
+    // Strips of the new page, in pane coordinates, in the order the slide shows them.
+    QList<QRect> incomingStrips() const;
+    // What of the new page the slide shows now.
     QRect incomingShown() const;
     void paintIncoming(const QRect &needed);
-    void paintNextPart();
-    void paintPart(const QRect &part);
+    void paintNextStrip();
+    void paintStrip(const QRect &strip);
 
     QVariantAnimation *m_animation;
-    QTimer *m_nextPart;
+    QTimer *m_nextStrip;
     QPointer<CalendarPane> m_pane;
     // The two pictures are drawn into the same memory slide after slide: a fresh window-sized
     // buffer costs its page faults.

@@ -203,7 +203,7 @@ void paint(QPainter &painter, const TimeSlotFrame &frame, const CalendarContext 
     timeSlotPainterPaintGrid(painter, frame, style);
     paintSelection(painter, frame, context, style);
 
-    // A page painted part by part paints each part's own lessons only.
+    // A page painted strip by strip paints each strip's own lessons only.
     const QRectF shown = painter.hasClipping() ? body & painter.clipBoundingRect() : body;
     for (const PlacedAppointment &piece : pieces) {
         const QRectF rect = frame.pieceRect(piece);

@@ -76,7 +76,7 @@ void TimeSlotView::relayout()
     update();
 }
 
-QList<int> TimeSlotView::partEdges() const
+QList<int> TimeSlotView::stripEdges() const
 {
     const TimeSlotFrame frame = this->frame();
     QList<int> edges;

@@ -17,8 +17,8 @@ public:
     // Every hour at the set slot height, or at a readable one where slots fill the view.
     int fullHeight(int width) const override;
     int fixedLeft() const override { return int(ruler()); }
-    // A day a part: each lesson is painted once.
-    QList<int> partEdges() const override;
+    // A day a strip: each lesson is painted once.
+    QList<int> stripEdges() const override;
 
     // The frame as the widget shows it now.
     TimeSlotFrame frame() const;

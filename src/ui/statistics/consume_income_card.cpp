@@ -67,11 +67,12 @@ void paintLine(QPainter &painter, const QRect &box, const QString &text, TextRol
     painter.drawText(box, align | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
 }
 
-QString consumeIncomeCardYuan(std::optional<double> value)
+} // namespace
+
+QString ConsumeIncomeCard::yuan(std::optional<double> value)
 {
     return QStringLiteral("¥") + ConsumeIncomeExcelExport::formatAmount(value);
 }
-} // namespace
 
 ConsumeIncomeCard::ConsumeIncomeCard(const ConsumeIncomeDetailEntity &record, QWidget *parent)
     : QWidget(parent)
@@ -83,11 +84,11 @@ ConsumeIncomeCard::ConsumeIncomeCard(const ConsumeIncomeDetailEntity &record, QW
     if (m_title.isEmpty())
         m_title = record.memberName ? *record.memberName : l->aiFieldCourse();
     m_member = record.memberName.value_or(l->statUnknownMember());
-    m_amount = consumeIncomeCardYuan(record.amount);
+    m_amount = yuan(record.amount);
     m_hours = l->statLessonHourValue(ConsumeIncomeExcelExport::formatHour(record.reduceHour));
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(record.startTime.value_or(0)).toLocalTime();
     m_time = DateTimeUtil::DATEFORMAT_YYYY_MM_DD_A_HH_MM_CN().format(start);
-    m_unitPrice = l->statPerLessonHour(consumeIncomeCardYuan(record.unitPrice));
+    m_unitPrice = l->statPerLessonHour(yuan(record.unitPrice));
     setAccessibleName(QStringList{m_title, m_member, m_amount, m_hours, l->statLessonTime() + QLatin1Char(' ') + m_time,
                                   l->statConvertedUnitPrice() + QLatin1Char(' ') + m_unitPrice}
                           .join(QStringLiteral(", ")));

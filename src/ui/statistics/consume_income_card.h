@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class ConsumeIncomeDetailEntity;
 
@@ -11,6 +12,9 @@ class ConsumeIncomeCard : public QWidget {
     Q_OBJECT
 public:
     explicit ConsumeIncomeCard(const ConsumeIncomeDetailEntity &record, QWidget *parent = nullptr);
+
+    // An amount of consumed income as the page shows it: "¥100", "¥50.50".
+    static QString yuan(std::optional<double> value);
 
     // The texts as painted, whole (the title and student may be cut with an ellipsis on screen).
     const QString &title() const { return m_title; }

@@ -50,11 +50,6 @@ private:
     QString m_full;
 };
 
-QString consumeIncomeYuan(std::optional<double> value)
-{
-    return QStringLiteral("¥") + ConsumeIncomeExcelExport::formatAmount(value);
-}
-
 QWidget *consumeIncomeSummaryItem(const QString &value, TextTone tone, const QString &label, const QString &name)
 {
     auto *item = new QWidget;
@@ -204,7 +199,7 @@ void ConsumeIncomeDetailPage::rebuild()
     const auto l = L();
     auto *strip = new QHBoxLayout(summary);
     strip->setContentsMargins(16, 12, 16, 4);
-    strip->addWidget(consumeIncomeSummaryItem(consumeIncomeYuan(logic.totalAmount()), TextTone::warn,
+    strip->addWidget(consumeIncomeSummaryItem(ConsumeIncomeCard::yuan(logic.totalAmount()), TextTone::warn,
                                               l->statConsumeAmount(), QStringLiteral("consumeIncomeTotalAmount")), 1);
     strip->addWidget(consumeIncomeDivider(Qt::Vertical));
     strip->addWidget(consumeIncomeSummaryItem(l->statLessonHourValue(ConsumeIncomeExcelExport::formatHour(logic.totalHour())),
