@@ -161,13 +161,15 @@ TestService::Reply TestService::answer(const Request &request)
     m_log.append(request);
     Q_EMIT requestReceived(request.path);
     // A write that arrives again with its key is answered as it was, never applied twice.
-    const std::optional<Reply> repeat = m_kept->repeatOf(request);
+    const std::optional<Reply> repeat = m_honoursKeys ? m_kept->repeatOf(request) : std::nullopt;
     // A scripted reply stands in for the service and applies nothing: a repeat is handled.
     auto scripted = m_scripted.find(request.path);
     const bool stands = !repeat && scripted != m_scripted.end() && !scripted->isEmpty();
     Reply reply = repeat ? *repeat : replyFor(request);
-    if (!repeat && !stands)
+    if (m_honoursKeys && !repeat && !stands)
         m_kept->keep(request, reply);
+    if (m_honoursKeys && !KeptAnswers::keyOf(request).isEmpty())
+        reply.writeKey = request.header(QStringLiteral("idempotency-key")).trimmed().toUtf8();
     if (auto late = m_late.find(request.path); late != m_late.end() && !late->isEmpty()) {
         const Reply how = late->dequeue();
         reply.delayMs = how.delayMs;
@@ -216,13 +218,14 @@ void TestService::releaseHeld()
 
 void TestService::write(QHttpServerResponder &responder, const Reply &reply)
 {
-    if (!reply.location.isEmpty()) {
-        responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Location", reply.location}},
-                        static_cast<QHttpServerResponder::StatusCode>(reply.status));
-        return;
-    }
-    responder.write(reply.body, reply.contentType,
-                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    if (!reply.location.isEmpty())
+        responder.writeHeader("Location", reply.location);
+    if (!reply.writeKey.isEmpty())
+        responder.writeHeader("Idempotency-Key", reply.writeKey);
+    responder.writeBody(reply.body);
 }
 
 void TestService::deliver(QTcpSocket *socket, const Reply &reply)
@@ -232,7 +235,9 @@ void TestService::deliver(QTcpSocket *socket, const Reply &reply)
         return;
     }
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: "
-                  + reply.contentType + "\r\nContent-Length: "
+                  + reply.contentType
+                  + (reply.writeKey.isEmpty() ? QByteArray() : "\r\nIdempotency-Key: " + reply.writeKey)
+                  + "\r\nContent-Length: "
                   + QByteArray::number(reply.body.size()) + "\r\n\r\n");
     switch (reply.delivery) {
     case Reply::Delivery::whole:

@@ -54,6 +54,9 @@ public:
         Delivery delivery = Delivery::whole;
         int intervalMs = 1000;
         QByteArray location;  // a Location header (a redirect)
+        // The Idempotency-Key the answer names (the header, quoted): a service that honours
+        // keys says so on every answer to a keyed request.
+        QByteArray writeKey;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -93,6 +96,9 @@ public:
     // The answers of writes kept by their keys (a repeat with the same key gets its kept answer
     // instead of being handled again); per service, so per account.
     KeptAnswers &keptAnswers() { return *m_kept; }
+    // A service that ignores write keys: every request is handled, none is named in its answer.
+    void setHonoursWriteKeys(bool honours) { m_honoursKeys = honours; }
+    bool honoursWriteKeys() const { return m_honoursKeys; }
     int countOf(const QString &path) const { return int(requestsTo(path).size()); }
     // The JSON object the last request to the path carried; empty when there was none.
     QJsonObject lastBody(const QString &path) const;
@@ -135,6 +141,7 @@ private:
     QHash<QString, QQueue<Reply>> m_late;
     QList<Held> m_held;
     std::unique_ptr<KeptAnswers> m_kept;
+    bool m_honoursKeys = true;
 };
 
 // Test data rows carry replies.
