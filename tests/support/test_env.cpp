@@ -1,6 +1,7 @@
 #include "test_env.h"
 
 #include "core/app/service_locator.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
 #include "core/service/storage_service.h"
 #include "memory_secure_store.h"
@@ -25,7 +26,9 @@ std::shared_ptr<StorageService> TestEnv::putFreshStorage(const QString &preferen
         preferencesFile.isEmpty() ? freshPreferencesFile() : preferencesFile);
     await(storage->init());
     ServiceLocator::instance().put<StorageService>(storage);
-    // A fresh store is a fresh start of the app: no write of an earlier test is sent again.
-    WriteKeys::instance().clear();
+    // A fresh store is a fresh start of the app: no write of an earlier test is asked about
+    // again, and what the service does with keys is learnt anew.
+    UnsettledWrites::instance().resetForTesting();
+    WriteKeys::instance().setServiceHonoursKeys(std::nullopt);
     return storage;
 }

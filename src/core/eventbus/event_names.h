@@ -18,4 +18,7 @@ inline const QString refreshBookingCount = QStringLiteral("refresh_booking_count
 inline const QString abtestUpdated = QStringLiteral("abtest_updated");
 // The signed-in account's name or avatar was read or changed (`UserInfoStore::remember`).
 inline const QString userInfoUpdated = QStringLiteral("userInfoUpdated");
+// A write whose answer was lost is settled (UnsettledWrites): a QVariantMap of its path,
+// records, outcome and the service's message.
+inline const QString writeSettled = QStringLiteral("writeSettled");
 } // namespace Events

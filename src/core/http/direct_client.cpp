@@ -9,7 +9,9 @@
 #include "core/http/reply_failure.h"
 #include "core/http/request_client.h"
 #include "core/http/session_token.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
+#include "core/http/write_records.h"
 #include "core/json/json_read.h"
 #include "core/service/storage_service.h"
 
@@ -52,6 +54,8 @@ std::optional<ApiException> DirectClient::Reply::sessionEnded() const
 
 QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<QJsonObject> body)
 {
+    // Taken before anything waits: the action the call was started for.
+    const std::shared_ptr<WriteAction::State> action = WriteAction::current();
     Reply result;
     // The shared client's base address, so both always reach the same service.
     const QString base = RequestClient::instance().baseAddress();
@@ -69,7 +73,15 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     request.setRawHeader("token", SessionToken::isWellFormed(token) ? token.toLatin1() : QByteArray());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", bytes);
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", bytes, action);
+    const QStringList records = WriteRecords::of(path, body.value_or(QJsonObject()));
+    if (!ticket.key.isEmpty()) {
+        if (const std::optional<ApiException> waited = co_await UnsettledWrites::instance().clearFor(records, ticket.key)) {
+            result.outcome = Reply::Outcome::refused;
+            result.envelope = {{QStringLiteral("code"), -1}, {QStringLiteral("msg"), waited->msg().value_or(QString())}};
+            co_return result;
+        }
+    }
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(
         new QNetworkAccessManager);
@@ -98,19 +110,34 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     const bool transportFailed = (reply->error() != QNetworkReply::NoError
                                   && reply->error() < QNetworkReply::ContentAccessDenied)
                                  || (reply->error() == QNetworkReply::NoError && ReplyFailure::cutShort(*reply));
+    WriteKeys::instance().noteAnswer(ticket, *reply);
     if (transportFailed || !statusValue.isValid()) {
         result.answerLost = *sentWhole;
         WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown
                                                                : WriteKeys::Ending::notSent);
+        if (result.answerLost && !ticket.key.isEmpty()) {
+            UnsettledWrite lost;
+            lost.key = ticket.key;
+            lost.action = ticket.action;
+            lost.path = path;
+            lost.body = bytes;
+            lost.contentType = "application/json";
+            lost.via = UnsettledWrite::Via::direct;
+            lost.records = records;
+            lost.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
+            UnsettledWrites::instance().add(std::move(lost));
+        }
         co_return result;
     }
     WriteKeys::instance().settle(ticket, WriteKeys::Ending::answered);
+    const QByteArray answer = reply->readAll();
+    UnsettledWrites::instance().answered(ticket.key, result.httpStatus, answer);
     if (result.httpStatus != 200) {
         result.outcome = Reply::Outcome::status;
         co_return result;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         co_return result;
     result.envelope = document.object();

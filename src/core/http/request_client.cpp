@@ -3,7 +3,9 @@
 #include "core/http/http_logging.h"
 #include "core/http/pending_replies.h"
 #include "core/http/reply_failure.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
+#include "core/http/write_records.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -58,7 +60,8 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     const bool hasBody = call.options.data || call.options.jsonText;
     if (hasBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json; charset=utf-8"));
+                          call.contentType.isEmpty() ? QByteArrayLiteral("application/json; charset=utf-8")
+                                                     : call.contentType);
         body = call.options.jsonText ? *call.options.jsonText
                                      : QJsonDocument(*call.options.data).toJson(QJsonDocument::Compact);
     }
@@ -76,7 +79,16 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         co_return exchange;
     }
     exchange.sentToken = QString::fromUtf8(request.rawHeader("token"));
-    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, call.method, body);
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, call.method, body, call.action);
+    QStringList records;
+    if (!ticket.key.isEmpty() && !call.settling) {
+        records = WriteRecords::ofBytes(call.path, body);
+        const std::optional<ApiException> waited = co_await UnsettledWrites::instance().clearFor(records, ticket.key);
+        if (waited) {
+            exchange.failure = std::make_shared<ApiException>(*waited);
+            co_return exchange;
+        }
+    }
 
     RequestTimeouts::Limits limits = m_limits;
     if (call.options.receiveTimeoutMs)
@@ -92,13 +104,29 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     co_await reply;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    exchange.httpStatus = status;
     const QNetworkReply::NetworkError error = reply->error();
     qCDebug(lcHttp).noquote() << QString::fromLatin1(call.method) << call.path << status
                               << int(error) << elapsed.elapsed() << "ms";
 
     const auto failure = ReplyFailure::of(*reply, *watch);
     const WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
+    WriteKeys::instance().noteAnswer(ticket, *reply);
     WriteKeys::instance().settle(ticket, ending);
+    if (ending == WriteKeys::Ending::outcomeUnknown && !call.settling) {
+        UnsettledWrite lost;
+        lost.key = ticket.key;
+        lost.action = ticket.action;
+        lost.method = call.method;
+        lost.path = call.path;
+        if (!call.options.queryParameters.isEmpty())
+            lost.path += u'?' + request.url().query(QUrl::FullyEncoded);
+        lost.body = body;
+        lost.contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        lost.records = records;
+        lost.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
+        UnsettledWrites::instance().add(std::move(lost));
+    }
     if (failure) {
         exchange.failure = failureOf(*failure);
         exchange.failure->setOutcomeUnknown(ending == WriteKeys::Ending::outcomeUnknown);
@@ -106,8 +134,51 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         exchange.status = status;
         exchange.body = reply->readAll();
     }
+    if (ending == WriteKeys::Ending::answered && !call.settling)
+        UnsettledWrites::instance().answered(ticket.key, status, failure ? failure->body : exchange.body);
     reply->deleteLater();
     co_return exchange;
+}
+
+QCoro::Task<RequestClient::Repeated> RequestClient::repeatWrite(UnsettledWrite write)
+{
+    using End = Repeated::End;
+    Call call{write.path.section(u'?', 0, 0), write.method, {}, {}};
+    call.options.jsonText = write.body;
+    call.options.allowLegacyMigrationRetry = false;
+    const QString query = write.path.section(u'?', 1);
+    for (const QString &pair : query.split(u'&', Qt::SkipEmptyParts))
+        call.options.queryParameters.append({QUrl::fromPercentEncoding(pair.section(u'=', 0, 0).toUtf8()),
+                                             QUrl::fromPercentEncoding(pair.section(u'=', 1).toUtf8())});
+    call.contentType = write.contentType;
+    call.settling = true;
+    call.action = WriteAction::repeating(write.key).state();
+    const Exchange exchange = co_await send(call);
+    Repeated repeated;
+    if (exchange.failure) {
+        const ApiException &failure = *exchange.failure;
+        const int status = exchange.httpStatus;
+        if (status == 0 || (status >= 502 && status <= 504)) {
+            repeated.end = End::lost; // no answer from the service itself: asked again later
+        } else if (status == 422) {
+            // The key is kept for this very write: it was applied, its answer is not to be had.
+            repeated.end = End::applied;
+        } else if (status == 401) {
+            repeated.end = End::sessionEnded;
+        } else {
+            repeated.end = End::refused;
+            repeated.message = failure.msg().value_or(QString());
+        }
+        co_return repeated;
+    }
+    try {
+        checkedBody(exchange);
+        repeated.end = End::applied;
+    } catch (const ApiException &refusal) {
+        repeated.end = refusal.isAuthenticationFailure() ? End::sessionEnded : End::refused;
+        repeated.message = refusal.msg().value_or(QString());
+    }
+    co_return repeated;
 }
 
 bool RequestClient::mayReplay(const Call &call, const ApiException &failure,

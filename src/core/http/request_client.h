@@ -9,6 +9,9 @@
 #include "core/http/request_authentication_exception.h"
 #include "core/http/request_timeouts.h"
 
+#include "core/http/unsettled_write.h"
+#include "core/http/write_action.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +88,16 @@ public:
     void setLegacyReplayHook(LegacyReplayHook hook) { m_legacyReplayHook = std::move(hook); }
     bool hasLegacyReplayHook() const { return bool(m_legacyReplayHook); }
 
+    // How the app's own asking about a write of unknown outcome ended.
+    struct Repeated {
+        enum class End { applied, refused, lost, sessionEnded };
+        End end = End::lost;
+        QString message;
+    };
+    // Sends a write whose answer was lost again, as it was and with its key, and reads the
+    // answer: by a service that honours keys, its kept answer or the write applied now.
+    QCoro::Task<Repeated> repeatWrite(UnsettledWrite write);
+
     QString baseAddress() const { return m_base.address; }
     // Tests reach servers that refuse, never answer or never read; the same checks apply.
     void setBaseAddressForTesting(const QString &address) { m_base = ApiAddress::check(address); }
@@ -99,10 +112,17 @@ private:
         PostOptions options;
         // Set on the one resend: the token it expects to find stored.
         QString expectedReplayToken;
+        // The body's type when it is not JSON (a form sent again as it was).
+        QByteArray contentType;
+        // The app's own asking about a lost write: it neither waits for nor becomes one.
+        bool settling = false;
+        // The action the call was started for; taken when the call starts.
+        std::shared_ptr<WriteAction::State> action = WriteAction::current();
     };
     // One request on the wire: a 2xx reply, or the failure it became.
     struct Exchange {
         int status = 0;
+        int httpStatus = 0; // also when it failed
         QByteArray body;
         QString sentToken;
         std::shared_ptr<ApiException> failure;

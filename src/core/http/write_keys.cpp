@@ -1,13 +1,11 @@
 #include "core/http/write_keys.h"
 
-#include "core/app/clock.h"
-#include "core/eventbus/event_bus.h"
-#include "core/eventbus/event_names.h"
 #include "core/http/http_failure.h"
 #include "core/http/read_paths.h"
 #include "core/http/request_timeouts.h"
 
 #include <QCryptographicHash>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUuid>
 
@@ -17,29 +15,21 @@ WriteKeys &WriteKeys::instance()
     return *keys;
 }
 
-WriteKeys::WriteKeys()
-    : m_clock(&Clock::system())
-{
-    // A key pinned for one account must never reach the service under another.
-    EventBus::bus().on(Events::onLogout, [this](const QVariant &) { clear(); });
-}
-
-void WriteKeys::setClockForTesting(const Clock *clock)
-{
-    m_clock = clock ? clock : &Clock::system();
-}
-
-qint64 WriteKeys::nowMs() const
-{
-    return m_clock->nowMs();
-}
-
 QByteArray WriteKeys::headerValue(const QByteArray &key)
 {
     return '"' + key + '"';
 }
 
-WriteKeys::Ticket WriteKeys::stamp(QNetworkRequest &request, QByteArrayView method, QByteArrayView content)
+QByteArray WriteKeys::keyOfHeader(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+WriteKeys::Ticket WriteKeys::stamp(QNetworkRequest &request, QByteArrayView method, QByteArrayView content,
+                                   const std::shared_ptr<WriteAction::State> &action)
 {
     if (method == "GET" || method == "HEAD" || ReadPaths::contains(request.url()))
         return {};
@@ -49,35 +39,38 @@ WriteKeys::Ticket WriteKeys::stamp(QNetworkRequest &request, QByteArrayView meth
     hash.addData(request.url().toEncoded());
     hash.addData("\n");
     hash.addData(content);
-    Ticket ticket{{}, hash.result()};
+    Ticket ticket{{}, hash.result(), {}};
 
-    const qint64 now = nowMs();
-    m_pinned.removeIf([now](const auto &entry) { return now - entry.value().atMs > pinLifetimeMs; });
-    if (const auto pinned = m_pinned.constFind(ticket.fingerprint); pinned != m_pinned.cend())
-        ticket.key = pinned->key;
-    else
+    if (action && !action->fixedKey.isEmpty()) {
+        ticket.key = action->fixedKey;
+    } else if (action) {
+        ticket.action = action;
+        ticket.key = action->keys.value(ticket.fingerprint);
+    }
+    if (ticket.key.isEmpty())
         ticket.key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    if (action && action->fixedKey.isEmpty())
+        action->keys.insert(ticket.fingerprint, ticket.key);
     request.setRawHeader(headerName, headerValue(ticket.key));
     return ticket;
 }
 
 void WriteKeys::settle(const Ticket &ticket, Ending ending)
 {
-    if (ticket.key.isEmpty())
+    const std::shared_ptr<WriteAction::State> action = ticket.action.lock();
+    if (ticket.key.isEmpty() || !action)
         return;
-    switch (ending) {
-    case Ending::answered:
-        // A newer lost write of the same content keeps its own key.
-        if (const auto pinned = m_pinned.constFind(ticket.fingerprint);
-            pinned != m_pinned.cend() && pinned->key == ticket.key)
-            m_pinned.erase(pinned);
-        break;
-    case Ending::outcomeUnknown:
-        m_pinned.insert(ticket.fingerprint, Pinned{ticket.key, nowMs()});
-        break;
-    case Ending::notSent:
-        break;
-    }
+    // A write that never left whole, or whose answer was lost, is repeated by its action's
+    // retry under the same key; one answered is done, and its content again is a new write.
+    if (ending == Ending::answered && action->keys.value(ticket.fingerprint) == ticket.key)
+        action->keys.remove(ticket.fingerprint);
+}
+
+void WriteKeys::noteAnswer(const Ticket &ticket, const QNetworkReply &reply)
+{
+    if (ticket.key.isEmpty() || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return;
+    m_honours = keyOfHeader(reply.rawHeader(headerName)) == ticket.key;
 }
 
 WriteKeys::Ending WriteKeys::endingOf(const HttpFailure *failure, const RequestTimeouts &watch)

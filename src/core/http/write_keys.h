@@ -1,22 +1,25 @@
 #pragma once
 
+#include "core/http/write_action.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
+#include <memory>
+#include <optional>
 
-class Clock;
 class HttpFailure;
+class QNetworkReply;
 class QNetworkRequest;
 class RequestTimeouts;
 
 // The Idempotency-Key every write carries, so that the service applies it once however often
-// it arrives. Each write gets a new key, except one sent again (same method, address and
-// content) within a day after an earlier one's answer was lost: that one may have been
-// applied, so it goes with the same key. A definite answer ends that; so does signing out.
+// it arrives. A key belongs to one action of the tutor, never to a content: each write gets a
+// new key unless it is started by a WriteAction that sent the same content before and has no
+// answer for it yet (its retry), or by the app's own asking while it settles a lost answer.
+// The network layer's own resend repeats the request, so its key too.
 class WriteKeys {
 public:
     static constexpr char headerName[] = "Idempotency-Key";
-    static constexpr qint64 pinLifetimeMs = 24LL * 60 * 60 * 1000;
 
     static WriteKeys &instance();
 
@@ -24,11 +27,14 @@ public:
     struct Ticket {
         QByteArray key;
         QByteArray fingerprint;
+        std::weak_ptr<WriteAction::State> action;
     };
     // Sets the key of a write on the request (a read, GET or one of ReadPaths, gets none).
-    // content stands for the body:
-    // its bytes, or for a form with parts, whatever tells one form from another.
-    Ticket stamp(QNetworkRequest &request, QByteArrayView method, QByteArrayView content);
+    // content stands for the body: its bytes, or for a form with parts, whatever tells one
+    // form from another.
+    // action is the one the write was started for.
+    Ticket stamp(QNetworkRequest &request, QByteArrayView method, QByteArrayView content,
+                 const std::shared_ptr<WriteAction::State> &action = WriteAction::current());
 
     enum class Ending {
         answered, // any HTTP answer read whole
@@ -39,21 +45,20 @@ public:
     // How a shared-client call ended, from its failure (null: answered).
     static Ending endingOf(const HttpFailure *failure, const RequestTimeouts &watch);
 
+    // Learns from an answer read whole whether the service honours keys: one that does names
+    // the key in its answer's Idempotency-Key header.
+    void noteAnswer(const Ticket &ticket, const QNetworkReply &reply);
+    // Nothing until a keyed write was answered.
+    std::optional<bool> serviceHonoursKeys() const { return m_honours; }
+    void setServiceHonoursKeys(std::optional<bool> honours) { m_honours = honours; }
+
     // The key as the header carries it: a quoted string.
     static QByteArray headerValue(const QByteArray &key);
-    // Forgets every pinned key (signing out).
-    void clear() { m_pinned.clear(); }
-    qsizetype pinnedCount() const { return m_pinned.size(); }
-    void setClockForTesting(const Clock *clock);
+    // The key a header value names, its quotes taken off.
+    static QByteArray keyOfHeader(QByteArray value);
 
 private:
-    WriteKeys();
-    qint64 nowMs() const;
+    WriteKeys() = default;
 
-    struct Pinned {
-        QByteArray key;
-        qint64 atMs = 0;
-    };
-    QHash<QByteArray, Pinned> m_pinned;
-    const Clock *m_clock = nullptr;
+    std::optional<bool> m_honours;
 };

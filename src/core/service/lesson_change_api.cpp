@@ -3,6 +3,7 @@
 #include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/http/write_action.h"
 #include "core/json/json_read.h"
 
 #include <memory>
@@ -21,7 +22,10 @@ QCoro::Task<std::optional<T>> run(QString path, QJsonObject body, bool showLoadi
                                   LessonChangeApi::Unconfirmed unconfirmed = {})
 {
     auto reply = std::make_shared<std::optional<T>>();
-    PageRequest::Action action = [path, body, reply] { return postInto<T>(path, body, reply); };
+    // The request is made after the loading shows: it belongs to the action that asked now.
+    PageRequest::Action action = [path, body, reply, write = WriteAction::current()] {
+        return WriteAction::within(write, [&] { return postInto<T>(path, body, reply); });
+    };
     PageRequest::Options options;
     options.showLoading = showLoading;
     // The caller that asks says so itself and reloads.

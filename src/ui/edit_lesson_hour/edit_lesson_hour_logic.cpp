@@ -4,6 +4,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/http/write_records.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/hour_number.h"
@@ -94,6 +95,16 @@ void EditLessonHourLogic::onInit(const QVariant &argument)
         else
             self->m_member = std::make_shared<Member>(changed);
         Q_EMIT self->refreshRequested();
+    });
+    // A submit of unknown outcome settled by the app: the service's figures say what it did.
+    m_subscriptions.on(Events::writeSettled, [self](const QVariant &payload) {
+        if (!self || !self->m_member || !self->m_member->id
+            || !WriteRecords::settledTouches(payload, QStringLiteral("member:") + *self->m_member->id))
+            return;
+        if (self->m_unconfirmed)
+            self->settleUnconfirmed();
+        else
+            self->fetchLatestStat();
     });
 }
 
@@ -243,7 +254,9 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     auto saved = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
     ++*m_submitsSent;
-    PageRequest::Action action = [body, saved] { return editLessonHourSubmit(body, saved); };
+    PageRequest::Action action = [body, saved, write = m_submitAction]() mutable {
+        return write.run([&] { return editLessonHourSubmit(body, saved); });
+    };
     PageRequest::Options options;
     options.onError = [unknown](const ApiException &failure) {
         *unknown = failure.isOutcomeUnknown();

@@ -3,6 +3,7 @@
 #include "core/bean/member/member.h"
 #include "core/bean/payment/payment_record_entity.h"
 #include "core/eventbus/event_subscriptions.h"
+#include "core/http/write_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -102,4 +103,6 @@ private:
     // submit may answer after it, and must not put back the hours the submit changed.
     std::shared_ptr<int> m_submitsSent = std::make_shared<int>(0);
     EventSubscriptions m_subscriptions;
+    // The submit: confirming the same form again repeats it under its key.
+    WriteAction m_submitAction;
 };

@@ -7,7 +7,9 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/bean/member/refresh_member.h"
 #include "core/bean/member/student_event.h"
+#include "core/eventbus/event_names.h"
 #include "core/http/direct_client.h"
+#include "core/http/write_records.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/util/tel_url.h"
@@ -327,6 +329,17 @@ MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWid
         self->m_used = last->process;
         self->refresh();
     });
+    // A change of this student whose answer was lost, settled by the app: show what the service
+    // holds now (a delete that landed closes the page).
+    m_settledListener = EventBus::bus().on(Events::writeSettled, [self](const QVariant &payload) {
+        if (!self || !self->m_member->id || self->isClosed()
+            || !WriteRecords::settledTouches(payload, QStringLiteral("member:") + *self->m_member->id))
+            return;
+        if (payload.toMap().value(QStringLiteral("path")).toString() == u"member/deleteMemberById")
+            self->checkStillListed();
+        else
+            self->loadDetail();
+    });
     refresh();
     refreshBilling();
     loadDetail();
@@ -337,6 +350,7 @@ MemberDetailPage::~MemberDetailPage()
 {
     EventBus::bus().off(QStringLiteral("refreshMember"), m_refreshListener);
     EventBus::bus().off(QStringLiteral("lesson_member_hours_updated"), m_hoursListener);
+    EventBus::bus().off(Events::writeSettled, m_settledListener);
 }
 
 MemberDetailPage *MemberDetailPage::open(const Member &member)
@@ -626,7 +640,8 @@ QCoro::Task<void> MemberDetailPage::deleteMember()
     };
     QString path = QStringLiteral("member/deleteMemberById");
     QJsonObject body{{QStringLiteral("memberId"), *member.id}};
-    const DirectClient::Reply reply = co_await DirectClient::post(std::move(path), std::move(body));
+    auto sending = m_deleteAction.run([&] { return DirectClient::post(std::move(path), std::move(body)); });
+    const DirectClient::Reply reply = co_await std::move(sending);
     switch (reply.outcome) {
     case DirectClient::Reply::Outcome::success:
         gone(texts->commonDeleteSuccess());
@@ -663,6 +678,19 @@ QCoro::Task<void> MemberDetailPage::deleteMember()
         co_return;
     }
     }
+}
+
+QCoro::Task<void> MemberDetailPage::checkStillListed()
+{
+    const QPointer<MemberDetailPage> self(this);
+    const Member member = *m_member;
+    auto ask = memberDetailIsListed(*member.id);
+    const std::optional<bool> listed = co_await std::move(ask);
+    if (listed != false)
+        co_return;
+    EventBus::bus().emit(QStringLiteral("deleteStudent"), QVariant::fromValue(StudentEvent{member}));
+    if (self && !self->isClosed())
+        self->close();
 }
 
 #include "moc_member_detail_page.cpp"

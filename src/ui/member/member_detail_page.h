@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http/write_action.h"
 #include "core/app/clock.h"
 #include "core/bean/member/active_subscription.h"
 #include "core/bean/member/member.h"
@@ -58,6 +59,8 @@ public:
     QCoro::Task<bool> loadDetail(bool syncStudentCache = false);
     QCoro::Task<void> editMember();
     QCoro::Task<void> deleteMember();
+    // After a delete of unknown outcome settled: gone from the service, the page closes.
+    QCoro::Task<void> checkStillListed();
     QCoro::Task<void> openRenew();
     // The active plan, else the list's latest; a failure leaves what is shown.
     QCoro::Task<void> loadSubscription();
@@ -94,6 +97,9 @@ private:
     bool m_segmentChosen = false;
     EventBus::ListenerId m_refreshListener = 0;
     EventBus::ListenerId m_hoursListener = 0;
+    EventBus::ListenerId m_settledListener = 0;
+    // The delete: confirming it again repeats it under its key.
+    WriteAction m_deleteAction;
 
     QPushButton *m_retry = nullptr;
     AvatarView *m_avatar = nullptr;

@@ -8,6 +8,7 @@
 #include "core/http/direct_client.h"
 #include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
@@ -138,7 +139,9 @@ private Q_SLOTS:
         client().setLegacyReplayHook({});
         client().setBaseAddressForTesting(service.baseUrl());
         client().setTimeoutsForTesting({});
-        WriteKeys::instance().clear();
+        UnsettledWrites::instance().resetForTesting();
+        // Lost answers here test the transport: the app's own asking stays out of the way.
+        UnsettledWrites::instance().setPauseForTesting(600000);
         hookCalls = 0;
     }
 

@@ -1,5 +1,5 @@
-// The key each write carries: new for each write, the same for a write sent again after its
-// answer was lost, in every client that writes.
+// The key each write carries: one per action of the tutor, never per content. The same action
+// sent again after its answer was lost repeats its key; anything else is new, in every client.
 #include "test_registry.h"
 #include "core/app/clock.h"
 #include "core/eventbus/event_bus.h"
@@ -7,6 +7,8 @@
 #include "core/http/direct_client.h"
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_action.h"
 #include "core/http/write_keys.h"
 #include "kept_answers.h"
 #include "test_env.h"
@@ -22,9 +24,11 @@ const QString writeKeysPath = QStringLiteral("member/addMemberV2");
 
 enum class WriteKeysClient { shared, direct, upload };
 
-// One call of the client; false when it failed.
-bool writeKeysCall(WriteKeysClient client, const QString &name)
+// One call of the client, as a write of action when one is given; false when it failed.
+bool writeKeysCall(WriteKeysClient client, const QString &name, WriteAction *action = nullptr)
 {
+    if (action)
+        return action->run([&] { return writeKeysCall(client, name); });
     try {
         switch (client) {
         case WriteKeysClient::shared:
@@ -85,8 +89,9 @@ private Q_SLOTS:
     void init()
     {
         service.clearLog();
-        WriteKeys::instance().clear();
-        WriteKeys::instance().setClockForTesting(nullptr);
+        TestEnv::putFreshStorage();
+        // The app's own asking is tested elsewhere: here it must not come between two calls.
+        UnsettledWrites::instance().setPauseForTesting(600000);
         RequestClient::instance().setTimeoutsForTesting({});
         applied = 0;
         served = 0;
@@ -113,7 +118,7 @@ private Q_SLOTS:
     // byte of its answer: the same request, so the same key, and the service applies it once.
     void theNetworkLayersOwnResendRepeatsTheKey_data()
     {
-        aLostAnswerKeepsTheKeyForTheSameWrite_data();
+        anActionsRetryRepeatsItsKeyAndNothingElseDoes_data();
     }
     void theNetworkLayersOwnResendRepeatsTheKey()
     {
@@ -128,33 +133,38 @@ private Q_SLOTS:
         QCOMPARE(applied, 1);
     }
 
-    // A write sent again after its answer was lost goes with the same key, so it is applied
-    // once; once answered, the same content is a new write again. A changed one is new at once.
-    void aLostAnswerKeepsTheKeyForTheSameWrite_data()
+    // A write sent again by its action after the answer was lost goes with the same key, so it
+    // is applied once and settles what was unknown; once answered, the same content from the
+    // same action is a new write. Another action with the same content is new at once, and
+    // the action's changed content too.
+    void anActionsRetryRepeatsItsKeyAndNothingElseDoes_data()
     {
         QTest::addColumn<int>("clientIndex");
         QTest::newRow("shared client") << int(WriteKeysClient::shared);
         QTest::newRow("direct client") << int(WriteKeysClient::direct);
         QTest::newRow("upload client") << int(WriteKeysClient::upload);
     }
-    void aLostAnswerKeepsTheKeyForTheSameWrite()
+    void anActionsRetryRepeatsItsKeyAndNothingElseDoes()
     {
         QFETCH(int, clientIndex);
         const auto client = WriteKeysClient(clientIndex);
         TestService::Reply broken;
         broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        WriteAction form;
         service.answerLate(writeKeysPath, broken);
-        QVERIFY(!writeKeysCall(client, QStringLiteral("乙")));
+        QVERIFY(!writeKeysCall(client, QStringLiteral("乙"), &form));
         QCOMPARE(applied, 1);
-        QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
+        QCOMPARE(UnsettledWrites::instance().writes().size(), 1);
 
-        QVERIFY(writeKeysCall(client, QStringLiteral("乙")));
+        QVERIFY(writeKeysCall(client, QStringLiteral("乙"), &form));
         QCOMPARE(applied, 1);
-        QVERIFY(writeKeysCall(client, QStringLiteral("乙")));
+        QVERIFY(UnsettledWrites::instance().isEmpty());
+        QVERIFY(writeKeysCall(client, QStringLiteral("乙"), &form));
         QCOMPARE(applied, 2);
+
         service.answerLate(writeKeysPath, broken);
-        QVERIFY(!writeKeysCall(client, QStringLiteral("乙")));
-        QVERIFY(writeKeysCall(client, QStringLiteral("丙")));
+        QVERIFY(!writeKeysCall(client, QStringLiteral("丙"), &form));
+        QVERIFY(writeKeysCall(client, QStringLiteral("丁"), &form));
         QCOMPARE(applied, 4);
 
         const QStringList keys = service.keysSentTo(writeKeysPath);
@@ -162,7 +172,35 @@ private Q_SLOTS:
         QCOMPARE(keys.at(1), keys.at(0));
         QVERIFY(keys.at(2) != keys.at(1));
         QVERIFY(keys.at(4) != keys.at(3));
-        QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
+    }
+
+    // A separate action with the same content right after a lost answer is a new write: its
+    // own key, applied again, once the lost one is known.
+    void aSeparateActionWithTheSameContentIsApplied()
+    {
+        UnsettledWrites::instance().setPauseForTesting(50);
+        TestService::Reply broken;
+        broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        service.answerLate(writeKeysPath, broken);
+        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("戊")));
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("戊")));
+        QCOMPARE(applied, 2);
+        const QStringList keys = service.keysSentTo(writeKeysPath);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 2);
+    }
+
+    // The service's answers say whether it honours keys: it names the key it was sent.
+    void theClientLearnsWhetherTheServiceHonoursKeys()
+    {
+        QVERIFY(!WriteKeys::instance().serviceHonoursKeys());
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
+        service.setHonoursWriteKeys(false);
+        QVERIFY(writeKeysCall(WriteKeysClient::direct, QStringLiteral("己")));
+        service.setHonoursWriteKeys(true);
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(false));
+        await(RequestClient::instance().get(QStringLiteral("member/list")));
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(false));
     }
 
     // A read sent by POST carries no key, so asking again after its answer was lost gets what
@@ -187,33 +225,11 @@ private Q_SLOTS:
         QCOMPARE(writeKeysRead(client, read).value_or(-1), 2);
         QCOMPARE(writeKeysRead(client, read).value_or(-1), 3);
         QCOMPARE(service.keysSentTo(read), QStringList(3, QString()));
-        QCOMPARE(WriteKeys::instance().pinnedCount(), 0);
+        QVERIFY(UnsettledWrites::instance().isEmpty());
         QCOMPARE(service.keptAnswers().size(), kept);
 
         QVERIFY(writeKeysCall(client, QStringLiteral("庚")));
         QVERIFY(!service.keysSentTo(writeKeysPath).value(0).isEmpty());
-    }
-
-    // A pinned key lapses after a day and goes with the session.
-    void pinnedKeysLapseAndGoAtSignOut()
-    {
-        FixedClock clock(1'000'000);
-        WriteKeys::instance().setClockForTesting(&clock);
-        TestService::Reply broken;
-        broken.delivery = TestService::Reply::Delivery::cutMidBody;
-        service.answerLate(writeKeysPath, broken);
-        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("丁")));
-        clock.advance(WriteKeys::pinLifetimeMs + 1);
-        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("丁")));
-        QCOMPARE(applied, 2);
-
-        service.answerLate(writeKeysPath, broken);
-        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("戊")));
-        QCOMPARE(WriteKeys::instance().pinnedCount(), 1);
-        EventBus::bus().emit(Events::onLogout);
-        QCOMPARE(WriteKeys::instance().pinnedCount(), 0);
-        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("戊")));
-        QCOMPARE(applied, 4);
     }
 
 private:

@@ -379,6 +379,8 @@ private Q_SLOTS:
     void busEventsRedrawTheirParts()
     {
         LessonTableFixture f(/*signedIn=*/false);
+        // The app's own listeners stay; the page's go with it.
+        const qsizetype appListeners = EventBus::bus().listenerCount(Events::onLogin);
         f.logic->onInit();
         f.redraws->clear();
         EventBus::bus().emit(Events::refreshHome);
@@ -391,7 +393,7 @@ private Q_SLOTS:
         f.redraws->clear();
         EventBus::bus().emit(Events::refreshHome);
         QVERIFY(f.redraws->isEmpty());
-        QCOMPARE(EventBus::bus().listenerCount(Events::onLogin), 0);
+        QCOMPARE(EventBus::bus().listenerCount(Events::onLogin), appListeners);
     }
 
     void countsKeepTheirValueOnFailure()

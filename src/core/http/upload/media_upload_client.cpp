@@ -11,7 +11,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
 #include "core/http/pending_replies.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
+#include "core/http/write_records.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -102,6 +104,43 @@ QJsonObject dataOf(int status, const QByteArray &body, const QString &unreadable
 }
 } // namespace
 
+QJsonObject MediaUploadClient::uploadToJson(const Upload &upload)
+{
+    QJsonObject file{{QStringLiteral("name"), upload.file.name}, {QStringLiteral("filePath"), upload.file.filePath},
+                     {QStringLiteral("bytes"), QString::fromLatin1(upload.file.bytes.toBase64())}};
+    if (upload.file.fileName)
+        file.insert(QStringLiteral("fileName"), *upload.file.fileName);
+    if (upload.file.contentType)
+        file.insert(QStringLiteral("contentType"), QString::fromLatin1(*upload.file.contentType));
+    return {{QStringLiteral("path"), upload.path},
+            {QStringLiteral("fields"), QJsonObject::fromVariantMap(upload.fields)},
+            {QStringLiteral("file"), file},
+            {QStringLiteral("unreadableReplyText"), upload.unreadableReplyText},
+            {QStringLiteral("every413IsGatewayLimit"), upload.every413IsGatewayLimit}};
+}
+
+std::optional<MediaUploadClient::Upload> MediaUploadClient::uploadFromJson(const QJsonObject &json)
+{
+    Upload upload;
+    upload.path = json.value(u"path").toString();
+    const QJsonObject file = json.value(u"file").toObject();
+    auto bytes = QByteArray::fromBase64Encoding(file.value(u"bytes").toString().toLatin1(),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+    if (upload.path.isEmpty() || !bytes)
+        return std::nullopt;
+    upload.fields = json.value(u"fields").toObject().toVariantMap();
+    upload.file.name = file.value(u"name").toString(QStringLiteral("file"));
+    upload.file.filePath = file.value(u"filePath").toString();
+    upload.file.bytes = *bytes;
+    if (file.contains(u"fileName"))
+        upload.file.fileName = file.value(u"fileName").toString();
+    if (file.contains(u"contentType"))
+        upload.file.contentType = file.value(u"contentType").toString().toLatin1();
+    upload.unreadableReplyText = json.value(u"unreadableReplyText").toString();
+    upload.every413IsGatewayLimit = json.value(u"every413IsGatewayLimit").toBool(true);
+    return upload;
+}
+
 QString MediaUploadClient::fileNameOf(const QString &filePath)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
@@ -135,6 +174,8 @@ QCoro::Task<QJsonObject> MediaUploadClient::send(Upload upload, Progress progres
 QCoro::Task<QJsonObject> MediaUploadClient::post(
     Upload upload, Progress progress, RequestTimeouts::Limits limits)
 {
+    // Taken before anything waits: the action the upload was started for.
+    const std::shared_ptr<WriteAction::State> action = WriteAction::current();
     std::unique_ptr<QFile> file;
     if (!upload.file.filePath.isEmpty()) {
         file = std::make_unique<QFile>(upload.file.filePath);
@@ -174,7 +215,16 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!token.isEmpty())
         request.setRawHeader("token", token.toUtf8());
-    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", uploadFingerprint(upload));
+    const WriteKeys::Ticket ticket = WriteKeys::instance().stamp(request, "POST", uploadFingerprint(upload), action);
+    const QStringList records = WriteRecords::of(path, QJsonObject::fromVariantMap(upload.fields));
+    const bool settling = action && !action->fixedKey.isEmpty();
+    if (!settling) {
+        const std::optional<ApiException> waited = co_await UnsettledWrites::instance().clearFor(records, ticket.key);
+        if (waited) {
+            delete multiPart;
+            waited->raise();
+        }
+    }
 
     const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
     PendingReplies::endWithApplication(network.get());
@@ -194,7 +244,23 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
 
     const auto failure = ReplyFailure::of(*reply, *watch);
     const WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
+    WriteKeys::instance().noteAnswer(ticket, *reply);
     WriteKeys::instance().settle(ticket, ending);
+    if (ending == WriteKeys::Ending::outcomeUnknown && !settling) {
+        UnsettledWrite lost;
+        lost.key = ticket.key;
+        lost.action = ticket.action;
+        lost.path = path;
+        lost.via = UnsettledWrite::Via::upload;
+        // A file is read again from its path when asked again; bytes are kept as they were.
+        lost.upload = uploadToJson(upload);
+        lost.records = records;
+        lost.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
+        UnsettledWrites::instance().add(std::move(lost));
+    }
+    const QByteArray answer = failure ? failure->body : reply->readAll();
+    if (ending == WriteKeys::Ending::answered && !settling)
+        UnsettledWrites::instance().answered(ticket.key, status, answer);
     // A gateway's size limit, whatever its body says.
     if (status == 413 && upload.every413IsGatewayLimit)
         throw ApiException(413, L()->noteMediaGatewayLimit());
@@ -203,5 +269,5 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
         raised->setOutcomeUnknown(ending == WriteKeys::Ending::outcomeUnknown);
         raised->raise();
     }
-    co_return dataOf(status, reply->readAll(), upload.unreadableReplyText);
+    co_return dataOf(status, answer, upload.unreadableReplyText);
 }

@@ -43,6 +43,10 @@ public:
         // read as the shared client reads error replies (a code of its own is kept).
         bool every413IsGatewayLimit = true;
     };
+    // An upload as stored while its outcome is unknown, and back (nothing when unreadable).
+    static QJsonObject uploadToJson(const Upload &upload);
+    static std::optional<Upload> uploadFromJson(const QJsonObject &json);
+
     // A file named after its path, as "application/octet-stream", to the given path.
     static Upload namedFile(QString path, QString filePath, QVariantMap fields);
 

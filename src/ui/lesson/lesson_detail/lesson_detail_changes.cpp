@@ -95,7 +95,7 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2
         body.insert(QStringLiteral("originLessonRecurrenceRule"), *originRule);
         body.insert(QStringLiteral("originLessonRecurrenceEndDate"), originEnd.toMSecsSinceEpoch());
     }
-    auto request = LessonChangeApi::update(std::move(body));
+    auto request = m_changes.run([&] { return LessonChangeApi::update(std::move(body)); });
     std::optional<UpdateLessonEntity> reply = co_await std::move(request);
     if (!self || !reply || !reply->result.value_or(false))
         co_return reply;
@@ -146,7 +146,7 @@ QCoro::Task<bool> LessonDetailLogic::modifyNormalLesson(LessonFields fields)
         body.insert(QStringLiteral("recurrenceRule"), *fields.recurrenceRule);
     if (fields.recurrenceEndDate)
         body.insert(QStringLiteral("recurrenceEndDate"), millisOrNull(*fields.recurrenceEndDate));
-    auto request = LessonChangeApi::updateFields(std::move(body));
+    auto request = m_changes.run([&] { return LessonChangeApi::updateFields(std::move(body)); });
     co_return co_await std::move(request);
 }
 
@@ -272,7 +272,7 @@ LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, 
     QJsonObject body{{QStringLiteral("recurrentLessonId"), seriesId},
                      {QStringLiteral("needExceptDatetime"), m_selectedDateTime->toMSecsSinceEpoch()},
                      {QStringLiteral("newLesson"), occurrence.convertJson()}};
-    auto request = LessonChangeApi::exceptAndCreate(std::move(body), showLoading);
+    auto request = m_changes.run([&] { return LessonChangeApi::exceptAndCreate(std::move(body), showLoading); });
     co_return co_await std::move(request);
 }
 
@@ -307,7 +307,7 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     }
     if (!newId) {
         auto unconfirmed = std::make_shared<bool>(false);
-        auto request = LessonChangeApi::splitSeries(body, unconfirmed);
+        auto request = m_changes.run([&] { return LessonChangeApi::splitSeries(body, unconfirmed); });
         newId = co_await std::move(request);
         if (!self)
             co_return newId.has_value();

@@ -91,7 +91,7 @@ QCoro::Task<void> LessonDetailLogic::deleteLesson(QPointer<QWidget> context)
 QCoro::Task<bool> LessonDetailLogic::deleteLessonNew()
 {
     QJsonObject body{{QStringLiteral("lessonId"), m_curLesson ? m_curLesson->id.value_or(QString()) : QString()}};
-    auto request = LessonChangeApi::deleteLesson(std::move(body));
+    auto request = m_changes.run([&] { return LessonChangeApi::deleteLesson(std::move(body)); });
     co_return co_await std::move(request);
 }
 
@@ -216,6 +216,6 @@ QCoro::Task<void> LessonDetailLogic::deleteSeries()
 
 QCoro::Task<bool> LessonDetailLogic::deleteLessons(QJsonObject body)
 {
-    auto request = LessonChangeApi::deleteSeries(std::move(body));
+    auto request = m_changes.run([&] { return LessonChangeApi::deleteSeries(std::move(body)); });
     co_return co_await std::move(request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http/write_action.h"
 #include "core/bean/lesson/lesson_detail_result.h"
 #include "core/bean/lesson/lesson_member_state_entity.h"
 #include "core/bean/lesson/new_lesson_entity.h"
@@ -225,6 +226,8 @@ private:
     QPointer<NewLessonDateSource> m_lessonCache;
     // The body of a split whose answer was lost and that the service did not show then.
     std::optional<QJsonObject> m_splitUnconfirmed;
+    // The lesson's changes: the same change asked again repeats its key.
+    WriteAction m_changes;
     std::optional<QDateTime> m_selectedDateTime;
     QString m_lessonIdAsked;
     bool m_isFinish = false;

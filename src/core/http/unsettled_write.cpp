@@ -1,0 +1,42 @@
+#include "core/http/unsettled_write.h"
+
+#include <QJsonArray>
+
+QJsonObject UnsettledWrite::toJson() const
+{
+    static const char *const vias[] = {"shared", "direct", "upload"};
+    return {{QStringLiteral("key"), QString::fromLatin1(key)},
+            {QStringLiteral("method"), QString::fromLatin1(method)},
+            {QStringLiteral("path"), path},
+            {QStringLiteral("body"), QString::fromLatin1(body.toBase64())},
+            {QStringLiteral("contentType"), QString::fromLatin1(contentType)},
+            {QStringLiteral("upload"), upload},
+            {QStringLiteral("via"), QString::fromLatin1(vias[int(via)])},
+            {QStringLiteral("records"), QJsonArray::fromStringList(records)},
+            {QStringLiteral("sentAt"), QString::number(sentAtMs)},
+            {QStringLiteral("honoured"), honoured}};
+}
+
+std::optional<UnsettledWrite> UnsettledWrite::fromJson(const QJsonObject &json)
+{
+    UnsettledWrite write;
+    write.key = json.value(u"key").toString().toLatin1();
+    write.method = json.value(u"method").toString().toLatin1();
+    write.path = json.value(u"path").toString();
+    const QString via = json.value(u"via").toString();
+    write.via = via == u"direct" ? Via::direct : via == u"upload" ? Via::upload : Via::shared;
+    auto body = QByteArray::fromBase64Encoding(json.value(u"body").toString().toLatin1(),
+                                               QByteArray::AbortOnBase64DecodingErrors);
+    bool sentAtRead = false;
+    write.sentAtMs = json.value(u"sentAt").toString().toLongLong(&sentAtRead);
+    if (write.key.isEmpty() || write.method.isEmpty() || write.path.isEmpty() || !body || !sentAtRead
+        || (via != u"shared" && via != u"direct" && via != u"upload"))
+        return std::nullopt;
+    write.body = *body;
+    write.contentType = json.value(u"contentType").toString().toLatin1();
+    write.upload = json.value(u"upload").toObject();
+    for (const QJsonValue &record : json.value(u"records").toArray())
+        write.records.append(record.toString());
+    write.honoured = json.value(u"honoured").toBool();
+    return write;
+}

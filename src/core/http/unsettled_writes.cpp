@@ -1,0 +1,420 @@
+#include "core/http/unsettled_writes.h"
+
+#include "core/app/clock.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/http/api_exception.h"
+#include "core/http/http_logging.h"
+#include "core/http/request_client.h"
+#include "core/http/upload/media_upload_client.h"
+#include "core/http/write_action.h"
+#include "core/http/write_keys.h"
+#include "core/http/write_records.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
+#include "core/service/storage_service.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+UnsettledWrites &UnsettledWrites::instance()
+{
+    static UnsettledWrites *writes = new UnsettledWrites;
+    return *writes;
+}
+
+UnsettledWrites::UnsettledWrites()
+    : m_clock(&Clock::system())
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &UnsettledWrites::onDue);
+    EventBus &bus = EventBus::bus();
+    bus.on(Events::onLogin, [this](const QVariant &) { resume(); });
+    bus.on(Events::userInfoUpdated, [this](const QVariant &) { resume(); });
+    // Kept on disk for the account: signing in to it again takes them up.
+    bus.on(Events::onLogout, [this](const QVariant &) { stop(); });
+}
+
+void UnsettledWrites::setClockForTesting(const Clock *clock)
+{
+    m_clock = clock ? clock : &Clock::system();
+}
+
+void UnsettledWrites::setPauseForTesting(int firstMs)
+{
+    m_firstPauseMs = firstMs;
+    for (Pending &pending : m_writes)
+        pending.dueMs = std::min(pending.dueMs, nowMs() + firstMs);
+    schedule();
+}
+
+qint64 UnsettledWrites::nowMs() const
+{
+    return m_clock->nowMs();
+}
+
+qint64 UnsettledWrites::pauseMs(int attempt) const
+{
+    return std::min<qint64>(qint64(m_firstPauseMs) << std::min(attempt, 16), std::max(60000, m_firstPauseMs));
+}
+
+QString UnsettledWrites::accountNow() const
+{
+    const StorageService *storage = locate<StorageService>();
+    if (!storage || storage->getString(FramePrefs::userToken).isEmpty())
+        return {};
+    // Without the account's id yet, the writes are known to this service only, and not stored.
+    return RequestClient::instance().baseAddress() + u'\n' + storage->getString(FramePrefs::userId);
+}
+
+QString UnsettledWrites::storeFile(const QString &account)
+{
+    if (account.isEmpty() || account.endsWith(u'\n'))
+        return {};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/Kestrova/unsettled-writes");
+    const QByteArray name = QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".json");
+}
+
+QList<UnsettledWrite> UnsettledWrites::writes() const
+{
+    QList<UnsettledWrite> list;
+    for (const Pending &pending : m_writes)
+        list.append(pending.write);
+    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.sentAtMs < b.sentAtMs; });
+    return list;
+}
+
+bool UnsettledWrites::touches(const QString &record) const
+{
+    for (const Pending &pending : m_writes)
+        if (pending.write.records.contains(record))
+            return true;
+    return false;
+}
+
+bool UnsettledWrites::touchesAny(const QStringList &records) const
+{
+    for (const Pending &pending : m_writes)
+        if (WriteRecords::overlap(pending.write.records, records))
+            return true;
+    return false;
+}
+
+void UnsettledWrites::add(UnsettledWrite write)
+{
+    if (write.key.isEmpty())
+        return;
+    resume();
+    qCInfo(lcHttp).noquote() << "write of unknown outcome kept:" << write.path;
+    if (write.sentAtMs == 0)
+        write.sentAtMs = nowMs();
+    const QByteArray key = write.key;
+    Pending &pending = m_writes[key];
+    pending.write = std::move(write);
+    pending.attempt = 0;
+    pending.dueMs = nowMs() + pauseMs(0);
+    m_ended.remove(key);
+    save();
+    schedule();
+    Q_EMIT changed();
+}
+
+void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body)
+{
+    if (key.isEmpty() || !m_writes.contains(key))
+        return;
+    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
+    const QJsonValue code = envelope.value(u"code");
+    const bool codeZero = code.isDouble() && code.toDouble() == 0;
+    // The action's own retry: its screen shows the answer as usual.
+    if (httpStatus == 422 || (httpStatus == 200 && codeZero)) {
+        finish(key, Outcome::applied, {}, true);
+        return;
+    }
+    const bool sessionEnded = httpStatus == 401 || (code.isDouble() && (code.toInteger() == 10020 || code.toInteger() == 10021));
+    if (httpStatus == 0 || sessionEnded || (httpStatus >= 502 && httpStatus <= 504))
+        return;
+    finish(key, Outcome::refused, envelope.value(u"msg").toString(), true);
+}
+
+void UnsettledWrites::resume()
+{
+    const QString account = accountNow();
+    if (account.isEmpty() || account == m_account)
+        return;
+    // The account's id read after its writes were kept: they are its own.
+    const bool idLearnt = m_account.endsWith(u'\n') && account.startsWith(m_account);
+    // Another account's writes are never asked under this one's session.
+    if (!m_account.isEmpty() && !idLearnt)
+        stop();
+    m_account = account;
+    load();
+    save();
+    for (Pending &pending : m_writes)
+        pending.dueMs = std::min(pending.dueMs == 0 ? nowMs() : pending.dueMs, nowMs() + pauseMs(0));
+    schedule();
+    Q_EMIT changed();
+}
+
+void UnsettledWrites::stop()
+{
+    ++m_generation;
+    m_writes.clear();
+    m_account.clear();
+    m_timer.stop();
+    wake();
+    Q_EMIT changed();
+}
+
+void UnsettledWrites::resetForTesting()
+{
+    stop();
+    m_ended.clear();
+    m_firstPauseMs = 1000;
+    m_clock = &Clock::system();
+}
+
+void UnsettledWrites::load()
+{
+    QFile file(storeFile(m_account));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    const QJsonValue list = document.object().value(u"writes");
+    if (!document.isObject() || !list.isArray()) {
+        const QString aside = file.fileName() + QStringLiteral(".broken-")
+                              + QString::number(QDateTime::currentSecsSinceEpoch());
+        qCWarning(lcHttp).noquote() << "unreadable store of unsettled writes set aside as" << aside;
+        QFile::rename(file.fileName(), aside);
+        return;
+    }
+    const QJsonValue honours = document.object().value(u"honoursKeys");
+    if (honours.isBool() && !WriteKeys::instance().serviceHonoursKeys())
+        WriteKeys::instance().setServiceHonoursKeys(honours.toBool());
+    for (const QJsonValue &entry : list.toArray()) {
+        const std::optional<UnsettledWrite> write = UnsettledWrite::fromJson(entry.toObject());
+        if (!write) {
+            qCWarning(lcHttp).noquote() << "an unreadable unsettled write was left out";
+            continue;
+        }
+        if (!m_writes.contains(write->key))
+            m_writes.insert(write->key, Pending{*write, 0, 0, false});
+    }
+}
+
+void UnsettledWrites::save() const
+{
+    const QString path = storeFile(m_account);
+    if (path.isEmpty())
+        return;
+    if (m_writes.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QJsonArray list;
+    for (const UnsettledWrite &write : writes())
+        list.append(write.toJson());
+    QJsonObject stored{{QStringLiteral("writes"), list}};
+    if (const std::optional<bool> honours = WriteKeys::instance().serviceHonoursKeys())
+        stored.insert(QStringLiteral("honoursKeys"), *honours);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit())
+        qCWarning(lcHttp).noquote() << "unsettled writes not stored:" << file.errorString();
+    else
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void UnsettledWrites::schedule()
+{
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (const Pending &pending : std::as_const(m_writes))
+        if (!pending.asking)
+            next = std::min(next, pending.dueMs);
+    for (const qint64 deadline : std::as_const(m_waitDeadlines))
+        next = std::min(next, deadline);
+    if (next == std::numeric_limits<qint64>::max()) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(int(std::clamp<qint64>(next - nowMs(), 0, 60000)));
+}
+
+void UnsettledWrites::onDue()
+{
+    const qint64 now = nowMs();
+    m_waitDeadlines.removeIf([now](qint64 deadline) { return deadline <= now; });
+    wake();
+    if (!m_writes.isEmpty() && accountNow() != m_account)
+        resume();
+    if (accountNow().isEmpty() && !m_writes.isEmpty()) {
+        // Signed out meanwhile: asked again after the next sign-in.
+        schedule();
+        return;
+    }
+    QList<QByteArray> due;
+    for (auto it = m_writes.cbegin(); it != m_writes.cend(); ++it)
+        if (!it->asking && it->dueMs <= now)
+            due.append(it.key());
+    for (const QByteArray &key : std::as_const(due))
+        ask(key, m_generation);
+    schedule();
+}
+
+QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
+{
+    auto found = m_writes.find(key);
+    if (found == m_writes.end())
+        co_return;
+    const UnsettledWrite write = found->write;
+    const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(write.honoured);
+    if (!honoured) {
+        // Sending again could apply it twice: the screens read back what the service holds.
+        if (nowMs() - write.sentAtMs > readBackWindowMs) {
+            finish(key, Outcome::unknown, {});
+            co_return;
+        }
+        EventBus::bus().emit(Events::refreshHome);
+        ++found->attempt;
+        found->dueMs = nowMs() + pauseMs(found->attempt);
+        schedule();
+        co_return;
+    }
+    found->asking = true;
+    const Asked asked = co_await sendAgain(write);
+    found = m_writes.find(key);
+    if (generation != m_generation || found == m_writes.end())
+        co_return;
+    found->asking = false;
+    if (asked.lost || asked.sessionEnded) {
+        ++found->attempt;
+        found->dueMs = nowMs() + pauseMs(found->attempt);
+        schedule();
+        co_return;
+    }
+    finish(key, asked.outcome, asked.message);
+}
+
+QCoro::Task<UnsettledWrites::Asked> UnsettledWrites::sendAgain(UnsettledWrite write)
+{
+    Asked asked{Outcome::unknown, {}, true, false};
+    if (write.via != UnsettledWrite::Via::upload) {
+        const RequestClient::Repeated answer = co_await RequestClient::instance().repeatWrite(write);
+        asked.lost = answer.end == RequestClient::Repeated::End::lost;
+        asked.sessionEnded = answer.end == RequestClient::Repeated::End::sessionEnded;
+        asked.outcome = answer.end == RequestClient::Repeated::End::applied ? Outcome::applied : Outcome::refused;
+        asked.message = answer.message;
+        co_return asked;
+    }
+    std::shared_ptr<ApiException> failure;
+    try {
+        const std::optional<MediaUploadClient::Upload> upload = MediaUploadClient::uploadFromJson(write.upload);
+        if (!upload) {
+            co_return Asked{Outcome::unknown, {}, false, false};
+        }
+        WriteAction again = WriteAction::repeating(write.key);
+        QCoro::Task<QJsonObject> sending = again.run([&] { return MediaUploadClient().send(*upload); });
+        co_await std::move(sending);
+        co_return Asked{Outcome::applied, {}, false, false};
+    } catch (const ApiException &raised) {
+        failure = raised.clone();
+    } catch (...) {
+        // The file is gone: it cannot be sent again, and whether it landed stays unknown.
+        co_return Asked{Outcome::unknown, {}, false, false};
+    }
+    const qint64 code = failure->code().value_or(-1);
+    if (failure->isOutcomeUnknown() || code == -1 || (code >= 502 && code <= 504))
+        co_return asked;
+    if (code == 422)
+        co_return Asked{Outcome::applied, {}, false, false};
+    if (failure->isAuthenticationFailure())
+        co_return Asked{Outcome::unknown, {}, false, true};
+    co_return Asked{Outcome::refused, failure->msg().value_or(QString()), false, false};
+}
+
+void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly)
+{
+    const auto found = m_writes.constFind(key);
+    if (found == m_writes.cend())
+        return;
+    const UnsettledWrite write = found->write;
+    m_writes.erase(found);
+    m_ended.insert(key, outcome);
+    if (const std::shared_ptr<WriteAction::State> action = write.action.lock())
+        action->keys.removeIf([&key](const auto &entry) { return entry.value() == key; });
+    save();
+    schedule();
+    wake();
+    qCInfo(lcHttp).noquote() << "unsettled write" << write.path << "settled:" << int(outcome);
+    Q_EMIT changed();
+    Q_EMIT settled(write, outcome, message);
+    if (quietly)
+        return;
+    const QVariantMap payload{{QStringLiteral("path"), write.path},
+                              {QStringLiteral("records"), write.records},
+                              {QStringLiteral("outcome"), int(outcome)},
+                              {QStringLiteral("message"), message}};
+    EventBus &bus = EventBus::bus();
+    bus.emit(Events::writeSettled, payload);
+    bus.emit(Events::refreshHome);
+    bus.emit(Events::refreshStatistics);
+    const auto texts = L();
+    switch (outcome) {
+    case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied()); break;
+    case Outcome::refused:
+        LoadingOverlay::notifyError(message.isEmpty() ? texts->writeSettledRefused()
+                                                      : texts->writeSettledRefused() + QStringLiteral("：") + message);
+        break;
+    case Outcome::unknown: LoadingOverlay::notify(texts->writeSettledUnknown()); break;
+    }
+}
+
+void UnsettledWrites::wake()
+{
+    std::shared_ptr<AsyncEvent> tick = std::exchange(m_tick, std::make_shared<AsyncEvent>());
+    tick->set();
+}
+
+QCoro::Task<std::optional<ApiException>> UnsettledWrites::clearFor(QStringList records, QByteArray key)
+{
+    const qint64 deadline = nowMs() + waitLimitMs;
+    QList<QByteArray> waitedOn;
+    bool registered = false;
+    while (true) {
+        QByteArray blocking;
+        for (auto it = m_writes.cbegin(); it != m_writes.cend(); ++it)
+            if (it.key() != key && WriteRecords::overlap(it->write.records, records))
+                blocking = it.key();
+        if (blocking.isEmpty())
+            break;
+        if (!waitedOn.contains(blocking))
+            waitedOn.append(blocking);
+        if (nowMs() >= deadline)
+            co_return ApiException(-1, L()->writeStillConfirming());
+        if (!registered) {
+            m_waitDeadlines.append(deadline);
+            registered = true;
+            schedule();
+        }
+        const std::shared_ptr<AsyncEvent> tick = m_tick;
+        co_await tick->wait();
+    }
+    for (const QByteArray &settledKey : std::as_const(waitedOn))
+        if (m_ended.value(settledKey, Outcome::refused) != Outcome::refused)
+            co_return ApiException(-1, L()->writeChangedMeanwhile());
+    co_return std::nullopt;
+}
+
+#include "moc_unsettled_writes.cpp"

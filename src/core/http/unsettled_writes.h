@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/http/unsettled_write.h"
+#include "core/util/async_event.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class ApiException;
+class Clock;
+
+// The writes whose answer was lost, until the app knows what the service did with each. Where
+// the service honours keys (it names the key in its answers), the same request goes again with
+// the same key, after growing pauses, until a definite answer: the service's kept answer says
+// it was applied, a refusal that it was not. Where it does not, sending again could apply it
+// twice, so the screens are told to read back until the write can no longer land. Each one is
+// stored with the signed-in account's data and taken up again after a restart or a sign-in to
+// the same account; another account never sees it. While one is unsettled, another write to a
+// record it changes waits for it (WriteRecords).
+class UnsettledWrites : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { applied, refused, unknown };
+
+    static UnsettledWrites &instance();
+
+    // A write whose answer was just lost.
+    void add(UnsettledWrite write);
+    // An answer read whole to a write of key (the tutor's retry of the action): it settles it.
+    void answered(const QByteArray &key, int httpStatus, const QByteArray &body);
+    bool isEmpty() const { return m_writes.isEmpty(); }
+    QList<UnsettledWrite> writes() const;
+    // Whether an unsettled write changes the record ("lesson:12").
+    bool touches(const QString &record) const;
+    bool touchesAny(const QStringList &records) const;
+
+    // Before a write to records that an unsettled write (not of key) changes: waits for it to
+    // settle, at most waitLimitMs. A failure to show instead of sending: the record changed
+    // meanwhile (the screen was stale), or it is still being confirmed.
+    QCoro::Task<std::optional<ApiException>> clearFor(QStringList records, QByteArray key);
+
+    // Takes up the stored writes of the signed-in account (start, sign-in, the account read).
+    void resume();
+
+    static constexpr int waitLimitMs = 15000;
+    // Without keys honoured, how long after its sending a write may still land.
+    static constexpr qint64 readBackWindowMs = 2 * 60 * 1000;
+    // The pause before the n-th asking (0-based): 1 s, doubling, at most a minute.
+    qint64 pauseMs(int attempt) const;
+
+    // Forgets what is held in memory (not on disk): a new start.
+    void resetForTesting();
+    // Also brings the next asking of each write within the new first pause.
+    void setPauseForTesting(int firstMs);
+    void setClockForTesting(const Clock *clock);
+    // The signed-in account's store.
+    QString storeFileForTesting() const { return storeFile(accountNow()); }
+
+Q_SIGNALS:
+    // The set of unsettled writes changed: one was added or settled.
+    void changed();
+    void settled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome, const QString &message);
+
+private:
+    UnsettledWrites();
+    struct Pending {
+        UnsettledWrite write;
+        int attempt = 0;
+        qint64 dueMs = 0;
+        bool asking = false;
+    };
+    struct Asked {
+        Outcome outcome;
+        QString message;
+        bool lost = false;
+        bool sessionEnded = false;
+    };
+
+    qint64 nowMs() const;
+    QString accountNow() const;
+    static QString storeFile(const QString &account);
+    void load();
+    void save() const;
+    void stop();
+    void schedule();
+    void onDue();
+    QCoro::Task<void> ask(QByteArray key, quint64 generation);
+    static QCoro::Task<Asked> sendAgain(UnsettledWrite write);
+    // quietly: by the answer to the action's own retry, which its screen shows.
+    void finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly = false);
+    void wake();
+
+    QHash<QByteArray, Pending> m_writes;
+    QHash<QByteArray, Outcome> m_ended; // settled this run, for writes waiting on them
+    QString m_account;
+    quint64 m_generation = 0;
+    QTimer m_timer;
+    std::shared_ptr<AsyncEvent> m_tick = std::make_shared<AsyncEvent>();
+    QList<qint64> m_waitDeadlines;
+    int m_firstPauseMs = 1000;
+    const Clock *m_clock;
+};

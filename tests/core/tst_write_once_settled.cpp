@@ -1,0 +1,36 @@
+// Every write whose answer came too late is settled by the app on its own, exactly once: by
+// asking again with its key, also after a restart; and a later separate action with the same
+// content is applied again, as a second clean write would be.
+#include "test_registry.h"
+#include "write_once_table.h"
+
+#include <QTest>
+
+class TestWriteOnceSettled : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        UnsettledWrites::instance().resetForTesting();
+        RequestClient::instance().setTimeoutsForTesting({});
+        DirectClient::setTimeoutForTesting(0);
+        ServiceLocator::instance().clear();
+    }
+
+    void everyLostWriteIsSettledOnce_data()
+    {
+        WriteOnceTable::writeOnceRows(
+            {{QStringLiteral("settled"), QStringLiteral("answer too late, settled by the app")},
+             {QStringLiteral("restarted"), QStringLiteral("answer too late, settled after a restart")},
+             {QStringLiteral("separate"), QStringLiteral("answer too late, then a separate action of the same content")}});
+    }
+    void everyLostWriteIsSettledOnce()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, fault);
+        WriteOnceTable::writeOnceCheck(write, fault);
+    }
+};
+
+KESTROVA_TEST_GUILESS_MAIN(TestWriteOnceSettled)
+#include "tst_write_once_settled.moc"
