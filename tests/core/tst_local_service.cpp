@@ -14,9 +14,8 @@
 #include "core/util/device_util.h"
 #include "test_env.h"
 #include "core/app/clock.h"
-#include "demo_practice.h"
 #include "kept_answers.h"
-#include "local_practice.h"
+#include "practice_in_process.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -202,56 +201,6 @@ bool localServiceWriteJournal(const QString &folder, const QByteArray &content)
     QFile file(QDir(folder).filePath(QStringLiteral("kept-answers.jsonl")));
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
-
-// The demo practice run in this process on a clock of the test's, called as the gateway calls it.
-class PracticeInProcess {
-public:
-    PracticeInProcess(QString folder, const Clock &clock)
-        : m_folder(std::move(folder))
-        , m_clock(clock)
-    {
-    }
-    // Opens it on the folder, as a start of the service does; false when it could not.
-    bool start()
-    {
-        m_practice.reset();
-        m_practice = std::make_unique<LocalPractice>(LocalPractice::Kind::demo, m_folder, QStringLiteral("10001"),
-                                                     QString::fromLatin1(DemoPractice::mobile), m_clock);
-        QString message;
-        if (m_practice->open(false, &message) == LocalStore::Loaded::refused)
-            return false;
-        m_token = storedState(m_folder).value(u"devices").toObject().value(u"sessions").toArray().first()
-                      .toObject().value(u"token").toString();
-        return !m_token.isEmpty();
-    }
-    // Sets the tutor's name under the key: the reply's code.
-    int rename(const QString &name, const QString &key)
-    {
-        TestService::Request request;
-        request.method = QStringLiteral("POST");
-        request.path = QStringLiteral("user/updateUsername");
-        request.headers = {{QStringLiteral("token"), m_token},
-                           {QStringLiteral("content-type"), QStringLiteral("application/json")},
-                           {QStringLiteral("idempotency-key"), u'"' + key + u'"'}};
-        request.body = QJsonDocument(QJsonObject{{QStringLiteral("username"), name}}).toJson();
-        return QJsonDocument::fromJson(m_practice->answer(request).body).object().value(u"code").toInt(-1);
-    }
-    QString name()
-    {
-        TestService::Request request;
-        request.method = QStringLiteral("POST");
-        request.path = QStringLiteral("userInfo");
-        request.headers = {{QStringLiteral("token"), m_token}};
-        return QJsonDocument::fromJson(m_practice->answer(request).body).object().value(u"data").toObject()
-            .value(u"username").toString();
-    }
-
-private:
-    QString m_folder;
-    const Clock &m_clock;
-    std::unique_ptr<LocalPractice> m_practice;
-    QString m_token;
-};
 
 // Signs in with the number's SMS code as the service printed it; false when refused.
 bool localServiceSignIn(LocalServiceProcess &service, const QString &mobile)
