@@ -13,6 +13,9 @@
 #include "core/service/recruit_api_service.h"
 #include "core/util/device_util.h"
 #include "test_env.h"
+#include "core/app/clock.h"
+#include "kept_answers.h"
+#include "practice_in_process.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -184,6 +187,19 @@ QJsonObject storedState(const QString &folder)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// The kept answers' journal of a data folder, as stored.
+QByteArray localServiceJournal(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("kept-answers.jsonl")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool localServiceWriteJournal(const QString &folder, const QByteArray &content)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("kept-answers.jsonl")));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // Signs in with the number's SMS code as the service printed it; false when refused.
@@ -650,6 +666,159 @@ private Q_SLOTS:
         QVERIFY(!localServiceStudentNames(token).contains(QStringLiteral("换了名字")));
     }
 
+    // A kept answer lives a day, on disk too: a read after that writes the journal without it,
+    // and a start does not bring it back; the younger one still answers its repeat.
+    void keptAnswersLeaveTheDiskADayAfterTheirWrite()
+    {
+        QTemporaryDir folder;
+        FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)).toMSecsSinceEpoch());
+        PracticeInProcess practice(folder.path(), clock);
+        QVERIFY(practice.start());
+        QCOMPARE(practice.rename(QStringLiteral("早上"), QStringLiteral("key-old")), 0);
+        clock.advance(KeptAnswers::lifetimeMs / 2);
+        QCOMPARE(practice.rename(QStringLiteral("下午"), QStringLiteral("key-young")), 0);
+        QVERIFY(localServiceJournal(folder.path()).contains("key-old"));
+        QVERIFY(!storedState(folder.path()).contains(u"writeKeys"));
+
+        clock.advance(KeptAnswers::lifetimeMs / 2 + LocalStore::compactEveryMs + 1000);
+        QCOMPARE(practice.name(), QStringLiteral("下午"));
+        QVERIFY(!localServiceJournal(folder.path()).contains("key-old"));
+        QVERIFY(localServiceJournal(folder.path()).contains("key-young"));
+
+        QVERIFY(practice.start());
+        QCOMPARE(practice.rename(QStringLiteral("晚上"), QStringLiteral("key-evening")), 0);
+        // The young key's repeat gets its answer and changes nothing; the old one is new again.
+        QCOMPARE(practice.rename(QStringLiteral("下午"), QStringLiteral("key-young")), 0);
+        QCOMPARE(practice.name(), QStringLiteral("晚上"));
+        QCOMPARE(practice.rename(QStringLiteral("早上"), QStringLiteral("key-old")), 0);
+        QCOMPARE(practice.name(), QStringLiteral("早上"));
+    }
+
+    // A kept answer stands only with its change: one whose save failed, or whose line reached
+    // the journal but whose state never did (a crash between the two), is no answer after a start.
+    void aKeptAnswerIsStoredOnlyWithItsChange()
+    {
+        QTemporaryDir folder;
+        FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)).toMSecsSinceEpoch());
+        PracticeInProcess practice(folder.path(), clock);
+        QVERIFY(practice.start());
+        const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
+        QVERIFY(QFile::remove(stateFile) && QDir().mkdir(stateFile));
+        QCOMPARE(practice.rename(QStringLiteral("存不下"), QStringLiteral("key-failed")), 500);
+        QVERIFY(QDir().rmdir(stateFile));
+        QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-stored")), 0);
+        QVERIFY(!localServiceJournal(folder.path()).contains("key-failed"));
+
+        // The last line again under another key, for the save after the last one written.
+        QByteArray journal = localServiceJournal(folder.path());
+        QJsonObject lost = QJsonDocument::fromJson(journal.trimmed().split('\n').last()).object();
+        QVERIFY(lost.value(u"key") == u"key-stored"_s);
+        lost.insert(u"key"_s, u"key-lost"_s);
+        lost.insert(u"save"_s, storedState(folder.path()).value(u"saves").toInteger() + 1);
+        QVERIFY(localServiceWriteJournal(folder.path(), journal + QJsonDocument(lost).toJson(QJsonDocument::Compact) + '\n'));
+
+        QVERIFY(practice.start());
+        QCOMPARE(practice.rename(QStringLiteral("存不下"), QStringLiteral("key-failed")), 0);
+        QCOMPARE(practice.name(), QStringLiteral("存不下"));
+        QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-lost")), 0);
+        QCOMPARE(practice.name(), QStringLiteral("存得下"));
+        QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-stored")), 0);
+        QCOMPARE(practice.rename(QStringLiteral("又改了"), QStringLiteral("key-again")), 0);
+        QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-stored")), 0);
+        QCOMPARE(practice.name(), QStringLiteral("又改了"));
+    }
+
+    // A folder whose kept answers are inside state.json ("writeKeys"), as the service kept them
+    // before the journal, still answers their repeats; the first save moves them to the journal.
+    void keptAnswersInsideAnOlderStateStillAnswer()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("旧存法")}};
+        const QByteArray key = R"("older-key")";
+        const QJsonObject answer = await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key));
+        QCOMPARE(answer.value(u"code").toInt(), 0);
+        service.stop();
+
+        QJsonObject writeKeys;
+        for (const QByteArray &line : localServiceJournal(folder.path()).trimmed().split('\n')) {
+            QJsonObject entry = QJsonDocument::fromJson(line).object();
+            const QString entryKey = entry.take(u"key").toString();
+            entry.remove(u"save"_s);
+            entry.insert(u"at"_s, QString::number(entry.value(u"at").toInteger()));
+            writeKeys.insert(entryKey, entry);
+        }
+        QVERIFY(writeKeys.contains(u"older-key"_s));
+        QJsonObject state = storedState(folder.path());
+        state.remove(u"saves"_s);
+        state.insert(u"writeKeys"_s, writeKeys);
+        QVERIFY(localServiceWriteState(folder.path(), QJsonDocument(state).toJson()));
+        QVERIFY(QFile::remove(QDir(folder.path()).filePath(QStringLiteral("kept-answers.jsonl"))));
+
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key)), answer);
+        QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("旧存法")), 1);
+        QVERIFY(!storedState(folder.path()).contains(u"writeKeys"));
+        QVERIFY(localServiceJournal(folder.path()).contains("older-key"));
+    }
+
+    // A damaged line of the journal is reported at the start and left out, the journal copied
+    // aside as it was; the other kept answers still answer, and the next start finds it whole.
+    void aDamagedKeptAnswerIsReportedAndSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("cut off") << QByteArray(R"(,"status")") << QByteArray();
+        QTest::newRow("status as text") << QByteArray(R"("status":200)") << QByteArray(R"("status":"两百")");
+        QTest::newRow("no fingerprint") << QByteArray(R"("fingerprint":")") << QByteArray(R"("print":")");
+        QTest::newRow("no time") << QByteArray(R"("at":)") << QByteArray(R"("when":)");
+        QTest::newRow("not JSON") << QByteArray("{") << QByteArray("#{");
+    }
+    void aDamagedKeptAnswerIsReportedAndSetAside()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QString path = QStringLiteral("member/addMemberV2");
+        const QJsonObject damaged{{QStringLiteral("name"), QStringLiteral("坏了的")}};
+        const QJsonObject whole{{QStringLiteral("name"), QStringLiteral("好好的")}};
+        QCOMPARE(await(localServiceCallAs(token, path, damaged, R"("damaged-key")")).value(u"code").toInt(), 0);
+        const QJsonObject wholeAnswer = await(localServiceCallAs(token, path, whole, R"("whole-key")"));
+        QCOMPARE(wholeAnswer.value(u"code").toInt(), 0);
+        service.stop();
+
+        QByteArray journal = localServiceJournal(folder.path());
+        QList<QByteArray> lines = journal.split('\n');
+        const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("damaged-key"); });
+        QVERIFY(line != lines.end() && line->contains(from));
+        // Cut off: the rest of the line is gone.
+        *line = to.isEmpty() ? line->left(line->indexOf(from)) : QByteArray(*line).replace(from, to);
+        journal = lines.join('\n');
+        QVERIFY(localServiceWriteJournal(folder.path(), journal));
+
+        QVERIFY(service.start(folder.path()));
+        QByteArray printed;
+        QTRY_VERIFY((printed += service.process().readAllStandardError()).contains("damaged kept answers"));
+        QVERIFY2(printed.contains("line "), printed.constData());
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("kept-answers.jsonl.broken-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QDir(folder.path()).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), journal);
+        QCOMPARE(await(localServiceCallAs(token, path, whole, R"("whole-key")")), wholeAnswer);
+        QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("好好的")), 1);
+
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(await(localServiceCallAs(token, path, whole, R"("whole-key")")), wholeAnswer);
+        QVERIFY(!service.process().readAllStandardError().contains("damaged"));
+    }
+
     void figuresFollowTheLessons()
     {
         QTemporaryDir folder;
@@ -1030,6 +1199,8 @@ private Q_SLOTS:
         QTest::newRow("text for a list") << sections + R"("practice": {}, "members": {"students": "x"}})";
         QTest::newRow("object for a list") << sections + R"("practice": {"attendances": {}}, "members": {}})";
         QTest::newRow("text for a record") << sections + R"("practice": {}, "members": {"payments": [1]}})";
+        QTest::newRow("damaged kept answer") << sections + R"("practice": {}, "members": {}, "writeKeys": {"k": {"status": "两百"}}})";
+        QTest::newRow("text for the kept answers") << sections + R"("practice": {}, "members": {}, "writeKeys": "k"})";
     }
     void brokenStateIsKeptAsideAndTheDemoDataServes()
     {

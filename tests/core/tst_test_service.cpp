@@ -2,10 +2,13 @@
 #include "test_registry.h"
 #include "core/http/later_deleter.h"
 #include "test_env.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
 #include "kept_answers.h"
 #include "test_service.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -22,11 +25,11 @@ struct Answer {
 };
 
 QCoro::Task<Answer> post(QNetworkAccessManager &network, QString url, QByteArray body, int timeoutMs = 0,
-                         QByteArray key = {})
+                         QByteArray key = {}, QByteArray token = "abc")
 {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("token", "abc");
+    request.setRawHeader("token", token);
     if (!key.isEmpty())
         request.setRawHeader("Idempotency-Key", key);
     if (timeoutMs > 0)
@@ -141,6 +144,77 @@ private Q_SLOTS:
         another.on(QStringLiteral("pay"), [&applied](const TestService::Request &) { return TestService::envelope(++applied); });
         QCOMPARE(await(post(network, another.baseUrl() + QStringLiteral("pay"), R"({"h":3})", 0, key)).status, 200);
         QCOMPARE(applied, 4);
+    }
+
+    // A move or a deletion of one occurrence (an exception of the series) is refused, with
+    // nothing stored, for an occurrence the series no longer has or never had.
+    void anExceptionNeedsAnOccurrenceOfTheSeries_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QDate>("until");
+        QTest::addColumn<QDateTime>("earlier");
+        QTest::addColumn<bool>("earlierDeletes");
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<int>("code");
+        // The series starts on Monday 2 March at 10:00.
+        const QString weekly = QStringLiteral("FREQ=WEEKLY");
+        const QDateTime none;
+        const auto at = [](int day, int hour = 10, int minute = 0) { return QDateTime(QDate(2026, 3, day), QTime(hour, minute)); };
+        QTest::newRow("its first") << weekly << QDate() << none << false << at(2) << 0;
+        QTest::newRow("on its rule") << weekly << QDate() << none << false << at(9) << 0;
+        QTest::newRow("its last day") << weekly << QDate(2026, 3, 16) << none << false << at(16) << 0;
+        QTest::newRow("moved before") << weekly << QDate() << at(9) << false << at(9) << 409;
+        QTest::newRow("deleted before") << weekly << QDate() << at(9) << true << at(9) << 409;
+        QTest::newRow("another one moved before") << weekly << QDate() << at(9) << false << at(16) << 0;
+        QTest::newRow("before it starts") << weekly << QDate() << none << false << QDateTime(QDate(2026, 2, 23), QTime(10, 0)) << 404;
+        QTest::newRow("after it ends") << weekly << QDate(2026, 3, 16) << none << false << at(23) << 404;
+        QTest::newRow("past its count") << QStringLiteral("FREQ=WEEKLY;COUNT=2") << QDate() << none << false << at(16) << 404;
+        QTest::newRow("another day") << weekly << QDate() << none << false << at(10) << 404;
+        QTest::newRow("another hour") << weekly << QDate() << none << false << at(9, 11) << 404;
+        QTest::newRow("another minute") << weekly << QDate() << none << false << at(9, 10, 1) << 404;
+    }
+    void anExceptionNeedsAnOccurrenceOfTheSeries()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QDate, until);
+        QFETCH(QDateTime, earlier);
+        QFETCH(bool, earlierDeletes);
+        QFETCH(QDateTime, at);
+        QFETCH(int, code);
+        FakeDeviceApi devices(*service);
+        FakeLessonApi lessons(*service, devices);
+        const QByteArray token = devices.addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0).toUtf8();
+        const QString schedule = lessons.defaultScheduleId();
+        const QDateTime start(QDate(2026, 3, 2), QTime(10, 0));
+        const QString series = lessons.addLesson(
+            schedule, FakeLessonApi::series(start, 60, rule, QStringLiteral("口语"), until.isValid() ? std::optional(until) : std::nullopt));
+        const auto except = [&](const QDateTime &occurrence, bool deletes) {
+            QJsonObject moved{{QStringLiteral("startTime"), occurrence.addDays(1).toMSecsSinceEpoch()},
+                              {QStringLiteral("endTime"), occurrence.addDays(1).addSecs(3600).toMSecsSinceEpoch()}};
+            if (deletes)
+                moved.insert(QStringLiteral("states"), 4);
+            const QJsonObject body{{QStringLiteral("recurrentLessonId"), series},
+                                   {QStringLiteral("needExceptDatetime"), occurrence.toMSecsSinceEpoch()},
+                                   {QStringLiteral("newLesson"), moved}};
+            const Answer answer = await(post(network, service->baseUrl() + QStringLiteral("lesson/exceptDatetimeCreateNewLesson"),
+                                             QJsonDocument(body).toJson(), 0, {}, token));
+            return QJsonDocument::fromJson(answer.body).object();
+        };
+        if (earlier.isValid())
+            QCOMPARE(except(earlier, earlierDeletes).value(u"code").toInt(), 0);
+        const qsizetype stored = lessons.lessonsIn(schedule).size();
+        const QList<qint64> excluded = lessons.exclusions(series);
+
+        const QJsonObject answer = except(at, false);
+        QCOMPARE(answer.value(u"code").toInt(), code);
+        if (code == 0) {
+            QCOMPARE(lessons.lessonsIn(schedule).size(), stored + 1);
+            QCOMPARE(lessons.exclusions(series), excluded + QList<qint64>{at.toMSecsSinceEpoch()});
+            return;
+        }
+        QVERIFY(!answer.value(u"msg").toString().isEmpty());
+        QCOMPARE(lessons.lessonsIn(schedule).size(), stored);
+        QCOMPARE(lessons.exclusions(series), excluded);
     }
 
 private:

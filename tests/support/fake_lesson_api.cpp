@@ -3,6 +3,8 @@
 #include "fake_device_api.h"
 #include "fake_member_api.h"
 
+#include "core/util/recurrence_expander.h"
+
 #include <QJsonArray>
 #include <QStringList>
 #include <algorithm>
@@ -373,6 +375,18 @@ TestService::Reply FakeLessonApi::updateLesson(const Request &request)
     return TestService::envelope(true);
 }
 
+bool FakeLessonApi::hasOccurrence(const QJsonObject &series, qint64 startMs)
+{
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(startMs);
+    const QDateTime minute(start.date(), QTime(start.time().hour(), start.time().minute()));
+    if (endsBeforeStart(startMs, series.value(u"recurrenceEndData")))
+        return false;
+    return !RecurrenceExpander::occurrences(series.value(u"recurrenceRule").toString(),
+                                            QDateTime::fromMSecsSinceEpoch(ms(series, QStringLiteral("startTime"))),
+                                            minute, minute.addSecs(60))
+                .isEmpty();
+}
+
 TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
@@ -381,6 +395,17 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     const QJsonObject *series = findLesson(seriesId, &scheduleId);
     if (!series || !isSeries(*series))
         return TestService::failure(404, QStringLiteral("课程不存在"));
+    const QJsonValue excepted = body.value(u"needExceptDatetime");
+    if (!excepted.isDouble())
+        return TestService::failure(400, QStringLiteral("参数错误"));
+    // Moved, deleted or changed before: a second exception would leave two lessons in its place.
+    const qint64 minuteMs = 60 * 1000;
+    const qint64 occurrence = excepted.toInteger();
+    for (const qint64 done : m_exclusions.value(seriesId))
+        if (done / minuteMs == occurrence / minuteMs)
+            return TestService::failure(409, QStringLiteral("该节课已修改或删除"));
+    if (!hasOccurrence(*series, occurrence))
+        return TestService::failure(404, QStringLiteral("该节课不在重复课程中"));
     const QJsonObject sent = body.value(u"newLesson").toObject();
     QJsonObject moved = *series;
     moved.remove(QStringLiteral("recurrenceRule"));

@@ -137,6 +137,9 @@ private:
     static bool endsBeforeStart(const QJsonValue &startMs, const QJsonValue &end);
     static Reply seriesEndRefused();
     Reply updateLesson(const Request &request);
+    // Whether the series' rule and end give an occurrence starting in that minute (exceptions
+    // left aside).
+    static bool hasOccurrence(const QJsonObject &series, qint64 startMs);
     Reply moveOccurrence(const Request &request);
     // Materialising, splitting and tagging (fake_lesson_api_changes.cpp).
     void installChanges();

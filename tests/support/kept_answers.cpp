@@ -4,13 +4,15 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 
 KeptAnswers::KeptAnswers()
     : m_clock(&Clock::system())
 {
 }
 
-void KeptAnswers::setClockForTesting(const Clock *clock)
+void KeptAnswers::setClock(const Clock *clock)
 {
     m_clock = clock ? clock : &Clock::system();
 }
@@ -47,11 +49,22 @@ bool KeptAnswers::applied(const TestService::Reply &reply)
     return code.isDouble() && code.toDouble() == 0;
 }
 
+bool KeptAnswers::expired(qint64 atMs) const
+{
+    return m_clock->nowMs() - atMs > lifetimeMs;
+}
+
+bool KeptAnswers::has(const QString &key) const
+{
+    const auto kept = m_kept.constFind(key);
+    return kept != m_kept.cend() && !expired(kept->atMs);
+}
+
 std::optional<TestService::Reply> KeptAnswers::repeatOf(const TestService::Request &request) const
 {
     const QString key = keyOf(request);
     const auto kept = m_kept.constFind(key);
-    if (key.isEmpty() || kept == m_kept.cend() || m_clock->nowMs() - kept->atMs > lifetimeMs)
+    if (key.isEmpty() || kept == m_kept.cend() || expired(kept->atMs))
         return std::nullopt;
     if (kept->fingerprint != fingerprintOf(request))
         return TestService::raw(422, TestService::failure(422, QStringLiteral("Idempotency-Key 已用于另一个请求")).body,
@@ -70,38 +83,97 @@ void KeptAnswers::keep(const TestService::Request &request, const TestService::R
     if (key.isEmpty() || !applied(reply))
         return;
     prune();
-    m_kept.insert(key, Kept{fingerprintOf(request), reply, m_clock->nowMs()});
+    insert(key, Kept{fingerprintOf(request), reply, m_clock->nowMs()});
+}
+
+void KeptAnswers::insert(const QString &key, Kept kept)
+{
+    m_order.emplace_back(kept.atMs, key);
+    m_kept.insert(key, std::move(kept));
 }
 
 void KeptAnswers::prune()
 {
-    const qint64 now = m_clock->nowMs();
-    m_kept.removeIf([now](const auto &entry) { return now - entry.value().atMs > lifetimeMs; });
+    while (!m_order.empty() && expired(m_order.front().first)) {
+        const auto kept = m_kept.constFind(m_order.front().second);
+        if (kept != m_kept.cend() && kept->atMs == m_order.front().first)
+            m_kept.erase(kept);
+        m_order.pop_front();
+    }
 }
 
-QJsonObject KeptAnswers::state() const
+std::optional<qint64> KeptAnswers::oldestMs() const
 {
-    QJsonObject state;
-    for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
-        state.insert(it.key(), QJsonObject{{QStringLiteral("fingerprint"), QString::fromLatin1(it->fingerprint)},
-                                           {QStringLiteral("status"), it->reply.status},
-                                           {QStringLiteral("contentType"), QString::fromUtf8(it->reply.contentType)},
-                                           {QStringLiteral("body"), QString::fromUtf8(it->reply.body)},
-                                           {QStringLiteral("at"), QString::number(it->atMs)}});
-    return state;
+    for (const auto &[atMs, key] : m_order) {
+        const auto kept = m_kept.constFind(key);
+        if (kept != m_kept.cend() && kept->atMs == atMs && !expired(atMs))
+            return atMs;
+    }
+    return std::nullopt;
 }
 
-void KeptAnswers::restore(const QJsonObject &state)
+void KeptAnswers::clear()
 {
     m_kept.clear();
-    for (auto it = state.begin(); it != state.end(); ++it) {
-        const QJsonObject kept = it.value().toObject();
-        TestService::Reply reply;
-        reply.status = kept.value(u"status").toInt();
-        reply.contentType = kept.value(u"contentType").toString().toUtf8();
-        reply.body = kept.value(u"body").toString().toUtf8();
-        m_kept.insert(it.key(), Kept{kept.value(u"fingerprint").toString().toLatin1(), reply,
-                                     kept.value(u"at").toString().toLongLong()});
+    m_order.clear();
+}
+
+QJsonObject KeptAnswers::entry(const QString &key) const
+{
+    const auto kept = m_kept.constFind(key);
+    if (kept == m_kept.cend())
+        return {};
+    return {{QStringLiteral("key"), key},
+            {QStringLiteral("fingerprint"), QString::fromLatin1(kept->fingerprint)},
+            {QStringLiteral("status"), kept->reply.status},
+            {QStringLiteral("contentType"), QString::fromUtf8(kept->reply.contentType)},
+            {QStringLiteral("body"), QString::fromUtf8(kept->reply.body)},
+            {QStringLiteral("at"), kept->atMs}};
+}
+
+QList<QJsonObject> KeptAnswers::entries() const
+{
+    QList<QJsonObject> entries;
+    QSet<QString> listed;
+    for (const auto &[atMs, key] : m_order) {
+        const auto kept = m_kept.constFind(key);
+        if (kept != m_kept.cend() && kept->atMs == atMs && !expired(atMs) && !listed.contains(key)) {
+            listed.insert(key);
+            entries.append(entry(key));
+        }
     }
-    prune();
+    return entries;
+}
+
+bool KeptAnswers::restore(const QJsonObject &entry, QString *problem)
+{
+    static const QRegularExpression sha256(QStringLiteral("^[0-9a-f]{64}$"));
+    const QJsonValue at = entry.value(u"at");
+    bool atRead = at.isDouble();
+    // Written as text by the services that kept them inside state.json.
+    const qint64 atMs = at.isString() ? at.toString().toLongLong(&atRead) : at.toInteger();
+    const QJsonValue status = entry.value(u"status");
+    const QString key = entry.value(u"key").toString();
+    if (key.isEmpty())
+        *problem = QStringLiteral("no key");
+    else if (!sha256.match(entry.value(u"fingerprint").toString()).hasMatch())
+        *problem = QStringLiteral("no fingerprint");
+    else if (!status.isDouble() || status.toInt() < 100 || status.toInt() > 599)
+        *problem = QStringLiteral("no status");
+    else if (!entry.value(u"contentType").isString() || !entry.value(u"body").isString())
+        *problem = QStringLiteral("no answer");
+    else if (!atRead || atMs <= 0)
+        *problem = QStringLiteral("no time");
+    else
+        problem->clear();
+    if (!problem->isEmpty())
+        return false;
+    if (expired(atMs))
+        return true;
+    TestService::Reply reply;
+    reply.status = status.toInt();
+    reply.contentType = entry.value(u"contentType").toString().toUtf8();
+    reply.body = entry.value(u"body").toString().toUtf8();
+    insert(key, Kept{entry.value(u"fingerprint").toString().toLatin1(), reply, atMs});
+    return true;
 }

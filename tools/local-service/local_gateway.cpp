@@ -69,6 +69,8 @@ LocalPractice *LocalGateway::openPractice(LocalPractice::Kind kind, const QStrin
         notes->append(message + (kind == LocalPractice::Kind::demo
                                      ? QStringLiteral("; starting from the demo data")
                                      : QStringLiteral("; the account %1 starts empty, under no number").arg(accountId)));
+    else if (!message.isEmpty())
+        notes->append(message);
     m_practices.push_back(std::move(practice));
     return m_practices.back().get();
 }

@@ -7,7 +7,8 @@
 
 #include <QDateTime>
 
-LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile)
+LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
+                             const Clock &clock)
     : m_store(folder)
     , m_devices(m_service)
     , m_sms(m_service, m_devices)
@@ -25,6 +26,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
 {
     // Its own port only serves the addresses of its files; the API goes through the gateway.
     m_service.start(0);
+    m_service.keptAnswers().setClock(&clock);
     // The assistant's entry on the timetable, an empty configuration and no newer build.
     m_config.data().variants.append(FakeConfigApi::assignment(QStringLiteral("ai_schedule_entry"), QStringLiteral("variant_a")));
     m_account.setMobileCheck(m_sms.mobileChangeCheck());
@@ -86,7 +88,7 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
     if (loaded != LocalStore::Loaded::restored)
         m_store.dropMedia();
     updateFigures();
-    if (!m_store.save(fakes(), m_service.baseUrl())) {
+    if (m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
         *message = QStringLiteral("cannot write %1").arg(m_store.stateFile());
         return LocalStore::Loaded::refused;
     }
@@ -100,16 +102,26 @@ void LocalPractice::updateFigures()
 
 TestService::Reply LocalPractice::answer(const TestService::Request &request)
 {
+    KeptAnswers &kept = m_service.keptAnswers();
     const QString key = KeptAnswers::keyOf(request);
-    const bool seen = m_service.keptAnswers().has(key);
+    const bool seen = kept.has(key);
     TestService::Reply reply = m_service.answer(request);
     updateFigures();
-    // Reads go by POST with keys too: only a change's answer is worth keeping and storing.
-    if (!key.isEmpty() && !seen && !m_store.changed(fakes(), m_service.baseUrl()))
-        m_service.keptAnswers().forget(key);
-    if (m_store.save(fakes(), m_service.baseUrl()))
+    const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
+    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow)) {
+    case LocalStore::Saved::written:
         return reply;
+    case LocalStore::Saved::unchanged:
+        // Reads go by POST with keys too: only a change's answer is worth keeping.
+        if (!keptNow.isEmpty())
+            kept.forget(keptNow);
+        return reply;
+    case LocalStore::Saved::failed:
+        break;
+    }
     // Acknowledged only once stored: what could not be kept is not kept in memory either.
+    if (!keptNow.isEmpty())
+        kept.forget(keptNow);
     m_store.undo(fakes());
     return TestService::failure(500, QStringLiteral("保存失败，请稍后重试"));
 }

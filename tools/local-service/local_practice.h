@@ -16,6 +16,8 @@
 #include "local_store.h"
 #include "test_service.h"
 
+#include "core/app/clock.h"
+
 #include <QString>
 
 // One account of the local service: its own test service (listening on a port of its own only
@@ -25,8 +27,9 @@ class LocalPractice {
 public:
     enum class Kind { demo, empty };
     // An account with the demo practice or an empty one, for the mobile number; false from
-    // isListening() when its service could not listen.
-    LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile);
+    // isListening() when its service could not listen. The clock dates the kept answers.
+    LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
+                  const Clock &clock = Clock::system());
     ~LocalPractice();
 
     bool isListening() const { return m_service.port() != 0; }
@@ -39,6 +42,7 @@ public:
     // stored state can neither be read nor be moved aside, with the reason in *message.
     LocalStore::Loaded open(bool fresh, QString *message);
     LocalStore &store() { return m_store; }
+    const KeptAnswers &keptAnswers() { return m_service.keptAnswers(); }
 
     // Answers the request and stores what it changed; a change that cannot be stored is undone
     // and answered with an error.

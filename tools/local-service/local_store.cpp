@@ -13,6 +13,8 @@
 #include "kept_answers.h"
 #include "local_id_migration.h"
 
+#include "core/app/clock.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 // Bump when a stored section changes its meaning; an unknown format is set aside, not guessed at.
@@ -78,6 +84,11 @@ QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, 
     return {};
 }
 
+QString asideName(const QString &path)
+{
+    return path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
 {
     QSaveFile file(path);
@@ -103,6 +114,11 @@ LocalStore::~LocalStore() = default;
 QString LocalStore::stateFile() const
 {
     return QDir(m_folder).filePath(QStringLiteral("state.json"));
+}
+
+QString LocalStore::keptAnswersFile() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("kept-answers.jsonl"));
 }
 
 bool LocalStore::lock(QString *error)
@@ -157,8 +173,7 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) con
             {QStringLiteral("recruit"), fakes.recruit.state()},
             {QStringLiteral("studentLessons"), fakes.studentLessons.state()},
             // Drafts lapse with the process; their ids do not come again.
-            {QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}}},
-            {QStringLiteral("writeKeys"), fakes.keptAnswers.state()}};
+            {QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}}}};
 }
 
 LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
@@ -168,6 +183,7 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         return Loaded::nothing;
     QString reason;
     QJsonObject stored;
+    QString storedBase;
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
     } else {
@@ -175,7 +191,7 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         file.close();
         QJsonParseError parseError;
         QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
-        const QString storedBase = document.object().value(u"baseUrl").toString();
+        storedBase = document.object().value(u"baseUrl").toString();
         // The service's own addresses (avatar, media) follow it to another port.
         if (!storedBase.isEmpty() && storedBase != baseUrl) {
             content.replace(storedBase.toUtf8(), baseUrl.toUtf8());
@@ -193,10 +209,25 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         if (const QString wrong = reason.isEmpty() ? storedKindMismatch(snapshot(fakes, baseUrl), stored, {}) : QString();
             !wrong.isEmpty())
             reason = QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
+        if (reason.isEmpty() && stored.contains(u"saves") && !stored.value(u"saves").isDouble())
+            reason = QStringLiteral("\"saves\" holds a value of the wrong type");
+        // Kept inside state.json by the services before the journal.
+        fakes.keptAnswers.clear();
+        const QJsonValue writeKeys = stored.value(u"writeKeys");
+        if (reason.isEmpty() && !writeKeys.isUndefined() && !writeKeys.isObject())
+            reason = QStringLiteral("\"writeKeys\" holds a value of the wrong type");
+        const QJsonObject keys = writeKeys.toObject();
+        for (auto it = keys.begin(); reason.isEmpty() && it != keys.end(); ++it) {
+            QJsonObject entry = it.value().toObject();
+            entry.insert(QStringLiteral("key"), it.key());
+            if (QString problem; !fakes.keptAnswers.restore(entry, &problem))
+                reason = QStringLiteral("the kept answer \"writeKeys.%1\" is damaged (%2)").arg(it.key(), problem);
+        }
+        if (!reason.isEmpty())
+            fakes.keptAnswers.clear();
     }
     if (!reason.isEmpty()) {
-        const QString aside = stateFile() + QStringLiteral(".broken-")
-                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside = asideName(stateFile());
         if (!QFile::rename(stateFile(), aside)) {
             *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(stateFile(), reason);
             return Loaded::refused;
@@ -219,8 +250,109 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
             m_mediaWritten.insert(name);
         }
     }
+    m_saves = stored.value(u"saves").toInteger();
+    stored.remove(QStringLiteral("saves"));
+    // Still holding "writeKeys", it differs from what is saved next: the first save leaves them out.
     m_written = stored;
+    loadKeptAnswers(fakes.keptAnswers, storedBase, baseUrl, message);
     return Loaded::restored;
+}
+
+void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
+                                 QString *message)
+{
+    QFile file(keptAnswersFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray content = file.readAll();
+    file.close();
+    if (!storedBase.isEmpty() && storedBase != baseUrl)
+        content.replace(storedBase.toUtf8(), baseUrl.toUtf8());
+    QStringList damaged;
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QByteArray &line = lines.at(index);
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError parseError;
+        const QJsonObject entry = QJsonDocument::fromJson(line, &parseError).object();
+        const QJsonValue save = entry.value(u"save");
+        QString problem;
+        if (parseError.error != QJsonParseError::NoError || entry.isEmpty())
+            problem = QStringLiteral("not a JSON object");
+        else if (!save.isDouble())
+            problem = QStringLiteral("no save");
+        // Appended for a save that never landed: its change is not stored either.
+        else if (save.toInteger() > m_saves)
+            continue;
+        else
+            kept.restore(entry, &problem);
+        if (!problem.isEmpty())
+            damaged << QStringLiteral("line %1: %2").arg(index + 1).arg(problem);
+    }
+    if (damaged.isEmpty())
+        return;
+    // Copied, not moved: the journal stays whole until it is written afresh.
+    const QString aside = asideName(keptAnswersFile());
+    QFile::remove(aside);
+    const bool copied = QFile::copy(keptAnswersFile(), aside);
+    if (!message->isEmpty())
+        message->append(u'\n');
+    message->append(QStringLiteral("%1 has damaged kept answers (%2); they are left out%3")
+                        .arg(keptAnswersFile(), damaged.join(QStringLiteral(", ")),
+                             copied ? QStringLiteral(", the file is kept as ") + aside : QString()));
+}
+
+bool LocalStore::appendKept(const QJsonObject &entry)
+{
+    QFile file(keptAnswersFile());
+    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size() && file.flush();
+#ifdef Q_OS_UNIX
+    // On disk before the state that names its save.
+    written = written && ::fsync(file.handle()) == 0;
+#endif
+    m_keptEnd = file.size();
+    if (!written)
+        QTextStream(stderr) << "cannot write " << keptAnswersFile() << ": " << file.errorString() << Qt::endl;
+    return written;
+}
+
+bool LocalStore::trimKeptAnswers()
+{
+    if (m_keptEnd == m_keptCommitted)
+        return true;
+    QFile file(keptAnswersFile());
+    if (!file.resize(m_keptCommitted)) {
+        QTextStream(stderr) << "cannot cut back " << keptAnswersFile() << ": " << file.errorString() << Qt::endl;
+        return false;
+    }
+    m_keptEnd = m_keptCommitted;
+    return true;
+}
+
+bool LocalStore::compactKeptAnswers(const KeptAnswers &kept, const QString &except)
+{
+    QByteArray content;
+    std::optional<qint64> oldest;
+    for (QJsonObject entry : kept.entries()) {
+        if (entry.value(u"key").toString() == except)
+            continue;
+        if (!oldest)
+            oldest = entry.value(u"at").toInteger();
+        entry.insert(QStringLiteral("save"), m_saves);
+        content += QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+    }
+    QString error;
+    if (!writeAtomically(keptAnswersFile(), content, &error)) {
+        QTextStream(stderr) << "cannot write " << keptAnswersFile() << ": " << error << Qt::endl;
+        return false;
+    }
+    m_keptCommitted = m_keptEnd = content.size();
+    m_keptWritten = true;
+    m_keptOldestMs = oldest;
+    m_keptCompactedMs = kept.clock().nowMs();
+    return true;
 }
 
 void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
@@ -247,8 +379,6 @@ void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
         fakes.studentLessons.restore(stored.value(u"studentLessons").toObject());
     if (stored.value(u"assistant").isObject())
         fakes.assistant.setNextId(stored.value(u"assistant").toObject().value(u"nextId").toInt(1));
-    // Kept from before writes had keys: none to answer again.
-    fakes.keptAnswers.restore(stored.value(u"writeKeys").toObject());
 }
 
 void LocalStore::undo(const Fakes &fakes)
@@ -282,28 +412,47 @@ bool LocalStore::saveMedia(const Fakes &fakes)
     return true;
 }
 
-bool LocalStore::changed(const Fakes &fakes, const QString &baseUrl) const
-{
-    QJsonObject state = snapshot(fakes, baseUrl);
-    QJsonObject written = m_written;
-    state.remove(QStringLiteral("writeKeys"));
-    written.remove(QStringLiteral("writeKeys"));
-    return state != written;
-}
-
-bool LocalStore::save(const Fakes &fakes, const QString &baseUrl)
+LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey)
 {
     // The files first, so the state never names one that is not there.
     if (!saveMedia(fakes))
-        return false;
+        return Saved::failed;
+    // Written afresh once a start, before the state: what load dropped is gone from disk then.
+    if (!m_keptWritten && !compactKeptAnswers(fakes.keptAnswers, keptKey))
+        return Saved::failed;
     const QJsonObject state = snapshot(fakes, baseUrl);
-    if (state == m_written)
-        return true;
-    QString error;
-    if (!writeAtomically(stateFile(), QJsonDocument(state).toJson(QJsonDocument::Indented), &error)) {
-        QTextStream(stderr) << "cannot write " << stateFile() << ": " << error << Qt::endl;
-        return false;
+    Saved saved = Saved::unchanged;
+    if (state != m_written) {
+        // What a failed save appended goes first, else this save would name it.
+        if (!trimKeptAnswers())
+            return Saved::failed;
+        const qint64 saves = m_saves + 1;
+        QJsonObject entry = keptKey.isEmpty() ? QJsonObject() : fakes.keptAnswers.entry(keptKey);
+        if (!entry.isEmpty()) {
+            entry.insert(QStringLiteral("save"), saves);
+            if (!appendKept(entry)) {
+                trimKeptAnswers();
+                return Saved::failed;
+            }
+        }
+        QJsonObject written = state;
+        written.insert(QStringLiteral("saves"), saves);
+        QString error;
+        if (!writeAtomically(stateFile(), QJsonDocument(written).toJson(QJsonDocument::Indented), &error)) {
+            QTextStream(stderr) << "cannot write " << stateFile() << ": " << error << Qt::endl;
+            trimKeptAnswers();
+            return Saved::failed;
+        }
+        m_saves = saves;
+        m_keptCommitted = m_keptEnd;
+        if (!entry.isEmpty() && !m_keptOldestMs)
+            m_keptOldestMs = entry.value(u"at").toInteger();
+        m_written = state;
+        saved = Saved::written;
     }
-    m_written = state;
-    return true;
+    // Expired answers leave the disk too, in one pass for all that expired within the hour.
+    const qint64 now = fakes.keptAnswers.clock().nowMs();
+    if (m_keptOldestMs && now - *m_keptOldestMs > KeptAnswers::lifetimeMs && now - m_keptCompactedMs >= compactEveryMs)
+        compactKeptAnswers(fakes.keptAnswers);
+    return saved;
 }
