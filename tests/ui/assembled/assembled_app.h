@@ -107,7 +107,7 @@ struct AssembledApp {
             qFatal("the window was not shown");
         QApplication::setActiveWindow(window.get());
         QObject::connect(overlay(), &ToastOverlay::toastShown, overlay(), [this](const QString &text) { toasts << text; });
-        if (!QTest::qWaitFor([this] { return window->findChild<HomeNavigation *>() != nullptr; }, 10000))
+        if (!QTest::qWaitFor([this] { return window->findChild<HomeNavigation *>() != nullptr; }, TestEnv::stateWaitMs))
             qFatal("the home page did not open");
     }
 

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "test_env.h"
 #include "assembled_app.h"
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
@@ -55,15 +56,15 @@ class TestAssembledFigures : public QObject {
     {
         app->openTab(AssembledApp::timetable);
         QWidget *menu = nullptr;
-        if (!QTest::qWaitFor([&] { return (menu = app->window->findChild<QWidget *>(u"lessonTableMenu"_s)) && menu->isVisible(); }))
+        if (!QTest::qWaitFor([&] { return (menu = app->window->findChild<QWidget *>(u"lessonTableMenu"_s)) && menu->isVisible(); }, TestEnv::stateWaitMs))
             return {};
         app->clickThroughWindow(menu);
         SideDrawer *drawer = nullptr;
-        if (!QTest::qWaitFor([&] { return (drawer = SideDrawer::current(app->window.get())) != nullptr; }))
+        if (!QTest::qWaitFor([&] { return (drawer = SideDrawer::current(app->window.get())) != nullptr; }, TestEnv::stateWaitMs))
             return {};
         const QString text = drawer->findChild<QLabel *>(u"drawerSubtitle"_s)->text();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : drawer, Qt::Key_Escape);
-        if (!QTest::qWaitFor([&] { return !SideDrawer::current(app->window.get()); }))
+        if (!QTest::qWaitFor([&] { return !SideDrawer::current(app->window.get()); }, TestEnv::stateWaitMs))
             return {};
         return text;
     }
