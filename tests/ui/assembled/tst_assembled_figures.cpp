@@ -56,11 +56,15 @@ class TestAssembledFigures : public QObject {
     {
         app->openTab(AssembledApp::timetable);
         QWidget *menu = nullptr;
-        if (!QTest::qWaitFor([&] { return (menu = app->window->findChild<QWidget *>(u"lessonTableMenu"_s)) && menu->isVisible(); }, TestEnv::stateWaitMs))
+        const auto menuShown = [&] {
+            return (menu = app->window->findChild<QWidget *>(u"lessonTableMenu"_s)) && menu->isVisible();
+        };
+        if (!QTest::qWaitFor(menuShown, TestEnv::stateWaitMs))
             return {};
         app->clickThroughWindow(menu);
         SideDrawer *drawer = nullptr;
-        if (!QTest::qWaitFor([&] { return (drawer = SideDrawer::current(app->window.get())) != nullptr; }, TestEnv::stateWaitMs))
+        const auto drawerOpen = [&] { return (drawer = SideDrawer::current(app->window.get())) != nullptr; };
+        if (!QTest::qWaitFor(drawerOpen, TestEnv::stateWaitMs))
             return {};
         const QString text = drawer->findChild<QLabel *>(u"drawerSubtitle"_s)->text();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : drawer, Qt::Key_Escape);

@@ -45,7 +45,8 @@ private:
         const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *page = panelPage<LessonDetailPage>(*window);
-        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }, TestEnv::stateWaitMs))
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; },
+                                     TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

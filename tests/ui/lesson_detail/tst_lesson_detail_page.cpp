@@ -43,7 +43,8 @@ private:
     LessonDetailPage *openLoaded(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
         LessonDetailPage *page = open(lessonId, selected);
-        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }, TestEnv::stateWaitMs))
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; },
+                                     TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

@@ -67,7 +67,8 @@ struct Screens {
         const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *page = top<LessonDetailPage>();
-        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() == LoadState::State_Success; }, TestEnv::stateWaitMs))
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() == LoadState::State_Success; },
+                                     TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

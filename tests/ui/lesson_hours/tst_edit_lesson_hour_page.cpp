@@ -43,7 +43,8 @@ private:
         pending = std::make_unique<QCoro::Task<QVariant>>(
             watch(f->navigator->pushWith(u"/editLessonHourPage"_s, QVariant::fromValue(member))));
         EditLessonHourPage *page = nullptr;
-        if (!QTest::qWaitFor([&] { return (page = panelPage<EditLessonHourPage>(*f->window)) != nullptr; }, TestEnv::stateWaitMs))
+        if (!QTest::qWaitFor([&] { return (page = panelPage<EditLessonHourPage>(*f->window)) != nullptr; },
+                             TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

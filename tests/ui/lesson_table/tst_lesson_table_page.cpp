@@ -368,7 +368,8 @@ private Q_SLOTS:
         const auto openPicker = [&]() -> QCalendarWidget * {
             lessonTablePageClick(title, title->rect().center());
             ModalSheet *sheet = nullptr;
-            if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(&f.window)) != nullptr; }, TestEnv::stateWaitMs))
+            if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(&f.window)) != nullptr; },
+                                 TestEnv::stateWaitMs))
                 return nullptr;
             return sheet->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
         };

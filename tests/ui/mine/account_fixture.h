@@ -83,7 +83,8 @@ struct AccountFixture : UiSessionFixture {
     template <class PageType>
     PageType *openUserInfo()
     {
-        if (!QTest::qWaitFor([this] { return tab->profileRow()->displayName() == QStringLiteral("林晓舟"); }, TestEnv::stateWaitMs))
+        if (!QTest::qWaitFor([this] { return tab->profileRow()->displayName() == QStringLiteral("林晓舟"); },
+                             TestEnv::stateWaitMs))
             return nullptr;
         navigator->push(QStringLiteral("/userInfoPage"));
         return qobject_cast<PageType *>(navigator->currentPage());

@@ -290,7 +290,8 @@ private Q_SLOTS:
         const auto settledHeight = [field](const QString &text) {
             field->setPlainText(text);
             const bool settled
-                = QTest::qWaitFor([field] { return field->height() == field->sizeHint().height(); }, TestEnv::stateWaitMs);
+                = QTest::qWaitFor([field] { return field->height() == field->sizeHint().height(); },
+                                  TestEnv::stateWaitMs);
             return settled ? field->height() : -1;
         };
         const int oneLine = settledHeight(QStringLiteral("一"));

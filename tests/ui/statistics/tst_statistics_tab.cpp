@@ -99,7 +99,8 @@ class TestStatisticsTab : public QObject {
     {
         tabClick(view->headerCard());
         ModalSheet *sheet = nullptr;
-        if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(window.get())) != nullptr; }, TestEnv::stateWaitMs))
+        if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(window.get())) != nullptr; },
+                             TestEnv::stateWaitMs))
             qWarning("the picker did not open");
         return sheet;
     }

@@ -53,7 +53,8 @@ private:
     }
     bool settled(ExportLessonPage *page, int requests)
     {
-        return QTest::qWaitFor([&] { return f->service->countOf(path) == requests && !page->logic()->isLoading(); }, TestEnv::stateWaitMs);
+        return QTest::qWaitFor([&] { return f->service->countOf(path) == requests && !page->logic()->isLoading(); },
+                               TestEnv::stateWaitMs);
     }
     ModalSheet *sheet() { return ModalSheet::current(f->window.get()); }
     // Records of the last days: 2 days ago signed, 5 days ago unsigned with a reason, 40 days ago.

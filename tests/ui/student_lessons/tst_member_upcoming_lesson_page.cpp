@@ -56,7 +56,8 @@ private:
         page = std::make_unique<MemberUpcomingLessonPage>(arguments, clock);
         page->resize(960, 640);
         page->show();
-        if (!QTest::qWaitFor([&] { return page->logic()->loadState() != LoadState::State_Loading; }, TestEnv::stateWaitMs))
+        if (!QTest::qWaitFor([&] { return page->logic()->loadState() != LoadState::State_Loading; },
+                             TestEnv::stateWaitMs))
             return nullptr;
         QCoreApplication::processEvents();
         return page.get();
