@@ -83,15 +83,7 @@ class TestAssembledFigures : public QObject {
         view->scrollTo(app->card(id));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           MemberCardDelegate::renewRect(view->visualRect(app->card(id))).center());
-        QTRY_VERIFY(app->top() != list && app->onTop(u"editLessonHourConfirm"_s));
-        QTRY_VERIFY(app->takesInput());
-        if (refund)
-            app->clickThroughWindow(app->onTop(u"editLessonHourTabRefund"_s));
-        app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
-        QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
-                          Qt::LeftButton);
-        QTRY_COMPARE(app->top(), list);
+        app->saveHourChange(list, refund);
         QTRY_VERIFY(app->takesInput());
     }
 

@@ -248,15 +248,9 @@ private Q_SLOTS:
         auto *detail = app->top();
         for (const bool refund : {false, true}) {
             app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
-            QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
-            QTRY_VERIFY(app->takesInput());
-            if (refund)
-                app->clickThroughWindow(app->onTop(u"editLessonHourTabRefund"_s));
-            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
-            QTRY_VERIFY(ModalSheet::current(app->window.get()));
-            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
-                              Qt::LeftButton);
-            QTRY_COMPARE(app->top(), detail);
+            app->saveHourChange(detail, refund);
+            if (QTest::currentTestFailed())
+                return;
             QTRY_COMPARE(app->members->student(u"1"_s)->total, refund ? 20.0 : 30.0);
             QVERIFY(!app->loading());
             QTRY_VERIFY(app->takesInput());
