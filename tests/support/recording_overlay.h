@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/loading_overlay.h"
+#include "test_env.h"
 
 #include <QStringList>
 #include <QTest>
@@ -44,7 +45,7 @@ public:
     bool isLoading() const override { return m_loading; }
     // A fixture's last step before it takes the service down: a request still running at a
     // test's end may still end its loading.
-    void waitUntilLoadingEnds() const { (void)QTest::qWaitFor([this] { return !m_loading; }, 5000); }
+    void waitUntilLoadingEnds() const { (void)QTest::qWaitFor([this] { return !m_loading; }, TestEnv::stateWaitMs); }
     QStringList errors() const { return withPrefix(QStringLiteral("error:")); }
     int loadings() const { return int(withPrefix(QStringLiteral("loading:")).size()); }
 

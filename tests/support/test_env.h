@@ -11,6 +11,11 @@
 class StorageService;
 
 namespace TestEnv {
+// How long a wait for a state may take before the test gives up: the suite runs three tests a
+// core beside other work, and on a machine loaded many times over a page's loads can take
+// seconds each. A wait ends as soon as its state comes, so only a failure waits this long.
+inline constexpr int stateWaitMs = 30000;
+
 // A fresh preference file path inside the test's own folder.
 QString freshPreferencesFile();
 // A ready store over a fresh preference file and an in-memory secure store, registered in the

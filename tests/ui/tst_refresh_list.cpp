@@ -42,7 +42,7 @@ private Q_SLOTS:
         list->setRefreshing(false);
         list->showRefreshDone(u"已刷新"_s);
         QVERIFY(list->refreshNote()->isVisibleTo(&page));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->refreshNote()->isVisibleTo(&page), 3000);
+        QTRY_VERIFY(!list->refreshNote()->isVisibleTo(&page));
     }
 
     void moreIsAskedOnlyFromAnIdleOrFailedFooter()

@@ -1,6 +1,8 @@
 #include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
 
+#include "core/bean/member/member_hour_update.h"
 #include "core/bean/member/refresh_member.h"
+#include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
@@ -19,6 +21,15 @@
 
 namespace {
 const QList<int> editLessonHourStartChoices{5, 10, 20, 50};
+
+// The record is on the service: the student's hours moved, and the month's income with them.
+void editLessonHourTellSaved(const SharedMember &member)
+{
+    if (!member || !member->id)
+        return;
+    const QList<MemberHourUpdate> updates{{*member->id, member->total, member->process}};
+    EventBus::bus().emit(Events::lessonMemberHoursUpdated, QVariant::fromValue(updates));
+}
 
 // A typed real: 5, 5. and .5 read; a lone point, signs and anything else do not.
 std::optional<double> editLessonHourReal(const QString &text)
@@ -267,6 +278,7 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
         // Counted even when the screen has gone meanwhile: the opener holds the same record.
         if (member)
             member->total = HourNumber::roundHundredths(member->total + hours);
+        editLessonHourTellSaved(member);
         toastSaved(refund);
         if (self)
             Q_EMIT self->closeRequested(QVariant::fromValue(member));
@@ -293,6 +305,7 @@ QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed()
     m_unconfirmed.reset();
     // The figures were read into the student: its bought hours tell whether the record is there.
     if (std::abs(member->total - (pending.totalBefore + pending.signedHours)) < 0.005) {
+        editLessonHourTellSaved(member);
         toastSaved(pending.refund);
         Q_EMIT closeRequested(QVariant::fromValue(member));
     } else {

@@ -50,6 +50,10 @@ LessonTableLogic::LessonTableLogic(const Clock &clock, QObject *parent)
 {
     m_calendarController->setView(m_currentView);
     m_calendarController->setDisplayDate(m_currentDate);
+    connect(&m_figureEvents, &FigureEvents::rereadRequested, this, [this] {
+        if (isSignedIn())
+            loadStudentCount();
+    });
 }
 
 LessonTableLogic::~LessonTableLogic() = default;
@@ -290,6 +294,7 @@ bool LessonTableLogic::guardCreateSchedule()
 QCoro::Task<void> LessonTableLogic::loadStudentCount()
 {
     QPointer<LessonTableLogic> self(this);
+    const quint64 generation = ++m_studentCountGeneration;
     RequestClient::PostOptions options;
     options.onError = [](const ApiException &failure) {
         qCWarning(lcTimetable).noquote() << "[LessonTableLogic] loadStudentCount error: " << failure.what();
@@ -297,9 +302,10 @@ QCoro::Task<void> LessonTableLogic::loadStudentCount()
     QString path = studentCountPath;
     const std::optional<QJsonValue> reply =
         co_await RequestClient::instance().post(std::move(path), std::move(options));
-    if (!self || !reply || !reply->isArray())
+    if (!self || generation != m_studentCountGeneration)
         co_return;
-    m_studentCount = int(reply->toArray().size());
+    // A count that could not be read again is not known any more.
+    m_studentCount = reply && reply->isArray() ? std::optional<int>(int(reply->toArray().size())) : std::nullopt;
     Q_EMIT refreshRequested(floatingActionButtonId);
 }
 

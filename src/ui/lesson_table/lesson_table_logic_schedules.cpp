@@ -52,11 +52,13 @@ void LessonTableLogic::onInit()
     m_events.on(Events::refreshHome, [this](const QVariant &) { Q_EMIT refreshRequested(sfCalendarId); });
     m_events.on(Events::refreshBookingCount, [this](const QVariant &) { loadPendingBookingCount(); });
     m_events.on(Events::abtestUpdated, [this](const QVariant &) { Q_EMIT refreshRequested(aiScheduleEntryId); });
+    m_figureEvents.start();
 }
 
 void LessonTableLogic::onClose()
 {
     m_events.clear();
+    m_figureEvents.stop();
 }
 
 QCoro::Task<void> LessonTableLogic::onLogin()
@@ -82,6 +84,8 @@ void LessonTableLogic::onLogout()
     m_scheduleListFailed = false;
     setCacheSchedule(std::nullopt);
     m_restTimeRegions.clear();
+    // A count still coming is the last account's.
+    ++m_studentCountGeneration;
     m_studentCount = 0;
     setPendingBookingCount(0);
     if (auto *storage = locate<StorageService>())

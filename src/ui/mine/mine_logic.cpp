@@ -82,6 +82,10 @@ MineLogic::MineLogic(const Clock &clock, QObject *parent)
     , m_storage(locate<StorageService>())
     , m_users(locate<UserStateService>())
 {
+    connect(&m_figureEvents, &FigureEvents::rereadRequested, this, [this] {
+        if (m_users && m_users->isLogin())
+            loadQuickStats();
+    });
 }
 
 MineLogic::~MineLogic() = default;
@@ -102,11 +106,13 @@ void MineLogic::onInit()
     m_events.on(Events::onLogout, [this](const QVariant &) { onNoLogin(); });
     m_events.on(Events::onLogin, [this](const QVariant &) { reloadAfterSignIn(); });
     m_events.on(Events::refreshBookingCount, [this](const QVariant &) { loadPendingBookingCount(); });
+    m_figureEvents.start();
 }
 
 void MineLogic::onClose()
 {
     m_events.clear();
+    m_figureEvents.stop();
 }
 
 QCoro::Task<void> MineLogic::reloadAfterSignIn()
@@ -194,7 +200,8 @@ void MineLogic::onNoLogin()
     m_avatarUrl.clear();
     if (m_storage)
         m_storage->setString(MinePrefs::userAvatar, QString());
-    // Signed out there is no practice to count: no figures, not 0.
+    // Signed out there is no practice to count: no figures, not 0, and none still coming.
+    ++m_statsGeneration;
     m_studentCount.reset();
     m_monthHours.reset();
     m_monthIncome.reset();
@@ -227,18 +234,19 @@ QCoro::Task<void> MineLogic::login()
 QCoro::Task<void> MineLogic::loadQuickStats()
 {
     QPointer<MineLogic> self(this);
+    const quint64 generation = ++m_statsGeneration;
     Console::line(QStringLiteral("[MineLogic] loadQuickStats() start"));
     try {
         // Both requests are on the wire before either is awaited.
-        QCoro::Task<void> students = loadStudentCount();
-        QCoro::Task<void> month = loadMonthlyStats();
+        QCoro::Task<void> students = loadStudentCount(generation);
+        QCoro::Task<void> month = loadMonthlyStats(generation);
         co_await std::move(students);
         co_await std::move(month);
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] loadQuickStats() error: ")
             + mineLogicDescribe(std::current_exception()));
     }
-    if (!self)
+    if (!self || generation != m_statsGeneration)
         co_return;
     m_quickStatsFailed = !m_studentCount || !m_monthHours;
     Console::line(
@@ -247,7 +255,7 @@ QCoro::Task<void> MineLogic::loadQuickStats()
             .arg(mineLogicNumber(m_monthHours.value_or(-1)), mineLogicNumber(m_monthIncome.value_or(-1))));
 }
 
-QCoro::Task<void> MineLogic::loadStudentCount()
+QCoro::Task<void> MineLogic::loadStudentCount(quint64 generation)
 {
     QPointer<MineLogic> self(this);
     Console::line(QStringLiteral("[MineLogic] _loadStudentCount() requesting..."));
@@ -259,13 +267,18 @@ QCoro::Task<void> MineLogic::loadStudentCount()
         // The list names students: only its size is logged.
         Console::line(QStringLiteral("[MineLogic] _loadStudentCount() list=")
             + (list ? QStringLiteral("%1 entries").arg(list->size()) : QStringLiteral("none")));
-        if (self && list) {
-            m_studentCount = int(list->size());
-            Q_EMIT refreshRequested(statsId);
-        }
+        if (!self || generation != m_statsGeneration)
+            co_return;
+        // A count that could not be read again is not known any more.
+        m_studentCount = list ? std::optional<int>(int(list->size())) : std::nullopt;
+        Q_EMIT refreshRequested(statsId);
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] _loadStudentCount() catch: ")
             + mineLogicDescribe(std::current_exception()));
+        if (self && generation == m_statsGeneration) {
+            m_studentCount.reset();
+            Q_EMIT refreshRequested(statsId);
+        }
     }
 }
 
@@ -275,7 +288,7 @@ std::pair<QDateTime, QDateTime> MineLogic::monthRange(const QDateTime &now)
     return {QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
 }
 
-QCoro::Task<void> MineLogic::loadMonthlyStats()
+QCoro::Task<void> MineLogic::loadMonthlyStats(quint64 generation)
 {
     QPointer<MineLogic> self(this);
     try {
@@ -293,8 +306,14 @@ QCoro::Task<void> MineLogic::loadMonthlyStats()
         // The reply holds the month's takings and students: only whether it came is logged.
         Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() statisticsData=")
             + (reply ? QStringLiteral("received") : QStringLiteral("none")));
-        if (!self || !reply)
+        if (!self || generation != m_statsGeneration)
             co_return;
+        if (!reply) {
+            m_monthHours.reset();
+            m_monthIncome.reset();
+            Q_EMIT refreshRequested(statsId);
+            co_return;
+        }
         double hours = 0.0;
         for (const auto &entry : reply->lessonMemberData.value_or(QList<StatisticsResponseV3LessonMemberData>{}))
             if (entry.state == 1)
@@ -305,6 +324,11 @@ QCoro::Task<void> MineLogic::loadMonthlyStats()
     } catch (...) {
         Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() catch: ")
             + mineLogicDescribe(std::current_exception()));
+        if (self && generation == m_statsGeneration) {
+            m_monthHours.reset();
+            m_monthIncome.reset();
+            Q_EMIT refreshRequested(statsId);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/eventbus/event_subscriptions.h"
+#include "core/eventbus/figure_events.h"
 #include "core/http/request_timeouts.h"
 
 #include <QCoro/QCoroTask>
@@ -16,8 +17,9 @@ class UserStateService;
 struct UserInfoEntity;
 
 // The mine tab's state: the signed-in account as the tab shows it, three figures of this
-// month and the pending booking requests, following the sign-in state; and the tab's menu
-// actions. The user information and mobile-number pages share the registered instance.
+// month and the pending booking requests, following the sign-in state and every change that
+// moves the figures (FigureEvents); and the tab's menu actions. The user information and
+// mobile-number pages share the registered instance.
 class MineLogic : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,8 @@ public:
     QString mobileNumber() const { return m_mobileNumber; }
     QString avatarUrl() const { return m_avatarUrl; }
     bool wechatUnbound() const { return m_wechatUnbound; }
-    // Nothing while unknown (not loaded yet, or the load failed): never shown as 0.
+    // Nothing while unknown (not loaded yet, or the last read failed): never shown as 0. A
+    // re-read keeps the figures shown until it is answered.
     std::optional<int> studentCount() const { return m_studentCount; }
     std::optional<double> monthHours() const { return m_monthHours; }
     std::optional<double> monthIncome() const { return m_monthIncome; }
@@ -42,7 +45,7 @@ public:
     const Clock &clock() const { return m_clock; }
 
     void onInit();
-    // Removes the four listeners onInit added, and only those.
+    // Removes the listeners onInit added, and only those.
     void onClose();
     // The account's user id, or empty when no account came back. While a session is stored
     // the tab stays signed in with the name and avatar kept from before, and fills in once the
@@ -55,6 +58,7 @@ public:
     void refreshUserInfo(const UserInfoEntity &user);
     void onNoLogin();
     QCoro::Task<void> login();
+    // Reads the three figures again; a read started later wins over this one.
     QCoro::Task<void> loadQuickStats();
     QCoro::Task<void> loadPendingBookingCount();
     // No ad platform exists: the banner slot stays empty.
@@ -88,8 +92,8 @@ Q_SIGNALS:
     void aboutUsRequested();
 
 private:
-    QCoro::Task<void> loadStudentCount();
-    QCoro::Task<void> loadMonthlyStats();
+    QCoro::Task<void> loadStudentCount(quint64 generation);
+    QCoro::Task<void> loadMonthlyStats(quint64 generation);
     QCoro::Task<void> reloadAfterSignIn();
     // The name and avatar kept from the last answer, for a session that is stored.
     void showStoredAccount();
@@ -102,6 +106,7 @@ private:
     StorageService *m_storage;
     UserStateService *m_users;
     EventSubscriptions m_events;
+    FigureEvents m_figureEvents;
 
     bool m_loggedIn = false;
     QString m_nickname;
@@ -114,4 +119,6 @@ private:
     int m_pendingBookingCount = 0;
     bool m_userInfoFailed = false;
     bool m_quickStatsFailed = false;
+    // The latest read of the figures; an answer to an earlier one is dropped.
+    quint64 m_statsGeneration = 0;
 };

@@ -76,7 +76,7 @@ struct LessonCacheFixture {
     {
         const qsizetype before = changes.size();
         cache->handleLoadMore(first, last);
-        return QTest::qWaitFor([&] { return changes.size() > before; }, 5000);
+        return QTest::qWaitFor([&] { return changes.size() > before; }, TestEnv::stateWaitMs);
     }
 
     QList<TestService::Request> loads() const

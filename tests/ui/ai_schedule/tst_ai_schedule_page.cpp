@@ -44,6 +44,21 @@
 using TestEnv::await;
 
 namespace {
+// The texts a label showed, each time it was shown: a notice that leaves by itself may have
+// gone before a test on a busy machine looks.
+class AiPageShownTexts : public QObject {
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                texts << label->text();
+        return false;
+    }
+};
 QJsonObject aiPageTestJson(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
@@ -185,14 +200,15 @@ private Q_SLOTS:
         QCOMPARE(aiPageTestBubbles(&page, QStringLiteral("aiUserBubble")).size(), 1);
 
         QLabel *user = page.findChild<QLabel *>(QStringLiteral("aiUserBubble"));
+        auto *notice = page.findChild<QLabel *>(QStringLiteral("aiCopiedNotice"));
+        AiPageShownTexts shown;
+        notice->installEventFilter(&shown);
         QTest::mousePress(user, Qt::LeftButton);
-        QTest::qWait(AiSchedulePage::copiedNoticeMs / 2);
         QTRY_COMPARE(copied, QStringList{QStringLiteral("这周还有哪些课？")});
         QTest::mouseRelease(user, Qt::LeftButton);
-        auto *notice = page.findChild<QLabel *>(QStringLiteral("aiCopiedNotice"));
-        QVERIFY(notice->isVisible());
-        QCOMPARE(notice->text(), QStringLiteral("已复制"));
-        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 2000);
+        QTRY_COMPARE(shown.texts, QStringList{QStringLiteral("已复制")});
+        QTRY_VERIFY(!notice->isVisible());
+        notice->removeEventFilter(&shown);
     }
 
     void aDraftOperationFailureChangesTheCardAsItsCodeSays_data()

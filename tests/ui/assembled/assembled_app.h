@@ -107,7 +107,7 @@ struct AssembledApp {
             qFatal("the window was not shown");
         QApplication::setActiveWindow(window.get());
         QObject::connect(overlay(), &ToastOverlay::toastShown, overlay(), [this](const QString &text) { toasts << text; });
-        if (!QTest::qWaitFor([this] { return window->findChild<HomeNavigation *>() != nullptr; }, 10000))
+        if (!QTest::qWaitFor([this] { return window->findChild<HomeNavigation *>() != nullptr; }, TestEnv::stateWaitMs))
             qFatal("the home page did not open");
     }
 
@@ -172,6 +172,21 @@ struct AssembledApp {
                           MemberCardDelegate::cardRect(studentList()->visualRect(card(id))).center());
         QTRY_VERIFY(qobject_cast<MemberDetailPage *>(top()));
         QTRY_VERIFY(takesInput());
+    }
+    // On the renewal page just opened over `under`: the refund tab when asked, then 确认 and its
+    // confirmation, back to `under`.
+    void saveHourChange(Page *under, bool refund)
+    {
+        QTRY_VERIFY(top() != under && onTop(QStringLiteral("editLessonHourConfirm")));
+        QTRY_VERIFY(takesInput());
+        if (refund)
+            clickThroughWindow(onTop(QStringLiteral("editLessonHourTabRefund")));
+        clickThroughWindow(onTop(QStringLiteral("editLessonHourConfirm")));
+        QTRY_VERIFY(ModalSheet::current(window.get()));
+        QTest::mouseClick(
+            ModalSheet::current(window.get())->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")),
+            Qt::LeftButton);
+        QTRY_COMPARE(top(), under);
     }
     // The open dialog's confirming button.
     void confirmDialog()

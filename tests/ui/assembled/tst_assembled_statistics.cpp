@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "test_env.h"
 #include "assembled_app.h"
 #include "core/app/flavor.h"
 #include "core/service/share_service.h"
@@ -54,7 +55,7 @@ class TestAssembledStatistics : public QObject {
     {
         const qsizetype before = shares->calls.size();
         app->clickThroughWindow(app->onTop(button));
-        if (!QTest::qWaitFor([&] { return shares->calls.size() > before; }, 10000))
+        if (!QTest::qWaitFor([&] { return shares->calls.size() > before; }, TestEnv::stateWaitMs))
             return {};
         return shares->calls.constLast().files.value(0);
     }

@@ -1,5 +1,8 @@
 #include "test_registry.h"
 #include "core/app/flavor.h"
+#include "core/bean/member/member_hour_update.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
 #include "core/l10n/app_localizations.h"
 #include "assembled_app.h"
 #include "ui/lesson/add_lesson/student_picker.h"
@@ -15,6 +18,7 @@
 #include "ui/recruit/recruit_lead_list_page.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QToolButton>
 
@@ -229,25 +233,29 @@ private Q_SLOTS:
     // free, the hours moved on the service.
     void renewsThenRefunds()
     {
+        // Each tells the student's new hours, which the lists and 我的's figures follow.
+        QList<double> told;
+        const EventBus::ListenerId listener =
+            EventBus::bus().on(Events::lessonMemberHoursUpdated, [&told](const QVariant &payload) {
+                for (const MemberHourUpdate &update : payload.value<QList<MemberHourUpdate>>())
+                    told << update.total;
+            });
+        const auto stopListening =
+            qScopeGuard([listener] { EventBus::bus().off(Events::lessonMemberHoursUpdated, listener); });
         app->start();
         app->openTab(AssembledApp::students);
         app->openStudent(u"1"_s);
         auto *detail = app->top();
         for (const bool refund : {false, true}) {
             app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
-            QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
-            QTRY_VERIFY(app->takesInput());
-            if (refund)
-                app->clickThroughWindow(app->onTop(u"editLessonHourTabRefund"_s));
-            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
-            QTRY_VERIFY(ModalSheet::current(app->window.get()));
-            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
-                              Qt::LeftButton);
-            QTRY_COMPARE(app->top(), detail);
+            app->saveHourChange(detail, refund);
+            if (QTest::currentTestFailed())
+                return;
             QTRY_COMPARE(app->members->student(u"1"_s)->total, refund ? 20.0 : 30.0);
             QVERIFY(!app->loading());
             QTRY_VERIFY(app->takesInput());
         }
+        QCOMPARE(told, (QList<double>{30.0, 20.0}));
     }
 
     // A lead made a student: the student form opens over the leads, its save adds the student
@@ -256,6 +264,10 @@ private Q_SLOTS:
     {
         const QString lead = app->recruit->addLead(
             QJsonObject{{u"name"_s, u"王小雨"_s}, {u"status"_s, 4}, {u"phone"_s, u"13800001111"_s}});
+        int added = 0;
+        const EventBus::ListenerId listener =
+            EventBus::bus().on(Events::addStudent, [&added](const QVariant &) { ++added; });
+        const auto stopListening = qScopeGuard([listener] { EventBus::bus().off(Events::addStudent, listener); });
         app->start();
         auto *leads = new RecruitLeadListPage({}, {});
         app->navigator->pushPage(leads);
@@ -274,6 +286,8 @@ private Q_SLOTS:
         QTRY_VERIFY(app->takesInput());
         QCOMPARE(app->service.countOf(u"recruit/lead/convert"_s), 1);
         QCOMPARE(app->service.lastBody(u"recruit/lead/convert"_s).value(u"leadId"_s).toString(), lead);
+        // The new student is told, so the counts of students follow.
+        QCOMPARE(added, 1);
     }
 
     // Escape closes one layer at a time: the records panel, then the student's page.

@@ -196,7 +196,7 @@ private Q_SLOTS:
         // Passing by the edge is not holding it.
         QTest::qWait(700);
         QCOMPARE(f.controller.displayDate().date(), kDay);
-        QTRY_COMPARE_WITH_TIMEOUT(f.controller.displayDate().date(), kDay.addDays(7), 3000);
+        QTRY_COMPARE(f.controller.displayDate().date(), kDay.addDays(7));
         // Back among the days before the next second passes: no further page.
         const QPoint wednesday = f.slotPoint(kDay.addDays(7), 10, 0);
         moveTo(f.slots(), rightEdge, wednesday);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         const QPoint moved = f.slotPoint(kDay.addDays(7), 10, 10);
         press(f.slots(), moved);
         moveTo(f.slots(), moved, QPoint(10, moved.y()));
-        QTRY_COMPARE_WITH_TIMEOUT(f.controller.displayDate().date(), kDay, 3000);
+        QTRY_COMPARE(f.controller.displayDate().date(), kDay);
         QTest::mouseRelease(f.slots(), Qt::LeftButton, {}, QPoint(10, moved.y()));
         // Over the ruler the ghost stays on the first day.
         QCOMPARE(spies.ended.last().first().value<Appointment>().start, at(QDate(2024, 5, 13), 10));

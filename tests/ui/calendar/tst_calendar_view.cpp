@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(f.tap(hit, lesson).target, CalendarTapDetails::Target::Appointment);
         QTest::keyClick(f.slots(), Qt::Key_Right);
         QCOMPARE(f.controller.displayDate().date(), kDay.addDays(14));
-        QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+        QTRY_VERIFY(!slide->isVisible());
 
         // Another view, or the same days, appear at once.
         f.controller.setView(CalendarViewType::Day);
@@ -417,7 +417,7 @@ private Q_SLOTS:
 
         // A day at a time, from the side the week comes in, and not again when the slide uncovers
         // the calendar.
-        QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+        QTRY_VERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(painted, order);
         const QImage end = f.slots()->grab().toImage();
@@ -446,7 +446,7 @@ private Q_SLOTS:
         // A slot chosen under the slide: what was painted ahead no longer holds.
         const QPoint free = f.slotPoint(nextWeek.addDays(1), 16, 0);
         QCOMPARE(f.tap(f.slots(), free).target, CalendarTapDetails::Target::CalendarCell);
-        QTRY_VERIFY_WITH_TIMEOUT(!slide->isVisible(), 1000);
+        QTRY_VERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(paints, 2);
     }

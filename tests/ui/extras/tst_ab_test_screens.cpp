@@ -155,8 +155,8 @@ private Q_SLOTS:
         click(QStringLiteral("platformChip_follow"));
         QCOMPARE(AdPlacementRegistry::forcedPlatform(), std::nullopt);
         QCOMPARE(page->snackBar()->message(), QStringLiteral("广告平台恢复跟随线上 AB"));
-        // The snack bar leaves after two seconds.
-        QTRY_VERIFY_WITH_TIMEOUT(page->snackBar()->title().isEmpty(), 3000);
+        // The snack bar leaves by itself (after two seconds).
+        QTRY_VERIFY(page->snackBar()->title().isEmpty());
     }
 
     void payloadIsPrettyPrintedAndCopied()

@@ -86,9 +86,6 @@ struct LessonService {
 };
 
 struct LessonDetailFixture : LessonService {
-    // The finish page's first loads can take seconds each on a loaded machine.
-    static constexpr int finishPageLoadMs = 15000;
-
     std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
 

@@ -1,6 +1,7 @@
 // The finish page through its route against the loopback service: what the tutor sees of
 // each student, and what clicks on it do.
 #include "test_registry.h"
+#include "test_env.h"
 #include "lesson_detail_fixture.h"
 #include "core/bean/member/member.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
@@ -76,8 +77,7 @@ private:
                               {u"lessonStartTime"_s, LessonDetailFixture::afternoon().toMSecsSinceEpoch()}};
         pending = std::make_unique<QCoro::Task<QVariant>>(watch(navigator->push(RouteGet::finishLessonPage, arguments)));
         auto *page = current();
-        if (page && !QTest::qWaitFor([page] { return !page->logic()->isLoading(); },
-                                     LessonDetailFixture::finishPageLoadMs))
+        if (page && !QTest::qWaitFor([page] { return !page->logic()->isLoading(); }, TestEnv::stateWaitMs))
             return nullptr;
         // The cards of the last redraw.
         QCoreApplication::processEvents();

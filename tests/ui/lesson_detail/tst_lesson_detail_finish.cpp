@@ -2,6 +2,7 @@
 // students over the finish page, without students directly, and when the detail lost its
 // student list.
 #include "test_registry.h"
+#include "test_env.h"
 #include "short_answer_limit.h"
 #include "core/l10n/app_localizations.h"
 #include "core/eventbus/event_bus.h"
@@ -44,7 +45,8 @@ private:
         const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *page = panelPage<LessonDetailPage>(*window);
-        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }))
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; },
+                                     TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }
@@ -54,7 +56,7 @@ private:
         const bool ready = QTest::qWaitFor([&] {
             page = panelPage<FinishLessonPage>(*window);
             return page && !page->logic()->isLoading();
-        }, LessonDetailFixture::finishPageLoadMs);
+        }, TestEnv::stateWaitMs);
         QCoreApplication::processEvents();
         return ready ? page : nullptr;
     }

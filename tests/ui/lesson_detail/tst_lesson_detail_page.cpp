@@ -2,6 +2,7 @@
 // service: what the tutor sees while loading, after a failure, and for unfinished and
 // finished lessons.
 #include "test_registry.h"
+#include "test_env.h"
 #include "lesson_detail_fixture.h"
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/delete_lesson_dialog.h"
@@ -42,7 +43,8 @@ private:
     LessonDetailPage *openLoaded(const QString &lessonId, std::optional<QDateTime> selected = std::nullopt)
     {
         LessonDetailPage *page = open(lessonId, selected);
-        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; }))
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() != LoadState::State_Loading; },
+                                     TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

@@ -1,6 +1,7 @@
 // The lesson edit page and its controller against the loopback service, through an open
 // lesson detail: the start of each scope, the repeat rows, and every save path.
 #include "test_registry.h"
+#include "test_env.h"
 #include "short_answer_limit.h"
 #include "core/app/frame_prefs.h"
 #include "core/eventbus/event_bus.h"
@@ -66,7 +67,8 @@ struct Screens {
         const QVariantMap arguments = LessonService::detailArguments(lessonId, selected);
         pending = std::make_unique<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonDetailPage, arguments));
         auto *page = top<LessonDetailPage>();
-        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() == LoadState::State_Success; }))
+        if (page && !QTest::qWaitFor([page] { return page->logic()->loadState() == LoadState::State_Success; },
+                                     TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

@@ -1,6 +1,7 @@
 // The renew and refund screen through its route: what the tutor sees, what typing, the
 // steppers, quick choices and tabs do, the confirmation and the result the opener gets.
 #include "test_registry.h"
+#include "test_env.h"
 #include "lesson_hours_fixture.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
@@ -42,7 +43,8 @@ private:
         pending = std::make_unique<QCoro::Task<QVariant>>(
             watch(f->navigator->pushWith(u"/editLessonHourPage"_s, QVariant::fromValue(member))));
         EditLessonHourPage *page = nullptr;
-        if (!QTest::qWaitFor([&] { return (page = panelPage<EditLessonHourPage>(*f->window)) != nullptr; }))
+        if (!QTest::qWaitFor([&] { return (page = panelPage<EditLessonHourPage>(*f->window)) != nullptr; },
+                             TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

@@ -1,6 +1,7 @@
 // The payment records through their route against the loopback service: pages until an empty
 // one, a failed page, the cards, repricing a renewal and deleting a record.
 #include "test_registry.h"
+#include "test_env.h"
 #include "lesson_hours_fixture.h"
 #include "bus_recorder.h"
 #include "core/bean/member/refresh_member.h"
@@ -38,7 +39,7 @@ private:
         if (!QTest::qWaitFor([&] {
                 page = panelPage<PaymentRecordPage>(*f->window);
                 return page && !page->logic()->isRefreshing();
-            }))
+            }, TestEnv::stateWaitMs))
             return nullptr;
         QCoreApplication::processEvents();
         return page;

@@ -2,6 +2,7 @@
 // that must never be saved over the stored note, saving with feedback in order, a series'
 // occurrence, leaving, and the media (review refresh, deletion, upload errors).
 #include "test_registry.h"
+#include "test_env.h"
 #include "note_fixture.h"
 #include "core/bean/member/member.h"
 
@@ -24,7 +25,7 @@ private:
     {
         logic = std::make_unique<LessonNoteLogic>();
         logic->onInit(arguments);
-        if (!QTest::qWaitFor([this] { return !logic->isLoading(); }))
+        if (!QTest::qWaitFor([this] { return !logic->isLoading(); }, TestEnv::stateWaitMs))
             return nullptr;
         return logic.get();
     }

@@ -2,6 +2,7 @@
 // tutor sees while loading, after a failure and for a note with feedback and media, and how
 // typing, stars, phrases, thumbnails and leaving behave.
 #include "test_registry.h"
+#include "test_env.h"
 #include "note_fixture.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
@@ -46,7 +47,7 @@ private:
     {
         pending << std::make_shared<QCoro::Task<QVariant>>(navigator->push(RouteGet::lessonNotePage, arguments));
         LessonNotePage *page = notePage();
-        if (page && !QTest::qWaitFor([page] { return !page->logic()->isLoading(); }))
+        if (page && !QTest::qWaitFor([page] { return !page->logic()->isLoading(); }, TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }
@@ -129,7 +130,7 @@ private Q_SLOTS:
         field(page, u"content"_s)->insertPlainText(u"口语练习"_s);
         QPointer<LessonNotePage> guard(page);
         QTest::mouseClick(page->findChild<QPushButton *>(u"noteDone"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!guard || guard->isClosed(), 3000);
+        QTRY_VERIFY(!guard || guard->isClosed());
         const QString saved = f->service->requestsTo(LessonNoteLogic::savePath).first().json()[u"lessonId"_s].toString();
         QVERIFY(saved != series);
         QCOMPARE(f->lessons->lesson(saved)->value(u"recurrenceId"_s).toString(), series);

@@ -1,6 +1,8 @@
 #include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/eventbus/figure_events.h"
+#include "core/http/pending_replies.h"
 #include "core/http/page_request.h"
 #include "core/service/app_dialog_presenter.h"
 #include "lesson_table_fixture.h"
@@ -396,7 +398,62 @@ private Q_SLOTS:
         QCOMPARE(EventBus::bus().listenerCount(Events::onLogin), appListeners);
     }
 
-    void countsKeepTheirValueOnFailure()
+    // The drawer's count of students is read again after every change that may move it.
+    void theStudentCountFollowsTheChanges_data()
+    {
+        QTest::addColumn<QString>("event");
+        for (const QString &event : FigureEvents::names())
+            QTest::newRow(qPrintable(event)) << event;
+    }
+    void theStudentCountFollowsTheChanges()
+    {
+        QFETCH(QString, event);
+        LessonTableFixture f;
+        f.logic->onInit();
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
+        f.practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                       {QStringLiteral("name"), QStringLiteral("新学员")}});
+        f.redraws->clear();
+        EventBus::bus().emit(event);
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(7));
+        QVERIFY(f.redrawIds().contains(LessonTableLogic::floatingActionButtonId));
+    }
+
+    // While a read is out the count shown stays; a read overtaken by a later one is dropped,
+    // and so is one still out at the sign-out.
+    void theLatestReadOfTheStudentCountWins()
+    {
+        LessonTableFixture f;
+        f.logic->onInit();
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
+        TestService::Reply held = TestService::envelope(QJsonArray{QJsonObject{}, QJsonObject{}});
+        held.hold = true;
+        f.service->script(LessonTableLogic::studentCountPath, held);
+        EventBus::bus().emit(Events::addStudent);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(f.logic->studentCount(), std::optional<int>(6));
+        f.practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                       {QStringLiteral("name"), QStringLiteral("新学员")}});
+        EventBus::bus().emit(Events::deleteStudent);
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(7));
+        f.service->releaseHeld();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.logic->studentCount(), std::optional<int>(7));
+
+        f.service->script(LessonTableLogic::studentCountPath, held);
+        EventBus::bus().emit(Events::refreshMember);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        EventBus::bus().emit(Events::onLogout);
+        f.service->releaseHeld();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.logic->studentCount(), std::optional<int>(0));
+    }
+
+    // The booking badge keeps its count on a failed read; the number of students, a figure the
+    // drawer states as fact, becomes unknown.
+    void aFailedReadKeepsTheBadgeAndForgetsTheStudentCount()
     {
         LessonTableFixture f;
         await(f.logic->loadPendingBookingCount());
@@ -408,7 +465,7 @@ private Q_SLOTS:
         await(f.logic->loadPendingBookingCount());
         await(f.logic->loadStudentCount());
         QCOMPARE(f.logic->pendingBookingCount(), 3);
-        QCOMPARE(f.logic->studentCount(), std::optional<int>(6));
+        QCOMPARE(f.logic->studentCount(), std::nullopt);
         f.practice->data().pendingBookings = QJsonValue::Undefined;
         await(f.logic->loadPendingBookingCount());
         QCOMPARE(f.logic->pendingBookingCount(), 0);

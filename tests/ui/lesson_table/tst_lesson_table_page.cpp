@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "test_env.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "core/service/ab_test_service.h"
@@ -367,7 +368,8 @@ private Q_SLOTS:
         const auto openPicker = [&]() -> QCalendarWidget * {
             lessonTablePageClick(title, title->rect().center());
             ModalSheet *sheet = nullptr;
-            if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(&f.window)) != nullptr; }))
+            if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(&f.window)) != nullptr; },
+                                 TestEnv::stateWaitMs))
                 return nullptr;
             return sheet->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
         };

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "test_env.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "grab_difference.h"
@@ -24,7 +25,7 @@ class TestLiveLookSwitch : public QObject {
                                               {QStringLiteral("endMinute"), 13 * 60}};
         AppTheme::apply(*qApp, builtDark);
         f.show(size);
-        if (!QTest::qWaitFor([&f] { return f.logic->restTimeRegions().size() == 1; }))
+        if (!QTest::qWaitFor([&f] { return f.logic->restTimeRegions().size() == 1; }, TestEnv::stateWaitMs))
             return {};
         f.home->tabPage(tab);
         EventBus::bus().emit(Events::switchTab, tab);

@@ -1,6 +1,7 @@
 // The timetable's share page over the loopback service: the preview of the cached lessons,
 // its marks, views and hidden titles, the draggable button, the poster and the workbooks.
 #include "test_registry.h"
+#include "test_env.h"
 #include "lesson_table_page_fixture.h"
 #include "recording_share_service.h"
 #include "xlsx_reader.h"
@@ -59,7 +60,7 @@ struct ShareFixture : PageFixture {
         auto *share = qobject_cast<ShareLessonTablePage *>(routes->currentPage());
         if (share && !QTest::qWaitForWindowExposed(share->window()))
             return nullptr;
-        if (share && !QTest::qWaitFor([share] { return !share->calendar()->isLoading(); }, 5000))
+        if (share && !QTest::qWaitFor([share] { return !share->calendar()->isLoading(); }, TestEnv::stateWaitMs))
             return nullptr;
         return share;
     }

@@ -1,4 +1,5 @@
 #include "test_registry.h"
+#include "test_env.h"
 #include "lesson_table_fixture.h"
 #include "table_setting_fixture.h"
 #include "ui/dialog/modal_sheet.h"
@@ -69,7 +70,7 @@ struct SettingPageFixture : TableSettingFixture {
                 return page->logic()->restTimesLoad() != LessonTableSettingLogic::Load::loading
                     && page->logic()->bookingSettingLoad() != LessonTableSettingLogic::Load::loading;
             };
-            if (!QTest::qWaitFor(settled, 5000))
+            if (!QTest::qWaitFor(settled, TestEnv::stateWaitMs))
                 return nullptr;
         }
         return page;

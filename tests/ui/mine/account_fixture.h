@@ -4,6 +4,7 @@
 // controller the pages use), the application's own "/userInfoPage" and "/changeMobilePage",
 // the account and SMS sides of the test service, and a signed-in session.
 #include "core/app/frame_prefs.h"
+#include "test_env.h"
 #include "core/service/avatar_cache.h"
 #include "fake_account_api.h"
 #include "fake_practice_api.h"
@@ -82,7 +83,8 @@ struct AccountFixture : UiSessionFixture {
     template <class PageType>
     PageType *openUserInfo()
     {
-        if (!QTest::qWaitFor([this] { return tab->profileRow()->displayName() == QStringLiteral("林晓舟"); }))
+        if (!QTest::qWaitFor([this] { return tab->profileRow()->displayName() == QStringLiteral("林晓舟"); },
+                             TestEnv::stateWaitMs))
             return nullptr;
         navigator->push(QStringLiteral("/userInfoPage"));
         return qobject_cast<PageType *>(navigator->currentPage());

@@ -2,6 +2,7 @@
 // update offer, the contact action in this build's flavour, the legal pages and the hidden
 // taps that open the A/B page.
 #include "test_registry.h"
+#include "test_env.h"
 #include "ui/web/web_engine_view.h"
 #include "core/app/app_clipboard.h"
 #include "core/app/clock.h"
@@ -58,7 +59,7 @@ class TestAboutUsPage : public QObject {
     {
         navigator->pushPage(new AboutUsPage(clock));
         auto *page = qobject_cast<AboutUsPage *>(navigator->currentPage());
-        if (page && !QTest::qWaitFor([page] { return page->isVersionInfoLoaded(); }, 5000))
+        if (page && !QTest::qWaitFor([page] { return page->isVersionInfoLoaded(); }, TestEnv::stateWaitMs))
             return nullptr;
         return page;
     }

@@ -1,6 +1,7 @@
 // The feedback page over "/FeedbackPage": choosing issue types, the text's limits, the checks
 // in order and the submission to the loopback service, accepted, refused and failed.
 #include "test_registry.h"
+#include "test_env.h"
 #include "core/app/clock.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
@@ -289,7 +290,8 @@ private Q_SLOTS:
         const auto settledHeight = [field](const QString &text) {
             field->setPlainText(text);
             const bool settled
-                = QTest::qWaitFor([field] { return field->height() == field->sizeHint().height(); }, 2000);
+                = QTest::qWaitFor([field] { return field->height() == field->sizeHint().height(); },
+                                  TestEnv::stateWaitMs);
             return settled ? field->height() : -1;
         };
         const int oneLine = settledHeight(QStringLiteral("一"));

@@ -8,6 +8,8 @@
 #include "core/app/mine_prefs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/eventbus/figure_events.h"
+#include "core/http/pending_replies.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/avatar_cache.h"
 #include "core/service/push_alias_service.h"
@@ -293,7 +295,9 @@ private Q_SLOTS:
 
     void closingRemovesOnlyTheTabsListeners()
     {
-        const QStringList events{Events::onLogin, Events::onLogout, Events::onCancel, Events::refreshBookingCount};
+        const QStringList events =
+            QStringList{Events::onLogin, Events::onLogout, Events::onCancel, Events::refreshBookingCount}
+            + FigureEvents::names();
         QList<EventBus::ListenerId> others;
         // Long-lived services may listen too: count from what was there before the tab.
         QHash<QString, int> before;
@@ -336,15 +340,85 @@ private Q_SLOTS:
         QCOMPARE(page->bookingRow()->badge(), QString());
     }
 
-    void figuresKeepTheirValuesWhenALoadFails()
+    // A figure that could not be read again is not shown as still true: dashes, no error
+    // toast, and the tab asks again when it is next shown.
+    void aFailedReadShowsDashesNotTheOldFigures()
     {
         signIn();
         openSignedInTab();
         f->service->script(membersPath, TestService::failure(500, QStringLiteral("服务繁忙")));
         f->service->script(statisticsPath, TestService::raw(500, "<html>down</html>"));
         TestEnv::await(page->logic()->loadQuickStats());
-        QCOMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
+        QCOMPARE(figures(), (QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
+        QVERIFY(page->logic()->quickStatsFailed());
         QVERIFY(f->overlay->errors().isEmpty());
+        page->hide();
+        page->show();
+        QTRY_COMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
+    }
+
+    // Every change that moves the figures reads them again, while the tab stays open.
+    void figuresFollowEveryChangeThatMovesThem_data()
+    {
+        QTest::addColumn<QString>("event");
+        for (const QString &event : FigureEvents::names())
+            QTest::newRow(qPrintable(event)) << event;
+    }
+    void figuresFollowEveryChangeThatMovesThem()
+    {
+        QFETCH(QString, event);
+        signIn();
+        openSignedInTab();
+        practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                      {QStringLiteral("name"), QStringLiteral("新学员")}});
+        practice->data().statistics = QJsonObject{
+            {QStringLiteral("lessonMemberData"), QJsonArray{FakePracticeApi::attendance(QStringLiteral("甲"), 2, 1)}},
+            {QStringLiteral("paymentStatistics"), QJsonObject{{QStringLiteral("incomeAmount"), 4680.5}}}};
+        EventBus::bus().emit(event);
+        QTRY_COMPARE(figures(), (QStringList{QStringLiteral("7"), QStringLiteral("2"), money("4680.5")}));
+    }
+
+    // A finish tells the hours and the statistics in one go: one read for both. The figures
+    // shown stay while it is out; an answer overtaken by a later read is dropped.
+    void eventsOfOneTurnReadOnceAndTheLatestReadWins()
+    {
+        signIn();
+        openSignedInTab();
+        f->service->clearLog();
+        TestService::Reply held = TestService::envelope(QJsonArray{QJsonObject{}, QJsonObject{}});
+        held.hold = true;
+        f->service->script(membersPath, held);
+        EventBus::bus().emit(Events::lessonMemberHoursUpdated);
+        EventBus::bus().emit(Events::refreshStatistics);
+        EventBus::bus().emit(Events::refreshHome);
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        QTRY_COMPARE(f->service->countOf(statisticsPath), 1);
+        QCOMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
+
+        practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                      {QStringLiteral("name"), QStringLiteral("新学员")}});
+        EventBus::bus().emit(Events::addStudent);
+        QTRY_COMPARE(figures().first(), QStringLiteral("7"));
+        // The held answer (2 students) comes last, but was asked for first.
+        f->service->releaseHeld();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(figures(), (QStringList{QStringLiteral("7"), QStringLiteral("6"), money("3680.5")}));
+        QVERIFY(!page->logic()->quickStatsFailed());
+        QCOMPARE(f->service->countOf(membersPath), 2);
+        QCOMPARE(f->service->countOf(statisticsPath), 2);
+    }
+
+    // Signed out, a change asks the service nothing and the figures stay unknown.
+    void signedOutAChangeReadsNothing()
+    {
+        openTab();
+        f->service->clearLog();
+        EventBus::bus().emit(Events::addStudent);
+        QTest::qWait(50);
+        QCOMPARE(f->service->countOf(membersPath), 0);
+        QCOMPARE(f->service->countOf(statisticsPath), 0);
+        QCOMPARE(figures(), (QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
     }
 
     void monthFiguresCountSignedInLessonsOnly()

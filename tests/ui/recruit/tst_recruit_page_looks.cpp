@@ -1,6 +1,7 @@
 // The promoter and teacher pages in both looks: a start in dark draws their bodies dark, and a
 // look switched while they show draws them as a start in that look would.
 #include "test_registry.h"
+#include "test_env.h"
 #include "grab_difference.h"
 #include "recruit_fixture.h"
 #include "ui/recruit/recruit_promoter_page.h"
@@ -35,7 +36,7 @@ class TestRecruitPageLooks : public QObject {
             return promoters ? static_cast<RecruitPromoterPage *>(page)->isLoading()
                              : static_cast<RecruitTeacherProfilePage *>(page)->isLoading();
         };
-        if (!QTest::qWaitFor([&] { return !loading(); }))
+        if (!QTest::qWaitFor([&] { return !loading(); }, TestEnv::stateWaitMs))
             return {};
         settledGrab(*page);
         AppTheme::apply(*qApp, shownDark);

@@ -3,6 +3,7 @@
 // The statistics tab over the loopback service: a signed-in device, its timetable, the
 // practice's dated figures, the lesson cache and the sign-in state, at a fixed time.
 #include "core/app/clock.h"
+#include "test_env.h"
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/service/loading_overlay.h"
@@ -114,7 +115,7 @@ struct StatisticsFixture : LessonService {
         logic->onInit();
         const qsizetype redraws = std::is_same_v<Logic, MonthViewLogic> ? 2 : 1;
         if (!storage->getString(FramePrefs::userToken).isEmpty()
-            && !QTest::qWaitFor([&] { return drawn.size() >= redraws; }, 5000))
+            && !QTest::qWaitFor([&] { return drawn.size() >= redraws; }, TestEnv::stateWaitMs))
             qWarning("the first refresh did not end");
         return logic;
     }

@@ -1,6 +1,7 @@
 // The statistics tab on screen over the loopback service: the bar and the sign-in prompt,
 // the three views' headers, cards and pickers, the refresh, and what each card shows.
 #include "test_registry.h"
+#include "test_env.h"
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -98,7 +99,8 @@ class TestStatisticsTab : public QObject {
     {
         tabClick(view->headerCard());
         ModalSheet *sheet = nullptr;
-        if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(window.get())) != nullptr; }, 2000))
+        if (!QTest::qWaitFor([&] { return (sheet = ModalSheet::current(window.get())) != nullptr; },
+                             TestEnv::stateWaitMs))
             qWarning("the picker did not open");
         return sheet;
     }

@@ -2,6 +2,7 @@
 // booking, the cards, confirming into a schedule, declining with a reason, failures, a
 // double click, and what the timetable and the other screens are told.
 #include "test_registry.h"
+#include "test_env.h"
 #include "student_lessons_fixture.h"
 #include "bus_recorder.h"
 #include "core/app/clock.h"
@@ -52,7 +53,7 @@ private:
         if (!QTest::qWaitFor([&] {
                 page = f->window->findChild<BookingListPage *>();
                 return page && !page->logic()->isLoading() && f->service->countOf(u"schedule/list"_s) > 0;
-            }))
+            }, TestEnv::stateWaitMs))
             return nullptr;
         QTest::qWait(20);
         return page;
@@ -79,7 +80,7 @@ private:
             ModalSheet *sheet = ModalSheet::current(f->window.get());
             dialog = sheet ? qobject_cast<BookingRejectDialog *>(sheet->panel()) : nullptr;
             return dialog != nullptr;
-        });
+        }, TestEnv::stateWaitMs);
         return dialog;
     }
 

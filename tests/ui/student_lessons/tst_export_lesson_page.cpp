@@ -2,6 +2,7 @@
 // selection asks for, the counts and cards, late and failed replies, the dialogs, and the
 // two exports to their end.
 #include "test_registry.h"
+#include "test_env.h"
 #include "core/l10n/app_localizations.h"
 #include "student_lessons_fixture.h"
 #include "core/app/file_revealer.h"
@@ -45,14 +46,15 @@ private:
         if (!QTest::qWaitFor([&] {
                 page = f->window->findChild<ExportLessonPage *>();
                 return page && !page->logic()->isLoading();
-            }))
+            }, TestEnv::stateWaitMs))
             return nullptr;
         QCoreApplication::processEvents();
         return page;
     }
     bool settled(ExportLessonPage *page, int requests)
     {
-        return QTest::qWaitFor([&] { return f->service->countOf(path) == requests && !page->logic()->isLoading(); });
+        return QTest::qWaitFor([&] { return f->service->countOf(path) == requests && !page->logic()->isLoading(); },
+                               TestEnv::stateWaitMs);
     }
     ModalSheet *sheet() { return ModalSheet::current(f->window.get()); }
     // Records of the last days: 2 days ago signed, 5 days ago unsigned with a reason, 40 days ago.

@@ -2,6 +2,7 @@
 // an empty one, a period at once with its reloads, the cards' texts, failures and retries,
 // and what a card and the export open.
 #include "test_registry.h"
+#include "test_env.h"
 #include "student_lessons_fixture.h"
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
@@ -39,7 +40,7 @@ private:
         if (!QTest::qWaitFor([&] {
                 page = panelPage<MemberLessonRecordPage>(*f->window);
                 return page && (!waitForLoad || page->logic()->loadState() != LoadState::State_Loading);
-            }))
+            }, TestEnv::stateWaitMs))
             return nullptr;
         if (waitForLoad)
             QCoreApplication::processEvents();

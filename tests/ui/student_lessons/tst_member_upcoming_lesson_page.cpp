@@ -2,6 +2,7 @@
 // while more follow, each occurrence once, day headers, cards, the error view and the reload
 // after the lesson detail.
 #include "test_registry.h"
+#include "test_env.h"
 #include "student_lessons_fixture.h"
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
@@ -55,7 +56,8 @@ private:
         page = std::make_unique<MemberUpcomingLessonPage>(arguments, clock);
         page->resize(960, 640);
         page->show();
-        if (!QTest::qWaitFor([&] { return page->logic()->loadState() != LoadState::State_Loading; }))
+        if (!QTest::qWaitFor([&] { return page->logic()->loadState() != LoadState::State_Loading; },
+                             TestEnv::stateWaitMs))
             return nullptr;
         QCoreApplication::processEvents();
         return page.get();
