@@ -2,6 +2,8 @@
 
 #include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/http/page_request.h"
+#include "core/l10n/app_localizations.h"
+#include "core/service/loading_overlay.h"
 #include "core/http/request_client.h"
 #include "core/http/write_action.h"
 #include "core/json/json_read.h"
@@ -28,12 +30,15 @@ QCoro::Task<std::optional<T>> run(QString path, QJsonObject body, bool showLoadi
     };
     PageRequest::Options options;
     options.showLoading = showLoading;
-    // The caller that asks says so itself and reloads.
-    if (unconfirmed)
-        options.onError = [unconfirmed](const ApiException &failure) {
+    // The caller that asks says so itself and reloads; else a lost answer is said to be
+    // unconfirmed, never a failure: the app finds out what the service did (UnsettledWrites).
+    options.onError = [unconfirmed](const ApiException &failure) {
+        if (unconfirmed)
             *unconfirmed = failure.isOutcomeUnknown();
-            return *unconfirmed;
-        };
+        else if (failure.isOutcomeUnknown())
+            LoadingOverlay::notify(L()->writeOutcomePending());
+        return failure.isOutcomeUnknown();
+    };
     co_await PageRequest::request(std::move(action), std::move(options));
     co_return std::as_const(*reply);
 }
@@ -106,16 +111,16 @@ QCoro::Task<std::optional<bool>> LessonChangeApi::isFinished(QString lessonId)
     co_return reply->lesson->states == 1;
 }
 
-QCoro::Task<bool> LessonChangeApi::deleteLesson(QJsonObject body)
+QCoro::Task<bool> LessonChangeApi::deleteLesson(QJsonObject body, Unconfirmed unconfirmed)
 {
     QString path = deleteLessonPath;
-    auto request = answeredTrue(std::move(path), std::move(body));
+    auto request = answeredTrue(std::move(path), std::move(body), std::move(unconfirmed));
     co_return co_await std::move(request);
 }
 
-QCoro::Task<bool> LessonChangeApi::deleteSeries(QJsonObject body)
+QCoro::Task<bool> LessonChangeApi::deleteSeries(QJsonObject body, Unconfirmed unconfirmed)
 {
     QString path = deleteSeriesPath;
-    auto request = answeredTrue(std::move(path), std::move(body));
+    auto request = answeredTrue(std::move(path), std::move(body), std::move(unconfirmed));
     co_return co_await std::move(request);
 }

@@ -11,7 +11,8 @@
 
 // The server's changes of stored lessons, shared by the timetable's drags and the lesson
 // detail. Each runs as a page request: under the loading overlay unless told otherwise, a
-// failure shown by its toast and given as nothing (or false).
+// failure shown by its toast and given as nothing (or false); a lost answer is said to be
+// unconfirmed, or left to a caller that gives an Unconfirmed.
 class LessonChangeApi {
 public:
     static inline const QString updatePath = QStringLiteral("lessonV3/update");
@@ -41,7 +42,7 @@ public:
     // is shown). Asked when a finish was refused: it may have been made by an earlier try.
     static QCoro::Task<std::optional<bool>> isFinished(QString lessonId);
     // A single lesson or a changed occurrence; true only when the server answers true.
-    static QCoro::Task<bool> deleteLesson(QJsonObject body);
+    static QCoro::Task<bool> deleteLesson(QJsonObject body, Unconfirmed unconfirmed = {});
     // A series from a date on (scope 1) or whole (scope 2); true only for a true answer.
-    static QCoro::Task<bool> deleteSeries(QJsonObject body);
+    static QCoro::Task<bool> deleteSeries(QJsonObject body, Unconfirmed unconfirmed = {});
 };

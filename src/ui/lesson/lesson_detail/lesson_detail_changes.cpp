@@ -264,7 +264,8 @@ QCoro::Task<bool> LessonDetailLogic::modifyRecurrenceLesson(OccurrenceFields fie
 }
 
 QCoro::Task<std::optional<NewLessonEntity>>
-LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, bool showLoading)
+LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, bool showLoading,
+                                                    LessonChangeApi::Unconfirmed unconfirmed)
 {
     if (!m_selectedDateTime || !m_curLesson)
         co_return std::nullopt;
@@ -272,7 +273,7 @@ LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, 
     QJsonObject body{{QStringLiteral("recurrentLessonId"), seriesId},
                      {QStringLiteral("needExceptDatetime"), m_selectedDateTime->toMSecsSinceEpoch()},
                      {QStringLiteral("newLesson"), occurrence.convertJson()}};
-    auto request = m_changes.run([&] { return LessonChangeApi::exceptAndCreate(std::move(body), showLoading); });
+    auto request = m_changes.run([&] { return LessonChangeApi::exceptAndCreate(std::move(body), showLoading, unconfirmed); });
     co_return co_await std::move(request);
 }
 

@@ -68,7 +68,7 @@ QCoro::Task<void> LessonDetailLogic::deleteLesson(QPointer<QWidget> context)
     if (!self)
         co_return;
     if (!deleted) {
-        showDeleteFailed();
+        deleteNotDone();
         co_return;
     }
     showDeleted();
@@ -88,11 +88,25 @@ QCoro::Task<void> LessonDetailLogic::deleteLesson(QPointer<QWidget> context)
     Q_EMIT closeRequested(QVariant::fromValue(LessonDetailResult::deleted));
 }
 
+void LessonDetailLogic::deleteNotDone()
+{
+    if (!m_deletePending) {
+        showDeleteFailed();
+        return;
+    }
+    // It may have been deleted: the app finds out, and the screen follows (followSettlement).
+    LoadingOverlay::notify(L()->writeOutcomePending());
+    redraw();
+}
+
 QCoro::Task<bool> LessonDetailLogic::deleteLessonNew()
 {
     QJsonObject body{{QStringLiteral("lessonId"), m_curLesson ? m_curLesson->id.value_or(QString()) : QString()}};
-    auto request = m_changes.run([&] { return LessonChangeApi::deleteLesson(std::move(body)); });
-    co_return co_await std::move(request);
+    auto unconfirmed = std::make_shared<bool>(false);
+    auto request = m_changes.run([&] { return LessonChangeApi::deleteLesson(std::move(body), unconfirmed); });
+    const bool deleted = co_await std::move(request);
+    m_deletePending = *unconfirmed;
+    co_return deleted;
 }
 
 QCoro::Task<void> LessonDetailLogic::deleteRecurrenceLesson(QPointer<QWidget> context)
@@ -113,12 +127,14 @@ QCoro::Task<void> LessonDetailLogic::deleteRecurrenceLesson(QPointer<QWidget> co
         changes.pStates = 4;
         NewLessonEntity occurrence = m_curLesson->createChangedOccurrenceLesson(
             start.addMSecs(m_curLesson->getDuration().count()), start, changes);
-        auto request = exceptDatetimeAndCreateNewLesson(std::move(occurrence));
+        auto unconfirmed = std::make_shared<bool>(false);
+        auto request = exceptDatetimeAndCreateNewLesson(std::move(occurrence), true, unconfirmed);
         const std::optional<NewLessonEntity> created = co_await std::move(request);
         if (!self)
             co_return;
         if (!created) {
-            showDeleteFailed();
+            m_deletePending = *unconfirmed;
+            deleteNotDone();
             co_return;
         }
         if (m_lessonCache)
@@ -171,7 +187,7 @@ QCoro::Task<void> LessonDetailLogic::deleteTodayAfter()
     if (!self)
         co_return;
     if (!deleted) {
-        showDeleteFailed();
+        deleteNotDone();
         co_return;
     }
     NewLessonDateSource::LessonPatch patch;
@@ -198,7 +214,7 @@ QCoro::Task<void> LessonDetailLogic::deleteSeries()
     if (!self)
         co_return;
     if (!deleted) {
-        showDeleteFailed();
+        deleteNotDone();
         co_return;
     }
     if (m_lessonCache) {
@@ -216,6 +232,9 @@ QCoro::Task<void> LessonDetailLogic::deleteSeries()
 
 QCoro::Task<bool> LessonDetailLogic::deleteLessons(QJsonObject body)
 {
-    auto request = m_changes.run([&] { return LessonChangeApi::deleteSeries(std::move(body)); });
-    co_return co_await std::move(request);
+    auto unconfirmed = std::make_shared<bool>(false);
+    auto request = m_changes.run([&] { return LessonChangeApi::deleteSeries(std::move(body), unconfirmed); });
+    const bool deleted = co_await std::move(request);
+    m_deletePending = *unconfirmed;
+    co_return deleted;
 }

@@ -21,16 +21,18 @@ QLabel *lessonDetailHeaderTextLabel(const QString &text, const QString &name, Te
     return label;
 }
 
-QWidget *statusBadge(bool finished, bool unconfirmed, QWidget *parent)
+QWidget *statusBadge(bool finished, bool unconfirmed, QWidget *parent, const QString &other = {})
 {
     const AppThemeColors &c = AppThemeColors::current();
+    finished = finished && other.isEmpty();
     const QColor ink = finished ? c.success : c.warn;
     QColor fill = ink;
     fill.setAlphaF(0.16f);
     auto *badge = new QFrame(parent);
-    badge->setObjectName(QStringLiteral("lessonStatusBadge"));
-    badge->setStyleSheet(QStringLiteral("#lessonStatusBadge { background: %1; border-radius: 12px; }")
-                             .arg(fill.name(QColor::HexArgb)));
+    const QString name = other.isEmpty() ? QStringLiteral("lessonStatusBadge") : QStringLiteral("lessonConfirmingBadge");
+    badge->setObjectName(name);
+    badge->setStyleSheet(QStringLiteral("#%2 { background: %1; border-radius: 12px; }")
+                             .arg(fill.name(QColor::HexArgb), name));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(4);
@@ -38,11 +40,13 @@ QWidget *statusBadge(bool finished, bool unconfirmed, QWidget *parent)
                                                         : LessonDetailGlyph::Shape::clock,
                                                ink, 16, badge));
     const auto texts = L();
-    const QString text = finished ? texts->lessonStateComplete()
-        : unconfirmed            ? texts->lessonFinishUnconfirmed()
-                                 : texts->lessonIncomplete();
+    const QString text = !other.isEmpty() ? other
+        : finished                       ? texts->lessonStateComplete()
+        : unconfirmed                    ? texts->lessonFinishUnconfirmed()
+                                         : texts->lessonIncomplete();
     auto *label = lessonDetailHeaderTextLabel(text,
-                            QStringLiteral("lessonStatusText"), TextRole::captionStrong,
+                            other.isEmpty() ? QStringLiteral("lessonStatusText") : QStringLiteral("lessonConfirmingText"),
+                            TextRole::captionStrong,
                             finished ? TextTone::success : TextTone::warn, badge);
     label->setWordWrap(false);
     row->addWidget(label);
@@ -93,6 +97,10 @@ LessonDetailHeader::LessonDetailHeader(const Content &content, QWidget *parent)
     }
     auto *badgeRow = new QHBoxLayout;
     badgeRow->addWidget(statusBadge(content.finished, content.finishUnconfirmed, this));
+    if (content.confirming) {
+        badgeRow->addSpacing(8);
+        badgeRow->addWidget(statusBadge(false, false, this, L()->writeConfirming()));
+    }
     badgeRow->addStretch(1);
     column->addSpacing(2);
     column->addLayout(badgeRow);

@@ -17,6 +17,8 @@ public:
         bool finished = false;
         // A finish whose answer was lost and that the service does not show yet.
         bool finishUnconfirmed = false;
+        // A change whose answer was lost is being confirmed.
+        bool confirming = false;
     };
 
     explicit LessonDetailHeader(const Content &content, QWidget *parent = nullptr);

@@ -1,5 +1,9 @@
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
+#include "core/eventbus/event_names.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_records.h"
+
 #include "core/ad/ad_manager.h"
 #include "core/bean/lesson/lesson_detail_entity.h"
 #include "core/http/page_request.h"
@@ -53,6 +57,41 @@ LessonDetailLogic::LessonDetailLogic(QObject *parent)
     : QObject(parent)
     , m_lessonCache(NewLessonDateSource::to())
 {
+    m_settlements.on(Events::writeSettled, [this](const QVariant &payload) { followSettlement(payload); });
+    connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, [this] { redraw(); });
+}
+
+QStringList LessonDetailLogic::records() const
+{
+    QStringList records;
+    const auto add = [&records](const std::optional<QString> &id) {
+        if (id && !id->isEmpty() && !records.contains(QStringLiteral("lesson:") + *id))
+            records.append(QStringLiteral("lesson:") + *id);
+    };
+    add(m_lessonIdAsked);
+    if (m_curLesson) {
+        add(m_curLesson->id);
+        add(m_curLesson->recurrenceId);
+    }
+    return records;
+}
+
+bool LessonDetailLogic::isConfirming() const
+{
+    return UnsettledWrites::instance().touchesAny(records());
+}
+
+void LessonDetailLogic::followSettlement(const QVariant &payload)
+{
+    const QStringList settled = payload.toMap().value(QStringLiteral("records")).toStringList();
+    if (!WriteRecords::overlap(settled, records()))
+        return;
+    const bool applied = payload.toMap().value(QStringLiteral("outcome")).toInt() == int(UnsettledWrites::Outcome::applied);
+    if (std::exchange(m_deletePending, false) && applied) {
+        Q_EMIT closeRequested(QVariant::fromValue(LessonDetailResult::deleted));
+        return;
+    }
+    reload();
 }
 
 void LessonDetailLogic::onInit(const QVariantMap &arguments)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/eventbus/event_subscriptions.h"
 #include "core/http/write_action.h"
+#include "core/service/lesson_change_api.h"
 #include "core/bean/lesson/lesson_detail_result.h"
 #include "core/bean/lesson/lesson_member_state_entity.h"
 #include "core/bean/lesson/new_lesson_entity.h"
@@ -92,6 +94,8 @@ public:
     QCoro::Task<void> showFinishAsTheServiceHolds(QString lessonId);
     // A finish whose answer was lost that the service did not show finished when last asked.
     bool finishUnconfirmed() const { return m_finishUnconfirmed; }
+    // A change of this lesson whose answer was lost is still being found out about.
+    bool isConfirming() const;
 
     LoadState loadState() const { return m_loadState; }
     bool hasLesson() const { return m_curLesson.has_value(); }
@@ -146,8 +150,8 @@ public:
     // curLesson and its students are reloaded. Does not redraw.
     QCoro::Task<bool> modifyRecurrenceLesson(OccurrenceFields fields = {}, bool showLoading = true);
     // Excludes the occurrence shown from the series and stores the given one in its place.
-    QCoro::Task<std::optional<NewLessonEntity>> exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence,
-                                                                                 bool showLoading = true);
+    QCoro::Task<std::optional<NewLessonEntity>> exceptDatetimeAndCreateNewLesson(
+        NewLessonEntity occurrence, bool showLoading = true, LessonChangeApi::Unconfirmed unconfirmed = {});
     // Ends the series shown with oldSeriesRule and oldSeriesEnd and stores newSeries from the
     // occurrence on; newSeries becomes curLesson, its students are reloaded. Does not redraw.
     // Neither part may end before it starts. When its answer is lost, the service is asked
@@ -181,6 +185,8 @@ public:
     QCoro::Task<void> deleteSeries();
     // The series delete request; true only when the server answers true.
     QCoro::Task<bool> deleteLessons(QJsonObject body);
+    // A deletion that was not done: failed, or its answer lost (then it is being confirmed).
+    void deleteNotDone();
     // The hours each signed-in student of the lesson gets back, in the students' order.
     QList<MemberRefund> refunds() const;
 
@@ -234,4 +240,11 @@ private:
     bool m_finishUnconfirmed = false;
     QList<LessonTag> m_lessonTags;
     QPointer<QObject> m_nativeAd;
+    // A deletion whose answer was lost: settled as made, the screen closes as after a deletion.
+    bool m_deletePending = false;
+    EventSubscriptions m_settlements;
+
+    // The records the lesson shown is known by: itself and its series.
+    QStringList records() const;
+    void followSettlement(const QVariant &payload);
 };

@@ -195,6 +195,7 @@ QWidget *LessonDetailPage::buildContent()
     header.repeatSummary = logic.getLessonRecurrentRuleStr();
     header.finished = logic.isFinish();
     header.finishUnconfirmed = logic.finishUnconfirmed();
+    header.confirming = logic.isConfirming();
 
     LessonDetailCard::Content card;
     card.tags = logic.lessonTags();
