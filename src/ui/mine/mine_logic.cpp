@@ -349,7 +349,10 @@ QCoro::Task<void> MineLogic::handleMenuClick(QString key)
     } else if (key == QLatin1String("aboutUs")) {
         Q_EMIT aboutUsRequested();
     } else if (key == QLatin1String("like")) {
-        LinkOpener::open(DeploymentSettings::reviewPageUrl());
+        // A store link (itms-apps:, market:) has no program on most desktops.
+        const QUrl review = DeploymentSettings::reviewPageUrl();
+        if (!LinkOpener::canOpen(review) || !LinkOpener::open(review))
+            toast(L()->mineCannotOpenReview());
     } else if (key == QLatin1String("bindWechat")) {
         toast(QStringLiteral("请在手机端完成微信绑定"));
     } else if (key == QLatin1String("share")) {
