@@ -344,6 +344,14 @@ QCoro::Task<void> MineLogic::handleMenuClick(QString key)
                 co_return;
         }
         Q_EMIT recruitHomeRequested();
+    } else if (key == QLatin1String("booking")) {
+        // Signed out there are no requests to read: the sign-in comes first, as for recruiting.
+        if (m_users && !m_users->isLogin()) {
+            const bool signedIn = co_await m_users->login();
+            if (!self || !signedIn)
+                co_return;
+        }
+        openRoute(QStringLiteral("/BookingListPage"));
     } else if (key == QLatin1String("feedback")) {
         openRoute(QStringLiteral("/FeedbackPage"));
     } else if (key == QLatin1String("aboutUs")) {

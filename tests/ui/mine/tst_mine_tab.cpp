@@ -445,6 +445,21 @@ private Q_SLOTS:
                                               {QStringLiteral("endDateTime"), end}}));
     }
 
+    void bookingAsksForSignInFirst()
+    {
+        openTab();
+        click(find(QStringLiteral("mine_booking")));
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
+        navigator->currentPage()->close(false);
+        QTest::qWait(50);
+        QCOMPARE(navigator->depth(), 1);
+
+        click(find(QStringLiteral("mine_booking")));
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
+        navigator->currentPage()->close(true);
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/BookingListPage"));
+    }
+
     void recruitingAsksForSignInFirst()
     {
         openTab();
