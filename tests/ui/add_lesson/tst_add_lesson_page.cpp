@@ -598,6 +598,8 @@ private Q_SLOTS:
         auto *save = find(QStringLiteral("addLessonSave"));
         QApplication::setActiveWindow(save->window());
         save->clearFocus();
+        // The keys are in use, as a Tab press leaves them.
+        QTest::keyClick(save->window(), Qt::Key_Shift);
         save->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(save->hasFocus());
         const QImage pill = save->grab().toImage();

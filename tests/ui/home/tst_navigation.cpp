@@ -330,6 +330,8 @@ private Q_SLOTS:
         auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("agreementScroll"));
         auto *terms = page->findChild<QLabel *>(QStringLiteral("agreementTerms"));
         terms->setFocus(Qt::OtherFocusReason);
+        // The keys are in use, as a Tab press leaves them.
+        QTest::keyClick(terms, Qt::Key_Shift);
         scroll->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(scroll->hasFocus());
         QVERIFY(scroll->property("focusVisible").toBool());
