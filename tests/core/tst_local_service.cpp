@@ -764,12 +764,23 @@ private Q_SLOTS:
             }
             missing = 0;
             QStringList students;
-            for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray())
+            QStringList names;
+            for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray()) {
                 students << state.toObject().value(u"memberId").toString();
+                names << state.toObject().value(u"name").toString();
+            }
             QStringList named = lesson.value(u"memberIds").toString().split(u',', Qt::SkipEmptyParts);
             students.sort();
             named.sort();
             QCOMPARE(named, students);
+            // The lesson workbook reads a lesson's students from the sign list, finished or not.
+            QStringList listed;
+            for (const QJsonValue &row : localServiceDataAs(token, QStringLiteral("statistics/getMemberSignList"),
+                                                            {{QStringLiteral("lessonIds"), QJsonArray{id}}}).toArray())
+                listed << row.toObject().value(u"memberName").toString();
+            names.sort();
+            listed.sort();
+            QCOMPARE(listed, names);
             withStudents += !students.isEmpty();
             unfinishedWithStudents += !students.isEmpty() && lesson.value(u"states").toInt() != 1;
         }
