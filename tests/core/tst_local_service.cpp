@@ -914,6 +914,49 @@ private Q_SLOTS:
         QCOMPARE(usedBy(QStringLiteral("2")), used);
     }
 
+    // Each demo lesson names the students it shows, as a lesson the app adds does: the statistics
+    // tell a lesson without students from one whose attendance is not read yet by them.
+    void demoLessonsNameTheirStudents()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        int withStudents = 0;
+        int unfinishedWithStudents = 0;
+        for (int id = 1, missing = 0; missing < 20; ++id) {
+            const QJsonObject detail = localServiceDataAs(token, QStringLiteral("lessonV3/detail?lessonId=") + QString::number(id)).toObject();
+            const QJsonObject lesson = detail.value(u"lesson").toObject();
+            if (lesson.isEmpty()) {
+                ++missing;
+                continue;
+            }
+            missing = 0;
+            QStringList students;
+            QStringList names;
+            for (const QJsonValue &state : detail.value(u"lessonMemberStateEntities").toArray()) {
+                students << state.toObject().value(u"memberId").toString();
+                names << state.toObject().value(u"name").toString();
+            }
+            QStringList named = lesson.value(u"memberIds").toString().split(u',', Qt::SkipEmptyParts);
+            students.sort();
+            named.sort();
+            QCOMPARE(named, students);
+            // The lesson workbook reads a lesson's students from the sign list, finished or not.
+            QStringList listed;
+            for (const QJsonValue &row : localServiceDataAs(token, QStringLiteral("statistics/getMemberSignList"),
+                                                            {{QStringLiteral("lessonIds"), QJsonArray{id}}}).toArray())
+                listed << row.toObject().value(u"memberName").toString();
+            names.sort();
+            listed.sort();
+            QCOMPARE(listed, names);
+            withStudents += !students.isEmpty();
+            unfinishedWithStudents += !students.isEmpty() && lesson.value(u"states").toInt() != 1;
+        }
+        QVERIFY(withStudents > 10);
+        QVERIFY(unfinishedWithStudents >= 4);
+    }
+
     void theAssistantDraftsWhatTheMessageSays_data()
     {
         QTest::addColumn<QString>("message");

@@ -36,6 +36,10 @@ public:
         QJsonArray subscriptions;
         // The income trend as an older server sends it: "incomeTotal" and "consumeIncome" only.
         bool legacyTrend = false;
+        // The students of lessons not finished, in the attendances' form ("time" the lesson's
+        // start): no figure counts them; "statistics/getMemberSignList" lists them for the
+        // lessons asked for by id.
+        QJsonArray roster = {};
     };
 
     FakePracticeApi(TestService &service, const FakeDeviceApi &devices);
@@ -59,7 +63,7 @@ public:
     // billed by the hour (their optional "title" is the lesson's).
     static QJsonArray consumeIncomeFor(const Data &data, qint64 startMs, qint64 endMs);
     // The drill-down lists over the dated records: "statistics/getMemberSignList" (attendances
-    // by "lessonIds", or all for null, then by "state" and "reason"), "statistics/getAllMemberStatistics",
+    // and the roster by "lessonIds", or all attendances for null, then by "state" and "reason"), "statistics/getAllMemberStatistics",
     // "statistics/getPaymentRecordByType" (times as "yyyy-MM-dd HH:mm:ss" text; type 1 renewals,
     // 2 refunds) and "statistics/getRecentFiveMonthIncomeTrendData" (per "yyyy-MM" month).
     static QJsonArray memberSignListFor(const Data &data, const QJsonObject &body);

@@ -64,7 +64,12 @@ QJsonArray FakePracticeApi::memberSignListFor(const Data &data, const QJsonObjec
     const QJsonValue state = body.value(u"state");
     const QJsonValue reason = body.value(u"reason");
     QJsonArray items;
-    for (const QJsonValue &value : data.attendances) {
+    QJsonArray rows = data.attendances;
+    // A lesson asked for by id names its students before it is finished.
+    if (ids.isArray())
+        for (const QJsonValue &row : data.roster)
+            rows.append(row);
+    for (const QJsonValue &value : std::as_const(rows)) {
         const QJsonObject row = value.toObject();
         const QString lessonId = practiceDrillText(row.value(u"lessonId")).toString();
         if (ids.isArray() && !wanted.contains(lessonId))

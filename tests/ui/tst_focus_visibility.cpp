@@ -65,6 +65,35 @@ private Q_SLOTS:
         QCOMPARE(leftEdge(button), QColor(Qt::white));
     }
 
+    // A button clicked that goes busy (disabled) or away hands the focus on with Tab's reason;
+    // with the mouse used last that is no keyboard move, so no ring on the next stop (the back
+    // button after an export). After a key it is.
+    void focusHandedOnAfterAClickShowsNoRing()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *busy = new QPushButton(QStringLiteral("导出"), &window);
+        auto *back = new QPushButton(QStringLiteral("返回"), &window);
+        auto *other = new QPushButton(QStringLiteral("打印"), &window);
+        layout->addWidget(busy);
+        layout->addWidget(back);
+        layout->addWidget(other);
+        QObject::connect(busy, &QPushButton::clicked, busy, [busy] { busy->setEnabled(false); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::mouseClick(busy, Qt::LeftButton);
+        QTRY_VERIFY(back->hasFocus());
+        QVERIFY(!back->property("focusVisible").toBool());
+
+        busy->setEnabled(true);
+        busy->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(busy, Qt::Key_Space);
+        QTRY_VERIFY(back->hasFocus());
+        QVERIFY(back->property("focusVisible").toBool());
+    }
+
     // A custom-drawn control rings the same way: the switch draws its ring in the theme's
     // focus colour only after Tab.
     void aDrawnControlRingsForTheKeyboardOnly()

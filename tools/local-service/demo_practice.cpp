@@ -113,47 +113,60 @@ void addDemoTimetable(FakeLessonApi &timetable)
         lesson.insert(QStringLiteral("tags"), tags);
         return lesson;
     };
+    // A lesson names the students it shows, as one added by the app does.
+    auto with = [](QJsonObject lesson, const QStringList &memberIds) {
+        lesson.insert(QStringLiteral("memberIds"), memberIds.join(QLatin1Char(',')));
+        return lesson;
+    };
     // Finished last Friday: both students signed in.
-    QJsonObject finished = FakeLessonApi::single(at(-3, 16), 60, QStringLiteral("王小明 李思琪 钢琴"));
+    QJsonObject finished = with(FakeLessonApi::single(at(-3, 16), 60, QStringLiteral("王小明 李思琪 钢琴")),
+                                {QStringLiteral("1"), QStringLiteral("2")});
     finished.insert(QStringLiteral("states"), 1);
     const QString done = timetable.addLesson(main, finished);
     timetable.addMemberState(done, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, true));
     timetable.addMemberState(done, student(QStringLiteral("2"), QStringLiteral("李思琪"), 0xFFE47C73, true));
 
-    const QString piano = timetable.addLesson(main, tagged(FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴")),
-                                                           QStringLiteral("安:#2563EB:#FFFFFF:,:#EA580C:#FFFFFF:fire")));
+    const QString piano = timetable.addLesson(
+        main, tagged(with(FakeLessonApi::single(at(0, 9), 60, QStringLiteral("王小明 钢琴")), {QStringLiteral("1")}),
+                     QStringLiteral("安:#2563EB:#FFFFFF:,:#EA580C:#FFFFFF:fire")));
     timetable.addMemberState(piano, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
-    const QString maths = timetable.addLesson(main, FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")));
+    const QString maths = timetable.addLesson(main, with(FakeLessonApi::single(at(3, 15), 90, QStringLiteral("李华 数学")),
+                                                         {QStringLiteral("3"), QStringLiteral("4")}));
     timetable.addMemberState(maths, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
     timetable.addMemberState(maths, student(QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D));
     // Today, three students: two on lesson hours, one on a plan.
     const QString group = timetable.addLesson(
-        main, FakeLessonApi::single(QDateTime(today, QTime(10, 30)), 60, QStringLiteral("钢琴小组课")));
+        main, with(FakeLessonApi::single(QDateTime(today, QTime(10, 30)), 60, QStringLiteral("钢琴小组课")),
+                   {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("6")}));
     timetable.addMemberState(group, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
     timetable.addMemberState(group, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
     timetable.addMemberState(group, student(QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664));
     timetable.addLesson(main, FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈静 书法")));
     // A weekly series begun two weeks ago; this week's Tuesday moved to Thursday evening.
-    const QString speaking = timetable.addLesson(main, tagged(FakeLessonApi::series(
-        at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")),
+    const QString speaking = timetable.addLesson(main, tagged(with(FakeLessonApi::series(
+        at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")), {QStringLiteral("5")}),
         QStringLiteral(":#7C3AED:#FFFFFF:mic")));
     timetable.addMemberState(speaking, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
     timetable.exclude(speaking, at(1, 18));
     const QString moved = timetable.addLesson(
-        main, tagged(FakeLessonApi::changedOccurrence(speaking, at(3, 19), 60, QStringLiteral("英语口语")),
+        main, tagged(with(FakeLessonApi::changedOccurrence(speaking, at(3, 19), 60, QStringLiteral("英语口语")),
+                          {QStringLiteral("5")}),
                      QStringLiteral("调:#F0B355:#7A4E10:")));
     timetable.addMemberState(moved, student(QStringLiteral("5"), QStringLiteral("Emily Zhao"), 0xFF8B1FA9));
 
     // 王小明's earlier weeks for his records: on leave once, once on his plan, and one to come.
-    const QString leave = timetable.addLesson(main, FakeLessonApi::single(at(-11, 9), 60, QStringLiteral("王小明 钢琴")));
+    const QString leave = timetable.addLesson(main, with(FakeLessonApi::single(at(-11, 9), 60, QStringLiteral("王小明 钢琴")),
+                                                         {QStringLiteral("1")}));
     QJsonObject onLeave = student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50);
     onLeave.insert(QStringLiteral("reason"), QStringLiteral("请假"));
     timetable.addMemberState(leave, onLeave);
-    const QString planned = timetable.addLesson(main, FakeLessonApi::single(at(-7, 9), 60, QStringLiteral("王小明 钢琴")));
+    const QString planned = timetable.addLesson(main, with(FakeLessonApi::single(at(-7, 9), 60, QStringLiteral("王小明 钢琴")),
+                                                           {QStringLiteral("1")}));
     QJsonObject onPlan = student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50, true);
     onPlan.insert(QStringLiteral("billingType"), 1);
     timetable.addMemberState(planned, onPlan);
-    const QString next = timetable.addLesson(main, FakeLessonApi::single(at(7, 9), 60, QStringLiteral("王小明 钢琴")));
+    const QString next = timetable.addLesson(main, with(FakeLessonApi::single(at(7, 9), 60, QStringLiteral("王小明 钢琴")),
+                                                        {QStringLiteral("1")}));
     timetable.addMemberState(next, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
 
     const QString weekend = timetable.addSchedule(QStringLiteral("周末班"), 0xFF10B981);
@@ -197,6 +210,7 @@ void addDemoHistory(FakeLessonApi &timetable, FakeMemberApi &members)
             const QDateTime start(today.addDays(-4 - 7 * week - index % 5), QTime(9 + index, 0));
             QJsonObject lesson = FakeLessonApi::single(start, 60, title);
             lesson.insert(QStringLiteral("states"), 1);
+            lesson.insert(QStringLiteral("memberIds"), id);
             const QString lessonId = timetable.addLesson(timetable.defaultScheduleId(), lesson);
             // Every fourth week on leave, the hours kept.
             const bool missed = week % 4 == 3;

@@ -30,10 +30,11 @@ void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi
     const QList<FakeMemberApi::Payment> payments = members.payments();
     const QHash<QString, double> prices = figuresHourPrices(payments);
     QJsonArray attendances;
+    QJsonArray roster;
     for (const QJsonObject &schedule : timetable.schedules()) {
         for (const QJsonObject &lesson : timetable.lessonsIn(schedule.value(u"id").toString())) {
-            if (lesson.value(u"states").toInt() != 1)
-                continue;
+            // Only a finished lesson's students count; the others are its roster.
+            const bool finished = lesson.value(u"states").toInt() == 1;
             const QString lessonId = lesson.value(u"id").toString();
             for (const QJsonObject &state : timetable.memberStates(lessonId)) {
                 const bool signedIn = state.value(u"state").toVariant().toBool();
@@ -53,11 +54,12 @@ void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi
                     row.insert(QStringLiteral("reason"), reason);
                 if (byPlan)
                     row.insert(QStringLiteral("subscriptionId"), state.value(u"subscriptionId"));
-                attendances.append(row);
+                (finished ? attendances : roster).append(row);
             }
         }
     }
     figures.attendances = attendances;
+    figures.roster = roster;
 
     QHash<QString, QString> names;
     for (const FakeMemberApi::Student &student : members.students())

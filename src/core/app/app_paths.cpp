@@ -48,3 +48,8 @@ QString AppPaths::pictureSaveDir()
 {
     return appPathsFirstExisting(QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation);
 }
+
+QString AppPaths::downloadDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}

@@ -16,4 +16,7 @@ public:
     // Where saved pictures go: the downloads folder, else the documents folder where only that
     // exists, else the downloads folder to be made.
     static QString pictureSaveDir();
+    // The downloads folder itself, whether it exists or not (a button that names it saves
+    // there); empty where the system names none.
+    static QString downloadDir();
 };

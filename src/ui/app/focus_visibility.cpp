@@ -48,10 +48,10 @@ bool FocusVisibility::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn: {
         if (!watched->isWidgetType())
             break;
+        // Qt moves the focus on with the Tab reason when the focused widget is disabled or
+        // hidden (a button busy after a click): only a key last makes that a keyboard move.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        focusVisibilitySet(static_cast<QWidget *>(watched),
-                           reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                               || (m_keyboard && reason != Qt::MouseFocusReason));
+        focusVisibilitySet(static_cast<QWidget *>(watched), m_keyboard && reason != Qt::MouseFocusReason);
         break;
     }
     default:

@@ -1,6 +1,7 @@
 #include "ui/dialog/modal_sheet.h"
 
 #include "core/util/async_event.h"
+#include "ui/routers/typed_input.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/scrim.h"
 
@@ -8,7 +9,9 @@
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 // Black at 45 %, the dialogs' barrier: at the side panels' 26 % a primary button under a sheet
@@ -111,6 +114,35 @@ void ModalSheet::dismiss()
     close(false, {});
 }
 
+void ModalSheet::guardTypedInput()
+{
+    m_typed = std::make_unique<TypedInput>(m_panel);
+    // Content just added to the shown panel shows on the next turn; the field is focused then.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *first = m_typed->firstField(); first && !m_closed)
+            first->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void ModalSheet::requestDismiss()
+{
+    if (m_mustAnswer || m_closed || m_asking)
+        return;
+    if (!m_typed || !m_typed->changed()) {
+        dismiss();
+        return;
+    }
+    m_asking = true;
+    [](QPointer<ModalSheet> self) -> QCoro::Task<void> {
+        const bool discard = co_await TypedInput::askToDiscard();
+        if (!self)
+            co_return;
+        self->m_asking = false;
+        if (discard)
+            self->dismiss();
+    }(this);
+}
+
 void ModalSheet::close(bool hasValue, const QVariant &value)
 {
     if (m_closed)
@@ -144,8 +176,7 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
                && !Scrim::isCovered(this)) {
         // Escape that nothing took, with the focus outside the sheet (on the home rail), is
         // still the top sheet's.
-        if (!m_mustAnswer)
-            dismiss();
+        requestDismiss();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -191,7 +222,7 @@ void ModalSheet::paintEvent(QPaintEvent *)
 void ModalSheet::mousePressEvent(QMouseEvent *event)
 {
     if (!m_panel->geometry().contains(event->position().toPoint()) && m_dismissible)
-        dismiss();
+        requestDismiss();
     event->accept();
 }
 
@@ -205,8 +236,7 @@ void ModalSheet::keyPressEvent(QKeyEvent *event)
         }
     }
     if (event->key() == Qt::Key_Escape) {
-        if (!m_mustAnswer)
-            dismiss();
+        requestDismiss();
         event->accept();
         return;
     }

@@ -5,7 +5,10 @@
 #include <QCoro/QCoroTask>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 #include <optional>
+
+class TypedInput;
 
 // A modal card over the whole window: a scrim behind it. Escape dismisses it, as every layer
 // of the window closes on Escape, unless it must be answered (a forced update); a click on the
@@ -26,6 +29,10 @@ public:
 
     void finish(const QVariant &value);
     void dismiss();
+    // Makes the panel a form, as `Page::guardTypedInput` does a page: its first text field takes
+    // the keyboard, and Escape or a click beside it ask before typed text is thrown away. Call
+    // once the panel's fields are made.
+    void guardTypedInput();
     // A sheet that must be answered ignores Escape too.
     void setMustAnswer(bool mustAnswer) { m_mustAnswer = mustAnswer; }
 
@@ -50,10 +57,14 @@ protected:
 
 private:
     void close(bool hasValue, const QVariant &value);
+    // Escape and a click beside the panel: dismisses, once a form's typed text is given up.
+    void requestDismiss();
     void placePanel();
 
     QWidget *m_panel;
     FocusReturn m_focusReturn;
+    std::unique_ptr<TypedInput> m_typed;
+    bool m_asking = false;
     bool m_dismissible;
     bool m_mustAnswer = false;
     bool m_closed = false;

@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int editLessonHourConfirmWidth = 360;
-constexpr int editLessonHourConfirmButtonHeight = 44;
 
 // The small rounded badge before the title: + on the primary tint, − on the danger tint.
 class EditLessonHourSignBadge : public QWidget {
@@ -53,25 +52,16 @@ private:
 
 EditLessonHourConfirmDialog::EditLessonHourConfirmDialog(const EditLessonHourConfirmation &confirmation,
                                                          QWidget *parent)
-    : DialogCard(QStringLiteral("editLessonHourConfirmDialog"), editLessonHourConfirmWidth, parent)
+    : AppDialogCard(std::nullopt, confirmation.title, QString(), parent)
 {
     const auto texts = L();
-    const AppThemeColors &c = AppThemeColors::current();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(0);
+    setObjectName(QStringLiteral("editLessonHourConfirmDialog"));
+    setMaxWidth(editLessonHourConfirmWidth);
+    title()->setObjectName(QStringLiteral("editLessonHourConfirmTitle"));
+    setTitleLead(new EditLessonHourSignBadge(confirmation.refund, this));
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(new EditLessonHourSignBadge(confirmation.refund, this));
-    auto *title = new QLabel(confirmation.title, this);
-    title->setObjectName(QStringLiteral("editLessonHourConfirmTitle"));
-    title->setTextFormat(Qt::PlainText);
-    AppTypography::setRole(title, TextRole::dialogTitle);
-    head->addWidget(title, 1);
-    layout->addLayout(head);
-    layout->addSpacing(16);
-
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(12);
     for (int i = 0; i < confirmation.rows.size(); ++i) {
         auto *row = new QHBoxLayout;
         auto *label = new QLabel(confirmation.rows[i].first, this);
@@ -86,24 +76,15 @@ EditLessonHourConfirmDialog::EditLessonHourConfirmDialog(const EditLessonHourCon
         row->addWidget(label);
         row->addStretch();
         row->addWidget(value);
-        layout->addLayout(row);
-        layout->addSpacing(12);
+        rows->addLayout(row);
     }
-    layout->addSpacing(8);
+    addBody(rows);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    QPushButton *cancel = button(texts->actionCancel(), c.surface, c.textSub, c.border,
-                                 editLessonHourConfirmButtonHeight, this);
-    cancel->setObjectName(QStringLiteral("editLessonHourConfirmCancel"));
-    const QColor fill = confirmation.refund ? c.danger : c.primary;
-    const QColor ink = confirmation.refund ? AppTheme::onDanger(AppTheme::isDark()) : AppTheme::onPrimary(AppTheme::isDark());
-    QPushButton *ok = button(texts->actionOk(), fill, ink, QColor(), editLessonHourConfirmButtonHeight, this);
-    ok->setObjectName(QStringLiteral("editLessonHourConfirmOk"));
+    // Cancel in an outline of the secondary text; OK filled in the mode's colour.
+    QPushButton *cancel = addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("editLessonHourConfirmCancel"));
+    QPushButton *ok = addButton(texts->actionOk(), confirmation.refund ? Look::alertDangerFillButton : Look::alertPrimaryButton,
+                                QStringLiteral("editLessonHourConfirmOk"));
     ok->setDefault(true);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(ok, 1);
-    layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &EditLessonHourConfirmDialog::cancelled);
     connect(ok, &QPushButton::clicked, this, &EditLessonHourConfirmDialog::confirmed);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialog/dialog_card.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +18,7 @@ struct EditLessonHourConfirmation {
 // The confirmation of a renewal or refund: a badge with the mode's sign, the title, the rows
 // and cancel and OK. Completes with true (OK), or nothing (cancel, Escape, a click beside).
 class EditLessonHourConfirmDialog
-    : public DialogCard,
+    : public AppDialogCard,
       public WithNextAnswerSeam<EditLessonHourConfirmDialog, bool, EditLessonHourConfirmation> {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "ui/export/repaint_boundary_utils.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/file_revealer.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/file_name_cleaner.h"
 #include "core/util/save_file_mobile.h"
@@ -43,9 +42,10 @@ QCoro::Task<QByteArray> RepaintBoundaryUtils::capturePng(const QWidget *widget, 
     co_return co_await WorkerThread::run(std::move(encode));
 }
 
-QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes, QString name)
+QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes, QString name, QString folder)
 {
-    const QString folder = AppPaths::pictureSaveDir();
+    if (folder.isEmpty())
+        folder = AppPaths::pictureSaveDir();
     QString fileName = FileNameCleaner::clean(name.trimmed());
     if (fileName.isEmpty())
         fileName = QStringLiteral("晴舟");
@@ -53,8 +53,8 @@ QCoro::Task<void> RepaintBoundaryUtils::saveImage(QByteArray bytes, QString name
     QString failure;
     try {
         const QString path = co_await SaveFileMobile::saveIn(folder, bytes, fileName);
+        // Only offered: the file manager opens when the tutor asks for it.
         SaveFileMobile::announce(path);
-        FileRevealer::reveal(path);
         co_return;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

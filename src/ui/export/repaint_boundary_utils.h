@@ -17,9 +17,9 @@ public:
     // The same as PNG: drawn at once (the widget is not needed after the call), encoded on a
     // worker thread. Throws as captureImage, or for a picture that cannot be encoded.
     static QCoro::Task<QByteArray> capturePng(const QWidget *widget, std::optional<qreal> ratio = {});
-    // Writes the bytes unchanged as "<name>.png" into the downloads folder (see
-    // `AppPaths::pictureSaveDir`; "<name> (2).png" where that is taken), says where, and shows
-    // the file in the file manager. The name says what the picture shows (the caller's words,
-    // cleaned here). Never fails: a failure is shown as a toast.
-    static QCoro::Task<void> saveImage(QByteArray bytes, QString name);
+    // Writes the bytes unchanged as "<name>.png" into the folder (made when missing), by
+    // default the pictures' one (`AppPaths::pictureSaveDir`); "<name> (2).png" where that is
+    // taken. Says where with "打开文件夹" and opens nothing itself. The name says what the
+    // picture shows (the caller's words, cleaned here). Never fails: a failure is a toast.
+    static QCoro::Task<void> saveImage(QByteArray bytes, QString name, QString folder = {});
 };

@@ -1,40 +1,18 @@
 #include "ui/lesson_table/schedule_delete_dialog.h"
 
 #include "core/l10n/app_localizations.h"
+#include "ui/dialog/app_dialog.h"
 #include "ui/dialog/modal_sheet.h"
-#include "ui/lesson_table/drawer_glyph.h"
 #include "ui/widgets/sheet_parts.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int scheduleDeleteDialogDialogWidth = 360;
-const QColor binRed = QColor::fromRgb(0xDC, 0x26, 0x26);
-const QColor binCircle = QColor::fromRgb(0xFB, 0xE5, 0xE5);
-
-class BinBadge : public QWidget {
-public:
-    explicit BinBadge(QWidget *parent) : QWidget(parent) { setFixedSize(52, 52); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(binCircle);
-        p.drawEllipse(rect());
-        DrawerGlyph::paint(p, QRectF(14, 14, 24, 24), DrawerGlyph::Shape::bin, binRed, 2);
-    }
-};
-
 QString bold(const QString &text)
 {
     return QStringLiteral("<b>") + text.toHtmlEscaped() + QStringLiteral("</b>");
@@ -42,26 +20,15 @@ QString bold(const QString &text)
 } // namespace
 
 ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *parent)
-    : QWidget(parent)
+    : AppDialogCard(AppDialogType::danger, L()->scheduleDeleteTitle(displayName), QString(), parent)
 {
     const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
     setObjectName(QStringLiteral("scheduleDeleteDialog"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 24, 22, 18);
-    layout->setSpacing(0);
-    layout->addWidget(new BinBadge(this), 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-
-    auto *title = new QLabel(texts->scheduleDeleteTitle(displayName), this);
-    title->setObjectName(QStringLiteral("scheduleDeleteTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    AppTypography::setRole(title, TextRole::alertTitle, TextTone::primary);
-    layout->addWidget(title);
-    layout->addSpacing(10);
-
+    // The paragraph and the hours box read better a little wider.
+    setMaxWidth(360);
+    title()->setObjectName(QStringLiteral("scheduleDeleteTitle"));
+    // The paragraph marks two phrases in bold: rich text of its own under the title.
     auto *description = new QLabel(this);
     description->setObjectName(QStringLiteral("scheduleDeleteDescription"));
     description->setTextFormat(Qt::RichText);
@@ -70,8 +37,7 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
                          + texts->scheduleDeleteDesc2().toHtmlEscaped()
                          + bold(texts->scheduleDeleteHoursUnaffected()));
     AppTypography::setRole(description, TextRole::caption, TextTone::sub);
-    layout->addWidget(description);
-    layout->addSpacing(14);
+    addBody(description);
 
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("scheduleDeleteHoursBox"));
@@ -85,6 +51,7 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     auto *label = new QLabel(texts->scheduleDeleteHoursLabel(), box);
     AppTypography::setRole(label, TextRole::captionStrong, TextTone::primary);
     auto *detail = new QLabel(texts->scheduleDeleteHoursDesc(), box);
+    detail->setWordWrap(true);
     AppTypography::setRole(detail, TextRole::small, TextTone::sub);
     boxText->addWidget(label);
     boxText->addWidget(detail);
@@ -93,35 +60,14 @@ ScheduleDeleteDialog::ScheduleDeleteDialog(const QString &displayName, QWidget *
     status->setObjectName(QStringLiteral("scheduleDeleteHoursStatus"));
     AppTypography::setRole(status, TextRole::captionBold, TextTone::success);
     boxRow->addWidget(status);
-    layout->addWidget(box);
-    layout->addSpacing(18);
+    addBody(box);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    auto *cancel = SheetParts::button(texts->actionCancel(), c.primary, QColor(Qt::white), this);
-    cancel->setObjectName(QStringLiteral("scheduleDeleteCancel"));
+    QPushButton *cancel = addButton(texts->actionCancel(), AppDialog::cancelStyle(AppDialogType::danger),
+                                    QStringLiteral("scheduleDeleteCancel"));
     cancel->setDefault(true);
-    auto *remove = SheetParts::button(texts->actionDelete(), QColor(), binRed, this);
-    remove->setObjectName(QStringLiteral("scheduleDeleteConfirm"));
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(remove, 1);
-    layout->addLayout(buttons);
+    QPushButton *remove = addButton(texts->actionDelete(), AppDialogBtn::danger, QStringLiteral("scheduleDeleteConfirm"));
     connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(false); });
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
-}
-
-QSize ScheduleDeleteDialog::sizeHint() const
-{
-    return QSize(scheduleDeleteDialogDialogWidth, layout()->heightForWidth(scheduleDeleteDialogDialogWidth));
-}
-
-void ScheduleDeleteDialog::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(path, AppThemeColors::current().surface);
 }
 
 QCoro::Task<bool> ScheduleDeleteDialog::confirm(QWidget *context, QString displayName)

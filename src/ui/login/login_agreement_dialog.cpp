@@ -11,36 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int loginAgreementDialogCardWidth = 320;
-
-QPushButton *roundedButton(const QString &text, Look look, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(48);
-    AppTheme::setLook(button, look);
-    AppTypography::setRole(button, TextRole::bodyStrong);
-    return button;
-}
-} // namespace
-
 LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
-    : QWidget(parent)
+    : AppDialogCard(AppDialogType::info, L()->loginAgreementDialogTitle(), QString(), parent)
 {
     const auto t = L();
     setObjectName(QStringLiteral("loginAgreementDialog"));
-    AppTheme::setLook(this, Look::dialogCard);
-    setFixedWidth(loginAgreementDialogCardWidth);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(16);
-
-    auto *title = new QLabel(t->loginAgreementDialogTitle(), this);
-    title->setObjectName(QStringLiteral("loginAgreementTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    AppTypography::setRole(title, TextRole::cardTitle);
-    layout->addWidget(title);
+    setMaxWidth(320);
+    title()->setObjectName(QStringLiteral("loginAgreementTitle"));
 
     auto *content = new QLabel(
         LegalLinks::sentenceHtml(t->loginAgreementDialogContent(), TextTone::primary, TextTone::accentInk), this);
@@ -52,19 +29,11 @@ LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     // The links are reached with Tab and opened with Enter, like buttons.
     content->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(content, &QLabel::linkActivated, this, &LegalLinks::open);
-    layout->addWidget(content);
+    addBody(content);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    auto *disagree = roundedButton(t->loginDisagree(), Look::softPillButton, this);
-    disagree->setObjectName(QStringLiteral("loginDisagree"));
-    auto *agree = roundedButton(t->loginAgree(), Look::pillButton, this);
-    agree->setObjectName(QStringLiteral("loginAgree"));
+    QPushButton *disagree = addButton(t->loginDisagree(), AppDialogBtn::plain, QStringLiteral("loginDisagree"));
+    QPushButton *agree = addButton(t->loginAgree(), AppDialogBtn::primary, QStringLiteral("loginAgree"));
     agree->setDefault(true);
-    buttons->addWidget(disagree, 1);
-    buttons->addWidget(agree, 1);
-    layout->addLayout(buttons);
-
     connect(agree, &QPushButton::clicked, this, &LoginAgreementDialog::agreed);
     connect(disagree, &QPushButton::clicked, this, &LoginAgreementDialog::declined);
 }

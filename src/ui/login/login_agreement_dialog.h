@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/dialog/app_dialog_card.h"
+
 #include <QCoro/QCoroTask>
-#include <QWidget>
 #include <optional>
 
 // Asks for the service agreement and privacy policy before a sign-in goes on.
-class LoginAgreementDialog : public QWidget {
+class LoginAgreementDialog : public AppDialogCard {
     Q_OBJECT
 public:
     explicit LoginAgreementDialog(QWidget *parent = nullptr);

@@ -137,6 +137,9 @@ QWidget *MemberListPage::buildSignedIn()
     const MemberListLogic::Mode mode = m_logic->mode();
     const bool picking = mode == MemberListLogic::Mode::pickOne || mode == MemberListLogic::Mode::pickSeveral;
     m_signedIn = new QWidget;
+    // Resized while hidden (another tab shown), the list's area takes its size only as it shows
+    // again, after the page's own resize: the button is placed then.
+    m_signedIn->installEventFilter(this);
     auto *column = new QVBoxLayout(m_signedIn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -361,6 +364,13 @@ void MemberListPage::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
     placeFloating();
+}
+
+bool MemberListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_signedIn && event->type() == QEvent::Resize)
+        placeFloating();
+    return Page::eventFilter(watched, event);
 }
 
 void MemberListPage::placeFloating()

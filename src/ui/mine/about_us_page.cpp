@@ -78,12 +78,14 @@ void aboutUsToast(const QString &text)
         overlay->showToast(text);
 }
 
-// The clipboard may be missing (no display); the contact still opens.
-void aboutUsCopy(const QString &text)
+// The clipboard may be missing (no display); the contact still opens. True when copied.
+bool aboutUsCopy(const QString &text)
 {
     try {
         AppClipboard::setText(text);
+        return true;
     } catch (const std::exception &) {
+        return false;
     }
 }
 } // namespace
@@ -201,21 +203,20 @@ void AboutUsPage::contactUs()
 {
     if (Flavor::isGlobal()) {
         const QString address = DeploymentSettings::supportEmail();
-        aboutUsCopy(address);
+        const bool copied = aboutUsCopy(address);
         QUrl mail;
         mail.setScheme(QStringLiteral("mailto"));
         mail.setPath(address);
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(supportMailSubject));
         mail.setQuery(query);
-        if (LinkOpener::canOpen(mail))
-            LinkOpener::open(mail);
-        else
-            aboutUsToast(QStringLiteral("Support email copied: ") + address);
+        if (LinkOpener::canOpen(mail) && LinkOpener::open(mail))
+            return;
+        aboutUsToast((copied ? QStringLiteral("Support email copied: ") : QStringLiteral("Support email: ")) + address);
         return;
     }
     const QString number = DeploymentSettings::supportContactNumber();
-    aboutUsCopy(number);
+    const bool copied = aboutUsCopy(number);
     const QUrl wechat(QStringLiteral("weixin://"));
     if (LinkOpener::canOpen(wechat)) {
         aboutUsToast(L()->loginCopiedWechat());
@@ -224,7 +225,8 @@ void AboutUsPage::contactUs()
         return;
     }
     const QUrl phone(QStringLiteral("tel:") + number);
-    if (LinkOpener::canOpen(phone))
-        LinkOpener::open(phone);
+    if (LinkOpener::canOpen(phone) && LinkOpener::open(phone))
+        return;
+    aboutUsToast(copied ? L()->aboutCannotCallCopied(number) : L()->aboutCannotCall(number));
 }
 #include "moc_about_us_page.cpp"

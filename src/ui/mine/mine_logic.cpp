@@ -368,12 +368,23 @@ QCoro::Task<void> MineLogic::handleMenuClick(QString key)
                 co_return;
         }
         Q_EMIT recruitHomeRequested();
+    } else if (key == QLatin1String("booking")) {
+        // Signed out there are no requests to read: the sign-in comes first, as for recruiting.
+        if (m_users && !m_users->isLogin()) {
+            const bool signedIn = co_await m_users->login();
+            if (!self || !signedIn)
+                co_return;
+        }
+        openRoute(QStringLiteral("/BookingListPage"));
     } else if (key == QLatin1String("feedback")) {
         openRoute(QStringLiteral("/FeedbackPage"));
     } else if (key == QLatin1String("aboutUs")) {
         Q_EMIT aboutUsRequested();
     } else if (key == QLatin1String("like")) {
-        LinkOpener::open(DeploymentSettings::reviewPageUrl());
+        // A store link (itms-apps:, market:) has no program on most desktops.
+        const QUrl review = DeploymentSettings::reviewPageUrl();
+        if (!LinkOpener::canOpen(review) || !LinkOpener::open(review))
+            toast(L()->mineCannotOpenReview());
     } else if (key == QLatin1String("bindWechat")) {
         toast(QStringLiteral("请在手机端完成微信绑定"));
     } else if (key == QLatin1String("share")) {

@@ -180,9 +180,12 @@ QWidget *NewMinePage::buildMenus(QWidget *parent)
     layout->setContentsMargins(newMinePageEdge, 6, newMinePageEdge, 0);
     layout->setSpacing(16);
 
+    const auto menuClick = [this](const QString &key) {
+        return [this, key] { m_logic->handleMenuClick(key); };
+    };
     const QList<MineMenuRow::Config> business{
         {QStringLiteral("mine_booking"), QStringLiteral(":/mine/images/calendar_check.svg"), texts->mineBooking(),
-         {}, true, MineMenuRow::Tone::primary, [] { openRoute(QStringLiteral("/BookingListPage")); }},
+         {}, true, MineMenuRow::Tone::primary, menuClick(QStringLiteral("booking"))},
         {QStringLiteral("mine_student_tags"), QStringLiteral(":/mine/images/tag.svg"), texts->mineStudentTags(),
          {}, false, MineMenuRow::Tone::primary, [] {
              // The library changes in place; the result is the student form's business.
@@ -194,9 +197,6 @@ QWidget *NewMinePage::buildMenus(QWidget *parent)
     m_bookingRow = businessCard->rows().first();
     layout->addWidget(businessCard);
 
-    const auto menuClick = [this](const QString &key) {
-        return [this, key] { m_logic->handleMenuClick(key); };
-    };
     QList<MineMenuRow::Config> general;
     if (Flavor::isChina())
         general.append(MineMenuRow::Config{QStringLiteral("mine_share"), QStringLiteral(":/mine/images/share.svg"), texts->mineShare(),

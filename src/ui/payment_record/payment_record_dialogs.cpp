@@ -3,7 +3,6 @@
 #include "core/app/flavor.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/payment_record_amount.h"
-#include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
@@ -42,44 +41,28 @@ QLabel *paymentRecordDialogLabel(const QString &text, TextRole role, TextTone to
 } // namespace
 
 PaymentRecordDeleteDialog::PaymentRecordDeleteDialog(const PaymentRecordDeletion &deletion, QWidget *parent)
-    : DialogCard(QStringLiteral("paymentRecordDeleteDialog"), paymentRecordDialogWidth, parent)
+    : AppDialogCard(AppDialogType::confirm, L()->payDeleteTitle(), QString(), parent)
 {
     const auto texts = L();
-    const AppThemeColors &c = AppThemeColors::current();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 22, 20, 16);
-    layout->setSpacing(0);
-    layout->addWidget(new DialogBadge(AppDialogType::confirm, this), 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
-    auto *title = paymentRecordDialogLabel(texts->payDeleteTitle(), TextRole::dialogTitle, TextTone::primary, this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addSpacing(16);
-    const std::pair<QString, QString> rows[] = {{texts->payCurrentTotal(), deletion.currentTotal},
-                                                {texts->payAfterDelete(), deletion.totalAfter}};
+    setObjectName(QStringLiteral("paymentRecordDeleteDialog"));
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    const std::pair<QString, QString> figures[] = {{texts->payCurrentTotal(), deletion.currentTotal},
+                                                   {texts->payAfterDelete(), deletion.totalAfter}};
     int index = 0;
-    for (const auto &[label, value] : rows) {
+    for (const auto &[label, value] : figures) {
         auto *row = new QHBoxLayout;
         row->addWidget(paymentRecordDialogLabel(label, TextRole::bodySmall, TextTone::sub, this));
         row->addStretch();
         auto *figure = paymentRecordDialogLabel(value, TextRole::bodyStrong, TextTone::primary, this);
         figure->setObjectName(QStringLiteral("paymentRecordDeleteValue%1").arg(index++));
         row->addWidget(figure);
-        layout->addLayout(row);
-        layout->addSpacing(10);
+        rows->addLayout(row);
     }
-    layout->addSpacing(10);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    QPushButton *cancel = button(texts->actionCancel(), c.surface, c.textSub, c.border, paymentRecordDialogButtonHeight, this);
-    cancel->setObjectName(QStringLiteral("paymentRecordDeleteCancel"));
+    addBody(rows);
+    QPushButton *cancel = addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("paymentRecordDeleteCancel"));
     cancel->setDefault(true);
-    QPushButton *ok = button(texts->payConfirmDelete(), c.danger, AppTheme::onDanger(AppTheme::isDark()), QColor(),
-                             paymentRecordDialogButtonHeight, this);
-    ok->setObjectName(QStringLiteral("paymentRecordDeleteOk"));
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(ok, 1);
-    layout->addLayout(buttons);
+    QPushButton *ok = addButton(texts->payConfirmDelete(), Look::alertDangerFillButton, QStringLiteral("paymentRecordDeleteOk"));
     connect(cancel, &QPushButton::clicked, this, &PaymentRecordDeleteDialog::cancelled);
     connect(ok, &QPushButton::clicked, this, &PaymentRecordDeleteDialog::confirmed);
 }

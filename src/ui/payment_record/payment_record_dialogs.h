@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/dialog_card.h"
 #include "ui/dialog/next_answer_seam.h"
 
@@ -18,7 +19,7 @@ struct PaymentRecordDeletion {
 
 // Asks before a payment record is deleted, showing what the student's total becomes.
 // Completes with true (delete) or nothing (cancel, Escape, a click beside it).
-class PaymentRecordDeleteDialog : public DialogCard,
+class PaymentRecordDeleteDialog : public AppDialogCard,
                                   public WithNextAnswerSeam<PaymentRecordDeleteDialog, bool, PaymentRecordDeletion> {
     Q_OBJECT
 public:

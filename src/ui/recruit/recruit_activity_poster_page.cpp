@@ -1,5 +1,6 @@
 #include "ui/recruit/recruit_activity_poster_page.h"
 
+#include "core/app/app_paths.h"
 #include "core/service/avatar_cache.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/media_image_loader.h"
@@ -20,6 +21,7 @@
 #include "ui/widgets/svg_icon.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -569,10 +571,19 @@ QCoro::Task<void> RecruitActivityPosterPage::savePoster()
 {
     if (m_saving)
         co_return;
+    // The button names the downloads folder: the poster goes there or nowhere.
+    const QString downloads = AppPaths::downloadDir();
+    if (downloads.isEmpty() || !QDir().mkpath(downloads)) {
+        if (LoadingOverlay *overlay = LoadingOverlay::find())
+            overlay->showError(downloads.isEmpty() ? QStringLiteral("找不到下载目录，海报未保存")
+                                                   : QStringLiteral("无法创建下载目录 ") + QDir::toNativeSeparators(downloads)
+                                                         + QStringLiteral("，海报未保存"));
+        co_return;
+    }
     const std::optional<QByteArray> bytes = co_await capturePoster();
     if (!bytes)
         co_return;
     // The writing is not waited for; it reports on its own.
-    RepaintBoundaryUtils::saveImage(*bytes, m_summary.activity.title + QStringLiteral("_海报"));
+    RepaintBoundaryUtils::saveImage(*bytes, m_summary.activity.title + QStringLiteral("_海报"), downloads);
 }
 #include "moc_recruit_activity_poster_page.cpp"

@@ -5,7 +5,7 @@
 #include "core/service/storage_service.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/recruit/recruit_lead_list_page.h"
-#include "ui/dialog/dialog_card.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/recruit/recruit_activity_editor_page.h"
 #include "ui/recruit/recruit_activity_list_page.h"
@@ -340,36 +340,17 @@ QCoro::Task<void> RecruitHomePage::maybeShowTutorialPrompt()
     if (isClosed() || !storage || storage->getBool(RecruitPrefs::tutorialPromptShown))
         co_return;
     QPointer<RecruitHomePage> self(this);
-    const AppThemeColors &c = AppThemeColors::current();
-    auto *card = new DialogCard(QStringLiteral("recruit_tutorial_prompt"), 400);
-    AppTheme::setLook(card, Look::dialogCard);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    layout->addWidget(RecruitUi::label(QStringLiteral("先了解招生工具"), TextRole::alertTitle, TextTone::primary));
-    auto *text = RecruitUi::label(QStringLiteral("首次使用可以先查看图文流程，快速了解老师主页、活动发布、海报分享和线索跟进。"),
-                                  TextRole::bodySmall, TextTone::sub);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addSpacing(8);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("取消"));
-    cancel->setObjectName(QStringLiteral("recruit_tutorial_prompt_cancel"));
-    AppTheme::setLook(cancel, Look::subtleTextButton);
-    cancel->setMinimumHeight(44);
-    cancel->setCursor(Qt::PointingHandCursor);
-    auto *watch = DialogCard::button(QStringLiteral("查看使用流程"), c.primary, AppTheme::onPrimary(AppTheme::isDark()),
-                                     QColor(), 44, card);
-    watch->setObjectName(QStringLiteral("recruit_tutorial_prompt_watch"));
+    auto *card = new AppDialogCard(AppDialogType::info, QStringLiteral("先了解招生工具"),
+                                   QStringLiteral("首次使用可以先查看图文流程，快速了解老师主页、活动发布、海报分享和线索跟进。"));
+    card->setObjectName(QStringLiteral("recruit_tutorial_prompt"));
+    QPushButton *cancel = card->addButton(QStringLiteral("取消"), AppDialogBtn::plain,
+                                          QStringLiteral("recruit_tutorial_prompt_cancel"));
+    QPushButton *watch = card->addButton(QStringLiteral("查看使用流程"), AppDialogBtn::primary,
+                                         QStringLiteral("recruit_tutorial_prompt_watch"));
     watch->setIcon(QIcon(SvgIcon::pixmap(recruitIconPath(QStringLiteral("book")), QSize(18, 18), 2.0,
                                          AppTheme::onPrimary(AppTheme::isDark()))));
     watch->setIconSize(QSize(18, 18));
     watch->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(watch);
-    layout->addLayout(buttons);
 
     auto *sheet = new ModalSheet(this, card);
     connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->finish(false); });

@@ -257,6 +257,7 @@ QCoro::Task<void> RecruitLeadEditor::open(QWidget *context, RecruitLeadListLogic
     options.desktopExpand = true;
     options.mobileBackground = AppThemeColors::current().surface;
     options.mobileTopRadius = 16;
+    options.guardsTypedInput = true;
     co_await showRecruitAdaptiveModal(context, std::move(builder), std::move(options));
 }
 #include "moc_recruit_lead_editor.cpp"

@@ -306,13 +306,24 @@ void RecruitLeadListPage::callLead(const RecruitLead &lead)
     const QUrl url = TelUrl::fromNumber(lead.phone);
     if (!url.isEmpty() && LinkOpener::canOpen(url) && LinkOpener::open(url))
         return;
+    bool copied = true;
     try {
         AppClipboard::setText(lead.phone);
     } catch (const std::runtime_error &) {
-        RecruitToast::error(RecruitActionFailure::fallback);
+        copied = false;
+    }
+    // Nothing to dial in it: only the copy is news.
+    if (url.isEmpty()) {
+        if (copied)
+            RecruitToast::plain(QStringLiteral("已复制手机号"));
+        else
+            RecruitToast::error(RecruitActionFailure::fallback);
         return;
     }
-    RecruitToast::plain(QStringLiteral("已复制手机号"));
+    // Worded as 联系我们 words it.
+    RecruitToast::plain((copied ? QStringLiteral("这台电脑无法拨打电话，手机号已复制：")
+                                : QStringLiteral("这台电脑无法拨打电话，手机号："))
+                        + lead.phone);
 }
 
 QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)

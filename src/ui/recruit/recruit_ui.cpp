@@ -265,5 +265,7 @@ QCoro::Task<std::optional<QVariant>> showRecruitAdaptiveModal(
         frame->setMaximumHeight(window->height());
     }
     sheet->refit();
+    if (options.guardsTypedInput)
+        sheet->guardTypedInput();
     return sheet->result();
 }

@@ -81,6 +81,8 @@ struct RecruitModalOptions {
     std::optional<qreal> mobileTopRadius;
     // The card takes exactly its height limit rather than at most it.
     bool desktopExpand = false;
+    // A form: it opens on its first field and asks before typed text is thrown away.
+    bool guardsTypedInput = false;
 };
 // The height limit of the centred card in a window of that height.
 int recruitModalHeightLimit(int windowHeight, int desktopMaxHeight);

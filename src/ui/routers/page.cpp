@@ -1,8 +1,6 @@
 #include "ui/routers/page.h"
 
-#include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
-#include "ui/dialog/app_dialog.h"
 #include "ui/routers/typed_input.h"
 #include "ui/widgets/toast_overlay.h"
 
@@ -57,15 +55,8 @@ void Page::askToDiscard()
 {
     // The question covers the window, so it is asked once at a time.
     [](QPointer<Page> self) -> QCoro::Task<void> {
-        const auto texts = L();
-        AppDialogRequest question;
-        question.type = AppDialogType::confirm;
-        question.title = texts->formDiscardTitle();
-        question.content = texts->formDiscardContent();
-        question.cancelText = texts->actionCancel();
-        question.confirmText = texts->formDiscardConfirm();
-        const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
-        if (self && answer == true)
+        const bool discard = co_await TypedInput::askToDiscard();
+        if (self && discard)
             self->close();
     }(this);
 }

@@ -1,5 +1,9 @@
 #include "ui/routers/typed_input.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/service/app_dialog_request.h"
+#include "ui/dialog/app_dialog.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -60,4 +64,17 @@ QWidget *TypedInput::firstField() const
         widget = widget->nextInFocusChain();
     }
     return nullptr;
+}
+
+QCoro::Task<bool> TypedInput::askToDiscard()
+{
+    const auto texts = L();
+    AppDialogRequest question;
+    question.type = AppDialogType::confirm;
+    question.title = texts->formDiscardTitle();
+    question.content = texts->formDiscardContent();
+    question.cancelText = texts->actionCancel();
+    question.confirmText = texts->formDiscardConfirm();
+    const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
+    co_return answer == true;
 }

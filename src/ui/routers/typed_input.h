@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -19,6 +20,8 @@ public:
     bool changed() const;
     // The first enabled, editable, shown text field in the Tab order.
     QWidget *firstField() const;
+    // Asks "放弃已填写的内容？" (取消 the default); true when the tutor gives the text up.
+    static QCoro::Task<bool> askToDiscard();
 
 private:
     QPointer<QWidget> m_form;

@@ -29,6 +29,7 @@ enum class Look {
     alertWarnButton,    // dark ink on warn,
     alertDangerButton,  // danger on the second surface,
     alertPlainButton,   // secondary text on the second surface
+    alertDangerFillButton, // the danger colour filled, where a question names it so
     chip,             // a choice among several
     page,             // the page background
     card,             // a surface with a hairline border and round corners

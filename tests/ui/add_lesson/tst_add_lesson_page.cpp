@@ -188,6 +188,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        AppTheme::apply(*qApp, false);
         page.clear();
         window.reset();
         navigator.reset();
@@ -598,6 +599,8 @@ private Q_SLOTS:
         auto *save = find(QStringLiteral("addLessonSave"));
         QApplication::setActiveWindow(save->window());
         save->clearFocus();
+        // The keys are in use, as a Tab press leaves them.
+        QTest::keyClick(save->window(), Qt::Key_Shift);
         save->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(save->hasFocus());
         const QImage pill = save->grab().toImage();
@@ -606,6 +609,58 @@ private Q_SLOTS:
         for (int y = 4; y < save->height() - 4; y += 2) {
             const QColor inside = pill.pixel(middle / 3, y);
             QVERIFY2(inside == colors.primary, qPrintable(QString::number(y) + u' ' + inside.name()));
+        }
+    }
+
+    // Tab goes round every tab's form, and each stop shows where the focus is: the stop looks
+    // different focused than not, in both looks.
+    void everyTabStopShowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyTabStopShowsTheFocus()
+    {
+        QFETCH(bool, dark);
+        AppTheme::apply(*qApp, dark);
+        openPage(QStringLiteral("schedule-1"));
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const auto look = [this](QWidget *stop) {
+            const QRect around = QRect(stop->mapTo(window.get(), QPoint()), stop->size()).adjusted(-3, -3, 3, 3);
+            return window->grab(around).toImage();
+        };
+        for (int tab = 0; tab < 3; ++tab) {
+            click(find(QStringLiteral("addLessonTab") + QString::number(tab)));
+            QWidget *first = find(QStringLiteral("addLessonTab") + QString::number(tab));
+            first->clearFocus();
+            // The keys are in use, as a Tab press leaves them.
+            QTest::keyClick(window.get(), Qt::Key_Shift);
+            first->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(first->hasFocus());
+            QStringList seen;
+            QStringList ringless;
+            bool round = false;
+            for (int step = 0; step < 40 && !round; ++step) {
+                QWidget *stop = QApplication::focusWidget();
+                QVERIFY(stop);
+                const QString name = QString::fromLatin1(stop->metaObject()->className()) + u' ' + stop->objectName();
+                if ((round = step > 0 && stop == first))
+                    break;
+                QVERIFY2(stop->isVisible(), qPrintable(name));
+                const QImage focused = look(stop);
+                stop->clearFocus();
+                QTRY_VERIFY(!stop->hasFocus());
+                if (look(stop) == focused)
+                    ringless << name;
+                stop->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(stop->hasFocus());
+                seen << name;
+                QTest::keyClick(stop, Qt::Key_Tab);
+            }
+            QVERIFY2(round && seen.size() > 4, qPrintable(seen.join(u", ")));
+            QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(u", ") + QStringLiteral(" of ") + seen.join(u", ")));
         }
     }
 

@@ -4,6 +4,9 @@
 #include "core/l10n/app_localizations.h"
 #include "test_env.h"
 #include "ui/dialog/app_dialog.h"
+#include "ui/dialog/app_dialog_card.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
+#include "ui/login/login_agreement_dialog.h"
 #include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/dialog/delete_recurrence_dialog.h"
 #include "ui/dialog/modal_sheet.h"
@@ -12,9 +15,11 @@
 #include "ui/payment_record/payment_record_dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -144,6 +149,68 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         TestEnv::await(std::move(pending));
         QCOMPARE(*answer, QString::fromLatin1(confirmation.enterAnswer));
+    }
+
+    // The questions built around a piece of their own wear the one card: AppDialog's title,
+    // its button looks and heights, its width unless their content asks for more.
+    void questionsWearTheDialogCard_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < 6; ++i)
+            QTest::newRow(std::array{"delete schedule", "delete payment record", "leave an unsaved note",
+                                     "confirm a renewal", "agree to the terms", "plain question"}[i])
+                << i;
+    }
+    void questionsWearTheDialogCard()
+    {
+        QFETCH(int, index);
+        const auto open = [this](int which) -> QCoro::Task<void> {
+            QWidget *host = window.get();
+            switch (which) {
+            case 0: co_await ScheduleDeleteDialog::confirm(host, QStringLiteral("周末课表")); break;
+            case 1: {
+                PaymentRecordDeletion deletion{QStringLiteral("20.0"), QStringLiteral("10.0")};
+                co_await PaymentRecordDeleteDialog::show(host, std::move(deletion));
+                break;
+            }
+            case 2: co_await NoteUnsavedDialog::ask(); break;
+            case 3: {
+                EditLessonHourConfirmation confirmation{QStringLiteral("确认续费"),
+                                                        {{QStringLiteral("续费课时"), QStringLiteral("10 节")}}, false};
+                co_await EditLessonHourConfirmDialog::show(host, std::move(confirmation));
+                break;
+            }
+            case 4: co_await LoginAgreementDialog::ask(host); break;
+            default: co_await AppDialog::show(safeConfirmationsQuestion(AppDialogType::confirm)); break;
+            }
+        };
+        const auto cardOf = [this] {
+            ModalSheet *sheet = ModalSheet::current(window.get());
+            return sheet ? sheet->findChild<AppDialogCard *>() : nullptr;
+        };
+        QCoro::Task<void> reference = open(5);
+        QTRY_VERIFY(cardOf());
+        AppDialogCard *plain = cardOf();
+        const QFont titleFont = plain->title()->font();
+        const int buttonHeight = plain->findChild<QPushButton *>(QStringLiteral("appDialogConfirm"))->height();
+        const int width = plain->width();
+        ModalSheet::current(window.get())->dismiss();
+        TestEnv::await(std::move(reference));
+
+        QCoro::Task<void> pending = open(index);
+        QTRY_VERIFY(cardOf());
+        AppDialogCard *card = cardOf();
+        QTRY_VERIFY(card->isVisible() && card->width() > 0);
+        QCOMPARE(card->title()->font(), titleFont);
+        QVERIFY(card->width() >= width);
+        const QList<QPushButton *> buttons = card->findChildren<QPushButton *>();
+        QVERIFY(buttons.size() >= 2);
+        for (QPushButton *button : buttons) {
+            QVERIFY2(button->property("role").toString().startsWith(u"alert"), qPrintable(button->objectName()));
+            QCOMPARE(button->height(), buttonHeight);
+        }
+        ModalSheet::current(window.get())->dismiss();
+        TestEnv::await(std::move(pending));
     }
 
     // A question that only informs keeps Enter on its confirming button.

@@ -1,6 +1,7 @@
 // Pictures of widgets, saving them to the user's folders, printing them as one A4 landscape
 // page, and the share anchor of a real window.
 #include "test_registry.h"
+#include "core/app/app_clipboard.h"
 #include "core/app/clock.h"
 #include "core/app/file_revealer.h"
 #include "core/app/service_locator.h"
@@ -97,6 +98,7 @@ class TestPictureAndPrint : public QObject {
 private:
     RecordingOverlay *overlay = nullptr;
     QStringList revealed;
+    int copies = 0;
     QList<QByteArray> printed;
 
 private Q_SLOTS:
@@ -106,8 +108,10 @@ private Q_SLOTS:
         overlay = recording.get();
         ServiceLocator::instance().put<LoadingOverlay>(recording);
         revealed.clear();
+        copies = 0;
         printed.clear();
         FileRevealer::setHandlerForTesting([this](const QString &path) { revealed << path; });
+        AppClipboard::setHandlerForTesting([this](std::unique_ptr<QMimeData>) { ++copies; });
         PrintUtils::setPrintHandlerForTesting([this](const QByteArray &pdf) { printed << pdf; });
         pictureReset(QDir::home().filePath(QStringLiteral("Downloads")));
         pictureReset(QDir::home().filePath(QStringLiteral("Documents")));
@@ -117,6 +121,7 @@ private Q_SLOTS:
     {
         ServiceLocator::instance().clear();
         FileRevealer::setHandlerForTesting({});
+        AppClipboard::setHandlerForTesting({});
         PrintUtils::setPrintHandlerForTesting({});
     }
 
@@ -179,12 +184,31 @@ private Q_SLOTS:
         const QString path = QDir(QDir::home().filePath(expected)).filePath(QStringLiteral("张三_课程记录.png"));
         QCOMPARE(pictureRead(path), bytes);
         QCOMPARE(overlay->events, QStringList{QStringLiteral("toast:已保存到：") + path + QStringLiteral("|打开文件夹")});
+        // Saved and offered: nothing opens and the clipboard is left alone until 打开文件夹.
+        QVERIFY(revealed.isEmpty());
+        QCOMPARE(copies, 0);
+        QVERIFY(overlay->lastAction);
+        overlay->lastAction();
         QCOMPARE(revealed, QStringList{path});
+        QCOMPARE(copies, 0);
 
         // Saved again: beside the first, never over it.
         await(RepaintBoundaryUtils::saveImage(picturePng(QSize(3, 3)), QStringLiteral("../张三\u202E_课程记录")));
         QCOMPARE(pictureRead(path), bytes);
         QVERIFY(QFile::exists(QDir(QDir::home().filePath(expected)).filePath(QStringLiteral("张三_课程记录 (2).png"))));
+    }
+
+    void saveImageIntoAFolderGivenMakesIt()
+    {
+        // Documents exists and Downloads does not: a caller that names a folder still gets it.
+        QVERIFY(QDir::home().mkpath(QStringLiteral("Documents")));
+        const QString downloads = QDir::home().filePath(QStringLiteral("Downloads"));
+        await(RepaintBoundaryUtils::saveImage(picturePng(QSize(2, 2)), QStringLiteral("海报"), downloads));
+        const QString path = QDir(downloads).filePath(QStringLiteral("海报.png"));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QDir(QDir::home().filePath(QStringLiteral("Documents"))).isEmpty());
+        QCOMPARE(overlay->events, QStringList{QStringLiteral("toast:已保存到：") + path + QStringLiteral("|打开文件夹")});
+        QVERIFY(revealed.isEmpty());
     }
 
     void saveImageFailureIsAToast()

@@ -11,6 +11,7 @@
 #include "test_env.h"
 #include "ui/agreement/agreement_page.h"
 #include "ui/app/focus_visibility.h"
+#include "ui/theme/app_theme.h"
 #include "ui/app/placeholder_page.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/routers/app_routes.h"
@@ -330,6 +331,8 @@ private Q_SLOTS:
         auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("agreementScroll"));
         auto *terms = page->findChild<QLabel *>(QStringLiteral("agreementTerms"));
         terms->setFocus(Qt::OtherFocusReason);
+        // The keys are in use, as a Tab press leaves them.
+        QTest::keyClick(terms, Qt::Key_Shift);
         scroll->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(scroll->hasFocus());
         QVERIFY(scroll->property("focusVisible").toBool());
@@ -344,6 +347,56 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), terms);
         QCOMPARE(terms->selectedText(), QStringLiteral("《隐私政策》"));
+    }
+
+    // After Tab each stop of the agreement, the links in its text too, shows the theme's ring,
+    // in both looks (the links' stock mark was a dotted hairline in the text's colour).
+    void agreementStopsRingAfterTab_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void agreementStopsRingAfterTab()
+    {
+        QFETCH(bool, dark);
+        FocusVisibility::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        AppTheme::apply(*qApp, dark);
+        navigator->replaceAll(RouteGet::agreementPage);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const QList<QColor> rings{AppTheme::focusRing(dark), AppTheme::focusRingOnPrimary()};
+        const auto ringPixels = [&rings](const QImage &image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += rings.contains(image.pixelColor(x, y));
+            return count;
+        };
+        // Unfocused first, as the page is before the first key press.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage before = window->grab().toImage();
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QStringList ringless;
+        QStringList seen;
+        for (int step = 0; step < 8; ++step) {
+            QWidget *stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QString name = stop->objectName();
+            if (auto *label = qobject_cast<QLabel *>(stop))
+                name += u' ' + label->selectedText();
+            if (seen.contains(name))
+                break;
+            seen << name;
+            const QRect around = QRect(stop->mapTo(window.get(), QPoint()), stop->size()).adjusted(-3, -3, 3, 3);
+            if (ringPixels(window->grab(around).toImage()) <= ringPixels(before.copy(around)))
+                ringless << name;
+            QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        AppTheme::apply(*qApp, false);
+        QVERIFY2(seen.size() == 5, qPrintable(seen.join(u", ")));
+        QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(u", ") + QStringLiteral(" of ") + seen.join(u", ")));
     }
 
     void splashGoesHomeOrClosesOnHotLaunch()

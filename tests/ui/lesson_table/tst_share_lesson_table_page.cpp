@@ -472,6 +472,11 @@ private Q_SLOTS:
         QCOMPARE(shared.anchor.size(), QSizeF(2, 2));
 
         QVERIFY(shareRunOutput(share, QStringLiteral("shareOutput_save")));
+        // Saved and offered; the folder opens only from the toast's 打开文件夹.
+        QVERIFY(f.revealed.isEmpty());
+        QCOMPARE(f.shares->calls.size(), 1);
+        QTRY_VERIFY(f.overlay->events.last().endsWith(QStringLiteral("|打开文件夹")));
+        f.overlay->lastAction();
         QCOMPARE(f.revealed.size(), 1);
         // Named after the week it shows.
         QVERIFY2(QRegularExpression(QStringLiteral("/课程表_\\d{8}-\\d{8}\\.png$")).match(f.revealed.first()).hasMatch(),

@@ -396,6 +396,43 @@ private Q_SLOTS:
         }
     }
 
+    // The window resized while another tab covers the list: shown again, the button is in its
+    // corner over the list's foot, not where the old size put it.
+    void theAddButtonFollowsAResizeMadeWhileCovered()
+    {
+        for (int i = 0; i < 26; ++i)
+            f->add(QString::number(i), QString(QChar(u'A' + i)) + u"同学"_s, 10, 0, {}, QString(QChar(u'A' + i)));
+        // As the home's tabs hold it.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *tabs = new QStackedWidget(&window);
+        layout->addWidget(tabs);
+        page = new MemberListPage(MemberListLogic::Mode::manage);
+        tabs->addWidget(page);
+        tabs->addWidget(new QWidget);
+        window.resize(960, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(body()->state(), LoadState::State_Success);
+        QWidget *add = find(u"memberAddButton"_s);
+        QTRY_VERIFY(add->isVisible());
+        const auto inCorner = [add] {
+            const QRect area = add->parentWidget()->rect();
+            const QRect at = add->geometry();
+            return area.width() - at.right() - 1 == 40 && area.height() - at.bottom() - 1 == 20;
+        };
+        QVERIFY(inCorner());
+        tabs->setCurrentIndex(1);
+        window.resize(1280, 800);
+        QTRY_COMPARE(tabs->size(), QSize(1280, 800));
+        tabs->setCurrentIndex(0);
+        QVERIFY(page->isVisible());
+        QApplication::processEvents();
+        QVERIFY(inCorner());
+        QCOMPARE(add->parentWidget()->height(), page->height() - add->parentWidget()->y());
+    }
+
     // Over a lesson's side panel the picker is a panel too: its search field stays inside it
     // and clear of the letter index.
     void thePickerFitsItsPanel_data()

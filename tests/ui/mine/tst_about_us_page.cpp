@@ -237,7 +237,8 @@ private Q_SLOTS:
                                 << QStringLiteral("weixin://") << QStringList{QStringLiteral("toast:已复制开发人员微信，添加客服微信")};
         QTest::newRow("phone") << QStringList{QStringLiteral("tel")} << QStringLiteral("tel:") + number
                                << QStringList{};
-        QTest::newRow("neither") << QStringList{} << QString() << QStringList{};
+        QTest::newRow("neither") << QStringList{} << QString()
+                                 << QStringList{QStringLiteral("toast:这台电脑无法拨打电话，客服电话已复制：") + number};
     }
     void contactInChina()
     {
@@ -266,6 +267,20 @@ private Q_SLOTS:
             QTest::qWait(AboutUsPage::wechatDelayMs + 100);
             QVERIFY(opened.isEmpty());
         }
+    }
+
+    void contactWithoutAClipboardStillSaysTheNumber()
+    {
+        if (Flavor::isGlobal())
+            QSKIP("the china flavour's contact");
+        AppClipboard::setHandlerForTesting([](std::unique_ptr<QMimeData>) { throw std::runtime_error("no clipboard"); });
+        AboutUsPage *page = openPage();
+        QVERIFY(page);
+        f->overlay->events.clear();
+        click(page->contactRow());
+        QCOMPARE(f->overlay->events,
+                 QStringList{QStringLiteral("toast:这台电脑无法拨打电话，客服电话：") + DeploymentSettings::supportContactNumber()});
+        QVERIFY(opened.isEmpty());
     }
 
     void contactInTheGlobalFlavour()

@@ -159,6 +159,7 @@ private Q_SLOTS:
         locator.remove<UserStateService>();
         locator.remove<PushNotificationService>();
         LinkOpener::setHandlerForTesting({});
+        LinkOpener::setSchemeHandlerQueryForTesting({});
         practice.reset();
         account.reset();
         f.reset();
@@ -518,6 +519,21 @@ private Q_SLOTS:
                                               {QStringLiteral("endDateTime"), end}}));
     }
 
+    void bookingAsksForSignInFirst()
+    {
+        openTab();
+        click(find(QStringLiteral("mine_booking")));
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
+        navigator->currentPage()->close(false);
+        QTest::qWait(50);
+        QCOMPARE(navigator->depth(), 1);
+
+        click(find(QStringLiteral("mine_booking")));
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/NewLoginPage"));
+        navigator->currentPage()->close(true);
+        QTRY_COMPARE(navigator->currentRoute(), QStringLiteral("/BookingListPage"));
+    }
+
     void recruitingAsksForSignInFirst()
     {
         openTab();
@@ -541,6 +557,8 @@ private Q_SLOTS:
             links << url;
             return true;
         });
+        QString storeProgram = QStringLiteral("store.desktop");
+        LinkOpener::setSchemeHandlerQueryForTesting([&storeProgram](const QString &) { return storeProgram; });
         signIn();
         openSignedInTab();
         const auto opensRoute = [this](QWidget *widget, const QString &route) {
@@ -575,6 +593,13 @@ private Q_SLOTS:
         click(find(QStringLiteral("mine_rate")));
         QTRY_COMPARE(links, QList<QUrl>{DeploymentSettings::reviewPageUrl()});
         QCOMPARE(links.first().query(), QStringLiteral("action=write-review"));
+        // No program for the store's link here: it says so instead of doing nothing.
+        storeProgram.clear();
+        links.clear();
+        f->overlay->events.clear();
+        click(find(QStringLiteral("mine_rate")));
+        QTRY_COMPARE(f->overlay->events, QStringList{QStringLiteral("toast:这台电脑无法打开应用商店，请在手机的应用商店里评价")});
+        QVERIFY(links.isEmpty());
 
         QStringList titles;
         for (MineMenuRow *row : page->findChildren<MineMenuRow *>())

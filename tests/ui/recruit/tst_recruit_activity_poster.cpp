@@ -54,8 +54,9 @@ class TestRecruitActivityPoster : public QObject {
     }
     QStringList savedFiles() const
     {
-        return QDir(AppPaths::pictureSaveDir()).entryList({QStringLiteral("*.png")}, QDir::Files);
+        return QDir(AppPaths::downloadDir()).entryList({QStringLiteral("*.png")}, QDir::Files);
     }
+    static QString documents() { return QDir::home().filePath(QStringLiteral("Documents")); }
     QPushButton *saveButton() const
     {
         return page->findChild<QPushButton *>(page->isWideLayout() ? QStringLiteral("recruitPosterSaveWide")
@@ -68,8 +69,11 @@ private Q_SLOTS:
         fx = std::make_unique<RecruitFixture>();
         revealed.clear();
         FileRevealer::setHandlerForTesting([this](const QString &path) { revealed << path; });
-        for (const QString &file : savedFiles())
-            QFile::remove(QDir(AppPaths::pictureSaveDir()).filePath(file));
+        // Only the documents folder exists: the button names the downloads one, made for it.
+        QDir(AppPaths::downloadDir()).removeRecursively();
+        QFile::remove(AppPaths::downloadDir());
+        QDir(documents()).removeRecursively();
+        QVERIFY(QDir().mkpath(documents()));
     }
     void cleanup()
     {
@@ -177,13 +181,34 @@ private Q_SLOTS:
         QCOMPARE(fx->f->overlay->loadings(), 1);
         const QString file = savedFiles().first();
         QCOMPARE(file, QStringLiteral("春季钢琴_海报.png"));
-        const QString path = QDir(AppPaths::pictureSaveDir()).filePath(file);
+        const QString path = QDir(AppPaths::downloadDir()).filePath(file);
+        QVERIFY(QDir(documents()).isEmpty());
         QTRY_VERIFY(fx->f->overlay->events.contains(QStringLiteral("toast:已保存到：") + path + QStringLiteral("|打开文件夹")));
+        // Offered, not opened.
+        QVERIFY(revealed.isEmpty());
+        fx->f->overlay->lastAction();
         QCOMPARE(revealed, QStringList{path});
         const QImage image(path);
         const qreal ratio = page->window()->devicePixelRatioF();
         QCOMPARE(image.width(), qRound(360 * ratio));
         QCOMPARE(image.height(), qRound(page->poster()->height() * ratio));
+    }
+
+    void noDownloadsFolderSaysSoAndSavesNowhere()
+    {
+        // A file stands where the downloads folder would be made.
+        QFile blocker(AppPaths::downloadDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        openPoster(summaryOf({{QStringLiteral("title"), QStringLiteral("春季钢琴")}}));
+        recruitClick(saveButton());
+        QTRY_COMPARE(fx->f->overlay->errors(),
+                     QStringList{QStringLiteral("无法创建下载目录 ") + QDir::toNativeSeparators(AppPaths::downloadDir())
+                                 + QStringLiteral("，海报未保存")});
+        QVERIFY(QDir(documents()).isEmpty());
+        QVERIFY(saveButton()->isEnabled());
+        QCOMPARE(fx->f->overlay->loadings(), 0);
+        QFile::remove(AppPaths::downloadDir());
     }
 
     void noCodeNoFile()

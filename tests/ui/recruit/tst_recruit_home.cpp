@@ -5,6 +5,7 @@
 #include "core/app/recruit_prefs.h"
 #include "core/service/recruit_api_service.h"
 #include "recruit_fixture.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/recruit/recruit_home_logic.h"
 #include "ui/recruit/recruit_home_page.h"
 #include "ui/recruit/recruit_home_parts.h"
@@ -247,7 +248,8 @@ private Q_SLOTS:
         QFETCH(QString, closing);
         openHome(/*offer=*/true);
         QTRY_VERIFY(fx->sheet());
-        QVERIFY(fx->sheet()->findChild<QWidget *>(QStringLiteral("recruit_tutorial_prompt")));
+        // In the one question card.
+        QVERIFY(qobject_cast<AppDialogCard *>(fx->sheet()->findChild<QWidget *>(QStringLiteral("recruit_tutorial_prompt"))));
         if (closing.isEmpty())
             QTest::mouseClick(fx->sheet(), Qt::LeftButton, {}, QPoint(4, 4));
         else

@@ -8,6 +8,7 @@
 #include "ui/recruit/recruit_lead_follow_sheet.h"
 #include "ui/recruit/recruit_lead_parts.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,6 +104,54 @@ private Q_SLOTS:
         QTRY_VERIFY(t->cardOf(QStringLiteral("陈一鸣")));
         QCOMPARE(t->cardOf(QStringLiteral("陈一鸣"))->lead().phone, QStringLiteral("微信同号 abc"));
         QCOMPARE(t->cardOf(QStringLiteral("陈一鸣"))->lead().status, 5);
+    }
+
+    // Typing starts in the name; Escape or a click beside the sheet asks before typed text
+    // goes: 取消 keeps the sheet and the text, 放弃 closes it; nothing typed, nothing asked.
+    void typedTextIsGivenUpOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("giveUp");
+        QTest::newRow("escape, kept") << true << true << false;
+        QTest::newRow("escape, given up") << true << true << true;
+        QTest::newRow("outside click, kept") << false << true << false;
+        QTest::newRow("outside click, given up") << false << true << true;
+        QTest::newRow("escape, nothing typed") << true << false << false;
+    }
+    void typedTextIsGivenUpOnlyWhenAsked()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, typed);
+        QFETCH(bool, giveUp);
+        t->open();
+        recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsAdd")));
+        QTRY_VERIFY(inSheet("recruitLeadEditor"));
+        auto *name = inSheet<QLineEdit>("recruitLeadEditorName");
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+        if (typed)
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Chen"));
+        QPointer<ModalSheet> sheet = t->sheet();
+        AppDialog::setNextAnswerForTesting(giveUp);
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(2, 2));
+        if (!typed) {
+            QTRY_VERIFY(!sheet);
+            QVERIFY(AppDialog::shownForTesting().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);
+        QCOMPARE(AppDialog::shownForTesting().first().title, QStringLiteral("放弃已填写的内容？"));
+        if (giveUp) {
+            QTRY_VERIFY(!sheet);
+            QCOMPARE(requests("recruit/lead/add"), 0);
+            return;
+        }
+        QTest::qWait(50);
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Chen"));
     }
 
     void editingAScannedLeadKeepsItsReferrer()

@@ -289,20 +289,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<bool>("canOpen");
         QTest::addColumn<QString>("dialled");
-        QTest::newRow("dialled") << "138 0000-1111" << true << "tel:1380000-1111";
-        QTest::newRow("no handler") << "13800001111" << false << "";
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("dialled") << "138 0000-1111" << true << "tel:1380000-1111" << true << "";
+        QTest::newRow("no handler") << "13800001111" << false << "" << true
+                                    << "toast:这台电脑无法拨打电话，手机号已复制：13800001111";
+        QTest::newRow("no handler, no clipboard") << "13800001111" << false << "" << false
+                                                  << "toast:这台电脑无法拨打电话，手机号：13800001111";
         // Outside input never reaches the link beyond what a number holds.
-        QTest::newRow("stripped") << "+86 138&x=1?y" << true << "tel:+861381";
-        QTest::newRow("nothing dialable") << "微信同号" << true << "";
+        QTest::newRow("stripped") << "+86 138&x=1?y" << true << "tel:+861381" << true << "";
+        QTest::newRow("nothing dialable") << "微信同号" << true << "" << true << "toast:已复制手机号";
     }
     void phoneDialsOrCopies()
     {
         QFETCH(QString, phone);
         QFETCH(bool, canOpen);
         QFETCH(QString, dialled);
+        QFETCH(bool, clipboard);
+        QFETCH(QString, toast);
         LinkOpener::setSchemeHandlerQueryForTesting([canOpen](const QString &scheme) {
             return canOpen && scheme == QLatin1String("tel") ? QStringLiteral("dialer") : QString();
         });
+        if (!clipboard)
+            AppClipboard::setHandlerForTesting([](std::unique_ptr<QMimeData>) { throw std::runtime_error("no clipboard"); });
         t->addLead(QStringLiteral("小林"), 0, {{QStringLiteral("phone"), phone}});
         t->open();
         auto *action = t->in<QPushButton>(t->cardOf(QStringLiteral("小林")), "recruitLeadPhone");
@@ -310,8 +319,8 @@ private Q_SLOTS:
         recruitClick(action);
         if (dialled.isEmpty()) {
             QVERIFY(opened.isEmpty());
-            QCOMPARE(copied, QStringList{phone});
-            QCOMPARE(t->events(), QStringList{QStringLiteral("toast:已复制手机号")});
+            QCOMPARE(copied, clipboard ? QStringList{phone} : QStringList());
+            QCOMPARE(t->events(), QStringList{toast});
         } else {
             QCOMPARE(opened, QList<QUrl>{QUrl(dialled)});
             QVERIFY(copied.isEmpty());

@@ -54,6 +54,9 @@ BaseAddLessonPage::BaseAddLessonPage(BaseAddLessonPageState *state, const QStrin
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     AppTheme::setLook(this, Look::clearScroll);
+    // Every row is a stop of its own and is scrolled to when reached; the area, drawn without
+    // a frame, would be a stop that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
     m_column = ScrollColumn::column(content, lessonFormTabColumnWidth, {16, 16, 16, 16}, 14);

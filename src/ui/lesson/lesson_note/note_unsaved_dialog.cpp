@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/app_dialog.h"
-#include "ui/dialog/dialog_card.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
@@ -34,34 +34,18 @@ QCoro::Task<std::optional<NoteLeaveChoice>> NoteUnsavedDialog::ask()
     QWidget *host = AppDialog::hostWindow();
     if (!host)
         co_return std::nullopt;
-    const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
-    auto *card = new DialogCard(QStringLiteral("noteUnsavedDialog"), 340);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(8);
-    auto *title = new QLabel(texts->noteUnsavedTitle(), card);
-    title->setObjectName(QStringLiteral("noteUnsavedTitle"));
-    AppTypography::setRole(title, TextRole::dialogTitle);
-    layout->addWidget(title);
-    auto *message = new QLabel(texts->noteUnsavedContent(), card);
-    message->setObjectName(QStringLiteral("noteUnsavedContent"));
-    message->setWordWrap(true);
-    AppTypography::setRole(message, TextRole::bodySmall, TextTone::sub);
-    layout->addWidget(message);
-    layout->addSpacing(12);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto *discard = DialogCard::button(texts->noteDiscard(), c.surface2, c.textSub, QColor(), 44, card);
-    discard->setObjectName(QStringLiteral("noteUnsavedDiscard"));
-    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(), 44, card);
-    cancel->setObjectName(QStringLiteral("noteUnsavedCancel"));
-    auto *save = DialogCard::button(texts->actionSave(), QColor::fromRgba(saveBlue), Qt::white, QColor(), 44, card);
-    save->setObjectName(QStringLiteral("noteUnsavedSave"));
-    buttons->addWidget(discard, 1);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(save, 1);
-    layout->addLayout(buttons);
+    auto *card = new AppDialogCard(AppDialogType::confirm, texts->noteUnsavedTitle(), texts->noteUnsavedContent());
+    card->setObjectName(QStringLiteral("noteUnsavedDialog"));
+    // Three answers want a little more room than two.
+    card->setMaxWidth(340);
+    card->title()->setObjectName(QStringLiteral("noteUnsavedTitle"));
+    card->content()->setObjectName(QStringLiteral("noteUnsavedContent"));
+    QPushButton *discard = card->addButton(texts->noteDiscard(), AppDialogBtn::plain, QStringLiteral("noteUnsavedDiscard"));
+    QPushButton *cancel = card->addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("noteUnsavedCancel"));
+    QPushButton *save = card->addButton(texts->actionSave(), AppDialogBtn::primary, QStringLiteral("noteUnsavedSave"));
+    save->setStyleSheet(QStringLiteral("QPushButton#noteUnsavedSave { background: %1; }")
+                            .arg(QColor::fromRgba(saveBlue).name()));
     cancel->setDefault(true);
 
     auto *sheet = new ModalSheet(host, card);
