@@ -188,14 +188,17 @@ void LocalGateway::serve(Pending pending)
         m_inFlight.insert(flight, {});
     }
     const qint64 delayMs = pending.due.remainingTime();
-    auto respond = [this, pending, flight] {
+    auto respond = [this, pending, flight, key] {
         const std::optional<LocalFaults::Fault> &fault = pending.fault;
         // Applied even when the client has given up waiting, as a server would.
-        const TestService::Reply reply = fault && fault->code != 0
-                                             ? TestService::failure(fault->code, fault->code == 10020
-                                                                                     ? QStringLiteral("登录已失效，请重新登录")
-                                                                                     : QStringLiteral("服务器繁忙，请稍后重试"))
-                                             : answer(pending.request);
+        TestService::Reply reply = fault && fault->code != 0
+                                       ? TestService::failure(fault->code, fault->code == 10020
+                                                                               ? QStringLiteral("登录已失效，请重新登录")
+                                                                               : QStringLiteral("服务器繁忙，请稍后重试"))
+                                       : answer(pending.request);
+        // A hand-set refusal comes from the same service, which honours keys.
+        if (!key.isEmpty())
+            reply.writeKey = pending.request.header(QStringLiteral("idempotency-key")).trimmed().toUtf8();
         if (pending.client && pending.responder)
             TestService::write(*pending.responder, reply);
         else if (pending.client)
