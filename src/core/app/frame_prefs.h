@@ -18,6 +18,9 @@ inline const QString secureStorageMigratedPrefix = QStringLiteral("secureStorage
 inline const QString createDate = QStringLiteral("createDate");
 inline const QString userId = QStringLiteral("userId");
 inline const QString userName = QStringLiteral("userName");
+// Whether the service at an address honours write keys, as learnt from its answers:
+// "<address>\n1" or "<address>\n0".
+inline const QString serviceHonoursWriteKeys = QStringLiteral("serviceHonoursWriteKeys");
 // Whether the SMS help dialog follows every resend countdown; nothing here writes it.
 inline const QString showSmsAlert = QStringLiteral("showSmsAlert");
 } // namespace FramePrefs

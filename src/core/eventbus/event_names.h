@@ -21,4 +21,7 @@ inline const QString userInfoUpdated = QStringLiteral("userInfoUpdated");
 // A write whose answer was lost is settled (UnsettledWrites): a QVariantMap of its path,
 // records, outcome and the service's message.
 inline const QString writeSettled = QStringLiteral("writeSettled");
+// A write of unknown outcome to a service that does not honour keys: the screens showing what
+// it changes read it again (the same payload, outcome left out).
+inline const QString writeReadBack = QStringLiteral("writeReadBack");
 } // namespace Events

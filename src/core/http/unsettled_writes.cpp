@@ -286,7 +286,8 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
             finish(key, Outcome::unknown, {});
             co_return;
         }
-        EventBus::bus().emit(Events::refreshHome);
+        const QVariantMap payload{{QStringLiteral("path"), write.path}, {QStringLiteral("records"), write.records}};
+        EventBus::bus().emit(Events::writeReadBack, payload);
         ++found->attempt;
         found->dueMs = nowMs() + pauseMs(found->attempt);
         schedule();

@@ -1,6 +1,10 @@
 #include "core/http/write_keys.h"
 
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
 #include "core/http/http_failure.h"
+#include "core/http/request_client.h"
+#include "core/service/storage_service.h"
 #include "core/http/read_paths.h"
 #include "core/http/request_timeouts.h"
 
@@ -66,11 +70,34 @@ void WriteKeys::settle(const Ticket &ticket, Ending ending)
         action->keys.remove(ticket.fingerprint);
 }
 
+namespace {
+QString writeKeysServiceAddress()
+{
+    return RequestClient::instance().baseAddress();
+}
+} // namespace
+
+std::optional<bool> WriteKeys::serviceHonoursKeys() const
+{
+    if (m_honours)
+        return m_honours;
+    const StorageService *storage = locate<StorageService>();
+    const QString stored = storage ? storage->getString(FramePrefs::serviceHonoursWriteKeys) : QString();
+    if (stored.section(u'\n', 0, 0) != writeKeysServiceAddress() || stored.isEmpty())
+        return std::nullopt;
+    return stored.section(u'\n', 1) == u"1";
+}
+
 void WriteKeys::noteAnswer(const Ticket &ticket, const QNetworkReply &reply)
 {
     if (ticket.key.isEmpty() || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return;
-    m_honours = keyOfHeader(reply.rawHeader(headerName)) == ticket.key;
+    const bool honours = keyOfHeader(reply.rawHeader(headerName)) == ticket.key;
+    const bool changed = serviceHonoursKeys() != honours;
+    m_honours = honours;
+    if (StorageService *storage = locate<StorageService>(); storage && changed)
+        storage->setString(FramePrefs::serviceHonoursWriteKeys,
+                           writeKeysServiceAddress() + u'\n' + (honours ? u'1' : u'0'));
 }
 
 WriteKeys::Ending WriteKeys::endingOf(const HttpFailure *failure, const RequestTimeouts &watch)

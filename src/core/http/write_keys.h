@@ -48,8 +48,10 @@ public:
     // Learns from an answer read whole whether the service honours keys: one that does names
     // the key in its answer's Idempotency-Key header.
     void noteAnswer(const Ticket &ticket, const QNetworkReply &reply);
-    // Nothing until a keyed write was answered.
-    std::optional<bool> serviceHonoursKeys() const { return m_honours; }
+    // Nothing until a keyed write was answered, now or before (kept in the preferences for the
+    // service's address).
+    std::optional<bool> serviceHonoursKeys() const;
+    // Tests: what the app knows, not stored.
     void setServiceHonoursKeys(std::optional<bool> honours) { m_honours = honours; }
 
     // The key as the header carries it: a quoted string.

@@ -84,6 +84,24 @@ private:
 NewLessonDateSource::NewLessonDateSource(QObject *parent)
     : CalendarDataSource(parent)
 {
+    // A lesson change whose answer was lost, settled or to be read back: the timetable shows
+    // what the service holds.
+    const auto readBack = [this](const QVariant &payload) {
+        if (touchesLessons(payload) && isSignedIn())
+            readAgain();
+    };
+    m_settlements.on(Events::writeSettled, readBack);
+    m_settlements.on(Events::writeReadBack, readBack);
+}
+
+bool NewLessonDateSource::touchesLessons(const QVariant &payload)
+{
+    const QVariantMap write = payload.toMap();
+    const QString path = write.value(QStringLiteral("path")).toString();
+    for (const QString &record : write.value(QStringLiteral("records")).toStringList())
+        if (record.startsWith(u"lesson:"))
+            return true;
+    return path.startsWith(u"lesson") || path.startsWith(u"schedule/") || path.startsWith(u"ai/");
 }
 
 NewLessonDateSource *NewLessonDateSource::to()

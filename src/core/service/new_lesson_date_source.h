@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/eventbus/event_subscriptions.h"
 #include "core/bean/lesson/new_lesson_entity.h"
 #include "core/calendar/calendar_data_source.h"
 #include "core/util/async_event.h"
@@ -72,6 +73,8 @@ public:
     // The range last requested read again; what is shown stays until the answer is in. A
     // failure is shown and changes nothing; false then.
     QCoro::Task<bool> readAgain();
+    // Whether a settled (or to be read back) write changes lessons.
+    static bool touchesLessons(const QVariant &payload);
     // What the service holds of a schedule's [start, end], the cache left as it is: every
     // series still running then and the single lessons in it; none when the read failed
     // (nothing shown).
@@ -192,4 +195,5 @@ private:
     std::optional<QString> m_loadError;
     // Raised by every clear; a reply of an older generation is dropped.
     quint64 m_generation = 0;
+    EventSubscriptions m_settlements;
 };

@@ -112,6 +112,9 @@ void EditLessonHourLogic::onInit(const QVariant &argument)
         if (!self || !self->m_member || !self->m_member->id
             || !WriteRecords::settledTouches(payload, QStringLiteral("member:") + *self->m_member->id))
             return;
+        // Not found when read back, then landed: the form closes as after its save.
+        if (self->m_notFoundYet && !self->m_unconfirmed)
+            self->m_unconfirmed = std::exchange(self->m_notFoundYet, std::nullopt);
         if (self->m_unconfirmed)
             self->settleUnconfirmed();
         else
@@ -256,6 +259,7 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     }
     if (!syncLessonHourFromInput(true) || !checkAmount(true))
         co_return;
+    m_notFoundYet.reset();
     const double hours = isRefund() ? -m_lessonHour : m_lessonHour;
     const QString price = m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText;
     const SharedMember member = m_member;
@@ -309,6 +313,7 @@ QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed()
         toastSaved(pending.refund);
         Q_EMIT closeRequested(QVariant::fromValue(member));
     } else {
+        m_notFoundYet = pending;
         toast(L()->errorOutcomeNotFoundYet());
     }
     co_return true;

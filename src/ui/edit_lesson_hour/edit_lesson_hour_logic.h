@@ -99,6 +99,8 @@ private:
         bool refund = false;
     };
     std::optional<Unconfirmed> m_unconfirmed;
+    // A submit read back and not found yet: it may still land (the app keeps asking).
+    std::optional<Unconfirmed> m_notFoundYet;
     // Submits sent so far, shared with the figure reads in flight: a read sent before a
     // submit may answer after it, and must not put back the hours the submit changed.
     std::shared_ptr<int> m_submitsSent = std::make_shared<int>(0);

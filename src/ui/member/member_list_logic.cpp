@@ -44,6 +44,17 @@ MemberListLogic::MemberListLogic(Mode mode, QList<Member> selectedMembers,
 {
 }
 
+bool MemberListLogic::touchesStudents(const QVariant &payload)
+{
+    const QVariantMap write = payload.toMap();
+    const QString path = write.value(QStringLiteral("path")).toString();
+    for (const QString &record : write.value(QStringLiteral("records")).toStringList())
+        if (record.startsWith(u"member:"))
+            return true;
+    return path.startsWith(u"member/") || path.startsWith(u"paymentRecord/") || path.startsWith(u"memberSubscription/")
+           || path.startsWith(u"recruit/lead/convert");
+}
+
 void MemberListLogic::start()
 {
     const UserStateService *users = locate<UserStateService>();
@@ -71,6 +82,14 @@ void MemberListLogic::start()
             onDeleteStudent(payload.value<StudentEvent>().member);
     });
     m_events.on(Events::lessonMemberHoursUpdated, [this](const QVariant &payload) { onHoursUpdated(payload); });
+    // A student's write whose answer was lost, settled or to be read back: the list and its
+    // count show what the service holds.
+    const auto readBack = [this](const QVariant &payload) {
+        if (m_signedIn && touchesStudents(payload))
+            refreshData();
+    };
+    m_events.on(Events::writeSettled, readBack);
+    m_events.on(Events::writeReadBack, readBack);
     connect(&MemberTagUtils::revision(), &MemberTagRevision::changed, this,
             &MemberListLogic::onTagLibraryChanged);
     QTimer::singleShot(0, this, [this] { loadData(); });

@@ -35,6 +35,8 @@ public:
     QCoro::Task<void> loadData();
     // Empties the lists and loads again.
     void refreshData();
+    // Whether a settled (or to be read back) write changes students.
+    static bool touchesStudents(const QVariant &payload);
 
     Mode mode() const { return m_mode; }
     LoadState loadState() const { return m_loadState; }

@@ -5,7 +5,11 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
+#include "short_answer_limit.h"
 #include "lesson_detail_fixture.h"
 #include "ui/dialog/delete_lesson_dialog.h"
 #include "core/json/json_read.h"
@@ -322,6 +326,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!announced.isEmpty());
         QVERIFY(fresh.visibleAppointments(lessonDetailDeleteThirdMonday.date(), lessonDetailDeleteThirdMonday.date()).isEmpty());
         QCOMPARE(fresh.visibleAppointments(lessonDetailDeleteFirstMonday.date(), lessonDetailDeleteFirstMonday.date()).size(), 1);
+    }
+
+    // One occurrence deleted with its answer past the time limit: said to be unconfirmed and
+    // being confirmed, never failed; once the app finds out it was deleted, the screen closes
+    // as after a deletion and the week read back lacks it. The service holds one deletion.
+    void anOccurrenceDeletedWithASlowAnswerIsConfirmedNeverFailed()
+    {
+        openSeries(lessonDetailDeleteThirdMonday);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        // As learnt from any earlier answer: this service names the key it was sent.
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->answerLate(LessonChangeApi::exceptAndCreatePath, late);
+        DeleteRecurrenceDialog::setNextAnswerForTesting(Scope::single);
+        {
+            const ShortAnswerLimit limit(*f->service, LessonChangeApi::exceptAndCreatePath, 500);
+            TestEnv::await(logic->deleteLesson(nullptr));
+        }
+        QVERIFY(f->overlay->events.contains(u"toast:"_s + L()->writeOutcomePending()));
+        QCOMPARE(f->overlay->errors(), QStringList());
+        QCOMPARE(closes->size(), 0);
+        QVERIFY(logic->isConfirming());
+
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(closedAsDeleted());
+        QVERIFY(!logic->isConfirming());
+        QCOMPARE(f->lessons->exclusions(seriesId), QList<qint64>{lessonDetailDeleteThirdMonday.toMSecsSinceEpoch()});
+        const QStringList keys = f->service->keysSentTo(LessonChangeApi::exceptAndCreatePath);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 1);
+        NewLessonDateSource fresh;
+        QSignalSpy announced(&fresh, &CalendarDataSource::changed);
+        fresh.handleLoadMore(lessonDetailDeleteThirdMonday.date(), lessonDetailDeleteThirdMonday.date().addDays(6));
+        QTRY_VERIFY(!announced.isEmpty());
+        QVERIFY(fresh.visibleAppointments(lessonDetailDeleteThirdMonday.date(), lessonDetailDeleteThirdMonday.date()).isEmpty());
     }
 
     void thisAndFollowingEndsTheSeriesTheDayBefore()

@@ -1,5 +1,7 @@
 // The renew and refund controller against the loopback service: start figures, quick choices,
 // the hours checks, the steppers and what is sent and kept after a renewal or refund.
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
 #include "test_registry.h"
 #include "short_answer_limit.h"
 #include "core/l10n/app_localizations.h"
@@ -303,6 +305,38 @@ private Q_SLOTS:
         QCOMPARE(sent.at(1).body, sent.at(0).body);
         QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
         QCOMPARE(closes.size(), 1);
+    }
+
+    // A renewal not found yet lands later (the app asks again with its key): the form follows
+    // what the service holds without a refresh, and says it was saved. Applied once.
+    void theFiguresFollowALateLanding()
+    {
+        SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        start(QVariant::fromValue(member));
+        QTRY_COMPARE(f->service->countOf(EditLessonHourLogic::statPath), 1);
+        QSignalSpy closes(logic.get(), &EditLessonHourLogic::closeRequested);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply late = TestService::envelope(7);
+        // As learnt from any earlier answer: this service names the key it was sent.
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        late.delayMs = 3000;
+        f->service->script(EditLessonHourLogic::submitPath, late);
+        {
+            ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
+            TestEnv::await(logic->addPaymentRecord());
+        }
+        QCOMPARE(toasts(), QStringList{L()->errorOutcomeNotFoundYet()});
+        QCOMPARE(member->total, 20.0);
+        QCOMPARE(closes.size(), 0);
+
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_COMPARE(member->total, 30.0);
+        QTRY_COMPARE(closes.size(), 1);
+        QCOMPARE(toasts().last(), u"续费成功"_s);
+        QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
+        QCOMPARE(f->service->requestsTo(EditLessonHourLogic::submitPath).size(), 2);
+        const QStringList keys = f->service->keysSentTo(EditLessonHourLogic::submitPath);
+        QCOMPARE(keys.first(), keys.last());
     }
 
     void takesTheRefreshedStudentUntilClosed()
