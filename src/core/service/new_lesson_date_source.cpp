@@ -8,6 +8,7 @@
 #include "core/bean/lesson/home_normal_lesson_entity.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/util/async_event.h"
 #include "core/eventbus/events.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
@@ -237,8 +238,21 @@ QCoro::Task<bool> NewLessonDateSource::readAgain()
 {
     if (!m_startDateTime.isValid())
         co_return true;
+    // One read at a time: a second asker (a settled write and the screen's own read-back)
+    // takes the answer of the one running instead of cutting it off.
+    if (const std::shared_ptr<AsyncResult<bool>> running = m_readingAgain) {
+        const bool read = co_await running->wait();
+        co_return read;
+    }
+    const auto reading = std::make_shared<AsyncResult<bool>>();
+    m_readingAgain = reading;
+    QPointer<NewLessonDateSource> self(this);
     auto request = switchSchedule(m_scheduleId);
-    co_return co_await std::move(request);
+    const bool read = co_await std::move(request);
+    if (self && self->m_readingAgain == reading)
+        self->m_readingAgain.reset();
+    reading->set(read);
+    co_return read;
 }
 
 QCoro::Task<std::optional<QList<NewLessonEntity>>>

@@ -196,4 +196,5 @@ private:
     // Raised by every clear; a reply of an older generation is dropped.
     quint64 m_generation = 0;
     EventSubscriptions m_settlements;
+    std::shared_ptr<AsyncResult<bool>> m_readingAgain;
 };

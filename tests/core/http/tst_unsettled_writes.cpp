@@ -120,16 +120,16 @@ private Q_SLOTS:
         UnsettledWrites::instance().setClockForTesting(&clock);
         service.setHonoursWriteKeys(false);
         WriteKeys::instance().setServiceHonoursKeys(false);
-        int reloads = 0;
-        const auto listener = EventBus::bus().on(Events::refreshHome, [&reloads](const QVariant &) { ++reloads; });
+        QList<QVariantMap> readBacks;
+        const BusRecorder<QVariantMap> asked(Events::writeReadBack, readBacks);
         QList<QVariantMap> settled;
         const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
         loseAnswer(true);
-        QTRY_VERIFY(reloads >= 2);
+        QTRY_VERIFY(readBacks.size() >= 2);
+        QCOMPARE(readBacks.first().value(QStringLiteral("records")).toStringList(), QStringList{QStringLiteral("member:s1")});
         QVERIFY(settled.isEmpty());
         clock.shift = UnsettledWrites::readBackWindowMs + 1;
         QTRY_COMPARE(settled.size(), 1);
-        EventBus::bus().off(Events::refreshHome, listener);
         QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::unknown));
         QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
     }
