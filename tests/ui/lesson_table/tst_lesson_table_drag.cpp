@@ -1,3 +1,5 @@
+#include "core/http/write_keys.h"
+#include "core/http/unsettled_writes.h"
 #include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
@@ -198,6 +200,39 @@ private Q_SLOTS:
         QTest::mouseClick(f.slots(), Qt::LeftButton, {}, f.slotPoint(wednesday, hour, 20));
         QCOMPARE(tapped.size(), 1);
         QCOMPARE(tapped.first().first().value<CalendarTapDetails>().target, CalendarTapDetails::Target::Appointment);
+    }
+
+    // An occurrence dropped on another day, its move held by the service past the time limit
+    // (the week read back still shows it in its place), then dropped again elsewhere: the
+    // second move waits for the first to be settled, is not sent once the first turns out to
+    // have landed, and the week then shows where the service holds it. One move, one exception.
+    void anOccurrenceDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce()
+    {
+        PageFixture f;
+        const Timetable table(f, seriesMinutes);
+        f.show();
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply held = TestService::envelope(QJsonValue());
+        held.delayMs = 3000;
+        f.service->script(movePath, held);
+        {
+            ShortAnswerLimit shortLimit(*f.service, movePath, 500);
+            drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
+            QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("loading:") + L()->errorOutcomeChecking()));
+            QTRY_VERIFY(!f.overlay->isLoading());
+        }
+        QVERIFY(UnsettledWrites::instance().touches(QStringLiteral("lesson:") + table.series));
+        QVERIFY(f.lessons->exclusions(table.series).isEmpty());
+        QTRY_VERIFY(f.slots()->isEnabled());
+
+        drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(2), 9, 20));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(f.overlay->errors().contains(L()->writeChangedMeanwhile()));
+        QCOMPARE(f.service->countOf(movePath), 2);
+        QCOMPARE(f.lessons->exclusions(table.series).size(), 1);
+        QTRY_VERIFY(cached(*f.cache, QStringLiteral("数学"), true));
+        QTRY_COMPARE(cached(*f.cache, QStringLiteral("数学"), true)->startTime.date(), wednesday.addDays(1));
     }
 
     // A drop whose answer is lost may have moved the lesson: the timetable is read again and
