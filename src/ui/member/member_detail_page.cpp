@@ -9,6 +9,7 @@
 #include "core/bean/member/student_event.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/direct_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_records.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
@@ -219,6 +220,17 @@ MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWid
     m_badges = new FlowLayout(m_badgeHost, 6, 6);
     m_badges->setContentsMargins(0, 0, 0, 0);
     heroColumn->addWidget(m_badgeHost);
+    // A change of this student whose answer was lost is still being found out about.
+    m_confirming = new QLabel(L()->writeConfirming(), hero);
+    m_confirming->setObjectName(QStringLiteral("memberDetailConfirming"));
+    AppTypography::setRole(m_confirming, TextRole::caption, TextTone::warn);
+    heroColumn->addWidget(m_confirming);
+    const auto showConfirming = [this] {
+        m_confirming->setVisible(m_member->id
+                                 && UnsettledWrites::instance().touches(QStringLiteral("member:") + *m_member->id));
+    };
+    showConfirming();
+    connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, m_confirming, showConfirming);
     heroRow->addLayout(heroColumn, 1);
     if (Flavor::isChina()) {
         m_invite = new MemberInviteButton(m_member, this, hero);

@@ -98,6 +98,7 @@ private:
     EventBus::ListenerId m_refreshListener = 0;
     EventBus::ListenerId m_hoursListener = 0;
     EventBus::ListenerId m_settledListener = 0;
+    QLabel *m_confirming = nullptr;
     // The delete: confirming it again repeats it under its key.
     WriteAction m_deleteAction;
 

@@ -1,5 +1,6 @@
 // The student detail over the loopback service: the hours and their badges, the contact
 // rows and the call, editing through the form, deleting and leaving with the record.
+#include "core/http/unsettled_writes.h"
 #include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "member_screen_fixture.h"
@@ -290,6 +291,9 @@ private Q_SLOTS:
         QList<StudentEvent> deleted;
         BusRecorder<StudentEvent> bus(u"deleteStudent"_s, deleted);
         const QString path = u"member/deleteMemberById"_s;
+        // The app's own asking stays out of the way: the tutor's retry settles it here.
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        QVERIFY(!page->findChild<QLabel *>(u"memberDetailConfirming"_s)->isVisibleTo(page));
         TestService::Reply lost = TestService::envelope(true);
         lost.delivery = TestService::Reply::Delivery::cutMidBody;
         if (applied)
@@ -302,6 +306,8 @@ private Q_SLOTS:
         if (!applied) {
             QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
             QVERIFY(!closed);
+            // Still being confirmed: the page says so.
+            QVERIFY(page->findChild<QLabel *>(u"memberDetailConfirming"_s)->isVisibleTo(page));
             QCOMPARE(deleted.size(), 0);
             QVERIFY(f->members->student(u"7"_s));
             // The earlier try lands late.
