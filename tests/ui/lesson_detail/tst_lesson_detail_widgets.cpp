@@ -85,6 +85,14 @@ private Q_SLOTS:
         LessonDetailHeader done({ QColor(0xFF01A1EF), u"钢琴课"_s, u"t"_s, u"每周三"_s, true });
         QCOMPARE(labelText(&done, u"lessonStatusText"_s), u"已完成"_s);
         QCOMPARE(labelText(&done, u"lessonRepeat"_s), u"每周三"_s);
+        QVERIFY(!done.findChild<QLabel *>(u"lessonConfirmingText"_s));
+
+        // A change still being confirmed: a second badge beside the status, the status kept.
+        LessonDetailHeader::Content confirming{QColor(0xFF01A1EF), u"钢琴课"_s, u"t"_s, {}, true};
+        confirming.confirming = true;
+        LessonDetailHeader pending(confirming);
+        QCOMPARE(labelText(&pending, u"lessonStatusText"_s), u"已完成"_s);
+        QCOMPARE(labelText(&pending, u"lessonConfirmingText"_s), u"确认中…"_s);
     }
 
     void cardRows()
