@@ -158,8 +158,9 @@ QCoro::Task<RequestClient::Repeated> RequestClient::repeatWrite(UnsettledWrite w
     if (exchange.failure) {
         const ApiException &failure = *exchange.failure;
         const int status = exchange.httpStatus;
-        if (status == 0 || (status >= 502 && status <= 504)) {
-            repeated.end = End::lost; // no answer from the service itself: asked again later
+        // Broken off (even after a head with its status), or no answer from the service itself.
+        if (failure.isOutcomeUnknown() || status == 0 || (status >= 502 && status <= 504)) {
+            repeated.end = End::lost; // asked again later
         } else if (status == 422) {
             // The key is kept for this very write: it was applied, its answer is not to be had.
             repeated.end = End::applied;

@@ -112,6 +112,24 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(UnsettledWrites::instance().storeFileForTesting()));
     }
 
+    // The answer to the app's own asking is lost too (broken off after its head): still unknown,
+    // asked again later, never taken for a refusal.
+    void anAskingWhoseAnswerIsLostAsksAgain()
+    {
+        QList<QVariantMap> settled;
+        const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        loseAnswer(true);
+        TestService::Reply broken = TestService::envelope(QJsonObject());
+        broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        service.answerLate(unsettledPath, broken);
+        UnsettledWrites::instance().setPauseForTesting(50);
+        QTRY_COMPARE(settled.size(), 1);
+        QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::applied));
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 3);
+        QCOMPARE(applied, QList<int>{3});
+    }
+
     // Where the service ignores keys, sending again could apply the write twice: the screens are
     // told to read back until it can no longer land, then the outcome stays unknown.
     void withoutKeysHonouredItIsReadBackNeverSentAgain()

@@ -3,8 +3,11 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
 #include "assembled_app.h"
+#include "short_answer_limit.h"
 #include "ui/lesson/add_lesson/student_picker.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_detail_page.h"
@@ -256,6 +259,48 @@ private Q_SLOTS:
             QTRY_VERIFY(app->takesInput());
         }
         QCOMPARE(told, (QList<double>{30.0, 20.0}));
+    }
+
+    // A renewal whose answer is lost before the service made it: the form says the result is
+    // not confirmed and stays, the window free; the app asks again with its key, the service
+    // makes it then, and the form closes back to the student's page as after its save. The
+    // service holds one renewal.
+    void aRenewalWhoseAnswerIsLostIsSettledOnce()
+    {
+        const QString path = u"paymentRecord/submit"_s;
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        auto *detail = app->top();
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply late = TestService::envelope(7);
+        late.delayMs = 3000;
+        app->service.script(path, late);
+        app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
+        QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(app->takesInput());
+        auto *form = app->top();
+        {
+            const ShortAnswerLimit limit(app->service, path, 500);
+            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
+            QTRY_VERIFY(ModalSheet::current(app->window.get()));
+            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
+                              Qt::LeftButton);
+            QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeNotFoundYet()));
+        }
+        QCOMPARE(app->top(), form);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->members->student(u"1"_s)->total, 20.0);
+
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_COMPARE(app->top(), detail);
+        QCOMPARE(app->members->student(u"1"_s)->total, 30.0);
+        const QStringList keys = app->service.keysSentTo(path);
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.first(), keys.last());
+        QTRY_VERIFY(app->takesInput());
     }
 
     // A lead made a student: the student form opens over the leads, its save adds the student
