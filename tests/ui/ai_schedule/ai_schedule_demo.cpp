@@ -90,7 +90,7 @@ QWidget *aiScheduleDemoCards()
         layout->addWidget(new AiLessonActionCard(
             AiLessonActionV2::fromJson(aiScheduleDemoJson(action.arg(aiScheduleDemoStart(10, 10), aiScheduleDemoStart(12, 16),
                                                                      QLatin1String(type), QLatin1String(status)))),
-            false, actions));
+            AiLessonActionCard::Progress::idle, actions));
     auto *scroll = new QScrollArea;
     scroll->setWidget(column);
     scroll->setWidgetResizable(true);
