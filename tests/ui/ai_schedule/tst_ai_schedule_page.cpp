@@ -783,6 +783,48 @@ private Q_SLOTS:
         QVERIFY(!page.conversation().busy());
     }
 
+    // Closed and started again before the app knew: the stored card is still being confirmed while
+    // the app asks again with the same key, then shows the lesson made, once.
+    void aConfirmationStillUnsettledAtTheNextStartIsShownBeingConfirmed()
+    {
+        const QString path = AiService::draftConfirmPath(QStringLiteral("d1"));
+        ai->addChatRule({.message = QStringLiteral("好的"), .reply = aiPageTestJson(aiPageTestReadyDraft)});
+        UnsettledWrites &unsettled = UnsettledWrites::instance();
+        unsettled.setPauseForTesting(600000);
+        TestService::Reply cut = TestService::envelope(QJsonObject{});
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        {
+            AiSchedulePage page(QStringLiteral("42"));
+            showPage(page);
+            sendTyped(page, QStringLiteral("好的"));
+            QTRY_VERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-confirm-draft")));
+            service->answerLate(path, cut);
+            QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-confirm-draft")), Qt::LeftButton);
+            QTRY_COMPARE(lastSaid(page), L()->aiConfirmUnconfirmed());
+        }
+        // A new start: what was kept in memory is gone, the store on disk is read again, and the
+        // answer to the app's first asking is slow.
+        unsettled.resetForTesting();
+        TestService::Reply held = TestService::envelope(QJsonObject{});
+        held.hold = true;
+        service->answerLate(path, held);
+        AiSchedulePage reopened(QStringLiteral("42"));
+        showPage(reopened);
+        unsettled.resume();
+        QTRY_COMPARE(service->heldCount(), 1);
+        QTRY_VERIFY(!reopened.conversation().busy());
+        auto *confirm = qobject_cast<AiBusyButton *>(reopened.findChild<QPushButton *>(QStringLiteral("ai-confirm-draft")));
+        QTRY_VERIFY(confirm && confirm->text() == L()->writeConfirming());
+        QVERIFY(!confirm->isEnabled());
+
+        service->releaseHeld();
+        QTRY_VERIFY(reopened.findChild<QWidget *>(QStringLiteral("ai-draft-created")));
+        const QStringList keys = service->keysSentTo(path);
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 1);
+        QCOMPARE(lessons->lessonsIn(lessons->defaultScheduleId()).size(), 1);
+    }
+
 private:
     // The conversation's last message, when its bubble shows.
     static QString lastSaid(AiSchedulePage &page)
