@@ -133,6 +133,16 @@ QString AiService::draftSegment(const QString &draftId)
     return QString::fromLatin1(QUrl::toPercentEncoding(draftId));
 }
 
+QString AiService::draftConfirmPath(const QString &draftId)
+{
+    return draftsPath + draftSegment(draftId) + QStringLiteral("/confirm");
+}
+
+QString AiService::lessonActionConfirmPath(const QString &actionId)
+{
+    return lessonActionsPath + actionId.trimmed() + QStringLiteral("/confirm");
+}
+
 QCoro::Task<AiChatReplyV2> AiService::chatV2(AiChatV2Request request)
 {
     QJsonObject body = chatBody(request);
@@ -159,7 +169,7 @@ QCoro::Task<AiScheduleDraftV2> AiService::updateScheduleDraftV2(QString draftId,
 
 QCoro::Task<AiScheduleConfirmResultV2> AiService::confirmScheduleDraftV2(QString draftId, qint64 version)
 {
-    const QString path = draftsPath + draftSegment(draftId) + QStringLiteral("/confirm");
+    const QString path = draftConfirmPath(draftId);
     QJsonObject body;
     body.insert(u"version", version);
     body.insert(u"supportsMultiMember", true);
@@ -181,7 +191,7 @@ QCoro::Task<AiLessonActionConfirmResultV2> AiService::confirmLessonActionV2(QStr
     body.insert(u"version", version);
     RequestClient::PostOptions options{.data = std::move(body),
                                        .receiveTimeoutMs = RequestClient::longReceiveTimeoutMs};
-    auto call = m_client.post(lessonActionsPath + id + QStringLiteral("/confirm"), std::move(options));
+    auto call = m_client.post(lessonActionConfirmPath(id), std::move(options));
     const auto data = co_await std::move(call);
     co_return AiLessonActionConfirmResultV2::fromJson(ReplyData::object(data));
 }

@@ -76,6 +76,10 @@ public:
     // The draft's path segment, percent-encoded; throws for an id that is empty, "." or
     // "..", or holds a control character.
     static QString draftSegment(const QString &draftId);
+    // The addresses of the two confirmations, as they are sent (and kept while unsettled);
+    // the draft's throws as draftSegment does.
+    static QString draftConfirmPath(const QString &draftId);
+    static QString lessonActionConfirmPath(const QString &actionId);
 
 private:
     RequestClient &m_client;

@@ -32,11 +32,12 @@ protected:
 };
 } // namespace
 
-AiLessonActionCard::AiLessonActionCard(AiLessonActionV2 action, bool isConfirming,
+AiLessonActionCard::AiLessonActionCard(AiLessonActionV2 action, Progress progress,
                                        Callbacks callbacks, QWidget *parent)
     : QFrame(parent)
     , m_action(std::move(action))
-    , m_isConfirming(isConfirming)
+    , m_progress(progress)
+    , m_isConfirming(progress != Progress::idle)
     , m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("ai-lesson-action-") + m_action.actionId());
@@ -235,9 +236,10 @@ void AiLessonActionCard::addPending(QBoxLayout *column)
     const QString idle = cancel       ? t->aiLessonActionCancelConfirm()
                          : reschedule ? t->aiLessonActionRescheduleConfirm()
                                       : t->aiLessonActionConfirm();
-    const QString working = cancel       ? t->aiLessonActionCancelConfirming()
-                            : reschedule ? t->aiLessonActionRescheduleConfirming()
-                                         : t->aiLessonActionConfirming();
+    const QString working = m_progress == Progress::unconfirmed ? t->writeConfirming()
+                            : cancel                             ? t->aiLessonActionCancelConfirming()
+                            : reschedule                         ? t->aiLessonActionRescheduleConfirming()
+                                                                 : t->aiLessonActionConfirming();
     auto *confirm = new AiBusyButton(m_isConfirming ? working : idle, this);
     confirm->setObjectName(QStringLiteral("ai-confirm-lesson-action"));
     confirm->setGlyph(AiActionGlyph::check);

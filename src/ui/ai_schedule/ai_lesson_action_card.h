@@ -17,8 +17,11 @@ public:
         std::function<void()> onConfirm;
         std::function<void()> onRetry;
     };
+    // Its confirmation: running, or sent with its answer lost and being confirmed by the app.
+    enum class Progress { idle, confirming, unconfirmed };
+    Q_ENUM(Progress)
 
-    AiLessonActionCard(AiLessonActionV2 action, bool isConfirming, Callbacks callbacks,
+    AiLessonActionCard(AiLessonActionV2 action, Progress progress, Callbacks callbacks,
                        QWidget *parent = nullptr);
 
     const AiLessonActionV2 &lessonAction() const { return m_action; }
@@ -40,6 +43,7 @@ private:
     void addPending(QBoxLayout *column);
 
     AiLessonActionV2 m_action;
-    bool m_isConfirming;
+    Progress m_progress;
+    bool m_isConfirming; // either kind of progress
     Callbacks m_callbacks;
 };

@@ -10,6 +10,7 @@
 #include "core/http/cancel_token.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/ai_schedule_chat_history_store.h"
 #include "core/service/ai_service.h"
@@ -77,6 +78,31 @@ void aiConversationPut(QJsonObject &json, const QString &key, const std::optiona
 {
     if (value)
         json.insert(key, *value);
+}
+
+AiLessonActionV2 aiConversationConfirmed(const AiLessonActionV2 &action, const QString &status)
+{
+    QJsonObject confirmed = action.toJson();
+    confirmed.insert(QString::fromLatin1("status"), status);
+    confirmed.insert(QString::fromLatin1("canConfirm"), false);
+    return AiLessonActionV2::fromJson(confirmed);
+}
+
+// Where a card's confirmation goes; nothing for an id no confirmation could be sent with.
+QString aiConversationConfirmPath(const AiScheduleDraftV2 &draft)
+{
+    if (draft.draftId().isEmpty())
+        return {};
+    try {
+        return AiService::draftConfirmPath(draft.draftId());
+    } catch (...) {
+        return {};
+    }
+}
+
+QString aiConversationConfirmPath(const AiLessonActionV2 &action)
+{
+    return action.actionId().trimmed().isEmpty() ? QString() : AiService::lessonActionConfirmPath(action.actionId());
 }
 } // namespace
 
@@ -184,9 +210,97 @@ AiScheduleConversation::AiScheduleConversation(std::optional<QString> scheduleId
                                                QObject *parent)
     : QObject(parent), m_scheduleId(std::move(scheduleId)), m_clock(clock)
 {
+    followUnsettled();
+    connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &AiScheduleConversation::followUnsettled);
+    QPointer<AiScheduleConversation> self(this);
+    m_subscriptions.on(Events::writeSettled, [self](const QVariant &payload) {
+        if (self)
+            self->onWriteSettled(payload);
+    });
 }
 
 AiScheduleConversation::~AiScheduleConversation() = default;
+
+bool AiScheduleConversation::isUnconfirmed(const AiScheduleDraftV2 &draft) const
+{
+    const QString path = aiConversationConfirmPath(draft);
+    return !path.isEmpty() && m_unconfirmedPaths.contains(path);
+}
+
+bool AiScheduleConversation::isUnconfirmed(const AiLessonActionV2 &action) const
+{
+    const QString path = aiConversationConfirmPath(action);
+    return !path.isEmpty() && m_unconfirmedPaths.contains(path);
+}
+
+void AiScheduleConversation::followUnsettled()
+{
+    QSet<QString> paths;
+    for (const UnsettledWrite &write : UnsettledWrites::instance().writes())
+        if (write.path.startsWith(AiService::draftsPath) || write.path.startsWith(AiService::lessonActionsPath))
+            paths.insert(write.path);
+    if (paths == m_unconfirmedPaths)
+        return;
+    m_unconfirmedPaths = std::move(paths);
+    Q_EMIT changed();
+}
+
+void AiScheduleConversation::onWriteSettled(const QVariant &payload)
+{
+    const QVariantMap settled = payload.toMap();
+    const QString path = settled.value(QStringLiteral("path")).toString();
+    if (path.isEmpty())
+        return;
+    std::optional<AiScheduleDraftV2> draft;
+    std::optional<AiLessonActionV2> action;
+    for (const AiScheduleChatMessage &message : std::as_const(m_messages)) {
+        if (message.draft && aiConversationConfirmPath(*message.draft) == path)
+            draft = message.draft;
+        if (message.lessonAction && aiConversationConfirmPath(*message.lessonAction) == path)
+            action = message.lessonAction;
+    }
+    if (!draft && !action)
+        return;
+    const auto t = L();
+    switch (UnsettledWrites::Outcome(settled.value(QStringLiteral("outcome")).toInt())) {
+    case UnsettledWrites::Outcome::applied:
+        // As its answer would have said, but for what only the answer carries (the created
+        // lesson's id, the lesson's new state).
+        refreshScheduleAfterConfirm();
+        if (draft && draft->status() == AiScheduleDraftV2::statusDraft) {
+            const AiScheduleDraftV2 confirmed = draft->copyWith(AiScheduleDraftV2::statusConfirmed);
+            for (AiScheduleChatMessage &message : m_messages) {
+                if (message.draft && message.draft->draftId() == confirmed.draftId())
+                    message.draft = confirmed;
+            }
+            if (m_activeDraftId == confirmed.draftId()) {
+                m_activeDraft = confirmed;
+                m_activeDraftId.reset();
+                m_activeDraftVersion.reset();
+            }
+        }
+        if (action && action->status() == AiLessonActionV2::statusPending) {
+            showActionConfirmed(*action, AiLessonActionV2::statusConfirmed);
+            if (m_activeLessonActionId == action->actionId()) {
+                m_activeLessonActionId.reset();
+                m_activeLessonActionVersion.reset();
+            }
+            if (action->isCompletion() && action->proposedLessonState())
+                markListedLesson(*action, action->proposedLessonState());
+        }
+        Q_EMIT changed();
+        persistHistory();
+        return;
+    case UnsettledWrites::Outcome::refused: {
+        const QString refusal = settled.value(QStringLiteral("message")).toString();
+        addOperationError(refusal.isEmpty() ? t->writeSettledRefused() : t->writeSettledRefused() + QStringLiteral("：") + refusal);
+        return;
+    }
+    case UnsettledWrites::Outcome::unknown:
+        addOperationError(t->aiConfirmSettledUnknown());
+        return;
+    }
+}
 
 bool AiScheduleConversation::busy() const
 {
@@ -736,7 +850,8 @@ QCoro::Task<void> AiScheduleConversation::storeConfirmed(const Clock &clock, QSt
 
 QCoro::Task<void> AiScheduleConversation::confirmDraft(AiScheduleDraftV2 draft)
 {
-    if (busy() || draft.status() != AiScheduleDraftV2::statusDraft || !draft.canConfirm() || draft.draftId().isEmpty())
+    if (busy() || draft.status() != AiScheduleDraftV2::statusDraft || !draft.canConfirm() || draft.draftId().isEmpty()
+        || isUnconfirmed(draft))
         co_return;
     m_isConfirmingDraft = true;
     Q_EMIT changed();
@@ -745,7 +860,9 @@ QCoro::Task<void> AiScheduleConversation::confirmDraft(AiScheduleDraftV2 draft)
     std::shared_ptr<ApiException> failure;
     try {
         AiService service(RequestClient::instance());
-        const AiScheduleConfirmResultV2 result = co_await service.confirmScheduleDraftV2(draft.draftId(), draft.version());
+        auto call = m_confirmActions[aiConversationConfirmPath(draft)].run(
+            [&] { return service.confirmScheduleDraftV2(draft.draftId(), draft.version()); });
+        const AiScheduleConfirmResultV2 result = co_await std::move(call);
         const std::optional<qint64> version = result.version();
         const QString status = result.status().isEmpty() ? AiScheduleDraftV2::statusConfirmed : result.status();
         const AiScheduleDraftV2 confirmed = draft.copyWith(status, version, result.lessonId());
@@ -778,13 +895,19 @@ QCoro::Task<void> AiScheduleConversation::confirmDraft(AiScheduleDraftV2 draft)
         PageRequest::handleException(*failure);
         co_return;
     }
+    if (failure->isOutcomeUnknown()) {
+        // The lesson may have been made: the card waits for the app to find out.
+        addOperationError(L()->aiConfirmUnconfirmed());
+        co_return;
+    }
     applyDraftError(*failure, draft.draftId());
     addOperationError(failure->msg().value_or(QString()).isEmpty() ? L()->errorUnknown() : *failure->msg());
 }
 
 QCoro::Task<void> AiScheduleConversation::confirmLessonAction(AiLessonActionV2 action)
 {
-    if (busy() || action.status() != AiLessonActionV2::statusPending || !action.canConfirm() || action.actionId().isEmpty())
+    if (busy() || action.status() != AiLessonActionV2::statusPending || !action.canConfirm() || action.actionId().isEmpty()
+        || isUnconfirmed(action))
         co_return;
     m_confirmingLessonActionId = action.actionId();
     Q_EMIT changed();
@@ -793,29 +916,20 @@ QCoro::Task<void> AiScheduleConversation::confirmLessonAction(AiLessonActionV2 a
     std::shared_ptr<ApiException> failure;
     try {
         AiService service(RequestClient::instance());
-        const AiLessonActionConfirmResultV2 result = co_await service.confirmLessonActionV2(action.actionId(), action.version());
+        auto call = m_confirmActions[aiConversationConfirmPath(action)].run(
+            [&] { return service.confirmLessonActionV2(action.actionId(), action.version()); });
+        const AiLessonActionConfirmResultV2 result = co_await std::move(call);
         const QString status = result.status().trimmed().isEmpty() ? AiLessonActionV2::statusConfirmed : result.status();
         bool isNumber = false;
         const qint64 parsed = result.lessonState().toLongLong(&isNumber);
         const std::optional<qint64> lessonState = isNumber ? std::optional<qint64>(parsed) : std::nullopt;
-        QJsonObject confirmedJson = action.toJson();
-        confirmedJson.insert(QString::fromLatin1("status"), status);
-        confirmedJson.insert(QString::fromLatin1("canConfirm"), false);
-        const AiLessonActionV2 confirmed = AiLessonActionV2::fromJson(confirmedJson);
         refreshScheduleAfterConfirm();
         if (!self) {
-            storeConfirmed(clock, action.actionId(), std::nullopt, confirmed);
+            storeConfirmed(clock, action.actionId(), std::nullopt, aiConversationConfirmed(action, status));
             co_return;
         }
-        for (AiScheduleChatMessage &message : m_messages) {
-            if (message.lessonAction && message.lessonAction->actionId() == action.actionId())
-                message.lessonAction = confirmed;
-            for (AiLessonCandidateV2 &candidate : message.lessonCandidates) {
-                if (candidate.lessonId() == action.lessonId() && candidate.startTime() && action.startTime()
-                    && *candidate.startTime() == *action.startTime())
-                    candidate = candidate.withLessonState(lessonState);
-            }
-        }
+        showActionConfirmed(action, status);
+        markListedLesson(action, lessonState);
         m_activeLessonActionId.reset();
         m_activeLessonActionVersion.reset();
         m_confirmingLessonActionId.reset();
@@ -833,6 +947,11 @@ QCoro::Task<void> AiScheduleConversation::confirmLessonAction(AiLessonActionV2 a
         PageRequest::handleException(*failure);
         co_return;
     }
+    if (failure->isOutcomeUnknown()) {
+        // The change may have been made: the card waits for the app to find out.
+        addOperationError(L()->aiConfirmUnconfirmed());
+        co_return;
+    }
     if (AiService::isLessonActionExpired(*failure)) {
         for (AiScheduleChatMessage &message : m_messages) {
             if (message.lessonAction && message.lessonAction->actionId() == action.actionId())
@@ -842,6 +961,26 @@ QCoro::Task<void> AiScheduleConversation::confirmLessonAction(AiLessonActionV2 a
         m_activeLessonActionVersion.reset();
     }
     addOperationError(failure->msg().value_or(QString()).isEmpty() ? L()->aiLessonActionExpired() : *failure->msg());
+}
+
+void AiScheduleConversation::showActionConfirmed(const AiLessonActionV2 &action, const QString &status)
+{
+    const AiLessonActionV2 confirmed = aiConversationConfirmed(action, status);
+    for (AiScheduleChatMessage &message : m_messages) {
+        if (message.lessonAction && message.lessonAction->actionId() == action.actionId())
+            message.lessonAction = confirmed;
+    }
+}
+
+void AiScheduleConversation::markListedLesson(const AiLessonActionV2 &action, std::optional<qint64> lessonState)
+{
+    for (AiScheduleChatMessage &message : m_messages) {
+        for (AiLessonCandidateV2 &candidate : message.lessonCandidates) {
+            if (candidate.lessonId() == action.lessonId() && candidate.startTime() && action.startTime()
+                && *candidate.startTime() == *action.startTime())
+                candidate = candidate.withLessonState(lessonState);
+        }
+    }
 }
 
 QCoro::Task<void> AiScheduleConversation::viewCreatedLesson(AiScheduleDraftV2 draft)

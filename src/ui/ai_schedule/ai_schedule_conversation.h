@@ -6,8 +6,11 @@
 #include "core/bean/ai/ai_lesson_action_v2.h"
 #include "core/bean/ai/ai_member_v2.h"
 #include "core/bean/ai/ai_schedule_draft_v2.h"
+#include "core/eventbus/event_subscriptions.h"
+#include "core/http/write_action.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -87,6 +90,10 @@ public:
     bool isUpdatingDraft() const { return m_isUpdatingDraft; }
     bool isConfirmingDraft() const { return m_isConfirmingDraft; }
     const std::optional<QString> &confirmingLessonActionId() const { return m_confirmingLessonActionId; }
+    // Its confirmation's answer was lost, and the app is still finding out what the service did:
+    // it is not offered again meanwhile.
+    bool isUnconfirmed(const AiScheduleDraftV2 &draft) const;
+    bool isUnconfirmed(const AiLessonActionV2 &action) const;
     bool busy() const;
 
     // The composer's text, kept here so that sending, failing and cancelling can use it.
@@ -158,6 +165,13 @@ private:
     void replaceDraft(const AiScheduleDraftV2 &draft, bool keepActive);
     void addOperationError(const QString &text);
     void writeHistory();
+    // The action's card as confirmed, and the listed lesson it changed with the state given.
+    void showActionConfirmed(const AiLessonActionV2 &action, const QString &status);
+    void markListedLesson(const AiLessonActionV2 &action, std::optional<qint64> lessonState);
+    // The confirmations still unsettled, read again when that set changes.
+    void followUnsettled();
+    // A confirmation whose answer was lost, settled by the app: the card shows what was done.
+    void onWriteSettled(const QVariant &payload);
     static void refreshScheduleAfterConfirm();
     static QCoro::Task<void> storeConfirmed(const Clock &clock, QString id, std::optional<AiScheduleDraftV2> draft,
                                             std::optional<AiLessonActionV2> action);
@@ -177,6 +191,11 @@ private:
     bool m_isConfirmingDraft = false;
     std::optional<QString> m_confirmingLessonActionId;
     QList<AiMemberV2> m_suggestionMembers;
+    // One action per confirmed card (by its confirmation's path): sending it again is the same
+    // action, with the same key while its answer is unknown.
+    QHash<QString, WriteAction> m_confirmActions;
+    QSet<QString> m_unconfirmedPaths;
+    EventSubscriptions m_subscriptions;
     std::shared_ptr<CancelToken> m_cancelToken;
     int m_requestSequence = 0;
     std::optional<QString> m_pendingPrompt;

@@ -297,11 +297,13 @@ void AiScheduleDraftCard::addFooter(QBoxLayout *column)
     AppTypography::setRole(status, TextRole::smallStrong, ready ? TextTone::success : TextTone::danger);
     column->addWidget(status);
 
-    auto *confirm = new AiBusyButton(m_flags.isConfirming ? t->aiScheduleCreating()
-                                                          : t->aiScheduleReviewAndCreate(), this);
+    auto *confirm = new AiBusyButton(m_flags.isUnconfirmed ? t->writeConfirming()
+                                     : m_flags.isConfirming ? t->aiScheduleCreating()
+                                                            : t->aiScheduleReviewAndCreate(),
+                                     this);
     confirm->setObjectName(QStringLiteral("ai-confirm-draft"));
     confirm->setGlyph(AiDraftGlyph::check);
-    confirm->setBusy(m_flags.isConfirming);
+    confirm->setBusy(m_flags.isConfirming || m_flags.isUnconfirmed);
     confirm->setEnabled(ready && !isBusy() && m_callbacks.onConfirm);
     connect(confirm, &QPushButton::clicked, this, [this] { AiScheduleCardParts::call(m_callbacks.onConfirm); });
     column->addWidget(confirm);

@@ -17,6 +17,7 @@ public:
     struct Flags {
         bool isUpdating = false;             // an edit of this draft runs
         bool isConfirming = false;           // its confirmation runs
+        bool isUnconfirmed = false;          // its confirmation's answer was lost: being confirmed
         bool isCreatedLessonDeleted = false; // the lesson it created was deleted since
     };
     struct Callbacks {
@@ -42,7 +43,7 @@ private:
     bool isEditable() const;
     bool isConfirmed() const;
     bool isDeleted() const;
-    bool isBusy() const { return m_flags.isUpdating || m_flags.isConfirming; }
+    bool isBusy() const { return m_flags.isUpdating || m_flags.isConfirming || m_flags.isUnconfirmed; }
 
     void addHeader(QBoxLayout *column);
     void addFieldRows(QBoxLayout *column);

@@ -579,12 +579,15 @@ void AiSchedulePage::holdButtons(QWidget *row) const
 AiSchedulePage::MessageLook AiSchedulePage::lookOf(const AiScheduleChatMessage &message) const
 {
     MessageLook look;
-    if (message.lessonAction)
+    if (message.lessonAction) {
         look.confirmingAction = m_conversation->confirmingLessonActionId() == message.lessonAction->actionId();
+        look.unconfirmedAction = m_conversation->isUnconfirmed(*message.lessonAction);
+    }
     if (message.draft) {
         const bool isActive = m_conversation->activeDraftId() == message.draft->draftId();
         look.updatingDraft = m_conversation->isUpdatingDraft() && isActive;
         look.confirmingDraft = m_conversation->isConfirmingDraft() && isActive;
+        look.unconfirmedDraft = m_conversation->isUnconfirmed(*message.draft);
         const std::optional<QString> &created = message.draft->confirmedLessonId();
         look.createdLessonDeleted = created && m_conversation->deletedCreatedLessonIds().contains(*created);
     }
@@ -646,7 +649,11 @@ QWidget *AiSchedulePage::cardsRow(const AiScheduleChatMessage &message, const Me
             if (action.status() == AiLessonActionV2::statusExpired)
                 callbacks.onRetry = [this, prompt = message.prompt] { m_conversation->send({.text = prompt}); };
         }
-        auto *card = new AiLessonActionCard(action, look.confirmingAction, callbacks, item);
+        using Progress = AiLessonActionCard::Progress;
+        const Progress progress = look.unconfirmedAction  ? Progress::unconfirmed
+                                  : look.confirmingAction ? Progress::confirming
+                                                          : Progress::idle;
+        auto *card = new AiLessonActionCard(action, progress, callbacks, item);
         column->addWidget(card);
     }
     if (message.draft) {
@@ -654,6 +661,7 @@ QWidget *AiSchedulePage::cardsRow(const AiScheduleChatMessage &message, const Me
         AiScheduleDraftCard::Flags flags;
         flags.isUpdating = look.updatingDraft;
         flags.isConfirming = look.confirmingDraft;
+        flags.isUnconfirmed = look.unconfirmedDraft;
         const std::optional<QString> &created = draft.confirmedLessonId();
         flags.isCreatedLessonDeleted = look.createdLessonDeleted;
         AiScheduleDraftCard::Callbacks callbacks;

@@ -46,8 +46,10 @@ private:
     // What a message's widget shows besides the message: the operations running on its cards.
     struct MessageLook {
         bool confirmingAction = false;
+        bool unconfirmedAction = false;
         bool updatingDraft = false;
         bool confirmingDraft = false;
+        bool unconfirmedDraft = false;
         bool createdLessonDeleted = false;
         bool operator==(const MessageLook &) const = default;
     };

@@ -1,13 +1,15 @@
 // Shows the assistant's cards and sheets, for looking at them by hand:
-//   tests_ui ai_schedule_demo cards|editor|picker|chat|thinking [dark] [top] [WIDTHxHEIGHT] [--grab FILE.png]
+//   tests_ui ai_schedule_demo cards|editor|picker|chat|thinking|unconfirmed [dark] [top] [WIDTHxHEIGHT] [--grab FILE.png]
 // chat shows the chat screen with a stored conversation (top: scrolled to its start); thinking also
-// leaves a question unanswered.
+// leaves a question unanswered; unconfirmed shows the draft's confirmation with its answer lost.
 #include "test_registry.h"
 #include "core/bean/ai/ai_lesson_action_v2.h"
 #include "core/bean/ai/ai_schedule_draft_v2.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/ai_schedule_chat_history_store.h"
 #include "core/service/ai_service.h"
 #include "core/service/storage_service.h"
@@ -90,7 +92,12 @@ QWidget *aiScheduleDemoCards()
         layout->addWidget(new AiLessonActionCard(
             AiLessonActionV2::fromJson(aiScheduleDemoJson(action.arg(aiScheduleDemoStart(10, 10), aiScheduleDemoStart(12, 16),
                                                                      QLatin1String(type), QLatin1String(status)))),
-            false, actions));
+            AiLessonActionCard::Progress::idle, actions));
+    // A confirmation whose answer was lost, being confirmed.
+    layout->addWidget(new AiLessonActionCard(
+        AiLessonActionV2::fromJson(aiScheduleDemoJson(action.arg(aiScheduleDemoStart(10, 10), aiScheduleDemoStart(12, 16),
+                                                                 QStringLiteral("COMPLETE"), QStringLiteral("PENDING")))),
+        AiLessonActionCard::Progress::unconfirmed, actions));
     auto *scroll = new QScrollArea;
     scroll->setWidget(column);
     scroll->setWidgetResizable(true);
@@ -98,7 +105,7 @@ QWidget *aiScheduleDemoCards()
     return scroll;
 }
 // A conversation of every kind of message, stored so that the chat screen restores it.
-void aiScheduleDemoStoreChat()
+void aiScheduleDemoStoreChat(bool unconfirmed)
 {
     QList<AiScheduleChatMessage> messages;
     const auto reply = [](const QString &json) { return AiChatReplyV2::fromJson(aiScheduleDemoJson(json)); };
@@ -123,6 +130,15 @@ void aiScheduleDemoStoreChat()
         reply(QStringLiteral(R"({"type": "schedule_draft", "message": "已为你生成排课草稿，请确认。"})")));
     draft.draft = aiScheduleDemoDraft(QStringLiteral("DRAFT"));
     messages << draft;
+    if (unconfirmed) {
+        messages << AiScheduleChatMessage::operationError(L()->aiConfirmUnconfirmed());
+        UnsettledWrite write;
+        write.key = "\"demo\"";
+        write.path = AiService::draftConfirmPath(draft.draft->draftId());
+        write.body = R"({"version":1,"supportsMultiMember":true})";
+        UnsettledWrites::instance().setPauseForTesting(3600000);
+        UnsettledWrites::instance().add(std::move(write));
+    }
     AiScheduleChatHistorySnapshot snapshot;
     for (const AiScheduleChatMessage &message : std::as_const(messages))
         snapshot.messages << message.toJson();
@@ -155,13 +171,14 @@ int aiScheduleDemo(int argc, char **argv)
     TestService service;
     FakeDeviceApi devices(service);
     AiSchedulePage *page = nullptr;
-    if (which == QLatin1String("chat") || which == QLatin1String("thinking")) {
+    const bool unconfirmed = which == QLatin1String("unconfirmed");
+    if (which == QLatin1String("chat") || which == QLatin1String("thinking") || unconfirmed) {
         service.start();
         RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
         TestEnv::await(storage->setString(FramePrefs::userToken,
                                           devices.addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0)));
         TestEnv::await(storage->setString(FramePrefs::userId, QStringLiteral("42")));
-        aiScheduleDemoStoreChat();
+        aiScheduleDemoStoreChat(unconfirmed);
         page = new AiSchedulePage(QStringLiteral("42"));
         layout->addWidget(page);
     }

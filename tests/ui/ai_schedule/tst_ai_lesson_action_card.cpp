@@ -45,14 +45,15 @@ class TestAiLessonActionCard : public QObject {
     std::unique_ptr<QWidget> window;
     QStringList log;
 
-    AiLessonActionCard *build(const QJsonObject &json, bool confirming = false, bool withRetry = true)
+    using Progress = AiLessonActionCard::Progress;
+    AiLessonActionCard *build(const QJsonObject &json, Progress progress = Progress::idle, bool withRetry = true)
     {
         window = std::make_unique<QWidget>();
         AiLessonActionCard::Callbacks callbacks;
         callbacks.onConfirm = [this] { log << QStringLiteral("confirm"); };
         if (withRetry)
             callbacks.onRetry = [this] { log << QStringLiteral("retry"); };
-        auto *card = new AiLessonActionCard(AiLessonActionV2::fromJson(json), confirming, callbacks, window.get());
+        auto *card = new AiLessonActionCard(AiLessonActionV2::fromJson(json), progress, callbacks, window.get());
         card->resize(560, card->sizeHint().height());
         showIn(window.get(), QSize(600, 800), false);
         return card;
@@ -145,25 +146,29 @@ private Q_SLOTS:
     void confirmButtonStates_data()
     {
         QTest::addColumn<QByteArray>("fields");
-        QTest::addColumn<bool>("confirming");
+        QTest::addColumn<Progress>("progress");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("server refuses") << QByteArray(R"({"actionType": "CANCEL", "canConfirm": false})") << false
-                                        << QStringLiteral("确认取消课程") << false;
-        QTest::newRow("cancelling") << QByteArray(R"({"actionType": "CANCEL"})") << true
+        QTest::newRow("server refuses") << QByteArray(R"({"actionType": "CANCEL", "canConfirm": false})")
+                                        << Progress::idle << QStringLiteral("确认取消课程") << false;
+        QTest::newRow("cancelling") << QByteArray(R"({"actionType": "CANCEL"})") << Progress::confirming
                                     << QStringLiteral("正在取消课程…") << false;
-        QTest::newRow("moving") << QByteArray(R"({"actionType": "RESCHEDULE"})") << true
+        QTest::newRow("moving") << QByteArray(R"({"actionType": "RESCHEDULE"})") << Progress::confirming
                                 << QStringLiteral("正在改期…") << false;
-        QTest::newRow("completing") << QByteArray(R"({"actionType": "COMPLETE"})") << true
+        QTest::newRow("completing") << QByteArray(R"({"actionType": "COMPLETE"})") << Progress::confirming
                                     << QStringLiteral("正在完成课程…") << false;
+        // Its answer lost: being confirmed, whatever it does.
+        QTest::newRow("unconfirmed") << QByteArray(R"({"actionType": "CANCEL"})") << Progress::unconfirmed
+                                     << QStringLiteral("确认中…") << false;
     }
     void confirmButtonStates()
     {
         QFETCH(QByteArray, fields);
-        QFETCH(bool, confirming);
+        QFETCH(Progress, progress);
         QFETCH(QString, label);
         QFETCH(bool, enabled);
-        AiLessonActionCard *card = build(actionCardJson(fields), confirming);
+        const bool confirming = progress != Progress::idle;
+        AiLessonActionCard *card = build(actionCardJson(fields), progress);
         auto *confirm = qobject_cast<AiBusyButton *>(control(QStringLiteral("ai-confirm-lesson-action")));
         QCOMPARE(confirm->text(), label);
         QCOMPARE(confirm->isEnabled(), enabled);
@@ -204,9 +209,9 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         QCOMPARE(log, QStringList{QStringLiteral("retry")});
 
-        build(json, false, false);
+        build(json, Progress::idle, false);
         QVERIFY(!control(QStringLiteral("ai-retry-lesson-action")));
-        QVERIFY(!build(json, true)->findChild<QAbstractButton *>(QStringLiteral("ai-retry-lesson-action"))->isEnabled());
+        QVERIFY(!build(json, Progress::confirming)->findChild<QAbstractButton *>(QStringLiteral("ai-retry-lesson-action"))->isEnabled());
     }
 };
 

@@ -12,6 +12,8 @@
 #include "core/app/service_locator.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/ai_schedule_chat_history_store.h"
 #include "core/service/ai_service.h"
 #include "core/service/storage_service.h"
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -664,7 +667,171 @@ private Q_SLOTS:
         QVERIFY(!aiPageTestBubbles(&reopened, QStringLiteral("aiUserBubble")).contains(QStringLiteral("问题 0")));
     }
 
+    // A confirmation whose answer is lost (the service applied it, or not) says only that it is
+    // not confirmed yet, and its card is being confirmed and cannot be confirmed again; once the
+    // app has settled it, the card shows what the service did and the service holds one change.
+    void aConfirmationWhoseAnswerIsLostIsSettledByTheApp_data()
+    {
+        QTest::addColumn<bool>("isDraft");
+        QTest::addColumn<int>("settled"); // UnsettledWrites::Outcome
+        QTest::newRow("draft, applied") << true << int(UnsettledWrites::Outcome::applied);
+        QTest::newRow("lesson action, applied") << false << int(UnsettledWrites::Outcome::applied);
+        QTest::newRow("draft, refused") << true << int(UnsettledWrites::Outcome::refused);
+        QTest::newRow("draft, not known") << true << int(UnsettledWrites::Outcome::unknown);
+    }
+    void aConfirmationWhoseAnswerIsLostIsSettledByTheApp()
+    {
+        QFETCH(bool, isDraft);
+        QFETCH(int, settled);
+        using Outcome = UnsettledWrites::Outcome;
+        const auto outcome = Outcome(settled);
+        auto overlay = std::make_shared<RecordingOverlay>();
+        ServiceLocator::instance().put<LoadingOverlay>(overlay);
+        const QString path = isDraft ? AiService::draftConfirmPath(QStringLiteral("d1"))
+                                     : AiService::lessonActionConfirmPath(QStringLiteral("88"));
+        const QString confirmName = isDraft ? QStringLiteral("ai-confirm-draft") : QStringLiteral("ai-confirm-lesson-action");
+        const QString confirmedName = isDraft ? QStringLiteral("ai-draft-created") : QStringLiteral("ai-lesson-action-confirmed");
+        int actionsCarriedOut = 0;
+        ai->setActionApplier([&actionsCarriedOut](const QJsonObject &, const TestService::Request &) {
+            ++actionsCarriedOut;
+            return std::optional<TestService::Reply>();
+        });
+        // Changes the service holds: lessons made, or lesson actions carried out.
+        const auto changesHeld = [&] {
+            return isDraft ? int(lessons->lessonsIn(lessons->defaultScheduleId()).size()) : actionsCarriedOut;
+        };
+        ai->addChatRule({.message = QStringLiteral("好的"),
+                         .reply = aiPageTestJson(isDraft ? aiPageTestReadyDraft : aiPageTestAction)});
+        UnsettledWrites &unsettled = UnsettledWrites::instance();
+        unsettled.setPauseForTesting(600000);
+        FixedClock clock(QDateTime::currentMSecsSinceEpoch());
+        const auto systemClock = qScopeGuard([] { UnsettledWrites::instance().setClockForTesting(nullptr); });
+        // A service that does not honour keys cannot be asked again.
+        if (outcome == Outcome::unknown) {
+            unsettled.setClockForTesting(&clock);
+            service->setHonoursWriteKeys(false);
+        }
+
+        AiSchedulePage page(QStringLiteral("42"));
+        showPage(page);
+        sendTyped(page, QStringLiteral("好的"));
+        QTRY_VERIFY(page.findChild<QPushButton *>(confirmName));
+        // The answer broken off (the confirmation waits long for a whole one).
+        TestService::Reply cut = TestService::envelope(QJsonObject{});
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        if (outcome == Outcome::refused) {
+            // Not applied, and refused when the app asks again.
+            service->script(path, cut);
+            service->script(path, TestService::failure(5000, QStringLiteral("服务繁忙")));
+        } else {
+            service->answerLate(path, cut);
+        }
+        QTest::mouseClick(page.findChild<QPushButton *>(confirmName), Qt::LeftButton);
+        QTRY_COMPARE(lastSaid(page), L()->aiConfirmUnconfirmed());
+        QCOMPARE(overlay->errors(), QStringList());
+        for (const QString &text : aiPageTestBubbles(&page, QStringLiteral("aiAssistantBubble")))
+            QVERIFY2(!text.contains(QStringLiteral("网络")), qPrintable(text));
+        QVERIFY(!page.conversation().busy());
+        auto *confirm = qobject_cast<AiBusyButton *>(page.findChild<QPushButton *>(confirmName));
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), L()->writeConfirming());
+        QVERIFY(confirm->isBusy());
+        QVERIFY(!confirm->isEnabled());
+        // Asked for again from the conversation itself, it sends nothing.
+        const AiScheduleChatMessage card = page.conversation().messages().at(page.conversation().messages().size() - 2);
+        if (isDraft)
+            await(page.conversation().confirmDraft(*card.draft));
+        else
+            await(page.conversation().confirmLessonAction(*card.lessonAction));
+        QCOMPARE(service->countOf(path), 1);
+        QCOMPARE(changesHeld(), outcome == Outcome::refused ? 0 : 1);
+
+        unsettled.setPauseForTesting(100);
+        if (outcome == Outcome::unknown)
+            clock.advance(UnsettledWrites::readBackWindowMs + 1000);
+        QTRY_VERIFY(unsettled.isEmpty());
+        const QStringList keys = service->keysSentTo(path);
+        switch (outcome) {
+        case Outcome::applied:
+            QTRY_VERIFY(page.findChild<QWidget *>(confirmedName));
+            QVERIFY(!page.findChild<QPushButton *>(confirmName));
+            QCOMPARE(keys.size(), 2);
+            QCOMPARE(keys.last(), keys.first());
+            QVERIFY(overlay->events.contains(QStringLiteral("success:") + L()->writeSettledApplied()));
+            break;
+        case Outcome::refused:
+            QTRY_COMPARE(lastSaid(page), L()->writeSettledRefused() + QStringLiteral("：服务繁忙"));
+            QCOMPARE(keys.size(), 2);
+            QCOMPARE(keys.last(), keys.first());
+            break;
+        case Outcome::unknown:
+            QTRY_COMPARE(lastSaid(page), L()->aiConfirmSettledUnknown());
+            QCOMPARE(keys.size(), 1);
+            break;
+        }
+        QCOMPARE(changesHeld(), outcome == Outcome::refused ? 0 : 1);
+        if (outcome != Outcome::applied) {
+            // Offered again: a new action, which the service applies once.
+            confirm = qobject_cast<AiBusyButton *>(page.findChild<QPushButton *>(confirmName));
+            QTRY_VERIFY(confirm && confirm->isEnabled());
+            QVERIFY(!confirm->isBusy());
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            QTRY_VERIFY(page.findChild<QWidget *>(confirmedName));
+            QVERIFY(!service->keysSentTo(path).mid(0, keys.size()).contains(service->keysSentTo(path).last()));
+            QCOMPARE(changesHeld(), 1);
+        }
+        QVERIFY(!page.conversation().busy());
+    }
+
+    // Closed and started again before the app knew: the stored card is still being confirmed while
+    // the app asks again with the same key, then shows the lesson made, once.
+    void aConfirmationStillUnsettledAtTheNextStartIsShownBeingConfirmed()
+    {
+        const QString path = AiService::draftConfirmPath(QStringLiteral("d1"));
+        ai->addChatRule({.message = QStringLiteral("好的"), .reply = aiPageTestJson(aiPageTestReadyDraft)});
+        UnsettledWrites &unsettled = UnsettledWrites::instance();
+        unsettled.setPauseForTesting(600000);
+        TestService::Reply cut = TestService::envelope(QJsonObject{});
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        {
+            AiSchedulePage page(QStringLiteral("42"));
+            showPage(page);
+            sendTyped(page, QStringLiteral("好的"));
+            QTRY_VERIFY(page.findChild<QPushButton *>(QStringLiteral("ai-confirm-draft")));
+            service->answerLate(path, cut);
+            QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("ai-confirm-draft")), Qt::LeftButton);
+            QTRY_COMPARE(lastSaid(page), L()->aiConfirmUnconfirmed());
+        }
+        // A new start: what was kept in memory is gone, the store on disk is read again, and the
+        // answer to the app's first asking is slow.
+        unsettled.resetForTesting();
+        TestService::Reply held = TestService::envelope(QJsonObject{});
+        held.hold = true;
+        service->answerLate(path, held);
+        AiSchedulePage reopened(QStringLiteral("42"));
+        showPage(reopened);
+        unsettled.resume();
+        QTRY_COMPARE(service->heldCount(), 1);
+        QTRY_VERIFY(!reopened.conversation().busy());
+        auto *confirm = qobject_cast<AiBusyButton *>(reopened.findChild<QPushButton *>(QStringLiteral("ai-confirm-draft")));
+        QTRY_VERIFY(confirm && confirm->text() == L()->writeConfirming());
+        QVERIFY(!confirm->isEnabled());
+
+        service->releaseHeld();
+        QTRY_VERIFY(reopened.findChild<QWidget *>(QStringLiteral("ai-draft-created")));
+        const QStringList keys = service->keysSentTo(path);
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 1);
+        QCOMPARE(lessons->lessonsIn(lessons->defaultScheduleId()).size(), 1);
+    }
+
 private:
+    // The conversation's last message, when its bubble shows.
+    static QString lastSaid(AiSchedulePage &page)
+    {
+        const QString text = page.conversation().messages().last().text;
+        return aiPageTestBubbles(&page, QStringLiteral("aiAssistantBubble")).contains(text) ? text : QString();
+    }
     void showPage(AiSchedulePage &page)
     {
         page.resize(420, 800);
