@@ -1,4 +1,9 @@
 // The standalone local service keeps what the app did across restarts, in its data folder.
+#include "core/service/storage_service.h"
+#include "core/app/service_locator.h"
+#include "core/app/frame_prefs.h"
+#include "core/http/write_keys.h"
+#include "core/http/unsettled_writes.h"
 #include "test_registry.h"
 #include "core/http/later_deleter.h"
 #include "core/service/booking_service.h"
@@ -664,6 +669,62 @@ private Q_SLOTS:
         const QJsonObject otherBody{{QStringLiteral("name"), QStringLiteral("换了名字")}};
         QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), otherBody, key)).value(u"code").toInt(), 422);
         QVERIFY(!localServiceStudentNames(token).contains(QStringLiteral("换了名字")));
+    }
+
+    // A write whose answer is lost (the service held it past the app's limit) is settled by the
+    // app after both were restarted: asked again with its key, the service's kept answer (it
+    // made the write before it stopped) or the write made now (it stopped first). Made once.
+    void aLostWriteIsSettledOnceAfterTheAppAndTheServiceRestart_data()
+    {
+        QTest::addColumn<bool>("madeBeforeTheStop");
+        QTest::newRow("made before the service stopped") << true;
+        QTest::newRow("the service stopped first") << false;
+    }
+    void aLostWriteIsSettledOnceAfterTheAppAndTheServiceRestart()
+    {
+        QFETCH(bool, madeBeforeTheStop);
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
+        StorageService *storage = locate<StorageService>();
+        QVERIFY(storage);
+        await(storage->setString(FramePrefs::userId, QStringLiteral("demo")));
+        // Read through the app's own session: another sign-in could end it.
+        const auto late = [] {
+            int count = 0;
+            for (const QJsonValue &student : await(postJson(QStringLiteral("member/getMembersV2"), {})).value_or(QJsonValue()).toArray())
+                count += student.toObject().value(u"name").toString() == u"迟到的学生" ? 1 : 0;
+            return count;
+        };
+        const QString port = RequestClient::instance().baseAddress().section(u':', 2).section(u'/', 0, 0);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites &unsettled = UnsettledWrites::instance();
+        unsettled.setPauseForTesting(600000);
+        await(localServiceFaults("POST", QStringLiteral("path=member/addMemberV2&delayMs=2500&times=1")));
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("迟到的学生")}};
+        RequestClient::instance().setTimeoutsForTesting({15000, 15000, 500});
+        bool lost = false;
+        try {
+            await(postJson(QStringLiteral("member/addMemberV2"), body));
+        } catch (const ApiException &failure) {
+            lost = failure.isOutcomeUnknown();
+        }
+        RequestClient::instance().setTimeoutsForTesting({});
+        QVERIFY(lost);
+        QCOMPARE(unsettled.writes().size(), 1);
+        if (madeBeforeTheStop)
+            QTRY_COMPARE(late(), 1);
+
+        // Both end as a crash would, and start again on what they stored.
+        service.stop();
+        unsettled.resetForTesting();
+        QVERIFY(service.start(folder.path(), {QStringLiteral("--port"), port}));
+        unsettled.setPauseForTesting(100);
+        unsettled.resume();
+        QCOMPARE(unsettled.writes().size(), 1);
+        QTRY_VERIFY(unsettled.isEmpty());
+        QCOMPARE(late(), 1);
     }
 
     // A kept answer lives a day, on disk too: a read after that writes the journal without it,
