@@ -66,3 +66,16 @@ bool WriteRecords::settledTouches(const QVariant &payload, const QString &record
 {
     return payload.toMap().value(QStringLiteral("records")).toStringList().contains(record);
 }
+
+bool WriteRecords::settledChanges(const QVariant &payload, QStringView kind, std::initializer_list<QStringView> pathPrefixes)
+{
+    const QVariantMap write = payload.toMap();
+    for (const QString &record : write.value(QStringLiteral("records")).toStringList())
+        if (record.startsWith(kind) && record.size() > kind.size() && record.at(kind.size()) == u':')
+            return true;
+    const QString path = write.value(QStringLiteral("path")).toString();
+    for (const QStringView prefix : pathPrefixes)
+        if (path.startsWith(prefix))
+            return true;
+    return false;
+}

@@ -8,6 +8,7 @@
 #include "core/bean/lesson/home_normal_lesson_entity.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/write_records.h"
 #include "core/util/async_event.h"
 #include "core/eventbus/events.h"
 #include "core/http/page_request.h"
@@ -97,12 +98,7 @@ NewLessonDateSource::NewLessonDateSource(QObject *parent)
 
 bool NewLessonDateSource::touchesLessons(const QVariant &payload)
 {
-    const QVariantMap write = payload.toMap();
-    const QString path = write.value(QStringLiteral("path")).toString();
-    for (const QString &record : write.value(QStringLiteral("records")).toStringList())
-        if (record.startsWith(u"lesson:"))
-            return true;
-    return path.startsWith(u"lesson") || path.startsWith(u"schedule/") || path.startsWith(u"ai/");
+    return WriteRecords::settledChanges(payload, u"lesson", {u"lesson", u"schedule/", u"ai/"});
 }
 
 NewLessonDateSource *NewLessonDateSource::to()

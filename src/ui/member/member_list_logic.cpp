@@ -1,5 +1,6 @@
 #include "ui/member/member_list_logic.h"
 
+#include "core/http/write_records.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
@@ -46,13 +47,8 @@ MemberListLogic::MemberListLogic(Mode mode, QList<Member> selectedMembers,
 
 bool MemberListLogic::touchesStudents(const QVariant &payload)
 {
-    const QVariantMap write = payload.toMap();
-    const QString path = write.value(QStringLiteral("path")).toString();
-    for (const QString &record : write.value(QStringLiteral("records")).toStringList())
-        if (record.startsWith(u"member:"))
-            return true;
-    return path.startsWith(u"member/") || path.startsWith(u"paymentRecord/") || path.startsWith(u"memberSubscription/")
-           || path.startsWith(u"recruit/lead/convert");
+    return WriteRecords::settledChanges(payload, u"member",
+                                        {u"member/", u"paymentRecord/", u"memberSubscription/", u"recruit/lead/convert"});
 }
 
 void MemberListLogic::start()
