@@ -17,6 +17,7 @@
 #include "test_service.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QFile>
 #include <QTest>
 
@@ -78,6 +79,37 @@ private Q_SLOTS:
         const QList<qint64> pauses{writes.pauseMs(0), writes.pauseMs(1), writes.pauseMs(2), writes.pauseMs(5),
                                    writes.pauseMs(6), writes.pauseMs(40)};
         QCOMPARE(pauses, (QList<qint64>{1000, 2000, 4000, 32000, 60000, 60000}));
+    }
+
+    // What a write changes, read from its path and the ids its body names: the versions of a
+    // path change the same records, a lesson's schedule and students are not what it changes,
+    // and a write naming no id changes no record.
+    void whatAWriteChanges_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("renewal") << u"paymentRecord/submit"_qs << QJsonObject{{u"memberId"_qs, u"s1"_qs}, {u"lessonHour"_qs, 3}}
+                                 << QStringList{u"member:s1"_qs};
+        QTest::newRow("edit of one of a series") << u"lessonV3/update"_qs << QJsonObject{{u"id"_qs, 5}, {u"scope"_qs, 0}}
+                                                 << QStringList{u"lesson:5"_qs};
+        QTest::newRow("a lesson's fields") << u"lesson/updateLessonV2"_qs << QJsonObject{{u"id"_qs, u"5"_qs}}
+                                           << QStringList{u"lesson:5"_qs};
+        QTest::newRow("an occurrence moved") << u"lesson/exceptDatetimeCreateNewLesson"_qs
+                                             << QJsonObject{{u"recurrentLessonId"_qs, u"7"_qs}, {u"newLesson"_qs, QJsonObject{{u"id"_qs, 1}}}}
+                                             << QStringList{u"lesson:7"_qs};
+        QTest::newRow("a new lesson") << u"lessonV3/addLesson"_qs
+                                      << QJsonObject{{u"scheduleId"_qs, u"2"_qs}, {u"memberIds"_qs, QJsonArray{u"s1"_qs}}}
+                                      << QStringList();
+        QTest::newRow("a payment's price") << u"paymentRecord/updatePrice"_qs << QJsonObject{{u"id"_qs, u"9"_qs}}
+                                           << QStringList{u"paymentRecord:9"_qs};
+    }
+    void whatAWriteChanges()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(QStringList, records);
+        QCOMPARE(WriteRecords::of(path, body), records);
     }
 
     // Asked again with its key: the service's kept answer says it was applied, or the write is
