@@ -116,15 +116,10 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
         WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown
                                                                : WriteKeys::Ending::notSent);
         if (result.answerLost && !ticket.key.isEmpty()) {
-            UnsettledWrite lost;
-            lost.key = ticket.key;
-            lost.action = ticket.action;
-            lost.path = path;
+            UnsettledWrite lost = UnsettledWrite::lost(ticket, path, records);
             lost.body = bytes;
             lost.contentType = "application/json";
             lost.via = UnsettledWrite::Via::direct;
-            lost.records = records;
-            lost.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
             UnsettledWrites::instance().add(std::move(lost));
         }
         co_return result;

@@ -114,35 +114,29 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     WriteKeys::instance().noteAnswer(ticket, *reply);
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !call.settling) {
-        UnsettledWrite lost;
-        lost.key = ticket.key;
-        lost.action = ticket.action;
+        const QString query = request.url().query(QUrl::FullyEncoded);
+        UnsettledWrite lost = UnsettledWrite::lost(ticket, query.isEmpty() ? call.path : call.path + u'?' + query, records);
         lost.method = call.method;
-        lost.path = call.path;
-        if (!call.options.queryParameters.isEmpty())
-            lost.path += u'?' + request.url().query(QUrl::FullyEncoded);
         lost.body = body;
         lost.contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        lost.records = records;
-        lost.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
         UnsettledWrites::instance().add(std::move(lost));
     }
     if (failure) {
         exchange.failure = failureOf(*failure);
         exchange.failure->setOutcomeUnknown(ending == WriteKeys::Ending::outcomeUnknown);
+        exchange.body = failure->body;
     } else {
         exchange.status = status;
         exchange.body = reply->readAll();
     }
     if (ending == WriteKeys::Ending::answered && !call.settling)
-        UnsettledWrites::instance().answered(ticket.key, status, failure ? failure->body : exchange.body);
+        UnsettledWrites::instance().answered(ticket.key, status, exchange.body);
     reply->deleteLater();
     co_return exchange;
 }
 
-QCoro::Task<RequestClient::Repeated> RequestClient::repeatWrite(UnsettledWrite write)
+QCoro::Task<WriteVerdict> RequestClient::repeatWrite(UnsettledWrite write)
 {
-    using End = Repeated::End;
     Call call{write.path.section(u'?', 0, 0), write.method, {}, {}};
     call.options.jsonText = write.body;
     call.options.allowLegacyMigrationRetry = false;
@@ -154,32 +148,11 @@ QCoro::Task<RequestClient::Repeated> RequestClient::repeatWrite(UnsettledWrite w
     call.settling = true;
     call.action = WriteAction::repeating(write.key).state();
     const Exchange exchange = co_await send(call);
-    Repeated repeated;
-    if (exchange.failure) {
-        const ApiException &failure = *exchange.failure;
-        const int status = exchange.httpStatus;
-        // Broken off (even after a head with its status), or no answer from the service itself.
-        if (failure.isOutcomeUnknown() || status == 0 || (status >= 502 && status <= 504)) {
-            repeated.end = End::lost; // asked again later
-        } else if (status == 422) {
-            // The key is kept for this very write: it was applied, its answer is not to be had.
-            repeated.end = End::applied;
-        } else if (status == 401) {
-            repeated.end = End::sessionEnded;
-        } else {
-            repeated.end = End::refused;
-            repeated.message = failure.msg().value_or(QString());
-        }
-        co_return repeated;
-    }
-    try {
-        checkedBody(exchange);
-        repeated.end = End::applied;
-    } catch (const ApiException &refusal) {
-        repeated.end = refusal.isAuthenticationFailure() ? End::sessionEnded : End::refused;
-        repeated.message = refusal.msg().value_or(QString());
-    }
-    co_return repeated;
+    // Broken off, even after a head with its status: asked again later.
+    if (exchange.failure && exchange.failure->isOutcomeUnknown())
+        co_return WriteVerdict{};
+    const QString statusText = exchange.failure ? exchange.failure->msg().value_or(QString()) : QString();
+    co_return WriteVerdict::of(exchange.httpStatus, exchange.body, statusText);
 }
 
 bool RequestClient::mayReplay(const Call &call, const ApiException &failure,
@@ -221,18 +194,18 @@ std::shared_ptr<ApiException> RequestClient::withFailedToken(std::shared_ptr<Api
     return std::make_shared<RequestAuthenticationException>(*failure, sentToken);
 }
 
-QJsonValue RequestClient::checkedBody(const Exchange &exchange)
+QJsonValue RequestClient::checkedBody(int status, const QByteArray &bytes)
 {
-    if (exchange.status != 200)
-        throw ApiException(exchange.status, ApiException::unknownException());
+    if (status != 200)
+        throw ApiException(status, ApiException::unknownException());
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(exchange.body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     // A body that is not JSON stays its text, as the envelope test and RawData expect.
     QJsonValue body;
     if (parseError.error == QJsonParseError::NoError)
         body = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    else if (!exchange.body.isEmpty())
-        body = QString::fromUtf8(exchange.body);
+    else if (!bytes.isEmpty())
+        body = QString::fromUtf8(bytes);
     if (!body.isObject())
         return body;
 

@@ -88,15 +88,11 @@ public:
     void setLegacyReplayHook(LegacyReplayHook hook) { m_legacyReplayHook = std::move(hook); }
     bool hasLegacyReplayHook() const { return bool(m_legacyReplayHook); }
 
-    // How the app's own asking about a write of unknown outcome ended.
-    struct Repeated {
-        enum class End { applied, refused, lost, sessionEnded };
-        End end = End::lost;
-        QString message;
-    };
     // Sends a write whose answer was lost again, as it was and with its key, and reads the
     // answer: by a service that honours keys, its kept answer or the write applied now.
-    QCoro::Task<Repeated> repeatWrite(UnsettledWrite write);
+    QCoro::Task<WriteVerdict> repeatWrite(UnsettledWrite write);
+    // An answer's JSON after the status and envelope code tests; raises ApiException.
+    static QJsonValue checkedBody(int status, const QByteArray &body);
 
     QString baseAddress() const { return m_base.address; }
     // Tests reach servers that refuse, never answer or never read; the same checks apply.
@@ -137,8 +133,7 @@ private:
     bool mayReplay(const Call &call, const ApiException &failure, const QString &sentToken) const;
     static std::shared_ptr<ApiException> withFailedToken(std::shared_ptr<ApiException> failure,
                                                          const QString &sentToken);
-    // The reply's JSON after the status and envelope code tests; raises ApiException.
-    static QJsonValue checkedBody(const Exchange &exchange);
+    static QJsonValue checkedBody(const Exchange &exchange) { return checkedBody(exchange.status, exchange.body); }
 
     template <class T>
     static std::optional<T> handleResponse(const Exchange &exchange)

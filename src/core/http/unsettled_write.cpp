@@ -1,5 +1,8 @@
 #include "core/http/unsettled_write.h"
 
+#include "core/http/api_exception.h"
+#include "core/http/request_client.h"
+
 #include <QJsonArray>
 
 QJsonObject UnsettledWrite::toJson() const
@@ -39,4 +42,31 @@ std::optional<UnsettledWrite> UnsettledWrite::fromJson(const QJsonObject &json)
         write.records.append(record.toString());
     write.honoured = json.value(u"honoured").toBool();
     return write;
+}
+
+UnsettledWrite UnsettledWrite::lost(const WriteKeys::Ticket &ticket, QString path, QStringList records)
+{
+    UnsettledWrite write;
+    write.key = ticket.key;
+    write.action = ticket.action;
+    write.path = std::move(path);
+    write.records = std::move(records);
+    return write;
+}
+
+WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QString &statusText)
+{
+    if (httpStatus == 0 || (httpStatus >= 502 && httpStatus <= 504))
+        return {Kind::later, {}};
+    if (httpStatus == 422)
+        return {Kind::applied, {}};
+    try {
+        RequestClient::checkedBody(httpStatus, body);
+        return {Kind::applied, {}};
+    } catch (const ApiException &refusal) {
+        if (refusal.isAuthenticationFailure())
+            return {Kind::later, {}};
+        const QString message = refusal.msg().value_or(QString());
+        return {Kind::refused, httpStatus == 200 || statusText.isEmpty() ? message : statusText};
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/write_action.h"
+#include "core/http/write_keys.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -29,6 +29,26 @@ struct UnsettledWrite {
     // it again is a new write.
     std::weak_ptr<WriteAction::State> action;
 
+    // A write of the ticket whose answer was just lost; the caller adds what it sent.
+    static UnsettledWrite lost(const WriteKeys::Ticket &ticket, QString path, QStringList records);
+
     QJsonObject toJson() const;
     static std::optional<UnsettledWrite> fromJson(const QJsonObject &json);
+};
+
+// What an answer to a write of unknown outcome says of it, read as the shared client reads any
+// answer (RequestClient::checkedBody), with the key's own rule: a 422 is the key kept for this
+// very write, so it was applied.
+struct WriteVerdict {
+    enum class Kind {
+        applied,
+        refused,
+        later, // no answer from the service itself, or the session ended: asked again later
+        unknown, // it can no longer be asked
+    };
+    Kind kind = Kind::later;
+    QString message;
+
+    // statusText: the message of a refusal by another HTTP status than 200.
+    static WriteVerdict of(int httpStatus, const QByteArray &body, const QString &statusText = {});
 };

@@ -96,10 +96,7 @@ QList<UnsettledWrite> UnsettledWrites::writes() const
 
 bool UnsettledWrites::touches(const QString &record) const
 {
-    for (const Pending &pending : m_writes)
-        if (pending.write.records.contains(record))
-            return true;
-    return false;
+    return touchesAny({record});
 }
 
 bool UnsettledWrites::touchesAny(const QStringList &records) const
@@ -118,6 +115,7 @@ void UnsettledWrites::add(UnsettledWrite write)
     qCInfo(lcHttp).noquote() << "write of unknown outcome kept:" << write.path;
     if (write.sentAtMs == 0)
         write.sentAtMs = nowMs();
+    write.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
     const QByteArray key = write.key;
     Pending &pending = m_writes[key];
     pending.write = std::move(write);
@@ -131,20 +129,20 @@ void UnsettledWrites::add(UnsettledWrite write)
 
 void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body)
 {
-    if (key.isEmpty() || !m_writes.contains(key))
-        return;
-    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
-    const QJsonValue code = envelope.value(u"code");
-    const bool codeZero = code.isDouble() && code.toDouble() == 0;
     // The action's own retry: its screen shows the answer as usual.
-    if (httpStatus == 422 || (httpStatus == 200 && codeZero)) {
-        finish(key, Outcome::applied, {}, true);
-        return;
+    if (m_writes.contains(key))
+        finishAs(key, WriteVerdict::of(httpStatus, body), true);
+}
+
+bool UnsettledWrites::finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly)
+{
+    switch (verdict.kind) {
+    case WriteVerdict::Kind::applied: finish(key, Outcome::applied, verdict.message, quietly); return true;
+    case WriteVerdict::Kind::refused: finish(key, Outcome::refused, verdict.message, quietly); return true;
+    case WriteVerdict::Kind::unknown: finish(key, Outcome::unknown, verdict.message, quietly); return true;
+    case WriteVerdict::Kind::later: return false;
     }
-    const bool sessionEnded = httpStatus == 401 || (code.isDouble() && (code.toInteger() == 10020 || code.toInteger() == 10021));
-    if (httpStatus == 0 || sessionEnded || (httpStatus >= 502 && httpStatus <= 504))
-        return;
-    finish(key, Outcome::refused, envelope.value(u"msg").toString(), true);
+    return false;
 }
 
 void UnsettledWrites::resume()
@@ -294,55 +292,46 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
         co_return;
     }
     found->asking = true;
-    const Asked asked = co_await sendAgain(write);
+    const WriteVerdict verdict = co_await sendAgain(write);
     found = m_writes.find(key);
     if (generation != m_generation || found == m_writes.end())
         co_return;
     found->asking = false;
-    if (asked.lost || asked.sessionEnded) {
-        ++found->attempt;
-        found->dueMs = nowMs() + pauseMs(found->attempt);
-        schedule();
+    if (finishAs(key, verdict))
         co_return;
-    }
-    finish(key, asked.outcome, asked.message);
+    ++found->attempt;
+    found->dueMs = nowMs() + pauseMs(found->attempt);
+    schedule();
 }
 
-QCoro::Task<UnsettledWrites::Asked> UnsettledWrites::sendAgain(UnsettledWrite write)
+QCoro::Task<WriteVerdict> UnsettledWrites::sendAgain(UnsettledWrite write)
 {
-    Asked asked{Outcome::unknown, {}, true, false};
     if (write.via != UnsettledWrite::Via::upload) {
-        const RequestClient::Repeated answer = co_await RequestClient::instance().repeatWrite(write);
-        asked.lost = answer.end == RequestClient::Repeated::End::lost;
-        asked.sessionEnded = answer.end == RequestClient::Repeated::End::sessionEnded;
-        asked.outcome = answer.end == RequestClient::Repeated::End::applied ? Outcome::applied : Outcome::refused;
-        asked.message = answer.message;
-        co_return asked;
+        const WriteVerdict verdict = co_await RequestClient::instance().repeatWrite(write);
+        co_return verdict;
     }
     std::shared_ptr<ApiException> failure;
     try {
         const std::optional<MediaUploadClient::Upload> upload = MediaUploadClient::uploadFromJson(write.upload);
-        if (!upload) {
-            co_return Asked{Outcome::unknown, {}, false, false};
-        }
+        if (!upload)
+            co_return WriteVerdict{WriteVerdict::Kind::unknown, {}};
         WriteAction again = WriteAction::repeating(write.key);
         QCoro::Task<QJsonObject> sending = again.run([&] { return MediaUploadClient().send(*upload); });
         co_await std::move(sending);
-        co_return Asked{Outcome::applied, {}, false, false};
+        co_return WriteVerdict{WriteVerdict::Kind::applied, {}};
     } catch (const ApiException &raised) {
         failure = raised.clone();
     } catch (...) {
         // The file is gone: it cannot be sent again, and whether it landed stays unknown.
-        co_return Asked{Outcome::unknown, {}, false, false};
+        co_return WriteVerdict{WriteVerdict::Kind::unknown, {}};
     }
+    // The upload client raises what it read: the status or the envelope's code.
     const qint64 code = failure->code().value_or(-1);
-    if (failure->isOutcomeUnknown() || code == -1 || (code >= 502 && code <= 504))
-        co_return asked;
+    if (failure->isOutcomeUnknown() || code == -1 || (code >= 502 && code <= 504) || failure->isAuthenticationFailure())
+        co_return WriteVerdict{};
     if (code == 422)
-        co_return Asked{Outcome::applied, {}, false, false};
-    if (failure->isAuthenticationFailure())
-        co_return Asked{Outcome::unknown, {}, false, true};
-    co_return Asked{Outcome::refused, failure->msg().value_or(QString()), false, false};
+        co_return WriteVerdict{WriteVerdict::Kind::applied, {}};
+    co_return WriteVerdict{WriteVerdict::Kind::refused, failure->msg().value_or(QString())};
 }
 
 void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly)
@@ -368,8 +357,8 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
                               {QStringLiteral("outcome"), int(outcome)},
                               {QStringLiteral("message"), message}};
     EventBus &bus = EventBus::bus();
+    // The timetable reads its lessons again on writeSettled, and says refresh_home once read.
     bus.emit(Events::writeSettled, payload);
-    bus.emit(Events::refreshHome);
     bus.emit(Events::refreshStatistics);
     const auto texts = L();
     switch (outcome) {

@@ -28,7 +28,7 @@ public:
 
     static UnsettledWrites &instance();
 
-    // A write whose answer was just lost.
+    // A write whose answer was just lost; what is known of the service's keys goes with it.
     void add(UnsettledWrite write);
     // An answer read whole to a write of key (the tutor's retry of the action): it settles it.
     void answered(const QByteArray &key, int httpStatus, const QByteArray &body);
@@ -73,12 +73,6 @@ private:
         qint64 dueMs = 0;
         bool asking = false;
     };
-    struct Asked {
-        Outcome outcome;
-        QString message;
-        bool lost = false;
-        bool sessionEnded = false;
-    };
 
     qint64 nowMs() const;
     QString accountNow() const;
@@ -89,7 +83,9 @@ private:
     void schedule();
     void onDue();
     QCoro::Task<void> ask(QByteArray key, quint64 generation);
-    static QCoro::Task<Asked> sendAgain(UnsettledWrite write);
+    static QCoro::Task<WriteVerdict> sendAgain(UnsettledWrite write);
+    // Settles the write as the verdict says; false when it is to be asked again later.
+    bool finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly = false);
     // quietly: by the answer to the action's own retry, which its screen shows.
     void finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly = false);
     void wake();

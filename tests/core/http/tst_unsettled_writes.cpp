@@ -81,6 +81,39 @@ private Q_SLOTS:
         QCOMPARE(pauses, (QList<qint64>{1000, 2000, 4000, 32000, 60000, 60000}));
     }
 
+    // An answer to a write of unknown outcome is read as the client reads any answer, with the
+    // key's own rule for 422; no answer from the service itself, or an ended session, is asked
+    // again later.
+    void anAnswerIsReadAsTheClientReadsIt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        const int applied = int(WriteVerdict::Kind::applied);
+        const int refused = int(WriteVerdict::Kind::refused);
+        const int later = int(WriteVerdict::Kind::later);
+        QTest::newRow("code 0") << 200 << QByteArray(R"({"code":0,"data":1})") << applied << QString();
+        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":1})") << applied << QString();
+        QTest::newRow("refused") << 200 << QByteArray(R"({"code":4001,"msg":"课时包已停用"})") << refused << u"课时包已停用"_qs;
+        QTest::newRow("session ended") << 200 << QByteArray(R"({"code":10020,"msg":"登录已失效"})") << later << QString();
+        QTest::newRow("401") << 401 << QByteArray() << later << QString();
+        QTest::newRow("key kept for this write") << 422 << QByteArray(R"({"code":422})") << applied << QString();
+        QTest::newRow("gateway") << 503 << QByteArray("<html>") << later << QString();
+        QTest::newRow("no answer") << 0 << QByteArray() << later << QString();
+        QTest::newRow("500") << 500 << QByteArray(R"({"code":500,"msg":"存储失败"})") << refused << u"服务器内部错误"_qs;
+    }
+    void anAnswerIsReadAsTheClientReadsIt()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const WriteVerdict verdict = WriteVerdict::of(status, body, status == 500 ? u"服务器内部错误"_qs : QString());
+        QCOMPARE(int(verdict.kind), kind);
+        QCOMPARE(verdict.message, message);
+    }
+
     // What a write changes, read from its path and the ids its body names: the versions of a
     // path change the same records, a lesson's schedule and students are not what it changes,
     // and a write naming no id changes no record.

@@ -247,15 +247,10 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
     WriteKeys::instance().noteAnswer(ticket, *reply);
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !settling) {
-        UnsettledWrite lost;
-        lost.key = ticket.key;
-        lost.action = ticket.action;
-        lost.path = path;
+        UnsettledWrite lost = UnsettledWrite::lost(ticket, path, records);
         lost.via = UnsettledWrite::Via::upload;
         // A file is read again from its path when asked again; bytes are kept as they were.
         lost.upload = uploadToJson(upload);
-        lost.records = records;
-        lost.honoured = WriteKeys::instance().serviceHonoursKeys().value_or(false);
         UnsettledWrites::instance().add(std::move(lost));
     }
     const QByteArray answer = failure ? failure->body : reply->readAll();
