@@ -4,7 +4,6 @@
 #include "core/app/clock.h"
 #include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
-#include "core/http/unsettled_writes.h"
 #include "core/app/service_locator.h"
 #include "core/app/window_geometry.h"
 #include "core/l10n/app_localizations.h"
@@ -29,7 +28,6 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -104,9 +102,6 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     auto &locator = ServiceLocator::instance();
     locator.put(storage);
     qInfo().noquote() << "[Main] StorageService ready";
-    // The writes of this account whose answer was lost before the last exit: found out about
-    // after the first frame.
-    QTimer::singleShot(0, qApp, [] { UnsettledWrites::instance().resume(); });
 
     locator.put(std::make_shared<AbTestService>(*storage));
     qInfo().noquote() << "[Main] before NewLessonDateSource init";

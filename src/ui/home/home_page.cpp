@@ -1,5 +1,6 @@
 #include "ui/home/home_page.h"
 
+#include "core/http/unsettled_writes.h"
 #include "core/app/clock.h"
 #include "core/app/flavor.h"
 #include "core/app/service_locator.h"
@@ -86,6 +87,8 @@ void HomePage::afterFirstFrame()
         abTest->fetchFromServer();
     if (Flavor::isChina())
         UpgradeUtils::checkVersion(/*showDialog=*/true);
+    // The account's writes whose answer was lost before the last exit are found out about now.
+    UnsettledWrites::instance().resume();
 }
 
 bool HomePage::eventFilter(QObject *watched, QEvent *event)
