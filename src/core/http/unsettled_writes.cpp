@@ -107,6 +107,28 @@ bool UnsettledWrites::touchesAny(const QStringList &records) const
     return false;
 }
 
+bool UnsettledWrites::holds(const std::shared_ptr<WriteAction::State> &action) const
+{
+    if (!action)
+        return false;
+    for (const Pending &pending : m_writes)
+        if (pending.write.action.lock() == action)
+            return true;
+    return false;
+}
+
+void UnsettledWrites::foundApplied(const std::shared_ptr<WriteAction::State> &action)
+{
+    if (!action)
+        return;
+    QList<QByteArray> keys;
+    for (auto it = m_writes.cbegin(); it != m_writes.cend(); ++it)
+        if (it->write.action.lock() == action)
+            keys.append(it.key());
+    for (const QByteArray &key : std::as_const(keys))
+        finish(key, Outcome::applied, {}, true);
+}
+
 void UnsettledWrites::add(UnsettledWrite write)
 {
     if (write.key.isEmpty())

@@ -37,6 +37,11 @@ public:
     // Whether an unsettled write changes the record ("lesson:12").
     bool touches(const QString &record) const;
     bool touchesAny(const QStringList &records) const;
+    // Whether a write of the action is unsettled (its form says 确认中…).
+    bool holds(const std::shared_ptr<WriteAction::State> &action) const;
+    // The action's own read-back found its write applied: settled now, quietly (its screen
+    // says so), so no second word about it comes later.
+    void foundApplied(const std::shared_ptr<WriteAction::State> &action);
 
     // Before a write to records that an unsettled write (not of key) changes: waits for it to
     // settle, at most waitLimitMs. A failure to show instead of sending: the record changed
