@@ -90,6 +90,14 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         }
     }
 
+    struct InFlight {
+        int *count;
+        explicit InFlight(int *counted) : count(counted) { if (count) ++*count; }
+        ~InFlight() { if (count) --*count; }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+    };
+    const InFlight inFlight(call.settling ? nullptr : &m_tutorInFlight);
     RequestTimeouts::Limits limits = m_limits;
     if (call.options.receiveTimeoutMs)
         limits.receiveMs = *call.options.receiveTimeoutMs;

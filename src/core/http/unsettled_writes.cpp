@@ -194,6 +194,7 @@ void UnsettledWrites::resume()
 void UnsettledWrites::stop()
 {
     ++m_generation;
+    m_batch.clear();
     m_writes.clear();
     m_account.clear();
     m_timer.stop();
@@ -265,12 +266,31 @@ void UnsettledWrites::save() const
         qCWarning(lcHttp).noquote() << "unsettled writes not stored:" << file.errorString();
 }
 
+int UnsettledWrites::askingNow() const
+{
+    int asking = 0;
+    for (const Pending &pending : m_writes)
+        asking += pending.asking ? 1 : 0;
+    return asking;
+}
+
+bool UnsettledWrites::roundRunning() const
+{
+    const qint64 now = nowMs();
+    for (const Pending &pending : m_writes)
+        if (pending.asking || pending.dueMs <= now)
+            return true;
+    return false;
+}
+
 void UnsettledWrites::schedule()
 {
     qint64 next = std::numeric_limits<qint64>::max();
-    for (const Pending &pending : std::as_const(m_writes))
-        if (!pending.asking)
-            next = std::min(next, pending.dueMs);
+    // At the limit, the next asking starts when one of those running ends.
+    if (askingNow() < askAtOnce)
+        for (const Pending &pending : std::as_const(m_writes))
+            if (!pending.asking)
+                next = std::min(next, pending.dueMs);
     for (const qint64 deadline : std::as_const(m_waitDeadlines))
         next = std::min(next, deadline);
     if (next == std::numeric_limits<qint64>::max()) {
@@ -292,12 +312,28 @@ void UnsettledWrites::onDue()
         schedule();
         return;
     }
-    QList<QByteArray> due;
+    QList<std::pair<qint64, QByteArray>> due;
     for (auto it = m_writes.cbegin(); it != m_writes.cend(); ++it)
         if (!it->asking && it->dueMs <= now)
-            due.append(it.key());
-    for (const QByteArray &key : std::as_const(due))
-        ask(key, m_generation);
+            due.append({it->write.sentAtMs, it.key()});
+    if (due.isEmpty()) {
+        schedule();
+        return;
+    }
+    // Behind the tutor's own requests, for a while.
+    if (RequestClient::instance().tutorRequestsInFlight() > 0) {
+        if (m_yieldingSinceMs < 0)
+            m_yieldingSinceMs = now;
+        if (now - m_yieldingSinceMs < yieldLimitMs) {
+            m_timer.start(100);
+            return;
+        }
+    }
+    m_yieldingSinceMs = -1;
+    std::sort(due.begin(), due.end());
+    const int room = askAtOnce - askingNow();
+    for (int index = 0; index < std::min<int>(room, int(due.size())); ++index)
+        ask(due.at(index).second, m_generation);
     schedule();
 }
 
@@ -333,6 +369,8 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
     ++found->attempt;
     found->dueMs = nowMs() + pauseMs(found->attempt);
     schedule();
+    if (!roundRunning())
+        flush();
 }
 
 QCoro::Task<WriteVerdict> UnsettledWrites::sendAgain(UnsettledWrite write)
@@ -389,20 +427,45 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
                               {QStringLiteral("records"), write.records},
                               {QStringLiteral("outcome"), int(outcome)},
                               {QStringLiteral("message"), said}};
+    m_batch.append({outcome, payload});
+    if (!roundRunning())
+        flush();
+}
+
+void UnsettledWrites::flush()
+{
+    const QList<std::pair<Outcome, QVariantMap>> batch = std::exchange(m_batch, {});
+    if (batch.isEmpty())
+        return;
     EventBus &bus = EventBus::bus();
-    // The timetable reads its lessons again on writeSettled, and says refresh_home once read.
-    bus.emit(Events::writeSettled, payload);
+    // All in one turn: the timetable and the lists read again once for the lot (each reads
+    // once per turn), and the figures once.
+    for (const auto &[outcome, payload] : batch)
+        bus.emit(Events::writeSettled, payload);
     bus.emit(Events::refreshStatistics);
     const auto texts = L();
-    switch (outcome) {
-    case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied()); break;
-    case Outcome::refused:
-        LoadingOverlay::notifyError(said.isEmpty() ? texts->writeSettledRefused()
-                                                   : texts->writeSettledRefused() + QStringLiteral("：") + said);
-        break;
-    case Outcome::unknown:
-        LoadingOverlay::notify(texts->writeUnconfirmedChange(said));
-        break;
+    for (const Outcome outcome : {Outcome::applied, Outcome::refused, Outcome::unknown}) {
+        QStringList messages;
+        int count = 0;
+        for (const auto &[settledAs, payload] : batch)
+            if (settledAs == outcome) {
+                ++count;
+                if (const QString message = payload.value(QStringLiteral("message")).toString(); !message.isEmpty())
+                    messages.append(message);
+            }
+        if (count == 0)
+            continue;
+        const QString said = messages.value(0);
+        const QString more = count > 1 ? texts->writeSettledCount(QString::number(count)) : QString();
+        switch (outcome) {
+        case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied() + more); break;
+        case Outcome::refused:
+            LoadingOverlay::notifyError((said.isEmpty() ? texts->writeSettledRefused()
+                                                        : texts->writeSettledRefused() + QStringLiteral("：") + said)
+                                        + more);
+            break;
+        case Outcome::unknown: LoadingOverlay::notify(texts->writeUnconfirmedChange(said) + more); break;
+        }
     }
 }
 

@@ -37,9 +37,9 @@ public:
     qint64 shift = 0;
 };
 
-QJsonObject unsettledRenewal(int hours)
+QJsonObject unsettledRenewal(int hours, const QString &member = QStringLiteral("s1"))
 {
-    return {{QStringLiteral("memberId"), QStringLiteral("s1")}, {QStringLiteral("lessonHour"), hours}};
+    return {{QStringLiteral("memberId"), member}, {QStringLiteral("lessonHour"), hours}};
 }
 } // namespace
 
@@ -259,6 +259,66 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QStringLiteral("缴费")) && said.contains(QStringLiteral("3 课时")), qPrintable(said));
         QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
         QCOMPARE(applied, QList<int>{3});
+    }
+
+    // Many stored writes are asked about a few at a time, and the screens hear of the lot in
+    // one turn, with one reading of the figures, once the round is done.
+    void storedWritesAreSettledAFewAtATime()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        for (int index = 0; index < 6; ++index)
+            loseAnswer(true, nullptr, QStringLiteral("s%1").arg(index + 1));
+        writes.resetForTesting();
+        service.clearLog();
+        TestService::Reply held;
+        held.hold = true;
+        for (int index = 0; index < 6; ++index)
+            service.answerLate(unsettledPath, held);
+        QList<QVariantMap> settled;
+        const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
+        int figureReads = 0;
+        const auto listener = EventBus::bus().on(Events::refreshStatistics, [&figureReads](const QVariant &) { ++figureReads; });
+        writes.setPauseForTesting(20);
+        writes.resume();
+        QCOMPARE(writes.writes().size(), 6);
+        QTRY_COMPARE(service.heldCount(), UnsettledWrites::askAtOnce);
+        QTest::qWait(300);
+        QCOMPARE(service.requestsTo(unsettledPath).size(), UnsettledWrites::askAtOnce);
+        service.releaseHeld();
+        QTRY_COMPARE(service.heldCount(), 3);
+        QVERIFY(settled.isEmpty());
+        service.releaseHeld();
+        QTRY_VERIFY(writes.isEmpty());
+        QCOMPARE(settled.size(), 6);
+        QCOMPARE(figureReads, 1);
+        EventBus::bus().off(Events::refreshStatistics, listener);
+        QCOMPARE(applied, QList<int>(6, 3));
+    }
+
+    // The asking waits behind a request of the tutor's own on the wire.
+    void theAskingWaitsBehindTheTutorsRequests()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        loseAnswer(true);
+        service.on(QStringLiteral("member/getMembersV2"), [](const TestService::Request &) { return TestService::envelope(QJsonArray()); });
+        TestService::Reply held;
+        held.hold = true;
+        service.answerLate(QStringLiteral("member/getMembersV2"), held);
+        bool read = false;
+        [](bool *done) -> QCoro::Task<void> {
+            co_await RequestClient::instance().post(QStringLiteral("member/getMembersV2"));
+            *done = true;
+        }(&read);
+        QTRY_COMPARE(service.heldCount(), 1);
+        writes.setPauseForTesting(20);
+        QTest::qWait(500);
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
+        service.releaseHeld();
+        QTRY_VERIFY(read);
+        QTRY_VERIFY(writes.isEmpty());
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 2);
     }
 
     // The store names students and amounts: the user's alone, in a folder of the user's alone.
@@ -489,7 +549,7 @@ private:
 
     // A renewal of 3 hours whose answer is lost: after the service applied it (arrived), or
     // before it reached the handler.
-    void loseAnswer(bool arrived, WriteAction *action = nullptr)
+    void loseAnswer(bool arrived, WriteAction *action = nullptr, const QString &member = QStringLiteral("s1"))
     {
         TestService::Reply late;
         late.delayMs = 1500;
@@ -503,7 +563,7 @@ private:
         bool lost = false;
         try {
             WriteAction once;
-            await((action ? *action : once).run([] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3)}); }));
+            await((action ? *action : once).run([member] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3, member)}); }));
         } catch (const ApiException &raised) {
             lost = raised.isOutcomeUnknown();
         }
