@@ -120,6 +120,7 @@ private:
         int status = 0;
         int httpStatus = 0; // also when it failed
         QByteArray body;
+        QByteArray answerKey; // the write key the answer names
         QString sentToken;
         std::shared_ptr<ApiException> failure;
     };

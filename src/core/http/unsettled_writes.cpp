@@ -10,6 +10,7 @@
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
 #include "core/http/write_action.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/http/write_records.h"
 #include "core/l10n/app_localizations.h"
@@ -149,11 +150,15 @@ void UnsettledWrites::add(UnsettledWrite write)
     Q_EMIT changed();
 }
 
-void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body)
+void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body,
+                               const QByteArray &answerKey)
 {
     // The action's own retry: its screen shows the answer as usual.
-    if (m_writes.contains(key))
-        finishAs(key, WriteVerdict::of(httpStatus, body), true);
+    const auto found = m_writes.constFind(key);
+    if (found == m_writes.cend())
+        return;
+    const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(found->write.honoured);
+    finishAs(key, WriteVerdict::of(httpStatus, body, key, answerKey, honoured), true);
 }
 
 bool UnsettledWrites::finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly)
@@ -248,13 +253,16 @@ void UnsettledWrites::save() const
     QJsonObject stored{{QStringLiteral("writes"), list}};
     if (const std::optional<bool> honours = WriteKeys::instance().serviceHonoursKeys())
         stored.insert(QStringLiteral("honoursKeys"), *honours);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The bodies name students and amounts: the folder and the file are the user's alone from
+    // the start, never readable by others for a moment.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
+        || file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
         qCWarning(lcHttp).noquote() << "unsettled writes not stored:" << file.errorString();
-    else
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void UnsettledWrites::schedule()
@@ -300,9 +308,10 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
         co_return;
     const UnsettledWrite write = found->write;
     const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(write.honoured);
-    if (!honoured) {
+    const qint64 age = nowMs() - write.sentAtMs;
+    if (!honoured || age > keyAskBoundMs) {
         // Sending again could apply it twice: the screens read back what the service holds.
-        if (nowMs() - write.sentAtMs > readBackWindowMs) {
+        if (age > readBackWindowMs) {
             finish(key, Outcome::unknown, {});
             co_return;
         }
@@ -347,12 +356,12 @@ QCoro::Task<WriteVerdict> UnsettledWrites::sendAgain(UnsettledWrite write)
         // The file is gone: it cannot be sent again, and whether it landed stays unknown.
         co_return WriteVerdict{WriteVerdict::Kind::unknown, {}};
     }
-    // The upload client raises what it read: the status or the envelope's code.
+    // The upload client raises what it read: the status or the envelope's code. Only the
+    // service's own refusal settles it; a status from something in between or a 422 does not.
     const qint64 code = failure->code().value_or(-1);
-    if (failure->isOutcomeUnknown() || code == -1 || (code >= 502 && code <= 504) || failure->isAuthenticationFailure())
+    if (failure->isOutcomeUnknown() || code == -1 || code == 422 || (code >= 502 && code <= 504)
+        || failure->isAuthenticationFailure())
         co_return WriteVerdict{};
-    if (code == 422)
-        co_return WriteVerdict{WriteVerdict::Kind::applied, {}};
     co_return WriteVerdict{WriteVerdict::Kind::refused, failure->msg().value_or(QString())};
 }
 
@@ -362,6 +371,8 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
     if (found == m_writes.cend())
         return;
     const UnsettledWrite write = found->write;
+    // Never known: the tutor is told which change to check.
+    const QString said = outcome == Outcome::unknown && message.isEmpty() ? WriteDescription::of(write) : message;
     m_writes.erase(found);
     m_ended.insert(key, outcome);
     if (const std::shared_ptr<WriteAction::State> action = write.action.lock())
@@ -371,13 +382,13 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
     wake();
     qCInfo(lcHttp).noquote() << "unsettled write" << write.path << "settled:" << int(outcome);
     Q_EMIT changed();
-    Q_EMIT settled(write, outcome, message);
+    Q_EMIT settled(write, outcome, said);
     if (quietly)
         return;
     const QVariantMap payload{{QStringLiteral("path"), write.path},
                               {QStringLiteral("records"), write.records},
                               {QStringLiteral("outcome"), int(outcome)},
-                              {QStringLiteral("message"), message}};
+                              {QStringLiteral("message"), said}};
     EventBus &bus = EventBus::bus();
     // The timetable reads its lessons again on writeSettled, and says refresh_home once read.
     bus.emit(Events::writeSettled, payload);
@@ -386,10 +397,12 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
     switch (outcome) {
     case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied()); break;
     case Outcome::refused:
-        LoadingOverlay::notifyError(message.isEmpty() ? texts->writeSettledRefused()
-                                                      : texts->writeSettledRefused() + QStringLiteral("：") + message);
+        LoadingOverlay::notifyError(said.isEmpty() ? texts->writeSettledRefused()
+                                                   : texts->writeSettledRefused() + QStringLiteral("：") + said);
         break;
-    case Outcome::unknown: LoadingOverlay::notify(texts->writeSettledUnknown()); break;
+    case Outcome::unknown:
+        LoadingOverlay::notify(texts->writeUnconfirmedChange(said));
+        break;
     }
 }
 

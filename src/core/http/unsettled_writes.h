@@ -31,7 +31,7 @@ public:
     // A write whose answer was just lost; what is known of the service's keys goes with it.
     void add(UnsettledWrite write);
     // An answer read whole to a write of key (the tutor's retry of the action): it settles it.
-    void answered(const QByteArray &key, int httpStatus, const QByteArray &body);
+    void answered(const QByteArray &key, int httpStatus, const QByteArray &body, const QByteArray &answerKey);
     bool isEmpty() const { return m_writes.isEmpty(); }
     QList<UnsettledWrite> writes() const;
     // Whether an unsettled write changes the record ("lesson:12").
@@ -54,6 +54,10 @@ public:
     static constexpr int waitLimitMs = 15000;
     // Without keys honoured, how long after its sending a write may still land.
     static constexpr qint64 readBackWindowMs = 2 * 60 * 1000;
+    // How long after its sending a write is asked about with its key: well inside the day a
+    // service keeps the answers of keys (the local service's). Later the service may have
+    // forgotten the key and would apply the write again.
+    static constexpr qint64 keyAskBoundMs = 12 * 60 * 60 * 1000;
     // The pause before the n-th asking (0-based): 1 s, doubling, at most a minute.
     qint64 pauseMs(int attempt) const;
 
