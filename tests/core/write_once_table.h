@@ -72,6 +72,7 @@ struct WriteOncePractice {
     QString teacherMedia;
     QString otherSession;
     QString action;
+    QString draft;
     QStringList bookings;
 
     bool start()
@@ -130,6 +131,10 @@ struct WriteOncePractice {
         teacherMedia = recruit.addMedia({{QStringLiteral("mediaType"), 0}});
         account.data().account.insert(QStringLiteral("openId"), QStringLiteral("wx-openid-1"));
         action = assistant.addAction({{QStringLiteral("lessonId"), lesson}, {QStringLiteral("kind"), QStringLiteral("SIGN_IN")}});
+        draft = assistant.addDraft({{QStringLiteral("title"), QStringLiteral("试听课")}, {QStringLiteral("startTime"), writeOnceMs(12, 10)},
+                                    {QStringLiteral("durationMinutes"), 45}, {QStringLiteral("lessonHour"), QStringLiteral("1")},
+                                    {QStringLiteral("member"), FakeAiApi::member(QStringLiteral("s1"), QStringLiteral("王小明"))},
+                                    {QStringLiteral("canConfirm"), true}});
 
         RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
@@ -158,7 +163,8 @@ struct WriteOncePractice {
                          {QStringLiteral("devices"), devices.state()},
                          {QStringLiteral("avatarUploads"), account.data().avatarUploads},
                          {QStringLiteral("feedback"), int(account.data().feedback.size())},
-                         {QStringLiteral("action"), assistant.action(action).value_or(QJsonObject())}};
+                         {QStringLiteral("action"), assistant.action(action).value_or(QJsonObject())},
+                         {QStringLiteral("draft"), assistant.draft(draft).value_or(QJsonObject())}};
         // Addresses of files name the service's port, which each practice has its own of.
         QByteArray text = QJsonDocument(withoutStamps(held).toObject()).toJson(QJsonDocument::Compact);
         text.replace(QStringLiteral("127.0.0.1:%1").arg(service.port()).toUtf8(), "service");
@@ -416,8 +422,11 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
         {QStringLiteral("booking setting"), {QStringLiteral("teacherBookingSetting/save"), shared, [](P) {
              return QJsonObject{{QStringLiteral("enabled"), true}, {QStringLiteral("advanceDays"), 7}};
          }}},
-        {QStringLiteral("assistant confirmation"), {QStringLiteral("ai/v2/lesson-actions/%1/confirm"), shared, [](P) {
+        {QStringLiteral("assistant confirmation"), {QStringLiteral("ai/v2/lesson-actions/<action>/confirm"), shared, [](P) {
              return QJsonObject{{QStringLiteral("version"), 1}};
+         }}},
+        {QStringLiteral("assistant draft confirmed"), {QStringLiteral("ai/v2/schedule-drafts/<draft>/confirm"), shared, [](P) {
+             return QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("supportsMultiMember"), true}};
          }}},
         {QStringLiteral("activity saved"), {QStringLiteral("recruit/activity/save"), shared, [](P) {
              return QJsonObject{{QStringLiteral("title"), QStringLiteral("书法体验课")}};
@@ -481,7 +490,7 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
 // The path of a case, with the practice's ids it names.
 inline QString writeOncePath(const WriteOnceCase &write, const WriteOncePractice &practice)
 {
-    return write.path.contains(QLatin1String("%1")) ? write.path.arg(practice.action) : write.path;
+    return QString(write.path).replace(QStringLiteral("<action>"), practice.action).replace(QStringLiteral("<draft>"), practice.draft);
 }
 
 // The rows of a table over every write path, for the given faults: (fault, what it is called).
