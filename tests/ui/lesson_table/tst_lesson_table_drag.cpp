@@ -202,37 +202,60 @@ private Q_SLOTS:
         QCOMPARE(tapped.first().first().value<CalendarTapDetails>().target, CalendarTapDetails::Target::Appointment);
     }
 
-    // An occurrence dropped on another day, its move held by the service past the time limit
-    // (the week read back still shows it in its place), then dropped again elsewhere: the
-    // second move waits for the first to be settled, is not sent once the first turns out to
-    // have landed, and the week then shows where the service holds it. One move, one exception.
-    void anOccurrenceDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce()
+    // A lesson dropped on another day, its move held by the service past the time limit (the
+    // week read back still shows it in its place), then dropped again elsewhere: the second move
+    // waits for the first to be settled and is not sent once the first turns out to have landed.
+    // It says so (that move landed, this one was not made), never that the drag failed, and the
+    // week shows where the service holds it. One move.
+    void aLessonDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce_data()
     {
+        QTest::addColumn<bool>("occurrence");
+        QTest::newRow("single lesson") << false;
+        QTest::newRow("occurrence") << true;
+    }
+    void aLessonDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce()
+    {
+        QFETCH(bool, occurrence);
         PageFixture f;
         const Timetable table(f, seriesMinutes);
         f.show();
+        const QString path = occurrence ? movePath : updatePath;
+        const QString title = occurrence ? QStringLiteral("数学") : QStringLiteral("钢琴");
+        const int hour = occurrence ? 16 : 10;
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
-        TestService::Reply held = TestService::envelope(QJsonValue());
+        TestService::Reply held = TestService::envelope(occurrence ? QJsonValue() : QJsonValue(true));
         held.delayMs = 3000;
-        f.service->script(movePath, held);
+        f.service->script(path, held);
         {
-            ShortAnswerLimit shortLimit(*f.service, movePath, 500);
-            drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
+            ShortAnswerLimit shortLimit(*f.service, path, 500);
+            drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
             QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("loading:") + L()->errorOutcomeChecking()));
             QTRY_VERIFY(!f.overlay->isLoading());
         }
-        QVERIFY(UnsettledWrites::instance().touches(QStringLiteral("lesson:") + table.series));
-        QVERIFY(f.lessons->exclusions(table.series).isEmpty());
+        const QString lesson = occurrence ? table.series : table.single;
+        QVERIFY(UnsettledWrites::instance().touches(QStringLiteral("lesson:") + lesson));
         QTRY_VERIFY(f.slots()->isEnabled());
+        if (!occurrence)
+            QTRY_COMPARE(cached(*f.cache, title, false)->startTime, at(wednesday, hour));
 
-        drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(2), 9, 20));
+        drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(2), 9, 20));
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY(f.overlay->errors().contains(L()->writeChangedMeanwhile()));
-        QCOMPARE(f.service->countOf(movePath), 2);
-        QCOMPARE(f.lessons->exclusions(table.series).size(), 1);
-        QTRY_VERIFY(cached(*f.cache, QStringLiteral("数学"), true));
-        QTRY_COMPARE(cached(*f.cache, QStringLiteral("数学"), true)->startTime.date(), wednesday.addDays(1));
+        QCOMPARE(f.service->countOf(path), 2);
+        const QStringList keys = f.service->keysSentTo(path);
+        QCOMPARE(keys.first(), keys.last());
+        if (occurrence) {
+            QCOMPARE(f.lessons->exclusions(table.series).size(), 1);
+            QTRY_VERIFY(cached(*f.cache, title, true));
+            QTRY_COMPARE(cached(*f.cache, title, true)->startTime.date(), wednesday.addDays(1));
+        } else {
+            QCOMPARE(QDateTime::fromMSecsSinceEpoch(f.lessons->lesson(table.single)->value(u"startTime").toInteger()).date(),
+                     wednesday.addDays(1));
+            QTRY_COMPARE(cached(*f.cache, title, false)->startTime.date(), wednesday.addDays(1));
+        }
+        QCOMPARE(f.overlay->errors().last(), L()->writeChangedMeanwhile());
+        QVERIFY(!f.overlay->errors().contains(L()->lessonDragFailed()));
     }
 
     // A drop whose answer is lost may have moved the lesson: the timetable is read again and
