@@ -405,6 +405,30 @@ private Q_SLOTS:
         QCOMPARE(t->members->students().size(), 1);
     }
 
+    // A conversion whose answer is lost and that the service does not show made, converted again
+    // from the list: the same write with the same key and student, so a first try that lands
+    // late is not made twice.
+    void aConversionRetriedAfterALostAnswerIsTheSameWrite()
+    {
+        t->addLead(QStringLiteral("李想"), 0);
+        t->open();
+        TestService::Reply lost = TestService::envelope(QJsonValue::Null);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        t->fx->f->service->script(QStringLiteral("recruit/lead/convert"), lost);
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(memberForm());
+        memberForm()->save();
+        QTRY_VERIFY(t->events().contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(t->cardOf(QStringLiteral("李想")) && t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvert"));
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(t->events().contains(QStringLiteral("success:已转为正式学员")));
+        const QStringList keys = t->fx->f->service->keysSentTo(QStringLiteral("recruit/lead/convert"));
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.first(), keys.last());
+        QCOMPARE(t->members->students().size(), 1);
+    }
+
     // The student's add loses its answer after the service made it: the form finds that
     // student in the service's list and the conversion goes on with it, never a second one.
     void aStudentAddWhoseAnswerIsLostIsFoundNotAddedTwice()
