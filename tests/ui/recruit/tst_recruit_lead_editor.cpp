@@ -2,6 +2,7 @@
 // activity, editing a scanned lead, a failed save keeping the input and taking one click at a
 // time, deleting by the loaded name, the next-follow row and its picker, and follow-up records.
 #include "test_registry.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "recruit_lead_fixture.h"
 #include "ui/dialog/app_dialog.h"
@@ -227,6 +228,8 @@ private Q_SLOTS:
             type("recruitLeadEditorName", QStringLiteral("周乐乐"));
         };
         startLead();
+        // The app's own asking stays out of the way: the tutor's save again settles it here.
+        UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply lost;
         lost.delivery = TestService::Reply::Delivery::cutMidBody;
         t->fx->f->service->answerLate(QStringLiteral("recruit/lead/add"), lost);
@@ -249,6 +252,7 @@ private Q_SLOTS:
         recruitClick(inSheet("recruitLeadEditorSave"));
         QTRY_COMPARE(t->fx->recruit->leads().size(), 2);
         QTRY_VERIFY(!t->sheet());
+        QTRY_COMPARE(t->events().count(QStringLiteral("success:线索已保存")), 2);
     }
 
     void deleteNamesTheLeadAsLoaded()

@@ -3,6 +3,7 @@
 // conversion without a second student), and the latest load deciding.
 #include "test_registry.h"
 #include "short_answer_limit.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "core/app/app_clipboard.h"
 #include "core/app/link_opener.h"
@@ -412,6 +413,8 @@ private Q_SLOTS:
     {
         t->addLead(QStringLiteral("李想"), 0);
         t->open();
+        // The app's own asking stays out of the way: the tutor's retry settles it here.
+        UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply lost = TestService::envelope(QJsonValue::Null);
         lost.delivery = TestService::Reply::Delivery::cutMidBody;
         t->fx->f->service->script(QStringLiteral("recruit/lead/convert"), lost);
