@@ -62,6 +62,16 @@ private:
         QCoreApplication::processEvents();
         return ready ? page : nullptr;
     }
+    // Finishes through the finish page, whose answer gets only a short wait.
+    void finishThroughPage(LessonDetailPage *detail)
+    {
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+        QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
+    }
     // A lesson of two students: 小明 on lesson hours, 小红 too; their hours on the service.
     QString lessonOfTwo()
     {
@@ -194,12 +204,9 @@ private Q_SLOTS:
         const int loads = f->service->countOf(u"lessonV3/detail"_s);
         QJsonObject sent;
         if (withStudents) {
-            click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
-            FinishLessonPage *finish = waitForFinishPage();
-            QVERIFY(finish);
-            ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
-            click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
-            QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
+            finishThroughPage(detail);
+            if (QTest::currentTestFailed())
+                return;
         } else {
             ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
             TestEnv::await(detail->logic()->finishLesson());
@@ -254,12 +261,9 @@ private Q_SLOTS:
         lost.delivery = TestService::Reply::Delivery::cutMidBody;
         f->service->script(u"lessonV3/finish"_s, lost);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
-            FinishLessonPage *finish = waitForFinishPage();
-            QVERIFY(finish);
-            ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
-            click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
-            QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
+            finishThroughPage(detail);
+            if (QTest::currentTestFailed())
+                return;
             QTRY_VERIFY(!f->overlay->isLoading());
         }
         QTRY_VERIFY(detail->logic()->isFinish());

@@ -289,6 +289,12 @@ private Q_SLOTS:
         click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
         return page;
     }
+    static void renewalAndRefundRows()
+    {
+        QTest::addColumn<bool>("refund");
+        QTest::newRow("renewal") << false;
+        QTest::newRow("refund") << true;
+    }
     // The plain and success toasts shown; the failures are looked at by name (a read of an
     // earlier test's page may still fail into this one's overlay).
     QStringList shown() const
@@ -303,12 +309,7 @@ private Q_SLOTS:
     // A renewal or refund whose answer is lost, found made by the form's own read-back, is
     // settled there: nothing about it is said again later, and the next one of the student goes
     // at once, never "still being confirmed".
-    void aChangeFoundByItsReadBackIsSettledThere_data()
-    {
-        QTest::addColumn<bool>("refund");
-        QTest::newRow("renewal") << false;
-        QTest::newRow("refund") << true;
-    }
+    void aChangeFoundByItsReadBackIsSettledThere_data() { renewalAndRefundRows(); }
     void aChangeFoundByItsReadBackIsSettledThere()
     {
         QFETCH(bool, refund);
@@ -340,12 +341,7 @@ private Q_SLOTS:
 
     // A frozen service: the write's limit passes, and the form says at once that the result is
     // not confirmed, while it reads the figures back; it does not hold the window meanwhile.
-    void aFrozenServiceSaysUnconfirmedAtTheLimit_data()
-    {
-        QTest::addColumn<bool>("refund");
-        QTest::newRow("renewal") << false;
-        QTest::newRow("refund") << true;
-    }
+    void aFrozenServiceSaysUnconfirmedAtTheLimit_data() { renewalAndRefundRows(); }
     void aFrozenServiceSaysUnconfirmedAtTheLimit()
     {
         QFETCH(bool, refund);
