@@ -11,9 +11,11 @@
 #include "ui/lesson_table/lesson_item_widget.h"
 #include "ui/lesson_table/month_full_screen_list_widget.h"
 #include "ui/lesson_table/month_handle.h"
+#include "ui/widgets/toast_overlay.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 
 using TestEnv::await;
 
@@ -256,6 +258,41 @@ private Q_SLOTS:
         }
         QCOMPARE(f.overlay->errors().last(), L()->writeChangedMeanwhile());
         QVERIFY(!f.overlay->errors().contains(L()->lessonDragFailed()));
+    }
+
+    // A drag made while the last one is still under 加载中… is not swallowed without a word: it
+    // reaches nothing beneath the loading card, which says it was not made. The first move
+    // goes on and is the only one.
+    void aDragMadeUnderTheLoadingIsRefusedInWords()
+    {
+        PageFixture f;
+        const Timetable table(f, seriesMinutes);
+        f.show();
+        ToastOverlay *card = ToastOverlay::install(&f.window);
+        TestService::Reply held;
+        held.hold = true;
+        f.service->answerLate(updatePath, held);
+        const QPoint thursday = f.slotPoint(wednesday.addDays(1), 12, 20);
+        drag(f.slots(), f.slotPoint(wednesday, 10, 20), thursday);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QVERIFY(card->isLoading());
+
+        QWindow *window = f.window.windowHandle();
+        const QPoint from = f.slots()->mapTo(&f.window, thursday);
+        const QPoint to = f.slots()->mapTo(&f.window, f.slotPoint(wednesday, 10, 20));
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 4);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QCOMPARE(card->refusedText(), L()->commonBusyGestureRefused());
+        QVERIFY(!f.slots()->ghost().has_value());
+
+        f.service->releaseHeld();
+        QTRY_VERIFY(!card->isLoading());
+        QTRY_COMPARE(cached(*f.cache, QStringLiteral("钢琴"), false)->startTime.date(), wednesday.addDays(1));
+        QCOMPARE(f.service->countOf(updatePath), 1);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(f.lessons->lesson(table.single)->value(u"startTime").toInteger()).date(),
+                 wednesday.addDays(1));
     }
 
     // A drop whose answer is lost may have moved the lesson: the timetable is read again and
