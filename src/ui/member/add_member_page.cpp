@@ -1,16 +1,11 @@
 #include "ui/member/add_member_page.h"
 
 #include "core/app/constants.h"
-#include "core/bean/member/pinyin_initial.h"
-#include "core/bean/member/student_event.h"
-#include "core/eventbus/event_bus.h"
-#include "core/http/direct_client.h"
-#include "core/http/page_request.h"
-#include "core/json/json_convert_error.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/user_state_service.h"
 #include "core/util/member_tag_utils.h"
+#include "ui/member/add_member_logic.h"
 #include "ui/member/member_tag_manager.h"
 #include "ui/member/member_tag_manager_logic.h"
 #include "ui/routers/navigator.h"
@@ -26,7 +21,6 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -65,25 +59,7 @@ void addMemberClear(QLayout *flow)
     }
 }
 
-void addMemberToast(bool success, const QString &text)
-{
-    if (LoadingOverlay *overlay = LoadingOverlay::find())
-        success ? overlay->showSuccess(text) : overlay->showError(text);
-}
-
 // One colour of the palette as a circle; the chosen one is ringed and checked.
-// An ended session brings the sign-in reminder; the page and what was typed stay for the
-// next save.
-bool addMemberSessionEnded(const DirectClient::Reply &reply, LoadingScope &loading)
-{
-    const std::optional<ApiException> ended = reply.sessionEnded();
-    if (!ended)
-        return false;
-    loading.end();
-    PageRequest::handleException(*ended);
-    return true;
-}
-
 class AddMemberColorDot : public QAbstractButton {
 public:
     AddMemberColorDot(const QColor &color, bool selected, QWidget *parent)
@@ -139,6 +115,7 @@ private:
 
 AddMemberPage::AddMemberPage(const QString &name, const QString &mobile, QWidget *parent)
     : Page(parent)
+    , m_logic(new AddMemberLogic(nullptr, this))
 {
     build(name, mobile, {});
 }
@@ -146,6 +123,7 @@ AddMemberPage::AddMemberPage(const QString &name, const QString &mobile, QWidget
 AddMemberPage::AddMemberPage(SharedMember member, QWidget *parent)
     : Page(parent)
     , m_member(std::move(member))
+    , m_logic(new AddMemberLogic(m_member, this))
 {
     m_color = m_member->color;
     m_selectedTagIds = m_member->tagIds;
@@ -176,6 +154,12 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     auto *host = new QWidget;
     m_host = host;
     QVBoxLayout *content = ScrollColumn::column(host, 640, QMargins(16, 16, 16, 24), 12);
+
+    // A save whose answer was lost is still being found out about.
+    m_confirming = new QLabel(texts->writeConfirming());
+    m_confirming->setObjectName(QStringLiteral("addMemberConfirming"));
+    AppTypography::setRole(m_confirming, TextRole::caption, TextTone::warn);
+    content->addWidget(m_confirming);
 
     m_name = input(QStringLiteral("addMemberName"), texts->memberNameHint());
     m_name->setText(name);
@@ -273,6 +257,13 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     rebuildTags();
     rebuildColors();
     guardTypedInput();
+    followWrite([this] { return m_logic->isConfirming(); });
+    connect(m_logic, &AddMemberLogic::stateChanged, this, &AddMemberPage::showSaveState);
+    connect(m_logic, &AddMemberLogic::closeRequested, this, [this](const QVariant &result) {
+        if (!isClosed())
+            close(result);
+    });
+    showSaveState();
     loadTags();
 }
 
@@ -500,162 +491,31 @@ bool AddMemberPage::validateForm()
     return passed;
 }
 
+bool AddMemberPage::isSaving() const
+{
+    return m_logic->isSaving();
+}
+
 QCoro::Task<void> AddMemberPage::save()
 {
-    if (m_saving || !validateForm())
+    if (m_logic->isSaving() || !validateForm())
         co_return;
-    m_saving = true;
-    m_save->setEnabled(false);
-    const QPointer<AddMemberPage> self(this);
-    if (isEdit())
-        co_await editMember();
-    else
-        co_await addMember();
-    if (!self)
-        co_return;
-    m_saving = false;
-    m_save->setEnabled(true);
+    Member typed(m_name->text().trimmed());
+    typed.address = m_address->toPlainText().trimmed();
+    typed.mobile = m_mobile->text().trimmed();
+    if (m_hours)
+        typed.total = addMemberNumber(m_hours->text()).value_or(0);
+    if (m_amount)
+        typed.amount = addMemberNumber(m_amount->text()).value_or(0);
+    typed.color = m_color;
+    typed.tagIds = orderedSelectedTagIds();
+    co_await m_logic->save(std::move(typed));
 }
 
-QCoro::Task<void> AddMemberPage::addMember()
+void AddMemberPage::showSaveState()
 {
-    const auto texts = L();
-    const QString name = m_name->text().trimmed();
-    Member member(name);
-    member.address = m_address->toPlainText().trimmed();
-    member.mobile = m_mobile->text().trimmed();
-    member.total = addMemberNumber(m_hours->text()).value_or(0);
-    member.amount = addMemberNumber(m_amount->text()).value_or(0);
-    member.color = m_color;
-    member.tagIds = orderedSelectedTagIds();
-    member.tagIndex = PinyinInitial::of(name);
-    LoadingScope loading(texts->memberAdding());
-    const QPointer<AddMemberPage> self(this);
-    // An earlier add whose answer was lost may have made this student: look before adding again.
-    if (m_addUnconfirmed) {
-        const std::optional<std::optional<Member>> found = co_await findAddedStudent(name, *member.mobile);
-        if (!self)
-            co_return;
-        if (!found) {
-            addMemberToast(false, texts->errorOutcomeUnconfirmed());
-            co_return;
-        }
-        m_addUnconfirmed = false;
-        if (*found) {
-            addMemberAdded(self, **found);
-            co_return;
-        }
-    }
-    const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/addMemberV2"), member.toMap());
-    if (addMemberSessionEnded(reply, loading))
-        co_return;
-    switch (reply.outcome) {
-    case DirectClient::Reply::Outcome::success: {
-        std::optional<Member> created;
-        if (reply.data().isObject()) {
-            try {
-                created = Member::fromMap(reply.data().toObject());
-            } catch (const JsonConvertError &) {
-            }
-        }
-        if (!created) {
-            addMemberToast(false, texts->memberAddFailed());
-            co_return;
-        }
-        addMemberAdded(self, *created);
-        co_return;
-    }
-    case DirectClient::Reply::Outcome::refused:
-        addMemberToast(false, reply.message().value_or(texts->memberAddFailed()));
-        co_return;
-    case DirectClient::Reply::Outcome::status:
-        addMemberToast(false, texts->commonNetworkError());
-        co_return;
-    case DirectClient::Reply::Outcome::failed:
-        if (reply.answerLost && self) {
-            // The student may exist now: the service's list decides, here and at the next save.
-            self->m_addUnconfirmed = true;
-            const std::optional<std::optional<Member>> found = co_await findAddedStudent(name, *member.mobile);
-            if (found && self)
-                self->m_addUnconfirmed = false;
-            if (found && *found) {
-                addMemberAdded(self, **found);
-                co_return;
-            }
-            addMemberToast(false, found ? texts->errorOutcomeNotFoundYet() : texts->errorOutcomeUnconfirmed());
-            co_return;
-        }
-        addMemberToast(false, texts->memberAddFailed());
-        co_return;
-    }
-}
-
-void AddMemberPage::addMemberAdded(QPointer<AddMemberPage> page, const Member &created)
-{
-    EventBus::bus().emit(QStringLiteral("addStudent"), QVariant::fromValue(StudentEvent{created}));
-    if (page)
-        page->close(QVariant::fromValue(created));
-    addMemberToast(true, L()->memberAddSuccess());
-}
-
-QCoro::Task<std::optional<std::optional<Member>>> AddMemberPage::findAddedStudent(QString name, QString mobile)
-{
-    const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/getMembersV2"));
-    if (!reply.ok() || !reply.data().isArray())
-        co_return std::nullopt;
-    std::optional<Member> found;
-    for (const QJsonValue &entry : reply.data().toArray()) {
-        const QJsonObject json = entry.toObject();
-        if (json.value(u"name").toString().trimmed() != name || json.value(u"mobile").toString().trimmed() != mobile)
-            continue;
-        try {
-            found = Member::fromMap(json);
-        } catch (const JsonConvertError &) {
-        }
-    }
-    co_return std::optional<std::optional<Member>>(found);
-}
-
-QCoro::Task<void> AddMemberPage::editMember()
-{
-    const auto texts = L();
-    const SharedMember shared = m_member;
-    Member edited = *shared;
-    edited.name = m_name->text().trimmed();
-    edited.address = m_address->toPlainText().trimmed();
-    edited.mobile = m_mobile->text().trimmed();
-    edited.color = m_color;
-    edited.tagIds = orderedSelectedTagIds();
-    edited.tagIndex = PinyinInitial::of(edited.name);
-    LoadingScope loading(texts->actionSaving());
-    const QPointer<AddMemberPage> self(this);
-    const DirectClient::Reply reply = co_await DirectClient::post(QStringLiteral("member/updateMember"), edited.toMap());
-    if (addMemberSessionEnded(reply, loading))
-        co_return;
-    switch (reply.outcome) {
-    case DirectClient::Reply::Outcome::success:
-        // Only the form's fields: the hours may have moved in the record meanwhile.
-        shared->name = edited.name;
-        shared->address = edited.address;
-        shared->mobile = edited.mobile;
-        shared->color = edited.color;
-        shared->tagIds = edited.tagIds;
-        shared->tagIndex = edited.tagIndex;
-        if (self)
-            self->close(QVariant::fromValue(*shared));
-        EventBus::bus().emit(QStringLiteral("updateStudent"), QVariant::fromValue(StudentEvent{*shared}));
-        addMemberToast(true, texts->commonSaveSuccess());
-        co_return;
-    case DirectClient::Reply::Outcome::refused:
-        addMemberToast(false, reply.message().value_or(texts->memberSaveFailed()));
-        co_return;
-    case DirectClient::Reply::Outcome::status:
-        addMemberToast(false, texts->commonNetworkError());
-        co_return;
-    case DirectClient::Reply::Outcome::failed:
-        addMemberToast(false, texts->memberSaveFailed());
-        co_return;
-    }
+    m_save->setEnabled(!m_logic->isSaving());
+    m_confirming->setVisible(m_logic->isConfirming());
 }
 
 #include "moc_add_member_page.cpp"

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class AddMemberLogic;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -17,9 +18,8 @@ class QPushButton;
 class QWidget;
 class FlowLayout;
 
-// Adds a student or edits one. An edit works on a copy: the shared record takes the saved
-// fields only once the server accepted them, so a failed save changes no record. Closes with
-// the saved Member; back closes with nothing.
+// Adds a student or edits one (the save: AddMemberLogic). Closes with the saved Member; back
+// closes with nothing.
 class AddMemberPage : public Page {
     Q_OBJECT
 public:
@@ -34,7 +34,8 @@ public:
     // The chosen tags that are in the library, in library order: what a save sends.
     QStringList orderedSelectedTagIds() const;
     QColor color() const { return m_color; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
+    AddMemberLogic *logic() const { return m_logic; }
 
     // Checks every field, marks the faulty ones and says so in a toast.
     bool validateForm();
@@ -51,24 +52,18 @@ private:
     void rebuildTags();
     void rebuildColors();
     QCoro::Task<void> loadTags();
-    QCoro::Task<void> addMember();
-    // The student of this name and number in the service's list, if there is one; nothing
-    // when the list could not be read.
-    static QCoro::Task<std::optional<std::optional<Member>>> findAddedStudent(QString name, QString mobile);
-    static void addMemberAdded(QPointer<AddMemberPage> page, const Member &created);
-    QCoro::Task<void> editMember();
     void unfocus();
+    void showSaveState();
 
     SharedMember m_member;
     QColor m_color = QColor::fromRgba(Member::defaultColor);
-    bool m_saving = false;
-    // An add whose answer was lost: the next save looks for the student before adding again.
-    bool m_addUnconfirmed = false;
+    AddMemberLogic *m_logic = nullptr;
     QList<MemberTag> m_tags;
     QStringList m_selectedTagIds;
 
     QWidget *m_host = nullptr;
     QPushButton *m_save = nullptr;
+    QLabel *m_confirming = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_mobile = nullptr;
     QPlainTextEdit *m_address = nullptr;

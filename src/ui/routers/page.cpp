@@ -20,6 +20,10 @@ Page::~Page()
 
 bool Page::mayClose()
 {
+    if (m_writeUnsettled && m_writeUnsettled()) {
+        askToLeaveUnsettled();
+        return false;
+    }
     if (!hasTypedInput())
         return true;
     askToDiscard();
@@ -40,6 +44,11 @@ void Page::guardTypedInput()
         setFocusProxy(first);
 }
 
+void Page::followWrite(std::function<bool()> writeUnsettled)
+{
+    m_writeUnsettled = std::move(writeUnsettled);
+}
+
 void Page::keepTypedInput()
 {
     if (m_typed)
@@ -57,6 +66,15 @@ void Page::askToDiscard()
     [](QPointer<Page> self) -> QCoro::Task<void> {
         const bool discard = co_await TypedInput::askToDiscard();
         if (self && discard)
+            self->close();
+    }(this);
+}
+
+void Page::askToLeaveUnsettled()
+{
+    [](QPointer<Page> self) -> QCoro::Task<void> {
+        const bool leave = co_await TypedInput::askToLeaveUnsettled();
+        if (self && leave)
             self->close();
     }(this);
 }

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class TypedInput;
@@ -22,6 +23,9 @@ public:
     // Makes the page a form: it opens on its first text field, and Escape, back or a click
     // beside it ask before typed text is thrown away. Call once the fields are made.
     void guardTypedInput();
+    // While writeUnsettled() holds, the form's write awaits the service's word: leaving says the
+    // change is kept and still being confirmed, instead of asking to throw the input away.
+    void followWrite(std::function<bool()> writeUnsettled);
     // What the fields hold now counts as kept (after a load).
     void keepTypedInput();
     bool hasTypedInput() const;
@@ -41,8 +45,10 @@ protected:
 
 private:
     void askToDiscard();
+    void askToLeaveUnsettled();
 
     std::unique_ptr<TypedInput> m_typed;
+    std::function<bool()> m_writeUnsettled;
     bool m_closesOnEscape = false;
     bool m_closed = false;
     bool m_destroying = false;

@@ -78,3 +78,16 @@ QCoro::Task<bool> TypedInput::askToDiscard()
     const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
     co_return answer == true;
 }
+
+QCoro::Task<bool> TypedInput::askToLeaveUnsettled()
+{
+    const auto texts = L();
+    AppDialogRequest question;
+    question.type = AppDialogType::confirm;
+    question.title = texts->formUnsettledTitle();
+    question.content = texts->formUnsettledContent();
+    question.cancelText = texts->actionCancel();
+    question.confirmText = texts->formUnsettledLeave();
+    const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
+    co_return answer == true;
+}

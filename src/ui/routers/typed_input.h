@@ -22,6 +22,9 @@ public:
     QWidget *firstField() const;
     // Asks "放弃已填写的内容？" (取消 the default); true when the tutor gives the text up.
     static QCoro::Task<bool> askToDiscard();
+    // Asks whether to leave a form whose saved change is kept and still being confirmed (取消
+    // the default); true when the tutor leaves.
+    static QCoro::Task<bool> askToLeaveUnsettled();
 
 private:
     QPointer<QWidget> m_form;

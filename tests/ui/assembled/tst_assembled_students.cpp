@@ -3,6 +3,7 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/direct_client.h"
 #include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -157,6 +159,50 @@ private Q_SLOTS:
         app->service.releaseHeld();
         QTRY_VERIFY(!app->loading());
         QCOMPARE(app->members->students().size(), 2);
+        QTRY_VERIFY(app->takesInput());
+    }
+
+    // A service frozen past the app's wait: the form says the result is not confirmed and that
+    // it is confirming, the window free; saved again it repeats the add under its key, so the
+    // first add arriving late makes no second student, and the list shows the one.
+    void anAddHeldPastTheWaitIsSavedAgainOnce()
+    {
+        const QString path = u"member/addMemberV2"_s;
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        app->clickThroughWindow(app->onTop(u"memberAddButton"_s));
+        QTRY_VERIFY(qobject_cast<AddMemberPage *>(app->top()));
+        auto *form = app->top();
+        AssembledApp::type(app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s);
+        TestService::Reply frozen;
+        frozen.hold = true;
+        app->service.script(path, frozen);
+        DirectClient::setTimeoutForTesting(500);
+        app->clickThroughWindow(app->onTop(u"addMemberSave"_s));
+        QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeUnconfirmed()));
+        DirectClient::setTimeoutForTesting(0);
+        QTRY_VERIFY(app->onTop<QLabel>(u"addMemberConfirming"_s) && app->onTop<QLabel>(u"addMemberConfirming"_s)->isVisible());
+        QVERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->top(), form);
+
+        app->clickThroughWindow(app->onTop(u"addMemberSave"_s));
+        QTRY_COMPARE(app->lastToast(), L()->memberAddSuccess());
+        QTRY_VERIFY(!qobject_cast<AddMemberPage *>(app->top()));
+        app->service.releaseHeld();
+        QCOMPARE(app->service.answer(app->service.requestsTo(path).first()).status, 200);
+        QCOMPARE(app->members->students().size(), 2);
+        const QStringList keys = app->service.keysSentTo(path);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 1);
+        const QList<FakeMemberApi::Student> held = app->members->students();
+        const auto added = std::find_if(held.cbegin(), held.cend(), [](const auto &one) { return one.name == u"李雷"_s; });
+        QVERIFY(added != held.cend());
+        QTRY_VERIFY(app->card(added->id).isValid());
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QVERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
     }
 

@@ -16,6 +16,7 @@
 #include "ui/dialog/lesson_conflict_dialog.h"
 #include "ui/routers/app_routes.h"
 
+#include <QJsonDocument>
 #include <algorithm>
 
 namespace {
@@ -87,6 +88,24 @@ AddLessonLogic::AddLessonLogic(const QDateTime &selectedDateTime,
 {
     for (int tab = 0; tab < tabCount; ++tab)
         m_forms[tab] = std::make_shared<LessonForm>(m_startDateTime, tab);
+    connect(&m_write, &FormWrite::unsettledChanged, this, &AddLessonLogic::confirmingChanged);
+    connect(&m_write, &FormWrite::settled, this,
+            [this](UnsettledWrites::Outcome outcome, const QString &) { followSettlement(outcome); });
+}
+
+void AddLessonLogic::followSettlement(UnsettledWrites::Outcome outcome)
+{
+    // Refused, it was not made: the same lesson again is a new save. Past knowing, it may still
+    // be there, so saving it again looks first. Either way the page stays with its input, and
+    // the app's notice says why.
+    if (outcome == UnsettledWrites::Outcome::refused)
+        m_unconfirmed.reset();
+    if (outcome != UnsettledWrites::Outcome::applied)
+        return;
+    // The app's notice says it was saved, and the timetable reads its lessons again.
+    m_unconfirmed.reset();
+    setSaving(false);
+    Q_EMIT closeRequested();
 }
 
 QDateTime AddLessonLogic::normalizeToFiveMinute(const QDateTime &dateTime)
@@ -122,6 +141,12 @@ QCoro::Task<void> AddLessonLogic::onSave()
         sent.scheduleId = scheduleId;
         return sent.convertJsonV2();
     }();
+    const QByteArray content = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    // Another lesson now could be a second one, should the first land.
+    if (m_write.unsettledOtherThan(content)) {
+        LoadingOverlay::notify(L()->writeStillConfirming());
+        co_return;
+    }
     // The same lesson again after a save whose answer was lost: it was checked then, and what
     // the timetable now holds may be this very lesson.
     const bool retry = m_unconfirmed && m_unconfirmed->body == body;
@@ -147,7 +172,12 @@ QCoro::Task<void> AddLessonLogic::onSave()
     }
     const QSet<QString> alike = addLessonLogicAlikeHeld(*lesson);
     auto unknown = std::make_shared<bool>(false);
-    std::optional<NewLessonEntity> added = co_await addLesson(*lesson, unknown);
+    std::optional<NewLessonEntity> added;
+    {
+        const FormWrite::Sending sending = m_write.sending();
+        auto request = addLesson(*lesson, unknown, m_write.actionFor(content));
+        added = co_await std::move(request);
+    }
     if (!self)
         co_return;
     if (*unknown) {
@@ -176,6 +206,7 @@ QCoro::Task<std::optional<bool>> AddLessonLogic::settleUnconfirmed(NewLessonEnti
     if (!self)
         co_return std::nullopt;
     if (found && *found) {
+        m_write.foundApplied();
         co_await finishSaved(std::move(**found), toDefaultSchedule);
         co_return true;
     }
@@ -206,10 +237,14 @@ QCoro::Task<void> AddLessonLogic::finishSaved(NewLessonEntity lesson, bool toDef
 }
 
 QCoro::Task<std::optional<NewLessonEntity>> AddLessonLogic::addLesson(NewLessonEntity lesson,
-                                                                      std::shared_ptr<bool> unknown)
+                                                                      std::shared_ptr<bool> unknown,
+                                                                      std::shared_ptr<WriteAction::State> write)
 {
     auto created = std::make_shared<std::optional<NewLessonEntity>>();
-    PageRequest::Action action = [lesson, created] { return postLesson(lesson, created); };
+    // Sent after the loading shows, as a write of the page's action.
+    PageRequest::Action action = [lesson, created, write] {
+        return WriteAction::within(write, [&] { return postLesson(lesson, created); });
+    };
     PageRequest::Options options;
     options.onError = [unknown](const ApiException &failure) {
         *unknown = failure.isOutcomeUnknown();

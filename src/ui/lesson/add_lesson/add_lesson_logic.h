@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/lesson/new_lesson_entity.h"
+#include "core/service/form_write.h"
 #include "ui/lesson/add_lesson/lesson_form.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +17,9 @@
 class QWidget;
 
 // The new-lesson page's state: the rounded start, one form per tab and the save of the tab
-// shown (conflict warning, the add request, the lesson into the shared cache).
+// shown (conflict warning, the add request, the lesson into the shared cache). Each lesson
+// sent is one action (FormWrite): saved again unchanged after a lost answer it goes with the
+// same key, and the page follows what the service is found to have done with it.
 class AddLessonLogic : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +38,8 @@ public:
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab) { m_currentTab = tab; }
     bool isSaving() const { return m_saving; }
+    // A save whose answer was lost is not settled yet (the page says 确认中…).
+    bool isConfirming() const { return m_write.unsettled(); }
 
     // Dialogs of the save open over host.
     void setHost(QWidget *host) { m_host = host; }
@@ -46,6 +51,7 @@ public:
 
 Q_SIGNALS:
     void savingChanged(bool saving);
+    void confirmingChanged(bool confirming);
     // The lesson was added: the page closes.
     void closeRequested();
 
@@ -59,7 +65,8 @@ private:
 
     // The created lesson, or nothing when the request failed or the reply had no data; unknown
     // is set when its answer was lost (then nothing was shown).
-    QCoro::Task<std::optional<NewLessonEntity>> addLesson(NewLessonEntity lesson, std::shared_ptr<bool> unknown);
+    QCoro::Task<std::optional<NewLessonEntity>> addLesson(NewLessonEntity lesson, std::shared_ptr<bool> unknown,
+                                                          std::shared_ptr<WriteAction::State> action);
     // Reads back whether the service holds the lesson, beside the alike ones: the stored
     // record, an empty one when it does not, or none when the read failed. The timetable is
     // read again meanwhile, so it shows what the service holds.
@@ -72,6 +79,8 @@ private:
     QCoro::Task<void> finishSaved(NewLessonEntity lesson, bool toDefaultSchedule);
     QCoro::Task<void> announce(NewLessonEntity lesson, bool toDefaultSchedule);
     void setSaving(bool saving);
+    // The app settled the page's lost save while the page stayed open.
+    void followSettlement(UnsettledWrites::Outcome outcome);
 
     QDateTime m_startDateTime;
     std::optional<QString> m_scheduleId;
@@ -80,4 +89,5 @@ private:
     bool m_saving = false;
     std::optional<Unconfirmed> m_unconfirmed;
     QPointer<QWidget> m_host;
+    FormWrite m_write;
 };

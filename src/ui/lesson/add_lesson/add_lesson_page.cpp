@@ -19,6 +19,7 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -110,8 +111,18 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     auto *saveBar = new BarSurface(this);
     saveBar->setHairlineAbove(true);
     saveBar->setObjectName(QStringLiteral("addLessonSaveBar"));
-    auto *saveRow = new QHBoxLayout(saveBar);
-    saveRow->setContentsMargins(16, 10, 16, 14);
+    auto *saveColumn = new QVBoxLayout(saveBar);
+    saveColumn->setContentsMargins(16, 10, 16, 14);
+    saveColumn->setSpacing(6);
+    // A save whose answer was lost is still being found out about.
+    auto *confirming = new QLabel(t->writeConfirming(), saveBar);
+    confirming->setObjectName(QStringLiteral("addLessonConfirming"));
+    AppTypography::setRole(confirming, TextRole::caption, TextTone::warn);
+    confirming->setVisible(false);
+    saveColumn->addWidget(confirming, 0, Qt::AlignHCenter);
+    auto *saveRow = new QHBoxLayout;
+    saveRow->setContentsMargins(0, 0, 0, 0);
+    saveColumn->addLayout(saveRow);
     m_save->setObjectName(QStringLiteral("addLessonSave"));
     m_save->setText(t->lessonSaveBtn());
     m_save->setIcon(QIcon(SvgIcon::pixmap(LessonFormRow::iconPath(QStringLiteral("check")), QSize(18, 18),
@@ -137,8 +148,10 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
         if (!isClosed())
             close();
     });
+    connect(m_logic, &AddLessonLogic::confirmingChanged, confirming, &QLabel::setVisible);
     setCurrentTab(0);
     guardTypedInput();
+    followWrite([this] { return m_logic->isConfirming(); });
 }
 
 AddLessonPage *AddLessonPage::open(const QDateTime &selectedDateTime, bool showGuide,

@@ -8,6 +8,9 @@
 #include "core/util/recurrence_rule_utils.h"
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 constexpr qint64 daySeconds = 24 * 3600;
 
@@ -40,6 +43,27 @@ UpdateLessonLogic::UpdateLessonLogic(QObject *parent)
     : QObject(parent)
     , m_lessonDetailLogic(locate<LessonDetailLogic>())
 {
+    connect(&m_write, &FormWrite::unsettledChanged, this, &UpdateLessonLogic::confirmingChanged);
+    // Found made by the app, the change is saved; refused or past knowing, the page stays with
+    // its values, and the app's notice says why.
+    connect(&m_write, &FormWrite::settled, this, [this](UnsettledWrites::Outcome outcome, const QString &) {
+        if (outcome == UnsettledWrites::Outcome::applied && !m_saving)
+            Q_EMIT closeRequested(true);
+    });
+}
+
+QByteArray UpdateLessonLogic::formContent() const
+{
+    const QJsonObject form{{QStringLiteral("scope"), int(m_scope)},
+                           {QStringLiteral("start"), newStart().toMSecsSinceEpoch()},
+                           {QStringLiteral("end"), newEnd().toMSecsSinceEpoch()},
+                           {QStringLiteral("title"), m_titleText},
+                           {QStringLiteral("color"), qint64(m_color.rgba())},
+                           {QStringLiteral("repeat"), m_isRepeat},
+                           {QStringLiteral("rule"), getRecurrenceRule()},
+                           {QStringLiteral("until"), getCountdownDate()},
+                           {QStringLiteral("hours"), m_lessonHour}};
+    return QJsonDocument(form).toJson(QJsonDocument::Compact);
 }
 
 void UpdateLessonLogic::onInit(const QVariantMap &arguments)
@@ -236,9 +260,18 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
 {
     if (m_saving || !m_lessonDetailLogic)
         co_return false;
+    const QByteArray content = formContent();
+    // A changed form now could make a second change, should the first land.
+    if (m_write.unsettledOtherThan(content)) {
+        LoadingOverlay::notify(L()->writeStillConfirming());
+        co_return false;
+    }
+    m_write.actionFor(content);
     QPointer<UpdateLessonLogic> self(this);
     m_saving = true;
     bool saved = false;
+    // The detail's writes of this lesson (or its series) meanwhile are the page's.
+    const FormWrite::Sending sending = m_write.sending({QStringLiteral("lesson:") + m_selectedLesson.id.value_or(QString())});
     switch (m_scope) {
     case Scope::current:
         saved = co_await updateLoopLessonSingle();
@@ -259,8 +292,12 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
     if (!self)
         co_return saved;
     m_saving = false;
-    if (saved)
+    if (saved) {
+        // Read back and found made: nothing more is to be said of it later.
+        if (m_write.unsettled())
+            m_write.foundApplied();
         succeed();
+    }
     co_return saved;
 }
 

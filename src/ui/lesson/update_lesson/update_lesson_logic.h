@@ -4,6 +4,7 @@
 #include "core/bean/lesson/new_lesson_entity.h"
 #include "core/bean/lesson/scope.h"
 #include "core/bean/recurrence_rule_bean.h"
+#include "core/service/form_write.h"
 #include "core/util/recurrence_properties.h"
 #include "ui/lesson/add_lesson/lesson_form_fields.h"
 
@@ -22,7 +23,8 @@ class LessonDetailLogic;
 
 // The edit page's state: title, date, time, length, colour and, for a series, the repeat rule
 // and the scope of the change. The save goes through the open lesson detail, which changes
-// the server, the lesson cache and its own lesson.
+// the server, the lesson cache and its own lesson; the page follows what the service is found
+// to have done with a save whose answer was lost (FormWrite).
 class UpdateLessonLogic : public QObject, public LessonFormFields {
     Q_OBJECT
 public:
@@ -66,6 +68,8 @@ public:
     QDateTime newStart() const;
     QDateTime newEnd() const;
     bool isSaving() const { return m_saving; }
+    // A save whose answer was lost is not settled yet (the page says 确认中…).
+    bool isConfirming() const { return m_write.unsettled(); }
 
     void changeScope(Scope scope);
     // Any date picked, the same one too, resets the rule to weekly on its weekday.
@@ -89,6 +93,7 @@ public:
 Q_SIGNALS:
     void changed();
     void closeRequested(const QVariant &result);
+    void confirmingChanged(bool confirming);
 
 private:
     void applyScopeDefaults(Scope scope);
@@ -100,6 +105,8 @@ private:
     bool isRuleEdited() const;
     std::optional<QString> titleToSave() const;
     void succeed();
+    // What the form would save, to tell the same form saved again from a changed one.
+    QByteArray formContent() const;
 
     QPointer<LessonDetailLogic> m_lessonDetailLogic;
     QString m_pageTitle;
@@ -120,4 +127,5 @@ private:
     double m_lessonHour = 0;
     Scope m_scope = Scope::single;
     bool m_saving = false;
+    FormWrite m_write;
 };

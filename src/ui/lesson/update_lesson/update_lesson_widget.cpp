@@ -151,6 +151,13 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
         });
         bottomColumn->addWidget(m_scopeChips);
     }
+    // A save whose answer was lost is still being found out about.
+    auto *confirming = new QLabel(t->writeConfirming(), bottom);
+    confirming->setObjectName(QStringLiteral("updateLessonConfirming"));
+    AppTypography::setRole(confirming, TextRole::caption, TextTone::warn);
+    confirming->setVisible(false);
+    bottomColumn->addWidget(confirming, 0, Qt::AlignHCenter);
+    connect(m_logic.get(), &UpdateLessonLogic::confirmingChanged, confirming, &QLabel::setVisible);
     auto *save = new QPushButton(t->lessonSaveChanges(), bottom);
     save->setObjectName(QStringLiteral("updateLessonSave"));
     save->setIcon(QIcon(SvgIcon::pixmap(LessonFormRow::iconPath(QStringLiteral("check")), QSize(18, 18),
@@ -187,6 +194,7 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     connect(this, &Page::closed, this, &UpdateLessonWidget::release);
     refresh();
     guardTypedInput();
+    followWrite([this] { return m_logic->isConfirming(); });
 }
 
 UpdateLessonWidget::~UpdateLessonWidget()

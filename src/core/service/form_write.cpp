@@ -1,0 +1,109 @@
+#include "core/service/form_write.h"
+
+#include "core/http/write_records.h"
+
+#include <QHash>
+
+FormWrite::FormWrite(QObject *parent)
+    : QObject(parent)
+{
+    UnsettledWrites &writes = UnsettledWrites::instance();
+    connect(&writes, &UnsettledWrites::changed, this, &FormWrite::takeNewWrites);
+    connect(&writes, &UnsettledWrites::settled, this, &FormWrite::onSettled);
+}
+
+std::shared_ptr<WriteAction::State> FormWrite::actionFor(const QByteArray &content)
+{
+    if (!m_hasContent || content != m_content) {
+        m_action = WriteAction();
+        m_content = content;
+        m_hasContent = true;
+    }
+    return m_action.state();
+}
+
+bool FormWrite::unsettled() const
+{
+    if (m_keys.isEmpty())
+        return false;
+    for (const UnsettledWrite &write : UnsettledWrites::instance().writes())
+        if (m_keys.contains(write.key))
+            return true;
+    return false;
+}
+
+void FormWrite::foundApplied()
+{
+    const QList<UnsettledWrite> writes = UnsettledWrites::instance().writes();
+    QHash<const WriteAction::State *, std::shared_ptr<WriteAction::State>> actions;
+    for (const UnsettledWrite &write : writes)
+        if (const std::shared_ptr<WriteAction::State> action = write.action.lock(); action && m_keys.contains(write.key))
+            actions.insert(action.get(), action);
+    for (const std::shared_ptr<WriteAction::State> &action : std::as_const(actions)) {
+        // An action shared with other changes (the lesson detail's) may hold writes that are not
+        // this form's: those the app goes on asking about.
+        const bool allMine = std::all_of(writes.cbegin(), writes.cend(), [&](const UnsettledWrite &write) {
+            return write.action.lock() != action || m_keys.contains(write.key);
+        });
+        if (!allMine)
+            continue;
+        for (const UnsettledWrite &write : writes)
+            if (write.action.lock() == action)
+                m_keys.remove(write.key);
+        UnsettledWrites::instance().foundApplied(action);
+    }
+    tellIfChanged();
+}
+
+FormWrite::Sending::Sending(FormWrite *write, QStringList records)
+    : m_write(write)
+{
+    if (!write)
+        return;
+    if (write->m_sending++ == 0) {
+        write->m_before.clear();
+        for (const UnsettledWrite &kept : UnsettledWrites::instance().writes())
+            write->m_before.insert(kept.key);
+        write->m_records = std::move(records);
+    }
+}
+
+FormWrite::Sending::~Sending()
+{
+    if (m_write && --m_write->m_sending == 0)
+        m_write->tellIfChanged();
+}
+
+void FormWrite::takeNewWrites()
+{
+    if (m_sending > 0) {
+        for (const UnsettledWrite &write : UnsettledWrites::instance().writes()) {
+            if (m_before.contains(write.key))
+                continue;
+            const std::shared_ptr<WriteAction::State> action = write.action.lock();
+            if ((action && action == m_action.state()) || WriteRecords::overlap(write.records, m_records))
+                m_keys.insert(write.key);
+        }
+    }
+    tellIfChanged();
+}
+
+void FormWrite::onSettled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome, const QString &message)
+{
+    if (!m_keys.remove(write.key))
+        return;
+    tellIfChanged();
+    if (m_sending == 0)
+        Q_EMIT settled(outcome, message);
+}
+
+void FormWrite::tellIfChanged()
+{
+    const bool now = unsettled();
+    if (now == m_shownUnsettled)
+        return;
+    m_shownUnsettled = now;
+    Q_EMIT unsettledChanged(now);
+}
+
+#include "moc_form_write.cpp"

@@ -1,0 +1,352 @@
+#include "test_registry.h"
+#include "assembled_app.h"
+#include "core/http/direct_client.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
+#include "core/l10n/app_localizations.h"
+#include "short_answer_limit.h"
+#include "ui/lesson/add_lesson/add_lesson_page.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_logic.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson/update_lesson/update_lesson_widget.h"
+#include "ui/member/add_member_page.h"
+#include "ui/routers/app_routes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A series' occurrence two weeks after its start, at 15:00.
+QDateTime assembledFormOccurrence()
+{
+    return QDateTime(QDate::currentDate().addDays(1), QTime(15, 0));
+}
+} // namespace
+
+// Each form that writes, on the real window, when its answer is lost: saved again unchanged it
+// repeats its write (the service makes one change however often it arrives), changed it is
+// not sent while the first may still land, and it follows what the service is found to have
+// done: closed as saved, or open with what was typed and the service's reason.
+class TestAssembledFormWrites : public QObject {
+    Q_OBJECT
+
+    struct Form {
+        QPointer<Page> page;
+        QString path;
+        QPointer<QLineEdit> typed; // a field the tutor typed in
+        QString text; // what it holds
+        QString save;
+        QString confirming;
+    };
+
+    std::unique_ptr<AssembledApp> app;
+    std::unique_ptr<QCoro::Task<QVariant>> detail;
+    QString single;
+    QString series;
+    int lessonsBefore = 0;
+
+    // The row's form, open and filled in, on the window started.
+    Form open(const QString &row)
+    {
+        app->start();
+        if (row == u"add student") {
+            // Over the timetable: the student list, which reads the students on its own, stays shut.
+            app->navigator->pushPage(new AddMemberPage);
+            Form form{app->top(), u"member/addMemberV2"_s, app->onTop<QLineEdit>(u"addMemberName"_s), u"李雷"_s,
+                      u"addMemberSave"_s, u"addMemberConfirming"_s};
+            AssembledApp::type(form.typed, form.text);
+            return form;
+        }
+        if (row == u"new lesson" || row == u"new series") {
+            auto *page = AddLessonPage::open(QDateTime(QDate::currentDate().addDays(2), QTime(14, 0)), false,
+                                             app->lessons->defaultScheduleId());
+            page->setCurrentTab(2);
+            Form form{page, u"lessonV3/addLesson"_s, page->tab(2)->findChild<QLineEdit *>(u"lessonTitleField"_s),
+                      u"乐理"_s, u"addLessonSave"_s, u"addLessonConfirming"_s};
+            form.typed->setFocus();
+            AssembledApp::type(form.typed, form.text);
+            if (row == u"new series")
+                QTest::mouseClick(page->tab(2)->findChild<QWidget *>(u"lessonRepeatSwitch"_s), Qt::LeftButton);
+            return form;
+        }
+        const bool one = row == u"edit one";
+        detail = std::make_unique<QCoro::Task<QVariant>>(app->navigator->push(
+            RouteGet::lessonDetailPage,
+            one ? QVariantMap{{u"lessonId"_s, single}}
+                : QVariantMap{{u"lessonId"_s, series}, {u"selectedDateTime"_s, assembledFormOccurrence()}}));
+        auto *panel = qobject_cast<LessonDetailPage *>(app->top());
+        if (!panel || !QTest::qWaitFor([panel] { return panel->logic()->loadState() == LoadState::State_Success; },
+                                       TestEnv::stateWaitMs))
+            return {};
+        app->clickThroughWindow(panel->findChild<QPushButton *>(u"lessonEdit"_s));
+        if (!QTest::qWaitFor([this] { return qobject_cast<UpdateLessonWidget *>(app->top()); }, TestEnv::stateWaitMs))
+            return {};
+        auto *page = qobject_cast<UpdateLessonWidget *>(app->top());
+        const QString path = one ? u"lesson/updateLessonV2"_s
+                           : row == u"edit an occurrence" ? u"lesson/exceptDatetimeCreateNewLesson"_s
+                                                          : u"lessonV3/updateLoopLessonTodayAfter"_s;
+        if (row == u"this and later") {
+            auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+            QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        }
+        Form form{page, path, page->findChild<QLineEdit *>(u"updateLessonTitle"_s), u"钢琴进阶"_s,
+                  u"updateLessonSave"_s, u"updateLessonConfirming"_s};
+        form.typed->setFocus();
+        form.typed->selectAll();
+        AssembledApp::type(form.typed, form.text);
+        return form;
+    }
+
+    // What the service holds more than at the start: students added, or lessons made (an
+    // occurrence changed or a series split makes one; a lesson's fields change in place).
+    int changes(const QString &row) const
+    {
+        if (row == u"add student")
+            return int(app->members->students().size()) - 1;
+        return int(app->lessons->lessonsIn(app->lessons->defaultScheduleId()).size()) - lessonsBefore;
+    }
+    static int expectedChanges(const QString &row) { return row == u"edit one" ? 0 : 1; }
+
+    void clickSave(const Form &form) { app->clickThroughWindow(form.page->findChild<QWidget *>(form.save)); }
+    bool showsConfirming(const Form &form) const
+    {
+        auto *label = form.page ? form.page->findChild<QLabel *>(form.confirming) : nullptr;
+        return label && label->isVisibleTo(form.page) && label->text() == L()->writeConfirming();
+    }
+    bool isOpen(const Form &form) const { return form.page && !form.page->isClosed(); }
+
+    // The save sent with its answer lost past the app's wait, the service having made nothing.
+    void saveWithAnswerLost(const Form &form)
+    {
+        TestService::Reply late;
+        late.delayMs = 3000;
+        app->service.script(form.path, late);
+        const int listReads = directListReads();
+        DirectClient::setTimeoutForTesting(500);
+        {
+            const ShortAnswerLimit limit(app->service, form.path, 500);
+            clickSave(form);
+            QTRY_COMPARE(app->service.countOf(form.path), 1);
+            QTRY_VERIFY(showsConfirming(form));
+        }
+        DirectClient::setTimeoutForTesting(0);
+        // The student form reads the list back without a spinner: what it found is fixed once
+        // the service has the read.
+        if (form.path == u"member/addMemberV2")
+            QTRY_VERIFY(directListReads() > listReads);
+        QTRY_VERIFY(!app->loading());
+        QVERIFY(isOpen(form));
+        QCOMPARE(form.typed->text().trimmed(), form.text);
+    }
+    // The student list read past the shared client (it sends no "os"), as the student form does.
+    int directListReads() const
+    {
+        const QList<TestService::Request> reads = app->service.requestsTo(u"member/getMembersV2"_s);
+        return int(std::count_if(reads.cbegin(), reads.cend(),
+                                 [](const TestService::Request &read) { return !read.hasHeader(u"os"_s); }));
+    }
+    bool sentWithOneKey(const Form &form) const
+    {
+        const QStringList keys = app->service.keysSentTo(form.path);
+        return QSet<QString>(keys.cbegin(), keys.cend()).size() == 1;
+    }
+    // The write sent first lands now, as the service took it (the service logs it once more).
+    void landFirst(const Form &form)
+    {
+        const TestService::Reply landed = app->service.answer(app->service.requestsTo(form.path).first());
+        QCOMPARE(landed.status, 200);
+    }
+    void lessonRows()
+    {
+        QTest::addColumn<QString>("row");
+        for (const char *row : {"add student", "new lesson", "new series", "edit one", "edit an occurrence",
+                                "this and later"})
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<AssembledApp>();
+        app->members->addStudent({u"1"_s, u"王小明"_s, 0xFF4CAF50, 20, 6});
+        const QString schedule = app->lessons->defaultScheduleId();
+        single = app->lessons->addLesson(
+            schedule, FakeLessonApi::single(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)), 60, u"钢琴"_s));
+        series = app->lessons->addLesson(
+            schedule, FakeLessonApi::series(assembledFormOccurrence().addDays(-14), 60, u"FREQ=WEEKLY;INTERVAL=1"_s,
+                                            u"口语"_s));
+        lessonsBefore = int(app->lessons->lessonsIn(schedule).size());
+        // As learnt from any earlier answer: this service names the key it was sent.
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        // The app asks about a lost write only when a test lets it.
+        UnsettledWrites::instance().setPauseForTesting(600000);
+    }
+    void cleanup()
+    {
+        detail.reset();
+        app.reset();
+        DirectClient::setTimeoutForTesting(0);
+    }
+
+    // Lost, then saved again unchanged: sent with its first key, so the first landing late
+    // makes nothing more; the form closes as saved. Changed in between, it is not sent at all.
+    void aLostSaveSavedAgainIsOneChange_data() { lessonRows(); }
+    void aLostSaveSavedAgainIsOneChange()
+    {
+        QFETCH(QString, row);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        saveWithAnswerLost(form);
+        if (QTest::currentTestFailed())
+            return;
+
+        form.typed->setFocus();
+        form.typed->end(false);
+        AssembledApp::type(form.typed, u"二"_s);
+        clickSave(form);
+        QTRY_VERIFY(app->toasts.contains(L()->writeStillConfirming()));
+        QCOMPARE(app->service.countOf(form.path), 1);
+        form.typed->setFocus();
+        QTest::keyClick(form.typed, Qt::Key_Backspace);
+
+        clickSave(form);
+        QTRY_VERIFY(!isOpen(form));
+        QCOMPARE(app->service.countOf(form.path), 2);
+        landFirst(form);
+        QCOMPARE(changes(row), expectedChanges(row));
+        QVERIFY(sentWithOneKey(form));
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QVERIFY(!app->toasts.contains(L()->writeSettledApplied()));
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+    }
+
+    // Made, its answer lost: the form's own read-back finds it, and the form closes as after
+    // its save. That settles the write, so the app never asks about it and says nothing more.
+    void aLostSaveFoundMadeByTheFormIsSettled_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("add student") << u"add student"_s << L()->memberAddSuccess();
+        QTest::newRow("new series") << u"new series"_s << L()->lessonAddSuccess();
+        QTest::newRow("this and later") << u"this and later"_s << L()->lessonUpdateSuccess();
+    }
+    void aLostSaveFoundMadeByTheFormIsSettled()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, saved);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        TestService::Reply cut = TestService::envelope(QJsonValue::Null);
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(form.path, cut);
+        clickSave(form);
+        QTRY_VERIFY(!isOpen(form));
+        QTRY_VERIFY(std::any_of(app->toasts.cbegin(), app->toasts.cend(),
+                                [&saved](const QString &toast) { return toast.startsWith(saved); }));
+        QVERIFY(UnsettledWrites::instance().isEmpty());
+        QCOMPARE(changes(row), 1);
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(app->service.countOf(form.path), 1);
+        QVERIFY(!app->toasts.contains(L()->writeSettledApplied()));
+    }
+
+    // A refusal is a plain answer: the form stays with what was typed, and saving it again is
+    // a new write the service makes.
+    void aRefusedSaveSavedAgainIsANewWrite_data() { lessonRows(); }
+    void aRefusedSaveSavedAgainIsANewWrite()
+    {
+        QFETCH(QString, row);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        app->service.script(form.path, TestService::failure(5000, u"服务繁忙"_s));
+        clickSave(form);
+        QTRY_VERIFY(app->toasts.contains(u"服务繁忙"_s));
+        QTRY_VERIFY(!app->loading());
+        QVERIFY(isOpen(form));
+        QVERIFY(!showsConfirming(form));
+        QCOMPARE(form.typed->text().trimmed(), form.text);
+        QCOMPARE(changes(row), 0);
+
+        clickSave(form);
+        QTRY_VERIFY(!isOpen(form));
+        const QStringList keys = app->service.keysSentTo(form.path);
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(keys.last() != keys.first());
+        QCOMPARE(changes(row), expectedChanges(row));
+    }
+
+    // Lost, the form says 确认中… and leaving it says the change is kept; the app then asks the
+    // service with the write's key. Made, the form closes as saved; refused, it stays with what
+    // was typed, the app's notice giving the service's reason, and leaving asks about the input.
+    void aFormFollowsItsSettlement_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("applied");
+        for (const char *row : {"add student", "new lesson", "new series", "edit one", "edit an occurrence",
+                                "this and later"}) {
+            QTest::addRow("%s, made", row) << QString::fromLatin1(row) << true;
+            QTest::addRow("%s, refused", row) << QString::fromLatin1(row) << false;
+        }
+    }
+    void aFormFollowsItsSettlement()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, applied);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        saveWithAnswerLost(form);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTest::keyClick(form.typed, Qt::Key_Escape);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        auto *title = ModalSheet::current(app->window.get())->findChild<QLabel *>(u"appDialogTitle"_s);
+        QVERIFY(title);
+        QCOMPARE(title->text(), L()->formUnsettledTitle());
+        QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"appDialogCancel"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QVERIFY(isOpen(form));
+
+        if (applied)
+            landFirst(form);
+        else
+            app->service.script(form.path, TestService::failure(5000, u"服务繁忙"_s));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        if (applied) {
+            QTRY_VERIFY(!isOpen(form));
+            QVERIFY(app->toasts.contains(L()->writeSettledApplied()));
+            QCOMPARE(changes(row), expectedChanges(row));
+        } else {
+            QTRY_VERIFY(app->toasts.contains(L()->writeSettledRefused() + u"：服务繁忙"_s));
+            QVERIFY(isOpen(form));
+            QTRY_VERIFY(!showsConfirming(form));
+            QCOMPARE(form.typed->text().trimmed(), form.text);
+            QCOMPARE(changes(row), 0);
+            QTest::keyClick(form.typed, Qt::Key_Escape);
+            QTRY_VERIFY(ModalSheet::current(app->window.get()));
+            QCOMPARE(ModalSheet::current(app->window.get())->findChild<QLabel *>(u"appDialogTitle"_s)->text(),
+                     L()->formDiscardTitle());
+            app->confirmDialog();
+            QTRY_VERIFY(!isOpen(form));
+        }
+        // The app's asking, after the first.
+        QCOMPARE(app->service.countOf(form.path), applied ? 3 : 2);
+        QVERIFY(sentWithOneKey(form));
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+    }
+};
+
+KESTROVA_TEST_MAIN(TestAssembledFormWrites)
+#include "tst_assembled_form_writes.moc"
