@@ -279,6 +279,12 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
     auto saved = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
+    // Said should its outcome never be known: whose hours, and how much.
+    const auto texts = L();
+    m_submitAction.describe(QStringList{member ? member->name : QString(), modeWord(),
+                                        formatNumber(hours) + u' ' + texts->commonLessonHour(),
+                                        texts->lessonHourDialogAmountValue(price)}
+                                .join(QStringLiteral(" · ")));
     ++*m_submitsSent;
     PageRequest::Action action = [body, saved, write = m_submitAction]() mutable {
         return write.run([&] { return editLessonHourSubmit(body, saved); });

@@ -239,13 +239,24 @@ private Q_SLOTS:
     // A key is asked about only well inside the day the service keeps it: a write older than
     // that, taken up after the app was closed, is never sent again; its records are read back
     // and the tutor is told which change could not be confirmed.
+    void pastTheKeysBoundItIsReadBackNeverSent_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("in its screen's words") << u"王小明 · 续费 · 3 课时"_qs << u"缴费 · 王小明 · 续费 · 3 课时"_qs;
+        QTest::newRow("read from its body") << QString() << u"缴费 · 3 课时"_qs;
+    }
     void pastTheKeysBoundItIsReadBackNeverSent()
     {
+        QFETCH(QString, label);
+        QFETCH(QString, said);
         UnsettledShiftedClock clock;
         UnsettledWrites &writes = UnsettledWrites::instance();
         writes.setClockForTesting(&clock);
         writes.setPauseForTesting(600000);
-        loseAnswer(true);
+        WriteAction renewal;
+        renewal.describe(label);
+        loseAnswer(true, &renewal);
         writes.resetForTesting();
         clock.shift = UnsettledWrites::keyAskBoundMs + 60000;
         writes.setClockForTesting(&clock);
@@ -255,8 +266,7 @@ private Q_SLOTS:
         writes.resume();
         QTRY_COMPARE(settled.size(), 1);
         QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::unknown));
-        const QString said = settled.first().value(QStringLiteral("message")).toString();
-        QVERIFY2(said.contains(QStringLiteral("缴费")) && said.contains(QStringLiteral("3 课时")), qPrintable(said));
+        QCOMPARE(settled.first().value(QStringLiteral("message")).toString(), said);
         QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
         QCOMPARE(applied, QList<int>{3});
     }
