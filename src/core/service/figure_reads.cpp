@@ -29,8 +29,9 @@ RequestClient::ErrorCallback figureReadsLogged(QString what)
 
 FigureReads &FigureReads::instance()
 {
-    static FigureReads reads;
-    return reads;
+    // Never destroyed: its timer must not outlive the application's thread data at exit.
+    static FigureReads *reads = new FigureReads;
+    return *reads;
 }
 
 FigureReads::FigureReads(QObject *parent)

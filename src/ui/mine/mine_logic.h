@@ -17,8 +17,8 @@ struct UserInfoEntity;
 
 // The mine tab's state: the signed-in account as the tab shows it, three figures of this
 // month and the pending booking requests, following the sign-in state and every change that
-// moves the figures (the reads it shares with the drawer, FigureReads); and the tab's menu actions. The user information and
-// mobile-number pages share the registered instance.
+// moves the figures (read once with the drawer's, FigureReads); and the tab's menu actions.
+// The user information and mobile-number pages share the registered instance.
 class MineLogic : public QObject {
     Q_OBJECT
 public:
