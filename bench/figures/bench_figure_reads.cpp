@@ -262,10 +262,10 @@ int main(int argc, char **argv)
         const Reads renewed = renewInARow(practice);
         const Reads finished = finish(practice, window, *navigator);
         std::printf("practice: %d students; load %s\n", students, qPrintable(TimedApplication::loadAverage()));
-        std::printf("ten renewals in a row: %d reads of the student list, %d of the month's statistics "
+        std::printf("ten renewals in a row: the student list read %d times, the month's statistics %d times "
                     "(%d requests in all)\n",
                     renewed.students, renewed.month, renewed.all);
-        std::printf("a finish: %d reads of the student list, %d of the month's statistics (%d requests in all)\n",
+        std::printf("a finish: the student list read %d times, the month's statistics %d times (%d requests in all)\n",
                     finished.students, finished.month, finished.all);
         std::printf("ratio figure_reads_renewals_students %d 2\n", renewed.students);
         std::printf("ratio figure_reads_renewals_month %d 2\n", renewed.month);
