@@ -16,10 +16,8 @@ const QStringList &FigureEvents::names()
 FigureEvents::FigureEvents(QObject *parent)
     : QObject(parent)
 {
-    // A change often comes as several events (a finish tells the hours and the statistics):
-    // they are read once, after the turn that told them.
     m_due.setSingleShot(true);
-    m_due.setInterval(0);
+    m_due.setInterval(quietMs);
     connect(&m_due, &QTimer::timeout, this, &FigureEvents::rereadRequested);
 }
 
@@ -28,8 +26,9 @@ void FigureEvents::start()
     m_events.clear();
     for (const QString &name : names())
         m_events.on(name, [this](const QVariant &) {
-            if (!m_due.isActive())
-                m_due.start();
+            // Each event starts the quiet time again.
+            m_due.start();
+            Q_EMIT told();
         });
 }
 

@@ -8,6 +8,7 @@
 #include "core/http/request_client.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/figure_reads.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
@@ -50,10 +51,7 @@ LessonTableLogic::LessonTableLogic(const Clock &clock, QObject *parent)
 {
     m_calendarController->setView(m_currentView);
     m_calendarController->setDisplayDate(m_currentDate);
-    connect(&m_figureEvents, &FigureEvents::rereadRequested, this, [this] {
-        if (isSignedIn())
-            loadStudentCount();
-    });
+    connect(&FigureReads::instance(), &FigureReads::studentCountRead, this, &LessonTableLogic::takeStudentCount);
 }
 
 LessonTableLogic::~LessonTableLogic() = default;
@@ -293,19 +291,16 @@ bool LessonTableLogic::guardCreateSchedule()
 
 QCoro::Task<void> LessonTableLogic::loadStudentCount()
 {
-    QPointer<LessonTableLogic> self(this);
-    const quint64 generation = ++m_studentCountGeneration;
-    RequestClient::PostOptions options;
-    options.onError = [](const ApiException &failure) {
-        qCWarning(lcTimetable).noquote() << "[LessonTableLogic] loadStudentCount error: " << failure.what();
-    };
-    QString path = studentCountPath;
-    const std::optional<QJsonValue> reply =
-        co_await RequestClient::instance().post(std::move(path), std::move(options));
-    if (!self || generation != m_studentCountGeneration)
-        co_return;
+    // Its answer comes through takeStudentCount.
+    co_await FigureReads::instance().read(FigureReads::Figure::students, m_clock);
+}
+
+void LessonTableLogic::takeStudentCount()
+{
+    if (!isSignedIn())
+        return;
     // A count that could not be read again is not known any more.
-    m_studentCount = reply && reply->isArray() ? std::optional<int>(int(reply->toArray().size())) : std::nullopt;
+    m_studentCount = FigureReads::instance().studentCount();
     Q_EMIT refreshRequested(floatingActionButtonId);
 }
 

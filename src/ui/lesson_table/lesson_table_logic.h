@@ -9,7 +9,6 @@
 #include "core/calendar/time_region.h"
 #include "core/calendar/time_slot_view_settings.h"
 #include "core/eventbus/event_subscriptions.h"
-#include "core/eventbus/figure_events.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -83,7 +82,7 @@ public:
     bool scheduleListFailed() const { return m_scheduleListFailed; }
     const QList<TimeRegion> &restTimeRegions() const { return m_restTimeRegions; }
     // Nothing while unknown (not loaded, or the last read failed); read again after every
-    // change that may move it (FigureEvents), shown until the new answer.
+    // change that may move it, by the read 我的 shares (FigureReads), shown until the new answer.
     std::optional<int> studentCount() const { return m_studentCount; }
     int pendingBookingCount() const { return m_pendingBookingCount; }
 
@@ -162,6 +161,8 @@ private:
     void resetTableSetting(StorageService &storage);
     void setView(CalendarViewType view);
     void setPendingBookingCount(int count);
+    // The shared read's count, while signed in.
+    void takeStudentCount();
     void showLocalDefaultSchedule();
     void rememberSchedule(const ScheduleEntity &schedule);
     void showSchedule(const ScheduleEntity &schedule);
@@ -193,11 +194,8 @@ private:
     bool m_scheduleListFailed = false;
     QList<TimeRegion> m_restTimeRegions;
     std::optional<int> m_studentCount;
-    // The latest read of the count; an answer to an earlier one is dropped.
-    quint64 m_studentCountGeneration = 0;
     int m_pendingBookingCount = 0;
     EventSubscriptions m_events;
-    FigureEvents m_figureEvents;
     std::optional<Appointment> m_tappedLesson;
     std::optional<Appointment> m_dragStartLesson;
 };

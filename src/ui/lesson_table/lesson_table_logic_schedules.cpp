@@ -7,6 +7,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/api_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/figure_reads.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/rest_time_service.h"
@@ -52,13 +53,13 @@ void LessonTableLogic::onInit()
     m_events.on(Events::refreshHome, [this](const QVariant &) { Q_EMIT refreshRequested(sfCalendarId); });
     m_events.on(Events::refreshBookingCount, [this](const QVariant &) { loadPendingBookingCount(); });
     m_events.on(Events::abtestUpdated, [this](const QVariant &) { Q_EMIT refreshRequested(aiScheduleEntryId); });
-    m_figureEvents.start();
+    FigureReads::instance().follow(this, FigureReads::Figure::students, m_clock);
 }
 
 void LessonTableLogic::onClose()
 {
     m_events.clear();
-    m_figureEvents.stop();
+    FigureReads::instance().unfollow(this);
 }
 
 QCoro::Task<void> LessonTableLogic::onLogin()
@@ -85,7 +86,7 @@ void LessonTableLogic::onLogout()
     setCacheSchedule(std::nullopt);
     m_restTimeRegions.clear();
     // A count still coming is the last account's.
-    ++m_studentCountGeneration;
+    FigureReads::instance().forget();
     m_studentCount = 0;
     setPendingBookingCount(0);
     if (auto *storage = locate<StorageService>())

@@ -8,11 +8,11 @@
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/bean/account/user_info_entity.h"
-#include "core/bean/payment/statistics_response_v3_entity.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/figure_reads.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/push_notification_service.h"
 #include "core/service/storage_service.h"
@@ -20,12 +20,9 @@
 #include "core/service/user_state_service.h"
 #include "core/util/console.h"
 
-#include <QJsonArray>
 #include <QPointer>
 
 namespace {
-const QString mineLogicMembersPath = QStringLiteral("member/getMembersV2");
-const QString statisticsPath = QStringLiteral("statistics/getStatisticsDataV3");
 const QString bookingCountPath = QStringLiteral("lesson/booking/count");
 
 QString mineLogicDescribe(std::exception_ptr failure)
@@ -66,14 +63,6 @@ QCoro::Task<void> bindPushAlias(PushNotificationService *push)
     }
 }
 
-RequestClient::ErrorCallback logged(QString operation)
-{
-    return [operation](const ApiException &error) {
-        Console::line(QStringLiteral("[MineLogic] ") + operation + QStringLiteral(" error: code=")
-            + (error.code() ? QString::number(*error.code()) : QStringLiteral("null"))
-            + QStringLiteral(" msg=") + error.msg().value_or(QString()));
-    };
-}
 } // namespace
 
 MineLogic::MineLogic(const Clock &clock, QObject *parent)
@@ -82,10 +71,9 @@ MineLogic::MineLogic(const Clock &clock, QObject *parent)
     , m_storage(locate<StorageService>())
     , m_users(locate<UserStateService>())
 {
-    connect(&m_figureEvents, &FigureEvents::rereadRequested, this, [this] {
-        if (m_users && m_users->isLogin())
-            loadQuickStats();
-    });
+    FigureReads &reads = FigureReads::instance();
+    connect(&reads, &FigureReads::studentCountRead, this, &MineLogic::takeStudentCount);
+    connect(&reads, &FigureReads::monthRead, this, &MineLogic::takeMonth);
 }
 
 MineLogic::~MineLogic() = default;
@@ -106,13 +94,14 @@ void MineLogic::onInit()
     m_events.on(Events::onLogout, [this](const QVariant &) { onNoLogin(); });
     m_events.on(Events::onLogin, [this](const QVariant &) { reloadAfterSignIn(); });
     m_events.on(Events::refreshBookingCount, [this](const QVariant &) { loadPendingBookingCount(); });
-    m_figureEvents.start();
+    FigureReads::instance().follow(this, FigureReads::Figure::students, m_clock);
+    FigureReads::instance().follow(this, FigureReads::Figure::month, m_clock);
 }
 
 void MineLogic::onClose()
 {
     m_events.clear();
-    m_figureEvents.stop();
+    FigureReads::instance().unfollow(this);
 }
 
 QCoro::Task<void> MineLogic::reloadAfterSignIn()
@@ -201,7 +190,7 @@ void MineLogic::onNoLogin()
     if (m_storage)
         m_storage->setString(MinePrefs::userAvatar, QString());
     // Signed out there is no practice to count: no figures, not 0, and none still coming.
-    ++m_statsGeneration;
+    FigureReads::instance().forget();
     m_studentCount.reset();
     m_monthHours.reset();
     m_monthIncome.reset();
@@ -234,19 +223,14 @@ QCoro::Task<void> MineLogic::login()
 QCoro::Task<void> MineLogic::loadQuickStats()
 {
     QPointer<MineLogic> self(this);
-    const quint64 generation = ++m_statsGeneration;
     Console::line(QStringLiteral("[MineLogic] loadQuickStats() start"));
-    try {
-        // Both requests are on the wire before either is awaited.
-        QCoro::Task<void> students = loadStudentCount(generation);
-        QCoro::Task<void> month = loadMonthlyStats(generation);
-        co_await std::move(students);
-        co_await std::move(month);
-    } catch (...) {
-        Console::line(QStringLiteral("[MineLogic] loadQuickStats() error: ")
-            + mineLogicDescribe(std::current_exception()));
-    }
-    if (!self || generation != m_statsGeneration)
+    FigureReads &reads = FigureReads::instance();
+    // Both are asked for before either is awaited; their answers come through take*.
+    QCoro::Task<void> students = reads.read(FigureReads::Figure::students, m_clock);
+    QCoro::Task<void> month = reads.read(FigureReads::Figure::month, m_clock);
+    co_await std::move(students);
+    co_await std::move(month);
+    if (!self || !m_users || !m_users->isLogin())
         co_return;
     m_quickStatsFailed = !m_studentCount || !m_monthHours;
     Console::line(
@@ -255,81 +239,24 @@ QCoro::Task<void> MineLogic::loadQuickStats()
             .arg(mineLogicNumber(m_monthHours.value_or(-1)), mineLogicNumber(m_monthIncome.value_or(-1))));
 }
 
-QCoro::Task<void> MineLogic::loadStudentCount(quint64 generation)
+void MineLogic::takeStudentCount()
 {
-    QPointer<MineLogic> self(this);
-    Console::line(QStringLiteral("[MineLogic] _loadStudentCount() requesting..."));
-    try {
-        QString path = mineLogicMembersPath;
-        RequestClient::PostOptions options{.onError = logged(QStringLiteral("_loadStudentCount()"))};
-        const std::optional<QJsonArray> list =
-            co_await RequestClient::instance().post<QJsonArray>(std::move(path), std::move(options));
-        // The list names students: only its size is logged.
-        Console::line(QStringLiteral("[MineLogic] _loadStudentCount() list=")
-            + (list ? QStringLiteral("%1 entries").arg(list->size()) : QStringLiteral("none")));
-        if (!self || generation != m_statsGeneration)
-            co_return;
-        // A count that could not be read again is not known any more.
-        m_studentCount = list ? std::optional<int>(int(list->size())) : std::nullopt;
-        Q_EMIT refreshRequested(statsId);
-    } catch (...) {
-        Console::line(QStringLiteral("[MineLogic] _loadStudentCount() catch: ")
-            + mineLogicDescribe(std::current_exception()));
-        if (self && generation == m_statsGeneration) {
-            m_studentCount.reset();
-            Q_EMIT refreshRequested(statsId);
-        }
-    }
+    if (!m_users || !m_users->isLogin())
+        return;
+    m_studentCount = FigureReads::instance().studentCount();
+    m_quickStatsFailed = !m_studentCount || !m_monthHours;
+    Q_EMIT refreshRequested(statsId);
 }
 
-std::pair<QDateTime, QDateTime> MineLogic::monthRange(const QDateTime &now)
+void MineLogic::takeMonth()
 {
-    const QDate first(now.date().year(), now.date().month(), 1);
-    return {QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
-}
-
-QCoro::Task<void> MineLogic::loadMonthlyStats(quint64 generation)
-{
-    QPointer<MineLogic> self(this);
-    try {
-        const auto [start, end] = monthRange(m_clock.now());
-        Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() requesting ")
-            + start.toString(Qt::ISODate) + QStringLiteral(" ~ ") + end.toString(Qt::ISODate));
-        QString path = statisticsPath;
-        RequestClient::PostOptions options{
-            .data = QJsonObject{{QStringLiteral("startDatetime"), start.toMSecsSinceEpoch()},
-                                {QStringLiteral("endDatetime"), end.toMSecsSinceEpoch()}},
-            .onError = logged(QStringLiteral("_loadMonthlyStats()"))};
-        const std::optional<StatisticsResponseV3Entity> reply =
-            co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path),
-                                                                                std::move(options));
-        // The reply holds the month's takings and students: only whether it came is logged.
-        Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() statisticsData=")
-            + (reply ? QStringLiteral("received") : QStringLiteral("none")));
-        if (!self || generation != m_statsGeneration)
-            co_return;
-        if (!reply) {
-            m_monthHours.reset();
-            m_monthIncome.reset();
-            Q_EMIT refreshRequested(statsId);
-            co_return;
-        }
-        double hours = 0.0;
-        for (const auto &entry : reply->lessonMemberData.value_or(QList<StatisticsResponseV3LessonMemberData>{}))
-            if (entry.state == 1)
-                hours += entry.reduceHour.value_or(0.0);
-        m_monthHours = hours;
-        m_monthIncome = reply->paymentStatistics ? reply->paymentStatistics->incomeAmount.value_or(0.0) : 0.0;
-        Q_EMIT refreshRequested(statsId);
-    } catch (...) {
-        Console::line(QStringLiteral("[MineLogic] _loadMonthlyStats() catch: ")
-            + mineLogicDescribe(std::current_exception()));
-        if (self && generation == m_statsGeneration) {
-            m_monthHours.reset();
-            m_monthIncome.reset();
-            Q_EMIT refreshRequested(statsId);
-        }
-    }
+    if (!m_users || !m_users->isLogin())
+        return;
+    const std::optional<FigureReads::Month> month = FigureReads::instance().month();
+    m_monthHours = month ? std::optional<double>(month->hours) : std::nullopt;
+    m_monthIncome = month ? std::optional<double>(month->income) : std::nullopt;
+    m_quickStatsFailed = !m_studentCount || !m_monthHours;
+    Q_EMIT refreshRequested(statsId);
 }
 
 QCoro::Task<void> MineLogic::loadPendingBookingCount()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/eventbus/event_subscriptions.h"
-#include "core/eventbus/figure_events.h"
 #include "core/http/request_timeouts.h"
 
 #include <QCoro/QCoroTask>
@@ -18,8 +17,8 @@ struct UserInfoEntity;
 
 // The mine tab's state: the signed-in account as the tab shows it, three figures of this
 // month and the pending booking requests, following the sign-in state and every change that
-// moves the figures (FigureEvents); and the tab's menu actions. The user information and
-// mobile-number pages share the registered instance.
+// moves the figures (read once with the drawer's, FigureReads); and the tab's menu actions.
+// The user information and mobile-number pages share the registered instance.
 class MineLogic : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +57,7 @@ public:
     void refreshUserInfo(const UserInfoEntity &user);
     void onNoLogin();
     QCoro::Task<void> login();
-    // Reads the three figures again; a read started later wins over this one.
+    // Reads the three figures again, or joins the read out for them.
     QCoro::Task<void> loadQuickStats();
     QCoro::Task<void> loadPendingBookingCount();
     // No ad platform exists: the banner slot stays empty.
@@ -82,9 +81,6 @@ public:
     // The avatar upload's limits (the media upload's by default).
     static void setAvatarUploadLimitsForTesting(RequestTimeouts::Limits limits);
 
-    // [first of the month 00:00, first of the next month 00:00), local time.
-    static std::pair<QDateTime, QDateTime> monthRange(const QDateTime &now);
-
 Q_SIGNALS:
     void refreshRequested(const QString &id);
     // Pages the tab pushes as objects.
@@ -92,8 +88,9 @@ Q_SIGNALS:
     void aboutUsRequested();
 
 private:
-    QCoro::Task<void> loadStudentCount(quint64 generation);
-    QCoro::Task<void> loadMonthlyStats(quint64 generation);
+    // The shared reads' figures, while signed in.
+    void takeStudentCount();
+    void takeMonth();
     QCoro::Task<void> reloadAfterSignIn();
     // The name and avatar kept from the last answer, for a session that is stored.
     void showStoredAccount();
@@ -106,7 +103,6 @@ private:
     StorageService *m_storage;
     UserStateService *m_users;
     EventSubscriptions m_events;
-    FigureEvents m_figureEvents;
 
     bool m_loggedIn = false;
     QString m_nickname;
@@ -119,6 +115,4 @@ private:
     int m_pendingBookingCount = 0;
     bool m_userInfoFailed = false;
     bool m_quickStatsFailed = false;
-    // The latest read of the figures; an answer to an earlier one is dropped.
-    quint64 m_statsGeneration = 0;
 };

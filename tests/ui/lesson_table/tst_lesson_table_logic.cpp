@@ -419,8 +419,8 @@ private Q_SLOTS:
         QVERIFY(f.redrawIds().contains(LessonTableLogic::floatingActionButtonId));
     }
 
-    // While a read is out the count shown stays; a read overtaken by a later one is dropped,
-    // and so is one still out at the sign-out.
+    // While a read is out the count shown stays; a change told meanwhile is read once it is
+    // back, the answer it overtook dropped, and so is one still out at the sign-out.
     void theLatestReadOfTheStudentCountWins()
     {
         LessonTableFixture f;
@@ -435,11 +435,12 @@ private Q_SLOTS:
         f.practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
                                                        {QStringLiteral("name"), QStringLiteral("新学员")}});
         EventBus::bus().emit(Events::deleteStudent);
-        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(7));
         f.service->releaseHeld();
+        QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(7));
         QTRY_VERIFY(!PendingReplies::anyRunning());
         QCoreApplication::processEvents();
         QCOMPARE(f.logic->studentCount(), std::optional<int>(7));
+        QCOMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 3);
 
         f.service->script(LessonTableLogic::studentCountPath, held);
         EventBus::bus().emit(Events::refreshMember);

@@ -12,6 +12,7 @@
 #include "core/http/pending_replies.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/avatar_cache.h"
+#include "core/service/figure_reads.h"
 #include "core/service/push_alias_service.h"
 #include "core/service/user_state_service.h"
 #include "fake_account_api.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
 
     void theMonthRollsIntoTheNextYear()
     {
-        const auto [start, end] = MineLogic::monthRange(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
+        const auto [start, end] = FigureReads::monthRange(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
         QCOMPARE(start, QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
         QCOMPARE(end, QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
     }
@@ -380,7 +381,8 @@ private Q_SLOTS:
     }
 
     // A finish tells the hours and the statistics in one go: one read for both. The figures
-    // shown stay while it is out; an answer overtaken by a later read is dropped.
+    // shown stay while it is out; a change told meanwhile is read once it is back, and the
+    // answer it overtook is dropped.
     void eventsOfOneTurnReadOnceAndTheLatestReadWins()
     {
         signIn();
@@ -399,9 +401,13 @@ private Q_SLOTS:
         practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
                                                       {QStringLiteral("name"), QStringLiteral("新学员")}});
         EventBus::bus().emit(Events::addStudent);
-        QTRY_COMPARE(figures().first(), QStringLiteral("7"));
-        // The held answer (2 students) comes last, but was asked for first.
+        // The month, not out, is read again; the count waits for its read out.
+        QTRY_COMPARE(f->service->countOf(statisticsPath), 2);
+        QCOMPARE(f->service->countOf(membersPath), 1);
+        QCOMPARE(figures().first(), QStringLiteral("6"));
+        // The held answer (2 students) was asked for before the student was added.
         f->service->releaseHeld();
+        QTRY_COMPARE(figures().first(), QStringLiteral("7"));
         QTRY_VERIFY(!PendingReplies::anyRunning());
         QCoreApplication::processEvents();
         QCOMPARE(figures(), (QStringList{QStringLiteral("7"), QStringLiteral("6"), money("3680.5")}));

@@ -1,0 +1,266 @@
+#include "core/service/figure_reads.h"
+
+#include "core/app/clock.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/bean/payment/statistics_response_v3_entity.h"
+#include "core/http/api_exception.h"
+#include "core/http/request_client.h"
+#include "core/service/storage_service.h"
+#include "core/util/console.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+const QString figureReadsMembersPath = QStringLiteral("member/getMembersV2");
+const QString figureReadsStatisticsPath = QStringLiteral("statistics/getStatisticsDataV3");
+
+RequestClient::ErrorCallback figureReadsLogged(QString what)
+{
+    return [what](const ApiException &error) {
+        Console::line(QStringLiteral("[FigureReads] ") + what + QStringLiteral(" error: code=")
+            + (error.code() ? QString::number(*error.code()) : QStringLiteral("null"))
+            + QStringLiteral(" msg=") + error.msg().value_or(QString()));
+    };
+}
+} // namespace
+
+FigureReads &FigureReads::instance()
+{
+    // Never destroyed: its timer must not outlive the application's thread data at exit.
+    static FigureReads *reads = new FigureReads;
+    return *reads;
+}
+
+FigureReads::FigureReads(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_events, &FigureEvents::told, this, &FigureReads::onTold);
+    connect(&m_events, &FigureEvents::rereadRequested, this, &FigureReads::onQuiet);
+}
+
+FigureReads::~FigureReads() = default;
+
+std::pair<QDateTime, QDateTime> FigureReads::monthRange(const QDateTime &now)
+{
+    const QDate first(now.date().year(), now.date().month(), 1);
+    return {QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
+}
+
+void FigureReads::follow(QObject *owner, Figure figure, const Clock &clock)
+{
+    for (const Follower &follower : std::as_const(m_followers))
+        if (follower.owner == owner && follower.figure == figure)
+            return;
+    const bool known = std::any_of(m_followers.cbegin(), m_followers.cend(),
+                                   [owner](const Follower &follower) { return follower.owner == owner; });
+    if (m_followers.isEmpty())
+        m_events.start();
+    m_followers.append({owner, figure, &clock});
+    if (!known)
+        connect(owner, &QObject::destroyed, this, [this, owner] { unfollow(owner); });
+}
+
+void FigureReads::unfollow(QObject *owner)
+{
+    // A follower gone before it unfollowed reads as null here.
+    m_followers.removeIf([owner](const Follower &follower) { return !follower.owner || follower.owner == owner; });
+    if (!m_followers.isEmpty())
+        return;
+    m_events.stop();
+    // No read will come for changes told and not read: whoever waits for one stops waiting.
+    for (Figure figure : {Figure::students, Figure::month})
+        if (slot(figure).told && !slot(figure).out) {
+            slot(figure).told = false;
+            settle(figure);
+        }
+}
+
+void FigureReads::SettleAwaiter::await_suspend(std::coroutine_handle<> waiter)
+{
+    waiting.append(waiter);
+}
+
+bool FigureReads::followed(Figure figure) const
+{
+    return std::any_of(m_followers.cbegin(), m_followers.cend(),
+                       [figure](const Follower &follower) { return follower.owner && follower.figure == figure; });
+}
+
+const Clock &FigureReads::clockFor(Figure figure) const
+{
+    for (const Follower &follower : m_followers)
+        if (follower.owner && follower.figure == figure)
+            return *follower.clock;
+    return Clock::system();
+}
+
+QString FigureReads::account()
+{
+    auto *storage = locate<StorageService>();
+    const QString token = storage ? storage->getString(FramePrefs::userToken) : QString();
+    return token.isEmpty() ? QString() : RequestClient::instance().baseAddress() + QLatin1Char('\n') + token;
+}
+
+void FigureReads::onTold()
+{
+    for (Figure figure : {Figure::students, Figure::month})
+        if (followed(figure))
+            slot(figure).told = true;
+}
+
+void FigureReads::onQuiet()
+{
+    const bool signedIn = !account().isEmpty();
+    for (Figure figure : {Figure::students, Figure::month}) {
+        Slot &current = slot(figure);
+        if (!current.told || current.out)
+            continue;
+        if (signedIn) {
+            send(figure, clockFor(figure));
+        } else {
+            current.told = false;
+            settle(figure);
+        }
+    }
+}
+
+QCoro::Task<void> FigureReads::read(Figure figure, const Clock &clock)
+{
+    QPointer<FigureReads> self(this);
+    const QString reader = account();
+    if (reader.isEmpty())
+        co_return;
+    Slot &current = slot(figure);
+    const quint64 since = current.settles;
+    const bool out = current.out && current.outAccount == reader;
+    const bool due = current.told && m_events.pending() && followed(figure);
+    if (!out && !due)
+        send(figure, clock);
+    while (self && slot(figure).settles == since) {
+        SettleAwaiter next{m_waiters[int(figure)]};
+        co_await next;
+    }
+}
+
+void FigureReads::forget()
+{
+    m_students.reset();
+    m_month.reset();
+    for (Figure figure : {Figure::students, Figure::month}) {
+        Slot &current = slot(figure);
+        const bool waited = current.out || current.told;
+        current.out = 0;
+        current.told = false;
+        if (waited)
+            settle(figure);
+    }
+}
+
+void FigureReads::send(Figure figure, const Clock &clock)
+{
+    Slot &current = slot(figure);
+    current.told = false;
+    current.out = ++current.sent;
+    current.outAccount = account();
+    if (figure == Figure::students) {
+        readStudents(current.out, current.outAccount);
+    } else {
+        const auto [start, end] = monthRange(clock.now());
+        readMonth(current.out, current.outAccount, start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
+    }
+}
+
+QCoro::Task<void> FigureReads::readStudents(quint64 serial, QString account)
+{
+    QPointer<FigureReads> self(this);
+    std::optional<int> count;
+    try {
+        QString path = figureReadsMembersPath;
+        RequestClient::PostOptions options{.onError = figureReadsLogged(QStringLiteral("student count"))};
+        const std::optional<QJsonArray> list =
+            co_await RequestClient::instance().post<QJsonArray>(std::move(path), std::move(options));
+        if (list)
+            count = int(list->size());
+    } catch (const std::exception &error) {
+        Console::line(QStringLiteral("[FigureReads] student count failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || !land(Figure::students, serial, account))
+        co_return;
+    // A count that could not be read again is not known any more.
+    m_students = count;
+    Q_EMIT studentCountRead();
+    settle(Figure::students);
+}
+
+QCoro::Task<void> FigureReads::readMonth(quint64 serial, QString account, qint64 startMs, qint64 endMs)
+{
+    QPointer<FigureReads> self(this);
+    std::optional<Month> month;
+    try {
+        QString path = figureReadsStatisticsPath;
+        RequestClient::PostOptions options{
+            .data = QJsonObject{{QStringLiteral("startDatetime"), startMs}, {QStringLiteral("endDatetime"), endMs}},
+            .onError = figureReadsLogged(QStringLiteral("month"))};
+        const std::optional<StatisticsResponseV3Entity> reply =
+            co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path), std::move(options));
+        if (reply) {
+            Month figures;
+            for (const auto &entry : reply->lessonMemberData.value_or(QList<StatisticsResponseV3LessonMemberData>{}))
+                if (entry.state == 1)
+                    figures.hours += entry.reduceHour.value_or(0.0);
+            if (reply->paymentStatistics)
+                figures.income = reply->paymentStatistics->incomeAmount.value_or(0.0);
+            month = figures;
+        }
+    } catch (const std::exception &error) {
+        Console::line(QStringLiteral("[FigureReads] month failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || !land(Figure::month, serial, account))
+        co_return;
+    m_month = month;
+    Q_EMIT monthRead();
+    settle(Figure::month);
+}
+
+bool FigureReads::land(Figure figure, quint64 serial, const QString &account)
+{
+    Slot &current = slot(figure);
+    // Overtaken by a read for another account, which answers its waiters, or forgotten.
+    if (serial != current.out)
+        return false;
+    current.out = 0;
+    if (current.told && !this->account().isEmpty()) {
+        // Asked before the changes told since: the one more read, sent now or when they go quiet,
+        // answers instead.
+        if (!m_events.pending())
+            send(figure, clockFor(figure));
+        return false;
+    }
+    current.told = false;
+    if (account == this->account())
+        return true;
+    // The figure was another account's, or read while signing out.
+    if (figure == Figure::students)
+        m_students.reset();
+    else
+        m_month.reset();
+    settle(figure);
+    return false;
+}
+
+void FigureReads::settle(Figure figure)
+{
+    ++slot(figure).settles;
+    // Resumed in a turn of their own: a waiter may read again, which must not happen inside
+    // the answer being handled.
+    QList<std::coroutine_handle<>> waiting = std::exchange(m_waiters[int(figure)], {});
+    if (!waiting.isEmpty())
+        QMetaObject::invokeMethod(this, [waiting] {
+            for (std::coroutine_handle<> waiter : waiting)
+                waiter.resume();
+        }, Qt::QueuedConnection);
+}
+#include "moc_figure_reads.cpp"

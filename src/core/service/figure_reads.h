@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/eventbus/figure_events.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <coroutine>
+#include <optional>
+#include <utility>
+
+class Clock;
+
+// The practice's figures shown outside the statistics tab (我的, the timetable drawer): the
+// number of students and this month's consumed hours and income. Each is read once for every
+// screen that shows it, since at a real practice's size one read of the student list costs
+// the service about half a second: the changes told until they go quiet (FigureEvents) are one
+// read, a read out is joined rather than sent again, and changes told while it is out give one
+// read more after it, whose answer alone is kept. A failed read makes the figure unknown.
+class FigureReads : public QObject {
+    Q_OBJECT
+public:
+    enum class Figure { students, month };
+    struct Month {
+        double hours = 0;
+        double income = 0;
+    };
+
+    static FigureReads &instance();
+    // [first of the month 00:00, first of the next month 00:00), local time.
+    static std::pair<QDateTime, QDateTime> monthRange(const QDateTime &now);
+
+    explicit FigureReads(QObject *parent = nullptr);
+    ~FigureReads() override;
+
+    // Until unfollow or its end, owner shows the figure: it is read again after every change
+    // that may move it. The month's range comes from clock, which must outlive owner.
+    void follow(QObject *owner, Figure figure, const Clock &clock);
+    void unfollow(QObject *owner);
+
+    // Ends once the figure was read for the signed-in account: by the read out for it (or the
+    // one more a change asked for), by the one due when the changes go quiet, else by one sent
+    // now. Signed out it asks nothing.
+    QCoro::Task<void> read(Figure figure, const Clock &clock);
+
+    // At a sign-out: the reads out are the last account's, their answers dropped, and the
+    // figures unknown.
+    void forget();
+
+    // Nothing while unknown: not read yet, or the last read failed.
+    std::optional<int> studentCount() const { return m_students; }
+    std::optional<Month> month() const { return m_month; }
+
+Q_SIGNALS:
+    // A read was kept: the figure may have changed or become unknown.
+    void studentCountRead();
+    void monthRead();
+
+private:
+    struct Slot {
+        // The last read sent; the one out now, 0 when none.
+        quint64 sent = 0;
+        quint64 out = 0;
+        QString outAccount;
+        // A change was told after the read out, or the last kept, was sent.
+        bool told = false;
+        quint64 settles = 0;
+    };
+    struct Follower {
+        QPointer<QObject> owner;
+        Figure figure;
+        const Clock *clock;
+    };
+
+    // Suspends a reader until the figure's next read is kept or given up.
+    struct SettleAwaiter {
+        QList<std::coroutine_handle<>> &waiting;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+
+    Slot &slot(Figure figure) { return m_slots[int(figure)]; }
+    bool followed(Figure figure) const;
+    const Clock &clockFor(Figure figure) const;
+    // The service and token the reads are made for; empty when signed out.
+    static QString account();
+    void onTold();
+    void onQuiet();
+    void send(Figure figure, const Clock &clock);
+    QCoro::Task<void> readStudents(quint64 serial, QString account);
+    QCoro::Task<void> readMonth(quint64 serial, QString account, qint64 startMs, qint64 endMs);
+    // True when the answer of that read is to be kept.
+    bool land(Figure figure, quint64 serial, const QString &account);
+    void settle(Figure figure);
+
+    Slot m_slots[2];
+    QList<std::coroutine_handle<>> m_waiters[2];
+    QList<Follower> m_followers;
+    FigureEvents m_events;
+    std::optional<int> m_students;
+    std::optional<Month> m_month;
+};
