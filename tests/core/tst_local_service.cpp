@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCoro/QCoroNetworkReply>
@@ -75,7 +76,8 @@ public:
             }
             if (m_process.state() == QProcess::NotRunning)
                 return {};
-            m_process.waitForReadyRead(100);
+            // The event loop runs meanwhile: a request of ours may still be on its way.
+            QSignalSpy(&m_process, &QProcess::readyReadStandardOutput).wait(100);
         }
         return {};
     }
@@ -653,9 +655,11 @@ private Q_SLOTS:
         QElapsedTimer sent;
         sent.start();
         QCoro::Task<QJsonObject> first = localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key);
+        // The repeat leaves once the service says it holds the first, so it arrives meanwhile:
+        // answered before the first's hold is over, it passed the first instead of waiting.
+        QCOMPARE(service.waitFor(QStringLiteral("holding member/addMemberV2 back (\\d+) ms")).isEmpty(), false);
         QCoro::Task<QJsonObject> repeat = localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key);
         const QJsonObject repeatAnswer = await(std::move(repeat));
-        // Whichever came first was held back; the other waited for it rather than pass it.
         QVERIFY2(sent.elapsed() >= 1400, qPrintable(QString::number(sent.elapsed())));
         const QJsonObject firstAnswer = await(std::move(first));
         QCOMPARE(firstAnswer.value(u"code").toInt(), 0);
@@ -878,6 +882,75 @@ private Q_SLOTS:
         QVERIFY(service.start(folder.path()));
         QCOMPARE(await(localServiceCallAs(token, path, whole, R"("whole-key")")), wholeAnswer);
         QVERIFY(!service.process().readAllStandardError().contains("damaged"));
+    }
+
+    // A journal lacking answers the state says are kept (emptied, its last line cut away,
+    // deleted), a line of a save after the stored state's, or one dated ahead of the clock, is
+    // reported and copied aside like a damaged line, and the next start finds it whole. A journal
+    // emptied once every answer has expired is whole.
+    void aJournalLackingKeptAnswersIsReportedAndSetAside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("emptied") << u"emptied"_s << true;
+        QTest::newRow("its last line cut away") << u"cut"_s << true;
+        QTest::newRow("deleted") << u"deleted"_s << true;
+        QTest::newRow("a line of a later save") << u"later save"_s << true;
+        QTest::newRow("a line from the future") << u"future"_s << true;
+        QTest::newRow("emptied, every answer expired") << u"expired"_s << false;
+    }
+    void aJournalLackingKeptAnswersIsReportedAndSetAside()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, reported);
+        QTemporaryDir folder;
+        FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)).toMSecsSinceEpoch());
+        PracticeInProcess practice(folder.path(), clock);
+        QVERIFY(practice.start());
+        QCOMPARE(practice.rename(u"早上"_s, u"key-morning"_s), 0);
+        QCOMPARE(practice.rename(u"下午"_s, u"key-afternoon"_s), 0);
+        QByteArray journal = localServiceJournal(folder.path());
+        QList<QByteArray> lines = journal.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        if (damage == u"emptied" || damage == u"expired") {
+            journal.clear();
+        } else if (damage == u"cut") {
+            journal = lines.first() + '\n';
+        } else if (damage == u"later save" || damage == u"future") {
+            QJsonObject first = QJsonDocument::fromJson(lines.first()).object();
+            if (damage == u"later save")
+                first.insert(u"save"_s, storedState(folder.path()).value(u"saves").toInteger() + 2);
+            else
+                first.insert(u"at"_s, clock.nowMs() + 2 * KeptAnswers::lifetimeMs);
+            lines.first() = QJsonDocument(first).toJson(QJsonDocument::Compact);
+            journal = lines.join('\n') + '\n';
+        }
+        if (damage == u"expired")
+            clock.advance(KeptAnswers::lifetimeMs + 1000);
+        if (damage == u"deleted")
+            QVERIFY(QFile::remove(QDir(folder.path()).filePath(u"kept-answers.jsonl"_s)));
+        else
+            QVERIFY(localServiceWriteJournal(folder.path(), journal));
+
+        QVERIFY(practice.start());
+        QVERIFY2(practice.message().contains(u"damaged kept answers") == reported, qPrintable(practice.message()));
+        const QStringList aside = QDir(folder.path()).entryList({u"kept-answers.jsonl.broken-*"_s});
+        QCOMPARE(aside.size(), reported && damage != u"deleted" ? 1 : 0);
+        if (!aside.isEmpty()) {
+            QFile kept(QDir(folder.path()).filePath(aside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), journal);
+        }
+        if (damage == u"future") {
+            // Kept, for a day from now rather than from its date.
+            QCOMPARE(practice.rename(u"早上"_s, u"key-morning"_s), 0);
+            QCOMPARE(practice.name(), u"下午"_s);
+            clock.advance(KeptAnswers::lifetimeMs + 1000);
+            QCOMPARE(practice.rename(u"早上"_s, u"key-morning"_s), 0);
+            QCOMPARE(practice.name(), u"早上"_s);
+        }
+        QVERIFY(practice.start());
+        QVERIFY2(practice.message().isEmpty(), qPrintable(practice.message()));
     }
 
     void figuresFollowTheLessons()

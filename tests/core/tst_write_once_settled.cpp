@@ -1,6 +1,5 @@
 // Every write whose answer came too late is settled by the app on its own, exactly once: by
-// asking again with its key, also after a restart; and a later separate action with the same
-// content is applied again, as a second clean write would be.
+// asking again with its key, also after a restart.
 #include "test_registry.h"
 #include "write_once_table.h"
 
@@ -21,8 +20,7 @@ private Q_SLOTS:
     {
         WriteOnceTable::writeOnceRows(
             {{QStringLiteral("settled"), QStringLiteral("answer too late, settled by the app")},
-             {QStringLiteral("restarted"), QStringLiteral("answer too late, settled after a restart")},
-             {QStringLiteral("separate"), QStringLiteral("answer too late, then a separate action of the same content")}});
+             {QStringLiteral("restarted"), QStringLiteral("answer too late, settled after a restart")}});
     }
     void everyLostWriteIsSettledOnce()
     {

@@ -63,11 +63,16 @@ struct WriteOncePractice {
     QString tag;
     qint64 payment = 0;
     qint64 plan = 0;
+    qint64 pausedPlan = 0;
     QString media;
     QString schedule;
     QString activity;
     QString lead;
+    QString promoter;
+    QString teacherMedia;
+    QString otherSession;
     QString action;
+    QString draft;
     QStringList bookings;
 
     bool start()
@@ -85,6 +90,8 @@ struct WriteOncePractice {
         FakeMemberApi::Student second;
         second.id = QStringLiteral("s2");
         second.name = QStringLiteral("李思琪");
+        // Her list total is off from her records: reconciling corrects it.
+        second.summaryTotal = 4;
         members.addStudent(second);
         tag = members.addTag({{}, QStringLiteral("周末班"), QStringLiteral("blue"), 0});
         FakeMemberApi::Payment paid;
@@ -98,6 +105,12 @@ struct WriteOncePractice {
         month.startDate = QDate(2030, 1, 1);
         month.endDate = QDate(2030, 1, 31);
         plan = members.addSubscription(month);
+        FakeMemberApi::Subscription paused;
+        paused.memberId = QStringLiteral("s1");
+        paused.startDate = QDate(2030, 3, 1);
+        paused.endDate = QDate(2030, 3, 31);
+        paused.paused = true;
+        pausedPlan = members.addSubscription(paused);
 
         const QString main = lessons.defaultScheduleId();
         lesson = lessons.addLessonFor(main, FakeLessonApi::single(writeOnceAt(7, 10), 60, QStringLiteral("钢琴")),
@@ -114,11 +127,22 @@ struct WriteOncePractice {
         activity = recruit.addActivity({{QStringLiteral("title"), QStringLiteral("钢琴体验课")}, {QStringLiteral("status"), 0}});
         lead = recruit.addLead({{QStringLiteral("activityId"), activity}, {QStringLiteral("name"), QStringLiteral("张同学")},
                                 {QStringLiteral("status"), 0}});
+        promoter = recruit.addPromoter(activity, {{QStringLiteral("name"), QStringLiteral("王老师")}, {QStringLiteral("status"), 1}});
+        teacherMedia = recruit.addMedia({{QStringLiteral("mediaType"), 0}});
+        account.data().account.insert(QStringLiteral("openId"), QStringLiteral("wx-openid-1"));
         action = assistant.addAction({{QStringLiteral("lessonId"), lesson}, {QStringLiteral("kind"), QStringLiteral("SIGN_IN")}});
+        draft = assistant.addDraft({{QStringLiteral("title"), QStringLiteral("试听课")}, {QStringLiteral("startTime"), writeOnceMs(12, 10)},
+                                    {QStringLiteral("durationMinutes"), 45}, {QStringLiteral("lessonHour"), QStringLiteral("1")},
+                                    {QStringLiteral("member"), FakeAiApi::member(QStringLiteral("s1"), QStringLiteral("王小明"))},
+                                    {QStringLiteral("canConfirm"), true}});
 
         RequestClient::instance().setBaseAddressForTesting(service.baseUrl());
         qputenv("KESTROVA_API_BASE", service.baseUrl().toUtf8());
         storage = TestEnv::putFreshStorage();
+        const QString tablet = devices.addSession(QStringLiteral("客厅平板"), QStringLiteral("android"), 0);
+        for (const QJsonValue &session : devices.state().value(u"sessions").toArray())
+            if (session.toObject().value(u"token").toString() == tablet)
+                otherSession = session.toObject().value(u"sessionId").toString();
         await(storage->setString(FramePrefs::userToken, devices.addSession(QStringLiteral("书房电脑"), QStringLiteral("linux"), 0)));
         // The account the unsettled writes are stored for.
         await(storage->setString(FramePrefs::userId, QStringLiteral("u1")));
@@ -136,9 +160,11 @@ struct WriteOncePractice {
                          {QStringLiteral("recruit"), recruit.state()},
                          {QStringLiteral("bookings"), studentLessons.state()},
                          {QStringLiteral("account"), account.data().account},
+                         {QStringLiteral("devices"), devices.state()},
                          {QStringLiteral("avatarUploads"), account.data().avatarUploads},
                          {QStringLiteral("feedback"), int(account.data().feedback.size())},
-                         {QStringLiteral("action"), assistant.action(action).value_or(QJsonObject())}};
+                         {QStringLiteral("action"), assistant.action(action).value_or(QJsonObject())},
+                         {QStringLiteral("draft"), assistant.draft(draft).value_or(QJsonObject())}};
         // Addresses of files name the service's port, which each practice has its own of.
         QByteArray text = QJsonDocument(withoutStamps(held).toObject()).toJson(QJsonDocument::Compact);
         text.replace(QStringLiteral("127.0.0.1:%1").arg(service.port()).toUtf8(), "service");
@@ -283,6 +309,21 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
              return QJsonObject{{QStringLiteral("subscriptionId"), p.plan}, {QStringLiteral("startDate"), QStringLiteral("2030-01-10")},
                                 {QStringLiteral("endDate"), QStringLiteral("2030-01-14")}, {QStringLiteral("remark"), QString()}};
          }}},
+        {QStringLiteral("plan changed"), {QStringLiteral("memberSubscription/update"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("id"), p.plan}, {QStringLiteral("memberId"), QStringLiteral("s1")},
+                                {QStringLiteral("periodType"), 9}, {QStringLiteral("startDate"), QStringLiteral("2030-01-01")},
+                                {QStringLiteral("endDate"), QStringLiteral("2030-02-15")}, {QStringLiteral("limitType"), 2},
+                                {QStringLiteral("limitCount"), 2}, {QStringLiteral("remark"), QStringLiteral("延长")}};
+         }}},
+        {QStringLiteral("plan resumed"), {QStringLiteral("memberSubscription/resume"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("subscriptionId"), p.pausedPlan}};
+         }}},
+        {QStringLiteral("hours reconciled"), {QStringLiteral("member/reconcileLessonHours"), shared, [](P) {
+             return QJsonObject{{QStringLiteral("memberId"), QStringLiteral("s2")}};
+         }}},
+        {QStringLiteral("every student's hours reconciled"), {QStringLiteral("member/reconcileLessonHours"), shared, [](P) {
+             return QJsonObject{{QStringLiteral("memberIds"), QJsonArray{QStringLiteral("s1"), QStringLiteral("s2")}}};
+         }}},
         {QStringLiteral("new lesson"), {QStringLiteral("lessonV3/addLesson"), shared, [](P) {
              return writeOnceLesson(9, 10, QStringLiteral("乐理"));
          }}},
@@ -341,6 +382,10 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
              return QJsonObject{{QStringLiteral("lessonId"), p.lesson}, {QStringLiteral("reduceHour"), 1},
                                 {QStringLiteral("memberIdList"), QJsonArray{QStringLiteral("s2")}}};
          }}},
+        {QStringLiteral("student out of a lesson"), {QStringLiteral("lessonState/deleteV2"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("id"), p.state}, {QStringLiteral("state"), false},
+                                {QStringLiteral("memberId"), QStringLiteral("s1")}, {QStringLiteral("reduceHour"), 1}};
+         }}},
         {QStringLiteral("note"), {QStringLiteral("lesson/note/save"), shared, [](P p) {
              return QJsonObject{{QStringLiteral("lessonId"), p.lesson}, {QStringLiteral("content"), QStringLiteral("音阶")}};
          }}},
@@ -377,8 +422,11 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
         {QStringLiteral("booking setting"), {QStringLiteral("teacherBookingSetting/save"), shared, [](P) {
              return QJsonObject{{QStringLiteral("enabled"), true}, {QStringLiteral("advanceDays"), 7}};
          }}},
-        {QStringLiteral("assistant confirmation"), {QStringLiteral("ai/v2/lesson-actions/%1/confirm"), shared, [](P) {
+        {QStringLiteral("assistant confirmation"), {QStringLiteral("ai/v2/lesson-actions/<action>/confirm"), shared, [](P) {
              return QJsonObject{{QStringLiteral("version"), 1}};
+         }}},
+        {QStringLiteral("assistant draft confirmed"), {QStringLiteral("ai/v2/schedule-drafts/<draft>/confirm"), shared, [](P) {
+             return QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("supportsMultiMember"), true}};
          }}},
         {QStringLiteral("activity saved"), {QStringLiteral("recruit/activity/save"), shared, [](P) {
              return QJsonObject{{QStringLiteral("title"), QStringLiteral("书法体验课")}};
@@ -386,6 +434,10 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
         {QStringLiteral("activity published"), {QStringLiteral("recruit/activity/publish"), shared, [](P p) {
              return QJsonObject{{QStringLiteral("activityId"), p.activity}};
          }}},
+        {QStringLiteral("activity stopped"), {QStringLiteral("recruit/activity/status"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("activityId"), p.activity}, {QStringLiteral("status"), 2}};
+         }}},
+        {QStringLiteral("activity cover"), {QStringLiteral("recruit/activity/cover/upload"), upload, [](P) { return QJsonObject(); }}},
         {QStringLiteral("lead added"), {QStringLiteral("recruit/lead/add"), shared, [](P p) {
              return QJsonObject{{QStringLiteral("activityId"), p.activity}, {QStringLiteral("name"), QStringLiteral("赵同学")}};
          }}},
@@ -393,11 +445,30 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
              return QJsonObject{{QStringLiteral("leadId"), p.lead}, {QStringLiteral("content"), QStringLiteral("约了试听")},
                                 {QStringLiteral("status"), 1}};
          }}},
+        {QStringLiteral("lead changed"), {QStringLiteral("recruit/lead/update"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("id"), p.lead}, {QStringLiteral("activityId"), p.activity},
+                                {QStringLiteral("name"), QStringLiteral("张小同学")}, {QStringLiteral("grade"), QStringLiteral("三年级")}};
+         }}},
+        {QStringLiteral("lead deleted"), {QStringLiteral("recruit/lead/delete"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("leadId"), p.lead}};
+         }}},
         {QStringLiteral("lead converted"), {QStringLiteral("recruit/lead/convert"), shared, [](P p) {
              return QJsonObject{{QStringLiteral("leadId"), p.lead}, {QStringLiteral("memberId"), QStringLiteral("s2")}};
          }}},
         {QStringLiteral("promoter saved"), {QStringLiteral("recruit/promoter/save"), shared, [](P p) {
              return QJsonObject{{QStringLiteral("activityId"), p.activity}, {QStringLiteral("name"), QStringLiteral("李老师")}};
+         }}},
+        {QStringLiteral("promoter stopped"), {QStringLiteral("recruit/promoter/status"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("promoterId"), p.promoter}, {QStringLiteral("status"), 0}};
+         }}},
+        {QStringLiteral("promoter code"), {QStringLiteral("recruit/promoter/qrcode"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("promoterId"), p.promoter}};
+         }}},
+        {QStringLiteral("teacher media deletion"), {QStringLiteral("recruit/media/delete"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("mediaId"), p.teacherMedia}};
+         }}},
+        {QStringLiteral("teacher profile"), {QStringLiteral("recruit/profile/save"), shared, [](P) {
+             return QJsonObject{{QStringLiteral("name"), QStringLiteral("周老师")}, {QStringLiteral("intro"), QStringLiteral("十年钢琴教学")}};
          }}},
         {QStringLiteral("teacher media"), {QStringLiteral("recruit/media/upload"), upload, [](P) {
              return QJsonObject{{QStringLiteral("mediaType"), QStringLiteral("0")}};
@@ -406,6 +477,10 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
              return QJsonObject{{QStringLiteral("username"), QStringLiteral("周老师")}};
          }}},
         {QStringLiteral("avatar"), {QStringLiteral("user/uploadAvatar"), upload, [](P) { return QJsonObject(); }}},
+        {QStringLiteral("WeChat unbound"), {QStringLiteral("user/unbindWeChat"), shared, [](P) { return QJsonObject(); }}},
+        {QStringLiteral("device removed"), {QStringLiteral("device/remove"), shared, [](P p) {
+             return QJsonObject{{QStringLiteral("sessionId"), p.otherSession}};
+         }}},
         {QStringLiteral("feedback sent"), {QStringLiteral("feedback/submit"), shared, [](P) {
              return QJsonObject{{QStringLiteral("content"), QStringLiteral("很好用")}};
          }}},
@@ -415,7 +490,7 @@ inline QHash<QString, WriteOnceCase> writeOnceCases()
 // The path of a case, with the practice's ids it names.
 inline QString writeOncePath(const WriteOnceCase &write, const WriteOncePractice &practice)
 {
-    return write.path.contains(QLatin1String("%1")) ? write.path.arg(practice.action) : write.path;
+    return QString(write.path).replace(QStringLiteral("<action>"), practice.action).replace(QStringLiteral("<draft>"), practice.draft);
 }
 
 // The rows of a table over every write path, for the given faults: (fault, what it is called).
@@ -429,6 +504,12 @@ inline void writeOnceRows(const QList<std::pair<QString, QString>> &faults)
         for (const auto &[fault, label] : faults)
             QTest::newRow(qPrintable(name + QStringLiteral(", ") + label)) << name << fault;
 }
+
+// How long a call waits for the answer held back. The shared client and uploads count it from
+// the request's last byte, so any will do; a direct call counts from its start, connecting
+// included, which a loaded machine may take a while over.
+constexpr int writeOnceLimitMs = 300;
+constexpr int writeOnceDirectLimitMs = 600;
 
 // One write with its answer lost as fault says; the service then holds what one clean write
 // leaves ("separate": what two do).
@@ -457,7 +538,7 @@ inline void writeOnceCheck(const QString &write, const QString &fault)
     QVERIFY(practice.start());
     UnsettledWrites &unsettled = UnsettledWrites::instance();
     // Only the rows about the app's own asking see it.
-    unsettled.setPauseForTesting(fault == u"retried" ? 600000 : 100);
+    unsettled.setPauseForTesting(fault == u"retried" ? 600000 : 20);
     const QJsonObject body = call.body(practice);
     TestService::Reply how;
     if (fault == u"closed") {
@@ -468,12 +549,13 @@ inline void writeOnceCheck(const QString &write, const QString &fault)
         QVERIFY(unsettled.isEmpty());
     } else {
         WriteAction action;
-        how.delayMs = 2500;
+        // Applied, its answer held past the limit however slow the machine: the call gives up.
+        how.hold = true;
         practice.service.answerLate(call.path, how);
         {
-            const ShortAnswerLimit limit(practice.service, call.path, 1000);
-            DirectClient::setTimeoutForTesting(1000);
-            QCOMPARE(writeOnceSend(call, body, 1000, &action), WriteOnceEnd::lost);
+            const ShortAnswerLimit limit(practice.service, call.path, writeOnceLimitMs);
+            DirectClient::setTimeoutForTesting(writeOnceDirectLimitMs);
+            QCOMPARE(writeOnceSend(call, body, writeOnceLimitMs, &action), WriteOnceEnd::lost);
             DirectClient::setTimeoutForTesting(0);
         }
         QCOMPARE(unsettled.writes().size(), 1);

@@ -71,6 +71,11 @@ void TestService::answerLate(const QString &path, Reply late)
     m_late[normalise(path)].enqueue(std::move(late));
 }
 
+void TestService::interpose(const QString &path, Reply reply)
+{
+    m_interposed[normalise(path)].enqueue(std::move(reply));
+}
+
 TestService::Reply TestService::envelope(const QJsonValue &data, int code, const QString &msg)
 {
     const QJsonObject object{{QStringLiteral("code"), code},
@@ -160,6 +165,11 @@ TestService::Reply TestService::answer(const Request &request)
 {
     m_log.append(request);
     Q_EMIT requestReceived(request.path);
+    if (auto between = m_interposed.find(request.path); between != m_interposed.end() && !between->isEmpty()) {
+        Reply reply = between->dequeue();
+        Q_EMIT requestAnswered(request.path);
+        return reply;
+    }
     // A write that arrives again with its key is answered as it was, never applied twice.
     const std::optional<Reply> repeat = m_honoursKeys ? m_kept->repeatOf(request) : std::nullopt;
     // A scripted reply stands in for the service and applies nothing: a repeat is handled.

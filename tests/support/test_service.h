@@ -80,6 +80,9 @@ public:
     // as `late` says: after its delayMs, held, broken off (its delivery), or never (drop; the
     // client's network layer then sends the request again by itself).
     void answerLate(const QString &path, Reply late);
+    // Answers the next request of a path as something in between would (a Wi-Fi sign-in page,
+    // a proxy's status): the service never sees it, so nothing is applied, kept or named.
+    void interpose(const QString &path, Reply reply);
 
     static Reply envelope(const QJsonValue &data, int code = 0,
                           const QString &msg = QStringLiteral("success"));
@@ -139,6 +142,7 @@ private:
     QList<std::tuple<QString, QString, Handler>> m_prefixHandlers; // prefix, method, handler
     QHash<QString, QQueue<Reply>> m_scripted;
     QHash<QString, QQueue<Reply>> m_late;
+    QHash<QString, QQueue<Reply>> m_interposed;
     QList<Held> m_held;
     std::unique_ptr<KeptAnswers> m_kept;
     bool m_honoursKeys = true;

@@ -2,6 +2,7 @@
 // never ends another's.
 #include "test_registry.h"
 #include "core/app/service_locator.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/routers/page.h"
 #include "look_scope.h"
 #include "ui/theme/app_theme_colors.h"
@@ -14,6 +15,18 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Counts the presses that reach it.
+class ToastOverlayPressTarget : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+} // namespace
 
 class TestToastOverlay : public QObject {
     Q_OBJECT
@@ -109,6 +122,32 @@ private Q_SLOTS:
         overlay->showLoading(u"保存中..."_s);
         below->close();
         QVERIFY(overlay->isLoading());
+        overlay->dismiss();
+    }
+
+    // A click or drag begun under the loading reaches nothing beneath, and the card says it was
+    // not made; the next loading starts without that line.
+    void aGestureUnderTheLoadingIsRefusedInWords()
+    {
+        auto *target = new ToastOverlayPressTarget(window.get());
+        target->setGeometry(100, 100, 300, 200);
+        target->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QPoint inside = target->geometry().center();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inside);
+        QTRY_COMPARE(target->presses, 1);
+
+        overlay->showLoading(u"加载中…"_s);
+        QCOMPARE(overlay->refusedText(), QString());
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, inside);
+        QTest::mouseMove(window->windowHandle(), inside + QPoint(80, 40));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, inside + QPoint(80, 40));
+        QCOMPARE(target->presses, 1);
+        QCOMPARE(overlay->refusedText(), L()->commonBusyGestureRefused());
+        QVERIFY(overlay->isLoading());
+        overlay->dismiss();
+        overlay->showLoading(u"加载中…"_s);
+        QCOMPARE(overlay->refusedText(), QString());
         overlay->dismiss();
     }
 

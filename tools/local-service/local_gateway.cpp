@@ -209,9 +209,11 @@ void LocalGateway::serve(Pending pending)
         for (const Pending &next : waiting)
             serve(next);
     };
-    if (delayMs > 0)
+    if (delayMs > 0) {
+        // Named once held: a repeat sent after the line is sure to find it still held.
+        QTextStream(stdout) << "holding " << pending.request.path << " back " << delayMs << " ms" << Qt::endl;
         QTimer::singleShot(std::chrono::milliseconds(delayMs), this, respond);
-    else
+    } else
         respond();
 }
 

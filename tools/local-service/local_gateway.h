@@ -45,8 +45,9 @@ private:
         std::shared_ptr<QHttpServerResponder> responder; // none: closed without an answer
         QPointer<QTcpSocket> client;
     };
-    // Applies and answers a request once its fault's delay is over. A write whose key is still
-    // being handled waits for it, then gets its kept answer.
+    // Applies and answers a request once its fault's delay is over; one held back is named on
+    // the standard output. A write whose key is still being handled waits for it, then gets its
+    // kept answer.
     void serve(Pending pending);
     TestService::Reply answer(const TestService::Request &request);
     // "/local-service/faults": GET lists the faults, POST adds the one its query describes,

@@ -84,6 +84,15 @@ QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, 
     return {};
 }
 
+// A kept answer dated this far ahead of the clock is taken for one from a clock set back since.
+constexpr qint64 keptClockGraceMs = 60 * 1000;
+
+// What state.json names of the newest kept answer.
+QJsonObject keptNewestOf(const QJsonObject &entry)
+{
+    return {{QStringLiteral("key"), entry.value(u"key")}, {QStringLiteral("at"), entry.value(u"at")}};
+}
+
 QString asideName(const QString &path)
 {
     return path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -252,54 +261,85 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
     }
     m_saves = stored.value(u"saves").toInteger();
     stored.remove(QStringLiteral("saves"));
+    m_keptNewestWritten = stored.take(u"keptNewest").toObject();
     // Still holding "writeKeys", it differs from what is saved next: the first save leaves them out.
     m_written = stored;
-    loadKeptAnswers(fakes.keptAnswers, storedBase, baseUrl, message);
+    loadKeptAnswers(fakes.keptAnswers, storedBase, baseUrl, m_keptNewestWritten, message);
+    // What was lost is named no more, so the next start finds the journal whole.
+    const QList<QJsonObject> kept = fakes.keptAnswers.entries();
+    m_keptNewest = kept.isEmpty() ? QJsonObject() : keptNewestOf(kept.last());
     return Loaded::restored;
 }
 
 void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
-                                 QString *message)
+                                 const QJsonObject &newest, QString *message)
 {
+    QStringList damaged;
     QFile file(keptAnswersFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray content = file.readAll();
-    file.close();
+    const bool exists = file.exists();
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly)) {
+        content = file.readAll();
+        file.close();
+    } else if (exists) {
+        damaged << QStringLiteral("it cannot be read: ") + file.errorString();
+    }
     if (!storedBase.isEmpty() && storedBase != baseUrl)
         content.replace(storedBase.toUtf8(), baseUrl.toUtf8());
-    QStringList damaged;
     const QList<QByteArray> lines = content.split('\n');
-    for (qsizetype index = 0; index < lines.size(); ++index) {
+    qsizetype last = lines.size() - 1;
+    while (last >= 0 && lines.at(last).trimmed().isEmpty())
+        --last;
+    const qint64 now = kept.clock().nowMs();
+    for (qsizetype index = 0; index <= last; ++index) {
         const QByteArray &line = lines.at(index);
         if (line.trimmed().isEmpty())
             continue;
         QJsonParseError parseError;
-        const QJsonObject entry = QJsonDocument::fromJson(line, &parseError).object();
+        QJsonObject entry = QJsonDocument::fromJson(line, &parseError).object();
         const QJsonValue save = entry.value(u"save");
+        const qint64 atMs = entry.value(u"at").toInteger();
         QString problem;
-        if (parseError.error != QJsonParseError::NoError || entry.isEmpty())
+        if (parseError.error != QJsonParseError::NoError || entry.isEmpty()) {
             problem = QStringLiteral("not a JSON object");
-        else if (!save.isDouble())
+        } else if (!save.isDouble()) {
             problem = QStringLiteral("no save");
-        // Appended for a save that never landed: its change is not stored either.
-        else if (save.toInteger() > m_saves)
-            continue;
-        else
+        } else if (save.toInteger() > m_saves) {
+            // Appended for a save that never landed, its change not stored either: only the
+            // last line, of the very next save, can be one.
+            if (index == last && save.toInteger() == m_saves + 1)
+                continue;
+            problem = QStringLiteral("of save %1, after the stored state's %2").arg(save.toInteger()).arg(m_saves);
+        } else if (atMs > now + keptClockGraceMs) {
+            // The clock was set back, or the time is wrong: kept no longer than a day from now.
+            entry.insert(QStringLiteral("at"), now);
+            if (kept.restore(entry, &problem))
+                damaged << QStringLiteral("line %1: saved at %2, ahead of the clock; kept, counted from now")
+                               .arg(index + 1)
+                               .arg(QDateTime::fromMSecsSinceEpoch(atMs).toString(Qt::ISODate));
+        } else {
             kept.restore(entry, &problem);
+        }
         if (!problem.isEmpty())
             damaged << QStringLiteral("line %1: %2").arg(index + 1).arg(problem);
     }
+    // The state names the newest answer kept: missing while it should still answer, the journal
+    // was emptied or cut short. Without it (none kept, or all expired) an empty journal is whole.
+    const QString newestKey = newest.value(u"key").toString();
+    if (!newestKey.isEmpty() && now - newest.value(u"at").toInteger() <= KeptAnswers::lifetimeMs && !kept.has(newestKey))
+        damaged << (exists ? QStringLiteral("the newest kept answer, of key %1, is missing: the file was emptied or cut short")
+                           : QStringLiteral("the file is missing, with the newest kept answer, of key %1"))
+                       .arg(newestKey);
     if (damaged.isEmpty())
         return;
     // Copied, not moved: the journal stays whole until it is written afresh.
     const QString aside = asideName(keptAnswersFile());
     QFile::remove(aside);
-    const bool copied = QFile::copy(keptAnswersFile(), aside);
+    const bool copied = exists && QFile::copy(keptAnswersFile(), aside);
     if (!message->isEmpty())
         message->append(u'\n');
-    message->append(QStringLiteral("%1 has damaged kept answers (%2); they are left out%3")
-                        .arg(keptAnswersFile(), damaged.join(QStringLiteral(", ")),
+    message->append(QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out%3")
+                        .arg(keptAnswersFile(), damaged.join(QStringLiteral("; ")),
                              copied ? QStringLiteral(", the file is kept as ") + aside : QString()));
 }
 
@@ -422,7 +462,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         return Saved::failed;
     const QJsonObject state = snapshot(fakes, baseUrl);
     Saved saved = Saved::unchanged;
-    if (state != m_written) {
+    if (state != m_written || m_keptNewest != m_keptNewestWritten) {
         // What a failed save appended goes first, else this save would name it.
         if (!trimKeptAnswers())
             return Saved::failed;
@@ -437,6 +477,9 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         }
         QJsonObject written = state;
         written.insert(QStringLiteral("saves"), saves);
+        const QJsonObject newest = entry.isEmpty() ? m_keptNewest : keptNewestOf(entry);
+        if (!newest.isEmpty())
+            written.insert(QStringLiteral("keptNewest"), newest);
         QString error;
         if (!writeAtomically(stateFile(), QJsonDocument(written).toJson(QJsonDocument::Indented), &error)) {
             QTextStream(stderr) << "cannot write " << stateFile() << ": " << error << Qt::endl;
@@ -445,6 +488,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         }
         m_saves = saves;
         m_keptCommitted = m_keptEnd;
+        m_keptNewest = m_keptNewestWritten = newest;
         if (!entry.isEmpty() && !m_keptOldestMs)
             m_keptOldestMs = entry.value(u"at").toInteger();
         m_written = state;

@@ -26,8 +26,9 @@ class KeptAnswers;
 // The kept answers are a journal: a write's answer is appended, one line, in the save of its
 // change, so a save costs the same however many are kept. Each line names the save it belongs
 // to and state.json names the last save written; the line goes to disk first, so a line whose
-// save never landed is dropped at load. The journal is written afresh at load and, once its
-// oldest line has expired, at most once every compactEveryMs.
+// save never landed is dropped at load. state.json also names the newest answer kept, so a
+// journal emptied or cut short is told from one whose answers all expired. The journal is
+// written afresh at load and, once its oldest line has expired, at most once every compactEveryMs.
 class LocalStore {
 public:
     struct Fakes {
@@ -64,8 +65,10 @@ public:
     // Reads the stored state into the fakes. Nothing stored leaves them as they are; a file that
     // cannot be read, or holds a value of another kind than the service writes there, is renamed aside (its new name in *message, with the reason) and leaves
     // them as they are too (refused when it cannot be renamed). Addresses of the service stored under another port are moved to
-    // baseUrl. Damaged lines of the kept answers are left out, the journal copied aside and
-    // *message says so, the state restored all the same.
+    // baseUrl. Damaged lines of the kept answers (one saved after the state, a journal lacking
+    // the newest answer the state names) are left out, a line dated ahead of the clock is
+    // counted from now; either way the journal is copied aside and *message says so, the state
+    // restored all the same.
     Loaded load(const Fakes &fakes, const QString &baseUrl, QString *message);
 
     // Deletes the stored media files, for a state that starts without the stored one: their
@@ -83,10 +86,11 @@ private:
     QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl) const;
     void apply(const QJsonObject &stored, const Fakes &fakes);
     bool saveMedia(const Fakes &fakes);
-    // The kept answers: the stored ones at load (lines of saves after `saves` dropped, damaged
-    // ones reported in *message), appending one, cutting off what a failed save appended, and
-    // writing them afresh (all but `except`).
-    void loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl, QString *message);
+    // The kept answers: the stored ones at load (the line of a save that never landed dropped,
+    // damaged ones reported in *message; `newest` is the newest the state names), appending one,
+    // cutting off what a failed save appended, and writing them afresh (all but `except`).
+    void loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
+                         const QJsonObject &newest, QString *message);
     bool appendKept(const QJsonObject &entry);
     bool trimKeptAnswers();
     bool compactKeptAnswers(const KeptAnswers &kept, const QString &except = {});
@@ -101,4 +105,7 @@ private:
     bool m_keptWritten = false;      // written afresh since the start
     std::optional<qint64> m_keptOldestMs;
     qint64 m_keptCompactedMs = 0;
+    // The newest kept answer's key and time ("keptNewest" in state.json): as written, and as it is.
+    QJsonObject m_keptNewestWritten;
+    QJsonObject m_keptNewest;
 };

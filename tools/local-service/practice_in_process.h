@@ -26,8 +26,8 @@ public:
         m_practice.reset();
         m_practice = std::make_unique<LocalPractice>(LocalPractice::Kind::demo, m_folder, QStringLiteral("10001"),
                                                      QString::fromLatin1(DemoPractice::mobile), m_clock);
-        QString message;
-        if (m_practice->open(false, &message) == LocalStore::Loaded::refused)
+        m_message.clear();
+        if (m_practice->open(false, &m_message) == LocalStore::Loaded::refused)
             return false;
         QFile state(QDir(m_folder).filePath(QStringLiteral("state.json")));
         if (!state.open(QIODevice::ReadOnly))
@@ -37,6 +37,8 @@ public:
         return !m_token.isEmpty();
     }
     LocalPractice &practice() { return *m_practice; }
+    // What the last start reported, as the service prints it on its console.
+    QString message() const { return m_message; }
 
     // Sets the tutor's name under the key: the reply's code.
     int rename(const QString &name, const QString &key)
@@ -68,4 +70,5 @@ private:
     const Clock &m_clock;
     std::unique_ptr<LocalPractice> m_practice;
     QString m_token;
+    QString m_message;
 };

@@ -110,9 +110,13 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     const bool transportFailed = (reply->error() != QNetworkReply::NoError
                                   && reply->error() < QNetworkReply::ContentAccessDenied)
                                  || (reply->error() == QNetworkReply::NoError && ReplyFailure::cutShort(*reply));
-    WriteKeys::instance().noteAnswer(ticket, *reply);
-    if (transportFailed || !statusValue.isValid()) {
-        result.answerLost = *sentWhole;
+    const QByteArray answer = transportFailed ? QByteArray() : reply->readAll();
+    // A write answered by something in between may still have reached the service.
+    const bool notTheServices = !transportFailed && statusValue.isValid() && !ticket.key.isEmpty()
+                                && WriteVerdict::firstAnswerUnknown(result.httpStatus, answer);
+    WriteKeys::instance().noteAnswer(ticket, *reply, answer);
+    if (transportFailed || !statusValue.isValid() || notTheServices) {
+        result.answerLost = *sentWhole || notTheServices;
         WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown
                                                                : WriteKeys::Ending::notSent);
         if (result.answerLost && !ticket.key.isEmpty()) {
@@ -125,8 +129,8 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
         co_return result;
     }
     WriteKeys::instance().settle(ticket, WriteKeys::Ending::answered);
-    const QByteArray answer = reply->readAll();
-    UnsettledWrites::instance().answered(ticket.key, result.httpStatus, answer);
+    UnsettledWrites::instance().answered(ticket.key, result.httpStatus, answer,
+                                         WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName)));
     if (result.httpStatus != 200) {
         result.outcome = Reply::Outcome::status;
         co_return result;

@@ -90,6 +90,14 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         }
     }
 
+    struct InFlight {
+        int *count;
+        explicit InFlight(int *counted) : count(counted) { if (count) ++*count; }
+        ~InFlight() { if (count) --*count; }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+    };
+    const InFlight inFlight(call.settling ? nullptr : &m_tutorInFlight);
     RequestTimeouts::Limits limits = m_limits;
     if (call.options.receiveTimeoutMs)
         limits.receiveMs = *call.options.receiveTimeoutMs;
@@ -110,8 +118,16 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
                               << int(error) << elapsed.elapsed() << "ms";
 
     const auto failure = ReplyFailure::of(*reply, *watch);
-    const WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
-    WriteKeys::instance().noteAnswer(ticket, *reply);
+    WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
+    const QByteArray answer = failure ? failure->body : reply->readAll();
+    exchange.answerKey = WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName));
+    // A write answered by something in between (a sign-in page, an empty or cut body) may
+    // still have reached the service: only the service's own answer settles it.
+    const bool notTheServices = !ticket.key.isEmpty() && ending == WriteKeys::Ending::answered
+                                && WriteVerdict::firstAnswerUnknown(status, answer);
+    if (notTheServices)
+        ending = WriteKeys::Ending::outcomeUnknown;
+    WriteKeys::instance().noteAnswer(ticket, *reply, answer);
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !call.settling) {
         const QString query = request.url().query(QUrl::FullyEncoded);
@@ -121,16 +137,21 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         lost.contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
         UnsettledWrites::instance().add(std::move(lost));
     }
-    if (failure) {
+    if (notTheServices) {
+        qCWarning(lcHttp).noquote() << call.path << "answered" << status << "by something other than the service";
+        exchange.failure = std::make_shared<ApiException>(-1, ApiException::unknownException());
+        exchange.failure->setOutcomeUnknown(true);
+        exchange.body = answer;
+    } else if (failure) {
         exchange.failure = failureOf(*failure);
         exchange.failure->setOutcomeUnknown(ending == WriteKeys::Ending::outcomeUnknown);
-        exchange.body = failure->body;
+        exchange.body = answer;
     } else {
         exchange.status = status;
-        exchange.body = reply->readAll();
+        exchange.body = answer;
     }
     if (ending == WriteKeys::Ending::answered && !call.settling)
-        UnsettledWrites::instance().answered(ticket.key, status, exchange.body);
+        UnsettledWrites::instance().answered(ticket.key, status, exchange.body, exchange.answerKey);
     reply->deleteLater();
     co_return exchange;
 }
@@ -151,8 +172,8 @@ QCoro::Task<WriteVerdict> RequestClient::repeatWrite(UnsettledWrite write)
     // Broken off, even after a head with its status: asked again later.
     if (exchange.failure && exchange.failure->isOutcomeUnknown())
         co_return WriteVerdict{};
-    const QString statusText = exchange.failure ? exchange.failure->msg().value_or(QString()) : QString();
-    co_return WriteVerdict::of(exchange.httpStatus, exchange.body, statusText);
+    const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(write.honoured);
+    co_return WriteVerdict::of(exchange.httpStatus, exchange.body, write.key, exchange.answerKey, honoured);
 }
 
 bool RequestClient::mayReplay(const Call &call, const ApiException &failure,

@@ -95,6 +95,9 @@ public:
     static QJsonValue checkedBody(int status, const QByteArray &body);
 
     QString baseAddress() const { return m_base.address; }
+    // Requests of the tutor's own on the wire (the app's asking about lost writes not counted):
+    // the asking waits behind them.
+    int tutorRequestsInFlight() const { return m_tutorInFlight; }
     // Tests reach servers that refuse, never answer or never read; the same checks apply.
     void setBaseAddressForTesting(const QString &address) { m_base = ApiAddress::check(address); }
     void setTimeoutsForTesting(RequestTimeouts::Limits limits) { m_limits = limits; }
@@ -120,6 +123,7 @@ private:
         int status = 0;
         int httpStatus = 0; // also when it failed
         QByteArray body;
+        QByteArray answerKey; // the write key the answer names
         QString sentToken;
         std::shared_ptr<ApiException> failure;
     };
@@ -188,4 +192,5 @@ private:
     HeadInterceptor m_interceptor;
     RequestTimeouts::Limits m_limits;
     LegacyReplayHook m_legacyReplayHook;
+    int m_tutorInFlight = 0;
 };

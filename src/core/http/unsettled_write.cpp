@@ -1,9 +1,11 @@
 #include "core/http/unsettled_write.h"
 
 #include "core/http/api_exception.h"
+#include "core/http/api_response.h"
 #include "core/http/request_client.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 QJsonObject UnsettledWrite::toJson() const
 {
@@ -16,6 +18,7 @@ QJsonObject UnsettledWrite::toJson() const
             {QStringLiteral("upload"), upload},
             {QStringLiteral("via"), QString::fromLatin1(vias[int(via)])},
             {QStringLiteral("records"), QJsonArray::fromStringList(records)},
+            {QStringLiteral("label"), label},
             {QStringLiteral("sentAt"), QString::number(sentAtMs)},
             {QStringLiteral("honoured"), honoured}};
 }
@@ -41,6 +44,7 @@ std::optional<UnsettledWrite> UnsettledWrite::fromJson(const QJsonObject &json)
     for (const QJsonValue &record : json.value(u"records").toArray())
         write.records.append(record.toString());
     write.honoured = json.value(u"honoured").toBool();
+    write.label = json.value(u"label").toString();
     return write;
 }
 
@@ -51,22 +55,41 @@ UnsettledWrite UnsettledWrite::lost(const WriteKeys::Ticket &ticket, QString pat
     write.action = ticket.action;
     write.path = std::move(path);
     write.records = std::move(records);
+    if (const std::shared_ptr<WriteAction::State> action = ticket.action.lock())
+        write.label = action->label;
     return write;
 }
 
-WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QString &statusText)
+std::optional<qint64> WriteVerdict::serviceCode(const QByteArray &body)
 {
-    if (httpStatus == 0 || (httpStatus >= 502 && httpStatus <= 504))
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return ApiResponse<QJsonValue>::readCode(document.object().value(u"code"));
+}
+
+bool WriteVerdict::firstAnswerUnknown(int httpStatus, const QByteArray &body)
+{
+    return httpStatus == 200 && !serviceCode(body);
+}
+
+WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QByteArray &sentKey,
+                              const QByteArray &answerKey, bool keysHonoured)
+{
+    if (httpStatus == 0 || httpStatus == 422)
         return {Kind::later, {}};
-    if (httpStatus == 422)
-        return {Kind::applied, {}};
-    try {
-        RequestClient::checkedBody(httpStatus, body);
-        return {Kind::applied, {}};
-    } catch (const ApiException &refusal) {
-        if (refusal.isAuthenticationFailure())
+    const std::optional<qint64> code = serviceCode(body);
+    if (!code)
+        return {Kind::later, {}};
+    if (*code == 0) {
+        // A kept answer of the service names the key; a cached copy from elsewhere may not.
+        if (httpStatus != 200 || (keysHonoured && answerKey != sentKey))
             return {Kind::later, {}};
-        const QString message = refusal.msg().value_or(QString());
-        return {Kind::refused, httpStatus == 200 || statusText.isEmpty() ? message : statusText};
+        return {Kind::applied, {}};
     }
+    if (ApiException(*code, QString()).isAuthenticationFailure())
+        return {Kind::later, {}};
+    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
+    return {Kind::refused, JsonRead::toText(envelope.value(u"msg")).value_or(QString())};
 }

@@ -22,6 +22,7 @@ struct UnsettledWrite {
     QJsonObject upload;
     Via via = Via::shared;
     QStringList records;
+    QString label; // the action's own words for it (WriteAction::describe)
     qint64 sentAtMs = 0; // taken when it is kept
     // Whether the service was known to honour keys when it was sent.
     bool honoured = false;
@@ -36,9 +37,11 @@ struct UnsettledWrite {
     static std::optional<UnsettledWrite> fromJson(const QJsonObject &json);
 };
 
-// What an answer to a write of unknown outcome says of it, read as the shared client reads any
-// answer (RequestClient::checkedBody), with the key's own rule: a 422 is the key kept for this
-// very write, so it was applied.
+// What an answer to a write of unknown outcome says of it. Only the service's own answer
+// settles a write: its envelope with code 0 (naming the key it was sent, where the service
+// honours keys) says applied, its envelope with another code refused. Anything else (a page
+// from something in between, an empty or cut body, no code, a proxy's status, a 422 for a key
+// the service no longer ties to this write) says nothing about it.
 struct WriteVerdict {
     enum class Kind {
         applied,
@@ -49,6 +52,12 @@ struct WriteVerdict {
     Kind kind = Kind::later;
     QString message;
 
-    // statusText: the message of a refusal by another HTTP status than 200.
-    static WriteVerdict of(int httpStatus, const QByteArray &body, const QString &statusText = {});
+    // sentKey: the key the write went with; answerKey: the one the answer names.
+    static WriteVerdict of(int httpStatus, const QByteArray &body, const QByteArray &sentKey = {},
+                           const QByteArray &answerKey = {}, bool keysHonoured = false);
+    // Whether a body is the service's envelope: a JSON object with a readable code.
+    static std::optional<qint64> serviceCode(const QByteArray &body);
+    // A write's own first answer that passes for a success but is not the service's (a sign-in
+    // page, an empty or cut body): the write may have reached it, so its outcome is unknown.
+    static bool firstAnswerUnknown(int httpStatus, const QByteArray &body);
 };

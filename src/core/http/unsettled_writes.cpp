@@ -10,6 +10,7 @@
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
 #include "core/http/write_action.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/http/write_records.h"
 #include "core/l10n/app_localizations.h"
@@ -149,11 +150,15 @@ void UnsettledWrites::add(UnsettledWrite write)
     Q_EMIT changed();
 }
 
-void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body)
+void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body,
+                               const QByteArray &answerKey)
 {
     // The action's own retry: its screen shows the answer as usual.
-    if (m_writes.contains(key))
-        finishAs(key, WriteVerdict::of(httpStatus, body), true);
+    const auto found = m_writes.constFind(key);
+    if (found == m_writes.cend())
+        return;
+    const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(found->write.honoured);
+    finishAs(key, WriteVerdict::of(httpStatus, body, key, answerKey, honoured), true);
 }
 
 bool UnsettledWrites::finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly)
@@ -189,6 +194,7 @@ void UnsettledWrites::resume()
 void UnsettledWrites::stop()
 {
     ++m_generation;
+    m_batch.clear();
     m_writes.clear();
     m_account.clear();
     m_timer.stop();
@@ -248,21 +254,43 @@ void UnsettledWrites::save() const
     QJsonObject stored{{QStringLiteral("writes"), list}};
     if (const std::optional<bool> honours = WriteKeys::instance().serviceHonoursKeys())
         stored.insert(QStringLiteral("honoursKeys"), *honours);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The bodies name students and amounts: the folder and the file are the user's alone from
+    // the start, never readable by others for a moment.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
+        || file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
         qCWarning(lcHttp).noquote() << "unsettled writes not stored:" << file.errorString();
-    else
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int UnsettledWrites::askingNow() const
+{
+    int asking = 0;
+    for (const Pending &pending : m_writes)
+        asking += pending.asking ? 1 : 0;
+    return asking;
+}
+
+bool UnsettledWrites::roundRunning() const
+{
+    const qint64 now = nowMs();
+    for (const Pending &pending : m_writes)
+        if (pending.asking || pending.dueMs <= now)
+            return true;
+    return false;
 }
 
 void UnsettledWrites::schedule()
 {
     qint64 next = std::numeric_limits<qint64>::max();
-    for (const Pending &pending : std::as_const(m_writes))
-        if (!pending.asking)
-            next = std::min(next, pending.dueMs);
+    // At the limit, the next asking starts when one of those running ends.
+    if (askingNow() < askAtOnce)
+        for (const Pending &pending : std::as_const(m_writes))
+            if (!pending.asking)
+                next = std::min(next, pending.dueMs);
     for (const qint64 deadline : std::as_const(m_waitDeadlines))
         next = std::min(next, deadline);
     if (next == std::numeric_limits<qint64>::max()) {
@@ -284,12 +312,28 @@ void UnsettledWrites::onDue()
         schedule();
         return;
     }
-    QList<QByteArray> due;
+    QList<std::pair<qint64, QByteArray>> due;
     for (auto it = m_writes.cbegin(); it != m_writes.cend(); ++it)
         if (!it->asking && it->dueMs <= now)
-            due.append(it.key());
-    for (const QByteArray &key : std::as_const(due))
-        ask(key, m_generation);
+            due.append({it->write.sentAtMs, it.key()});
+    if (due.isEmpty()) {
+        schedule();
+        return;
+    }
+    // Behind the tutor's own requests, for a while.
+    if (RequestClient::instance().tutorRequestsInFlight() > 0) {
+        if (m_yieldingSinceMs < 0)
+            m_yieldingSinceMs = now;
+        if (now - m_yieldingSinceMs < yieldLimitMs) {
+            m_timer.start(100);
+            return;
+        }
+    }
+    m_yieldingSinceMs = -1;
+    std::sort(due.begin(), due.end());
+    const int room = askAtOnce - askingNow();
+    for (int index = 0; index < std::min<int>(room, int(due.size())); ++index)
+        ask(due.at(index).second, m_generation);
     schedule();
 }
 
@@ -300,9 +344,10 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
         co_return;
     const UnsettledWrite write = found->write;
     const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(write.honoured);
-    if (!honoured) {
+    const qint64 age = nowMs() - write.sentAtMs;
+    if (!honoured || age > keyAskBoundMs) {
         // Sending again could apply it twice: the screens read back what the service holds.
-        if (nowMs() - write.sentAtMs > readBackWindowMs) {
+        if (age > readBackWindowMs) {
             finish(key, Outcome::unknown, {});
             co_return;
         }
@@ -324,6 +369,8 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
     ++found->attempt;
     found->dueMs = nowMs() + pauseMs(found->attempt);
     schedule();
+    if (!roundRunning())
+        flush();
 }
 
 QCoro::Task<WriteVerdict> UnsettledWrites::sendAgain(UnsettledWrite write)
@@ -347,12 +394,12 @@ QCoro::Task<WriteVerdict> UnsettledWrites::sendAgain(UnsettledWrite write)
         // The file is gone: it cannot be sent again, and whether it landed stays unknown.
         co_return WriteVerdict{WriteVerdict::Kind::unknown, {}};
     }
-    // The upload client raises what it read: the status or the envelope's code.
+    // The upload client raises what it read: the status or the envelope's code. Only the
+    // service's own refusal settles it; a status from something in between or a 422 does not.
     const qint64 code = failure->code().value_or(-1);
-    if (failure->isOutcomeUnknown() || code == -1 || (code >= 502 && code <= 504) || failure->isAuthenticationFailure())
+    if (failure->isOutcomeUnknown() || code == -1 || code == 422 || (code >= 502 && code <= 504)
+        || failure->isAuthenticationFailure())
         co_return WriteVerdict{};
-    if (code == 422)
-        co_return WriteVerdict{WriteVerdict::Kind::applied, {}};
     co_return WriteVerdict{WriteVerdict::Kind::refused, failure->msg().value_or(QString())};
 }
 
@@ -362,6 +409,8 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
     if (found == m_writes.cend())
         return;
     const UnsettledWrite write = found->write;
+    // Never known: the tutor is told which change to check.
+    const QString said = outcome == Outcome::unknown && message.isEmpty() ? WriteDescription::of(write) : message;
     m_writes.erase(found);
     m_ended.insert(key, outcome);
     if (const std::shared_ptr<WriteAction::State> action = write.action.lock())
@@ -371,25 +420,52 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
     wake();
     qCInfo(lcHttp).noquote() << "unsettled write" << write.path << "settled:" << int(outcome);
     Q_EMIT changed();
-    Q_EMIT settled(write, outcome, message);
+    Q_EMIT settled(write, outcome, said);
     if (quietly)
         return;
     const QVariantMap payload{{QStringLiteral("path"), write.path},
                               {QStringLiteral("records"), write.records},
                               {QStringLiteral("outcome"), int(outcome)},
-                              {QStringLiteral("message"), message}};
+                              {QStringLiteral("message"), said}};
+    m_batch.append({outcome, payload});
+    if (!roundRunning())
+        flush();
+}
+
+void UnsettledWrites::flush()
+{
+    const QList<std::pair<Outcome, QVariantMap>> batch = std::exchange(m_batch, {});
+    if (batch.isEmpty())
+        return;
     EventBus &bus = EventBus::bus();
-    // The timetable reads its lessons again on writeSettled, and says refresh_home once read.
-    bus.emit(Events::writeSettled, payload);
+    // All in one turn: the timetable and the lists read again once for the lot (each reads
+    // once per turn), and the figures once.
+    for (const auto &[outcome, payload] : batch)
+        bus.emit(Events::writeSettled, payload);
     bus.emit(Events::refreshStatistics);
     const auto texts = L();
-    switch (outcome) {
-    case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied()); break;
-    case Outcome::refused:
-        LoadingOverlay::notifyError(message.isEmpty() ? texts->writeSettledRefused()
-                                                      : texts->writeSettledRefused() + QStringLiteral("：") + message);
-        break;
-    case Outcome::unknown: LoadingOverlay::notify(texts->writeSettledUnknown()); break;
+    for (const Outcome outcome : {Outcome::applied, Outcome::refused, Outcome::unknown}) {
+        QStringList messages;
+        int count = 0;
+        for (const auto &[settledAs, payload] : batch)
+            if (settledAs == outcome) {
+                ++count;
+                if (const QString message = payload.value(QStringLiteral("message")).toString(); !message.isEmpty())
+                    messages.append(message);
+            }
+        if (count == 0)
+            continue;
+        const QString said = messages.value(0);
+        const QString more = count > 1 ? texts->writeSettledCount(QString::number(count)) : QString();
+        switch (outcome) {
+        case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied() + more); break;
+        case Outcome::refused:
+            LoadingOverlay::notifyError((said.isEmpty() ? texts->writeSettledRefused()
+                                                        : texts->writeSettledRefused() + QStringLiteral("：") + said)
+                                        + more);
+            break;
+        case Outcome::unknown: LoadingOverlay::notify(texts->writeUnconfirmedChange(said) + more); break;
+        }
     }
 }
 

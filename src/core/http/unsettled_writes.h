@@ -31,7 +31,7 @@ public:
     // A write whose answer was just lost; what is known of the service's keys goes with it.
     void add(UnsettledWrite write);
     // An answer read whole to a write of key (the tutor's retry of the action): it settles it.
-    void answered(const QByteArray &key, int httpStatus, const QByteArray &body);
+    void answered(const QByteArray &key, int httpStatus, const QByteArray &body, const QByteArray &answerKey);
     bool isEmpty() const { return m_writes.isEmpty(); }
     QList<UnsettledWrite> writes() const;
     // Whether an unsettled write changes the record ("lesson:12").
@@ -54,6 +54,15 @@ public:
     static constexpr int waitLimitMs = 15000;
     // Without keys honoured, how long after its sending a write may still land.
     static constexpr qint64 readBackWindowMs = 2 * 60 * 1000;
+    // How long after its sending a write is asked about with its key: well inside the day a
+    // service keeps the answers of keys (the local service's). Later the service may have
+    // forgotten the key and would apply the write again.
+    static constexpr qint64 keyAskBoundMs = 12 * 60 * 60 * 1000;
+    // Writes asked about at once: many stored ones are settled a few at a time, so the tutor's
+    // own requests are never queued behind them.
+    static constexpr int askAtOnce = 3;
+    // How long a due asking waits behind the tutor's own requests at most.
+    static constexpr int yieldLimitMs = 3000;
     // The pause before the n-th asking (0-based): 1 s, doubling, at most a minute.
     qint64 pauseMs(int attempt) const;
 
@@ -94,6 +103,11 @@ private:
     // quietly: by the answer to the action's own retry, which its screen shows.
     void finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly = false);
     void wake();
+    int askingNow() const;
+    bool roundRunning() const;
+    // Tells the screens of the writes settled in a round in one turn, with one reading of the
+    // figures and one toast per outcome.
+    void flush();
 
     QHash<QByteArray, Pending> m_writes;
     QHash<QByteArray, Outcome> m_ended; // settled this run, for writes waiting on them
@@ -102,6 +116,8 @@ private:
     QTimer m_timer;
     std::shared_ptr<AsyncEvent> m_tick = std::make_shared<AsyncEvent>();
     QList<qint64> m_waitDeadlines;
+    QList<std::pair<Outcome, QVariantMap>> m_batch;
+    qint64 m_yieldingSinceMs = -1;
     int m_firstPauseMs = 1000;
     const Clock *m_clock;
 };

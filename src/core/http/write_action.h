@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QString>
 #include <memory>
 #include <utility>
 
@@ -15,6 +16,7 @@ public:
     struct State {
         QHash<QByteArray, QByteArray> keys; // content fingerprint -> key of a write not yet answered
         QByteArray fixedKey; // every write of the action goes with this key (a settlement's asking)
+        QString label; // what the tutor did, in words, should its outcome stay unknown
     };
 
     WriteAction();
@@ -37,6 +39,9 @@ public:
         const Scope scope(state);
         return std::forward<F>(call)();
     }
+    // What the action does in the tutor's words ("张三 · 5 课时 · 2000 元"), said should its
+    // outcome never be known.
+    void describe(QString label) { m_state->label = std::move(label); }
     // Forgets what was sent: whatever follows is a new action.
     void reset() { m_state->keys.clear(); }
     bool hasUnanswered() const { return !m_state->keys.isEmpty(); }

@@ -46,8 +46,10 @@ public:
     static Ending endingOf(const HttpFailure *failure, const RequestTimeouts &watch);
 
     // Learns from an answer read whole whether the service honours keys: one that does names
-    // the key in its answer's Idempotency-Key header.
-    void noteAnswer(const Ticket &ticket, const QNetworkReply &reply);
+    // the key in its answer's Idempotency-Key header. Only the service's own answer (its
+    // envelope, with 200) teaches it: a page or status from something in between says nothing
+    // of the service.
+    void noteAnswer(const Ticket &ticket, const QNetworkReply &reply, const QByteArray &body);
     // Nothing until a keyed write was answered, now or before (kept in the preferences for the
     // service's address).
     std::optional<bool> serviceHonoursKeys() const;

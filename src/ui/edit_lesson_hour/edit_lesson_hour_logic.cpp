@@ -6,6 +6,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_records.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
@@ -115,6 +116,11 @@ void EditLessonHourLogic::onInit(const QVariant &argument)
         // Not found when read back, then landed: the form closes as after its save.
         if (self->m_notFoundYet && !self->m_unconfirmed)
             self->m_unconfirmed = std::exchange(self->m_notFoundYet, std::nullopt);
+        // A read already running may have been sent before the landing: read once more after it.
+        if (self->m_checking) {
+            self->m_checkAgain = true;
+            return;
+        }
         if (self->m_unconfirmed)
             self->settleUnconfirmed();
         else
@@ -253,6 +259,11 @@ QByteArray EditLessonHourLogic::submitBody(double signedHours, const QString &pr
 QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
 {
     QPointer<EditLessonHourLogic> self(this);
+    // The figures are being read back: this press is not sent, and says why.
+    if (m_checking) {
+        toast(L()->errorOutcomeChecking());
+        co_return;
+    }
     if (m_unconfirmed) {
         co_await settleUnconfirmed();
         co_return;
@@ -268,6 +279,12 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
     auto saved = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
+    // Said should its outcome never be known: whose hours, and how much.
+    const auto texts = L();
+    m_submitAction.describe(QStringList{member ? member->name : QString(), modeWord(),
+                                        formatNumber(hours) + u' ' + texts->commonLessonHour(),
+                                        texts->lessonHourDialogAmountValue(price)}
+                                .join(QStringLiteral(" · ")));
     ++*m_submitsSent;
     PageRequest::Action action = [body, saved, write = m_submitAction]() mutable {
         return write.run([&] { return editLessonHourSubmit(body, saved); });
@@ -291,24 +308,40 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     if (!self || !*unknown || !member)
         co_return;
     m_unconfirmed = Unconfirmed{totalBefore, hours, refund};
-    co_await settleUnconfirmed();
+    // Said at the limit, as on every page; the figures are read back without holding the
+    // window, so a frozen service leaves the form usable.
+    toast(L()->errorOutcomeUnconfirmed());
+    co_await settleUnconfirmed(false);
 }
 
-QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed()
+QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed(bool showLoading)
 {
     QPointer<EditLessonHourLogic> self(this);
     const SharedMember member = m_member;
     const Unconfirmed pending = *m_unconfirmed;
-    const bool read = co_await fetchLatestStat(true);
+    m_checking = true;
+    m_checkAgain = false;
+    const bool read = co_await fetchLatestStat(showLoading);
     if (!self)
         co_return false;
+    m_checking = false;
+    // The figures were read into the student: its bought hours tell whether the record is there.
+    const bool found = read && std::abs(member->total - (pending.totalBefore + pending.signedHours)) < 0.005;
+    if (std::exchange(m_checkAgain, false) && !found) {
+        auto again = settleUnconfirmed(showLoading);
+        co_return co_await std::move(again);
+    }
     if (!read) {
-        toast(L()->errorOutcomeUnconfirmed());
+        // Without a spinner the tutor has been told already.
+        if (showLoading)
+            toast(L()->errorOutcomeUnconfirmed());
         co_return false;
     }
     m_unconfirmed.reset();
-    // The figures were read into the student: its bought hours tell whether the record is there.
-    if (std::abs(member->total - (pending.totalBefore + pending.signedHours)) < 0.005) {
+    if (found) {
+        // Settled here: the app stops asking, so nothing more is said of it and the next
+        // renewal of this student goes at once.
+        UnsettledWrites::instance().foundApplied(m_submitAction.state());
         editLessonHourTellSaved(member);
         toastSaved(pending.refund);
         Q_EMIT closeRequested(QVariant::fromValue(member));

@@ -78,7 +78,7 @@ private:
     QCoro::Task<bool> fetchLatestStat(bool showLoading = false);
     // After a submit whose answer was lost: reads the figures again and ends as a saved
     // operation when they show it was made. True when settled either way.
-    QCoro::Task<bool> settleUnconfirmed();
+    QCoro::Task<bool> settleUnconfirmed(bool showLoading = true);
     static void toastSaved(bool refund);
     void recalculateSinglePrice();
     static void toast(const QString &text);
@@ -101,6 +101,10 @@ private:
     std::optional<Unconfirmed> m_unconfirmed;
     // A submit read back and not found yet: it may still land (the app keeps asking).
     std::optional<Unconfirmed> m_notFoundYet;
+    // The figures are being read back for an unconfirmed submit.
+    bool m_checking = false;
+    // The write was settled while they were read: read once more.
+    bool m_checkAgain = false;
     // Submits sent so far, shared with the figure reads in flight: a read sent before a
     // submit may answer after it, and must not put back the hours the submit changed.
     std::shared_ptr<int> m_submitsSent = std::make_shared<int>(0);

@@ -173,6 +173,8 @@ private:
     QCoro::Task<std::optional<NewLessonEntity>> onDragRecurrenceLesson(Appointment started, QDateTime start,
                                                                        QDateTime end, std::shared_ptr<bool> unconfirmed);
     QCoro::Task<void> showDragAsTheServiceHolds();
+    // A move not sent for an earlier unsettled change: the week as the service holds it.
+    QCoro::Task<void> readDragAgain();
 
     const Clock &m_clock;
     CalendarController *m_calendarController;

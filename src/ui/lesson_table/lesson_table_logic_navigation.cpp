@@ -5,6 +5,7 @@
 #include "core/app/route_navigator.h"
 #include "core/app/service_locator.h"
 #include "core/calendar/calendar_controller.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
 #include "core/service/loading_overlay.h"
@@ -197,6 +198,10 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     dropped->endTime = end;
 
     auto unconfirmed = std::make_shared<bool>(false);
+    // An earlier change of this lesson is still unsettled: this move waits for it, and is not
+    // sent once it turns out to have landed (or stays unknown). Its refusal says so, and the
+    // week shows where the service holds the lesson, rather than a failure to retry.
+    const bool afterUnsettled = UnsettledWrites::instance().touches(QStringLiteral("lesson:") + started->id);
     if (sameId) {
         QString id = started->id;
         const bool saved = co_await onDragNormalLesson(std::move(id), start, end, unconfirmed);
@@ -211,7 +216,9 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
         patch.endTime = saved ? end : oldEnd;
         // A failed move goes back where the server still has the lesson.
         cache->updateLesson(dropped, patch);
-        if (!saved)
+        if (!saved && afterUnsettled)
+            co_await readDragAgain();
+        else if (!saved)
             tableLogicNavigationShowError(L()->lessonDragFailed());
         co_return;
     }
@@ -227,7 +234,10 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     }
     if (!created) {
         cache->restoreOccurrence(dropped, started->id, started->start);
-        tableLogicNavigationShowError(L()->lessonDragFailed());
+        if (afterUnsettled)
+            co_await readDragAgain();
+        else
+            tableLogicNavigationShowError(L()->lessonDragFailed());
         co_return;
     }
     // The calendar's drop has usually excluded the old start already.
@@ -255,6 +265,14 @@ QCoro::Task<void> LessonTableLogic::showDragAsTheServiceHolds()
     }
     if (auto *overlay = LoadingOverlay::find())
         overlay->showToast(read ? L()->errorOutcomeReloaded() : L()->errorOutcomeUnconfirmed());
+}
+
+QCoro::Task<void> LessonTableLogic::readDragAgain()
+{
+    if (auto *cache = NewLessonDateSource::to()) {
+        auto again = cache->readAgain();
+        co_await std::move(again);
+    }
 }
 
 QCoro::Task<bool> LessonTableLogic::onDragNormalLesson(QString id, QDateTime start, QDateTime end,

@@ -350,7 +350,7 @@ MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWid
         if (payload.toMap().value(QStringLiteral("path")).toString() == u"member/deleteMemberById")
             self->checkStillListed();
         else
-            self->loadDetail();
+            self->reloadAfterSettlement();
     });
     refresh();
     refreshBilling();
@@ -596,6 +596,16 @@ QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
     co_return true;
 }
 
+QCoro::Task<void> MemberDetailPage::reloadAfterSettlement()
+{
+    const QPointer<MemberDetailPage> self(this);
+    const bool loaded = co_await loadDetail();
+    // The list read this student's figures again with the settlement: the record takes the
+    // service's too, so a settled change leaves no sync card behind.
+    if (self && loaded && m_total && m_used)
+        applyHours(*m_total, *m_used);
+}
+
 QCoro::Task<void> MemberDetailPage::openRenew()
 {
     Navigator *navigator = Navigator::instance();
@@ -643,8 +653,10 @@ QCoro::Task<void> MemberDetailPage::deleteMember()
         co_return;
     const Member member = *m_member;
     LoadingScope loading(texts->commonPleaseWait());
-    // The student is gone from the service: the list and this page follow.
-    auto gone = [self, member](const QString &text) {
+    // The student is gone from the service: the list and this page follow. Found so by a
+    // read-back, the lost delete is settled with it: nothing more is said of it later.
+    auto gone = [self, member, action = m_deleteAction.state()](const QString &text) {
+        UnsettledWrites::instance().foundApplied(action);
         LoadingOverlay::notifySuccess(text);
         EventBus::bus().emit(QStringLiteral("deleteStudent"), QVariant::fromValue(StudentEvent{member}));
         if (self && !self->isClosed())

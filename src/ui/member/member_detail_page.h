@@ -61,6 +61,8 @@ public:
     QCoro::Task<void> deleteMember();
     // After a delete of unknown outcome settled: gone from the service, the page closes.
     QCoro::Task<void> checkStillListed();
+    // After another change of this student was settled: the service's figures, in the record too.
+    QCoro::Task<void> reloadAfterSettlement();
     QCoro::Task<void> openRenew();
     // The active plan, else the list's latest; a failure leaves what is shown.
     QCoro::Task<void> loadSubscription();

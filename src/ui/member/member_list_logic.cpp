@@ -81,8 +81,14 @@ void MemberListLogic::start()
     // A student's write whose answer was lost, settled or to be read back: the list and its
     // count show what the service holds.
     const auto readBack = [this](const QVariant &payload) {
-        if (m_signedIn && touchesStudents(payload))
+        if (!m_signedIn || !touchesStudents(payload) || m_readBackQueued)
+            return;
+        // Once for however many writes were settled in this turn.
+        m_readBackQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readBackQueued = false;
             refreshData();
+        });
     };
     m_events.on(Events::writeSettled, readBack);
     m_events.on(Events::writeReadBack, readBack);

@@ -95,6 +95,7 @@ private:
     Mode m_mode;
     LoadState m_loadState = LoadState::State_Loading;
     bool m_signedIn = true;
+    bool m_readBackQueued = false;
     QList<SharedMember> m_all;
     QList<SharedMember> m_searchResult;
     QList<Member> m_locked;

@@ -1,6 +1,8 @@
 #include "ui/recruit/recruit_lead_editor.h"
 
 #include "core/bean/recruit/recruit_values.h"
+#include "core/http/api_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/app_dialog_request.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/dialog/app_dialog.h"
@@ -179,10 +181,14 @@ QCoro::Task<void> RecruitLeadEditor::save()
     setBusy(true);
     std::exception_ptr failure;
     try {
-        if (editing)
-            co_await RecruitApiService::instance().updateLead(std::move(lead));
-        else
-            co_await RecruitApiService::instance().addLead(std::move(lead));
+        // The same form saved again after a lost answer repeats the write; a changed one is new.
+        if (editing) {
+            auto sending = m_saveAction.run([&] { return RecruitApiService::instance().updateLead(std::move(lead)); });
+            co_await std::move(sending);
+        } else {
+            auto sending = m_saveAction.run([&] { return RecruitApiService::instance().addLead(std::move(lead)); });
+            co_await std::move(sending);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -193,6 +199,16 @@ QCoro::Task<void> RecruitLeadEditor::save()
 QCoro::Task<bool> RecruitLeadEditor::settle(std::exception_ptr failure, QPointer<RecruitLeadEditor> self,
                                             QPointer<ModalSheet> sheet, QPointer<RecruitLeadListLogic> list)
 {
+    if (failure && ApiException::from(failure)->isOutcomeUnknown()) {
+        // It may have been saved: the list shows what the service holds, the form stays as
+        // typed, and saving it again is the same write.
+        RecruitToast::plain(L()->errorOutcomeUnconfirmed());
+        if (self)
+            self->setBusy(false);
+        if (list)
+            co_await list->load();
+        co_return false;
+    }
     if (failure) {
         RecruitActionFailure::report(failure);
         if (self)
@@ -221,6 +237,7 @@ QCoro::Task<void> RecruitLeadEditor::remove()
     const QPointer<RecruitLeadListLogic> list = m_list;
     const QPointer<ModalSheet> sheet = m_sheet;
     QString leadId = m_lead.id;
+    const std::shared_ptr<WriteAction::State> action = m_saveAction.state();
     setBusy(true);
     const std::optional<bool> answer = co_await AppDialog::show(std::move(request));
     if (!answer || !*answer) {
@@ -230,7 +247,8 @@ QCoro::Task<void> RecruitLeadEditor::remove()
     }
     std::exception_ptr failure;
     try {
-        co_await RecruitApiService::instance().deleteLead(std::move(leadId));
+        auto sending = WriteAction::within(action, [&] { return RecruitApiService::instance().deleteLead(std::move(leadId)); });
+        co_await std::move(sending);
     } catch (...) {
         failure = std::current_exception();
     }

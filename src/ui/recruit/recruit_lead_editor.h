@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/recruit/recruit_lead.h"
+#include "core/http/write_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -45,6 +46,8 @@ private:
     QPointer<RecruitLeadListLogic> m_list;
     QPointer<ModalSheet> m_sheet;
     bool m_busy = false;
+    // Its saves and deletes: a retry of the same after a lost answer goes with the same key.
+    WriteAction m_saveAction;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_grade = nullptr;

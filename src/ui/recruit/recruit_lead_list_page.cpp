@@ -331,6 +331,7 @@ QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
     if (m_converting.contains(lead.id))
         co_return;
     const QPointer<RecruitLeadListPage> self(this);
+    const std::shared_ptr<WriteAction::State> action = m_convertAction;
     std::optional<QString> memberId = m_logic->studentMadeFor(lead.id);
     if (!memberId) {
         Navigator *navigator = Navigator::instance();
@@ -355,7 +356,11 @@ QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
     try {
         QString leadId = lead.id;
         QString studentId = *memberId;
-        co_await RecruitApiService::instance().convertLead(std::move(leadId), std::move(studentId));
+        // A retry after a lost answer is the same conversion, with the same key.
+        auto converting = WriteAction::within(action, [&] {
+            return RecruitApiService::instance().convertLead(std::move(leadId), std::move(studentId));
+        });
+        co_await std::move(converting);
     } catch (...) {
         failure = std::current_exception();
     }

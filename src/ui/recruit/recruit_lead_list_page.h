@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/recruit/recruit_lead.h"
+#include "core/http/write_action.h"
 #include "ui/routers/page.h"
 
 #include <QCoro/QCoroTask>
@@ -60,5 +61,7 @@ private:
     QPointer<LazyRowColumn> m_lines;
     QList<RecruitLead> m_shown;
     QSet<QString> m_converting;
+    // The conversions: one retried after a lost answer goes with its first key.
+    std::shared_ptr<WriteAction::State> m_convertAction = WriteAction().state();
     bool m_wide = false;
 };

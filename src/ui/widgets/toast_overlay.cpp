@@ -25,6 +25,7 @@ ToastOverlay::ToastOverlay(QWidget *window)
     , m_card(new QWidget(this))
     , m_text(new QLabel(m_card))
     , m_waiting(new QLabel(m_card))
+    , m_refused(new QLabel(m_card))
     , m_toast(new QWidget(window))
     , m_toastIcon(new QLabel(m_toast))
     , m_toastText(new QLabel(m_toast))
@@ -49,6 +50,10 @@ ToastOverlay::ToastOverlay(QWidget *window)
     m_waiting->setAlignment(Qt::AlignCenter);
     m_waiting->hide();
     cardLayout->addWidget(m_waiting);
+    m_refused->setObjectName(QStringLiteral("loadingRefusedText"));
+    m_refused->setAlignment(Qt::AlignCenter);
+    m_refused->hide();
+    cardLayout->addWidget(m_refused);
     m_waitingTimer.setSingleShot(true);
     connect(&m_waitingTimer, &QTimer::timeout, this, &ToastOverlay::checkWaiting);
 
@@ -109,6 +114,7 @@ void ToastOverlay::showLoading(const QString &text)
         m_owner = m_topPage ? m_topPage() : nullptr;
         m_orphaned = QDeadlineTimer();
         m_waiting->hide();
+        m_refused->hide();
         m_waitingTimer.start(waitingNoticeMs);
     }
     m_text->setText(text);
@@ -290,9 +296,20 @@ bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QString ToastOverlay::refusedText() const
+{
+    return isVisible() && m_refused->isVisibleTo(this) ? m_refused->text() : QString();
+}
+
 void ToastOverlay::mousePressEvent(QMouseEvent *event)
 {
-    // Input is blocked while loading; the page stays visible under the card.
+    // Input is blocked while loading; the page stays visible under the card. A click or drag
+    // begun here is not made, and the card says so rather than swallow it.
     event->accept();
+    if (m_refused->isVisibleTo(this))
+        return;
+    m_refused->setText(L()->commonBusyGestureRefused());
+    m_refused->show();
+    placeCard();
 }
 #include "moc_toast_overlay.cpp"

@@ -54,6 +54,8 @@ public:
     QString loadingText() const;
     // The card's line that it is still waiting for the service, or nothing while it is not shown.
     QString waitingText() const;
+    // The card's line that a click made under it was not made, or nothing.
+    QString refusedText() const;
     // The toast on screen, or nothing once it is gone.
     QString toastText() const;
     // The toast's button, shown only with a toast that has an action.
@@ -80,6 +82,7 @@ private:
     QWidget *m_card;
     QLabel *m_text;
     QLabel *m_waiting;
+    QLabel *m_refused;
     QTimer m_waitingTimer;
     QWidget *m_toast;
     QLabel *m_toastIcon;

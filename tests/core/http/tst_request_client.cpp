@@ -243,7 +243,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         service.script(path, TestService::raw(status, body, "application/json"));
         std::optional<QJsonValue> result;
-        const auto raised = raisedBy(client().post(path), &result);
+        // Read: a write answered so is of unknown outcome (tst_unsettled_writes).
+        const auto raised = raisedBy(client().get(path), &result);
         if (succeeds) {
             QVERIFY2(!raised, raised ? raised->what() : "");
             QCOMPARE(result.value_or(QJsonValue::Null), requestClientJson(data.constData()));
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(refused->msg(), QStringLiteral("未开通"));
 
         service.script(path, TestService::raw(200, R"([{"experimentKey":"k"}])"));
-        const auto raw = await(client().post<RawData>(path));
+        const auto raw = await(client().get<RawData>(path));
         QCOMPARE(raw->body, requestClientJson(R"([{"experimentKey":"k"}])"));
 
         service.script(path, TestService::envelope(QStringLiteral("12")));
@@ -333,7 +334,8 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, msg);
         service.script(path, TestService::raw(status, body, "application/json"));
-        const auto raised = raisedBy(client().post(path));
+        // Read: a write answered by a status from something in between is of unknown outcome.
+        const auto raised = raisedBy(client().get(path));
         QVERIFY(raised);
         QCOMPARE(className(*raised), kind);
         QCOMPARE(raised->code(), code);
@@ -432,6 +434,7 @@ private Q_SLOTS:
         QTest::newRow("answer broken off after the write") << QStringLiteral("broken") << true;
         QTest::newRow("connection broken mid-body") << QStringLiteral("cut") << true;
         QTest::newRow("error answer") << QStringLiteral("500") << false;
+        QTest::newRow("a 200 not the service's") << QStringLiteral("page") << true;
         QTest::newRow("refused code") << QStringLiteral("refused") << false;
         QTest::newRow("server not listening") << QStringLiteral("closed") << false;
     }
@@ -457,7 +460,9 @@ private Q_SLOTS:
         if (fault == u"cut")
             service.script(QStringLiteral("paymentRecord/submit"), scripted);
         if (fault == u"500")
-            service.script(QStringLiteral("paymentRecord/submit"), TestService::raw(500, "oops"));
+            service.interpose(QStringLiteral("paymentRecord/submit"), TestService::raw(500, "oops"));
+        if (fault == u"page")
+            service.interpose(QStringLiteral("paymentRecord/submit"), TestService::raw(200, "<html>请登录</html>", "text/html"));
         if (fault == u"refused")
             service.script(QStringLiteral("paymentRecord/submit"), TestService::failure(500, QStringLiteral("no")));
         QTcpServer closed;

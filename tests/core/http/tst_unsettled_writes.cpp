@@ -9,6 +9,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_action.h"
 #include "core/http/write_keys.h"
 #include "core/http/write_records.h"
 #include "core/service/storage_service.h"
@@ -17,6 +18,9 @@
 #include "test_service.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QFile>
 #include <QTest>
@@ -33,9 +37,9 @@ public:
     qint64 shift = 0;
 };
 
-QJsonObject unsettledRenewal(int hours)
+QJsonObject unsettledRenewal(int hours, const QString &member = QStringLiteral("s1"))
 {
-    return {{QStringLiteral("memberId"), QStringLiteral("s1")}, {QStringLiteral("lessonHour"), hours}};
+    return {{QStringLiteral("memberId"), member}, {QStringLiteral("lessonHour"), hours}};
 }
 } // namespace
 
@@ -81,37 +85,263 @@ private Q_SLOTS:
         QCOMPARE(pauses, (QList<qint64>{1000, 2000, 4000, 32000, 60000, 60000}));
     }
 
-    // An answer to a write of unknown outcome is read as the client reads any answer, with the
-    // key's own rule for 422; no answer from the service itself, or an ended session, is asked
-    // again later.
-    void anAnswerIsReadAsTheClientReadsIt_data()
+    // Only the service's own answer settles a write: its envelope with code 0 (naming the key,
+    // where keys are honoured) is applied, with another code refused; a page from something in
+    // between, an empty or cut body, no code, a proxy's status or a 422 says nothing of it, and
+    // an ended session is asked about again later.
+    void onlyTheServicesOwnAnswerSettles_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("answerKey");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         const int applied = int(WriteVerdict::Kind::applied);
         const int refused = int(WriteVerdict::Kind::refused);
         const int later = int(WriteVerdict::Kind::later);
-        QTest::newRow("code 0") << 200 << QByteArray(R"({"code":0,"data":1})") << applied << QString();
-        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":1})") << applied << QString();
-        QTest::newRow("refused") << 200 << QByteArray(R"({"code":4001,"msg":"课时包已停用"})") << refused << u"课时包已停用"_qs;
-        QTest::newRow("session ended") << 200 << QByteArray(R"({"code":10020,"msg":"登录已失效"})") << later << QString();
-        QTest::newRow("401") << 401 << QByteArray() << later << QString();
-        QTest::newRow("key kept for this write") << 422 << QByteArray(R"({"code":422})") << applied << QString();
-        QTest::newRow("gateway") << 503 << QByteArray("<html>") << later << QString();
-        QTest::newRow("no answer") << 0 << QByteArray() << later << QString();
-        QTest::newRow("500") << 500 << QByteArray(R"({"code":500,"msg":"存储失败"})") << refused << u"服务器内部错误"_qs;
+        const QByteArray key = "k1";
+        QTest::newRow("code 0") << 200 << QByteArray(R"({"code":0,"data":1})") << key << applied << QString();
+        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":1})") << key << applied << QString();
+        QTest::newRow("code 0 naming another key") << 200 << QByteArray(R"({"code":0,"data":1})") << QByteArray("k2") << later << QString();
+        QTest::newRow("code 0 naming no key") << 200 << QByteArray(R"({"code":0,"data":1})") << QByteArray() << later << QString();
+        QTest::newRow("refused") << 200 << QByteArray(R"({"code":4001,"msg":"课时包已停用"})") << key << refused << u"课时包已停用"_qs;
+        QTest::newRow("the service's 500") << 500 << QByteArray(R"({"code":500,"msg":"存储失败"})") << key << refused << u"存储失败"_qs;
+        QTest::newRow("session ended") << 200 << QByteArray(R"({"code":10020,"msg":"登录已失效"})") << key << later << QString();
+        QTest::newRow("401") << 401 << QByteArray() << key << later << QString();
+        QTest::newRow("a sign-in page") << 200 << QByteArray("<html><body>请登录 Wi-Fi</body></html>") << key << later << QString();
+        QTest::newRow("empty") << 200 << QByteArray() << key << later << QString();
+        QTest::newRow("cut") << 200 << QByteArray("{\"code\":0,\"da") << key << later << QString();
+        QTest::newRow("an array") << 200 << QByteArray(R"([{"code":0}])") << key << later << QString();
+        QTest::newRow("no code") << 200 << QByteArray(R"({"data":1})") << key << later << QString();
+        QTest::newRow("an odd code") << 200 << QByteArray(R"({"code":"ok","data":1})") << key << later << QString();
+        QTest::newRow("422") << 422 << QByteArray(R"({"code":422,"msg":"Idempotency-Key 已用于另一个请求"})") << key << later << QString();
+        QTest::newRow("a proxy's 500") << 500 << QByteArray("<html>Internal Server Error</html>") << QByteArray() << later << QString();
+        QTest::newRow("408") << 408 << QByteArray("<html>Request Timeout</html>") << QByteArray() << later << QString();
+        QTest::newRow("429") << 429 << QByteArray("Too Many Requests") << QByteArray() << later << QString();
+        QTest::newRow("gateway") << 503 << QByteArray("<html>") << QByteArray() << later << QString();
+        QTest::newRow("no answer") << 0 << QByteArray() << QByteArray() << later << QString();
     }
-    void anAnswerIsReadAsTheClientReadsIt()
+    void onlyTheServicesOwnAnswerSettles()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(QByteArray, answerKey);
         QFETCH(int, kind);
         QFETCH(QString, message);
-        const WriteVerdict verdict = WriteVerdict::of(status, body, status == 500 ? u"服务器内部错误"_qs : QString());
+        const WriteVerdict verdict = WriteVerdict::of(status, body, "k1", answerKey, true);
         QCOMPARE(int(verdict.kind), kind);
         QCOMPARE(verdict.message, message);
+    }
+
+    // The same answers over HTTP, to the app's asking and to the action's own retry: none settles
+    // the write, which is kept and settled once the service itself answers. A write's own first
+    // answer that is not the service's is a lost answer too, never success.
+    void anAnswerNotTheServicesKeepsTheWrite_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("byRetry");
+        const QList<std::pair<const char *, std::pair<int, QByteArray>>> answers{
+            {"a sign-in page", {200, QByteArray("<html><body>请登录 Wi-Fi</body></html>")}},
+            {"empty", {200, QByteArray()}},
+            {"an array", {200, QByteArray(R"([{"code":0}])")}},
+            {"no code", {200, QByteArray(R"({"data":{"id":1}})")}},
+            {"an odd code", {200, QByteArray(R"({"code":"ok"})")}},
+            {"422", {422, QByteArray(R"({"code":422,"msg":"Idempotency-Key 已用于另一个请求"})")}},
+            {"a proxy's 500", {500, QByteArray("<html>Internal Server Error</html>")}},
+            {"408", {408, QByteArray("<html>Request Timeout</html>")}},
+            {"429", {429, QByteArray("Too Many Requests")}},
+            {"cut", {200, QByteArray("{\"code\":0,\"da")}},
+        };
+        for (const auto &[name, answer] : answers) {
+            QTest::addRow("asking: %s", name) << answer.first << answer.second << false;
+            QTest::addRow("retry: %s", name) << answer.first << answer.second << true;
+        }
+    }
+    void anAnswerNotTheServicesKeepsTheWrite()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, byRetry);
+        QList<QVariantMap> settled;
+        const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        WriteAction form;
+        loseAnswer(true, &form);
+        service.interpose(unsettledPath, TestService::raw(status, body, "text/html"));
+        if (byRetry) {
+            bool unknown = false;
+            try {
+                await(form.run([] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3)}); }));
+            } catch (const ApiException &raised) {
+                unknown = raised.isOutcomeUnknown() || status != 200;
+            }
+            QVERIFY(unknown);
+        } else {
+            writes.setPauseForTesting(50);
+            QTRY_COMPARE(service.requestsTo(unsettledPath).size(), 2);
+            writes.setPauseForTesting(600000);
+        }
+        QCOMPARE(writes.writes().size(), 1);
+        QVERIFY(settled.isEmpty());
+        writes.setPauseForTesting(50);
+        QTRY_COMPARE(settled.size(), 1);
+        QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::applied));
+        QCOMPARE(applied, QList<int>{3});
+        const QStringList keys = service.keysSentTo(unsettledPath);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 1);
+    }
+
+    // A write answered at once by a page from something in between never reached the service:
+    // its outcome is unknown (not success), and the app's asking applies it once.
+    void aFirstAnswerNotTheServicesIsAnUnknownOutcome()
+    {
+        QList<QVariantMap> settled;
+        const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
+        service.interpose(unsettledPath, TestService::raw(200, QByteArrayLiteral("<html>请登录</html>"), "text/html"));
+        bool unknown = false;
+        try {
+            await(RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3)}));
+        } catch (const ApiException &raised) {
+            unknown = raised.isOutcomeUnknown();
+        }
+        QVERIFY(unknown);
+        QTRY_COMPARE(settled.size(), 1);
+        QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::applied));
+        QCOMPARE(applied, QList<int>{3});
+    }
+
+    // The asking waits its pause: never at once after the answer was lost (counted on the
+    // service's side, so a slow machine only lengthens it).
+    void theAskingWaitsItsPause()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(800);
+        QElapsedTimer sinceKept;
+        QObject context;
+        connect(&writes, &UnsettledWrites::changed, &context, [&] {
+            if (!writes.isEmpty() && !sinceKept.isValid())
+                sinceKept.start();
+        });
+        qint64 askedAfter = -1;
+        connect(&service, &TestService::requestReceived, &context, [&](const QString &path) {
+            if (path.endsWith(unsettledPath) && sinceKept.isValid() && askedAfter < 0)
+                askedAfter = sinceKept.elapsed();
+        });
+        loseAnswer(true);
+        QTRY_VERIFY(askedAfter >= 0);
+        // A coarse timer may fire up to a twentieth early.
+        QVERIFY2(askedAfter >= 700, qPrintable(QString::number(askedAfter)));
+        QTRY_VERIFY(writes.isEmpty());
+    }
+
+    // A key is asked about only well inside the day the service keeps it: a write older than
+    // that, taken up after the app was closed, is never sent again; its records are read back
+    // and the tutor is told which change could not be confirmed.
+    void pastTheKeysBoundItIsReadBackNeverSent_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("in its screen's words") << u"王小明 · 续费 · 3 课时"_qs << u"缴费 · 王小明 · 续费 · 3 课时"_qs;
+        QTest::newRow("read from its body") << QString() << u"缴费 · 3 课时"_qs;
+    }
+    void pastTheKeysBoundItIsReadBackNeverSent()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, said);
+        UnsettledShiftedClock clock;
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setClockForTesting(&clock);
+        writes.setPauseForTesting(600000);
+        WriteAction renewal;
+        renewal.describe(label);
+        loseAnswer(true, &renewal);
+        writes.resetForTesting();
+        clock.shift = UnsettledWrites::keyAskBoundMs + 60000;
+        writes.setClockForTesting(&clock);
+        writes.setPauseForTesting(50);
+        QList<QVariantMap> settled;
+        const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
+        writes.resume();
+        QTRY_COMPARE(settled.size(), 1);
+        QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::unknown));
+        QCOMPARE(settled.first().value(QStringLiteral("message")).toString(), said);
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
+        QCOMPARE(applied, QList<int>{3});
+    }
+
+    // Many stored writes are asked about a few at a time, and the screens hear of the lot in
+    // one turn, with one reading of the figures, once the round is done.
+    void storedWritesAreSettledAFewAtATime()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        for (int index = 0; index < 6; ++index)
+            loseAnswer(true, nullptr, QStringLiteral("s%1").arg(index + 1));
+        writes.resetForTesting();
+        service.clearLog();
+        TestService::Reply held;
+        held.hold = true;
+        for (int index = 0; index < 6; ++index)
+            service.answerLate(unsettledPath, held);
+        QList<QVariantMap> settled;
+        const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
+        int figureReads = 0;
+        const auto listener = EventBus::bus().on(Events::refreshStatistics, [&figureReads](const QVariant &) { ++figureReads; });
+        writes.setPauseForTesting(20);
+        writes.resume();
+        QCOMPARE(writes.writes().size(), 6);
+        QTRY_COMPARE(service.heldCount(), UnsettledWrites::askAtOnce);
+        QTest::qWait(300);
+        QCOMPARE(service.requestsTo(unsettledPath).size(), UnsettledWrites::askAtOnce);
+        service.releaseHeld();
+        QTRY_COMPARE(service.heldCount(), 3);
+        QVERIFY(settled.isEmpty());
+        service.releaseHeld();
+        QTRY_VERIFY(writes.isEmpty());
+        QCOMPARE(settled.size(), 6);
+        QCOMPARE(figureReads, 1);
+        EventBus::bus().off(Events::refreshStatistics, listener);
+        QCOMPARE(applied, QList<int>(6, 3));
+    }
+
+    // The asking waits behind a request of the tutor's own on the wire.
+    void theAskingWaitsBehindTheTutorsRequests()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        loseAnswer(true);
+        service.on(QStringLiteral("member/getMembersV2"), [](const TestService::Request &) { return TestService::envelope(QJsonArray()); });
+        TestService::Reply held;
+        held.hold = true;
+        service.answerLate(QStringLiteral("member/getMembersV2"), held);
+        bool read = false;
+        [](bool *done) -> QCoro::Task<void> {
+            co_await RequestClient::instance().post(QStringLiteral("member/getMembersV2"));
+            *done = true;
+        }(&read);
+        QTRY_COMPARE(service.heldCount(), 1);
+        writes.setPauseForTesting(20);
+        QTest::qWait(500);
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
+        service.releaseHeld();
+        QTRY_VERIFY(read);
+        QTRY_VERIFY(writes.isEmpty());
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 2);
+    }
+
+    // The store names students and amounts: the user's alone, in a folder of the user's alone.
+    void theStoreIsTheUsersAlone()
+    {
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        loseAnswer(true);
+        const QString file = UnsettledWrites::instance().storeFileForTesting();
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(QFileInfo(file).absolutePath()) & others, QFileDevice::Permissions());
     }
 
     // What a write changes, read from its path and the ids its body names: the versions of a
@@ -240,7 +470,18 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
 
+        // Straight from one account to another, without a sign-out between.
         EventBus::bus().emit(Events::onLogout);
+        signIn(QStringLiteral("u1"));
+        EventBus::bus().emit(Events::onLogin);
+        QCOMPARE(writes.writes().size(), 1);
+        signIn(QStringLiteral("u3"));
+        writes.setPauseForTesting(50);
+        EventBus::bus().emit(Events::onLogin);
+        QVERIFY(writes.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
+
         signIn(QStringLiteral("u1"));
         writes.setPauseForTesting(50);
         EventBus::bus().emit(Events::onLogin);
@@ -265,6 +506,11 @@ private Q_SLOTS:
         writes.resume();
         QVERIFY(writes.isEmpty());
         QVERIFY(!QFile::exists(file));
+        const QStringList aside = QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + u".broken-*"_qs});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(file).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{\"writes\": [{\"key\": "));
     }
 
     // Another change to a record with an unsettled write waits for it. Applied meanwhile, the
@@ -313,7 +559,7 @@ private:
 
     // A renewal of 3 hours whose answer is lost: after the service applied it (arrived), or
     // before it reached the handler.
-    void loseAnswer(bool arrived)
+    void loseAnswer(bool arrived, WriteAction *action = nullptr, const QString &member = QStringLiteral("s1"))
     {
         TestService::Reply late;
         late.delayMs = 1500;
@@ -326,7 +572,8 @@ private:
         const ShortAnswerLimit limit(service, unsettledPath, 500);
         bool lost = false;
         try {
-            await(RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3)}));
+            WriteAction once;
+            await((action ? *action : once).run([member] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3, member)}); }));
         } catch (const ApiException &raised) {
             lost = raised.isOutcomeUnknown();
         }

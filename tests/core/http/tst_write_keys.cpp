@@ -97,6 +97,8 @@ private Q_SLOTS:
         served = 0;
     }
 
+    void cleanup() { UnsettledWrites::instance().resetForTesting(); }
+
     // Every write carries a key of its own, as a quoted UUID; a read carries none.
     void eachWriteHasANewKeyAndReadsNone()
     {
@@ -174,6 +176,26 @@ private Q_SLOTS:
         QVERIFY(keys.at(4) != keys.at(3));
     }
 
+    // An answer read whole ends the action's key: the same content from the same action after a
+    // plain answer is a new write, applied again (the tutor saving again on a page left open).
+    void aPlainAnswerEndsTheActionsKey_data()
+    {
+        anActionsRetryRepeatsItsKeyAndNothingElseDoes_data();
+    }
+    void aPlainAnswerEndsTheActionsKey()
+    {
+        QFETCH(int, clientIndex);
+        const auto client = WriteKeysClient(clientIndex);
+        WriteAction form;
+        QVERIFY(writeKeysCall(client, QStringLiteral("辛"), &form));
+        QVERIFY(writeKeysCall(client, QStringLiteral("辛"), &form));
+        QCOMPARE(applied, 2);
+        const QStringList keys = service.keysSentTo(writeKeysPath);
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(keys.at(0) != keys.at(1));
+        QVERIFY(!form.hasUnanswered());
+    }
+
     // A separate action with the same content right after a lost answer is a new write: its
     // own key, applied again, once the lost one is known.
     void aSeparateActionWithTheSameContentIsApplied()
@@ -199,8 +221,19 @@ private Q_SLOTS:
         QVERIFY(writeKeysCall(WriteKeysClient::direct, QStringLiteral("己")));
         service.setHonoursWriteKeys(true);
         QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(false));
+        // A page from something in between names no key, and says nothing of the service.
+        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
+        service.setHonoursWriteKeys(false);
+        service.interpose(writeKeysPath, TestService::raw(200, QByteArrayLiteral("<html>请登录 Wi-Fi</html>"), "text/html"));
+        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
+        service.setHonoursWriteKeys(true);
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
+        // Nor does a read, which carries no key.
+        service.setHonoursWriteKeys(false);
         await(RequestClient::instance().get(QStringLiteral("member/list")));
-        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(false));
+        service.setHonoursWriteKeys(true);
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
     }
 
     // A read sent by POST carries no key, so asking again after its answer was lost gets what

@@ -7,6 +7,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/direct_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/service/storage_service.h"
 #include "core/util/member_tag_utils.h"
 #include "fake_device_api.h"
@@ -65,6 +66,9 @@ private Q_SLOTS:
         members->addTag({{}, u"试听"_s, u"green"_s});
         members->addTag({{}, u"一对一"_s, u"blue"_s});
     }
+
+    // A write of unknown outcome is the app's to settle: none outlives its test.
+    void cleanup() { UnsettledWrites::instance().resetForTesting(); }
 
     void directCallSendsTheTokenAlone()
     {

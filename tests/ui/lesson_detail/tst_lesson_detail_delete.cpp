@@ -329,10 +329,18 @@ private Q_SLOTS:
     }
 
     // One occurrence deleted with its answer past the time limit: said to be unconfirmed and
-    // being confirmed, never failed; once the app finds out it was deleted, the screen closes
-    // as after a deletion and the week read back lacks it. The service holds one deletion.
+    // being confirmed, never failed; once the app finds out it was deleted (or the tutor deletes
+    // it again, the same write), the screen closes as after a deletion and the week read back
+    // lacks it. The service holds one deletion.
+    void anOccurrenceDeletedWithASlowAnswerIsConfirmedNeverFailed_data()
+    {
+        QTest::addColumn<bool>("deletedAgain");
+        QTest::newRow("settled by the app") << false;
+        QTest::newRow("deleted again") << true;
+    }
     void anOccurrenceDeletedWithASlowAnswerIsConfirmedNeverFailed()
     {
+        QFETCH(bool, deletedAgain);
         openSeries(lessonDetailDeleteThirdMonday);
         UnsettledWrites::instance().setPauseForTesting(600000);
         // As learnt from any earlier answer: this service names the key it was sent.
@@ -350,7 +358,14 @@ private Q_SLOTS:
         QCOMPARE(closes->size(), 0);
         QVERIFY(logic->isConfirming());
 
-        UnsettledWrites::instance().setPauseForTesting(100);
+        if (deletedAgain) {
+            DeleteRecurrenceDialog::setNextAnswerForTesting(Scope::single);
+            TestEnv::await(logic->deleteLesson(nullptr));
+            QCOMPARE(f->service->countOf(LessonChangeApi::exceptAndCreatePath), 2);
+            QVERIFY(UnsettledWrites::instance().isEmpty());
+        } else {
+            UnsettledWrites::instance().setPauseForTesting(100);
+        }
         QTRY_VERIFY(closedAsDeleted());
         QVERIFY(!logic->isConfirming());
         QCOMPARE(f->lessons->exclusions(seriesId), QList<qint64>{lessonDetailDeleteThirdMonday.toMSecsSinceEpoch()});

@@ -4,6 +4,8 @@
 #include "test_registry.h"
 #include "test_env.h"
 #include "short_answer_limit.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -59,6 +61,16 @@ private:
         }, TestEnv::stateWaitMs);
         QCoreApplication::processEvents();
         return ready ? page : nullptr;
+    }
+    // Finishes through the finish page, whose answer gets only a short wait.
+    void finishThroughPage(LessonDetailPage *detail)
+    {
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+        QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
     }
     // A lesson of two students: 小明 on lesson hours, 小红 too; their hours on the service.
     QString lessonOfTwo()
@@ -192,12 +204,9 @@ private Q_SLOTS:
         const int loads = f->service->countOf(u"lessonV3/detail"_s);
         QJsonObject sent;
         if (withStudents) {
-            click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
-            FinishLessonPage *finish = waitForFinishPage();
-            QVERIFY(finish);
-            ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
-            click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
-            QTRY_VERIFY(!panelPage<FinishLessonPage>(*window));
+            finishThroughPage(detail);
+            if (QTest::currentTestFailed())
+                return;
         } else {
             ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
             TestEnv::await(detail->logic()->finishLesson());
@@ -217,8 +226,11 @@ private Q_SLOTS:
         if (withStudents)
             QCOMPARE(detail->logic()->memberStates()->at(0).process.value_or(-1), applied ? 6.0 : 5.0);
         QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 1);
-        if (applied)
+        if (applied) {
+            // Found made by the read-back: settled there, nothing is said of it again later.
+            QVERIFY(UnsettledWrites::instance().isEmpty());
             return;
+        }
 
         // The finish lands late (as another device's would); the next tap finds it.
         TestService::Request late;
@@ -234,6 +246,68 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(u"lessonV3/finish"_s), 2);
         QTRY_COMPARE(detail->findChild<QLabel *>(u"lessonStatusText"_s)->text(), L()->lessonStateComplete());
         QCOMPARE(f->overlay->errors(), QStringList());
+    }
+
+    // A finish whose answer was lost and that the service does not show yet, finished again
+    // from a new finish page: the same write, with the same key, so a first try that lands late
+    // can never deduct twice.
+    void aFinishRetriedAfterALostAnswerIsTheSameWrite()
+    {
+        const QString id = lessonOfTwo();
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->script(u"lessonV3/finish"_s, lost);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            finishThroughPage(detail);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(!f->overlay->isLoading());
+        }
+        QTRY_VERIFY(detail->logic()->isFinish());
+        const QStringList keys = f->service->keysSentTo(u"lessonV3/finish"_s);
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.first(), keys.last());
+        QCOMPARE(f->members->student(u"a"_s)->process, 6.0);
+        QVERIFY(UnsettledWrites::instance().isEmpty());
+    }
+
+    // A finish being confirmed is never called unfinished, on the page that sent it or on one
+    // opened again meanwhile: beside 确认中… the status says its result is not confirmed.
+    void aFinishBeingConfirmedIsNeverCalledUnfinished()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->script(u"lessonV3/finish"_s, lost);
+        {
+            ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
+            TestEnv::await(detail->logic()->finishLesson());
+        }
+        const auto status = [this] {
+            auto *page = panelPage<LessonDetailPage>(*window);
+            auto *label = page ? page->findChild<QLabel *>(u"lessonStatusText"_s) : nullptr;
+            return label ? label->text() : QString();
+        };
+        const auto confirming = [this] {
+            auto *page = panelPage<LessonDetailPage>(*window);
+            return page && page->findChild<QLabel *>(u"lessonConfirmingText"_s);
+        };
+        QTRY_COMPARE(status(), L()->lessonFinishUnconfirmed());
+        QTRY_VERIFY(confirming());
+        detail->close();
+        QTRY_VERIFY(!panelPage<LessonDetailPage>(*window));
+        detail = openDetail(id);
+        QVERIFY(detail);
+        QTRY_VERIFY(confirming());
+        QCOMPARE(status(), L()->lessonFinishUnconfirmed());
+        QVERIFY(!detail->logic()->isFinish());
     }
 
     // The service refuses a finish because it holds the lesson finished already (an earlier try

@@ -293,7 +293,7 @@ private Q_SLOTS:
             QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
             return;
         }
-        QCOMPARE(toasts(), QStringList{L()->errorOutcomeNotFoundYet()});
+        QCOMPARE(toasts(), (QStringList{L()->errorOutcomeUnconfirmed(), L()->errorOutcomeNotFoundYet()}));
         QCOMPARE(closes.size(), 0);
         QCOMPARE(member->total, 20.0);
         QCOMPARE(logic->remarkText(), u"三月"_s);
@@ -325,7 +325,7 @@ private Q_SLOTS:
             ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
             TestEnv::await(logic->addPaymentRecord());
         }
-        QCOMPARE(toasts(), QStringList{L()->errorOutcomeNotFoundYet()});
+        QCOMPARE(toasts(), (QStringList{L()->errorOutcomeUnconfirmed(), L()->errorOutcomeNotFoundYet()}));
         QCOMPARE(member->total, 20.0);
         QCOMPARE(closes.size(), 0);
 

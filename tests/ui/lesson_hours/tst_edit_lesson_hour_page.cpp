@@ -2,6 +2,10 @@
 // steppers, quick choices and tabs do, the confirmation and the result the opener gets.
 #include "test_registry.h"
 #include "test_env.h"
+#include "short_answer_limit.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
+#include "core/l10n/app_localizations.h"
 #include "lesson_hours_fixture.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_confirm_dialog.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
@@ -264,6 +268,123 @@ private Q_SLOTS:
         QTRY_VERIFY(!ModalSheet::current(f->window.get()));
         QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 0);
         QCOMPARE(hours(page)->text(), u"5"_s);
+    }
+
+    // Opens the form for the student, types the hours, picks the tab and confirms.
+    // before runs once the form has read its figures.
+    EditLessonHourPage *confirm(const SharedMember &member, bool refund, const std::function<void()> &before = {})
+    {
+        result.reset();
+        const int reads = f->service->countOf(EditLessonHourLogic::statPath);
+        EditLessonHourPage *page = open(member);
+        if (!page || !QTest::qWaitFor([&] { return f->service->countOf(EditLessonHourLogic::statPath) > reads; },
+                                      TestEnv::stateWaitMs))
+            return nullptr;
+        if (before)
+            before();
+        retype(hours(page), u"5"_s);
+        if (refund)
+            click(child<QPushButton>(page, u"editLessonHourTabRefund"_s));
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        return page;
+    }
+    static void renewalAndRefundRows()
+    {
+        QTest::addColumn<bool>("refund");
+        QTest::newRow("renewal") << false;
+        QTest::newRow("refund") << true;
+    }
+    // The plain and success toasts shown; the failures are looked at by name (a read of an
+    // earlier test's page may still fail into this one's overlay).
+    QStringList shown() const
+    {
+        QStringList toasts;
+        for (const QString &event : f->overlay->events)
+            if (event.startsWith(u"toast:"_s) || event.startsWith(u"success:"_s))
+                toasts << event;
+        return toasts;
+    }
+
+    // A renewal or refund whose answer is lost, found made by the form's own read-back, is
+    // settled there: nothing about it is said again later, and the next one of the student goes
+    // at once, never "still being confirmed".
+    void aChangeFoundByItsReadBackIsSettledThere_data() { renewalAndRefundRows(); }
+    void aChangeFoundByItsReadBackIsSettledThere()
+    {
+        QFETCH(bool, refund);
+        const SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->answerLate(EditLessonHourLogic::submitPath, late);
+        {
+            ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
+            QVERIFY(confirm(member, refund));
+            QTRY_VERIFY(result.has_value());
+        }
+        const QString saved = refund ? u"退费成功"_s : u"续费成功"_s;
+        QCOMPARE(shown(), (QStringList{u"toast:"_s + L()->errorOutcomeUnconfirmed(), u"toast:"_s + saved}));
+        QVERIFY(UnsettledWrites::instance().isEmpty());
+
+        // Asking at once now would find nothing left to say.
+        UnsettledWrites::instance().setPauseForTesting(100);
+        f->overlay->events.clear();
+        QVERIFY(confirm(member, refund));
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(shown(), QStringList{u"toast:"_s + saved});
+        QVERIFY(!f->overlay->errors().contains(L()->writeStillConfirming()));
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 2);
+        QCOMPARE(f->members->student(u"m1"_s)->total, refund ? 10.0 : 30.0);
+    }
+
+    // A frozen service: the write's limit passes, and the form says at once that the result is
+    // not confirmed, while it reads the figures back; it does not hold the window meanwhile.
+    void aFrozenServiceSaysUnconfirmedAtTheLimit_data() { renewalAndRefundRows(); }
+    void aFrozenServiceSaysUnconfirmedAtTheLimit()
+    {
+        QFETCH(bool, refund);
+        const SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply frozen;
+        frozen.hold = true;
+        f->service->answerLate(EditLessonHourLogic::submitPath, frozen);
+        EditLessonHourPage *page = nullptr;
+        {
+            ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
+            // The read-back is held too, with the figures from before.
+            page = confirm(member, refund, [this] {
+                TestService::Reply stillFrozen = TestService::envelope(QJsonObject{{u"total"_s, 20}, {u"process"_s, 15}});
+                stillFrozen.hold = true;
+                f->service->script(EditLessonHourLogic::statPath, stillFrozen);
+            });
+            QVERIFY(page);
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+        }
+        QTRY_COMPARE(f->service->heldCount(), 2);
+        QVERIFY(!f->overlay->isLoading());
+        QVERIFY(!result.has_value());
+        // Pressed again while the figures are still being read: not sent, and said why.
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeChecking()));
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
+        f->service->releaseHeld();
+        QTRY_COMPARE(f->service->heldCount(), 0);
+        // The scripted figures are from before the change: not found yet, and the form stays.
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+        QVERIFY(!result.has_value());
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
+        // The same form confirmed again is the same write: the service applies it once.
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(result.has_value());
+        const QStringList keys = f->service->keysSentTo(EditLessonHourLogic::submitPath);
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.first(), keys.last());
+        QCOMPARE(f->members->student(u"m1"_s)->total, refund ? 15.0 : 25.0);
+        QVERIFY(UnsettledWrites::instance().isEmpty());
     }
 
     void theRecordsLinkSharesTheStudentAndItsDeletionShowsHere()

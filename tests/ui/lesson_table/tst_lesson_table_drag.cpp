@@ -11,9 +11,11 @@
 #include "ui/lesson_table/lesson_item_widget.h"
 #include "ui/lesson_table/month_full_screen_list_widget.h"
 #include "ui/lesson_table/month_handle.h"
+#include "ui/widgets/toast_overlay.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 
 using TestEnv::await;
 
@@ -202,37 +204,95 @@ private Q_SLOTS:
         QCOMPARE(tapped.first().first().value<CalendarTapDetails>().target, CalendarTapDetails::Target::Appointment);
     }
 
-    // An occurrence dropped on another day, its move held by the service past the time limit
-    // (the week read back still shows it in its place), then dropped again elsewhere: the
-    // second move waits for the first to be settled, is not sent once the first turns out to
-    // have landed, and the week then shows where the service holds it. One move, one exception.
-    void anOccurrenceDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce()
+    // A lesson dropped on another day, its move held by the service past the time limit (the
+    // week read back still shows it in its place), then dropped again elsewhere: the second move
+    // waits for the first to be settled and is not sent once the first turns out to have landed.
+    // It says so (that move landed, this one was not made), never that the drag failed, and the
+    // week shows where the service holds it. One move.
+    void aLessonDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce_data()
+    {
+        QTest::addColumn<bool>("occurrence");
+        QTest::newRow("single lesson") << false;
+        QTest::newRow("occurrence") << true;
+    }
+    void aLessonDroppedTwiceWhileItsMoveIsUnconfirmedMovesOnce()
+    {
+        QFETCH(bool, occurrence);
+        PageFixture f;
+        const Timetable table(f, seriesMinutes);
+        f.show();
+        const QString path = occurrence ? movePath : updatePath;
+        const QString title = occurrence ? QStringLiteral("数学") : QStringLiteral("钢琴");
+        const int hour = occurrence ? 16 : 10;
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply held = TestService::envelope(occurrence ? QJsonValue() : QJsonValue(true));
+        held.delayMs = 3000;
+        f.service->script(path, held);
+        {
+            ShortAnswerLimit shortLimit(*f.service, path, 500);
+            drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
+            QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("loading:") + L()->errorOutcomeChecking()));
+            QTRY_VERIFY(!f.overlay->isLoading());
+        }
+        const QString lesson = occurrence ? table.series : table.single;
+        QVERIFY(UnsettledWrites::instance().touches(QStringLiteral("lesson:") + lesson));
+        QTRY_VERIFY(f.slots()->isEnabled());
+        if (!occurrence)
+            QTRY_COMPARE(cached(*f.cache, title, false)->startTime, at(wednesday, hour));
+
+        drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(2), 9, 20));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(f.overlay->errors().contains(L()->writeChangedMeanwhile()));
+        QCOMPARE(f.service->countOf(path), 2);
+        const QStringList keys = f.service->keysSentTo(path);
+        QCOMPARE(keys.first(), keys.last());
+        if (occurrence) {
+            QCOMPARE(f.lessons->exclusions(table.series).size(), 1);
+            QTRY_VERIFY(cached(*f.cache, title, true));
+            QTRY_COMPARE(cached(*f.cache, title, true)->startTime.date(), wednesday.addDays(1));
+        } else {
+            QCOMPARE(QDateTime::fromMSecsSinceEpoch(f.lessons->lesson(table.single)->value(u"startTime").toInteger()).date(),
+                     wednesday.addDays(1));
+            QTRY_COMPARE(cached(*f.cache, title, false)->startTime.date(), wednesday.addDays(1));
+        }
+        QCOMPARE(f.overlay->errors().last(), L()->writeChangedMeanwhile());
+        QVERIFY(!f.overlay->errors().contains(L()->lessonDragFailed()));
+    }
+
+    // A drag made while the last one is still under 加载中… is not swallowed without a word: it
+    // reaches nothing beneath the loading card, which says it was not made. The first move
+    // goes on and is the only one.
+    void aDragMadeUnderTheLoadingIsRefusedInWords()
     {
         PageFixture f;
         const Timetable table(f, seriesMinutes);
         f.show();
-        WriteKeys::instance().setServiceHonoursKeys(true);
-        UnsettledWrites::instance().setPauseForTesting(600000);
-        TestService::Reply held = TestService::envelope(QJsonValue());
-        held.delayMs = 3000;
-        f.service->script(movePath, held);
-        {
-            ShortAnswerLimit shortLimit(*f.service, movePath, 500);
-            drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
-            QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("loading:") + L()->errorOutcomeChecking()));
-            QTRY_VERIFY(!f.overlay->isLoading());
-        }
-        QVERIFY(UnsettledWrites::instance().touches(QStringLiteral("lesson:") + table.series));
-        QVERIFY(f.lessons->exclusions(table.series).isEmpty());
-        QTRY_VERIFY(f.slots()->isEnabled());
+        ToastOverlay *card = ToastOverlay::install(&f.window);
+        TestService::Reply held;
+        held.hold = true;
+        f.service->answerLate(updatePath, held);
+        const QPoint thursday = f.slotPoint(wednesday.addDays(1), 12, 20);
+        drag(f.slots(), f.slotPoint(wednesday, 10, 20), thursday);
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QVERIFY(card->isLoading());
 
-        drag(f.slots(), f.slotPoint(wednesday, 16, 20), f.slotPoint(wednesday.addDays(2), 9, 20));
-        UnsettledWrites::instance().setPauseForTesting(100);
-        QTRY_VERIFY(f.overlay->errors().contains(L()->writeChangedMeanwhile()));
-        QCOMPARE(f.service->countOf(movePath), 2);
-        QCOMPARE(f.lessons->exclusions(table.series).size(), 1);
-        QTRY_VERIFY(cached(*f.cache, QStringLiteral("数学"), true));
-        QTRY_COMPARE(cached(*f.cache, QStringLiteral("数学"), true)->startTime.date(), wednesday.addDays(1));
+        QWindow *window = f.window.windowHandle();
+        const QPoint from = f.slots()->mapTo(&f.window, thursday);
+        const QPoint to = f.slots()->mapTo(&f.window, f.slotPoint(wednesday, 10, 20));
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 4);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QCOMPARE(card->refusedText(), L()->commonBusyGestureRefused());
+        QVERIFY(!f.slots()->ghost().has_value());
+
+        f.service->releaseHeld();
+        QTRY_VERIFY(!card->isLoading());
+        QTRY_COMPARE(cached(*f.cache, QStringLiteral("钢琴"), false)->startTime.date(), wednesday.addDays(1));
+        QCOMPARE(f.service->countOf(updatePath), 1);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(f.lessons->lesson(table.single)->value(u"startTime").toInteger()).date(),
+                 wednesday.addDays(1));
     }
 
     // A drop whose answer is lost may have moved the lesson: the timetable is read again and

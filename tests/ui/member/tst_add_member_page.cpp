@@ -1,6 +1,7 @@
 // The student form over the loopback service: adding, editing a shared record, the checks,
 // the tag chips and the tag manager round trip, the colours and each outcome's toast.
 #include "test_registry.h"
+#include "core/l10n/app_localizations.h"
 #include "member_screen_fixture.h"
 #include "bus_recorder.h"
 #include "core/app/constants.h"
@@ -255,7 +256,9 @@ private Q_SLOTS:
         QTest::newRow("add refused") << false << 0 << u"添加失败，请检查网络连接"_s;
         QTest::newRow("edit refused") << true << 0 << u"保存失败，请检查网络连接"_s;
         QTest::newRow("add 500") << false << 1 << u"网络异常，请重试"_s;
-        QTest::newRow("edit unreadable") << true << 2 << u"保存失败，请检查网络连接"_s;
+        // A body that passes for a success without being the service's: not confirmed, never
+        // an error nor saved.
+        QTest::newRow("edit unreadable") << true << 2 << u"toast:"_s + L()->errorOutcomeUnconfirmed();
         QTest::newRow("add without data") << false << 3 << u"添加失败，请检查网络连接"_s;
     }
     void showsEachFailure()
@@ -279,7 +282,10 @@ private Q_SLOTS:
         f->service->script(path, reply);
         show(edit ? new AddMemberPage(shared) : new AddMemberPage(u"王五"_s));
         clickSave();
-        QTRY_COMPARE(f->overlay->errors(), QStringList{message});
+        if (kind == 2)
+            QTRY_VERIFY(f->overlay->events.contains(message));
+        else
+            QTRY_COMPARE(f->overlay->errors(), QStringList{message});
         QVERIFY(!closed);
         QCOMPARE(shared->name, u"李四"_s);
         QCOMPARE(child(u"addMemberName"_s)->text(), edit ? u"李四"_s : u"王五"_s);

@@ -1,6 +1,8 @@
 // The student detail over the loopback service: the hours and their badges, the contact
 // rows and the call, editing through the form, deleting and leaving with the record.
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_keys.h"
+#include "short_answer_limit.h"
 #include "test_registry.h"
 #include "core/l10n/app_localizations.h"
 #include "member_screen_fixture.h"
@@ -10,8 +12,10 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/bean/member/student_event.h"
 #include "ui/dialog/app_dialog.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_detail_page.h"
+#include "ui/member/member_hour_reconciliation_banner.h"
 #include "ui/member/member_invite_button.h"
 
 #include <QJsonDocument>
@@ -321,6 +325,8 @@ private Q_SLOTS:
             QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
         }
         QTRY_VERIFY(closed);
+        // Found gone by the read-back or answered by the retry: nothing is left to be said later.
+        QVERIFY(UnsettledWrites::instance().isEmpty());
         const QString said = applied ? L()->commonDeleteSuccess() : L()->errorOutcomeAlreadyDone();
         QTRY_VERIFY(f->overlay->events.contains(u"success:"_s + said));
         QCOMPARE(f->overlay->events.mid(before).filter(QRegularExpression(u"^error:"_s)), QStringList());
@@ -329,6 +335,39 @@ private Q_SLOTS:
         QVERIFY(!f->members->student(u"7"_s));
         const QList<TestService::Request> sent = f->service->requestsTo(path);
         QCOMPARE(sent.last().body, sent.first().body);
+    }
+
+    // A renewal of this student whose answer was lost (its form left meanwhile), settled by the
+    // app: the page shows the service's figures, and since the list reads them again too, it
+    // shows no card saying the list is out of sync.
+    void aSettledChangeLeavesNoSyncCard()
+    {
+        show(record(10, 0));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(text(u"memberDetailTotal"_s), u"10"_s);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        const QString path = EditLessonHourLogic::submitPath;
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->answerLate(path, late);
+        {
+            ShortAnswerLimit shortLimit(*f->service, path, 500);
+            RequestClient::PostOptions post;
+            post.jsonText = EditLessonHourLogic::submitBody(5, u"500"_s, u"7"_s, {});
+            try {
+                await(RequestClient::instance().post(path, std::move(post)));
+                QFAIL("the answer was not lost");
+            } catch (const ApiException &failure) {
+                QVERIFY(failure.isOutcomeUnknown());
+            }
+        }
+        QCOMPARE(f->members->student(u"7"_s)->total, 15.0);
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_COMPARE(text(u"memberDetailTotal"_s), u"15"_s);
+        QCOMPARE(page->member().total, 15.0);
+        QVERIFY(!page->hourBanner()->isVisibleTo(page));
     }
 };
 

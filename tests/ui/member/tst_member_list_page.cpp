@@ -250,6 +250,27 @@ private Q_SLOTS:
         QCOMPARE(body()->state(), LoadState::State_Empty);
     }
 
+    // A student's write settled by the app: the list reads what the service holds, once for
+    // however many were settled in one turn; another record's settlement reads nothing.
+    void readsAgainOnceAfterSettlements()
+    {
+        f->add(u"1"_s, u"Anna"_s, 10, 0);
+        open();
+        QTRY_COMPARE(body()->state(), LoadState::State_Success);
+        const int reads = f->service->countOf(u"member/getMembersV2"_s);
+        f->add(u"2"_s, u"Ben"_s, 10, 0);
+        for (const QString &record : {u"member:1"_s, u"member:2"_s, u"member:3"_s})
+            EventBus::bus().emit(Events::writeSettled, QVariantMap{{u"path"_s, u"paymentRecord/submit"_s},
+                                                                   {u"records"_s, QStringList{record}}});
+        QTRY_COMPARE(memberListRows(list()), (QStringList{u"[A]"_s, u"Anna"_s, u"[B]"_s, u"Ben"_s}));
+        QTest::qWait(100);
+        QCOMPARE(f->service->countOf(u"member/getMembersV2"_s), reads + 1);
+        EventBus::bus().emit(Events::writeSettled, QVariantMap{{u"path"_s, u"lesson/updateLessonV2"_s},
+                                                               {u"records"_s, QStringList{u"lesson:5"_s}}});
+        QTest::qWait(100);
+        QCOMPARE(f->service->countOf(u"member/getMembersV2"_s), reads + 1);
+    }
+
     // A reload started while another runs: only the latest fills the list, so an older
     // answer arriving last neither doubles nor replaces what the newer one gave.
     void overlappingLoadsListEachStudentOnce()

@@ -2,6 +2,8 @@
 // activity, editing a scanned lead, a failed save keeping the input and taking one click at a
 // time, deleting by the loaded name, the next-follow row and its picker, and follow-up records.
 #include "test_registry.h"
+#include "core/http/unsettled_writes.h"
+#include "core/l10n/app_localizations.h"
 #include "recruit_lead_fixture.h"
 #include "ui/dialog/app_dialog.h"
 #include "ui/recruit/recruit_lead_editor.h"
@@ -212,6 +214,45 @@ private Q_SLOTS:
         QVERIFY(!t->events().join(u' ').contains(QStringLiteral("success:")));
         QVERIFY(t->sheet());
         QCOMPARE(inSheet<QLineEdit>("recruitLeadEditorName")->text(), QStringLiteral("周乐乐"));
+    }
+
+    // A save whose answer is lost says its result is not confirmed and keeps the form: saving
+    // the same form again is the same write, one lead. A lead added again after a plain
+    // answer, as the tutor means it, is a second one.
+    void aSaveWhoseAnswerIsLostIsOneLead()
+    {
+        t->open();
+        const auto startLead = [this] {
+            recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsAdd")));
+            QTRY_VERIFY(inSheet("recruitLeadEditor"));
+            type("recruitLeadEditorName", QStringLiteral("周乐乐"));
+        };
+        startLead();
+        // The app's own asking stays out of the way: the tutor's save again settles it here.
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply lost;
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        t->fx->f->service->answerLate(QStringLiteral("recruit/lead/add"), lost);
+        recruitClick(inSheet("recruitLeadEditorSave"));
+        QTRY_VERIFY(t->events().contains(QStringLiteral("toast:") + L()->errorOutcomeUnconfirmed()));
+        QVERIFY(!t->events().join(u'|').contains(QStringLiteral("error:")));
+        QVERIFY(t->sheet());
+        QTRY_VERIFY(inSheet<QPushButton>("recruitLeadEditorSave")->isEnabled());
+        QCOMPARE(t->fx->recruit->leads().size(), 1);
+
+        recruitClick(inSheet("recruitLeadEditorSave"));
+        QTRY_VERIFY(t->events().contains(QStringLiteral("success:线索已保存")));
+        QTRY_VERIFY(!t->sheet());
+        QCOMPARE(t->fx->recruit->leads().size(), 1);
+        const QStringList keys = t->fx->f->service->keysSentTo(QStringLiteral("recruit/lead/add"));
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.first(), keys.last());
+
+        startLead();
+        recruitClick(inSheet("recruitLeadEditorSave"));
+        QTRY_COMPARE(t->fx->recruit->leads().size(), 2);
+        QTRY_VERIFY(!t->sheet());
+        QTRY_COMPARE(t->events().count(QStringLiteral("success:线索已保存")), 2);
     }
 
     void deleteNamesTheLeadAsLoaded()

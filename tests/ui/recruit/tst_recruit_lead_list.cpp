@@ -3,6 +3,7 @@
 // conversion without a second student), and the latest load deciding.
 #include "test_registry.h"
 #include "short_answer_limit.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "core/app/app_clipboard.h"
 #include "core/app/link_opener.h"
@@ -402,6 +403,32 @@ private Q_SLOTS:
         QVERIFY(!t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvert"));
         QVERIFY(!t->events().join(u'|').contains(QStringLiteral("error:")));
         QCOMPARE(converts(), 1);
+        QCOMPARE(t->members->students().size(), 1);
+    }
+
+    // A conversion whose answer is lost and that the service does not show made, converted again
+    // from the list: the same write with the same key and student, so a first try that lands
+    // late is not made twice.
+    void aConversionRetriedAfterALostAnswerIsTheSameWrite()
+    {
+        t->addLead(QStringLiteral("李想"), 0);
+        t->open();
+        // The app's own asking stays out of the way: the tutor's retry settles it here.
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply lost = TestService::envelope(QJsonValue::Null);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        t->fx->f->service->script(QStringLiteral("recruit/lead/convert"), lost);
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(memberForm());
+        memberForm()->save();
+        QTRY_VERIFY(t->events().contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(t->cardOf(QStringLiteral("李想")) && t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvert"));
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(t->events().contains(QStringLiteral("success:已转为正式学员")));
+        const QStringList keys = t->fx->f->service->keysSentTo(QStringLiteral("recruit/lead/convert"));
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.first(), keys.last());
         QCOMPARE(t->members->students().size(), 1);
     }
 

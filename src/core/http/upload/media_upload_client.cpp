@@ -243,8 +243,14 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
                               << elapsed.elapsed() << "ms";
 
     const auto failure = ReplyFailure::of(*reply, *watch);
-    const WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
-    WriteKeys::instance().noteAnswer(ticket, *reply);
+    WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
+    const QByteArray answer = failure ? failure->body : reply->readAll();
+    // Answered by something in between: the upload may still have reached the service.
+    const bool notTheServices = ending == WriteKeys::Ending::answered && !ticket.key.isEmpty()
+                                && WriteVerdict::firstAnswerUnknown(status, answer);
+    if (notTheServices)
+        ending = WriteKeys::Ending::outcomeUnknown;
+    WriteKeys::instance().noteAnswer(ticket, *reply, answer);
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !settling) {
         UnsettledWrite lost = UnsettledWrite::lost(ticket, path, records);
@@ -253,9 +259,15 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
         lost.upload = uploadToJson(upload);
         UnsettledWrites::instance().add(std::move(lost));
     }
-    const QByteArray answer = failure ? failure->body : reply->readAll();
     if (ending == WriteKeys::Ending::answered && !settling)
-        UnsettledWrites::instance().answered(ticket.key, status, answer);
+        UnsettledWrites::instance().answered(ticket.key, status, answer,
+                                             WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName)));
+    if (notTheServices) {
+        ApiException unknown(-1, upload.unreadableReplyText.isEmpty() ? L()->noteMediaPickFailed()
+                                                                      : upload.unreadableReplyText);
+        unknown.setOutcomeUnknown(true);
+        unknown.raise();
+    }
     // A gateway's size limit, whatever its body says.
     if (status == 413 && upload.every413IsGatewayLimit)
         throw ApiException(413, L()->noteMediaGatewayLimit());

@@ -10,6 +10,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
@@ -117,6 +118,8 @@ QCoro::Task<void> FinishLessonLogic::initData(QVariantMap arguments)
     m_lessonStart = start.isValid() && isNumber ? std::optional(startMs) : std::nullopt;
     m_source = sourceOf(arguments.value(QStringLiteral("lessonMemberStateEntities")));
     m_students = *m_source;
+    if (const auto action = arguments.value(QStringLiteral("writeAction")).value<std::shared_ptr<WriteAction::State>>())
+        m_action = action;
     if (!m_isFinish) {
         for (LessonMemberStateEntity &student : m_students)
             student.state = true;
@@ -338,7 +341,9 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     auto reported = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
     auto refusal = std::make_shared<std::shared_ptr<ApiException>>();
-    PageRequest::Action action = [body, reply] { return finishLessonLogicPostFinish(body, reply); };
+    PageRequest::Action action = [body, reply, write = m_action] {
+        return WriteAction::within(write, [&] { return finishLessonLogicPostFinish(body, reply); });
+    };
     PageRequest::Options options;
     // The request itself shows the failure (or the sign-in); a refusal is said once the lesson
     // has been looked at.
@@ -368,6 +373,8 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
         if (!self)
             co_return;
         if (finished == true) {
+            // An earlier try of this finish landed: the app need not ask about it any more.
+            UnsettledWrites::instance().foundApplied(m_action);
             toast(L()->errorOutcomeAlreadyDone());
             Q_EMIT closeRequested(finishedEarlierResult);
         } else {

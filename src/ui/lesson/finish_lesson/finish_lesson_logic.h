@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/lesson/lesson_member_state_entity.h"
+#include "core/http/write_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -22,8 +23,9 @@ Q_DECLARE_METATYPE(SharedMemberStates)
 // the hour figures, proposes the billing, guards against overdrawn hours when the tutor asks
 // for it, posts the finish and broadcasts the new figures.
 // Arguments: "lessonId", "lessonMemberStateEntities" (a SharedMemberStates, or a plain list),
-// "isFinish" (view only), "lessonStartTime" (milliseconds). Result: the records after a
-// finish, nothing otherwise.
+// "isFinish" (view only), "lessonStartTime" (milliseconds), "writeAction" (the opener's
+// action the finish belongs to: its retry after a lost answer, from a new page, is the same
+// write). Result: the records after a finish, nothing otherwise.
 class FinishLessonLogic : public QObject {
     Q_OBJECT
 public:
@@ -89,4 +91,6 @@ private:
     // The opener's records, and the copies this page edits.
     SharedMemberStates m_source;
     QList<LessonMemberStateEntity> m_students;
+    // The finish's action: the opener's, else the page's own.
+    std::shared_ptr<WriteAction::State> m_action = WriteAction().state();
 };

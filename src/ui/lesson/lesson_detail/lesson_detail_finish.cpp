@@ -6,6 +6,8 @@
 #include "core/app/service_locator.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
+#include "core/http/write_records.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
@@ -25,12 +27,15 @@ enum class FinishOutcome { finished, failed, refused, unconfirmed };
 
 // A failure has had its toast; an unconfirmed finish has had none, nor a refusal (kept in
 // refusal), which may be an earlier try's finish.
-QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId, std::shared_ptr<std::shared_ptr<ApiException>> refusal)
+QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId, std::shared_ptr<std::shared_ptr<ApiException>> refusal,
+                                                 std::shared_ptr<WriteAction::State> write)
 {
     auto reply = std::make_shared<std::optional<QJsonValue>>();
     auto failed = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
-    PageRequest::Action action = [lessonId, reply] { return lessonDetailFinishPostFinish(lessonId, reply); };
+    PageRequest::Action action = [lessonId, reply, write] {
+        return WriteAction::within(write, [&] { return lessonDetailFinishPostFinish(lessonId, reply); });
+    };
     PageRequest::Options options;
     options.onError = [failed, unknown, refusal](const ApiException &failure) {
         *failed = true;
@@ -55,6 +60,28 @@ QCoro::Task<FinishOutcome> finishWithoutStudents(QString lessonId, std::shared_p
 }
 
 } // namespace
+
+bool LessonDetailLogic::finishUnconfirmed() const
+{
+    if (m_finishUnconfirmed)
+        return true;
+    if (m_isFinish)
+        return false;
+    // Not finished as far as the service has shown, while a finish of it may yet land: never
+    // called unfinished.
+    const auto bare = [](const QString &path) {
+        QString plain = path.section(u'?', 0, 0);
+        while (plain.startsWith(u'/'))
+            plain.remove(0, 1);
+        return plain;
+    };
+    const QString finish = bare(FinishLessonLogic::finishPath);
+    const QStringList mine = records();
+    for (const UnsettledWrite &write : UnsettledWrites::instance().writes())
+        if (bare(write.path) == finish && WriteRecords::overlap(write.records, mine))
+            return true;
+    return false;
+}
 
 QCoro::Task<void> LessonDetailLogic::finishLesson()
 {
@@ -98,7 +125,7 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
     bool unconfirmed = false;
     if (m_memberStates->isEmpty()) {
         auto refusal = std::make_shared<std::shared_ptr<ApiException>>();
-        const FinishOutcome outcome = co_await finishWithoutStudents(lessonId, refusal);
+        const FinishOutcome outcome = co_await finishWithoutStudents(lessonId, refusal, m_finishAction.state());
         if (!self || outcome == FinishOutcome::failed)
             co_return;
         if (outcome == FinishOutcome::refused) {
@@ -122,7 +149,8 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         QVariantMap arguments{{QStringLiteral("lessonId"), lessonId},
                               {QStringLiteral("lessonMemberStateEntities"), QVariant::fromValue(records)},
                               {QStringLiteral("isFinish"), m_isFinish},
-                              {QStringLiteral("lessonStartTime"), m_curLesson->startTime.toMSecsSinceEpoch()}};
+                              {QStringLiteral("lessonStartTime"), m_curLesson->startTime.toMSecsSinceEpoch()},
+                              {QStringLiteral("writeAction"), QVariant::fromValue(m_finishAction.state())}};
         QString route = RouteGet::finishLessonPage;
         const QVariant result = co_await navigator->push(std::move(route), std::move(arguments));
         if (!self)
@@ -182,7 +210,10 @@ QCoro::Task<std::optional<bool>> LessonDetailLogic::readBackFinish(QString lesso
         co_return std::nullopt;
     if (!m_isFinish)
         co_return false;
-    // Finished after all: the timetable and the figures follow, as after a confirmed finish.
+    // Finished after all, as this page now says: the app stops asking about it, so no second
+    // word comes later.
+    UnsettledWrites::instance().foundApplied(m_finishAction.state());
+    // The timetable and the figures follow, as after a confirmed finish.
     if (m_lessonCache) {
         NewLessonDateSource::LessonPatch patch;
         patch.states = 1;

@@ -92,8 +92,9 @@ public:
     // After a finish whose answer was lost: the lesson and its students as the service holds
     // them, and whether that shows the finish.
     QCoro::Task<void> showFinishAsTheServiceHolds(QString lessonId);
-    // A finish whose answer was lost that the service did not show finished when last asked.
-    bool finishUnconfirmed() const { return m_finishUnconfirmed; }
+    // A finish whose answer was lost that the service did not show finished when last asked,
+    // or one still being confirmed (the page opened again meanwhile).
+    bool finishUnconfirmed() const;
     // A change of this lesson whose answer was lost is still being found out about.
     bool isConfirming() const;
 
@@ -234,6 +235,8 @@ private:
     std::optional<QJsonObject> m_splitUnconfirmed;
     // The lesson's changes: the same change asked again repeats its key.
     WriteAction m_changes;
+    // Its finish, through the finish page or not: a read-back that finds it settles only it.
+    WriteAction m_finishAction;
     std::optional<QDateTime> m_selectedDateTime;
     QString m_lessonIdAsked;
     bool m_isFinish = false;
