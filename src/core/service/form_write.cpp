@@ -3,6 +3,7 @@
 #include "core/http/write_records.h"
 
 #include <QHash>
+#include <algorithm>
 
 FormWrite::FormWrite(QObject *parent)
     : QObject(parent)

@@ -50,7 +50,7 @@ void AddMemberLogic::setSaving(bool saving)
 
 QCoro::Task<void> AddMemberLogic::save(Member typed)
 {
-    if (m_saving || m_done)
+    if (m_saving || m_done || m_made)
         co_return;
     Member member = typed;
     if (isEdit()) {
@@ -86,7 +86,7 @@ QCoro::Task<void> AddMemberLogic::addMember(Member member, QByteArray content)
     if (m_write.unsettled()) {
         auto look = findAddedStudent(member.name, member.mobile.value_or(QString()));
         const std::optional<std::optional<Member>> found = co_await std::move(look);
-        if (!self)
+        if (!self || m_made)
             co_return;
         if (found && *found) {
             m_write.foundApplied();
@@ -237,6 +237,7 @@ QCoro::Task<void> AddMemberLogic::followSettlement(UnsettledWrites::Outcome outc
     // Refused or past knowing, the form stays with what was typed; the app's notice says why.
     if (outcome != UnsettledWrites::Outcome::applied || !m_sent || m_done)
         co_return;
+    m_made = true;
     // The app's notice says it was saved.
     const QPointer<AddMemberLogic> self(this);
     if (isEdit()) {

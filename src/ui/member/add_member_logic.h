@@ -59,6 +59,8 @@ private:
     SharedMember m_member;
     bool m_saving = false;
     bool m_done = false;
+    // The app found the form's write made: a save in flight sends nothing more.
+    bool m_made = false;
     // The last content sent, for a settlement that says it was applied.
     std::optional<Member> m_sent;
     FormWrite m_write;

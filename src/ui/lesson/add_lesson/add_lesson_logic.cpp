@@ -103,6 +103,7 @@ void AddLessonLogic::followSettlement(UnsettledWrites::Outcome outcome)
     if (outcome != UnsettledWrites::Outcome::applied)
         return;
     // The app's notice says it was saved, and the timetable reads its lessons again.
+    m_made = true;
     m_unconfirmed.reset();
     setSaving(false);
     Q_EMIT closeRequested();
@@ -126,7 +127,7 @@ void AddLessonLogic::setSaving(bool saving)
 
 QCoro::Task<void> AddLessonLogic::onSave()
 {
-    if (m_saving)
+    if (m_saving || m_made)
         co_return;
     QPointer<AddLessonLogic> self(this);
     std::optional<NewLessonEntity> lesson = m_forms.at(m_currentTab)->generateLesson();
@@ -167,7 +168,7 @@ QCoro::Task<void> AddLessonLogic::onSave()
     if (retry) {
         auto look = settleUnconfirmed(*lesson, toDefaultSchedule);
         const std::optional<bool> found = co_await std::move(look);
-        if (!self || found != false)
+        if (!self || found != false || m_made)
             co_return;
     }
     const QSet<QString> alike = addLessonLogicAlikeHeld(*lesson);

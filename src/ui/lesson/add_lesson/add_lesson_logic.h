@@ -88,6 +88,8 @@ private:
     int m_currentTab = 0;
     bool m_saving = false;
     std::optional<Unconfirmed> m_unconfirmed;
+    // The app found the page's lost save made: a save in flight sends nothing more.
+    bool m_made = false;
     QPointer<QWidget> m_host;
     FormWrite m_write;
 };

@@ -266,6 +266,7 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
         LoadingOverlay::notify(L()->writeStillConfirming());
         co_return false;
     }
+    // The writes go through the detail's own action; the page keeps what they were sent for.
     m_write.actionFor(content);
     QPointer<UpdateLessonLogic> self(this);
     m_saving = true;
