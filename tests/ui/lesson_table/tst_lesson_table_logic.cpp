@@ -402,7 +402,9 @@ private Q_SLOTS:
     void theStudentCountFollowsTheChanges_data()
     {
         QTest::addColumn<QString>("event");
-        for (const QString &event : FigureEvents::names())
+        // Written out: an event dropped from the figure events must fail its row, not lose it.
+        for (const QString &event : {Events::addStudent, Events::deleteStudent, Events::refreshMember,
+                                     Events::lessonMemberHoursUpdated, Events::refreshStatistics, Events::refreshHome})
             QTest::newRow(qPrintable(event)) << event;
     }
     void theStudentCountFollowsTheChanges()
