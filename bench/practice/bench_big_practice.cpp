@@ -12,6 +12,7 @@
 // - custom_period: the longest event while the statistics of a custom 90-day period load until
 //   they are shown (median of the rounds).
 #include "bench_ratio.h"
+#include "dated_practice_seed.h"
 #include "service_thread.h"
 #include "timed_application.h"
 
@@ -107,42 +108,8 @@ struct Backend {
             student.tagIndex = QStringLiteral("X");
             members->addStudent(student);
         }
-        FakePracticeApi::Data &data = practice->data();
-        const QDate periodStart = now.date().addDays(-(periodDays - 1));
-        const QString schedule = lessons->defaultScheduleId();
-        for (int i = 0; i < lessonCount; ++i) {
-            const bool inPeriod = i < lessonsInPeriod;
-            const QDate day = inPeriod ? periodStart.addDays(random.bounded(periodDays))
-                                       : periodStart.addDays(-1 - int(random.bounded(640)));
-            const QDateTime start(day, QTime(7 + int(random.bounded(13)), 15 * int(random.bounded(4))));
-            if (start >= now)
-                continue;
-            const qint64 id = 100000 + i;
-            QJsonObject lesson = FakeLessonApi::single(start, 60, QStringLiteral("钢琴课 %1").arg(i % 40));
-            lesson.insert(QStringLiteral("id"), QString::number(id));
-            lesson.insert(QStringLiteral("states"), 1);
-            lesson.insert(QStringLiteral("lessonHour"), 1);
-            lessons->addLesson(schedule, lesson);
-            if (!inPeriod)
-                continue;
-            const int student = int(random.bounded(studentCount));
-            const bool signedIn = random.bounded(10) != 0;
-            QJsonObject attendance = FakePracticeApi::attendanceAt(
-                start, QString::number(5000 + student), QStringLiteral("学员%1").arg(student), 1, signedIn ? 1 : 0,
-                signedIn ? QString() : QStringLiteral("请假"), 120);
-            attendance.insert(QStringLiteral("lessonId"), QString::number(id));
-            attendance.insert(QStringLiteral("title"), lesson.value(u"title"));
-            data.attendances.append(attendance);
-        }
-        for (int i = 0; i < paymentCount; ++i) {
-            const int student = int(random.bounded(studentCount));
-            data.payments.append(QJsonObject{
-                {QStringLiteral("time"), now.addDays(-int(random.bounded(730))).toMSecsSinceEpoch()},
-                {QStringLiteral("price"), 600},
-                {QStringLiteral("lessonHour"), random.bounded(20) == 0 ? -2 : 10},
-                {QStringLiteral("memberId"), QString::number(5000 + student)},
-                {QStringLiteral("name"), QStringLiteral("学员%1").arg(student)}});
-        }
+        DatedPracticeSeed{lessonCount, lessonsInPeriod, paymentCount, periodDays}.seed(*lessons, practice->data(), random,
+                                                                                   studentCount, now);
         for (int i = 0; i < leadCount; ++i)
             recruit->addLead(QJsonObject{
                 {QStringLiteral("name"), QStringLiteral("家长%1").arg(i)},
@@ -157,24 +124,6 @@ struct Backend {
                 {QStringLiteral("createTime"), now.addDays(-int(random.bounded(365))).toMSecsSinceEpoch()}});
     }
 };
-
-// Runs start as one event of the window's thread and times every event until done() holds and
-// two frames more; nothing timed is a failure.
-double timeUntil(TimedApplication &app, const std::function<void()> &start, const std::function<bool()> &done,
-                 const char *what)
-{
-    app.reset();
-    app.recording = true;
-    QTimer::singleShot(0, &app, start);
-    const bool ended = QTest::qWaitFor(done, 120000);
-    QTest::qWait(40);
-    app.recording = false;
-    if (!ended)
-        qFatal("%s did not end", what);
-    if (app.events == 0 || app.longestMs <= 0)
-        qFatal("%s: no event was timed", what);
-    return app.longestMs;
-}
 
 // Every paint event of the application's widgets, counted while it is installed.
 class PaintCounter : public QObject {
@@ -251,8 +200,8 @@ struct Window {
 double saveStudent(TimedApplication &app, Window &window, const QString &name, QString &where)
 {
     window.openAddPage(name);
-    const double longest = timeUntil(
-        app, [&window] { QTest::mouseClick(window.onTop(QStringLiteral("addMemberSave")), Qt::LeftButton); },
+    const double longest = app.timeUntil(
+        [&window] { QTest::mouseClick(window.onTop(QStringLiteral("addMemberSave")), Qt::LeftButton); },
         [&window] { return window.saved(); }, "a student's save");
     where = app.longestWhat;
     return longest;
@@ -334,8 +283,7 @@ int main(int argc, char **argv)
         auto shown = [&page] {
             return page && !page->logic()->isLoading() && page->findChild<RecruitLeadCard *>() != nullptr;
         };
-        const double opened = timeUntil(
-            app,
+        const double opened = app.timeUntil(
             [&page] {
                 page = std::make_unique<RecruitLeadListPage>();
                 page->resize(1280, 800);
@@ -343,8 +291,8 @@ int main(int argc, char **argv)
             },
             shown, "the leads list");
         const QString openedWhat = app.longestWhat;
-        const double reloaded = timeUntil(
-            app, [&page] { page->reload(); }, [&] { return shown() && page->logic()->leads().size() >= leadCount; },
+        const double reloaded = app.timeUntil(
+            [&page] { page->reload(); }, [&] { return shown() && page->logic()->leads().size() >= leadCount; },
             "the leads list's reload");
         leadsWhere << QStringLiteral("open %1 ms (%2), reload %3 ms (%4)")
                           .arg(opened, 0, 'f', 1).arg(openedWhat).arg(reloaded, 0, 'f', 1).arg(app.longestWhat);
@@ -367,8 +315,7 @@ int main(int argc, char **argv)
             const QDate last = now.date().addDays(-round);
             bool redrawn = false;
             const QMetaObject::Connection drawn = QObject::connect(logic, &BaseStatisticsViewLogic::redraw, [&] { redrawn = true; });
-            periods.push_back(timeUntil(
-                app,
+            periods.push_back(app.timeUntil(
                 [logic, last] {
                     logic->dateRangePickerController().setSelectedRange(last.addDays(-(periodDays - 1)), last);
                     logic->selectedDateTime();
