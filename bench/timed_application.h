@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,25 @@ public:
         events = 0;
         longestWhat.clear();
         all.clear();
+    }
+
+    // Runs start as one event of the window's thread and times every event until done() holds
+    // and two frames more; a wait past two minutes, or nothing timed, ends the benchmark.
+    double timeUntil(const std::function<void()> &start, const std::function<bool()> &done, const char *what)
+    {
+        reset();
+        recording = true;
+        QTimer::singleShot(0, this, start);
+        const bool ended = QTest::qWaitFor(done, 120000);
+        QTest::qWait(40);
+        recording = false;
+        if (!ended)
+            qFatal("%s did not end", what);
+        if (events == 0 || longestMs <= 0) {
+            std::fprintf(stderr, "%s: no event was timed (%d events, longest %.3f ms)\n", what, events, longestMs);
+            std::exit(1);
+        }
+        return longestMs;
     }
 
     bool notify(QObject *receiver, QEvent *event) override

@@ -10,6 +10,7 @@
 // students and printed beside. Last, the resident memory with the three and the attendance
 // rows open against the statistics tab's first paint.
 #include "bench_ratio.h"
+#include "dated_practice_seed.h"
 #include "service_thread.h"
 #include "timed_application.h"
 
@@ -86,51 +87,8 @@ MemberRows seed(Backend &backend, int students, const QDateTime &now)
         data.students.append(QJsonObject{{QStringLiteral("id"), QString::number(5000 + i)},
                                          {QStringLiteral("name"), QStringLiteral("学员%1").arg(i)},
                                          {QStringLiteral("color"), QString::number(0xFF3B82F6 + i)}});
-    const QDate periodStart = now.date().addDays(-(periodDays - 1));
-    const QString schedule = backend.lessons->defaultScheduleId();
-    MemberRows rows;
-    for (int i = 0; i < lessonCount; ++i) {
-        const bool inPeriod = i < lessonsInPeriod;
-        const QDate day = inPeriod ? periodStart.addDays(random.bounded(periodDays))
-                                   : periodStart.addDays(-1 - int(random.bounded(640)));
-        const QDateTime start(day, QTime(7 + int(random.bounded(13)), 15 * int(random.bounded(4))));
-        if (start >= now)
-            continue;
-        const qint64 id = 100000 + i;
-        QJsonObject lesson = FakeLessonApi::single(start, 60, QStringLiteral("钢琴课 %1").arg(i % 40));
-        lesson.insert(QStringLiteral("id"), QString::number(id));
-        lesson.insert(QStringLiteral("states"), 1);
-        lesson.insert(QStringLiteral("lessonHour"), 1);
-        backend.lessons->addLesson(schedule, lesson);
-        if (!inPeriod)
-            continue;
-        const int student = int(random.bounded(students));
-        const bool signedIn = random.bounded(10) != 0;
-        const QString name = QStringLiteral("学员%1").arg(student);
-        QJsonObject attendance = FakePracticeApi::attendanceAt(start, QString::number(5000 + student), name, 1,
-                                                               signedIn ? 1 : 0,
-                                                               signedIn ? QString() : QStringLiteral("请假"), 120);
-        attendance.insert(QStringLiteral("lessonId"), QString::number(id));
-        attendance.insert(QStringLiteral("title"), lesson.value(u"title"));
-        data.attendances.append(attendance);
-        StatisticsResponseV3LessonMemberData row;
-        row.lessonId = id;
-        row.memberName = name;
-        row.state = signedIn ? 1 : 0;
-        row.reduceHour = 1;
-        row.billingType = 0;
-        rows.append(row);
-    }
-    for (int i = 0; i < paymentCount; ++i) {
-        const int student = int(random.bounded(students));
-        data.payments.append(QJsonObject{
-            {QStringLiteral("time"), now.addDays(-int(random.bounded(730))).toMSecsSinceEpoch()},
-            {QStringLiteral("price"), 600},
-            {QStringLiteral("lessonHour"), random.bounded(20) == 0 ? -2 : 10},
-            {QStringLiteral("memberId"), QString::number(5000 + student)},
-            {QStringLiteral("name"), QStringLiteral("学员%1").arg(student)}});
-    }
-    return rows;
+    return DatedPracticeSeed{lessonCount, lessonsInPeriod, paymentCount, periodDays}.seed(*backend.lessons, data, random,
+                                                                                      students, now);
 }
 
 double residentMiB()
@@ -142,26 +100,6 @@ double residentMiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
-}
-
-// Runs start as one event of the window's thread and times every event until done() holds and
-// two frames more; nothing timed is a failure.
-double timeUntil(TimedApplication &app, const std::function<void()> &start, const std::function<bool()> &done,
-                 const char *what)
-{
-    app.reset();
-    app.recording = true;
-    QTimer::singleShot(0, &app, start);
-    const bool ended = QTest::qWaitFor(done, 120000);
-    QTest::qWait(40);
-    app.recording = false;
-    if (!ended)
-        qFatal("%s did not end", what);
-    if (app.events == 0 || app.longestMs <= 0) {
-        std::fprintf(stderr, "%s: no event was timed (%d events, longest %.3f ms)\n", what, app.events, app.longestMs);
-        std::exit(1);
-    }
-    return app.longestMs;
 }
 
 struct DrillDown {
@@ -189,8 +127,7 @@ Figures measure(TimedApplication &app, const DrillDown &drill)
     QStringList where;
     for (int round = 0; round < rounds; ++round) {
         std::unique_ptr<QWidget> page;
-        opens.push_back(timeUntil(
-            app,
+        opens.push_back(app.timeUntil(
             [&] {
                 page = drill.open();
                 page->resize(1280, 800);
@@ -213,8 +150,8 @@ Figures measure(TimedApplication &app, const DrillDown &drill)
             qFatal("%s: paging did not move", drill.name);
         where << QStringLiteral("paging: ") + app.longestWhat;
         std::function<bool()> refreshed;
-        refreshes.push_back(timeUntil(
-            app, [&] { refreshed = drill.refresh(page.get()); }, [&] { return refreshed && refreshed(); },
+        refreshes.push_back(app.timeUntil(
+            [&] { refreshed = drill.refresh(page.get()); }, [&] { return refreshed && refreshed(); },
             drill.name));
         where << QStringLiteral("refresh: ") + app.longestWhat;
     }

@@ -78,6 +78,18 @@ private Q_SLOTS:
         QCOMPARE(spinner->color(), AppThemeColors::dark().surface);
     }
 
+    // The spinner turns over a picture of what is under it (so that nothing under it repaints
+    // each frame): the window shows the card's own colour in the spinner's corner.
+    void theLoadingSpinnerTurnsOverTheCard()
+    {
+        overlay->showLoading(u"保存中..."_s);
+        auto *spinner = window->findChild<QWidget *>(u"loadingCard"_s)->findChild<Spinner *>();
+        QTRY_VERIFY(spinner->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage shown = window->grab().toImage();
+        QCOMPARE(shown.pixelColor(spinner->mapTo(window.get(), QPoint(1, 1))),
+                 shown.pixelColor(spinner->mapTo(window.get(), QPoint(-4, 1))));
+    }
+
     // Progress changes the text of the same loading; the scope still ends it.
     void aScopeEndsItsLoadingAfterItsTextChanged()
     {

@@ -4,6 +4,7 @@
 #include "core/http/reply_data.h"
 #include "core/http/request_client.h"
 #include "core/http/upload/media_upload_client.h"
+#include "core/util/worker_thread.h"
 
 #include <QJsonArray>
 
@@ -47,10 +48,13 @@ QCoro::Task<Record> recruitObjectReply(QCoro::Task<std::optional<QJsonValue>> ca
     co_return recruitObjectOf<Record>(co_await std::move(call));
 }
 
+// A long list (the leads of a big practice) is read into records off the window's thread.
 template <class Record>
 QCoro::Task<QList<Record>> recruitListReply(QCoro::Task<std::optional<QJsonValue>> call)
 {
-    co_return recruitListOf<Record>(co_await std::move(call));
+    std::optional<QJsonValue> data = co_await std::move(call);
+    auto reading = WorkerThread::run([data = std::move(data)] { return recruitListOf<Record>(data); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> recruitNoReply(QCoro::Task<std::optional<QJsonValue>> call)

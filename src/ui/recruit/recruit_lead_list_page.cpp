@@ -44,6 +44,7 @@ constexpr int recruitLeadsNarrowMax = 600;
 // Room under the last card for the floating button.
 // The list ends clear of the strip the add button keeps.
 constexpr int recruitLeadsFoot = 16;
+constexpr int recruitLeadsLineGuess = 200;
 } // namespace
 
 RecruitLeadListPage::RecruitLeadListPage(const QString &activityId, const QString &title, QWidget *parent)
@@ -253,6 +254,8 @@ void RecruitLeadListPage::rebuildList()
             m_lines = new LazyRowColumn(m_scroll);
         m_lines->setObjectName(m_wide ? QStringLiteral("recruit_lead_wide_grid") : QStringLiteral("recruit_lead_list"));
         m_lines->setGapAfter(0, m_wide ? 12 : 10);
+        // About a line's height, so that the first fill makes only the lines that show.
+        m_lines->setGuess(0, recruitLeadsLineGuess);
         column->addWidget(m_lines);
         m_lines->show();
         column->addSpacing(recruitLeadsFoot);
@@ -267,9 +270,23 @@ void RecruitLeadListPage::rebuildList()
         const int perRow = m_wide ? 2 : 1;
         m_lines->setRows({.count = int((m_shown.size() + perRow - 1) / perRow),
                           .kind = {},
-                          .make = [this, perRow](int line) { return makeLine(line, perRow); }});
+                          .make = [this, perRow](int line) { return makeLine(line, perRow); },
+                          .key = [this, perRow](int line) { return lineKey(line, perRow); }});
     }
     m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+QString RecruitLeadListPage::lineKey(int line, int perRow) const
+{
+    // Everything its cards show: a reload keeps the lines that read the same.
+    QString key = QString::number(perRow);
+    for (qsizetype index = qsizetype(line) * perRow; index < std::min(m_shown.size(), qsizetype(line + 1) * perRow);
+         ++index) {
+        const RecruitLead &lead = m_shown.at(index);
+        key += QLatin1Char('\n') + lead.toString() + QLatin1Char(' ') + QString::number(lead.source)
+            + QLatin1Char(' ') + QString::number(lead.createTime);
+    }
+    return key;
 }
 
 QWidget *RecruitLeadListPage::makeLine(int line, int perRow)

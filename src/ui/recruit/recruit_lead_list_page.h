@@ -46,6 +46,7 @@ private:
     void rebuildList();
     // A line of cards (two side by side in the wide layout), made as it comes near the view.
     QWidget *makeLine(int line, int perRow);
+    QString lineKey(int line, int perRow) const;
     void placeAddButton();
     void updateTitle();
     QWidget *buildStateView(const QString &name, const QString &icon, const QString &text, const QString &detail,

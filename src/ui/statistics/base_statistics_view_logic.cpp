@@ -14,6 +14,9 @@
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/statistics_service.h"
 #include "core/service/user_state_service.h"
+#include "core/json/json_convert.h"
+#include "core/json/json_read.h"
+#include "core/util/worker_thread.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -226,43 +229,82 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, Q
     QString path = statisticsPath;
     RequestClient::PostOptions options{.data = StatisticsService::periodBody(start, end),
                                        .onError = [into](const ApiException &failure) { into->fail(failure); }};
-    std::optional<StatisticsResponseV3Entity> reply;
+    std::optional<QJsonValue> reply;
     try {
-        reply = co_await RequestClient::instance().post<StatisticsResponseV3Entity>(std::move(path),
-                                                                                     std::move(options));
+        reply = co_await RequestClient::instance().post(std::move(path), std::move(options));
     } catch (...) {
         into->fail(std::current_exception());
     }
     if (!reply)
         co_return;
-    into->memberStatistics = reply->memberStatistics.value_or(QList<StatisticsResponseV3MemberStatistics>{});
-    into->paymentStatistics = reply->paymentStatistics;
-    const Rows rows = reply->lessonMemberData.value_or(Rows{});
     const QList<UnSignedReasonItem> reasons = UnSignedReasonList();
-    const QString leaveReason = reasons.value(0, UnSignedReasonItem(QString())).reason;
-    const QString absentReason = reasons.value(1, UnSignedReasonItem(QString())).reason;
-    StatisticsStudentSignData &counts = into->signData;
+    // A period's thousands of rows are read and sorted on a thread of their own.
+    auto reading = WorkerThread::run([data = std::move(*reply),
+                                      leaveReason = reasons.value(0, UnSignedReasonItem(QString())).reason,
+                                      absentReason = reasons.value(1, UnSignedReasonItem(QString())).reason] {
+        return statisticsHourFiguresOf(data, leaveReason, absentReason);
+    });
+    std::optional<Figures> read;
+    try {
+        read = co_await std::move(reading);
+    } catch (...) {
+        into->fail(std::current_exception());
+        co_return;
+    }
+    if (!read)
+        co_return;
+    into->memberStatistics = std::move(read->memberStatistics);
+    into->paymentStatistics = std::move(read->paymentStatistics);
+    into->signData = read->signData;
+    into->lessonMemberData = std::move(read->lessonMemberData);
+    into->signedRows = std::move(read->signedRows);
+    into->unsignedRows = std::move(read->unsignedRows);
+    into->leaveRows = std::move(read->leaveRows);
+    into->absentRows = std::move(read->absentRows);
+    into->otherRows = std::move(read->otherRows);
+}
+
+std::optional<BaseStatisticsViewLogic::Figures> BaseStatisticsViewLogic::statisticsHourFiguresOf(
+    const QJsonValue &data, const QString &leaveReason, const QString &absentReason)
+{
+    // As the client reads a reply's data: none is no figures; unreadable fails the load.
+    if (data.isNull() || data.isUndefined())
+        return std::nullopt;
+    std::optional<StatisticsResponseV3Entity> reply;
+    {
+        const JsonRead::RepeatedTimes repeatedTimes;
+        reply = data.isArray() ? JsonConvert::fromJsonAsT<StatisticsResponseV3Entity>(data)
+                               : JsonConvert::convert<StatisticsResponseV3Entity>(data);
+    }
+    if (!reply)
+        return std::nullopt;
+    Figures read;
+    read.memberStatistics = reply->memberStatistics.value_or(QList<StatisticsResponseV3MemberStatistics>{});
+    read.paymentStatistics = reply->paymentStatistics;
+    const Rows rows = reply->lessonMemberData.value_or(Rows{});
+    StatisticsStudentSignData &counts = read.signData;
     for (const StatisticsResponseV3LessonMemberData &row : rows) {
-        into->lessonMemberData.append(row);
+        read.lessonMemberData.append(row);
         if (row.state == 1) {
-            into->signedRows.append(row);
+            read.signedRows.append(row);
             ++*counts.signCount;
             continue;
         }
-        into->unsignedRows.append(row);
+        read.unsignedRows.append(row);
         ++*counts.unsignCount;
         const QString reason = statisticsReasonOf(row);
         if (!reason.isEmpty() && reason == leaveReason) {
-            into->leaveRows.append(row);
+            read.leaveRows.append(row);
             ++*counts.leaveCount;
         } else if (!reason.isEmpty() && reason == absentReason) {
-            into->absentRows.append(row);
+            read.absentRows.append(row);
             ++*counts.absentCount;
         } else {
-            into->otherRows.append(row);
+            read.otherRows.append(row);
             ++*counts.otherCount;
         }
     }
+    return read;
 }
 
 QCoro::Task<void> BaseStatisticsViewLogic::loadSubscriptionIncome(QDateTime start, QDateTime end,

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QVariantMap>
@@ -115,6 +116,10 @@ private:
     struct LessonLists;
     QCoro::Task<void> loadLessonData(QDateTime start, QDateTime end, std::shared_ptr<Figures> into);
     QCoro::Task<void> loadLessonHourData(QDateTime start, QDateTime end, std::shared_ptr<Figures> into);
+    // The period's figures and attendance rows of a "statistics/getStatisticsDataV3" reply;
+    // runs on a worker thread.
+    static std::optional<Figures> statisticsHourFiguresOf(const QJsonValue &data, const QString &leaveReason,
+                                                          const QString &absentReason);
     QCoro::Task<void> loadSubscriptionIncome(QDateTime start, QDateTime end, std::shared_ptr<Figures> into);
     void apply(const Figures &figures);
     void clearFigures();

@@ -25,7 +25,9 @@ LoadStateLayout::LoadStateLayout(QWidget *successWidget, QWidget *emptyWidget, Q
     m_loading = new QWidget(this);
     m_loading->setObjectName(QStringLiteral("loadStateLoading"));
     auto *loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new Spinner(40, 5, m_loading), 0, Qt::AlignCenter);
+    auto *spinner = new Spinner(40, 5, m_loading);
+    spinner->setKeepsGround(true);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
 
     auto *retry = new QPushButton(texts->commonRetry(), m_error);
     retry->setObjectName(QStringLiteral("loadStateRetry"));

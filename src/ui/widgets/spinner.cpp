@@ -1,5 +1,6 @@
 #include "ui/widgets/spinner.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_change.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,10 +18,8 @@ Spinner::Spinner(int diameter, int strokeWidth, QWidget *parent)
     m_animation->setEndValue(360);
     m_animation->setDuration(1000);
     m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_angle = value.toInt();
-        update();
-    });
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { turn(value.toInt()); });
 }
 
 QWidget *Spinner::centred(int diameter, int strokeWidth, const QColor &color, const QString &name)
@@ -31,13 +30,79 @@ QWidget *Spinner::centred(int diameter, int strokeWidth, const QColor &color, co
     if (!name.isEmpty())
         spinner->setObjectName(name);
     spinner->setColor(color);
+    spinner->setKeepsGround(true);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     return view;
 }
 
+void Spinner::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void Spinner::setKeepsGround(bool keeps)
+{
+    if (keeps == m_keepsGround)
+        return;
+    m_keepsGround = keeps;
+    dropGround();
+    if (keeps) {
+        // What lies under it is drawn in the look's colours.
+        ThemeChange::follow(this, [this] { dropGround(); });
+    }
+}
+
+void Spinner::turn(int angle)
+{
+    m_angle = angle;
+    // Taken after a first frame, once the layouts that place it have run.
+    if (m_keepsGround && m_painted && isVisible() && !groundFits())
+        takeGround();
+    update();
+}
+
+bool Spinner::groundFits() const
+{
+    return !m_ground.isNull() && m_groundAt == mapTo(window(), QPoint())
+        && m_ground.deviceIndependentSize().toSize() == size() && m_ground.devicePixelRatio() == devicePixelRatioF();
+}
+
+void Spinner::takeGround()
+{
+    QWidget *top = window();
+    const QPoint at = mapTo(top, QPoint());
+    const qreal ratio = devicePixelRatioF();
+    QPixmap ground((QSizeF(size()) * ratio).toSize());
+    ground.setDevicePixelRatio(ratio);
+    ground.fill(Qt::transparent);
+    // Drawn see-through for the picture, so that what is under it paints that square.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_takingGround = true;
+    top->render(&ground, QPoint(), QRegion(QRect(at, size())),
+                QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    m_takingGround = false;
+    m_ground = ground;
+    m_groundAt = at;
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void Spinner::dropGround()
+{
+    m_ground = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
 void Spinner::paintEvent(QPaintEvent *)
 {
+    // Its own picture has no arc in it.
+    if (m_takingGround)
+        return;
+    m_painted = true;
     QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.drawPixmap(0, 0, m_ground);
     painter.setRenderHint(QPainter::Antialiasing);
     const double inset = m_strokeWidth / 2.0;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
@@ -54,6 +119,25 @@ void Spinner::showEvent(QShowEvent *event)
 void Spinner::hideEvent(QHideEvent *event)
 {
     m_animation->stop();
+    // Shown again, it may be over something else.
+    if (m_keepsGround) {
+        m_painted = false;
+        dropGround();
+    }
     QWidget::hideEvent(event);
+}
+
+void Spinner::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_keepsGround && !m_ground.isNull())
+        dropGround();
+}
+
+void Spinner::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_keepsGround && !m_ground.isNull())
+        dropGround();
 }
 #include "moc_spinner.cpp"

@@ -39,6 +39,8 @@ ToastOverlay::ToastOverlay(QWidget *window)
     cardLayout->setSpacing(12);
     auto *spinner = new Spinner(32, 4, m_card);
     spinner->setColor(AppThemeColors::current().surface);
+    // While a save waits only the spinner's square repaints, not the window under the card.
+    spinner->setKeepsGround(true);
     // The overlay lives as long as its window, across switches of look.
     ThemeChange::follow(this, [spinner] { spinner->setColor(AppThemeColors::current().surface); });
     cardLayout->addWidget(spinner, 0, Qt::AlignHCenter);

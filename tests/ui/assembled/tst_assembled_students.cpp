@@ -20,6 +20,7 @@
 #include "ui/recruit/recruit_lead_card.h"
 #include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/recruit/recruit_lead_list_page.h"
+#include "ui/widgets/spinner.h"
 
 #include <QAction>
 #include <QScopeGuard>
@@ -34,6 +35,33 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The paint events each widget of the application gets, while it is installed.
+class StudentsPaintCount : public QObject {
+public:
+    StudentsPaintCount() { qApp->installEventFilter(this); }
+    ~StudentsPaintCount() override { qApp->removeEventFilter(this); }
+    QHash<const QObject *, int> paints;
+    // The widgets but the one given that were painted, by name and class.
+    QStringList paintedBut(const QObject *spared) const
+    {
+        QStringList painted;
+        for (auto it = paints.cbegin(); it != paints.cend(); ++it)
+            if (it.key() != spared)
+                painted << QString::fromLatin1(it.key()->metaObject()->className()) + u' ' + it.key()->objectName();
+        return painted;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+} // namespace
 
 // The students' flows a tutor runs first, on the real window: after each step the spinner is
 // gone, the window takes input and the page on top is the one just opened.
@@ -156,6 +184,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app->overlay()->waitingText(), L()->commonWaitingForService(), 15000);
         QVERIFY(app->loading());
         QTRY_COMPARE(app->service.heldCount(), 1);
+        auto release = qScopeGuard([this] { app->service.releaseHeld(); });
+        // While it waits only the spinner's square repaints: nothing of the pages beneath, nor
+        // the card, nor the window.
+        auto *spinner = app->overlay()->findChild<Spinner *>();
+        QVERIFY(spinner);
+        StudentsPaintCount count;
+        QTRY_VERIFY(count.paints.value(spinner) >= 3);
+        count.paints.clear();
+        QTRY_VERIFY(count.paints.value(spinner) >= 12);
+        QCOMPARE(count.paintedBut(spinner), QStringList());
+        release.dismiss();
         app->service.releaseHeld();
         QTRY_VERIFY(!app->loading());
         QCOMPARE(app->members->students().size(), 2);

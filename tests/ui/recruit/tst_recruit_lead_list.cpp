@@ -241,6 +241,32 @@ private Q_SLOTS:
         QVERIFY(t->cards().size() < 40);
     }
 
+    // A reload makes again only the cards of lines whose leads read differently now; the rest
+    // keep their widgets.
+    void aReloadKeepsTheCardsThatReadTheSame()
+    {
+        t->addLead(QStringLiteral("甲"), 0);
+        t->addLead(QStringLiteral("乙"), 0);
+        const QString changed = t->addLead(QStringLiteral("丙"), 0);
+        t->open();
+        QTRY_VERIFY(t->cardOf(QStringLiteral("甲")) && t->cardOf(QStringLiteral("丙")));
+        const QPointer<RecruitLeadCard> kept = t->cardOf(QStringLiteral("甲"));
+        const QPointer<RecruitLeadCard> before = t->cardOf(QStringLiteral("丙"));
+        RecruitLead lead = RecruitLead::fromJson(t->fx->recruit->lead(changed));
+        lead.remark = QStringLiteral("改到周六上午");
+        TestEnv::await(RecruitApiService::instance().updateLead(lead));
+
+        const int loads = t->leadLoads();
+        t->page->reload();
+        QTRY_COMPARE(t->leadLoads(), loads + 1);
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(!before);
+        QTRY_VERIFY(t->cardOf(QStringLiteral("丙")));
+        QCOMPARE(t->cardOf(QStringLiteral("丙"))->lead().remark, QStringLiteral("改到周六上午"));
+        QVERIFY(kept);
+        QCOMPARE(t->cardOf(QStringLiteral("甲")), kept.data());
+    }
+
     // At 960x640 the add button covers no card's button wherever the list is scrolled, and the
     // editor's dimmed ground dims the button with the rest of the page.
     void theAddButtonCoversNoButtonAndDimsUnderTheEditor()

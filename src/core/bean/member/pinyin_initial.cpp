@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QTextBoundaryFinder>
+#include <atomic>
 #include <memory>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -32,10 +33,13 @@ const QHash<QString, QString> &surnameReadings()
     return table;
 }
 
-QString transliterate(const QString &text)
+std::atomic_bool pinyinTransliteratorMade{false};
+
+// Made once a process, on whichever thread asks first; shared under a lock, since a
+// transliterator is not to be used by two threads at once.
+icu::Transliterator *pinyinTransliterator()
 {
-    static QMutex mutex;
-    static std::unique_ptr<icu::Transliterator> transliterator = [] {
+    static const std::unique_ptr<icu::Transliterator> transliterator = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
             "Han-Latin/Names; Latin-ASCII", UTRANS_FORWARD, status));
@@ -43,8 +47,16 @@ QString transliterate(const QString &text)
             qCWarning(lcPinyin) << "no Han-Latin transliterator:" << u_errorName(status);
             made.reset();
         }
+        pinyinTransliteratorMade = true;
         return made;
     }();
+    return transliterator.get();
+}
+
+QString transliterate(const QString &text)
+{
+    static QMutex mutex;
+    icu::Transliterator *transliterator = pinyinTransliterator();
     if (!transliterator)
         return text;
     icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
@@ -75,4 +87,15 @@ QString PinyinInitial::of(const QString &name)
     if (letter >= u'A' && letter <= u'Z')
         return QString(letter);
     return QStringLiteral("#");
+}
+
+void PinyinInitial::prepare()
+{
+    // A first transliteration too, which reads the rules' data.
+    transliterate(QStringLiteral("张"));
+}
+
+bool PinyinInitial::isPrepared()
+{
+    return pinyinTransliteratorMade;
 }

@@ -1,0 +1,342 @@
+// The app on a big practice: 2,000 students, 20,000 lessons over two years (4,500 in the last
+// 90 days, each with one student's attendance), 5,000 payments and 2,000 recruiting leads,
+// seeded into the loopback service, which answers on a thread of its own. The real main window
+// is started signed in, and each event the window's thread handles is timed by the thread's
+// processor time against one 16 ms frame:
+// - first_student_saved: the longest event from 保存 on the first student added after the start
+//   until the page has closed (the second student's is printed beside);
+// - waiting_paints: the paint events of the whole window per paint of the loading spinner while
+//   a save waits on the service, once its card says so (1 when the spinner alone repaints);
+// - leads_list: the longest event while the leads list of all activities opens until its cards
+//   show, and while it loads again (the longer, median of the rounds);
+// - custom_period: the longest event while the statistics of a custom 90-day period load until
+//   they are shown (median of the rounds).
+#include "bench_ratio.h"
+#include "dated_practice_seed.h"
+#include "service_thread.h"
+#include "timed_application.h"
+
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/app/frame_prefs.h"
+#include "core/http/request_client.h"
+#include "core/util/first_use_warm_up.h"
+#include "core/util/local_zone.h"
+#include "fake_account_api.h"
+#include "fake_config_api.h"
+#include "fake_device_api.h"
+#include "fake_lesson_api.h"
+#include "fake_member_api.h"
+#include "fake_note_api.h"
+#include "fake_practice_api.h"
+#include "fake_recruit_api.h"
+#include "fake_student_lesson_api.h"
+#include "memory_secure_store.h"
+#include "test_env.h"
+#include "test_service.h"
+#include "ui/app/app_startup.h"
+#include "ui/app/main_window.h"
+#include "ui/home/home_navigation.h"
+#include "ui/member/add_member_page.h"
+#include "ui/member/member_list_view.h"
+#include "ui/recruit/recruit_lead_card.h"
+#include "ui/recruit/recruit_lead_list_logic.h"
+#include "ui/recruit/recruit_lead_list_page.h"
+#include "ui/routers/navigator.h"
+#include "ui/statistics/custom_view_logic.h"
+#include "ui/statistics/custom_view_widget.h"
+#include "ui/widgets/spinner.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+constexpr double frameMs = 16.0;
+constexpr int rounds = 3;
+constexpr int studentCount = 2000;
+constexpr int lessonCount = 20000;
+constexpr int lessonsInPeriod = 4500;
+constexpr int paymentCount = 5000;
+constexpr int leadCount = 2000;
+constexpr int periodDays = 90;
+
+struct Backend {
+    TestService service;
+    std::unique_ptr<FakeDeviceApi> devices;
+    std::unique_ptr<FakeConfigApi> config;
+    std::unique_ptr<FakeAccountApi> account;
+    std::unique_ptr<FakePracticeApi> practice;
+    std::unique_ptr<FakeLessonApi> lessons;
+    std::unique_ptr<FakeMemberApi> members;
+    std::unique_ptr<FakeNoteApi> notes;
+    std::unique_ptr<FakeRecruitApi> recruit;
+    std::unique_ptr<FakeStudentLessonApi> studentLessons;
+
+    Backend()
+    {
+        if (!service.start())
+            qFatal("the test service cannot listen");
+        devices = std::make_unique<FakeDeviceApi>(service);
+        config = std::make_unique<FakeConfigApi>(service);
+        account = std::make_unique<FakeAccountApi>(service, *devices);
+        practice = std::make_unique<FakePracticeApi>(service, *devices);
+        lessons = std::make_unique<FakeLessonApi>(service, *devices);
+        members = std::make_unique<FakeMemberApi>(service, *devices);
+        lessons->setMembers(members.get());
+        practice->connectMembers(*members);
+        notes = std::make_unique<FakeNoteApi>(service, *devices);
+        recruit = std::make_unique<FakeRecruitApi>(service, *devices);
+        recruit->setMembers(members.get());
+        studentLessons = std::make_unique<FakeStudentLessonApi>(service, *devices, *lessons);
+    }
+
+    void seed(const QDateTime &now)
+    {
+        QRandomGenerator random(95);
+        // Each with its index letter, as the service stores it: a fake that works one out uses
+        // the app's own transliterator, which would then be made before the first save.
+        for (int i = 0; i < studentCount; ++i) {
+            FakeMemberApi::Student student{QString::number(5000 + i), QStringLiteral("学员%1").arg(i),
+                                           QRgb(0xFF3B82F6 + i), 40, double(random.bounded(40))};
+            student.tagIndex = QStringLiteral("X");
+            members->addStudent(student);
+        }
+        DatedPracticeSeed{lessonCount, lessonsInPeriod, paymentCount, periodDays}.seed(*lessons, practice->data(), random,
+                                                                                   studentCount, now);
+        for (int i = 0; i < leadCount; ++i)
+            recruit->addLead(QJsonObject{
+                {QStringLiteral("name"), QStringLiteral("家长%1").arg(i)},
+                {QStringLiteral("phone"), QStringLiteral("138%1").arg(10000000 + i)},
+                {QStringLiteral("grade"), QStringLiteral("三年级")},
+                {QStringLiteral("subject"), QStringLiteral("钢琴")},
+                {QStringLiteral("intendedTime"), QStringLiteral("周末下午")},
+                {QStringLiteral("status"), qint64(random.bounded(6))},
+                {QStringLiteral("remark"), QStringLiteral("想先试听一节课，再决定报名哪个班")},
+                {QStringLiteral("nextFollowDate"), now.addDays(int(random.bounded(30))).date().toString(Qt::ISODate)},
+                {QStringLiteral("source"), 1},
+                {QStringLiteral("createTime"), now.addDays(-int(random.bounded(365))).toMSecsSinceEpoch()}});
+    }
+};
+
+// Every paint event of the application's widgets, counted while it is installed.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    QHash<const QObject *, int> paints;
+    int total() const
+    {
+        int sum = 0;
+        for (const int count : paints)
+            sum += count;
+        return sum;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+struct Window {
+    std::unique_ptr<MainWindow> main;
+    Navigator *navigator = nullptr;
+
+    void start(FakeDeviceApi &devices, ServiceThread &thread)
+    {
+        QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).setValue(FramePrefs::isAgreePrivacy, true);
+        auto secure = std::make_unique<MemorySecureStore>();
+        const QString token = QStringLiteral("legacy-token");
+        thread.run([&] { devices.addLegacyToken(token); });
+        secure->entries.insert(FramePrefs::userToken, token);
+        main = std::make_unique<MainWindow>();
+        main->resize(1280, 800);
+        navigator = TestEnv::await(AppStartup::buildApp(*main, std::move(secure)));
+        main->show();
+        if (!QTest::qWaitForWindowExposed(main.get()))
+            qFatal("the window was not shown");
+        if (!QTest::qWaitFor([this] { return main->findChild<HomeNavigation *>() != nullptr; }, 60000))
+            qFatal("the home page did not open");
+    }
+    ToastOverlay *overlay() const { return main->findChild<ToastOverlay *>(); }
+    template <typename T = QWidget> T *onTop(const QString &name) const
+    {
+        Page *page = navigator->topPage();
+        return page ? page->findChild<T *>(name) : nullptr;
+    }
+    void openStudents()
+    {
+        auto *rail = main->findChild<HomeNavigation *>();
+        QTest::mouseClick(rail, Qt::LeftButton, {}, rail->itemRect(2).center());
+        auto list = [this] { return main->findChild<MemberListView *>(QStringLiteral("memberList")); };
+        if (!QTest::qWaitFor([&] { return list() && list()->isVisible() && list()->memberModel()->rowCount() > 0; }, 120000))
+            qFatal("the students did not show");
+    }
+    // The add page, opened from the students tab, with a name typed.
+    void openAddPage(const QString &name)
+    {
+        if (!QTest::qWaitFor([this] { return !overlay()->isLoading() && onTop(QStringLiteral("memberAddButton")); }, 60000))
+            qFatal("the students tab is not on top");
+        QTest::mouseClick(onTop(QStringLiteral("memberAddButton")), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return qobject_cast<AddMemberPage *>(navigator->topPage()) != nullptr; }, 60000))
+            qFatal("the add page did not open");
+        QTest::qWait(400);
+        QTest::sendKeyEvent(QTest::Click, onTop<QLineEdit>(QStringLiteral("addMemberName")), Qt::Key_unknown, name,
+                            Qt::NoModifier);
+    }
+    bool saved() const { return !qobject_cast<AddMemberPage *>(navigator->topPage()) && !overlay()->isLoading(); }
+};
+
+double saveStudent(TimedApplication &app, Window &window, const QString &name, QString &where)
+{
+    window.openAddPage(name);
+    const double longest = app.timeUntil(
+        [&window] { QTest::mouseClick(window.onTop(QStringLiteral("addMemberSave")), Qt::LeftButton); },
+        [&window] { return window.saved(); }, "a student's save");
+    where = app.longestWhat;
+    return longest;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
+    LocalZone::pinProcessZone();
+    TimedApplication::quietLog();
+    TimedApplication app(argc, argv);
+    AppStartup::prepareLook(app);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ServiceThread thread;
+    std::unique_ptr<Backend> backend;
+    thread.run([&] {
+        backend = std::make_unique<Backend>();
+        backend->seed(now);
+    });
+    qputenv("KESTROVA_API_BASE", backend->service.baseUrl().toUtf8());
+    RequestClient::instance().setBaseAddressForTesting(backend->service.baseUrl());
+    std::printf("practice: %d students, %d lessons (%d in the last %d days), %d payments, %d leads; load %s\n",
+                studentCount, lessonCount, lessonsInPeriod, periodDays, paymentCount, leadCount,
+                qPrintable(TimedApplication::loadAverage()));
+
+    Window window;
+    window.start(*backend->devices, thread);
+    window.openStudents();
+    // A tutor takes a few seconds to reach the form and type a name: the start's work behind
+    // the first frame has ended by then.
+    const bool warm = QTest::qWaitFor([] { return FirstUseWarmUp::isDone(); }, 10000);
+    std::printf("the start's warm-up %s\n", warm ? "has ended" : "did not end within 10 s");
+    QString firstWhere;
+    QString secondWhere;
+    const double first = saveStudent(app, window, QStringLiteral("李雷"), firstWhere);
+    const double second = saveStudent(app, window, QStringLiteral("韩梅梅"), secondWhere);
+    std::printf("first_student_saved: first %.2f ms (%s), second %.2f ms (%s)\n", first, qPrintable(firstWhere),
+                second, qPrintable(secondWhere));
+
+    // A save the service holds: every paint of the window against the spinner's own.
+    window.openAddPage(QStringLiteral("张伟"));
+    thread.run([&] {
+        TestService::Reply held;
+        held.hold = true;
+        backend->service.answerLate(QStringLiteral("member/addMemberV2"), held);
+    });
+    QTest::mouseClick(window.onTop(QStringLiteral("addMemberSave")), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return window.overlay()->isLoading(); }, 60000))
+        qFatal("the save did not wait");
+    // Counted once the card says it is still waiting, after which nothing but the spinner changes.
+    if (!QTest::qWaitFor([&] { return !window.overlay()->waitingText().isEmpty(); }, 60000))
+        qFatal("the card did not say it waits");
+    auto *spinner = window.overlay()->findChild<Spinner *>();
+    double waitingPaints = 0;
+    {
+        PaintCounter count;
+        if (!QTest::qWaitFor([&] { return count.paints.value(spinner) >= 5; }, 60000))
+            qFatal("the spinner did not turn");
+        count.paints.clear();
+        if (!QTest::qWaitFor([&] { return count.paints.value(spinner) >= 60; }, 60000))
+            qFatal("the spinner did not turn");
+        waitingPaints = double(count.total()) / count.paints.value(spinner);
+        std::printf("waiting_paints: %d paint events of %lld widgets for %d of the spinner\n", count.total(),
+                    qlonglong(count.paints.size()), count.paints.value(spinner));
+    }
+    thread.run([&] { backend->service.releaseHeld(); });
+    if (!QTest::qWaitFor([&] { return window.saved(); }, 60000))
+        qFatal("the held save did not end");
+
+    // The leads of all activities: opened, then loaded again.
+    std::vector<double> leads;
+    QStringList leadsWhere;
+    for (int round = 0; round < rounds; ++round) {
+        std::unique_ptr<RecruitLeadListPage> page;
+        auto shown = [&page] {
+            return page && !page->logic()->isLoading() && page->findChild<RecruitLeadCard *>() != nullptr;
+        };
+        const double opened = app.timeUntil(
+            [&page] {
+                page = std::make_unique<RecruitLeadListPage>();
+                page->resize(1280, 800);
+                page->show();
+            },
+            shown, "the leads list");
+        const QString openedWhat = app.longestWhat;
+        const double reloaded = app.timeUntil(
+            [&page] { page->reload(); }, [&] { return shown() && page->logic()->leads().size() >= leadCount; },
+            "the leads list's reload");
+        leadsWhere << QStringLiteral("open %1 ms (%2), reload %3 ms (%4)")
+                          .arg(opened, 0, 'f', 1).arg(openedWhat).arg(reloaded, 0, 'f', 1).arg(app.longestWhat);
+        leads.push_back(std::max(opened, reloaded));
+    }
+    leadsWhere.removeDuplicates();
+
+    // A custom period of 90 days, as picked in its range picker.
+    std::vector<double> periods;
+    QStringList periodWhere;
+    {
+        CustomViewWidget view(Clock::system());
+        view.resize(1280, 800);
+        view.show();
+        CustomViewLogic *logic = CustomViewWidget::logicFor(Clock::system());
+        if (!QTest::qWaitFor([logic] { return logic->loadState() == LoadState::State_Success; }, 120000))
+            qFatal("the custom period did not load");
+        for (int round = 0; round < rounds; ++round) {
+            // Another period each round, so each is loaded afresh.
+            const QDate last = now.date().addDays(-round);
+            bool redrawn = false;
+            const QMetaObject::Connection drawn = QObject::connect(logic, &BaseStatisticsViewLogic::redraw, [&] { redrawn = true; });
+            periods.push_back(app.timeUntil(
+                [logic, last] {
+                    logic->dateRangePickerController().setSelectedRange(last.addDays(-(periodDays - 1)), last);
+                    logic->selectedDateTime();
+                },
+                [&] { return redrawn && logic->loadState() == LoadState::State_Success; }, "a custom period"));
+            QObject::disconnect(drawn);
+            periodWhere << QStringLiteral("%1 ms (%2)").arg(periods.back(), 0, 'f', 1).arg(app.longestWhat);
+        }
+    }
+    const double leadsMs = BenchRatio::median(leads);
+    const double periodMs = BenchRatio::median(periods);
+    std::printf("leads_list: %.2f ms (%s); custom_period: %.2f ms (%s); load %s\n", leadsMs,
+                qPrintable(leadsWhere.join(QStringLiteral(", "))), periodMs,
+                qPrintable(periodWhere.join(QStringLiteral(", "))), qPrintable(TimedApplication::loadAverage()));
+    std::printf("ratio first_student_saved %.2f 3.00\n", first / frameMs);
+    std::printf("ratio waiting_paints %.2f 1.00\n", waitingPaints);
+    std::printf("ratio leads_list %.2f 3.00\n", leadsMs / frameMs);
+    std::printf("ratio custom_period %.2f 3.00\n", periodMs / frameMs);
+    std::fflush(stdout);
+    window.main.reset();
+    ServiceLocator::instance().clear();
+    thread.run([&] { backend.reset(); });
+    return 0;
+}
