@@ -60,6 +60,8 @@ private Q_SLOTS:
     void init()
     {
         service.clearLog();
+        // A write of unknown outcome is never asked about in between a test's own calls.
+        UnsettledWrites::instance().setPauseForTesting(600000);
         QVERIFY(await(storage->setString(FramePrefs::userToken, token)));
         await(storage->setString(MemberPrefs::memberTagsCache, QString()));
         members->restore({});
