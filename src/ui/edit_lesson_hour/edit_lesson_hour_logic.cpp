@@ -80,6 +80,27 @@ QCoro::Task<void> editLessonHourSubmit(QByteArray body, std::shared_ptr<bool> sa
 EditLessonHourLogic::EditLessonHourLogic(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_write, &FormWrite::unsettledChanged, this, &EditLessonHourLogic::confirmingChanged);
+    connect(&m_write, &FormWrite::settled, this,
+            [this](UnsettledWrites::Outcome outcome, const QString &) { followSettlement(outcome); });
+}
+
+void EditLessonHourLogic::followSettlement(UnsettledWrites::Outcome outcome)
+{
+    // Told before the screens hear of it (writeSettled), which then read the figures.
+    if (outcome == UnsettledWrites::Outcome::refused) {
+        // Not made: the form stays with what was typed, the app's notice giving the reason, and
+        // the same form confirmed again is a new submit.
+        m_unconfirmed.reset();
+        m_notFoundYet.reset();
+        return;
+    }
+    if (outcome != UnsettledWrites::Outcome::applied)
+        return;
+    if (m_notFoundYet && !m_unconfirmed)
+        m_unconfirmed = std::exchange(m_notFoundYet, std::nullopt);
+    if (m_unconfirmed)
+        m_unconfirmed->applied = true;
 }
 
 EditLessonHourLogic::~EditLessonHourLogic() = default;
@@ -264,37 +285,46 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
         toast(L()->errorOutcomeChecking());
         co_return;
     }
+    if (!syncLessonHourFromInput(true) || !checkAmount(true))
+        co_return;
+    const double hours = isRefund() ? -m_lessonHour : m_lessonHour;
+    const QString price = m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText;
+    const SharedMember member = m_member;
+    QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
+    // Other hours now could be a second payment, should the first land.
+    if (m_write.unsettledOtherThan(body)) {
+        toast(L()->writeStillConfirming());
+        co_return;
+    }
     if (m_unconfirmed) {
         co_await settleUnconfirmed();
         co_return;
     }
-    if (!syncLessonHourFromInput(true) || !checkAmount(true))
-        co_return;
     m_notFoundYet.reset();
-    const double hours = isRefund() ? -m_lessonHour : m_lessonHour;
-    const QString price = m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText;
-    const SharedMember member = m_member;
     const bool refund = isRefund();
     const double totalBefore = member ? member->total : 0;
-    QByteArray body = submitBody(hours, price, member ? member->id : std::nullopt, m_remarkText);
     auto saved = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
+    const std::shared_ptr<WriteAction::State> write = m_write.actionFor(body);
     // Said should its outcome never be known: whose hours, and how much.
     const auto texts = L();
-    m_submitAction.describe(QStringList{member ? member->name : QString(), modeWord(),
-                                        formatNumber(hours) + u' ' + texts->commonLessonHour(),
-                                        texts->lessonHourDialogAmountValue(price)}
-                                .join(QStringLiteral(" · ")));
+    write->label = QStringList{member ? member->name : QString(), modeWord(),
+                               formatNumber(hours) + u' ' + texts->commonLessonHour(),
+                               texts->lessonHourDialogAmountValue(price)}
+                       .join(QStringLiteral(" · "));
     ++*m_submitsSent;
-    PageRequest::Action action = [body, saved, write = m_submitAction]() mutable {
-        return write.run([&] { return editLessonHourSubmit(body, saved); });
+    PageRequest::Action action = [body, saved, write] {
+        return WriteAction::within(write, [&] { return editLessonHourSubmit(body, saved); });
     };
     PageRequest::Options options;
     options.onError = [unknown](const ApiException &failure) {
         *unknown = failure.isOutcomeUnknown();
         return *unknown;
     };
-    co_await PageRequest::request(std::move(action), std::move(options));
+    {
+        const FormWrite::Sending sending = m_write.sending();
+        co_await PageRequest::request(std::move(action), std::move(options));
+    }
     if (*saved) {
         // Counted even when the screen has gone meanwhile: the opener holds the same record.
         if (member)
@@ -325,13 +355,18 @@ QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed(bool showLoading)
     if (!self)
         co_return false;
     m_checking = false;
-    // The figures were read into the student: its bought hours tell whether the record is there.
-    const bool found = read && std::abs(member->total - (pending.totalBefore + pending.signedHours)) < 0.005;
+    // Refused meanwhile: not made, and the app's notice said so.
+    if (!m_unconfirmed)
+        co_return true;
+    // The figures were read into the student: its bought hours tell whether the record is there,
+    // unless the service said so meanwhile.
+    const bool found = m_unconfirmed->applied
+                       || (read && std::abs(member->total - (pending.totalBefore + pending.signedHours)) < 0.005);
     if (std::exchange(m_checkAgain, false) && !found) {
         auto again = settleUnconfirmed(showLoading);
         co_return co_await std::move(again);
     }
-    if (!read) {
+    if (!read && !found) {
         // Without a spinner the tutor has been told already.
         if (showLoading)
             toast(L()->errorOutcomeUnconfirmed());
@@ -339,9 +374,12 @@ QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed(bool showLoading)
     }
     m_unconfirmed.reset();
     if (found) {
+        // Made, but its figures could not be read: counted as a plain answer counts it.
+        if (!read)
+            member->total = HourNumber::roundHundredths(member->total + pending.signedHours);
         // Settled here: the app stops asking, so nothing more is said of it and the next
         // renewal of this student goes at once.
-        UnsettledWrites::instance().foundApplied(m_submitAction.state());
+        m_write.foundApplied();
         editLessonHourTellSaved(member);
         toastSaved(pending.refund);
         Q_EMIT closeRequested(QVariant::fromValue(member));

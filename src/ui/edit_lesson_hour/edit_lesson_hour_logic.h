@@ -3,7 +3,7 @@
 #include "core/bean/member/member.h"
 #include "core/bean/payment/payment_record_entity.h"
 #include "core/eventbus/event_subscriptions.h"
-#include "core/http/write_action.h"
+#include "core/service/form_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -35,6 +35,8 @@ public:
     QString modeWord() const;
     int tabIndex() const { return m_tabIndex; }
     bool isRefund() const { return m_tabIndex == 1; }
+    // A submit whose answer was lost is not settled yet (the screen says 确认中…).
+    bool isConfirming() const { return m_write.unsettled(); }
 
     bool syncLessonHourFromInput(bool showError = true);
     // An empty amount or a complete one (0 to 99999.99); else a toast when asked.
@@ -71,6 +73,7 @@ Q_SIGNALS:
     void refreshRequested();
     // The screen closes with this result (the student after a saved operation).
     void closeRequested(const QVariant &result);
+    void confirmingChanged(bool confirming);
 
 private:
     QCoro::Task<void> fetchQuickHourOptions();
@@ -79,6 +82,8 @@ private:
     // After a submit whose answer was lost: reads the figures again and ends as a saved
     // operation when they show it was made. True when settled either way.
     QCoro::Task<bool> settleUnconfirmed(bool showLoading = true);
+    // The app settled the form's lost submit while the form stayed open.
+    void followSettlement(UnsettledWrites::Outcome outcome);
     static void toastSaved(bool refund);
     void recalculateSinglePrice();
     static void toast(const QString &text);
@@ -97,6 +102,9 @@ private:
         double totalBefore = 0;
         double signedHours = 0;
         bool refund = false;
+        // The service said it was made: the figures need not show it (another change may
+        // have moved them meanwhile).
+        bool applied = false;
     };
     std::optional<Unconfirmed> m_unconfirmed;
     // A submit read back and not found yet: it may still land (the app keeps asking).
@@ -110,5 +118,5 @@ private:
     std::shared_ptr<int> m_submitsSent = std::make_shared<int>(0);
     EventSubscriptions m_subscriptions;
     // The submit: confirming the same form again repeats it under its key.
-    WriteAction m_submitAction;
+    FormWrite m_write;
 };

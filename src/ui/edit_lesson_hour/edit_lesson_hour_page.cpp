@@ -231,8 +231,14 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
 
     // The confirm button stays in sight below the scrolling fields.
     auto *confirmBar = new QWidget(this);
-    auto *confirmRow = new QHBoxLayout(confirmBar);
-    confirmRow->setContentsMargins(16, 8, 16, 16);
+    auto *confirmColumn = new QVBoxLayout(confirmBar);
+    confirmColumn->setContentsMargins(16, 8, 16, 16);
+    confirmColumn->setSpacing(6);
+    // A submit whose answer was lost is still being found out about.
+    m_confirming = editLessonHourLabel(texts->writeConfirming(), TextRole::caption, TextTone::warn, confirmBar);
+    m_confirming->setObjectName(QStringLiteral("editLessonHourConfirming"));
+    m_confirming->setVisible(false);
+    confirmColumn->addWidget(m_confirming, 0, Qt::AlignHCenter);
     m_confirm = new QPushButton(confirmBar);
     m_confirm->setObjectName(QStringLiteral("editLessonHourConfirm"));
     m_confirm->setFixedHeight(48);
@@ -243,12 +249,12 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     m_confirm->setGraphicsEffect(shadow);
     connect(m_confirm, &QPushButton::clicked, this, [this] { showConfirmDialog(); });
     m_confirm->setMaximumWidth(editLessonHourColumnWidth);
-    confirmRow->addWidget(m_confirm);
+    confirmColumn->addWidget(m_confirm);
     // In line with the fields, which give up the scroll bar's width on both sides while it shows.
     QScrollBar *scrollBar = scroll->verticalScrollBar();
-    connect(scrollBar, &QScrollBar::rangeChanged, confirmBar, [confirmRow, scrollBar](int, int maximum) {
+    connect(scrollBar, &QScrollBar::rangeChanged, confirmBar, [confirmColumn, scrollBar](int, int maximum) {
         const int inset = 16 + (maximum > 0 ? scrollBar->sizeHint().width() : 0);
-        confirmRow->setContentsMargins(inset, 8, inset, 16);
+        confirmColumn->setContentsMargins(inset, 8, inset, 16);
     });
 
     auto *layout = new QVBoxLayout(this);
@@ -262,10 +268,12 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     connect(m_logic.get(), &EditLessonHourLogic::refreshRequested, this, &EditLessonHourPage::refresh);
     connect(m_logic.get(), &EditLessonHourLogic::closeRequested, this,
             [this](const QVariant &result) { close(result); }, Qt::QueuedConnection);
+    connect(m_logic.get(), &EditLessonHourLogic::confirmingChanged, m_confirming, &QLabel::setVisible);
     m_onClosed = connect(this, &Page::closed, this, [this] { release(); });
     m_logic->onInit(argument);
     refresh();
     guardTypedInput();
+    followWrite([this] { return m_logic->isConfirming(); });
 }
 
 EditLessonHourPage::~EditLessonHourPage()

@@ -56,6 +56,7 @@ private:
     QLineEdit *m_amount = nullptr;
     ElidedLabel *m_unitPrice = nullptr;
     QPlainTextEdit *m_remark = nullptr;
+    QLabel *m_confirming = nullptr;
     QPushButton *m_confirm = nullptr;
     QMetaObject::Connection m_onClosed;
 };

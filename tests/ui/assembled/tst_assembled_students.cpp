@@ -347,7 +347,7 @@ private Q_SLOTS:
     }
 
     // A renewal whose answer is lost before the service made it: the form says the result is
-    // not confirmed and stays, the window free; the app asks again with its key, the service
+    // not confirmed and stays, the window free, 确认中…; the app asks again with its key, the service
     // makes it then, and the form closes back to the student's page as after its save. The
     // service holds one renewal.
     void aRenewalWhoseAnswerIsLostIsSettledOnce()
@@ -378,6 +378,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
         QCOMPARE(app->members->student(u"1"_s)->total, 20.0);
+        // Still being confirmed: the form says so, and leaving it says the renewal is kept.
+        auto *confirming = form->findChild<QLabel *>(u"editLessonHourConfirming"_s);
+        QVERIFY(confirming && confirming->isVisibleTo(form));
+        QCOMPARE(confirming->text(), L()->writeConfirming());
+        pressEscape();
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QCOMPARE(ModalSheet::current(app->window.get())->findChild<QLabel *>(u"appDialogTitle"_s)->text(),
+                 L()->formUnsettledTitle());
+        QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"appDialogCancel"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QCOMPARE(app->top(), form);
 
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_COMPARE(app->top(), detail);

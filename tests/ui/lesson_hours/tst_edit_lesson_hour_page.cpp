@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -385,6 +386,99 @@ private Q_SLOTS:
         QCOMPARE(keys.first(), keys.last());
         QCOMPARE(f->members->student(u"m1"_s)->total, refund ? 15.0 : 25.0);
         QVERIFY(UnsettledWrites::instance().isEmpty());
+    }
+
+    // Its answer lost, the form says 确认中… while the app asks the service with the submit's
+    // key, sends no other hours meanwhile, and leaving it says the change is kept. Made, it
+    // closes as saved, even when the hours moved elsewhere meanwhile so the figures alone
+    // cannot tell; refused, it stays with what was typed and the service's reason, and
+    // confirming again is a new submit.
+    void aFormFollowsItsSettlement_data()
+    {
+        QTest::addColumn<bool>("refund");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<double>("movedMeanwhile");
+        QTest::newRow("renewal, made") << false << true << 0.0;
+        QTest::newRow("refund, made while the hours moved elsewhere") << true << true << 3.0;
+        QTest::newRow("renewal, refused") << false << false << 0.0;
+    }
+    void aFormFollowsItsSettlement()
+    {
+        QFETCH(bool, refund);
+        QFETCH(bool, applied);
+        QFETCH(double, movedMeanwhile);
+        const SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->script(EditLessonHourLogic::submitPath, late);
+        QPointer<EditLessonHourPage> page;
+        {
+            ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
+            page = confirm(member, refund,
+                           [this] { retype(amount(panelPage<EditLessonHourPage>(*f->window)), u"800"_s); });
+            QVERIFY(page);
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+        }
+        auto *confirming = child<QLabel>(page, u"editLessonHourConfirming"_s);
+        QVERIFY(confirming);
+        QTRY_VERIFY(confirming->isVisibleTo(page));
+        QCOMPARE(confirming->text(), L()->writeConfirming());
+
+        QTest::keyClick(hours(page), Qt::Key_Escape);
+        ModalSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ModalSheet::current(f->window.get())));
+        QCOMPARE(text(sheet, u"appDialogTitle"_s), L()->formUnsettledTitle());
+        click(child<QPushButton>(sheet, u"appDialogCancel"_s));
+        QTRY_VERIFY(!ModalSheet::current(f->window.get()));
+        QVERIFY(page && !page->isClosed());
+
+        // Other hours while the first may still land could be a second payment.
+        retype(hours(page), u"6"_s);
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->writeStillConfirming()));
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
+        retype(hours(page), u"5"_s);
+
+        f->members->student(u"m1"_s)->total += movedMeanwhile;
+        if (!applied)
+            f->service->script(EditLessonHourLogic::submitPath, TestService::failure(5000, u"服务繁忙"_s));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        const double expected = 20 + movedMeanwhile + (refund ? -5 : 5);
+        const QString saved = refund ? u"退费成功"_s : u"续费成功"_s;
+        if (applied) {
+            QTRY_VERIFY(result.has_value());
+            QCOMPARE(result->value<SharedMember>()->total, expected);
+            QVERIFY(f->overlay->events.contains(u"toast:"_s + saved));
+            QCOMPARE(f->members->student(u"m1"_s)->total, expected);
+            return;
+        }
+        QTRY_VERIFY(f->overlay->errors().contains(L()->writeSettledRefused() + u"：服务繁忙"_s));
+        QTRY_VERIFY(!confirming->isVisibleTo(page));
+        QVERIFY(page && !page->isClosed());
+        QCOMPARE(hours(page)->text(), u"5"_s);
+        QCOMPARE(amount(page)->text(), u"800"_s);
+        QCOMPARE(f->members->student(u"m1"_s)->total, 20.0);
+        // Refused, leaving asks about the input again.
+        QTest::keyClick(hours(page), Qt::Key_Escape);
+        QTRY_VERIFY((sheet = ModalSheet::current(f->window.get())));
+        QCOMPARE(text(sheet, u"appDialogTitle"_s), L()->formDiscardTitle());
+        click(child<QPushButton>(sheet, u"appDialogCancel"_s));
+        QTRY_VERIFY(!ModalSheet::current(f->window.get()));
+
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(true);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(f->members->student(u"m1"_s)->total, expected);
+        const QStringList keys = f->service->keysSentTo(EditLessonHourLogic::submitPath);
+        QCOMPARE(keys.size(), 3);
+        QCOMPARE(keys.at(1), keys.first());
+        QVERIFY(keys.last() != keys.first());
+        // Nothing said the refused submit might still land.
+        QCOMPARE(f->overlay->events.count(u"toast:"_s + L()->errorOutcomeNotFoundYet()), 1);
     }
 
     void theRecordsLinkSharesTheStudentAndItsDeletionShowsHere()
