@@ -112,6 +112,47 @@ private Q_SLOTS:
         QVERIFY(!app->members->student(u"1"_s));
     }
 
+    // A student found by a search and deleted, the answer lost: back on the list, once the app
+    // has settled the write and read the list again, the search box and the rows agree.
+    void aDeletionFromASearchKeepsTheBoxAndTheListAgreeing()
+    {
+        app->members->addStudent({u"2"_s, u"李雷"_s, 0xFF4CAF50, 10, 1});
+        app->members->addStudent({u"3"_s, u"王芳"_s, 0xFF4CAF50, 10, 1});
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"2"_s).isValid());
+        auto *search = app->window->findChild<QLineEdit *>(u"memberSearch"_s);
+        QVERIFY(search);
+        AssembledApp::type(search, u"王小"_s);
+        QTRY_VERIFY(!app->card(u"2"_s).isValid());
+        app->openStudent(u"1"_s);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(u"member/deleteMemberById"_s, lost);
+        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
+        const int reads = app->service.countOf(u"member/getMembersV2"_s);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(app->service.countOf(u"member/getMembersV2"_s) > reads);
+        auto *students = app->window->findChild<MemberListPage *>();
+        QTRY_COMPARE(students->logic()->loadState(), LoadState::State_Success);
+        const auto agree = [this] {
+            const QString typed = app->window->findChild<QLineEdit *>(u"memberSearch"_s)->text();
+            const MemberListModel *model = app->studentList()->memberModel();
+            QStringList names;
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (model->row(i).member)
+                    names << model->row(i).member->name;
+            const bool filtered = std::all_of(names.cbegin(), names.cend(),
+                                              [&typed](const QString &name) { return name.contains(typed); });
+            return filtered && (!typed.isEmpty() || names.size() == 2) ? QString()
+                                                                       : typed + u" / "_s + names.join(u", "_s);
+        };
+        QCOMPARE(agree(), QString());
+    }
+
     // A delete whose answer is lost after the service made it: the app reads the list back, the
     // student leaves the list and its page, and the window is free again.
     void aDeleteWhoseAnswerIsLostLeavesTheList()
