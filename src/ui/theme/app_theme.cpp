@@ -1,4 +1,5 @@
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_style.h"
 
 #include "ui/theme/app_typography.h"
 #include "ui/theme/theme_change.h"
@@ -366,7 +367,7 @@ void AppTheme::apply(QApplication &app, bool dark)
     g_dark = dark;
     const AppThemeColors &colors = dark ? AppThemeColors::dark() : AppThemeColors::light();
     if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new AppStyle(fusion));
     app.setPalette(palette(colors, dark));
     app.setStyleSheet(styleSheet(colors, dark));
     Q_EMIT ThemeChange::instance().changed(dark);

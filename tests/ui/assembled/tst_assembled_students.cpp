@@ -153,6 +153,39 @@ private Q_SLOTS:
         QCOMPARE(agree(), QString());
     }
 
+    // Typed into the search, then only the mouse: a card clicked open and its page left by the
+    // back button leave no ring on the card, which the keys never reached (Qt's own mark of a
+    // window whose focus the keys once moved stays on it for good).
+    void aMouseOnlyOpenAndBackLeavesNoRing()
+    {
+        app->members->addStudent({u"2"_s, u"Anna"_s, 0xFF4CAF50, 10, 1});
+        app->start(QSize(960, 640));
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"2"_s).isValid());
+        auto *search = app->window->findChild<QLineEdit *>(u"memberSearch"_s);
+        app->clickThroughWindow(search);
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, u"A"_s);
+        QTRY_VERIFY(!app->card(u"1"_s).isValid());
+        // Tab on and back to the field, as typing often does.
+        QTest::keyClick(search, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(search->hasFocus());
+        MemberListView *list = app->studentList();
+        const QPoint at = MemberCardDelegate::cardRect(list->visualRect(app->card(u"2"_s))).center();
+        QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(app->window.get(), at));
+        QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        app->clickThroughWindow(app->onTop(u"appBarBack"_s));
+        QTRY_COMPARE(app->top(), app->navigator->currentPage());
+        QTRY_VERIFY(app->takesInput());
+        const QImage shown = list->viewport()->grab().toImage();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage unfocused = list->viewport()->grab().toImage();
+        QVERIFY2(shown == unfocused, "a ring stayed on the card");
+    }
+
     // A delete whose answer is lost after the service made it: the app reads the list back, the
     // student leaves the list and its page, and the window is free again.
     void aDeleteWhoseAnswerIsLostLeavesTheList()
