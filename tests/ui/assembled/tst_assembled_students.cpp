@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QScopeGuard>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QLineEdit>
@@ -250,6 +251,34 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
         QCOMPARE(app->onTop<QLineEdit>(u"addMemberName"_s)->text(), u"李雷"_s);
         QVERIFY(app->takesInput());
+    }
+
+    // The reconciliation's one-item menu opens under its button at the window's right edge,
+    // and stays inside the window at its smallest size (on a screen wider than the window).
+    void theReconcileMenuOpensInsideTheWindow()
+    {
+        app->start(QSize(960, 640));
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        auto *menuButton = app->onTop<QToolButton>(u"memberReconcileMenuButton"_s);
+        QMenu *menu = menuButton->menu();
+        // The button runs the menu in a loop of its own: it is read and closed from inside it.
+        QRect shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, menu, [menu, &shown] {
+            if (!menu->isVisible())
+                return;
+            shown = menu->geometry();
+            menu->close();
+        });
+        watch.start(20);
+        app->clickThroughWindow(menuButton);
+        QTRY_VERIFY(shown.isValid());
+        watch.stop();
+        const QRect window(app->window->mapToGlobal(QPoint()), app->window->size());
+        QVERIFY2(window.contains(shown), qPrintable(QDebug::toString(shown) + QDebug::toString(window)));
+        // Still under its button.
+        QVERIFY(shown.top() >= menuButton->mapToGlobal(QPoint(0, menuButton->height())).y() - 1);
     }
 
     void reconcileThenUnbind()
