@@ -6,6 +6,7 @@
 #include "ui/app/app_scroll_behavior.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/focus_visibility.h"
+#include "ui/app/popup_placement.h"
 #include "ui/app/keyboard_activation.h"
 #include "ui/app/main_window.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     AppScrollBehavior::install(app);
     KeyboardActivation::install(app);
     FocusVisibility::install(app);
+    PopupPlacement::install(app);
     EnvironmentConfig::initialize();
     AppStartup::prepareLook(app);
     auto window = std::make_unique<MainWindow>();

@@ -1048,7 +1048,7 @@ private Q_SLOTS:
         QCOMPARE(usedBy(QStringLiteral("2")), used);
     }
 
-    // Each demo lesson names the students it shows, as a lesson the app adds does: the statistics
+    // Each demo lesson has students and names them, as a lesson the app adds does: the statistics
     // tell a lesson without students from one whose attendance is not read yet by them.
     void demoLessonsNameTheirStudents()
     {
@@ -1076,6 +1076,8 @@ private Q_SLOTS:
             students.sort();
             named.sort();
             QCOMPARE(named, students);
+            // A demo lesson without students writes 暂无学员 in the lessons workbook.
+            QVERIFY2(!students.isEmpty(), qPrintable(lesson.value(u"title").toString()));
             // The lesson workbook reads a lesson's students from the sign list, finished or not.
             QStringList listed;
             for (const QJsonValue &row : localServiceDataAs(token, QStringLiteral("statistics/getMemberSignList"),

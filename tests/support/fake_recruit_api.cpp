@@ -483,13 +483,18 @@ void FakeRecruitApi::addDemo()
         {{QStringLiteral("title"), QStringLiteral("少儿创意美术周末班")},
          {QStringLiteral("category"), QStringLiteral("美术")},
          {QStringLiteral("priceType"), 2}, {QStringLiteral("coverTemplate"), QStringLiteral("art")},
-         {QStringLiteral("status"), 1}});
+         {QStringLiteral("status"), 1},
+         {QStringLiteral("share"), QJsonObject{{QStringLiteral("id"), QStringLiteral("share-demo-3")},
+                                               {QStringLiteral("qrCodeUrl"), fileUrl(QStringLiteral("share-demo-3"))}}}});
     addActivity({{QStringLiteral("title"), QStringLiteral("英语口语试听")},
                  {QStringLiteral("coverTemplate"), QStringLiteral("language")},
                  {QStringLiteral("status"), 0}});
+    // Published before it ended: it keeps the code it was given then.
     addActivity({{QStringLiteral("title"), QStringLiteral("春季舞蹈集训")},
                  {QStringLiteral("coverTemplate"), QStringLiteral("dance")},
-                 {QStringLiteral("status"), 2}});
+                 {QStringLiteral("status"), 2},
+                 {QStringLiteral("share"), QJsonObject{{QStringLiteral("id"), QStringLiteral("share-demo-2")},
+                                                       {QStringLiteral("qrCodeUrl"), fileUrl(QStringLiteral("share-demo-2"))}}}});
     const struct {
         const char *name;
         const char *phone;

@@ -105,7 +105,7 @@ void addDemoTimetable(FakeLessonApi &timetable)
         return QDateTime(monday.addDays(dayOffset), QTime(hour, minute));
     };
     const QString main = timetable.defaultScheduleId();
-    // The students of the practice's demo list (ids "1" to "6").
+    // The students of the practice's demo list.
     auto student = [](const QString &id, const QString &name, QRgb color, bool signedIn = false) {
         return FakeLessonApi::memberState(id, name, color, signedIn);
     };
@@ -141,7 +141,9 @@ void addDemoTimetable(FakeLessonApi &timetable)
     timetable.addMemberState(group, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
     timetable.addMemberState(group, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
     timetable.addMemberState(group, student(QStringLiteral("6"), QStringLiteral("刘浩然"), 0xFF009664));
-    timetable.addLesson(main, FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈静 书法")));
+    const QString calligraphy = timetable.addLesson(
+        main, with(FakeLessonApi::single(at(8, 10), 60, QStringLiteral("陈一诺 书法")), {QStringLiteral("4")}));
+    timetable.addMemberState(calligraphy, student(QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D));
     // A weekly series begun two weeks ago; this week's Tuesday moved to Thursday evening.
     const QString speaking = timetable.addLesson(main, tagged(with(FakeLessonApi::series(
         at(-13, 18), 60, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=TU"), QStringLiteral("英语口语")), {QStringLiteral("5")}),
@@ -170,9 +172,12 @@ void addDemoTimetable(FakeLessonApi &timetable)
     timetable.addMemberState(next, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
 
     const QString weekend = timetable.addSchedule(QStringLiteral("周末班"), 0xFF10B981);
-    timetable.addLesson(weekend, FakeLessonApi::series(
-        at(-2, 10), 120, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=SA"), QStringLiteral("周末美术")));
-    timetable.addLesson(weekend, FakeLessonApi::single(at(6, 14), 60, QStringLiteral("周日试听")));
+    const QString art = timetable.addLesson(weekend, with(FakeLessonApi::series(
+        at(-2, 10), 120, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=SA"), QStringLiteral("周末美术")), {QStringLiteral("3")}));
+    timetable.addMemberState(art, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
+    const QString trial = timetable.addLesson(
+        weekend, with(FakeLessonApi::single(at(6, 14), 60, QStringLiteral("周日试听")), {QStringLiteral("7")}));
+    timetable.addMemberState(trial, student(QStringLiteral("7"), QStringLiteral("赵雨桐"), 0xFF00897B));
 
     timetable.restTimes().append({{QStringLiteral("id"), QStringLiteral("rest-demo")},
                                   {QStringLiteral("weekday"), 3},

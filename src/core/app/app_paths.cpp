@@ -20,12 +20,6 @@ QString AppPaths::avatarCacheDir()
     return QDir(base).filePath(QStringLiteral("Kestrova/avatars"));
 }
 
-QString AppPaths::shareCacheDir()
-{
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return QDir(base).filePath(QStringLiteral("Kestrova/share"));
-}
-
 namespace {
 QString appPathsFirstExisting(QStandardPaths::StandardLocation preferred, QStandardPaths::StandardLocation other)
 {

@@ -8,8 +8,6 @@ public:
     static QString preferencesFile();
     // Downloaded avatars; follows XDG_CACHE_HOME.
     static QString avatarCacheDir();
-    // Pictures made only to be handed to the share layer; follows XDG_CACHE_HOME.
-    static QString shareCacheDir();
     // Where saved workbooks go: the documents folder, else the downloads folder where only that
     // exists, else the documents folder to be made. Never a hidden folder: the tutor looks there.
     static QString exportDir();

@@ -4,7 +4,9 @@
 #include <optional>
 
 enum class AppDialogType { info, confirm, danger };
-enum class AppDialogBtn { primary, warn, danger, plain };
+// The looks of a question's buttons: the action filled in the accent (primary) or the danger
+// colour, the safe answer plain.
+enum class AppDialogBtn { primary, danger, plain };
 
 // What a confirmation dialog shows. Without cancelText it has only the confirm button;
 // without confirmText the confirm button says "got it" in the current language.

@@ -1,8 +1,9 @@
 #include "core/service/share_service.h"
 
 #include "core/app/app_clipboard.h"
-#include "core/app/file_revealer.h"
 #include "core/app/service_locator.h"
+#include "core/l10n/app_localizations.h"
+#include "core/util/save_file_mobile.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -49,6 +50,7 @@ QCoro::Task<void> DesktopShareService::share(QStringList files, QString text, QR
     if (!text.isEmpty())
         data->setText(text);
     AppClipboard::set(std::move(data));
-    FileRevealer::reveal(files.first());
+    // Nothing opens unasked: the toast says it is copied and offers the folder.
+    SaveFileMobile::announce(files.first(), L()->shareCopiedToClipboard());
     co_return;
 }

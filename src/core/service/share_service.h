@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // Hands files and a text to whatever the platform offers for sharing. This desktop has no share
-// sheet: `DesktopShareService` puts them on the clipboard and shows the first file in its folder
-// when the tutor asked to share; a file an export saved and announced is only offered.
+// sheet: `DesktopShareService` puts them on the clipboard when the tutor asked to share and says
+// so, offering the first file's folder; a file an export saved and announced is only offered.
 class ShareService {
 public:
     virtual ~ShareService() = default;

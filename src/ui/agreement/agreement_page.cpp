@@ -13,7 +13,6 @@
 #include "ui/theme/app_typography.h"
 #include "ui/theme/rich_text.h"
 #include "ui/web/legal_links.h"
-#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/wrapped_text_label.h"
 
 #include <QApplication>
@@ -21,39 +20,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyleOption>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int agreementPageCardWidth = 720;
 constexpr int cardHeight = 350;
 constexpr int textMargin = 20;
-
-// The link Tab reaches is framed in the theme's ring, as a button is: the stock mark is a
-// dotted hairline in the text's colour, next to nothing on the card.
-class AgreementLinkFocusStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *answer) const override
-    {
-        if (hint != SH_TextControl_FocusIndicatorTextCharFormat)
-            return QProxyStyle::styleHint(hint, option, widget, answer);
-        auto *variant = qstyleoption_cast<QStyleHintReturnVariant *>(answer);
-        if (!variant)
-            return 0;
-        QTextCharFormat format;
-        if (widget && FocusRing::shown(widget))
-            format.setProperty(QTextFormat::OutlinePen, QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
-        variant->variant = format;
-        return 1;
-    }
-};
 
 QString paragraphHtml()
 {
@@ -91,9 +65,6 @@ AgreementPage::AgreementPage(QWidget *parent)
     terms->setOpenExternalLinks(false);
     // The links are reached with Tab and opened with Enter, like buttons.
     terms->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    auto *linkFocus = new AgreementLinkFocusStyle;
-    linkFocus->setParent(terms);
-    terms->setStyle(linkFocus);
     connect(terms, &QLabel::linkActivated, this, &LegalLinks::open);
     auto *termsBox = new QWidget;
     auto *termsLayout = new QVBoxLayout(termsBox);

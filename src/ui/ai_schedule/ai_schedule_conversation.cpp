@@ -261,6 +261,7 @@ void AiScheduleConversation::onWriteSettled(const QVariant &payload)
     }
     if (!draft && !action)
         return;
+    dropUnconfirmedNotice(path);
     const auto t = L();
     switch (UnsettledWrites::Outcome(settled.value(QStringLiteral("outcome")).toInt())) {
     case UnsettledWrites::Outcome::applied:
@@ -299,6 +300,28 @@ void AiScheduleConversation::onWriteSettled(const QVariant &payload)
     case UnsettledWrites::Outcome::unknown:
         addOperationError(t->aiConfirmSettledUnknown());
         return;
+    }
+}
+
+void AiScheduleConversation::dropUnconfirmedNotice(const QString &path)
+{
+    // The notice follows its card: the first one after the last message showing the card.
+    qsizetype card = -1;
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        const AiScheduleChatMessage &message = m_messages[i];
+        if ((message.draft && aiConversationConfirmPath(*message.draft) == path)
+            || (message.lessonAction && aiConversationConfirmPath(*message.lessonAction) == path))
+            card = i;
+    }
+    if (card < 0)
+        return;
+    const QString notice = L()->aiConfirmUnconfirmed();
+    for (qsizetype i = card + 1; i < m_messages.size(); ++i) {
+        const AiScheduleChatMessage &message = m_messages[i];
+        if (!message.isUser && !message.draft && !message.lessonAction && message.text == notice) {
+            m_messages.removeAt(i);
+            return;
+        }
     }
 }
 

@@ -164,6 +164,8 @@ private:
     QCoro::Task<void> applyVoiceCandidateChoice(int index, AiVoiceCandidateChoice choice);
     void replaceDraft(const AiScheduleDraftV2 &draft, bool keepActive);
     void addOperationError(const QString &text);
+    // A settled confirmation leaves no "not confirmed yet" notice under its card.
+    void dropUnconfirmedNotice(const QString &path);
     void writeHistory();
     // The action's card as confirmed, and the listed lesson it changed with the state given.
     void showActionConfirmed(const AiLessonActionV2 &action, const QString &status);

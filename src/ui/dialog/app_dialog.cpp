@@ -85,17 +85,14 @@ QString AppDialog::defaultConfirmText()
     return L()->commonGotIt();
 }
 
+// One rule for every question: the safe answer is the plain button, the action the filled one,
+// in the danger colour where it destroys something and in the accent colour otherwise.
 AppDialogBtn AppDialog::defaultConfirmStyle(AppDialogType type)
 {
-    switch (type) {
-    case AppDialogType::info: return AppDialogBtn::primary;
-    case AppDialogType::confirm: return AppDialogBtn::warn;
-    case AppDialogType::danger: return AppDialogBtn::danger;
-    }
-    return AppDialogBtn::primary;
+    return type == AppDialogType::danger ? AppDialogBtn::danger : AppDialogBtn::primary;
 }
 
-AppDialogBtn AppDialog::cancelStyle(AppDialogType type)
+AppDialogBtn AppDialog::cancelStyle(AppDialogType)
 {
-    return type == AppDialogType::danger ? AppDialogBtn::primary : AppDialogBtn::plain;
+    return AppDialogBtn::plain;
 }

@@ -88,8 +88,7 @@ QPushButton *AppDialogCard::addButton(const QString &text, AppDialogBtn look, co
     QPushButton *button = nullptr;
     switch (look) {
     case AppDialogBtn::primary: button = addButton(text, Look::alertPrimaryButton, objectName); break;
-    case AppDialogBtn::warn: button = addButton(text, Look::alertWarnButton, objectName); break;
-    case AppDialogBtn::danger: button = addButton(text, Look::alertDangerButton, objectName); break;
+    case AppDialogBtn::danger: button = addButton(text, Look::alertDangerFillButton, objectName); break;
     case AppDialogBtn::plain: button = addButton(text, Look::alertPlainButton, objectName); break;
     }
     button->setProperty("look", int(look));

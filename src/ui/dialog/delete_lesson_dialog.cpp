@@ -3,9 +3,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/util/lesson_hour_format.h"
 #include "core/util/icu_date_format.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/delete_recurrence_dialog.h"
-#include "ui/dialog/dialog_badge.h"
-#include "ui/dialog/dialog_card.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/dialog/next_answer_seam.h"
 #include "ui/theme/app_theme.h"
@@ -36,33 +35,6 @@ QColor deleteLessonDialogWithAlpha(QColor color, float alpha)
     color.setAlphaF(alpha);
     return color;
 }
-
-QLabel *deleteLessonDialogCentredLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-// The line between the two halves of the single dialog's button row, and above it.
-class Rule : public QWidget {
-public:
-    Rule(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
-    {
-        if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
-        else
-            setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), AppThemeColors::current().borderSoft);
-    }
-};
 
 class RefundBadge : public QWidget {
 public:
@@ -132,101 +104,51 @@ private:
     QList<QWidget *> m_rows;
 };
 
-DialogCard *singleCard(ModalSheet *&sheetOut, QWidget *context)
+ModalSheet *deleteLessonDialogSheet(AppDialogCard *card, QWidget *context, const QString &confirmText,
+                                   const QString &buttonPrefix)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
-    auto *card = new DialogCard(QStringLiteral("deleteLessonDialog"), 320);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 24, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new DialogBadge(AppDialogType::danger, card, 48), 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-    auto *title = deleteLessonDialogCentredLabel(QStringLiteral("deleteLessonTitle"), card);
-    title->setTextFormat(Qt::PlainText);
-    title->setText(texts->lessonDeleteSingleTitle());
-    AppTypography::setRole(title, TextRole::sheetTitle);
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    auto *message = deleteLessonDialogCentredLabel(QStringLiteral("deleteLessonMessage"), card);
-    message->setTextFormat(Qt::RichText);
-    message->setText(RichText::paragraph(texts->lessonDeleteSingleMessage().toHtmlEscaped(), 1.5));
-    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
-    message->setContentsMargins(20, 0, 20, 0);
-    layout->addWidget(message);
-    layout->addSpacing(20);
-    layout->addWidget(new Rule(Qt::Horizontal, card));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(0);
-    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface, c.textPrimary, QColor(), 50, card);
-    cancel->setObjectName(QStringLiteral("deleteLessonCancel"));
+    QPushButton *cancel = card->addButton(texts->actionCancel(), AppDialogBtn::plain, buttonPrefix + QStringLiteral("Cancel"));
+    QPushButton *confirm = card->addButton(confirmText, AppDialogBtn::danger, buttonPrefix + QStringLiteral("Confirm"));
     cancel->setDefault(true);
-    auto *remove = DialogCard::button(texts->actionDelete(), c.surface, c.danger, QColor(), 50, card);
-    remove->setObjectName(QStringLiteral("deleteLessonConfirm"));
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(new Rule(Qt::Vertical, card));
-    buttons->addWidget(remove, 1);
-    layout->addLayout(buttons);
-
-    auto *sheet = new ModalSheet(context, card);
-    QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->finish(false); });
-    QObject::connect(remove, &QPushButton::clicked, sheet, [sheet] { sheet->finish(true); });
-    sheetOut = sheet;
-    return card;
-}
-
-DialogCard *finishedCard(ModalSheet *&sheetOut, QWidget *context, const QString &lessonTitle,
-                         const QList<MemberRefund> &refunds)
-{
-    const AppThemeColors &c = AppThemeColors::current();
-    const auto texts = L();
-    auto *card = new DialogCard(QStringLiteral("deleteFinishedDialog"), 340);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 24, 20, 20);
-    layout->setSpacing(0);
-    layout->addWidget(new DialogBadge(AppDialogType::danger, card, 52), 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-    auto *title = deleteLessonDialogCentredLabel(QStringLiteral("deleteFinishedTitle"), card);
-    title->setTextFormat(Qt::PlainText);
-    title->setText(texts->lessonDeleteFinishedTitle());
-    AppTypography::setRole(title, TextRole::cardTitle);
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    auto *message = deleteLessonDialogCentredLabel(QStringLiteral("deleteFinishedMessage"), card);
-    message->setTextFormat(Qt::RichText);
-    const QString description = refunds.isEmpty() ? texts->lessonDeleteFinishedNoRefundDesc()
-                                                  : texts->lessonDeleteFinishedRefundDesc();
-    message->setText(RichText::paragraph(texts->commonQuoteOpen().toHtmlEscaped()
-                                             + RichText::run(lessonTitle, QFont::DemiBold)
-                                             + texts->commonQuoteClose().toHtmlEscaped()
-                                             + description.toHtmlEscaped(),
-                                         1.55));
-    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
-    layout->addWidget(message);
-    if (!refunds.isEmpty()) {
-        layout->addSpacing(14);
-        layout->addWidget(new RefundBox(refunds, card));
-    }
-    layout->addSpacing(20);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(), 46, card);
-    cancel->setObjectName(QStringLiteral("deleteFinishedCancel"));
-    cancel->setDefault(true);
-    const QString confirmText = refunds.isEmpty() ? texts->commonConfirmDelete()
-                                                  : texts->lessonDeleteDeleteAndRefund();
-    auto *confirm = DialogCard::button(confirmText, c.danger, AppTheme::onDanger(AppTheme::isDark()), QColor(), 46,
-                                       card);
-    confirm->setObjectName(QStringLiteral("deleteFinishedConfirm"));
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(confirm, 1);
-    layout->addLayout(buttons);
-
     auto *sheet = new ModalSheet(context, card);
     QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->finish(false); });
     QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet] { sheet->finish(true); });
-    sheetOut = sheet;
-    return card;
+    return sheet;
+}
+
+ModalSheet *singleCard(QWidget *context)
+{
+    const auto texts = L();
+    auto *card = new AppDialogCard(AppDialogType::danger, texts->lessonDeleteSingleTitle(),
+                                   texts->lessonDeleteSingleMessage());
+    card->setObjectName(QStringLiteral("deleteLessonDialog"));
+    card->title()->setObjectName(QStringLiteral("deleteLessonTitle"));
+    card->content()->setObjectName(QStringLiteral("deleteLessonMessage"));
+    return deleteLessonDialogSheet(card, context, texts->actionDelete(), QStringLiteral("deleteLesson"));
+}
+
+ModalSheet *finishedCard(QWidget *context, const QString &lessonTitle, const QList<MemberRefund> &refunds)
+{
+    const auto texts = L();
+    auto *card = new AppDialogCard(AppDialogType::danger, texts->lessonDeleteFinishedTitle(), QString());
+    card->setObjectName(QStringLiteral("deleteFinishedDialog"));
+    card->title()->setObjectName(QStringLiteral("deleteFinishedTitle"));
+    // The lesson's title in bold inside the message needs a label of its own.
+    auto *message = new QLabel(card);
+    message->setObjectName(QStringLiteral("deleteFinishedMessage"));
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::RichText);
+    const QString description = refunds.isEmpty() ? texts->lessonDeleteFinishedNoRefundDesc()
+                                                  : texts->lessonDeleteFinishedRefundDesc();
+    message->setText(texts->commonQuoteOpen().toHtmlEscaped() + RichText::run(lessonTitle, QFont::DemiBold)
+                     + texts->commonQuoteClose().toHtmlEscaped() + description.toHtmlEscaped());
+    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
+    card->addBody(message);
+    if (!refunds.isEmpty())
+        card->addBody(new RefundBox(refunds, card));
+    const QString confirmText = refunds.isEmpty() ? texts->commonConfirmDelete() : texts->lessonDeleteDeleteAndRefund();
+    return deleteLessonDialogSheet(card, context, confirmText, QStringLiteral("deleteFinished"));
 }
 
 QCoro::Task<std::optional<bool>> deleteLessonDialogAnswerOf(ModalSheet *sheet)
@@ -262,9 +184,7 @@ QCoro::Task<std::optional<bool>> showDeleteLessonDialog(QWidget *context)
 {
     if (deleteLessonDialogSeam().hasAnswer())
         co_return deleteLessonDialogSeam().take(std::nullopt);
-    ModalSheet *sheet = nullptr;
-    singleCard(sheet, context);
-    co_return co_await deleteLessonDialogAnswerOf(sheet);
+    co_return co_await deleteLessonDialogAnswerOf(singleCard(context));
 }
 
 QCoro::Task<std::optional<bool>> showDeleteFinishedLessonDialog(QWidget *context, QString lessonTitle,
@@ -272,9 +192,7 @@ QCoro::Task<std::optional<bool>> showDeleteFinishedLessonDialog(QWidget *context
 {
     if (deleteLessonDialogSeam().hasAnswer())
         co_return deleteLessonDialogSeam().take(DeleteLessonDialog::FinishedRequest{lessonTitle, refunds});
-    ModalSheet *sheet = nullptr;
-    finishedCard(sheet, context, lessonTitle, refunds);
-    co_return co_await deleteLessonDialogAnswerOf(sheet);
+    co_return co_await deleteLessonDialogAnswerOf(finishedCard(context, lessonTitle, refunds));
 }
 
 QCoro::Task<std::optional<Scope>> showDeleteRecurrenceLessonDialog(QWidget *context, QString afterLabel,

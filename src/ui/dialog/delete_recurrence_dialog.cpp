@@ -2,10 +2,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/choice_row.h"
-#include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/theme/rich_text.h"
 
@@ -16,38 +14,23 @@
 
 namespace {
 constexpr int deleteRecurrenceDialogCardWidth = 360;
-constexpr int deleteRecurrenceDialogButtonHeight = 44;
 } // namespace
 
 DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *parent)
-    : DialogCard(QStringLiteral("deleteRecurrenceDialog"), deleteRecurrenceDialogCardWidth, parent)
+    : AppDialogCard(AppDialogType::danger, L()->lessonDeleteRecurrenceTitle(), QString(), parent)
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 24, 20, 20);
-    layout->setSpacing(0);
-
-    layout->addWidget(new DialogBadge(AppDialogType::danger, this), 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-    auto *title = new QLabel(texts->lessonDeleteRecurrenceTitle(), this);
-    title->setObjectName(QStringLiteral("deleteRecurrenceTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    AppTypography::setRole(title, TextRole::sheetTitle);
-    layout->addWidget(title);
-    layout->addSpacing(6);
+    setObjectName(QStringLiteral("deleteRecurrenceDialog"));
+    setMaxWidth(deleteRecurrenceDialogCardWidth);
+    title()->setObjectName(QStringLiteral("deleteRecurrenceTitle"));
     auto *message = new QLabel(this);
     message->setObjectName(QStringLiteral("deleteRecurrenceMessage"));
     message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    // A line height of one and a half needs rich text; the caller's text is escaped.
+    // Rich text for the line height; the caller's text is escaped.
     message->setTextFormat(Qt::RichText);
     message->setText(RichText::paragraph(given.message.toHtmlEscaped(), 1.5));
     AppTypography::setRole(message, TextRole::caption, TextTone::sub);
-    layout->addWidget(message);
-    layout->addSpacing(16);
+    addBody(message);
 
     ChoiceRow::Style style;
     style.look = ChoiceRow::Look::card;
@@ -77,21 +60,12 @@ DeleteRecurrenceDialog::DeleteRecurrenceDialog(const Texts &given, QWidget *pare
         connect(row, &QAbstractButton::clicked, this, [this, scope] { m_selected = scope; });
         rows->addWidget(row);
     }
-    layout->addWidget(options);
-    layout->addSpacing(20);
+    addBody(options);
 
-    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
-                                      deleteRecurrenceDialogButtonHeight, this);
-    cancel->setObjectName(QStringLiteral("deleteRecurrenceCancel"));
+    QPushButton *cancel = addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("deleteRecurrenceCancel"));
     cancel->setDefault(true);
-    auto *confirm = DialogCard::button(texts->commonConfirmDelete(), c.danger,
-                                       AppTheme::onDanger(AppTheme::isDark()), QColor(), deleteRecurrenceDialogButtonHeight, this);
-    confirm->setObjectName(QStringLiteral("deleteRecurrenceConfirm"));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(confirm, 1);
-    layout->addLayout(buttons);
+    QPushButton *confirm = addButton(texts->commonConfirmDelete(), AppDialogBtn::danger,
+                                     QStringLiteral("deleteRecurrenceConfirm"));
     connect(cancel, &QPushButton::clicked, this, &DeleteRecurrenceDialog::cancelled);
     connect(confirm, &QPushButton::clicked, this, [this] { Q_EMIT confirmed(m_selected); });
 }

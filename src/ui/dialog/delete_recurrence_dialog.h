@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bean/lesson/scope.h"
-#include "ui/dialog/dialog_card.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +19,7 @@ struct DeleteRecurrenceTexts {
 
 // Asks which lessons of a series to delete: only this occurrence (chosen at first), this and
 // the following ones, or the whole series. Its test seam records the texts show() was given.
-class DeleteRecurrenceDialog : public DialogCard,
+class DeleteRecurrenceDialog : public AppDialogCard,
                                public WithNextAnswerSeam<DeleteRecurrenceDialog, Scope, DeleteRecurrenceTexts> {
     Q_OBJECT
 public:

@@ -2,11 +2,9 @@
 #include "ui/widgets/two_line_text.h"
 
 #include "core/l10n/app_localizations.h"
-#include "ui/dialog/dialog_badge.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
-#include "ui/theme/rich_text.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/line_glyph.h"
@@ -25,7 +23,6 @@ constexpr int lessonConflictDialogCardWidth = 340;
 constexpr int lessonConflictDialogListMaxHeight = 220;
 constexpr int lessonConflictDialogRowHeight = 60;
 constexpr int lessonConflictDialogDividerIndent = 16;
-constexpr int lessonConflictDialogButtonHeight = 44;
 
 // One overlapping lesson: its colour bar, title, time and a chevron; a click opens it.
 class LessonRow : public HoverButton {
@@ -129,64 +126,32 @@ protected:
     }
 };
 
-QLabel *lessonConflictDialogCentredLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 } // namespace
 
 LessonConflictDialog::LessonConflictDialog(const QList<NewLessonEntity> &lessons,
                                            LessonConflictAction onTapLesson, QWidget *parent)
-    : DialogCard(QStringLiteral("lessonConflictDialog"), lessonConflictDialogCardWidth, parent)
+    : AppDialogCard(AppDialogType::confirm, L()->lessonConflictTitle(), L()->lessonConflictMessage(), parent)
     , m_onTapLesson(std::move(onTapLesson))
 {
-    const AppThemeColors &c = AppThemeColors::current();
     const auto texts = L();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 24, 20, 20);
-    layout->setSpacing(0);
-
-    layout->addWidget(new DialogBadge(AppDialogType::confirm, this), 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-    auto *title = lessonConflictDialogCentredLabel(texts->lessonConflictTitle(), QStringLiteral("lessonConflictTitle"), this);
-    AppTypography::setRole(title, TextRole::barTitle);
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    auto *message = lessonConflictDialogCentredLabel(texts->lessonConflictMessage(),
-                                 QStringLiteral("lessonConflictMessage"), this);
-    // A line height of one and a half needs rich text; the text is escaped.
-    message->setTextFormat(Qt::RichText);
-    message->setText(RichText::paragraph(texts->lessonConflictMessage().toHtmlEscaped(), 1.5));
-    AppTypography::setRole(message, TextRole::caption, TextTone::sub);
-    layout->addWidget(message);
-    layout->addSpacing(14);
-    layout->addWidget(buildList(lessons));
-    layout->addSpacing(12);
+    setObjectName(QStringLiteral("lessonConflictDialog"));
+    setMaxWidth(lessonConflictDialogCardWidth);
+    title()->setObjectName(QStringLiteral("lessonConflictTitle"));
+    content()->setObjectName(QStringLiteral("lessonConflictMessage"));
+    addBody(buildList(lessons));
 
     auto *tick = new TickRow(texts->commonDontAskAgain(), this);
     tick->setObjectName(QStringLiteral("lessonConflictDontAskAgain"));
     connect(tick, &QAbstractButton::toggled, this, [this](bool on) { m_dontAskAgain = on; });
-    layout->addWidget(tick, 0, Qt::AlignLeft);
-    layout->addSpacing(16);
+    auto *tickRow = new QHBoxLayout;
+    tickRow->setContentsMargins(0, 0, 0, 0);
+    tickRow->addWidget(tick, 0, Qt::AlignLeft);
+    addBody(tickRow);
 
-    auto *cancel = DialogCard::button(texts->actionCancel(), c.surface2, c.textPrimary, QColor(),
-                                      lessonConflictDialogButtonHeight, this);
-    cancel->setObjectName(QStringLiteral("lessonConflictCancel"));
-    auto *proceed = DialogCard::button(texts->lessonConflictProceed(), c.warn, Qt::white, QColor(),
-                                       lessonConflictDialogButtonHeight, this);
-    proceed->setObjectName(QStringLiteral("lessonConflictProceed"));
-    proceed->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(proceed, 1);
-    layout->addLayout(buttons);
-
+    QPushButton *cancel = addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("lessonConflictCancel"));
+    cancel->setDefault(true);
+    QPushButton *proceed = addButton(texts->lessonConflictProceed(), AppDialogBtn::primary,
+                                     QStringLiteral("lessonConflictProceed"));
     connect(cancel, &QPushButton::clicked, this, &LessonConflictDialog::cancelled);
     connect(proceed, &QPushButton::clicked, this, [this] {
         Q_EMIT proceeded(LessonConflictResult{true, m_dontAskAgain});

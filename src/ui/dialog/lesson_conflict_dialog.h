@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bean/lesson/new_lesson_entity.h"
-#include "ui/dialog/dialog_card.h"
+#include "ui/dialog/app_dialog_card.h"
 #include "ui/dialog/next_answer_seam.h"
 
 #include <QCoro/QCoroTask>
@@ -24,7 +24,7 @@ using LessonConflictAction = std::function<void(const NewLessonEntity &)>;
 // (each opens through the row action while the dialog stays open), a box to stop asking,
 // cancel and schedule anyway. Its test seam records the lessons showLessonConflictDialog was given.
 class LessonConflictDialog
-    : public DialogCard,
+    : public AppDialogCard,
       public WithNextAnswerSeam<LessonConflictDialog, LessonConflictResult, QList<NewLessonEntity>> {
     Q_OBJECT
 public:

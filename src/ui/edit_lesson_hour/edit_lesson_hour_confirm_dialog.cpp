@@ -84,7 +84,7 @@ EditLessonHourConfirmDialog::EditLessonHourConfirmDialog(const EditLessonHourCon
     QPushButton *cancel = addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("editLessonHourConfirmCancel"));
     QPushButton *ok = addButton(texts->actionOk(), confirmation.refund ? Look::alertDangerFillButton : Look::alertPrimaryButton,
                                 QStringLiteral("editLessonHourConfirmOk"));
-    ok->setDefault(true);
+    cancel->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &EditLessonHourConfirmDialog::cancelled);
     connect(ok, &QPushButton::clicked, this, &EditLessonHourConfirmDialog::confirmed);
 }

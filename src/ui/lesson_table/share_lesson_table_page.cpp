@@ -11,6 +11,7 @@
 #include "core/service/personal_data_export_service.h"
 #include "core/service/share_service.h"
 #include "core/service/storage_service.h"
+#include "core/util/file_name_cleaner.h"
 #include "core/util/save_file_mobile.h"
 #include "core/util/schedule_excel_export.h"
 #include "core/util/worker_thread.h"
@@ -505,8 +506,10 @@ QCoro::Task<void> ShareLessonTablePage::shareImageSystem()
         co_return;
     QString failure;
     try {
-        QString folder = AppPaths::shareCacheDir();
-        QString name = QStringLiteral("schedule_") + QString::number(m_clock.nowMs()) + QStringLiteral(".png");
+        // Where the tutor finds pictures, under the week's name: the share offers its folder.
+        QString folder = AppPaths::pictureSaveDir();
+        QString name = FileNameCleaner::clean(ScheduleExcelExport::weekName(SharePreview::weekStart(shownWeek()).date()))
+                       + QStringLiteral(".png");
         const QString path = co_await SaveFileMobile::saveIn(std::move(folder), std::move(*poster), std::move(name));
         QStringList files{path};
         QString text = L()->shareMyScheduleTitle();
@@ -520,15 +523,18 @@ QCoro::Task<void> ShareLessonTablePage::shareImageSystem()
             overlay->showError(L()->commonShareFailed(failure));
 }
 
+QDateTime ShareLessonTablePage::shownWeek() const
+{
+    const QDateTime shown = m_controller->displayDate();
+    return shown.isValid() ? shown : m_clock.now();
+}
+
 QCoro::Task<void> ShareLessonTablePage::saveImage()
 {
     std::optional<QByteArray> poster = co_await composePoster();
     if (!poster)
         co_return;
-    QDateTime shown = m_controller->displayDate();
-    if (!shown.isValid())
-        shown = m_clock.now();
-    QString name = ScheduleExcelExport::weekName(SharePreview::weekStart(shown).date());
+    QString name = ScheduleExcelExport::weekName(SharePreview::weekStart(shownWeek()).date());
     co_await RepaintBoundaryUtils::saveImage(std::move(*poster), std::move(name));
 }
 

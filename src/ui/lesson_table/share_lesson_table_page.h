@@ -93,6 +93,8 @@ private:
     QCoro::Task<void> runOutput(ShareSheets::Output output);
     QCoro::Task<void> shareImageSystem();
     QCoro::Task<void> saveImage();
+    // The week the preview shows, which names the saved and shared pictures.
+    QDateTime shownWeek() const;
     QCoro::Task<void> printImage();
     QCoro::Task<void> exportExcel();
     QCoro::Task<void> scheduleGuide();

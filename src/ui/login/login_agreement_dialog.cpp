@@ -6,21 +6,28 @@
 #include "ui/theme/app_typography.h"
 #include "ui/web/legal_links.h"
 
+#include "ui/widgets/wrapped_text_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int loginAgreementDialogWidth = 320;
+} // namespace
 
 LoginAgreementDialog::LoginAgreementDialog(QWidget *parent)
     : AppDialogCard(AppDialogType::info, L()->loginAgreementDialogTitle(), QString(), parent)
 {
     const auto t = L();
     setObjectName(QStringLiteral("loginAgreementDialog"));
-    setMaxWidth(320);
+    setMaxWidth(loginAgreementDialogWidth);
     title()->setObjectName(QStringLiteral("loginAgreementTitle"));
 
-    auto *content = new QLabel(
-        LegalLinks::sentenceHtml(t->loginAgreementDialogContent(), TextTone::primary, TextTone::accentInk), this);
+    // Tab goes from link to link, never onto the text between them.
+    auto *content = new WrappedTextLabel(loginAgreementDialogWidth - 44, this);
+    content->setText(LegalLinks::sentenceHtml(t->loginAgreementDialogContent(), TextTone::primary, TextTone::accentInk));
     content->setObjectName(QStringLiteral("loginAgreementContent"));
     content->setTextFormat(Qt::RichText);
     content->setWordWrap(true);

@@ -9,6 +9,7 @@
 #include "ui/login/new_login_logic.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/wrapped_text_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -132,8 +133,9 @@ NewLoginPage::NewLoginPage(AppFlavor flavor, QWidget *parent)
     agreementRow->setSpacing(4);
     m_agree->setObjectName(QStringLiteral("loginAgreeCheck"));
     m_agree->setCursor(Qt::PointingHandCursor);
-    auto *agreement = new QLabel(
-        LegalLinks::sentenceHtml(t->loginAgreePrefix(), TextTone::primary, TextTone::accentInk), column);
+    // Beside the box; Tab goes from link to link, never onto the text between them.
+    auto *agreement = new WrappedTextLabel(newLoginPageColumnWidth - 48 - 28, column);
+    agreement->setText(LegalLinks::sentenceHtml(t->loginAgreePrefix(), TextTone::primary, TextTone::accentInk));
     agreement->setObjectName(QStringLiteral("loginAgreementText"));
     agreement->setTextFormat(Qt::RichText);
     agreement->setWordWrap(true);

@@ -15,8 +15,6 @@
 #include <QScrollArea>
 
 namespace {
-constexpr int memberReconcileButtonHeight = 40;
-
 // Remaining hours in bold over the bought and used figures, in one colour.
 QWidget *memberReconcileFigures(double remaining, double total, double used, TextTone tone, QWidget *parent)
 {
@@ -48,31 +46,23 @@ QLabel *memberReconcileHeading(const QString &text, Qt::Alignment alignment, QWi
 
 MemberHourReconciliationDialog::MemberHourReconciliationDialog(const MemberHourReconciliationResult &preview,
                                                                QWidget *parent)
-    : DialogCard(QStringLiteral("memberHourReconcileDialog"), contentWidth + 40, parent)
+    : AppDialogCard(AppDialogType::info, L()->memberHourReconcileConfirmTitle(),
+                    L()->memberHourReconcileConfirmMessage(preview.mismatchCount), parent)
 {
     const auto texts = L();
     const AppThemeColors &colors = AppThemeColors::current();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 22, 20, 16);
-    layout->setSpacing(0);
-    auto *title = new QLabel(texts->memberHourReconcileConfirmTitle(), this);
-    title->setObjectName(QStringLiteral("memberHourReconcileTitle"));
-    AppTypography::setRole(title, TextRole::dialogTitle);
-    layout->addWidget(title);
-    layout->addSpacing(10);
+    setObjectName(QStringLiteral("memberHourReconcileDialog"));
+    setMaxWidth(contentWidth + 44);
+    title()->setObjectName(QStringLiteral("memberHourReconcileTitle"));
+    content()->setObjectName(QStringLiteral("memberHourReconcileMessage"));
 
-    auto *content = new QWidget(this);
-    content->setFixedWidth(contentWidth);
-    auto *column = new QVBoxLayout(content);
+    auto *tableBox = new QWidget(this);
+    tableBox->setFixedWidth(contentWidth);
+    auto *column = new QVBoxLayout(tableBox);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto *message = new QLabel(texts->memberHourReconcileConfirmMessage(preview.mismatchCount), content);
-    message->setObjectName(QStringLiteral("memberHourReconcileMessage"));
-    message->setWordWrap(true);
-    AppTypography::setRole(message, TextRole::bodySmall, TextTone::sub);
-    column->addWidget(message);
+    column->setSpacing(0);
 
-    auto *table = new QWidget(content);
+    auto *table = new QWidget(tableBox);
     table->setObjectName(QStringLiteral("memberHourReconcileTable"));
     table->setAttribute(Qt::WA_StyledBackground);
     table->setStyleSheet(QStringLiteral("#memberHourReconcileTable { border: 1px solid %1; border-radius: 10px; }")
@@ -114,15 +104,14 @@ MemberHourReconciliationDialog::MemberHourReconciliationDialog(const MemberHourR
     m_list->setFixedHeight(std::clamp(rowHeight * count, rowHeight, maxListHeight));
     tableColumn->addWidget(m_list);
     column->addWidget(table);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addSpacing(18);
+    addBody(tableBox);
 
-    const CancelOkRow buttons = cancelOkRow(QStringLiteral("memberHourReconcile"), memberReconcileButtonHeight, this);
-    buttons.ok->setText(texts->memberHourReconcileConfirmAction());
-    buttons.ok->setDefault(true);
-    layout->addLayout(buttons.layout);
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
-    connect(buttons.cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(false); });
+    QPushButton *cancel = addButton(texts->actionCancel(), AppDialogBtn::plain, QStringLiteral("memberHourReconcileCancel"));
+    cancel->setDefault(true);
+    QPushButton *ok = addButton(texts->memberHourReconcileConfirmAction(), AppDialogBtn::primary,
+                                QStringLiteral("memberHourReconcileOk"));
+    connect(ok, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT answered(false); });
 }
 
 QWidget *MemberHourReconciliationDialog::buildRow(const MemberHourReconciliationItem &item, bool last)

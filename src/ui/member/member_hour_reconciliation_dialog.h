@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bean/member/member_hour_reconciliation_result.h"
-#include "ui/dialog/dialog_card.h"
+#include "ui/dialog/app_dialog_card.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -11,7 +11,7 @@ class QScrollArea;
 
 // Asks to correct the students of a preview: one row per mismatch with its remaining hours
 // before and after. A click beside it does not close it.
-class MemberHourReconciliationDialog : public DialogCard {
+class MemberHourReconciliationDialog : public AppDialogCard {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 420;
@@ -22,7 +22,7 @@ public:
 
     // True to correct, false to cancel, nothing when closed otherwise (Escape).
     static QCoro::Task<std::optional<bool>> show(QWidget *context, MemberHourReconciliationResult preview);
-    using DialogCard::show;
+    using AppDialogCard::show;
 
     QScrollArea *list() const { return m_list; }
 

@@ -130,7 +130,8 @@ QCoro::Task<void> MemberListLogic::loadData()
         if (unreadable)
             qCWarning(lcMemberList) << "students left out, unreadable:" << unreadable;
         handleList();
-        m_searchResult = m_all;
+        // A reload keeps what the search box says: the rows under it always match it.
+        applySearch();
         m_loadState = m_all.isEmpty() ? LoadState::State_Error : LoadState::State_Success;
     }
     Q_EMIT changed();
@@ -219,7 +220,7 @@ void MemberListLogic::onAddStudent(const Member &member)
     m_all.append(std::make_shared<Member>(member));
     m_loadState = LoadState::State_Success;
     handleList();
-    m_searchResult = m_all;
+    applySearch();
     Q_EMIT changed();
 }
 
@@ -289,15 +290,20 @@ bool MemberListLogic::isLocked(const Member &member) const
 void MemberListLogic::setSearchText(const QString &text)
 {
     m_searchText = text;
-    if (text.isEmpty()) {
-        m_searchResult = m_all;
-    } else {
-        m_searchResult.clear();
-        for (const SharedMember &member : std::as_const(m_all))
-            if (member->name.contains(text, Qt::CaseSensitive))
-                m_searchResult.append(member);
-    }
+    applySearch();
     Q_EMIT changed();
+}
+
+void MemberListLogic::applySearch()
+{
+    if (m_searchText.isEmpty()) {
+        m_searchResult = m_all;
+        return;
+    }
+    m_searchResult.clear();
+    for (const SharedMember &member : std::as_const(m_all))
+        if (member->name.contains(m_searchText, Qt::CaseSensitive))
+            m_searchResult.append(member);
 }
 
 void MemberListLogic::chooseFilter(Filter filter)

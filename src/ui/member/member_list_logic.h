@@ -85,6 +85,8 @@ Q_SIGNALS:
 
 private:
     void handleList();
+    // The rows the search box matches, from every student loaded.
+    void applySearch();
     void loadTags();
     void onTagLibraryChanged();
     void onHoursUpdated(const QVariant &payload);

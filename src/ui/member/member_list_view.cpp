@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
 #include "ui/theme/student_colors.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/sheet_parts.h"
 
 #include <QCheckBox>
@@ -339,14 +340,21 @@ bool MemberListView::jumpTo(const QString &letter)
 void MemberListView::initViewItemOption(QStyleOptionViewItem *option) const
 {
     QListView::initViewItemOption(option);
-    if (m_keyboardDriven)
-        option->state |= QStyle::State_KeyboardFocusChange;
+    // The app's rule, not Qt's mark on the window, which stays once any key moved the focus.
+    option->state.setFlag(QStyle::State_KeyboardFocusChange, m_keyboardDriven || FocusRing::shown(this));
 }
 
 void MemberListView::mousePressEvent(QMouseEvent *event)
 {
     m_keyboardDriven = false;
     QListView::mousePressEvent(event);
+}
+
+void MemberListView::focusInEvent(QFocusEvent *event)
+{
+    // Focus handed back rings only as FocusRing says, until an arrow moves the current row.
+    m_keyboardDriven = false;
+    QListView::focusInEvent(event);
 }
 
 void MemberListView::mouseReleaseEvent(QMouseEvent *event)

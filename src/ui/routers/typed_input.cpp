@@ -75,6 +75,8 @@ QCoro::Task<bool> TypedInput::askToDiscard()
     question.content = texts->formDiscardContent();
     question.cancelText = texts->actionCancel();
     question.confirmText = texts->formDiscardConfirm();
+    // Throwing typed text away cannot be undone.
+    question.confirmStyle = AppDialogBtn::danger;
     const std::optional<bool> answer = co_await AppDialog::show(std::move(question));
     co_return answer == true;
 }

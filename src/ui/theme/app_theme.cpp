@@ -1,4 +1,5 @@
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_style.h"
 
 #include "ui/theme/app_typography.h"
 #include "ui/theme/theme_change.h"
@@ -158,7 +159,6 @@ QString AppTheme::lookName(Look look)
     case Look::page: return QStringLiteral("page");
     case Look::alertPrimaryButton: return QStringLiteral("alertPrimary");
     case Look::alertWarnButton: return QStringLiteral("alertWarn");
-    case Look::alertDangerButton: return QStringLiteral("alertDanger");
     case Look::alertPlainButton: return QStringLiteral("alertPlain");
     case Look::alertDangerFillButton: return QStringLiteral("alertDangerFill");
     case Look::chip: return QStringLiteral("chip");
@@ -251,17 +251,16 @@ QPushButton[role="link"]:disabled { color: {disabled}; }
 QPushButton[role="dangerOutline"] { background: transparent; color: {danger}; border: 1px solid {danger}; border-radius: 12px; }
 QPushButton[role="dangerOutline"]:hover { border: 2px solid {danger}; }
 QPushButton[role="dangerOutline"][focusVisible="true"]:focus { border: 2px solid {ring}; }
-QPushButton[role="alertPrimary"], QPushButton[role="alertWarn"], QPushButton[role="alertDanger"],
+QPushButton[role="alertPrimary"], QPushButton[role="alertWarn"],
 QPushButton[role="alertPlain"], QPushButton[role="alertDangerFill"] { border-radius: 12px; padding: 13px 8px; border: 1px solid {border}; background: {surface2}; }
 QPushButton[role="alertPrimary"] { background: {primary}; color: #FFFFFF; border: none; }
 QPushButton[role="alertWarn"] { background: {warn}; color: {onWarn}; border: none; }
 QPushButton[role="alertDangerFill"] { background: {danger}; color: {onDanger}; border: none; }
-QPushButton[role="alertDanger"] { color: {danger}; }
 QPushButton[role="alertPlain"] { color: {textSub}; }
-QPushButton[role="alertDanger"]:hover, QPushButton[role="alertPlain"]:hover { border-color: {primary}; }
+QPushButton[role="alertPlain"]:hover { border-color: {primary}; }
 QPushButton[role="alertPrimary"][focusVisible="true"]:focus, QPushButton[role="alertWarn"][focusVisible="true"]:focus,
 QPushButton[role="alertDangerFill"][focusVisible="true"]:focus { border: 2px solid {ringOnPrimary}; padding: 11px 6px; }
-QPushButton[role="alertDanger"][focusVisible="true"]:focus, QPushButton[role="alertPlain"][focusVisible="true"]:focus { border: 2px solid {ring}; padding: 12px 7px; }
+QPushButton[role="alertPlain"][focusVisible="true"]:focus { border: 2px solid {ring}; padding: 12px 7px; }
 QPushButton[role="alertPlain"]:disabled { color: {disabled}; }
 QPushButton[role="chip"] {
   background: {surface2}; color: {textPrimary}; border: 1px solid {border}; border-radius: 10px; padding: 10px 4px;
@@ -368,7 +367,7 @@ void AppTheme::apply(QApplication &app, bool dark)
     g_dark = dark;
     const AppThemeColors &colors = dark ? AppThemeColors::dark() : AppThemeColors::light();
     if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new AppStyle(fusion));
     app.setPalette(palette(colors, dark));
     app.setStyleSheet(styleSheet(colors, dark));
     Q_EMIT ThemeChange::instance().changed(dark);

@@ -25,11 +25,10 @@ enum class Look {
     brandButton,      // a third party's sign-in button in its own colours
     dangerTextButton, // no frame, danger text
     dangerOutlineButton, // danger text in a danger outline
-    alertPrimaryButton, // the confirmation dialog's buttons: white on primary,
-    alertWarnButton,    // dark ink on warn,
-    alertDangerButton,  // danger on the second surface,
-    alertPlainButton,   // secondary text on the second surface
-    alertDangerFillButton, // the danger colour filled, where a question names it so
+    alertPrimaryButton, // the confirmation dialog's buttons: white on primary (an action),
+    alertWarnButton,    // dark ink on warn (a sheet's own answer, not a question's),
+    alertPlainButton,   // secondary text on the second surface (the safe answer),
+    alertDangerFillButton, // the danger colour filled (an action that destroys)
     chip,             // a choice among several
     page,             // the page background
     card,             // a surface with a hairline border and round corners

@@ -78,6 +78,9 @@ QVBoxLayout *column(QWidget *host, int maxWidth, const QMargins &margins, int sp
 QVBoxLayout *underBar(QWidget *page, QWidget *bar, int maxWidth, const QMargins &margins, int spacing)
 {
     QScrollArea *scroll = area(page);
+    // Its rows are the stops, and Tab scrolls to them: the frameless area would be a stop
+    // that shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     QVBoxLayout *body = column(content, maxWidth, margins, spacing);
     scroll->setWidget(content);

@@ -219,8 +219,11 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).fileName(), QString(65, QChar(0x674E)) + QStringLiteral(".xlsx"));
     }
 
-    void desktopShareCopiesFilesAndTextAndShowsTheFile()
+    // A share copies, says so and offers the folder: nothing opens until the tutor asks.
+    void desktopShareCopiesFilesAndTextAndOffersTheFolder()
     {
+        auto overlay = std::make_shared<RecordingOverlay>();
+        ServiceLocator::instance().put<LoadingOverlay>(overlay);
         const QString picture = fileOutputWrite(QDir::home().filePath(QStringLiteral("p.png")), fileOutputPng());
         const QString book = fileOutputWrite(QDir::home().filePath(QStringLiteral("b.xlsx")), "PK");
         std::unique_ptr<QMimeData> copied;
@@ -234,6 +237,11 @@ private Q_SLOTS:
         QCOMPARE(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(book)});
         QCOMPARE(copied->text(), QStringLiteral("我的课程表"));
         QVERIFY(!copied->hasImage());
+        QVERIFY(revealed.isEmpty());
+        QCOMPARE(overlay->events, QStringList{QStringLiteral("toast:") + L()->shareCopiedToClipboard() + u'\n'
+                                              + L()->fileSavedTo(QDir::toNativeSeparators(book)) + u'|'
+                                              + L()->fileOpenFolder()});
+        overlay->lastAction();
         QCOMPARE(revealed, QStringList{book});
 
         await(desktop.share({picture}, QString(), {}));

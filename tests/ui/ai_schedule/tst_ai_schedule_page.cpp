@@ -769,6 +769,10 @@ private Q_SLOTS:
             QCOMPARE(keys.size(), 1);
             break;
         }
+        // Settled, whatever the outcome, the card no longer sits under "not confirmed yet".
+        QTRY_VERIFY(!aiPageTestBubbles(&page, QStringLiteral("aiAssistantBubble")).contains(L()->aiConfirmUnconfirmed()));
+        for (const AiScheduleChatMessage &message : page.conversation().messages())
+            QVERIFY(message.text != L()->aiConfirmUnconfirmed());
         QCOMPARE(changesHeld(), outcome == Outcome::refused ? 0 : 1);
         if (outcome != Outcome::applied) {
             // Offered again: a new action, which the service applies once.

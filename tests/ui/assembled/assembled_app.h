@@ -21,6 +21,7 @@
 #include "test_service.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/focus_visibility.h"
+#include "ui/app/popup_placement.h"
 #include "ui/app/keyboard_activation.h"
 #include "ui/app/main_window.h"
 #include "ui/dialog/modal_sheet.h"
@@ -91,6 +92,7 @@ struct AssembledApp {
         static const bool behaviours = [] {
             KeyboardActivation::install(*qApp);
             FocusVisibility::install(*qApp);
+            PopupPlacement::install(*qApp);
             return true;
         }();
         Q_UNUSED(behaviours);

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QScopeGuard>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QLabel>
@@ -140,6 +141,80 @@ private Q_SLOTS:
         QTRY_COMPARE(app->top(), app->navigator->currentPage());
         QTRY_VERIFY(app->takesInput());
         QVERIFY(!app->members->student(u"1"_s));
+    }
+
+    // A student found by a search and deleted, the answer lost: back on the list, once the app
+    // has settled the write and read the list again, the search box and the rows agree.
+    void aDeletionFromASearchKeepsTheBoxAndTheListAgreeing()
+    {
+        app->members->addStudent({u"2"_s, u"李雷"_s, 0xFF4CAF50, 10, 1});
+        app->members->addStudent({u"3"_s, u"王芳"_s, 0xFF4CAF50, 10, 1});
+        app->start();
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"2"_s).isValid());
+        auto *search = app->window->findChild<QLineEdit *>(u"memberSearch"_s);
+        QVERIFY(search);
+        AssembledApp::type(search, u"王小"_s);
+        QTRY_VERIFY(!app->card(u"2"_s).isValid());
+        app->openStudent(u"1"_s);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(u"member/deleteMemberById"_s, lost);
+        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
+        const int reads = app->service.countOf(u"member/getMembersV2"_s);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(app->service.countOf(u"member/getMembersV2"_s) > reads);
+        auto *students = app->window->findChild<MemberListPage *>();
+        QTRY_COMPARE(students->logic()->loadState(), LoadState::State_Success);
+        const auto agree = [this] {
+            const QString typed = app->window->findChild<QLineEdit *>(u"memberSearch"_s)->text();
+            const MemberListModel *model = app->studentList()->memberModel();
+            QStringList names;
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (model->row(i).member)
+                    names << model->row(i).member->name;
+            const bool filtered = std::all_of(names.cbegin(), names.cend(),
+                                              [&typed](const QString &name) { return name.contains(typed); });
+            return filtered && (!typed.isEmpty() || names.size() == 2) ? QString()
+                                                                       : typed + u" / "_s + names.join(u", "_s);
+        };
+        QCOMPARE(agree(), QString());
+    }
+
+    // Typed into the search, then only the mouse: a card clicked open and its page left by the
+    // back button leave no ring on the card, which the keys never reached (Qt's own mark of a
+    // window whose focus the keys once moved stays on it for good).
+    void aMouseOnlyOpenAndBackLeavesNoRing()
+    {
+        app->members->addStudent({u"2"_s, u"Anna"_s, 0xFF4CAF50, 10, 1});
+        app->start(QSize(960, 640));
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"2"_s).isValid());
+        auto *search = app->window->findChild<QLineEdit *>(u"memberSearch"_s);
+        app->clickThroughWindow(search);
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, u"A"_s);
+        QTRY_VERIFY(!app->card(u"1"_s).isValid());
+        // Tab on and back to the field, as typing often does.
+        QTest::keyClick(search, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(search->hasFocus());
+        MemberListView *list = app->studentList();
+        const QPoint at = MemberCardDelegate::cardRect(list->visualRect(app->card(u"2"_s))).center();
+        QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(app->window.get(), at));
+        QTRY_VERIFY(qobject_cast<MemberDetailPage *>(app->top()));
+        QTRY_VERIFY(app->takesInput());
+        app->clickThroughWindow(app->onTop(u"appBarBack"_s));
+        QTRY_COMPARE(app->top(), app->navigator->currentPage());
+        QTRY_VERIFY(app->takesInput());
+        const QImage shown = list->viewport()->grab().toImage();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage unfocused = list->viewport()->grab().toImage();
+        QVERIFY2(shown == unfocused, "a ring stayed on the card");
     }
 
     // A delete whose answer is lost after the service made it: the app reads the list back, the
@@ -261,6 +336,34 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AddMemberPage *>(app->top()));
         QCOMPARE(app->onTop<QLineEdit>(u"addMemberName"_s)->text(), u"李雷"_s);
         QVERIFY(app->takesInput());
+    }
+
+    // The reconciliation's one-item menu opens under its button at the window's right edge,
+    // and stays inside the window at its smallest size (on a screen wider than the window).
+    void theReconcileMenuOpensInsideTheWindow()
+    {
+        app->start(QSize(960, 640));
+        app->openTab(AssembledApp::students);
+        QTRY_VERIFY(app->card(u"1"_s).isValid());
+        auto *menuButton = app->onTop<QToolButton>(u"memberReconcileMenuButton"_s);
+        QMenu *menu = menuButton->menu();
+        // The button runs the menu in a loop of its own: it is read and closed from inside it.
+        QRect shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, menu, [menu, &shown] {
+            if (!menu->isVisible())
+                return;
+            shown = menu->geometry();
+            menu->close();
+        });
+        watch.start(20);
+        app->clickThroughWindow(menuButton);
+        QTRY_VERIFY(shown.isValid());
+        watch.stop();
+        const QRect window(app->window->mapToGlobal(QPoint()), app->window->size());
+        QVERIFY2(window.contains(shown), qPrintable(QDebug::toString(shown) + QDebug::toString(window)));
+        // Still under its button.
+        QVERIFY(shown.top() >= menuButton->mapToGlobal(QPoint(0, menuButton->height())).y() - 1);
     }
 
     void reconcileThenUnbind()

@@ -9,7 +9,9 @@
 #include "core/util/shared_util.h"
 #include "memory_secure_store.h"
 #include "test_env.h"
+#include "tab_ring_walk.h"
 #include "ui/agreement/agreement_page.h"
+#include "ui/login/login_agreement_dialog.h"
 #include "ui/app/focus_visibility.h"
 #include "ui/theme/app_theme.h"
 #include "ui/app/placeholder_page.h"
@@ -365,38 +367,34 @@ private Q_SLOTS:
         navigator->replaceAll(RouteGet::agreementPage);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        const QList<QColor> rings{AppTheme::focusRing(dark), AppTheme::focusRingOnPrimary()};
-        const auto ringPixels = [&rings](const QImage &image) {
-            int count = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    count += rings.contains(image.pixelColor(x, y));
-            return count;
-        };
-        // Unfocused first, as the page is before the first key press.
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        const QImage before = window->grab().toImage();
-        QTest::keyClick(window.get(), Qt::Key_Tab);
-        QStringList ringless;
-        QStringList seen;
-        for (int step = 0; step < 8; ++step) {
-            QWidget *stop = QApplication::focusWidget();
-            QVERIFY(stop);
-            QString name = stop->objectName();
-            if (auto *label = qobject_cast<QLabel *>(stop))
-                name += u' ' + label->selectedText();
-            if (seen.contains(name))
-                break;
-            seen << name;
-            const QRect around = QRect(stop->mapTo(window.get(), QPoint()), stop->size()).adjusted(-3, -3, 3, 3);
-            if (ringPixels(window->grab(around).toImage()) <= ringPixels(before.copy(around)))
-                ringless << name;
-            QTest::keyClick(stop, Qt::Key_Tab);
-        }
+        const TabRingWalk walk = TabRingWalk::run(window.get(), 8);
         AppTheme::apply(*qApp, false);
-        QVERIFY2(seen.size() == 5, qPrintable(seen.join(u", ")));
-        QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(u", ") + QStringLiteral(" of ") + seen.join(u", ")));
+        QVERIFY2(walk.seen.size() == 5, qPrintable(walk.seen.join(u", ")));
+        QVERIFY2(walk.ringless.isEmpty(),
+                 qPrintable(walk.ringless.join(u", ") + QStringLiteral(" of ") + walk.seen.join(u", ")));
+    }
+
+    // The terms prompt of the sign-in: its two links and both answers each show the theme's
+    // ring once Tab reaches them, in both looks.
+    void termsPromptStopsRingAfterTab_data() { agreementStopsRingAfterTab_data(); }
+    void termsPromptStopsRingAfterTab()
+    {
+        QFETCH(bool, dark);
+        FocusVisibility::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        AppTheme::apply(*qApp, dark);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCoro::Task<std::optional<bool>> asking = LoginAgreementDialog::ask(window.get());
+        QTRY_VERIFY(ModalSheet::current(window.get()));
+        auto *agree = ModalSheet::current(window.get())->findChild<QPushButton *>(QStringLiteral("loginAgree"));
+        QTRY_VERIFY(agree->isVisible() && agree->width() > 0);
+        const TabRingWalk walk = TabRingWalk::run(window.get(), 8, agree);
+        ModalSheet::current(window.get())->dismiss();
+        await(std::move(asking));
+        AppTheme::apply(*qApp, false);
+        QVERIFY2(walk.seen.size() == 4, qPrintable(walk.seen.join(u", ")));
+        QVERIFY2(walk.ringless.isEmpty(),
+                 qPrintable(walk.ringless.join(u", ") + QStringLiteral(" of ") + walk.seen.join(u", ")));
     }
 
     void splashGoesHomeOrClosesOnHotLaunch()

@@ -8,6 +8,7 @@
 #include "core/service/share_service.h"
 #include "core/app/app_paths.h"
 #include "core/app/file_revealer.h"
+#include "core/util/schedule_excel_export.h"
 #include "ui/calendar/calendar_pane.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/export/print_utils.h"
@@ -464,9 +465,10 @@ private Q_SLOTS:
         QCOMPARE(f.shares->calls.size(), 1);
         const RecordingShareService::Call shared = f.shares->calls.first();
         QCOMPARE(shared.files.size(), 1);
-        QCOMPARE(QFileInfo(shared.files.first()).fileName(),
-                 QStringLiteral("schedule_%1.png").arg(f.clock.nowMs()));
-        QCOMPARE(QFileInfo(shared.files.first()).absolutePath(), QDir(AppPaths::shareCacheDir()).absolutePath());
+        // Under the week's name where pictures are saved, never in a hidden folder.
+        QCOMPARE(QFileInfo(shared.files.first()).completeBaseName(),
+                 ScheduleExcelExport::weekName(SharePreview::weekStart(f.clock.now()).date()));
+        QCOMPARE(QFileInfo(shared.files.first()).absolutePath(), QDir(AppPaths::pictureSaveDir()).absolutePath());
         QVERIFY(!QImage(shared.files.first()).isNull());
         QCOMPARE(shared.text, QStringLiteral("我的课程表"));
         QCOMPARE(shared.anchor.size(), QSizeF(2, 2));
@@ -478,8 +480,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.overlay->events.last().endsWith(QStringLiteral("|打开文件夹")));
         f.overlay->lastAction();
         QCOMPARE(f.revealed.size(), 1);
-        // Named after the week it shows.
-        QVERIFY2(QRegularExpression(QStringLiteral("/课程表_\\d{8}-\\d{8}\\.png$")).match(f.revealed.first()).hasMatch(),
+        // Named after the week it shows, beside the one the share saved.
+        QVERIFY2(QRegularExpression(QStringLiteral("/课程表_\\d{8}-\\d{8} \\(2\\)\\.png$")).match(f.revealed.first()).hasMatch(),
                  qPrintable(f.revealed.first()));
         QVERIFY(!QImage(f.revealed.first()).isNull());
 

@@ -11,6 +11,8 @@
 #include "core/eventbus/event_names.h"
 #include "core/service/account_deletion_service.h"
 #include "grab_difference.h"
+#include "tab_ring_walk.h"
+#include "ui/app/focus_visibility.h"
 #include "recording_share_service.h"
 #include "ui/device/device_management_page.h"
 #include "ui/mine/cancel_account_dialogs.h"
@@ -153,6 +155,32 @@ private Q_SLOTS:
         SettingPage *again = f.open();
         QVERIFY(again->darkModeSwitch()->isChecked());
         AppTheme::apply(*qApp, false);
+    }
+
+    // Every stop Tab reaches on the page shows the theme's ring, from the first one on, in both
+    // looks; a row that only holds a switch is no stop of its own.
+    void everyTabStopShowsTheRing_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyTabStopShowsTheRing()
+    {
+        QFETCH(bool, dark);
+        SettingFixture f(dark);
+        FocusVisibility::install(*qApp);
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        SettingPage *page = f.open();
+        QTRY_VERIFY(page->tile(QStringLiteral("settingDarkMode"))->height() > 0);
+        const TabRingWalk walk = TabRingWalk::run(&f.window, 16);
+        AppTheme::apply(*qApp, false);
+        QVERIFY2(walk.seen.size() > 8, qPrintable(walk.seen.join(u", ")));
+        QVERIFY2(walk.ringless.isEmpty(),
+                 qPrintable(walk.ringless.join(u", ") + QStringLiteral(" of ") + walk.seen.join(u", ")));
+        for (const QString &stop : walk.seen)
+            QVERIFY2(!stop.endsWith(u"settingDarkMode") && !stop.endsWith(u"settingAllowFinish"), qPrintable(stop));
     }
 
     void theLessonSwitchIsOnByDefault()

@@ -8,6 +8,7 @@
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_list_logic.h"
 #include "ui/recruit/recruit_activity_list_page.h"
+#include "ui/recruit/recruit_activity_poster_page.h"
 #include "ui/recruit/recruit_home_page.h"
 #include "ui/recruit/recruit_promoter_page.h"
 #include "ui/recruit/recruit_teacher_profile_page.h"
@@ -433,6 +434,27 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(fx->navigator->currentPage(), page.data());
         QCOMPARE(loads(), before);
+    }
+
+    // The demo's ended activity was published once: 查看海报 shows its poster as it is, and
+    // neither publishes it again nor brings it back to 招生中.
+    void anEndedActivityShowsItsPosterAndStaysEnded()
+    {
+        fx->recruit->addDemo();
+        openList();
+        const QString title = QStringLiteral("春季舞蹈集训");
+        QTRY_VERIFY(cardOf(title));
+        const QString id = cardOf(title)->summary().activity.id;
+        const QString publishPath = QStringLiteral("recruit/activity/publish");
+        choose(title, QStringLiteral("poster"));
+        QTRY_VERIFY(qobject_cast<RecruitActivityPosterPage *>(fx->navigator->currentPage()));
+        QCOMPARE(fx->f->service->countOf(publishPath), 0);
+        QCOMPARE(fx->recruit->activity(id).value(u"status").toInt(), 2);
+        const int before = loads();
+        fx->navigator->currentPage()->close();
+        QTRY_COMPARE(fx->navigator->currentPage(), page.data());
+        QCOMPARE(loads(), before);
+        QCOMPARE(cardOf(title)->summary().activity.status, qint64(2));
     }
 
     void theLatestLoadDecides()

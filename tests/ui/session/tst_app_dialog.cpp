@@ -102,9 +102,10 @@ private Q_SLOTS:
         QTest::addColumn<AppDialogType>("type");
         QTest::addColumn<QString>("confirmFill");
         QTest::addColumn<QString>("cancelFill");
+        // The safe answer plain; the action filled, red where it destroys.
         QTest::newRow("info") << AppDialogType::info << "primary" << "surface2";
-        QTest::newRow("confirm") << AppDialogType::confirm << "warn" << "surface2";
-        QTest::newRow("danger") << AppDialogType::danger << "surface2" << "primary";
+        QTest::newRow("confirm") << AppDialogType::confirm << "primary" << "surface2";
+        QTest::newRow("danger") << AppDialogType::danger << "danger" << "surface2";
     }
 
     void looksByKind()
@@ -115,15 +116,16 @@ private Q_SLOTS:
         const AppThemeColors &c = AppThemeColors::current();
         auto colour = [&c](const QString &name) {
             return name == QLatin1String("primary") ? c.primary
-                   : name == QLatin1String("warn")  ? c.warn
-                                                    : c.surface2;
+                   : name == QLatin1String("danger") ? c.danger
+                                                     : c.surface2;
         };
         auto pending = AppDialog::show({.content = QStringLiteral("内容"), .title = QStringLiteral("标题"),
                                         .type = type, .cancelText = QStringLiteral("取消")});
         QCOMPARE(fillOf(button("appDialogConfirm")), colour(confirmFill));
         QCOMPARE(fillOf(button("appDialogCancel")), colour(cancelFill));
         if (type == AppDialogType::danger)
-            QCOMPARE(button("appDialogConfirm")->palette().color(QPalette::ButtonText), c.danger);
+            QCOMPARE(button("appDialogConfirm")->palette().color(QPalette::ButtonText),
+                     AppTheme::onDanger(AppTheme::isDark()));
         QTest::keyClick(sheet(), Qt::Key_Escape);
         QVERIFY(!await(std::move(pending)));
     }

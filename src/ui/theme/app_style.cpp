@@ -1,0 +1,30 @@
+#include "ui/theme/app_style.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/focus_ring.h"
+
+#include <QPen>
+#include <QStyleOption>
+#include <QTextCharFormat>
+
+AppStyle::AppStyle(QStyle *base)
+    : QProxyStyle(base)
+{
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *answer) const
+{
+    if (hint != SH_TextControl_FocusIndicatorTextCharFormat)
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    auto *variant = qstyleoption_cast<QStyleHintReturnVariant *>(answer);
+    if (!variant)
+        return 0;
+    // A link a click selected shows no ring, as a clicked button does.
+    QTextCharFormat format;
+    if (widget && FocusRing::shown(widget))
+        format.setProperty(QTextFormat::OutlinePen, QPen(AppTheme::focusRing(AppTheme::isDark()), 2));
+    variant->variant = format;
+    return 1;
+}
+#include "moc_app_style.cpp"
