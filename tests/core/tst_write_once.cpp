@@ -11,13 +11,7 @@ using namespace WriteOnceTable;
 class TestWriteOnce : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        UnsettledWrites::instance().resetForTesting();
-        RequestClient::instance().setTimeoutsForTesting({});
-        DirectClient::setTimeoutForTesting(0);
-        ServiceLocator::instance().clear();
-    }
+    void cleanup() { WriteOnceTable::writeOnceCleanup(); }
 
     void everyWriteIsAppliedOnce_data()
     {

@@ -8,13 +8,7 @@
 class TestWriteOnceSeparate : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        UnsettledWrites::instance().resetForTesting();
-        RequestClient::instance().setTimeoutsForTesting({});
-        DirectClient::setTimeoutForTesting(0);
-        ServiceLocator::instance().clear();
-    }
+    void cleanup() { WriteOnceTable::writeOnceCleanup(); }
 
     void aSeparateActionIsAppliedAgain_data()
     {

@@ -8,13 +8,7 @@
 class TestWriteOnceSettled : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        UnsettledWrites::instance().resetForTesting();
-        RequestClient::instance().setTimeoutsForTesting({});
-        DirectClient::setTimeoutForTesting(0);
-        ServiceLocator::instance().clear();
-    }
+    void cleanup() { WriteOnceTable::writeOnceCleanup(); }
 
     void everyLostWriteIsSettledOnce_data()
     {

@@ -494,6 +494,15 @@ inline QString writeOncePath(const WriteOnceCase &write, const WriteOncePractice
 }
 
 // The rows of a table over every write path, for the given faults: (fault, what it is called).
+// What a row leaves behind: unsettled writes, short limits and the row's services.
+inline void writeOnceCleanup()
+{
+    UnsettledWrites::instance().resetForTesting();
+    RequestClient::instance().setTimeoutsForTesting({});
+    DirectClient::setTimeoutForTesting(0);
+    ServiceLocator::instance().clear();
+}
+
 inline void writeOnceRows(const QList<std::pair<QString, QString>> &faults)
 {
     QTest::addColumn<QString>("write");
