@@ -112,9 +112,10 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
                                  || (reply->error() == QNetworkReply::NoError && ReplyFailure::cutShort(*reply));
     const QByteArray answer = transportFailed ? QByteArray() : reply->readAll();
     // A write answered by something in between may still have reached the service.
+    const bool serviceAnswer = !ticket.key.isEmpty() && WriteVerdict::isServiceAnswer(answer);
     const bool notTheServices = !transportFailed && statusValue.isValid() && !ticket.key.isEmpty()
-                                && WriteVerdict::firstAnswerUnknown(result.httpStatus, answer);
-    WriteKeys::instance().noteAnswer(ticket, *reply, answer);
+                                && WriteVerdict::firstAnswerUnknown(result.httpStatus, serviceAnswer);
+    WriteKeys::instance().noteAnswer(ticket, *reply, serviceAnswer);
     if (transportFailed || !statusValue.isValid() || notTheServices) {
         result.answerLost = *sentWhole || notTheServices;
         WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown

@@ -123,11 +123,12 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     exchange.answerKey = WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName));
     // A write answered by something in between (a sign-in page, an empty or cut body) may
     // still have reached the service: only the service's own answer settles it.
+    const bool serviceAnswer = !ticket.key.isEmpty() && WriteVerdict::isServiceAnswer(answer);
     const bool notTheServices = !ticket.key.isEmpty() && ending == WriteKeys::Ending::answered
-                                && WriteVerdict::firstAnswerUnknown(status, answer);
+                                && WriteVerdict::firstAnswerUnknown(status, serviceAnswer);
     if (notTheServices)
         ending = WriteKeys::Ending::outcomeUnknown;
-    WriteKeys::instance().noteAnswer(ticket, *reply, answer);
+    WriteKeys::instance().noteAnswer(ticket, *reply, serviceAnswer);
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !call.settling) {
         const QString query = request.url().query(QUrl::FullyEncoded);

@@ -60,18 +60,29 @@ UnsettledWrite UnsettledWrite::lost(const WriteKeys::Ticket &ticket, QString pat
     return write;
 }
 
-std::optional<qint64> WriteVerdict::serviceCode(const QByteArray &body)
+namespace {
+// The service's envelope: a JSON object with a readable code.
+std::optional<std::pair<qint64, QJsonObject>> writeVerdictEnvelope(const QByteArray &body)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    return ApiResponse<QJsonValue>::readCode(document.object().value(u"code"));
+    const std::optional<qint64> code = ApiResponse<QJsonValue>::readCode(document.object().value(u"code"));
+    if (!code)
+        return std::nullopt;
+    return std::pair{*code, document.object()};
+}
+} // namespace
+
+bool WriteVerdict::isServiceAnswer(const QByteArray &body)
+{
+    return writeVerdictEnvelope(body).has_value();
 }
 
-bool WriteVerdict::firstAnswerUnknown(int httpStatus, const QByteArray &body)
+bool WriteVerdict::firstAnswerUnknown(int httpStatus, bool serviceAnswer)
 {
-    return httpStatus == 200 && !serviceCode(body);
+    return httpStatus == 200 && !serviceAnswer;
 }
 
 WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QByteArray &sentKey,
@@ -79,17 +90,17 @@ WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QByt
 {
     if (httpStatus == 0 || httpStatus == 422)
         return {Kind::later, {}};
-    const std::optional<qint64> code = serviceCode(body);
-    if (!code)
+    const auto envelope = writeVerdictEnvelope(body);
+    if (!envelope)
         return {Kind::later, {}};
-    if (*code == 0) {
+    const auto &[code, object] = *envelope;
+    if (code == 0) {
         // A kept answer of the service names the key; a cached copy from elsewhere may not.
         if (httpStatus != 200 || (keysHonoured && answerKey != sentKey))
             return {Kind::later, {}};
         return {Kind::applied, {}};
     }
-    if (ApiException(*code, QString()).isAuthenticationFailure())
+    if (ApiException(code, QString()).isAuthenticationFailure())
         return {Kind::later, {}};
-    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
-    return {Kind::refused, JsonRead::toText(envelope.value(u"msg")).value_or(QString())};
+    return {Kind::refused, JsonRead::toText(object.value(u"msg")).value_or(QString())};
 }

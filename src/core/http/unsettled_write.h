@@ -56,8 +56,8 @@ struct WriteVerdict {
     static WriteVerdict of(int httpStatus, const QByteArray &body, const QByteArray &sentKey = {},
                            const QByteArray &answerKey = {}, bool keysHonoured = false);
     // Whether a body is the service's envelope: a JSON object with a readable code.
-    static std::optional<qint64> serviceCode(const QByteArray &body);
+    static bool isServiceAnswer(const QByteArray &body);
     // A write's own first answer that passes for a success but is not the service's (a sign-in
     // page, an empty or cut body): the write may have reached it, so its outcome is unknown.
-    static bool firstAnswerUnknown(int httpStatus, const QByteArray &body);
+    static bool firstAnswerUnknown(int httpStatus, bool serviceAnswer);
 };

@@ -1,7 +1,5 @@
 #include "core/http/write_keys.h"
 
-#include "core/http/unsettled_write.h"
-
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/http_failure.h"
@@ -90,10 +88,10 @@ std::optional<bool> WriteKeys::serviceHonoursKeys() const
     return stored.section(u'\n', 1) == u"1";
 }
 
-void WriteKeys::noteAnswer(const Ticket &ticket, const QNetworkReply &reply, const QByteArray &body)
+void WriteKeys::noteAnswer(const Ticket &ticket, const QNetworkReply &reply, bool serviceAnswer)
 {
     if (ticket.key.isEmpty() || reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
-        || !WriteVerdict::serviceCode(body))
+        || !serviceAnswer)
         return;
     const bool honours = keyOfHeader(reply.rawHeader(headerName)) == ticket.key;
     const bool changed = serviceHonoursKeys() != honours;

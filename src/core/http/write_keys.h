@@ -49,7 +49,7 @@ public:
     // the key in its answer's Idempotency-Key header. Only the service's own answer (its
     // envelope, with 200) teaches it: a page or status from something in between says nothing
     // of the service.
-    void noteAnswer(const Ticket &ticket, const QNetworkReply &reply, const QByteArray &body);
+    void noteAnswer(const Ticket &ticket, const QNetworkReply &reply, bool serviceAnswer);
     // Nothing until a keyed write was answered, now or before (kept in the preferences for the
     // service's address).
     std::optional<bool> serviceHonoursKeys() const;

@@ -246,11 +246,12 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
     WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
     const QByteArray answer = failure ? failure->body : reply->readAll();
     // Answered by something in between: the upload may still have reached the service.
+    const bool serviceAnswer = !ticket.key.isEmpty() && WriteVerdict::isServiceAnswer(answer);
     const bool notTheServices = ending == WriteKeys::Ending::answered && !ticket.key.isEmpty()
-                                && WriteVerdict::firstAnswerUnknown(status, answer);
+                                && WriteVerdict::firstAnswerUnknown(status, serviceAnswer);
     if (notTheServices)
         ending = WriteKeys::Ending::outcomeUnknown;
-    WriteKeys::instance().noteAnswer(ticket, *reply, answer);
+    WriteKeys::instance().noteAnswer(ticket, *reply, serviceAnswer);
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !settling) {
         UnsettledWrite lost = UnsettledWrite::lost(ticket, path, records);
