@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -248,10 +249,18 @@ private Q_SLOTS:
         const QString token = f->token();
         f->service->script(userInfoPath, TestService::failure(500, QStringLiteral("服务繁忙")));
         f->service->script(membersPath, TestService::raw(500, "<html>down</html>"));
-        f->service->script(statisticsPath, TestService::raw(500, "<html>down</html>"));
+        // The month's failure comes last, as a slow service's may: the dashes below are the
+        // failed reads', not the figures' before any answer.
+        TestService::Reply slowFailure = TestService::raw(500, "<html>down</html>");
+        slowFailure.delayMs = 400;
+        f->service->script(statisticsPath, slowFailure);
+        QSignalSpy countRead(&FigureReads::instance(), &FigureReads::studentCountRead);
+        QSignalSpy monthRead(&FigureReads::instance(), &FigureReads::monthRead);
         openTab();
         QTRY_COMPARE(f->overlay->errors(), QStringList{QStringLiteral("服务繁忙")});
-        QTRY_VERIFY(page->logic()->quickStatsFailed());
+        QTRY_COMPARE(countRead.size(), 1);
+        QTRY_COMPARE(monthRead.size(), 1);
+        QVERIFY(page->logic()->quickStatsFailed());
         QVERIFY(page->logic()->loggedIn());
         QCOMPARE(page->profileRow()->displayName(), QStringLiteral("晓舟"));
         QTRY_COMPARE(figures(), (QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
