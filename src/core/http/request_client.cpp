@@ -6,6 +6,7 @@
 #include "core/http/unsettled_writes.h"
 #include "core/http/write_keys.h"
 #include "core/http/write_records.h"
+#include "core/util/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -26,6 +27,8 @@ HttpFailure kindOnly(HttpFailure::Kind kind)
     return failure;
 }
 } // namespace
+
+const qsizetype RequestClient::offThreadBodyBytes = 256 * 1024;
 
 RequestClient &RequestClient::instance()
 {
@@ -240,4 +243,12 @@ QJsonValue RequestClient::checkedBody(int status, const QByteArray &bytes)
                            data.isUndefined() ? std::nullopt : std::optional<QJsonValue>(data));
     }
     return body;
+}
+
+QCoro::Task<QJsonValue> RequestClient::checkedBodyOffThread(int status, QByteArray body)
+{
+    // The bytes are a copy of the answer's: the reply has gone by now, and its caller may go
+    // meanwhile, which its own guard after the call sees.
+    auto checking = WorkerThread::run([status, body = std::move(body)] { return checkedBody(status, body); });
+    co_return co_await std::move(checking);
 }

@@ -93,6 +93,10 @@ public:
     QCoro::Task<WriteVerdict> repeatWrite(UnsettledWrite write);
     // An answer's JSON after the status and envelope code tests; raises ApiException.
     static QJsonValue checkedBody(int status, const QByteArray &body);
+    // From this size on an answer is parsed and checked on a worker thread: a list of thousands
+    // of records took the window's thread tens of milliseconds to parse. A smaller one is read
+    // where it arrived, without a turn more.
+    static const qsizetype offThreadBodyBytes;
 
     QString baseAddress() const { return m_base.address; }
     // Requests of the tutor's own on the wire (the app's asking about lost writes not counted):
@@ -137,12 +141,12 @@ private:
     bool mayReplay(const Call &call, const ApiException &failure, const QString &sentToken) const;
     static std::shared_ptr<ApiException> withFailedToken(std::shared_ptr<ApiException> failure,
                                                          const QString &sentToken);
-    static QJsonValue checkedBody(const Exchange &exchange) { return checkedBody(exchange.status, exchange.body); }
+    // checkedBody on a worker thread; completes on the caller's.
+    static QCoro::Task<QJsonValue> checkedBodyOffThread(int status, QByteArray body);
 
     template <class T>
-    static std::optional<T> handleResponse(const Exchange &exchange)
+    static std::optional<T> handleResponse(const Exchange &exchange, const QJsonValue &body)
     {
-        const QJsonValue body = checkedBody(exchange);
         if constexpr (std::is_same_v<T, RawData>) {
             return RawData{body, exchange.body};
         } else {
@@ -165,7 +169,14 @@ private:
         std::shared_ptr<ApiException> failure = exchange.failure;
         if (!failure) {
             try {
-                co_return handleResponse<T>(exchange);
+                QJsonValue body;
+                if (exchange.status == 200 && exchange.body.size() >= offThreadBodyBytes) {
+                    auto checking = checkedBodyOffThread(exchange.status, exchange.body);
+                    body = co_await std::move(checking);
+                } else {
+                    body = checkedBody(exchange.status, exchange.body);
+                }
+                co_return handleResponse<T>(exchange, body);
             } catch (...) {
                 failure = ApiException::from(std::current_exception());
             }

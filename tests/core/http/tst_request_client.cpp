@@ -48,6 +48,12 @@ struct Student {
     QJsonObject toJson() const { return JsonFieldWriter().add(u"name", name).object(); }
 };
 
+// White space that takes an answer past the size parsed on a worker thread.
+QByteArray bigBodyPadding()
+{
+    return QByteArray(RequestClient::offThreadBodyBytes + 1024, ' ');
+}
+
 QJsonValue requestClientJson(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
@@ -197,6 +203,8 @@ private Q_SLOTS:
         QCOMPARE(request.json()[QStringLiteral("x")].toInt(), 1);
     }
 
+    // Each answer of 200 also comes as a big one, past the size read on a worker thread
+    // (white space ahead of the same JSON): it must read the same.
     void envelope_data()
     {
         QTest::addColumn<int>("status");
@@ -207,31 +215,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("data"); // the result, or the exception's data
 
         const QVariant none;
-        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":{"a":1}})")
-                                        << true << none << QString() << QByteArray(R"({"a":1})");
-        QTest::newRow("code 0 without data") << 200 << QByteArray(R"({"code":0,"msg":"ok"})")
-                                             << true << none << QString() << QByteArray("null");
-        QTest::newRow("code as text 7") << 200 << QByteArray(R"({"code":"7","msg":"课时不足","data":[1]})")
-                                        << false << QVariant(7) << QStringLiteral("课时不足") << QByteArray("[1]");
-        QTest::newRow("no code") << 200 << QByteArray(R"({"msg":"odd","data":{"b":2}})")
-                                 << false << none << QStringLiteral("odd") << QByteArray(R"({"b":2})");
-        QTest::newRow("code not an integer") << 200 << QByteArray(R"({"code":"ok","msg":"odd"})")
-                                             << false << none << QStringLiteral("odd") << QByteArray("null");
-        QTest::newRow("201") << 201 << QByteArray(R"({"code":0,"data":1})")
-                             << false << QVariant(201) << QStringLiteral("未知错误") << QByteArray("null");
-        QTest::newRow("204") << 204 << QByteArray()
-                             << false << QVariant(204) << QStringLiteral("未知错误") << QByteArray("null");
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>portal</html>")
-                                  << false << QVariant(-1) << QStringLiteral("未知错误") << QByteArray("null");
-        QTest::newRow("a list") << 200 << QByteArray("[1,2]")
-                                << false << QVariant(-1) << QStringLiteral("未知错误") << QByteArray("null");
+        auto row = [](const char *name, int status, const QByteArray &body, bool succeeds, const QVariant &code,
+                      const QString &msg, const QByteArray &data) {
+            QTest::newRow(name) << status << body << succeeds << code << msg << data;
+            if (status == 200)
+                QTest::addRow("%s, big", name) << status << bigBodyPadding() + body << succeeds << code << msg << data;
+        };
+        row("code as text 0", 200, R"({"code":"0","data":{"a":1}})", true, none, QString(), R"({"a":1})");
+        row("code 0 without data", 200, R"({"code":0,"msg":"ok"})", true, none, QString(), "null");
+        row("code as text 7", 200, R"({"code":"7","msg":"课时不足","data":[1]})", false, 7, QStringLiteral("课时不足"), "[1]");
+        row("no code", 200, R"({"msg":"odd","data":{"b":2}})", false, none, QStringLiteral("odd"), R"({"b":2})");
+        row("code not an integer", 200, R"({"code":"ok","msg":"odd"})", false, none, QStringLiteral("odd"), "null");
+        row("201", 201, R"({"code":0,"data":1})", false, 201, QStringLiteral("未知错误"), "null");
+        row("204", 204, QByteArray(), false, 204, QStringLiteral("未知错误"), "null");
+        row("not JSON", 200, "<html>portal</html>", false, -1, QStringLiteral("未知错误"), "null");
+        row("a list", 200, "[1,2]", false, -1, QStringLiteral("未知错误"), "null");
         // Both readers of the code agree: an integer, or a decimal integer text.
-        QTest::newRow("code 0.0") << 200 << QByteArray(R"({"code":0.0,"data":3})")
-                                  << true << none << QString() << QByteArray("3");
-        QTest::newRow("code 0.5") << 200 << QByteArray(R"({"code":0.5,"msg":"half","data":3})")
-                                  << false << none << QStringLiteral("half") << QByteArray("3");
-        QTest::newRow("code as text 0.0") << 200 << QByteArray(R"({"code":"0.0","msg":"odd"})")
-                                          << false << none << QStringLiteral("odd") << QByteArray("null");
+        row("code 0.0", 200, R"({"code":0.0,"data":3})", true, none, QString(), "3");
+        row("code 0.5", 200, R"({"code":0.5,"msg":"half","data":3})", false, none, QStringLiteral("half"), "3");
+        row("code as text 0.0", 200, R"({"code":"0.0","msg":"odd"})", false, none, QStringLiteral("odd"), "null");
     }
     void envelope()
     {
@@ -285,6 +287,57 @@ private Q_SLOTS:
         QVERIFY(!await(client().post<Student>(path)));
         QVERIFY(console.any(QStringLiteral("type:SampleStudent")));
         QVERIFY(console.any(QStringLiteral("asT<SampleStudent> ")));
+    }
+
+    // An answer of thousands of records is parsed on a worker thread and read into the same
+    // records; its refusal is still the service's, and a big answer broken off or not JSON is
+    // never a success (a write so answered may have been applied).
+    void bigAnswers()
+    {
+        QJsonArray list;
+        for (int i = 0; list.size() < 10000; ++i)
+            list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("学员%1 的家长").arg(i)}});
+        const TestService::Reply whole = TestService::envelope(list);
+        QVERIFY(whole.body.size() > RequestClient::offThreadBodyBytes);
+        service.script(path, whole);
+        const auto students = await(client().post<QList<Student>>(path));
+        QCOMPARE(students->size(), 10000);
+        QCOMPARE(students->at(9999).name, QStringLiteral("学员9999 的家长"));
+        service.script(path, whole);
+        const auto raw = await(client().get<RawData>(path));
+        QCOMPARE(raw->bytes, whole.body);
+        QCOMPARE(raw->body.toObject().value(u"data").toArray(), list);
+
+        service.script(path, TestService::failure(7, QStringLiteral("课时不足"), list));
+        auto refused = raisedBy(client().post<QList<Student>>(path));
+        QVERIFY(refused);
+        QCOMPARE(refused->code(), 7);
+        QCOMPARE(refused->msg(), QStringLiteral("课时不足"));
+        QCOMPARE(refused->data().value_or(QJsonValue()).toArray().size(), 10000);
+
+        // Cut short but delivered whole: text, not the service's envelope.
+        service.script(path, TestService::raw(200, whole.body.left(whole.body.size() - 10), "application/json"));
+        auto cut = raisedBy(client().post<QList<Student>>(path));
+        QVERIFY(cut);
+        QCOMPARE(cut->code(), -1);
+        QCOMPARE(cut->msg(), QStringLiteral("未知错误"));
+
+        // Broken off by the connection: nothing read, and a write's outcome is unknown.
+        TestService::Reply broken = whole;
+        broken.delivery = TestService::Reply::Delivery::cutMidBody;
+        service.script(path, broken);
+        QVERIFY(raisedBy(client().get<QList<Student>>(path)));
+
+        const QString write = QStringLiteral("paymentRecord/submit");
+        const QByteArray page = "<html>" + QByteArray(RequestClient::offThreadBodyBytes, 'x') + "请登录</html>";
+        service.interpose(write, TestService::raw(200, page, "text/html"));
+        auto pageAnswer = raisedBy(client().post(write, {.data = QJsonObject{{QStringLiteral("lessonHour"), 10}}}));
+        QVERIFY(pageAnswer);
+        QVERIFY(pageAnswer->isOutcomeUnknown());
+        service.script(write, broken);
+        auto brokenWrite = raisedBy(client().post(write, {.data = QJsonObject{{QStringLiteral("lessonHour"), 11}}}));
+        QVERIFY(brokenWrite);
+        QVERIFY(brokenWrite->isOutcomeUnknown());
     }
 
     void oneUnreadableListElementFailsTheCall_data()
