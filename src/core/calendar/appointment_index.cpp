@@ -2,14 +2,16 @@
 
 #include "core/calendar/appointment_expansion.h"
 #include "core/calendar/calendar_data_source.h"
+#include "core/util/local_zone.h"
 
 #include <QSet>
+
 #include <algorithm>
+#include <limits>
 
 AppointmentIndex::Entry AppointmentIndex::entryOf(const Appointment &record) const
 {
-    return Entry{record.start.toMSecsSinceEpoch(), m_source ? m_source->recordKey(record) : 0,
-                 record};
+    return Entry{LocalZone::wallClockMs(record.start), m_source ? m_source->recordKey(record) : 0, record};
 }
 
 bool AppointmentIndex::matches(const Entry &entry, const Entry &wanted) const
@@ -44,12 +46,15 @@ void AppointmentIndex::add(const QList<Appointment> &records)
             m_series.append(std::move(entry));
             continue;
         }
-        m_longestMs = qMax(m_longestMs, record.start.msecsTo(record.end));
+        if (record.start.isValid() && record.end.isValid())
+            m_longestMs = qMax(m_longestMs, LocalZone::wallClockMs(record.end) - entry.startMs);
         m_singles.append(std::move(entry));
     }
-    // The new ones are sorted among themselves and merged in: equal starts keep their order.
+    // The new ones are sorted among themselves (a source may hand them sorted) and merged in:
+    // equal starts keep their order.
     auto byStart = [](const Entry &a, const Entry &b) { return a.startMs < b.startMs; };
-    std::stable_sort(m_singles.begin() + oldSingles, m_singles.end(), byStart);
+    if (!std::is_sorted(m_singles.begin() + oldSingles, m_singles.end(), byStart))
+        std::stable_sort(m_singles.begin() + oldSingles, m_singles.end(), byStart);
     std::inplace_merge(m_singles.begin(), m_singles.begin() + oldSingles, m_singles.end(), byStart);
 }
 
@@ -98,8 +103,14 @@ void AppointmentIndex::replace(const QList<Appointment> &records)
 QList<Appointment> AppointmentIndex::expand(const QDateTime &windowStart,
                                             const QDateTime &windowEnd) const
 {
-    const qint64 from = windowStart.toMSecsSinceEpoch() - m_longestMs;
-    const qint64 to = windowEnd.toMSecsSinceEpoch();
+    // Held by the local clock's readings, which a change of the zone's offset may put out of
+    // the instants' order: the window is widened by the most such a change can shift, and the
+    // expansion keeps what meets the window itself.
+    const qint64 from = windowStart.isValid()
+                            ? LocalZone::wallClockMs(windowStart) - m_longestMs - LocalZone::wallClockShiftMs
+                            : std::numeric_limits<qint64>::min();
+    const qint64 to = windowEnd.isValid() ? LocalZone::wallClockMs(windowEnd) + LocalZone::wallClockShiftMs
+                                          : std::numeric_limits<qint64>::max();
     auto first = std::lower_bound(m_singles.cbegin(), m_singles.cend(), from,
                                   [](const Entry &entry, qint64 ms) { return entry.startMs < ms; });
     QList<Appointment> candidates;

@@ -31,7 +31,7 @@ public:
 
 private:
     struct Entry {
-        qint64 startMs = 0;
+        qint64 startMs = 0; // the local clock's reading (LocalZone::wallClockMs)
         quintptr key = 0;
         Appointment record;
     };

@@ -3,6 +3,7 @@
 #include "core/util/floor_div.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
@@ -28,6 +29,16 @@ int offsetAtSecond(qint64 secs)
 } // namespace
 
 namespace LocalZone {
+
+qint64 wallClockMs(const QDateTime &time)
+{
+    if (!time.isValid())
+        return std::numeric_limits<qint64>::min();
+    // Another spec's time is read as the local clock reads its instant.
+    const QDateTime local = time.timeSpec() == Qt::LocalTime ? time : time.toLocalTime();
+    const qint64 days = local.date().toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    return days * kDaySecs * 1000 + local.time().msecsSinceStartOfDay();
+}
 
 void pinProcessZone()
 {

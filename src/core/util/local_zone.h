@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QDateTime;
+
 // The process's local time zone. With TZ unset the C library checks the zone file on every
 // local-time conversion; pinning reads it once. A change of the system's zone while the app
 // runs is followed at its next start.
@@ -10,6 +12,14 @@ namespace LocalZone {
 // When TZ is unset, sets it to the zone the system names now. Call first in main(), before
 // any thread exists; a TZ already set is kept as it is.
 void pinProcessZone();
+
+// What the local clock reads at a time, as milliseconds since its 1970-01-01 00:00: taken
+// from a local time's own fields, where its instant (toMSecsSinceEpoch) asks the C library's
+// mktime each time, a few microseconds, which thousands of lessons made tens of milliseconds.
+// Equal instants read the same; readings are in the instants' order but for the zone's
+// changes of offset, each less than wallClockShiftMs. An invalid time reads the least value.
+qint64 wallClockMs(const QDateTime &time);
+constexpr qint64 wallClockShiftMs = 2 * 24 * 60 * 60 * 1000LL;
 
 // Offsets of the local zone, cached by day. Each instance belongs to one thread; current()
 // starts afresh whenever TZ has changed since the last call.

@@ -4,6 +4,8 @@
 #include "fake_calendar_source.h"
 
 #include <QTest>
+#include <ctime>
+#include <optional>
 
 namespace {
 QDateTime appointmentIndexAt(int day, int hour, int minute = 0)
@@ -63,6 +65,49 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("across@10 09:00"), QStringLiteral("instantAtStart@13 00:00"),
                               QStringLiteral("wed@15 10:00"), QStringLiteral("wedToo@15 10:00"),
                               QStringLiteral("sunLate@19 23:00")}));
+    }
+
+    // The index keeps the local clock's readings, which a change of offset puts out of the
+    // instants' order: the hour of 02:00 comes twice on the night summer time ends. What a
+    // window shows is still what expanding everything shows.
+    void windowsAcrossAChangeOfOffset()
+    {
+        struct Zone {
+            const std::optional<QByteArray> before =
+                qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+            Zone() { set("Europe/Berlin"); }
+            ~Zone() { set(before); }
+            static void set(const std::optional<QByteArray> &zone)
+            {
+                if (zone)
+                    qputenv("TZ", *zone);
+                else
+                    qunsetenv("TZ");
+                tzset();
+            }
+        } berlin;
+        // 01:00 UTC on 27 October 2024: 03:00 summer time becomes 02:00 standard time.
+        const qint64 change = QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+        auto at = [change](int minutesFromChange) {
+            return QDateTime::fromMSecsSinceEpoch(change + qint64(minutesFromChange) * 60000);
+        };
+        const QList<Appointment> records{
+            // 02:50 summer time, running into the second 02:00.
+            FakeCalendarSource::lesson(QStringLiteral("first0250"), at(-10), 60),
+            // 02:05 standard time, begun after the one above.
+            FakeCalendarSource::lesson(QStringLiteral("second0205"), at(65), 20),
+            // Four hours by the instants, three and a half by the clock.
+            FakeCalendarSource::lesson(QStringLiteral("night"), at(-150), 270),
+            FakeCalendarSource::lesson(QStringLiteral("instant"), at(30), 0),
+        };
+        AppointmentIndex index;
+        index.add(records);
+        for (int minute = -240; minute <= 240; minute += 5) {
+            const QDateTime from = at(minute);
+            const QDateTime to = at(minute + 20);
+            QCOMPARE(appointmentIndexDescribe(index.expand(from, to)),
+                     appointmentIndexDescribe(AppointmentExpansion::expand(records, from, to)));
+        }
     }
 
     void removeAndReplaceFindTheirRecords()

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
 #include <ctime>
 
 namespace {
@@ -279,6 +280,11 @@ private Q_SLOTS:
         b.startTime = a.startTime.toUTC(); // the same instant
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
+        NewLessonEntity elsewhere = a;
+        elsewhere.startTime = a.startTime.toOffsetFromUtc(-(9 * 3600 + 30 * 60)); // the same instant again
+        elsewhere.endTime = a.endTime.toTimeZone(QTimeZone("Pacific/Chatham"));
+        QCOMPARE(a, elsewhere);
+        QCOMPARE(qHash(a), qHash(elsewhere));
 
         NewLessonEntity otherId = a;
         otherId.id = QStringLiteral("901");

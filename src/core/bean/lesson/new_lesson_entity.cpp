@@ -4,6 +4,7 @@
 #include "core/json/json_field_writer.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/date_time_util.h"
+#include "core/util/local_zone.h"
 
 #include <QJsonArray>
 
@@ -191,5 +192,8 @@ bool NewLessonEntity::operator==(const NewLessonEntity &other) const
 
 size_t qHash(const NewLessonEntity &lesson, size_t seed)
 {
-    return qHashMulti(seed, lesson.id.value_or(QString()), lesson.startTime, lesson.endTime);
+    // The local clock's readings: a QDateTime's own hash asks for its instant, a zone lookup
+    // each, and the lesson cache hashes thousands at a time.
+    return qHashMulti(seed, lesson.id.value_or(QString()), LocalZone::wallClockMs(lesson.startTime),
+                      LocalZone::wallClockMs(lesson.endTime));
 }
