@@ -17,11 +17,13 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
+#include "core/util/local_zone.h"
 #include "core/util/worker_thread.h"
 
 #include <QDebug>
 #include <QMultiHash>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 void print(const QString &line)
@@ -70,9 +72,11 @@ public:
             insert(lesson);
     }
     void insert(const LessonRef &lesson) { m_byHash.insert(qHash(*lesson), lesson); }
-    LessonRef find(const NewLessonEntity &lesson) const
+    LessonRef find(const NewLessonEntity &lesson) const { return find(lesson, qHash(lesson)); }
+    // With the lesson's qHash, worked out elsewhere.
+    LessonRef find(const NewLessonEntity &lesson, size_t hash) const
     {
-        for (auto [it, end] = m_byHash.equal_range(qHash(lesson)); it != end; ++it)
+        for (auto [it, end] = m_byHash.equal_range(hash); it != end; ++it)
             if (**it == lesson)
                 return *it;
         return nullptr;
@@ -80,6 +84,25 @@ public:
 
 private:
     QMultiHash<size_t, LessonRef> m_byHash;
+};
+
+// A range's reply made ready on a worker thread: each lesson's record, hash and appointment
+// are made there, so that merging thousands costs the window's thread a lookup each.
+struct LessonRangeRead {
+    struct Lesson {
+        size_t hash = 0;
+        LessonRef lesson;
+        Appointment appointment;
+    };
+    // In the reply's order, a lesson given twice once, deleted occurrences left out.
+    QList<Lesson> lessons;
+    // Indexes into lessons in the order of their starts, as the calendar keeps them, and
+    // their appointments so: told as they are when all are new.
+    QList<qsizetype> byStart;
+    QList<Appointment> appointmentsByStart;
+    QList<NewLessonEntity> deleted;
+    QList<HomeNormalLessonExceptDatetime> exclusions;
+    bool empty = true;
 };
 } // namespace
 
@@ -509,16 +532,50 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
         notify(Change::Add, {});
         co_return;
     }
-    // A period of thousands of lessons is read on a thread of its own.
-    auto reading = WorkerThread::run([data = std::move(data)] { return lessonReplyOf<HomeNormalLessonEntity>(data); });
-    const std::optional<HomeNormalLessonEntity> reply = co_await std::move(reading);
+    // A period of thousands of lessons is read and made into records on a thread of its own.
+    auto reading = WorkerThread::run([data = std::move(data)]() -> std::optional<LessonRangeRead> {
+        std::optional<HomeNormalLessonEntity> reply = lessonReplyOf<HomeNormalLessonEntity>(data);
+        if (!reply)
+            return std::nullopt;
+        LessonRangeRead read;
+        read.empty = !reply->lessons && !reply->exceptDatetime;
+        read.exclusions = reply->exceptDatetime.value_or(QList<HomeNormalLessonExceptDatetime>{});
+        QMultiHash<size_t, qsizetype> given;
+        QList<NewLessonEntity> lessons = std::move(reply->lessons).value_or(QList<NewLessonEntity>{});
+        for (NewLessonEntity &lesson : lessons) {
+            if (isDeletedOccurrence(lesson)) {
+                read.deleted.append(std::move(lesson));
+                continue;
+            }
+            const size_t hash = qHash(lesson);
+            const auto [first, last] = given.equal_range(hash);
+            if (std::any_of(first, last, [&](qsizetype i) { return *read.lessons.at(i).lesson == lesson; }))
+                continue;
+            given.insert(hash, read.lessons.size());
+            auto record = std::make_shared<NewLessonEntity>(std::move(lesson));
+            read.lessons.append({hash, record, appointmentOf(record)});
+        }
+        QList<qint64> starts;
+        starts.reserve(read.lessons.size());
+        for (const LessonRangeRead::Lesson &lesson : std::as_const(read.lessons)) {
+            read.byStart.append(read.byStart.size());
+            starts.append(LocalZone::wallClockMs(lesson.appointment.start));
+        }
+        std::stable_sort(read.byStart.begin(), read.byStart.end(),
+                         [&starts](qsizetype a, qsizetype b) { return starts.at(a) < starts.at(b); });
+        read.appointmentsByStart.reserve(read.byStart.size());
+        for (const qsizetype i : std::as_const(read.byStart))
+            read.appointmentsByStart.append(read.lessons.at(i).appointment);
+        return read;
+    });
+    const std::optional<LessonRangeRead> read = co_await std::move(reading);
     if (!self)
         co_return;
     if (m_generation != generation) {
         notify(Change::Add, {});
         co_return;
     }
-    if (!reply) {
+    if (!read) {
         print(QStringLiteral("loadNormalLesson: reply unreadable"));
         forget();
         setLoadError(L()->commonLoadFailed());
@@ -526,23 +583,20 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
         co_return;
     }
     setLoadError(std::nullopt);
-    if (!reply->lessons && !reply->exceptDatetime) {
+    if (read->empty) {
         notify(Change::Add, {});
         co_return;
     }
 
+    // What the cache holds already stays the one object everyone holds.
+    QList<bool> isNew(read->lessons.size(), false);
     QList<LessonRef> added;
-    QList<NewLessonEntity> deleted;
-    LessonCacheLookup known(m_lessons);
-    for (const NewLessonEntity &lesson : reply->lessons.value_or(QList<NewLessonEntity>{})) {
-        if (isDeletedOccurrence(lesson)) {
-            deleted.append(lesson);
+    const LessonCacheLookup known(m_lessons);
+    for (qsizetype i = 0; i < read->lessons.size(); ++i) {
+        const LessonRef &cached = read->lessons.at(i).lesson;
+        if (known.find(*cached, read->lessons.at(i).hash))
             continue;
-        }
-        if (known.find(lesson))
-            continue;
-        auto cached = std::make_shared<NewLessonEntity>(lesson);
-        known.insert(cached);
+        isNew[i] = true;
         if (cached->isPatternLesson() && cached->id)
             m_recurrenceLessonMap.insert(*cached->id, cached);
         added.append(cached);
@@ -550,8 +604,7 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
     m_lessons.append(added);
 
     QList<LessonRef> reset;
-    for (const HomeNormalLessonExceptDatetime &entry :
-         reply->exceptDatetime.value_or(QList<HomeNormalLessonExceptDatetime>{})) {
+    for (const HomeNormalLessonExceptDatetime &entry : read->exclusions) {
         const LessonRef series = m_recurrenceLessonMap.value(entry.lessonId.value_or(QString()));
         if (!series || !entry.datetimes || entry.datetimes->isEmpty())
             continue;
@@ -561,15 +614,26 @@ QCoro::Task<void> NewLessonDateSource::loadNormalLesson(QDateTime start, QDateTi
         if (!reset.contains(series))
             reset.append(series);
     }
-    for (const NewLessonEntity &lesson : std::as_const(deleted))
+    for (const NewLessonEntity &lesson : read->deleted)
         if (const LessonRef series = excludeDeleted(lesson); series && !reset.contains(series))
             reset.append(series);
 
-    if (!added.isEmpty())
-        notifyLessons(Change::Add, added);
-    if (!reset.isEmpty())
-        notifyLessons(Change::Reset, reset);
-    if (added.isEmpty() && reset.isEmpty())
-        notify(Change::Add, {});
+    // One notification: the new lessons in the order of their starts, and the series whose
+    // exclusions changed as they are now (a new one among them only so).
+    QList<Appointment> told;
+    if (reset.isEmpty() && added.size() == read->lessons.size()) {
+        told = read->appointmentsByStart;
+    } else {
+        told.reserve(added.size() + reset.size());
+        for (const qsizetype i : read->byStart)
+            if (isNew.at(i) && !reset.contains(read->lessons.at(i).lesson))
+                told.append(read->lessons.at(i).appointment);
+    }
+    if (reset.isEmpty()) {
+        notify(Change::Add, told);
+        co_return;
+    }
+    told.append(appointmentsOf(reset));
+    notify(Change::Reset, told);
 }
 #include "moc_new_lesson_date_source.cpp"

@@ -179,7 +179,7 @@ private:
     void setLoadError(const std::optional<QString> &message);
     qsizetype indexOf(const NewLessonEntity &lesson) const;
     bool isSignedIn() const;
-    Appointment appointmentOf(const LessonRef &lesson) const;
+    static Appointment appointmentOf(const LessonRef &lesson);
     QList<Appointment> appointmentsOf(const QList<LessonRef> &lessons) const;
     void notifyLessons(Change change, const QList<LessonRef> &lessons);
 

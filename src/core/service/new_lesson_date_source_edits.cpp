@@ -4,6 +4,7 @@
 #include "core/util/recurrence_expander.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 std::optional<QString> nonEmpty(const QString &text)
@@ -216,7 +217,7 @@ QList<QDateTime> NewLessonDateSource::getRecurrenceExceptionDates(int index) con
     return m_lessons.at(index)->exceptionDates.value_or(QList<QDateTime>{});
 }
 
-Appointment NewLessonDateSource::appointmentOf(const LessonRef &lesson) const
+Appointment NewLessonDateSource::appointmentOf(const LessonRef &lesson)
 {
     Appointment appointment;
     appointment.id = lesson->id.value_or(QString());
@@ -256,13 +257,18 @@ QList<Appointment> NewLessonDateSource::appointmentsAround(const QDateTime &from
     // occurrences are left to the expansion, which alone knows where they fall.
     const QDateTime earliest = from.addDays(-1);
     const QDateTime latest = to.addDays(1);
-    QList<Appointment> list;
-    for (const LessonRef &lesson : m_lessons) {
+    auto mayShow = [&](const LessonRef &lesson) {
         const bool series = !lesson->recurrenceRule.value_or(QString()).isEmpty()
                             || !lesson->recurrenceId.value_or(QString()).isEmpty();
-        if (series || (lesson->startTime <= latest && lesson->endTime >= earliest))
+        return series || (lesson->startTime <= latest && lesson->endTime >= earliest);
+    };
+    // Counted first: a list grown as it is filled touches twice the fresh memory, and the
+    // page faults of a period's thousands cost more than the lessons' own copies.
+    QList<Appointment> list;
+    list.reserve(std::count_if(m_lessons.cbegin(), m_lessons.cend(), mayShow));
+    for (const LessonRef &lesson : m_lessons)
+        if (mayShow(lesson))
             list.append(appointmentOf(lesson));
-    }
     return list;
 }
 

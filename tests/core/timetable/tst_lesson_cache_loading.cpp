@@ -156,14 +156,67 @@ private Q_SLOTS:
             ]})")));
         const qsizetype before = f->changes.size();
         QVERIFY(f->show(monday.addDays(7), monday.addDays(13)));
-        QTRY_COMPARE(f->changes.size(), before + 2);
+        QTRY_COMPARE(f->changes.size(), before + 1);
         QCOMPARE(f->titles(), (QStringList{QStringLiteral("口语"), QStringLiteral("钢琴"), QStringLiteral("钢琴下周")}));
         QCOMPARE(f->cache->lessons().at(1), piano);
-        QCOMPARE(f->changes.at(before).action, QStringLiteral("add"));
-        QCOMPARE(f->changes.at(before).lessons, QList<LessonRef>{f->cache->lessons().last()});
-        QCOMPARE(f->changes.at(before + 1).action, QStringLiteral("reset"));
-        QCOMPARE(f->changes.at(before + 1).lessons, QList<LessonRef>{f->cache->getRecurrenceLessonById(series)});
+        // One notification: the new lesson, and the series whose exclusions changed.
+        QCOMPARE(f->changes.at(before).action, QStringLiteral("reset"));
+        QCOMPARE(f->changes.at(before).lessons,
+                 (QList<LessonRef>{f->cache->lessons().last(), f->cache->getRecurrenceLessonById(series)}));
         QCOMPARE(*f->cache->getRecurrenceLessonById(series)->exceptionDates, QList<QDateTime>{excluded});
+    }
+
+    // A range's lessons, read and made into records on a worker thread, are told once, in the
+    // order of their starts, each once: a lesson given twice, and a new series excluded in the
+    // same reply (told as it is now, with its exclusion, and only so).
+    void aRangeIsToldOnceInTheOrderOfItsStarts_data()
+    {
+        QTest::addColumn<bool>("withSeries");
+        QTest::newRow("new lessons") << false;
+        QTest::newRow("and a new series excluded") << true;
+    }
+    void aRangeIsToldOnceInTheOrderOfItsStarts()
+    {
+        QFETCH(bool, withSeries);
+        QVERIFY(f->show(monday, monday.addDays(6)));
+        const QDate week = monday.addDays(7);
+        const QDateTime excluded(week.addDays(2), QTime(18, 0));
+        QJsonArray lessons{lessonJson(QStringLiteral("W"), QDateTime(week.addDays(2), QTime(9, 0)), QStringLiteral("周三")),
+                           lessonJson(QStringLiteral("M"), QDateTime(week, QTime(9, 0)), QStringLiteral("周一")),
+                           lessonJson(QStringLiteral("T"), QDateTime(week.addDays(1), QTime(9, 0)), QStringLiteral("周二")),
+                           lessonJson(QStringLiteral("M"), QDateTime(week, QTime(9, 0)), QStringLiteral("周一再给"))};
+        QJsonArray exclusions;
+        if (withSeries) {
+            lessons.append(lessonJson(QStringLiteral("S"), QDateTime(week, QTime(18, 0)), QStringLiteral("每天"),
+                                      QStringLiteral("FREQ=DAILY")));
+            exclusions.append(QJsonObject{{QStringLiteral("lessonId"), QStringLiteral("S")},
+                                          {QStringLiteral("datetimes"), QJsonArray{QString::number(excluded.toMSecsSinceEpoch())}}});
+        }
+        f->service->script(NewLessonDateSource::rangeLoadPath,
+                           TestService::envelope(QJsonObject{{QStringLiteral("lessons"), lessons},
+                                                             {QStringLiteral("exceptDatetime"), exclusions}}));
+        const qsizetype before = f->changes.size();
+        QVERIFY(f->show(week, week.addDays(6)));
+        QCOMPARE(f->changes.size(), before + 1);
+        const LessonCacheFixture::Change told = f->changes.at(before);
+        QStringList titles;
+        for (const LessonRef &lesson : told.lessons)
+            titles << lesson->title.value_or(QString());
+        QCOMPARE(told.action, withSeries ? QStringLiteral("reset") : QStringLiteral("add"));
+        QStringList expected{QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三")};
+        if (withSeries)
+            expected << QStringLiteral("每天");
+        QCOMPARE(titles, expected);
+        // The cache keeps the reply's order; each told lesson is the cache's own record.
+        QCOMPARE(f->titles().mid(f->titles().size() - expected.size()),
+                 withSeries ? (QStringList{QStringLiteral("周三"), QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("每天")})
+                            : (QStringList{QStringLiteral("周三"), QStringLiteral("周一"), QStringLiteral("周二")}));
+        for (const LessonRef &lesson : told.lessons)
+            QVERIFY(f->cache->lessons().contains(lesson));
+        if (withSeries) {
+            QCOMPARE(*f->cache->getRecurrenceLessonById(QStringLiteral("S"))->exceptionDates, QList<QDateTime>{excluded});
+            QCOMPARE(f->cache->visibleAppointments(excluded.date(), excluded.date()).size(), 1);
+        }
     }
 
     void signedOutAsksNothing()
