@@ -40,6 +40,10 @@ void AppointmentIndex::add(const QList<Appointment> &records)
     if (records.isEmpty())
         return;
     const qsizetype oldSingles = m_singles.size();
+    // Grown once to what a period's thousands need: grown as filled, its copies touched twice
+    // the fresh memory, and the page faults cost the window more than the records themselves.
+    if (const qsizetype needed = oldSingles + records.size(); m_singles.capacity() < needed)
+        m_singles.reserve(std::max(needed, 2 * m_singles.capacity()));
     for (const Appointment &record : records) {
         Entry entry = entryOf(record);
         if (record.isPattern()) {
