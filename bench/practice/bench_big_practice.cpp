@@ -10,7 +10,8 @@
 // - leads_list: the longest event while the leads list of all activities opens until its cards
 //   show, and while it loads again (the longer, median of the rounds);
 // - custom_period: the longest event while the statistics of a custom 90-day period load until
-//   they are shown (median of the rounds).
+//   they are shown (median of the rounds); custom_period_first: that of the first round alone,
+//   which brings the period's lessons into the lesson cache and tells the timetable of them.
 #include "bench_ratio.h"
 #include "dated_practice_seed.h"
 #include "service_thread.h"
@@ -334,6 +335,7 @@ int main(int argc, char **argv)
     std::printf("ratio waiting_paints %.2f 1.00\n", waitingPaints);
     std::printf("ratio leads_list %.2f 3.00\n", leadsMs / frameMs);
     std::printf("ratio custom_period %.2f 3.00\n", periodMs / frameMs);
+    std::printf("ratio custom_period_first %.2f 3.00\n", periods.front() / frameMs);
     std::fflush(stdout);
     window.main.reset();
     ServiceLocator::instance().clear();
