@@ -1,6 +1,6 @@
 // Writes src/core/bean/member/pinyin_initial_table.cpp: the letter ICU's "Han-Latin/Names;
 // Latin-ASCII" gives each code point alone, so that the app needs no transliterator at run time
-// (about 9 MiB and a fifth of a second to make). Run ./generate after an ICU upgrade; the core
+// (4.6 MiB and a fifth of a second to make). Run ./generate after an ICU upgrade; the core
 // tests compare the table with the transliterator of the ICU they link.
 #include <unicode/translit.h>
 #include <unicode/uversion.h>
