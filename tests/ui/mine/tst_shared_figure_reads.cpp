@@ -279,9 +279,10 @@ private Q_SLOTS:
         QCOMPARE(f->reads(sharedStatisticsPath), monthReads);
     }
 
-    // The count's read is held while only 我的 shows it, and the drawer opens meanwhile: it joins
-    // that read. When changes came while neither showed the count, the held answer is older than
-    // them: one more read follows it and the held answer (2 students) is never shown.
+    // Neither shows the count while a read of it is out (the timetable asks for it as it
+    // opens, the drawer closed) and is held; the drawer opens meanwhile and joins that read.
+    // When changes came after it was sent, its answer is older than them: one more read follows
+    // it, and the held answer (2 students) is never shown.
     void aFollowerShownWhileAReadIsOutJoinsIt_data()
     {
         QTest::addColumn<bool>("changesMissed");
@@ -296,28 +297,28 @@ private Q_SLOTS:
         QFETCH(int, studentReads);
         QFETCH(int, shownAtLast);
         openBoth();
+        f->showMine(false);
         f->drawer->setDrawerShown(false);
         f->service->clearLog();
         f->drawerShown.clear();
         TestService::Reply held = TestService::envelope(QJsonArray{QJsonObject{}, QJsonObject{}});
         held.hold = true;
         f->service->script(sharedMembersPath, held);
-        EventBus::bus().emit(Events::addStudent);
+        f->drawer->loadStudentCount();
         QTRY_COMPARE(f->service->heldCount(), 1);
         if (changesMissed) {
-            f->showMine(false);
             f->addStudent();
             f->changeAndWait(Events::refreshMember);
             f->changeAndWait(Events::deleteStudent);
         }
         f->drawer->setDrawerShown(true);
-        QCOMPARE(f->reads(sharedMembersPath), 1);
         f->service->releaseHeld();
         QTRY_COMPARE(f->drawer->studentCount(), std::optional<int>(shownAtLast));
         QTRY_VERIFY(!PendingReplies::anyRunning());
         QCoreApplication::processEvents();
         QCOMPARE(f->drawer->studentCount(), std::optional<int>(shownAtLast));
         QCOMPARE(f->reads(sharedMembersPath), studentReads);
+        QCOMPARE(f->reads(sharedStatisticsPath), 0);
         QCOMPARE(f->drawerShown.contains(std::optional<int>(2)), !changesMissed);
     }
 };
