@@ -419,7 +419,9 @@ private Q_SLOTS:
         // The held answer (2 students) was asked for before the student was added.
         f->service->releaseHeld();
         QTRY_COMPARE(figures().first(), QStringLiteral("7"));
-        QTRY_VERIFY(!PendingReplies::anyRunning());
+        // Nothing more is out, the avatar's download included, whose host a loaded machine may
+        // take seconds to find unknown.
+        QTRY_VERIFY_WITH_TIMEOUT(!PendingReplies::anyRunning(), 30000);
         QCoreApplication::processEvents();
         QCOMPARE(figures(), (QStringList{QStringLiteral("7"), QStringLiteral("6"), money("3680.5")}));
         QVERIFY(!page->logic()->quickStatsFailed());
