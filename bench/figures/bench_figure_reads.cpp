@@ -3,9 +3,11 @@
 // of its own): the reads of the student list ("member/getMembersV2", which the two count) and of
 // the month's statistics caused by ten renewals in a row (each through the renewal screen's
 // controller, confirmed as soon as its screen has read the student's figures) and by one finish
-// through the lesson detail and the finish page of the real routes. These are counts, which a
-// busy machine does not change, against the reads a burst of changes may cost: two of each
-// figure for the renewals, one for the finish.
+// through the lesson detail and the finish page of the real routes; then ten renewals at a
+// tutor's pace (each long past the changes' quiet time) while neither 我的 nor the drawer is on
+// screen, as on the student's page over the students tab, and 我的 shown again after them.
+// These are counts, which a busy machine does not change, against the reads a burst of changes
+// may cost: two of each figure for the renewals, one for the finish.
 #include "service_thread.h"
 #include "timed_application.h"
 
@@ -166,9 +168,10 @@ Reads since(const Reads &before, const Reads &after)
     return {after.students - before.students, after.month - before.month, after.all - before.all};
 }
 
-Reads renewInARow(Practice &practice)
+// Each renewal confirmed once its screen has read the student; at a tutor's pace, each one's
+// changes have gone quiet and their reads are answered before the next.
+void renew(Practice &practice, bool paced)
 {
-    const Reads before = practice.reads();
     for (int i = 0; i < renewals; ++i) {
         auto member = std::make_shared<Member>(QStringLiteral("学员%1").arg(i));
         member->id = QString::number(5000 + i);
@@ -182,9 +185,33 @@ Reads renewInARow(Practice &practice)
                 "the renewal screen's reads");
         TestEnv::await(renewal.addPaymentRecord());
         renewal.onClose();
+        if (paced)
+            practice.settle();
     }
     practice.settle();
+}
+
+Reads renewInARow(Practice &practice)
+{
+    const Reads before = practice.reads();
+    renew(practice, false);
     return since(before, practice.reads());
+}
+
+// 我的 hidden and the drawer closed during the renewals; 我的 shown again after them.
+Reads renewAtATutorsPace(Practice &practice, MineLogic &mine, LessonTableLogic &drawer)
+{
+    const Reads before = practice.reads();
+    mine.onHidden();
+    drawer.setDrawerShown(false);
+    renew(practice, true);
+    const Reads hidden = since(before, practice.reads());
+    mine.onShown();
+    practice.settle();
+    const Reads after = since(before, practice.reads());
+    std::printf("paced renewals: while hidden the student list read %d times, the month's statistics %d times\n",
+                hidden.students, hidden.month);
+    return after;
 }
 
 Reads finish(Practice &practice, QWidget &window, Navigator &navigator)
@@ -253,6 +280,9 @@ int main(int argc, char **argv)
         LessonTableLogic drawer(Clock::system());
         mine.onInit();
         drawer.onInit();
+        // 我的 on screen and the drawer open.
+        mine.onShown();
+        drawer.setDrawerShown(true);
         waitFor([&] { return mine.studentCount() && mine.monthHours() && drawer.studentCount(); }, "the figures");
         practice.settle();
         if (mine.studentCount() != students || drawer.studentCount() != students)
@@ -261,16 +291,22 @@ int main(int argc, char **argv)
 
         const Reads renewed = renewInARow(practice);
         const Reads finished = finish(practice, window, *navigator);
+        const Reads paced = renewAtATutorsPace(practice, mine, drawer);
         std::printf("practice: %d students; load %s\n", students, qPrintable(TimedApplication::loadAverage()));
         std::printf("ten renewals in a row: the student list read %d times, the month's statistics %d times "
                     "(%d requests in all)\n",
                     renewed.students, renewed.month, renewed.all);
         std::printf("a finish: the student list read %d times, the month's statistics %d times (%d requests in all)\n",
                     finished.students, finished.month, finished.all);
+        std::printf("ten renewals at a tutor's pace, 我的 and the drawer hidden, then 我的 shown: the student list read "
+                    "%d times, the month's statistics %d times (%d requests in all)\n",
+                    paced.students, paced.month, paced.all);
         std::printf("ratio figure_reads_renewals_students %d 2\n", renewed.students);
         std::printf("ratio figure_reads_renewals_month %d 2\n", renewed.month);
         std::printf("ratio figure_reads_finish_students %d 1\n", finished.students);
         std::printf("ratio figure_reads_finish_month %d 1\n", finished.month);
+        std::printf("ratio figure_reads_paced_renewals_students %d 2\n", paced.students);
+        std::printf("ratio figure_reads_paced_renewals_month %d 2\n", paced.month);
         std::fflush(stdout);
         mine.onClose();
         drawer.onClose();

@@ -21,7 +21,6 @@
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/http/request_client.h"
-#include "core/util/first_use_warm_up.h"
 #include "core/util/local_zone.h"
 #include "fake_account_api.h"
 #include "fake_config_api.h"
@@ -101,8 +100,7 @@ struct Backend {
     void seed(const QDateTime &now)
     {
         QRandomGenerator random(95);
-        // Each with its index letter, as the service stores it: a fake that works one out uses
-        // the app's own transliterator, which would then be made before the first save.
+        // Each with its index letter, as the service stores it.
         for (int i = 0; i < studentCount; ++i) {
             FakeMemberApi::Student student{QString::number(5000 + i), QStringLiteral("学员%1").arg(i),
                                            QRgb(0xFF3B82F6 + i), 40, double(random.bounded(40))};
@@ -235,10 +233,6 @@ int main(int argc, char **argv)
     Window window;
     window.start(*backend->devices, thread);
     window.openStudents();
-    // A tutor takes a few seconds to reach the form and type a name: the start's work behind
-    // the first frame has ended by then.
-    const bool warm = QTest::qWaitFor([] { return FirstUseWarmUp::isDone(); }, 10000);
-    std::printf("the start's warm-up %s\n", warm ? "has ended" : "did not end within 10 s");
     QString firstWhere;
     QString secondWhere;
     const double first = saveStudent(app, window, QStringLiteral("李雷"), firstWhere);

@@ -54,11 +54,13 @@ void FigureReads::follow(QObject *owner, Figure figure, const Clock &clock)
     for (const Follower &follower : std::as_const(m_followers))
         if (follower.owner == owner && follower.figure == figure)
             return;
-    const bool known = std::any_of(m_followers.cbegin(), m_followers.cend(),
+    const auto same = std::find_if(m_followers.cbegin(), m_followers.cend(),
                                    [owner](const Follower &follower) { return follower.owner == owner; });
+    const bool known = same != m_followers.cend();
+    const bool onScreen = known && same->shown;
     if (m_followers.isEmpty())
         m_events.start();
-    m_followers.append({owner, figure, &clock});
+    m_followers.append({owner, figure, &clock, onScreen});
     if (!known)
         connect(owner, &QObject::destroyed, this, [this, owner] { unfollow(owner); });
 }
@@ -78,6 +80,37 @@ void FigureReads::unfollow(QObject *owner)
         }
 }
 
+void FigureReads::setShown(QObject *owner, bool shown)
+{
+    bool cameIntoView[2] = {false, false};
+    for (Follower &follower : m_followers) {
+        if (follower.owner != owner || follower.shown == shown)
+            continue;
+        if (shown && !this->shown(follower.figure))
+            cameIntoView[int(follower.figure)] = true;
+        follower.shown = shown;
+    }
+    for (Figure figure : {Figure::students, Figure::month})
+        if (cameIntoView[int(figure)])
+            onShown(figure);
+}
+
+void FigureReads::onShown(Figure figure)
+{
+    Slot &current = slot(figure);
+    if (!current.stale)
+        return;
+    current.stale = false;
+    if (account().isEmpty())
+        return;
+    // The read out was sent before the changes missed: one more after it, as for changes told
+    // while shown; so is the one due when they go quiet.
+    if (current.out || m_events.pending())
+        current.told = true;
+    else
+        send(figure, clockFor(figure));
+}
+
 void FigureReads::SettleAwaiter::await_suspend(std::coroutine_handle<> waiter)
 {
     waiting.append(waiter);
@@ -87,6 +120,18 @@ bool FigureReads::followed(Figure figure) const
 {
     return std::any_of(m_followers.cbegin(), m_followers.cend(),
                        [figure](const Follower &follower) { return follower.owner && follower.figure == figure; });
+}
+
+bool FigureReads::shown(Figure figure) const
+{
+    return std::any_of(m_followers.cbegin(), m_followers.cend(), [figure](const Follower &follower) {
+        return follower.owner && follower.figure == figure && follower.shown;
+    });
+}
+
+bool FigureReads::unseen(Figure figure) const
+{
+    return !shown(figure) && m_waiters[int(figure)].isEmpty();
 }
 
 const Clock &FigureReads::clockFor(Figure figure) const
@@ -106,9 +151,12 @@ QString FigureReads::account()
 
 void FigureReads::onTold()
 {
-    for (Figure figure : {Figure::students, Figure::month})
-        if (followed(figure))
+    for (Figure figure : {Figure::students, Figure::month}) {
+        if (shown(figure))
             slot(figure).told = true;
+        else if (followed(figure))
+            slot(figure).stale = true;
+    }
 }
 
 void FigureReads::onQuiet()
@@ -118,11 +166,15 @@ void FigureReads::onQuiet()
         Slot &current = slot(figure);
         if (!current.told || current.out)
             continue;
-        if (signedIn) {
-            send(figure, clockFor(figure));
-        } else {
+        if (!signedIn) {
             current.told = false;
             settle(figure);
+        } else if (unseen(figure)) {
+            // Hidden since the changes were told: read when shown again.
+            current.told = false;
+            current.stale = true;
+        } else {
+            send(figure, clockFor(figure));
         }
     }
 }
@@ -154,6 +206,7 @@ void FigureReads::forget()
         const bool waited = current.out || current.told;
         current.out = 0;
         current.told = false;
+        current.stale = false;
         if (waited)
             settle(figure);
     }
@@ -163,6 +216,7 @@ void FigureReads::send(Figure figure, const Clock &clock)
 {
     Slot &current = slot(figure);
     current.told = false;
+    current.stale = false;
     current.out = ++current.sent;
     current.outAccount = account();
     if (figure == Figure::students) {
@@ -233,11 +287,15 @@ bool FigureReads::land(Figure figure, quint64 serial, const QString &account)
         return false;
     current.out = 0;
     if (current.told && !this->account().isEmpty()) {
-        // Asked before the changes told since: the one more read, sent now or when they go quiet,
-        // answers instead.
-        if (!m_events.pending())
-            send(figure, clockFor(figure));
-        return false;
+        if (!unseen(figure)) {
+            // Asked before the changes told since: the one more read, sent now or when they go
+            // quiet, answers instead.
+            if (!m_events.pending())
+                send(figure, clockFor(figure));
+            return false;
+        }
+        // Hidden meanwhile: this answer is kept, and the changes read when it is shown again.
+        current.stale = true;
     }
     current.told = false;
     if (account == this->account())

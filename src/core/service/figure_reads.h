@@ -19,7 +19,9 @@ class Clock;
 // screen that shows it, since at a real practice's size one read of the student list costs
 // the service about half a second: the changes told until they go quiet (FigureEvents) are one
 // read, a read out is joined rather than sent again, and changes told while it is out give one
-// read more after it, whose answer alone is kept. A failed read makes the figure unknown.
+// read more after it, whose answer alone is kept. A failed read makes the figure unknown. A
+// figure nobody has on screen is not read again: changes told meanwhile only mark it stale,
+// and it is read once when one of its followers is shown again.
 class FigureReads : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,9 @@ public:
     // that may move it. The month's range comes from clock, which must outlive owner.
     void follow(QObject *owner, Figure figure, const Clock &clock);
     void unfollow(QObject *owner);
+    // Whether what owner shows of the figures it follows is on screen now; a follower starts
+    // hidden. Shown again after changes it missed, it has them read once.
+    void setShown(QObject *owner, bool shown);
 
     // Ends once the figure was read for the signed-in account: by the read out for it (or the
     // one more a change asked for), by the one due when the changes go quiet, else by one sent
@@ -67,12 +72,15 @@ private:
         QString outAccount;
         // A change was told after the read out, or the last kept, was sent.
         bool told = false;
+        // A change was told while nobody showed the figure, and no read was sent since.
+        bool stale = false;
         quint64 settles = 0;
     };
     struct Follower {
         QPointer<QObject> owner;
         Figure figure;
         const Clock *clock;
+        bool shown = false;
     };
 
     // Suspends a reader until the figure's next read is kept or given up.
@@ -85,6 +93,11 @@ private:
 
     Slot &slot(Figure figure) { return m_slots[int(figure)]; }
     bool followed(Figure figure) const;
+    bool shown(Figure figure) const;
+    // Nobody shows the figure, nor waits for its next read.
+    bool unseen(Figure figure) const;
+    // One of the figure's followers came on screen.
+    void onShown(Figure figure);
     const Clock &clockFor(Figure figure) const;
     // The service and token the reads are made for; empty when signed out.
     static QString account();

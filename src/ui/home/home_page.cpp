@@ -10,7 +10,6 @@
 #include "core/service/app_config.h"
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/user_state_service.h"
-#include "core/util/first_use_warm_up.h"
 #include "core/util/report_point_utils.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/home_tab_stack.h"
@@ -82,8 +81,6 @@ QWidget *HomePage::buildTab(int index, QWidget *parent)
 
 void HomePage::afterFirstFrame()
 {
-    // Built off this thread before the first student saved or date shown needs them.
-    FirstUseWarmUp::start(L()->localeName());
     // Server-driven settings load beside the home screen; nothing waits for them.
     AppConfig::initConfig();
     if (AbTestService *abTest = AbTestService::to())

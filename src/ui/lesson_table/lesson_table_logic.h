@@ -94,6 +94,9 @@ public:
     void onInit();
     // Removes exactly the listeners onInit added.
     void onClose();
+    // Whether the drawer, which shows the student count, is open on screen: the count is read
+    // again only while it is, and once when it opens after changes.
+    void setDrawerShown(bool shown);
     // Reads the view and time-slot preferences; a broken one resets them to the defaults.
     void initLessonTableSetting();
     void switchLessonTableView(CalendarViewType view);

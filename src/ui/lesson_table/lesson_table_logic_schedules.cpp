@@ -62,6 +62,11 @@ void LessonTableLogic::onClose()
     FigureReads::instance().unfollow(this);
 }
 
+void LessonTableLogic::setDrawerShown(bool shown)
+{
+    FigureReads::instance().setShown(this, shown);
+}
+
 QCoro::Task<void> LessonTableLogic::onLogin()
 {
     QPointer<LessonTableLogic> self(this);

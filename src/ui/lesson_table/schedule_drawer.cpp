@@ -146,11 +146,21 @@ ScheduleDrawer::ScheduleDrawer(LessonTableLogic *logic, QWidget *parent)
     rebuild();
 }
 
+ScheduleDrawer::~ScheduleDrawer()
+{
+    tellShown(false);
+}
+
 SideDrawer *ScheduleDrawer::open(QWidget *host, LessonTableLogic *logic)
 {
     auto *drawer = new ScheduleDrawer(logic);
     auto *side = new SideDrawer(host, drawer, drawerWidth);
     connect(drawer, &ScheduleDrawer::closeRequested, side, &SideDrawer::closeDrawer);
+    // What slides out is no longer looked at.
+    connect(side, &SideDrawer::closed, drawer, [drawer] {
+        drawer->m_closing = true;
+        drawer->tellShown(false);
+    });
     return side;
 }
 
@@ -291,6 +301,24 @@ QWidget *ScheduleDrawer::scheduleListError()
             m_logic->loadScheduleList();
     });
     return holder;
+}
+
+void ScheduleDrawer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    tellShown(!m_closing);
+}
+
+void ScheduleDrawer::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    tellShown(false);
+}
+
+void ScheduleDrawer::tellShown(bool shown)
+{
+    if (m_logic)
+        m_logic->setDrawerShown(shown);
 }
 
 void ScheduleDrawer::paintEvent(QPaintEvent *)

@@ -23,6 +23,7 @@ public:
     static constexpr int drawerWidth = 320;
 
     explicit ScheduleDrawer(LessonTableLogic *logic, QWidget *parent = nullptr);
+    ~ScheduleDrawer() override;
 
     // Slides the drawer in over host.
     static SideDrawer *open(QWidget *host, LessonTableLogic *logic);
@@ -35,9 +36,13 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void onRefreshRequested(const QString &id);
+    // Whether the drawer shows on screen now, told to the controller.
+    void tellShown(bool shown);
     void rebuild();
     // The tutor's name and avatar as last read from the account.
     void showTutor();
@@ -63,4 +68,6 @@ private:
     QList<ScheduleEntity> m_shownSchedules;
     std::optional<ScheduleEntity> m_shownCurrent;
     bool m_shownFailed = false;
+    // Closing: it slides out and goes.
+    bool m_closing = false;
 };

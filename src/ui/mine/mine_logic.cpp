@@ -173,12 +173,18 @@ void MineLogic::showStoredAccount()
 
 void MineLogic::onShown()
 {
+    FigureReads::instance().setShown(this, true);
     if (!m_users || !m_users->isLogin())
         return;
     if (m_userInfoFailed)
         getUserInfo();
     if (m_quickStatsFailed)
         loadQuickStats();
+}
+
+void MineLogic::onHidden()
+{
+    FigureReads::instance().setShown(this, false);
 }
 
 void MineLogic::onNoLogin()

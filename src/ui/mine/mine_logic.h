@@ -50,8 +50,11 @@ public:
     // the tab stays signed in with the name and avatar kept from before, and fills in once the
     // service answers (a failed answer is asked again when the tab is shown).
     QCoro::Task<QString> getUserInfo();
-    // The tab came into view: what failed to load is asked again.
+    // The tab came into view: what failed to load is asked again, and the figures changed
+    // while it was hidden are read.
     void onShown();
+    // The tab left the screen: its figures are not read again until it is shown.
+    void onHidden();
     // The last load of the figures left one unknown; the tab asks again when shown.
     bool quickStatsFailed() const { return m_quickStatsFailed; }
     void refreshUserInfo(const UserInfoEntity &user);

@@ -255,6 +255,13 @@ void NewMinePage::showEvent(QShowEvent *event)
         m_logic->onShown();
 }
 
+void NewMinePage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_logic)
+        m_logic->onHidden();
+}
+
 void NewMinePage::onProfileTap()
 {
     if (m_logic->loggedIn())

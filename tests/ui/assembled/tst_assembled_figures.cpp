@@ -2,6 +2,8 @@
 #include "test_env.h"
 #include "assembled_app.h"
 #include "core/app/flavor.h"
+#include "core/eventbus/figure_events.h"
+#include "core/http/pending_replies.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/member/add_member_page.h"
 #include "ui/mine/mine_stat_tiles.h"
@@ -10,12 +12,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 // The figures of 我的 and of the timetable drawer on the real window follow the practice's
-// changes as they are made, without a restart, and say "--" when they cannot be read again.
+// changes as they are made, without a restart, and say "--" when they cannot be read again;
+// changes made while neither is on screen read them once, when one is shown again.
 class TestAssembledFigures : public QObject {
     Q_OBJECT
 
@@ -139,6 +143,44 @@ private Q_SLOTS:
         QTRY_COMPARE(app->members->student(u"1"_s)->total, 20.0);
         QTRY_COMPARE(mineFigures(), (QStringList{u"--"_s, u"--"_s, u"--"_s}));
         QTRY_COMPARE(drawerSubtitle(), u"个人教师 · -- 学员"_s);
+    }
+
+    // Ten renewals at a tutor's pace, each saved and its quiet time passed before the next,
+    // from the student's page over the students tab: 我的 is under another tab and the drawer
+    // closed, so the figures are read once, when 我的 is shown again, with all ten in them.
+    void renewalsWhileNoFigureShowsReadThemOnceBackOnMine()
+    {
+        const QString studentsPath = u"member/getMembersV2"_s;
+        const QString monthPath = u"statistics/getStatisticsDataV3"_s;
+        app->start();
+        QTRY_COMPARE(mineFigures(), (QStringList{u"1"_s, u"0"_s, money(u"0"_s)}));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        QPointer<Page> detail = app->top();
+        app->service.clearLog();
+        FigureEvents quiet;
+        quiet.start();
+        for (int i = 1; i <= 10; ++i) {
+            QSignalSpy quietAgain(&quiet, &FigureEvents::rereadRequested);
+            app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
+            app->saveHourChange(detail, false);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(app->members->student(u"1"_s)->total, 20.0 + 10 * i);
+            QTRY_VERIFY(quietAgain.count() > 0);
+            QTRY_VERIFY(app->takesInput());
+        }
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(app->service.countOf(monthPath), 0);
+        const int studentListReads = app->service.countOf(studentsPath);
+
+        QTest::keyClick(detail, Qt::Key_Escape);
+        QTRY_VERIFY(!detail);
+        QTRY_COMPARE(mineFigures(), (QStringList{u"1"_s, u"0"_s, money(u"20000"_s)}));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(app->service.countOf(monthPath), 1);
+        QCOMPARE(app->service.countOf(studentsPath), studentListReads + 1);
     }
 };
 

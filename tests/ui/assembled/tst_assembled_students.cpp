@@ -143,8 +143,9 @@ private Q_SLOTS:
         QVERIFY(!app->members->student(u"1"_s));
     }
 
-    // A student found by a search and deleted, the answer lost: back on the list, once the app
-    // has settled the write and read the list again, the search box and the rows agree.
+    // A student found by a search and deleted, the answer lost: back on the list, once the
+    // page's read-back has found the student gone and settled the write, the search box and the
+    // rows agree.
     void aDeletionFromASearchKeepsTheBoxAndTheListAgreeing()
     {
         app->members->addStudent({u"2"_s, u"李雷"_s, 0xFF4CAF50, 10, 1});
@@ -164,9 +165,9 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalSheet::current(app->window.get()));
         app->confirmDialog();
         QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
-        const int reads = app->service.countOf(u"member/getMembersV2"_s);
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
-        QTRY_VERIFY(app->service.countOf(u"member/getMembersV2"_s) > reads);
+        // Found deleted by the page's read-back, the student leaves the list.
+        QTRY_VERIFY(!app->card(u"1"_s).isValid());
         auto *students = app->window->findChild<MemberListPage *>();
         QTRY_COMPARE(students->logic()->loadState(), LoadState::State_Success);
         const auto agree = [this] {

@@ -398,7 +398,8 @@ private Q_SLOTS:
         QCOMPARE(EventBus::bus().listenerCount(Events::onLogin), appListeners);
     }
 
-    // The drawer's count of students is read again after every change that may move it.
+    // The drawer's count of students is read again after every change that may move it, while
+    // the drawer is open.
     void theStudentCountFollowsTheChanges_data()
     {
         QTest::addColumn<QString>("event");
@@ -412,6 +413,8 @@ private Q_SLOTS:
         QFETCH(QString, event);
         LessonTableFixture f;
         f.logic->onInit();
+        // The drawer, which shows the count, is open.
+        f.logic->setDrawerShown(true);
         QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
         f.practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
                                                        {QStringLiteral("name"), QStringLiteral("新学员")}});
@@ -427,6 +430,7 @@ private Q_SLOTS:
     {
         LessonTableFixture f;
         f.logic->onInit();
+        f.logic->setDrawerShown(true);
         QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
         TestService::Reply held = TestService::envelope(QJsonArray{QJsonObject{}, QJsonObject{}});
         held.hold = true;

@@ -4,6 +4,8 @@
 #include "core/service/avatar_cache.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/eventbus/figure_events.h"
+#include "core/http/pending_replies.h"
 #include "core/service/user_info_store.h"
 #include "fake_account_api.h"
 #include "lesson_table_fixture.h"
@@ -30,6 +32,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +131,38 @@ private Q_SLOTS:
         QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
         f.side = ScheduleDrawer::open(f.window.pageStack(), f.logic.get());
         QCOMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
+    }
+
+    // The count is read again only while the drawer shows it: a change made with the drawer
+    // closed reads nothing, and opening it reads the count once.
+    void aChangeWhileClosedIsReadAsTheDrawerOpens()
+    {
+        DrawerFixture f;
+        // Started before the controller follows the changes: it goes quiet just after it.
+        FigureEvents quiet;
+        quiet.start();
+        const auto subtitle = [&f] {
+            auto *label = f.find<QLabel>(QStringLiteral("drawerSubtitle"));
+            return label ? label->text() : QString();
+        };
+        f.open();
+        QTRY_COMPARE(subtitle(), QStringLiteral("个人教师 · 6 学员"));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        f.side->closeDrawer();
+        QTRY_VERIFY(!f.side);
+        f.service->clearLog();
+        f.practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                       {QStringLiteral("name"), QStringLiteral("新学员")}});
+        QSignalSpy quietAgain(&quiet, &FigureEvents::rereadRequested);
+        EventBus::bus().emit(Events::addStudent);
+        QTRY_COMPARE(quietAgain.count(), 1);
+        QVERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 0);
+
+        f.side = ScheduleDrawer::open(f.window.pageStack(), f.logic.get());
+        QTRY_COMPARE(subtitle(), QStringLiteral("个人教师 · 7 学员"));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 1);
     }
 
     // A list the service did not give is its error with 重试, never the local default alone;

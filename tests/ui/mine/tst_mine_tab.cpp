@@ -419,12 +419,42 @@ private Q_SLOTS:
         // The held answer (2 students) was asked for before the student was added.
         f->service->releaseHeld();
         QTRY_COMPARE(figures().first(), QStringLiteral("7"));
-        QTRY_VERIFY(!PendingReplies::anyRunning());
+        // Nothing more is out, the avatar's download included, whose host a loaded machine may
+        // take seconds to find unknown.
+        QTRY_VERIFY_WITH_TIMEOUT(!PendingReplies::anyRunning(), 30000);
         QCoreApplication::processEvents();
         QCOMPARE(figures(), (QStringList{QStringLiteral("7"), QStringLiteral("6"), money("3680.5")}));
         QVERIFY(!page->logic()->quickStatsFailed());
         QCOMPARE(f->service->countOf(membersPath), 2);
         QCOMPARE(f->service->countOf(statisticsPath), 2);
+    }
+
+    // A page pushed over the home hides the tab: a change made meanwhile reads no figure, and
+    // the tab shown again reads each once, with the change in it.
+    void aChangeUnderAPushedPageIsReadWhenTheTabShowsAgain()
+    {
+        signIn();
+        openSignedInTab();
+        // Goes quiet with the figures' own changes; a read they made while hidden would still
+        // show in the counts once the tab is back.
+        FigureEvents quiet;
+        quiet.start();
+        navigator->pushPage(new PlaceholderPage(QStringLiteral("/setting")));
+        QTRY_VERIFY(!page->isVisible());
+        f->service->clearLog();
+        practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                      {QStringLiteral("name"), QStringLiteral("新学员")}});
+        QSignalSpy quietAgain(&quiet, &FigureEvents::rereadRequested);
+        EventBus::bus().emit(Events::addStudent);
+        QTRY_COMPARE(quietAgain.count(), 1);
+        QCOMPARE(f->service->countOf(membersPath), 0);
+        QCOMPARE(f->service->countOf(statisticsPath), 0);
+
+        navigator->currentPage()->close();
+        QTRY_VERIFY(page->isVisible());
+        QTRY_COMPARE(figures().first(), QStringLiteral("7"));
+        QCOMPARE(f->service->countOf(membersPath), 1);
+        QTRY_COMPARE(f->service->countOf(statisticsPath), 1);
     }
 
     // Signed out, a change asks the service nothing and the figures stay unknown.

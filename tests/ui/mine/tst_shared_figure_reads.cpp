@@ -1,7 +1,8 @@
 // 我的 and the timetable drawer open together over one service: however many changes come
 // together (events of one change in several turns, several writes, a batch of settled writes),
 // each figure is read once for both; a change told while a read is out gives one read more,
-// after it, and only that read's answer is shown.
+// after it, and only that read's answer is shown. While neither shows a figure, changes read
+// nothing: the figure is read once when one of them is shown again.
 #include "test_registry.h"
 #include "../lesson_detail/lesson_detail_fixture.h"
 #include "core/app/clock.h"
@@ -18,6 +19,7 @@
 #include "ui/mine/mine_logic.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,9 @@ QJsonObject monthFigures(double hours, double income)
 
 struct SharedFiguresFixture : LessonDetailFixture {
     FixedClock clock{QDateTime(QDate(2024, 5, 15), QTime(10, 30)).toMSecsSinceEpoch()};
+    // Goes quiet just after the shared reads' own quiet time: started before the screens
+    // follow, its listeners run after theirs.
+    FigureEvents quiet;
     std::unique_ptr<FakeAccountApi> account;
     std::unique_ptr<FakePracticeApi> practice;
     std::unique_ptr<MineLogic> mine;
@@ -56,8 +61,11 @@ struct SharedFiguresFixture : LessonDetailFixture {
             if (id == LessonTableLogic::floatingActionButtonId)
                 drawerShown << drawer->studentCount();
         });
+        quiet.start();
         mine->onInit();
         drawer->onInit();
+        mine->onShown();
+        drawer->setDrawerShown(true);
     }
     ~SharedFiguresFixture()
     {
@@ -73,6 +81,14 @@ struct SharedFiguresFixture : LessonDetailFixture {
         return mine->studentCount() == students && drawer->studentCount() == students && mine->monthHours() == hours;
     }
     void addStudent() { members->addStudent({u"7"_s, u"新学员"_s, 0xFF3D4FB5, 0, 0}); }
+    void showMine(bool shown) { shown ? mine->onShown() : mine->onHidden(); }
+    // Tells a change and waits until its quiet time has passed.
+    void changeAndWait(const QString &event)
+    {
+        QSignalSpy quietAgain(&quiet, &FigureEvents::rereadRequested);
+        EventBus::bus().emit(event);
+        QTRY_COMPARE(quietAgain.count(), 1);
+    }
     int reads(const QString &path) const { return service->countOf(path); }
 };
 
@@ -212,6 +228,98 @@ private Q_SLOTS:
         QCOMPARE(f->reads(sharedStatisticsPath), 2);
         QVERIFY(!f->drawerShown.contains(std::optional<int>(2)));
         QCOMPARE(f->mine->studentCount(), std::optional<int>(7));
+    }
+
+    // 我的 hidden under another tab or page and the drawer closed: changes told one by one, each
+    // long past its quiet time, read nothing; whichever shows a figure again has it read once,
+    // and with no change in between nothing is read.
+    void figuresNobodyShowsAreReadOnceWhenShownAgain_data()
+    {
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<bool>("drawerOpens");
+        QTest::addColumn<int>("studentReads");
+        QTest::addColumn<int>("monthReads");
+        QTest::newRow("three changes, 我的 shown again") << 3 << false << 1 << 1;
+        QTest::newRow("three changes, the drawer opened") << 3 << true << 1 << 0;
+        QTest::newRow("no change, 我的 shown again") << 0 << false << 0 << 0;
+        QTest::newRow("no change, the drawer opened") << 0 << true << 0 << 0;
+    }
+    void figuresNobodyShowsAreReadOnceWhenShownAgain()
+    {
+        QFETCH(int, changes);
+        QFETCH(bool, drawerOpens);
+        QFETCH(int, studentReads);
+        QFETCH(int, monthReads);
+        openBoth();
+        f->showMine(false);
+        f->drawer->setDrawerShown(false);
+        f->service->clearLog();
+        if (changes > 0) {
+            f->addStudent();
+            f->practice->data().statistics = monthFigures(8, 4680.5);
+        }
+        const QStringList events{Events::lessonMemberHoursUpdated, Events::refreshStatistics, Events::addStudent};
+        for (int i = 0; i < changes; ++i)
+            f->changeAndWait(events.at(i % events.size()));
+        QVERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(f->reads(sharedMembersPath), 0);
+        QCOMPARE(f->reads(sharedStatisticsPath), 0);
+
+        if (drawerOpens)
+            f->drawer->setDrawerShown(true);
+        else
+            f->showMine(true);
+        const int students = changes > 0 ? 7 : 6;
+        if (drawerOpens)
+            QTRY_COMPARE(f->drawer->studentCount(), std::optional<int>(students));
+        else
+            QTRY_VERIFY(f->bothShow(students, changes > 0 ? 8 : 6));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(f->reads(sharedMembersPath), studentReads);
+        QCOMPARE(f->reads(sharedStatisticsPath), monthReads);
+    }
+
+    // Neither shows the count while a read of it is out (the timetable asks for it as it
+    // opens, the drawer closed) and is held; the drawer opens meanwhile and joins that read.
+    // When changes came after it was sent, its answer is older than them: one more read follows
+    // it, and the held answer (2 students) is never shown.
+    void aFollowerShownWhileAReadIsOutJoinsIt_data()
+    {
+        QTest::addColumn<bool>("changesMissed");
+        QTest::addColumn<int>("studentReads");
+        QTest::addColumn<int>("shownAtLast");
+        QTest::newRow("no change meanwhile") << false << 1 << 2;
+        QTest::newRow("changes while nobody showed it") << true << 2 << 7;
+    }
+    void aFollowerShownWhileAReadIsOutJoinsIt()
+    {
+        QFETCH(bool, changesMissed);
+        QFETCH(int, studentReads);
+        QFETCH(int, shownAtLast);
+        openBoth();
+        f->showMine(false);
+        f->drawer->setDrawerShown(false);
+        f->service->clearLog();
+        f->drawerShown.clear();
+        TestService::Reply held = TestService::envelope(QJsonArray{QJsonObject{}, QJsonObject{}});
+        held.hold = true;
+        f->service->script(sharedMembersPath, held);
+        f->drawer->loadStudentCount();
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        if (changesMissed) {
+            f->addStudent();
+            f->changeAndWait(Events::refreshMember);
+            f->changeAndWait(Events::deleteStudent);
+        }
+        f->drawer->setDrawerShown(true);
+        f->service->releaseHeld();
+        QTRY_COMPARE(f->drawer->studentCount(), std::optional<int>(shownAtLast));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(f->drawer->studentCount(), std::optional<int>(shownAtLast));
+        QCOMPARE(f->reads(sharedMembersPath), studentReads);
+        QCOMPARE(f->reads(sharedStatisticsPath), 0);
+        QCOMPARE(f->drawerShown.contains(std::optional<int>(2)), !changesMissed);
     }
 };
 

@@ -1,19 +1,13 @@
 #include "core/bean/member/pinyin_initial.h"
 
+#include "core/bean/member/pinyin_initial_table.h"
+
 #include <QHash>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QTextBoundaryFinder>
-#include <atomic>
-#include <memory>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 namespace {
-Q_LOGGING_CATEGORY(lcPinyin, "kestrova.pinyin")
-
-// Surnames read differently from the common word, which the transliterator still gets wrong
-// on some ICU versions.
+// Surnames read differently from the common word, which the transliterator the table was made
+// from still gets wrong on some ICU versions.
 const QHash<QString, QString> &surnameReadings()
 {
     static const QHash<QString, QString> table {
@@ -33,40 +27,6 @@ const QHash<QString, QString> &surnameReadings()
     return table;
 }
 
-std::atomic_bool pinyinTransliteratorMade{false};
-
-// Made once a process, on whichever thread asks first; shared under a lock, since a
-// transliterator is not to be used by two threads at once.
-icu::Transliterator *pinyinTransliterator()
-{
-    static const std::unique_ptr<icu::Transliterator> transliterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
-            "Han-Latin/Names; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) {
-            qCWarning(lcPinyin) << "no Han-Latin transliterator:" << u_errorName(status);
-            made.reset();
-        }
-        pinyinTransliteratorMade = true;
-        return made;
-    }();
-    return transliterator.get();
-}
-
-QString transliterate(const QString &text)
-{
-    static QMutex mutex;
-    icu::Transliterator *transliterator = pinyinTransliterator();
-    if (!transliterator)
-        return text;
-    icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    {
-        QMutexLocker lock(&mutex);
-        transliterator->transliterate(buffer);
-    }
-    return QString(reinterpret_cast<const QChar *>(buffer.getBuffer()), buffer.length());
-}
-
 QString firstGrapheme(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -82,20 +42,12 @@ QString PinyinInitial::of(const QString &name)
         return QStringLiteral("#");
     // Only the start decides the letter; the surname's own reading comes first.
     const QString first = firstGrapheme(trimmed);
-    const QString reading = surnameReadings().value(first, transliterate(first));
-    const QChar letter = reading.isEmpty() ? QChar() : reading.front().toUpper();
-    if (letter >= u'A' && letter <= u'Z')
-        return QString(letter);
-    return QStringLiteral("#");
-}
-
-void PinyinInitial::prepare()
-{
-    // A first transliteration too, which reads the rules' data.
-    transliterate(QStringLiteral("张"));
-}
-
-bool PinyinInitial::isPrepared()
-{
-    return pinyinTransliteratorMade;
+    const auto surname = surnameReadings().constFind(first);
+    if (surname != surnameReadings().cend())
+        return QString(surname->front().toUpper());
+    // A grapheme's marks never change the letter of the code point it starts with.
+    const char32_t start = first.size() > 1 && first.front().isHighSurrogate() && first.at(1).isLowSurrogate()
+        ? QChar::surrogateToUcs4(first.front(), first.at(1))
+        : first.front().unicode();
+    return QString(QLatin1Char(PinyinInitialTable::letterOf(start)));
 }

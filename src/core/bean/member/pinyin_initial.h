@@ -7,8 +7,4 @@
 class PinyinInitial {
 public:
     static QString of(const QString &name);
-    // Builds ICU's transliterator (a fifth of a second) on the calling thread, so that a first
-    // use elsewhere finds it made; a use while it is being built waits for it.
-    static void prepare();
-    static bool isPrepared();
 };
