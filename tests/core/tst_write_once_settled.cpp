@@ -1,5 +1,5 @@
-// Every write whose answer came too late is settled by the app on its own, exactly once: by
-// asking again with its key, also after a restart.
+// Every write whose answer came too late is settled by the app on its own, exactly once, by
+// asking again with its key (after a restart: tst_write_once_restarted).
 #include "test_registry.h"
 #include "write_once_table.h"
 
@@ -13,8 +13,7 @@ private Q_SLOTS:
     void everyLostWriteIsSettledOnce_data()
     {
         WriteOnceTable::writeOnceRows(
-            {{QStringLiteral("settled"), QStringLiteral("answer too late, settled by the app")},
-             {QStringLiteral("restarted"), QStringLiteral("answer too late, settled after a restart")}});
+            {{QStringLiteral("settled"), QStringLiteral("answer too late, settled by the app")}});
     }
     void everyLostWriteIsSettledOnce()
     {
