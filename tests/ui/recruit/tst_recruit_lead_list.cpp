@@ -11,6 +11,8 @@
 #include "ui/member/add_member_page.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_list_page.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/elided_label.h"
 
 
@@ -102,6 +104,36 @@ private Q_SLOTS:
         QTRY_COMPARE(t->textIn(t->page, "recruitLeadsStateText"), QStringLiteral("操作失败，请稍后重试"));
         recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsRetry")));
         QTRY_COMPARE(t->names(), QStringList{QStringLiteral("戊")});
+        // The error view goes and the card shows in its place.
+        QTRY_VERIFY(!t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsError")));
+        QTRY_VERIFY(t->cardOf(QStringLiteral("戊"))->isVisible());
+    }
+
+    // The cards' looks come from the list: each status's badge in its colours, the tags on the
+    // look's second surface, after a switch of look too.
+    void badgesAndTagsInTheirColours()
+    {
+        const QList<qint64> statuses{0, 4, 5, 1, 2, 3, 9};
+        for (const qint64 status : statuses)
+            t->addLead(QStringLiteral("状态%1").arg(status), int(status), {{QStringLiteral("grade"), QStringLiteral("三年级")}});
+        t->open();
+        // A point of the ground inside the rounded box, clear of the text.
+        const auto ground = [](QWidget *widget) {
+            const QImage image = widget->grab().toImage();
+            return image.pixelColor(image.width() / 2, int(widget->devicePixelRatioF()));
+        };
+        for (const qint64 status : statuses) {
+            const QString name = QStringLiteral("状态%1").arg(status);
+            QTRY_VERIFY2(t->cardOf(name), qPrintable(name));
+            QWidget *badge = t->in(t->cardOf(name), "recruitLeadStatusBadge");
+            QCOMPARE(ground(badge), RecruitLeadListLogic::statusSoftColor(status));
+            QCOMPARE(badge->palette().color(QPalette::WindowText), RecruitLeadListLogic::statusColor(status));
+        }
+        QWidget *tag = t->in(t->cardOf(QStringLiteral("状态0")), "recruitLeadTag");
+        QCOMPARE(ground(tag), AppThemeColors::current().surface2);
+        AppTheme::apply(*qApp, true);
+        QTRY_COMPARE(ground(tag), AppThemeColors::current().surface2);
+        AppTheme::apply(*qApp, false);
     }
 
     void activityListOpensItsOwnLeads()
