@@ -247,6 +247,8 @@ void RecruitLeadListPage::rebuildList()
         if (!m_lines) {
             m_lines = new LazyRowColumn(m_scroll);
             LazyRowColumn *lines = m_lines;
+            // A line of two cards takes some 4 ms to make: the view's lines come two a turn.
+            lines->setMostMadeAtOnce(2);
             lines->setStyleSheet(RecruitLeadCard::listStyleSheet());
             ThemeChange::follow(lines, [lines] { lines->setStyleSheet(RecruitLeadCard::listStyleSheet()); });
         }
