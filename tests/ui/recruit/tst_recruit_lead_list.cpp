@@ -273,6 +273,46 @@ private Q_SLOTS:
         QVERIFY(t->cards().size() < 40);
     }
 
+    // The view's lines come a few a turn: a card at the far end still shows when scrolled to,
+    // and Tab walks on card after card through the lines made on the way.
+    void aCardFarDownIsReachedByScrollingAndByTab()
+    {
+        for (int i = 0; i < 40; ++i)
+            t->addLead(QStringLiteral("线索%1").arg(i, 2, 10, QLatin1Char('0')), 0);
+        t->fx->window->resize(700, 760);
+        t->open();
+        QStringList order;
+        for (const RecruitLead &lead : t->page->logic()->filtered())
+            order << lead.name;
+        QScrollBar *bar = t->listScroll()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 3 * t->listScroll()->viewport()->height());
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(t->cardOf(order.constLast()) && t->cardOf(order.constLast())->isVisible());
+        QWidget *viewport = t->listScroll()->viewport();
+        QVERIFY(viewport->rect().intersects(QRect(t->cardOf(order.constLast())->mapTo(viewport, QPoint(0, 0)),
+                                                  t->cardOf(order.constLast())->size())));
+
+        bar->setValue(0);
+        QTRY_VERIFY(t->cardOf(order.constFirst()));
+        t->cardOf(order.constFirst())->setFocus(Qt::TabFocusReason);
+        const auto focusedCard = [&order]() -> int {
+            for (QWidget *at = QApplication::focusWidget(); at; at = at->parentWidget())
+                if (auto *card = qobject_cast<RecruitLeadCard *>(at))
+                    return int(order.indexOf(card->lead().name));
+            return -1;
+        };
+        int at = 0;
+        for (int press = 0; press < 200 && at < order.size() - 1; ++press) {
+            // The line after the focused one is there before Tab goes on to it.
+            QTRY_VERIFY(t->cardOf(order.at(std::min(at + 1, int(order.size()) - 1))));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int now = focusedCard();
+            QVERIFY2(now == at || now == at + 1, qPrintable(QStringLiteral("press %1: card %2 after %3").arg(press).arg(now).arg(at)));
+            at = now;
+        }
+        QCOMPARE(at, int(order.size()) - 1);
+    }
+
     // A reload makes again only the cards of lines whose leads read differently now; the rest
     // keep their widgets.
     void aReloadKeepsTheCardsThatReadTheSame()
