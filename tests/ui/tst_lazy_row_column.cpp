@@ -35,7 +35,7 @@ struct LazyList {
     QList<int> made;
     QList<int> tapped;
 
-    LazyList()
+    explicit LazyList(int mostAtOnce = 0)
     {
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -44,6 +44,7 @@ struct LazyList {
         scroll->setWidget(host);
         QVBoxLayout *rows = ScrollColumn::column(host, 720, QMargins(8, 8, 8, 8), 0);
         column = new LazyRowColumn(scroll);
+        column->setMostMadeAtOnce(mostAtOnce);
         column->setGapAfter(1, gap);
         rows->addWidget(column);
         rows->addStretch(1);
@@ -260,6 +261,46 @@ private Q_SLOTS:
         for (int row = rowAtView(0); row <= rowAtView(view - 1); ++row)
             QVERIFY2(madeBefore.contains(row), qPrintable(QString::number(row)));
         QVERIFY2(list.column->madeCount() < 60, qPrintable(QString::number(list.column->madeCount())));
+    }
+
+    // Rows that cost much each: an event makes two, the view's others come in the turns after,
+    // top first, and Tab still walks on from a row far down.
+    void aCappedColumnMakesItsViewTwoRowsATurn()
+    {
+        LazyList list(2);
+        QCOMPARE(list.made, (QList<int>{0, 1}));
+        const auto viewRows = [&list] {
+            const int top = list.column->mapFrom(list.scroll->viewport(), QPoint(0, 0)).y();
+            return std::pair{std::max(list.column->rowAt(top), 0), list.column->rowAt(top + list.scroll->viewport()->height() - 1)};
+        };
+        const auto viewMade = [&] {
+            const auto [first, last] = viewRows();
+            for (int row = first; row <= last; ++row)
+                if (!list.column->rowWidget(row))
+                    return false;
+            return true;
+        };
+        QVERIFY(QTest::qWaitForWindowActive(&list.page));
+        QTRY_VERIFY(viewMade());
+        QTRY_VERIFY(list.bar()->maximum() > 100000);
+
+        const qsizetype before = list.made.size();
+        list.bar()->setValue(list.bar()->maximum() / 2);
+        QVERIFY2(list.made.size() - before <= 2, qPrintable(QString::number(list.made.size() - before)));
+        QTRY_VERIFY(viewMade());
+
+        int last = viewRows().first + 1;
+        if (isHeader(last))
+            ++last;
+        list.column->rowWidget(last)->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 30; ++press) {
+            QTRY_VERIFY(list.column->rowWidget(last + 2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int row = list.rowOf(QApplication::focusWidget());
+            QVERIFY2(row == last + 1 || (isHeader(last + 1) && row == last + 2),
+                qPrintable(u"press %1: row %2 after %3"_s.arg(press).arg(row).arg(last)));
+            last = row;
+        }
     }
 
     void tabWalksOnThroughRowsMadeAhead()

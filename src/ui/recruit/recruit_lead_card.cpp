@@ -23,23 +23,23 @@
 namespace {
 constexpr qreal recruitLeadCardRadius = 12;
 
-// An action drawn as an icon and a text in blue, without a frame.
+// An action drawn as an icon and a text in blue, without a frame (the list's sheet).
+QColor recruitLeadActionBlue()
+{
+    return AppTheme::isDark() ? AppThemeColors::current().primary : QColor::fromRgb(0x2563EB);
+}
+
 QPushButton *recruitLeadAction(const QString &objectName, const QString &icon, const QString &text)
 {
-    const QColor blue = AppTheme::isDark() ? AppThemeColors::current().primary : QColor::fromRgb(0x2563EB);
     auto *button = new QPushButton(text);
     button->setObjectName(objectName);
+    button->setProperty("leadAction", true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(16, 16), 2.0, blue)));
+    button->setIcon(QIcon(SvgIcon::pixmap(RecruitHomeParts::recruitIconPath(icon), QSize(16, 16), 2.0,
+                                          recruitLeadActionBlue())));
     button->setIconSize(QSize(16, 16));
     button->setMinimumHeight(32);
     AppTypography::setRole(button, TextRole::caption);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
-                                         " padding: 0 8px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton[focusVisible=\"true\"]:focus { border: 2px solid %3; }")
-                              .arg(SheetParts::css(blue), SheetParts::css(AppThemeColors::current().primarySoft),
-                                   SheetParts::css(AppTheme::focusRing(AppTheme::isDark()))));
     return button;
 }
 } // namespace
@@ -67,8 +67,6 @@ RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
             auto *chip = RecruitUi::label(tag, TextRole::small, TextTone::sub);
             chip->setObjectName(QStringLiteral("recruitLeadTag"));
             chip->setAttribute(Qt::WA_StyledBackground);
-            chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
-                                    .arg(SheetParts::css(c.surface2)));
             flow->addWidget(chip);
         }
         column->addWidget(tagBox);
@@ -133,9 +131,7 @@ QWidget *RecruitLeadCard::buildHeader()
     auto *badge = RecruitUi::label(RecruitValues::leadStatusLabel(m_lead.status), TextRole::badge, TextTone::primary);
     badge->setObjectName(QStringLiteral("recruitLeadStatusBadge"));
     badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; }")
-                             .arg(SheetParts::css(RecruitLeadListLogic::statusColor(m_lead.status)),
-                                  SheetParts::css(RecruitLeadListLogic::statusSoftColor(m_lead.status))));
+    badge->setProperty("leadStatus", m_lead.status);
     row->addWidget(badge, 0, Qt::AlignTop);
     return header;
 }
@@ -162,11 +158,34 @@ QWidget *RecruitLeadCard::buildActions()
         convert->setCursor(Qt::PointingHandCursor);
         convert->setMinimumHeight(32);
         AppTheme::setLook(convert, Look::primaryButton);
-        convert->setStyleSheet(QStringLiteral("QPushButton { border-radius: 8px; padding: 0 12px; }"));
         connect(convert, &QPushButton::clicked, this, &RecruitLeadCard::convertRequested);
         row->addWidget(convert);
     }
     return actions;
+}
+
+QString RecruitLeadCard::listStyleSheet()
+{
+    const AppThemeColors &c = AppThemeColors::current();
+    QString sheet = QStringLiteral("QLabel#recruitLeadTag { background: %1; border-radius: 6px; padding: 2px 8px; }"
+                                   "QPushButton[leadAction=\"true\"] { color: %2; background: transparent; border: none;"
+                                   " border-radius: 8px; padding: 0 8px; }"
+                                   "QPushButton[leadAction=\"true\"]:hover { background: %3; }"
+                                   "QPushButton[leadAction=\"true\"][focusVisible=\"true\"]:focus { border: 2px solid %4; }"
+                                   "QPushButton#recruitLeadConvert { border-radius: 8px; padding: 0 12px; }"
+                                   "QLabel#recruitLeadStatusBadge { border-radius: 10px; padding: 2px 10px; }")
+                        .arg(SheetParts::css(c.surface2), SheetParts::css(recruitLeadActionBlue()),
+                             SheetParts::css(c.primarySoft), SheetParts::css(AppTheme::focusRing(AppTheme::isDark())));
+    // A status the tables do not know takes the colours of its group's default.
+    const auto badge = [&sheet](const QString &selector, qint64 status) {
+        sheet += QStringLiteral("QLabel#recruitLeadStatusBadge%1 { color: %2; background: %3; }")
+                     .arg(selector, SheetParts::css(RecruitLeadListLogic::statusColor(status)),
+                          SheetParts::css(RecruitLeadListLogic::statusSoftColor(status)));
+    };
+    badge(QString(), -1);
+    for (const qint64 status : RecruitLeadListLogic::displayOrder())
+        badge(QStringLiteral("[leadStatus=\"%1\"]").arg(status), status);
+    return sheet;
 }
 
 void RecruitLeadCard::paintEvent(QPaintEvent *)

@@ -16,6 +16,9 @@ public:
     const RecruitLead &lead() const { return m_lead; }
     // The small grey tags, in the order they show.
     static QStringList tagsOf(const RecruitLead &lead);
+    // The cards' looks as one sheet for the widget that holds them: a sheet of each card's own
+    // was styled anew for every card made, two thirds of the cost of making it.
+    static QString listStyleSheet();
 
 Q_SIGNALS:
     void phoneRequested();

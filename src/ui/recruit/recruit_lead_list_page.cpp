@@ -21,6 +21,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/theme/theme_change.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/lazy_row_column.h"
 #include "ui/widgets/scroll_column.h"
@@ -230,43 +231,62 @@ QWidget *RecruitLeadListPage::buildStateView(const QString &name, const QString 
 void RecruitLeadListPage::rebuildList()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    // The lines outlive the host, so a reload keeps their heights and the place in the list.
-    if (m_lines)
-        m_lines->setParent(this);
-    if (m_content)
-        m_content->deleteLater();
-    auto *host = new QWidget;
-    const int edge = m_wide ? 24 : 16;
-    QVBoxLayout *column = ScrollColumn::column(host, m_wide ? recruitLeadsWideMax : recruitLeadsNarrowMax,
-                                               QMargins(edge, 16, edge, 0), 0);
-    m_content = host;
+    // A reload keeps the column and its lines where they are: moving the made cards to another
+    // parent styles each of them again (30 ms at 2,000 leads). Only a change of layout, whose
+    // lines all differ, makes the column anew.
+    if (!m_content || m_contentWide != m_wide) {
+        if (m_lines) {
+            m_lines->setRows({});
+            m_lines->setParent(this);
+            m_lines->hide();
+        }
+        auto *host = new QWidget;
+        const int edge = m_wide ? 24 : 16;
+        m_column = ScrollColumn::column(host, m_wide ? recruitLeadsWideMax : recruitLeadsNarrowMax,
+                                        QMargins(edge, 16, edge, 0), 0);
+        if (!m_lines) {
+            m_lines = new LazyRowColumn(m_scroll);
+            LazyRowColumn *lines = m_lines;
+            // A line of two cards takes some 4 ms to make: the view's lines come two a turn.
+            lines->setMostMadeAtOnce(2);
+            lines->setStyleSheet(RecruitLeadCard::listStyleSheet());
+            ThemeChange::follow(lines, [lines] { lines->setStyleSheet(RecruitLeadCard::listStyleSheet()); });
+        }
+        m_lines->setGapAfter(0, m_wide ? 12 : 10);
+        // About a line's height, so that the first fill makes only the lines that show.
+        m_lines->setGuess(0, recruitLeadsLineGuess);
+        m_column->addWidget(m_lines);
+        m_column->addSpacing(recruitLeadsFoot);
+        m_column->addStretch(1);
+        m_content = host;
+        m_contentWide = m_wide;
+        // The area deletes the column it showed before.
+        m_scroll->setWidget(host);
+    }
+    if (m_state) {
+        // Its retry button may be what asked for this.
+        m_state->hide();
+        m_state->deleteLater();
+        m_state = nullptr;
+    }
     m_shown = m_logic->filtered();
     if (m_logic->error()) {
         auto *retry = RecruitHomeParts::outlinedButton(QStringLiteral("重新加载"), QStringLiteral("refresh"));
         retry->setObjectName(QStringLiteral("recruitLeadsRetry"));
         connect(retry, &QPushButton::clicked, this, &RecruitLeadListPage::reload);
-        column->addWidget(buildStateView(QStringLiteral("recruitLeadsError"), QStringLiteral("cloud_off"), *m_logic->error(), {}, retry));
+        m_state = buildStateView(QStringLiteral("recruitLeadsError"), QStringLiteral("cloud_off"), *m_logic->error(), {}, retry);
     } else if (m_shown.isEmpty()) {
-        column->addWidget(buildStateView(QStringLiteral("recruitLeadsEmpty"), QStringLiteral("person_search"), QStringLiteral("暂无线索"),
-                                         QStringLiteral("扫码预约会自动进入这里，也可以点右下角手动添加"), nullptr));
-    } else {
-        if (!m_lines)
-            m_lines = new LazyRowColumn(m_scroll);
-        m_lines->setObjectName(m_wide ? QStringLiteral("recruit_lead_wide_grid") : QStringLiteral("recruit_lead_list"));
-        m_lines->setGapAfter(0, m_wide ? 12 : 10);
-        // About a line's height, so that the first fill makes only the lines that show.
-        m_lines->setGuess(0, recruitLeadsLineGuess);
-        column->addWidget(m_lines);
-        m_lines->show();
-        column->addSpacing(recruitLeadsFoot);
+        m_state = buildStateView(QStringLiteral("recruitLeadsEmpty"), QStringLiteral("person_search"), QStringLiteral("暂无线索"),
+                                 QStringLiteral("扫码预约会自动进入这里，也可以点右下角手动添加"), nullptr);
     }
-    column->addStretch(1);
-    m_scroll->setWidget(host);
+    m_lines->setObjectName(m_wide ? QStringLiteral("recruit_lead_wide_grid") : QStringLiteral("recruit_lead_list"));
     m_body->setCurrentIndex(1);
-    if (m_lines && m_lines->parentWidget() == this) {
+    if (m_state) {
         m_lines->hide();
         m_lines->setRows({});
-    } else if (m_lines) {
+        m_column->insertWidget(0, m_state);
+    } else {
+        m_lines->show();
         const int perRow = m_wide ? 2 : 1;
         m_lines->setRows({.count = int((m_shown.size() + perRow - 1) / perRow),
                           .kind = {},

@@ -59,10 +59,14 @@ private:
     QScrollArea *m_scroll;
     QPushButton *m_add;
     QPointer<QWidget> m_content;
+    QVBoxLayout *m_column = nullptr;
+    // The error or empty view shown in the column instead of the lines.
+    QPointer<QWidget> m_state;
     QPointer<LazyRowColumn> m_lines;
     QList<RecruitLead> m_shown;
     QSet<QString> m_converting;
     // The conversions: one retried after a lost answer goes with its first key.
     std::shared_ptr<WriteAction::State> m_convertAction = WriteAction().state();
     bool m_wide = false;
+    bool m_contentWide = false;
 };

@@ -196,6 +196,9 @@ bool LazyRowColumn::makeAndMeasure(int row, int top, int &shift)
         if (!widget) {
             widget = m_rows.make(row);
             widget->setParent(this);
+            // Counted until control is back in the event loop: one event may fill several times.
+            if (m_mostAtOnce > 0 && m_madeNow++ == 0)
+                QTimer::singleShot(0, this, [this] { m_madeNow = 0; });
         }
         made = true;
     }
@@ -258,7 +261,8 @@ void LazyRowColumn::fill()
         int shift = 0;
         m_changed = false;
         for (int row = first; row <= last; ++row)
-            madeAny |= makeAndMeasure(row, top, shift);
+            if (mayMakeNow(row))
+                madeAny |= makeAndMeasure(row, top, shift);
         if (!m_changed)
             break;
         keepInPlace(shift);
@@ -277,6 +281,14 @@ void LazyRowColumn::fill()
     place(top, view, ahead, madeAny);
     m_filling = false;
     queuePrefill();
+}
+
+bool LazyRowColumn::mayMakeNow(int row) const
+{
+    if (m_mostAtOnce <= 0 || m_madeNow < m_mostAtOnce || m_made.count(row))
+        return true;
+    // A widget kept for the row's key is only moved.
+    return m_rows.key && m_spare.contains(m_rows.key(row));
 }
 
 void LazyRowColumn::keepInPlace(int shift)
@@ -327,6 +339,11 @@ std::optional<int> LazyRowColumn::nextToPrefill() const
     // then finds its rows made in the pauses before.
     const int view = viewHeight();
     const int top = viewTop();
+    // The view's own rows first, where an event made no more than its share of them.
+    const int count = int(m_height.size());
+    for (int row = std::max(rowAt(top) - 1, 0); row <= std::min(rowAt(top + view) + 1, count - 1); ++row)
+        if (!m_made.count(row))
+            return row;
     const auto [first, last] = prefillRange(top, view);
     for (int row = std::max(rowAt(top + view), 0); row <= last; ++row)
         if (!m_made.count(row))
@@ -365,7 +382,7 @@ void LazyRowColumn::prefill()
     bool madeAny = false;
     m_changed = false;
     // Two rows a turn, so input and painting come between.
-    for (int slice = 0; slice < 2; ++slice) {
+    for (int slice = 0; slice < (m_mostAtOnce > 0 ? std::min(m_mostAtOnce, 2) : 2); ++slice) {
         const std::optional<int> row = nextToPrefill();
         if (!row)
             break;

@@ -45,6 +45,10 @@ public:
     // For rows whose own buttons ask for the setRows that drops them: a dropped row is hidden
     // and deleted once control is back in the event loop, not while its handler runs.
     void setReleaseLater(bool later) { m_releaseLater = later; }
+    // For rows that cost milliseconds each: an event makes at most this many new rows (a kept
+    // widget costs nothing and is not counted); the view's others follow in the next turns, top
+    // first. 0, the default: the view's rows all at once.
+    void setMostMadeAtOnce(int rows) { m_mostAtOnce = rows; }
 
     int count() const { return int(m_height.size()); }
     // A row's top in this widget, and the row at y (the last one from its top on; -1 before any).
@@ -75,6 +79,8 @@ private:
     // `top` that change height add to `shift`. True when a widget was made or taken.
     bool makeAndMeasure(int row, int top, int &shift);
     void keepInPlace(int shift);
+    // Whether the fill may make the row in this event (see setMostMadeAtOnce).
+    bool mayMakeNow(int row) const;
     // Positions the made rows, drops those far from the view and any spare widgets left.
     void place(int top, int view, int ahead, bool madeAny);
     // In the pauses after a fill, rows a little further from the view are made a few at a time.
@@ -107,6 +113,9 @@ private:
     QHash<int, int> m_gap;
     int m_total = 0;
     int m_measuredWidth = -1;
+    int m_mostAtOnce = 0;
+    // New rows made in this turn of the event loop, against m_mostAtOnce.
+    int m_madeNow = 0;
     bool m_filling = false;
     bool m_changed = false;
     bool m_prefillQueued = false;

@@ -11,6 +11,8 @@
 #include "ui/member/add_member_page.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_activity_list_page.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/elided_label.h"
 
 
@@ -102,6 +104,36 @@ private Q_SLOTS:
         QTRY_COMPARE(t->textIn(t->page, "recruitLeadsStateText"), QStringLiteral("操作失败，请稍后重试"));
         recruitClick(t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsRetry")));
         QTRY_COMPARE(t->names(), QStringList{QStringLiteral("戊")});
+        // The error view goes and the card shows in its place.
+        QTRY_VERIFY(!t->page->findChild<QWidget *>(QStringLiteral("recruitLeadsError")));
+        QTRY_VERIFY(t->cardOf(QStringLiteral("戊"))->isVisible());
+    }
+
+    // The cards' looks come from the list: each status's badge in its colours, the tags on the
+    // look's second surface, after a switch of look too.
+    void badgesAndTagsInTheirColours()
+    {
+        const QList<qint64> statuses{0, 4, 5, 1, 2, 3, 9};
+        for (const qint64 status : statuses)
+            t->addLead(QStringLiteral("状态%1").arg(status), int(status), {{QStringLiteral("grade"), QStringLiteral("三年级")}});
+        t->open();
+        // A point of the ground inside the rounded box, clear of the text.
+        const auto ground = [](QWidget *widget) {
+            const QImage image = widget->grab().toImage();
+            return image.pixelColor(image.width() / 2, int(widget->devicePixelRatioF()));
+        };
+        for (const qint64 status : statuses) {
+            const QString name = QStringLiteral("状态%1").arg(status);
+            QTRY_VERIFY2(t->cardOf(name), qPrintable(name));
+            QWidget *badge = t->in(t->cardOf(name), "recruitLeadStatusBadge");
+            QCOMPARE(ground(badge), RecruitLeadListLogic::statusSoftColor(status));
+            QCOMPARE(badge->palette().color(QPalette::WindowText), RecruitLeadListLogic::statusColor(status));
+        }
+        QWidget *tag = t->in(t->cardOf(QStringLiteral("状态0")), "recruitLeadTag");
+        QCOMPARE(ground(tag), AppThemeColors::current().surface2);
+        AppTheme::apply(*qApp, true);
+        QTRY_COMPARE(ground(tag), AppThemeColors::current().surface2);
+        AppTheme::apply(*qApp, false);
     }
 
     void activityListOpensItsOwnLeads()
@@ -239,6 +271,46 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), value);
         QCOMPARE(nameAtMiddle(), shown);
         QVERIFY(t->cards().size() < 40);
+    }
+
+    // The view's lines come a few a turn: a card at the far end still shows when scrolled to,
+    // and Tab walks on card after card through the lines made on the way.
+    void aCardFarDownIsReachedByScrollingAndByTab()
+    {
+        for (int i = 0; i < 40; ++i)
+            t->addLead(QStringLiteral("线索%1").arg(i, 2, 10, QLatin1Char('0')), 0);
+        t->fx->window->resize(700, 760);
+        t->open();
+        QStringList order;
+        for (const RecruitLead &lead : t->page->logic()->filtered())
+            order << lead.name;
+        QScrollBar *bar = t->listScroll()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 3 * t->listScroll()->viewport()->height());
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(t->cardOf(order.constLast()) && t->cardOf(order.constLast())->isVisible());
+        QWidget *viewport = t->listScroll()->viewport();
+        QVERIFY(viewport->rect().intersects(QRect(t->cardOf(order.constLast())->mapTo(viewport, QPoint(0, 0)),
+                                                  t->cardOf(order.constLast())->size())));
+
+        bar->setValue(0);
+        QTRY_VERIFY(t->cardOf(order.constFirst()));
+        t->cardOf(order.constFirst())->setFocus(Qt::TabFocusReason);
+        const auto focusedCard = [&order]() -> int {
+            for (QWidget *at = QApplication::focusWidget(); at; at = at->parentWidget())
+                if (auto *card = qobject_cast<RecruitLeadCard *>(at))
+                    return int(order.indexOf(card->lead().name));
+            return -1;
+        };
+        int at = 0;
+        for (int press = 0; press < 200 && at < order.size() - 1; ++press) {
+            // The line after the focused one is there before Tab goes on to it.
+            QTRY_VERIFY(t->cardOf(order.at(std::min(at + 1, int(order.size()) - 1))));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int now = focusedCard();
+            QVERIFY2(now == at || now == at + 1, qPrintable(QStringLiteral("press %1: card %2 after %3").arg(press).arg(now).arg(at)));
+            at = now;
+        }
+        QCOMPARE(at, int(order.size()) - 1);
     }
 
     // A reload makes again only the cards of lines whose leads read differently now; the rest
