@@ -3,6 +3,9 @@
 #include "core/eventbus/event_names.h"
 #include "core/service/recruit_api_service.h"
 #include "ui/recruit/recruit_action_failure.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_colors.h"
+#include "ui/theme/color_contrast.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -88,7 +91,8 @@ const QList<qint64> &RecruitLeadListLogic::displayOrder()
     return order;
 }
 
-QColor RecruitLeadListLogic::statusColor(qint64 status)
+namespace {
+QColor recruitLeadStatusInk(qint64 status)
 {
     switch (status) {
     case 1:
@@ -103,8 +107,26 @@ QColor RecruitLeadListLogic::statusColor(qint64 status)
     }
 }
 
+// On the dark look a light tint would glare: the status's own colour, faint, over the card.
+QColor recruitLeadDarkTint(qint64 status)
+{
+    const QColor ink = recruitLeadStatusInk(status);
+    const QColor ground = AppThemeColors::current().surface;
+    const auto mix = [](int under, int over) { return int(under * 0.8 + over * 0.2); };
+    return QColor(mix(ground.red(), ink.red()), mix(ground.green(), ink.green()), mix(ground.blue(), ink.blue()));
+}
+} // namespace
+
+QColor RecruitLeadListLogic::statusColor(qint64 status)
+{
+    const QColor ink = recruitLeadStatusInk(status);
+    return AppTheme::isDark() ? ColorContrast::readable(ink, recruitLeadDarkTint(status), 4.5) : ink;
+}
+
 QColor RecruitLeadListLogic::statusSoftColor(qint64 status)
 {
+    if (AppTheme::isDark())
+        return recruitLeadDarkTint(status);
     switch (status) {
     case 1:
     case 5:

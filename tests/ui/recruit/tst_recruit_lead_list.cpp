@@ -13,6 +13,7 @@
 #include "ui/recruit/recruit_activity_list_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
+#include "ui/theme/color_contrast.h"
 #include "ui/widgets/elided_label.h"
 
 
@@ -133,6 +134,14 @@ private Q_SLOTS:
         QCOMPARE(ground(tag), AppThemeColors::current().surface2);
         AppTheme::apply(*qApp, true);
         QTRY_COMPARE(ground(tag), AppThemeColors::current().surface2);
+        // On the dark look a badge is a faint tint of its colour, not the light look's glare,
+        // and its text stays readable on it.
+        for (const qint64 status : statuses) {
+            QWidget *badge = t->in(t->cardOf(QStringLiteral("状态%1").arg(status)), "recruitLeadStatusBadge");
+            QTRY_COMPARE(ground(badge), RecruitLeadListLogic::statusSoftColor(status));
+            QVERIFY2(ColorContrast::luminance(ground(badge)) < 0.1, qPrintable(QString::number(status)));
+            QVERIFY(ColorContrast::ratio(badge->palette().color(QPalette::WindowText), ground(badge)) >= 4.5);
+        }
         AppTheme::apply(*qApp, false);
     }
 
