@@ -34,7 +34,7 @@ qint64 wallClockMs(const QDateTime &time)
 {
     if (!time.isValid())
         return std::numeric_limits<qint64>::min();
-    // Another spec's time is read as the local clock reads its instant.
+    // A time given in UTC, an offset or another zone reads as the local clock shows its instant.
     const QDateTime local = time.timeSpec() == Qt::LocalTime ? time : time.toLocalTime();
     const qint64 days = local.date().toJulianDay() - QDate(1970, 1, 1).toJulianDay();
     return days * kDaySecs * 1000 + local.time().msecsSinceStartOfDay();
