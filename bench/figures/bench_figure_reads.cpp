@@ -23,14 +23,9 @@
 #include "core/service/new_lesson_date_source.h"
 #include "core/service/storage_service.h"
 #include "core/service/user_state_service.h"
-#include "fake_account_api.h"
-#include "fake_device_api.h"
-#include "fake_lesson_api.h"
-#include "fake_member_api.h"
-#include "fake_practice_api.h"
+#include "fake_practice_backend.h"
 #include "recording_overlay.h"
 #include "test_env.h"
-#include "test_service.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
 #include "ui/lesson/finish_lesson/finish_lesson_logic.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
@@ -56,13 +51,7 @@ constexpr qint64 waitMs = 120000;
 const QString figureStudentsPath = QStringLiteral("member/getMembersV2");
 const QString figureMonthPath = QStringLiteral("statistics/getStatisticsDataV3");
 
-struct Backend {
-    TestService service;
-    std::unique_ptr<FakeDeviceApi> devices;
-    std::unique_ptr<FakeAccountApi> account;
-    std::unique_ptr<FakePracticeApi> practice;
-    std::unique_ptr<FakeLessonApi> lessons;
-    std::unique_ptr<FakeMemberApi> members;
+struct Backend : FakePracticeBackend {
     QString token;
     QString lessonId;
 };
@@ -71,13 +60,6 @@ struct Backend {
 // lesson of two of them not finished yet.
 void seed(Backend &backend)
 {
-    backend.devices = std::make_unique<FakeDeviceApi>(backend.service);
-    backend.account = std::make_unique<FakeAccountApi>(backend.service, *backend.devices);
-    backend.practice = std::make_unique<FakePracticeApi>(backend.service, *backend.devices);
-    backend.lessons = std::make_unique<FakeLessonApi>(backend.service, *backend.devices);
-    backend.members = std::make_unique<FakeMemberApi>(backend.service, *backend.devices);
-    backend.lessons->setMembers(backend.members.get());
-    backend.practice->connectMembers(*backend.members);
     for (int i = 0; i < students; ++i)
         backend.members->addStudent({QString::number(5000 + i), QStringLiteral("学员%1").arg(i), 0xFF3B82F6, 20, 5});
     const QDateTime start(QDate(2024, 5, 15), QTime(15, 0));
@@ -117,8 +99,6 @@ public:
     {
         m_thread.run([this] {
             m_backend = std::make_unique<Backend>();
-            if (!m_backend->service.start())
-                qFatal("the test service cannot listen");
             seed(*m_backend);
         });
         RequestClient::instance().setBaseAddressForTesting(m_backend->service.baseUrl());

@@ -22,18 +22,9 @@
 #include "core/app/frame_prefs.h"
 #include "core/http/request_client.h"
 #include "core/util/local_zone.h"
-#include "fake_account_api.h"
-#include "fake_config_api.h"
-#include "fake_device_api.h"
-#include "fake_lesson_api.h"
-#include "fake_member_api.h"
-#include "fake_note_api.h"
-#include "fake_practice_api.h"
-#include "fake_recruit_api.h"
-#include "fake_student_lesson_api.h"
+#include "fake_practice_backend.h"
 #include "memory_secure_store.h"
 #include "test_env.h"
-#include "test_service.h"
 #include "ui/app/app_startup.h"
 #include "ui/app/main_window.h"
 #include "ui/home/home_navigation.h"
@@ -67,36 +58,7 @@ constexpr int paymentCount = 5000;
 constexpr int leadCount = 2000;
 constexpr int periodDays = 90;
 
-struct Backend {
-    TestService service;
-    std::unique_ptr<FakeDeviceApi> devices;
-    std::unique_ptr<FakeConfigApi> config;
-    std::unique_ptr<FakeAccountApi> account;
-    std::unique_ptr<FakePracticeApi> practice;
-    std::unique_ptr<FakeLessonApi> lessons;
-    std::unique_ptr<FakeMemberApi> members;
-    std::unique_ptr<FakeNoteApi> notes;
-    std::unique_ptr<FakeRecruitApi> recruit;
-    std::unique_ptr<FakeStudentLessonApi> studentLessons;
-
-    Backend()
-    {
-        if (!service.start())
-            qFatal("the test service cannot listen");
-        devices = std::make_unique<FakeDeviceApi>(service);
-        config = std::make_unique<FakeConfigApi>(service);
-        account = std::make_unique<FakeAccountApi>(service, *devices);
-        practice = std::make_unique<FakePracticeApi>(service, *devices);
-        lessons = std::make_unique<FakeLessonApi>(service, *devices);
-        members = std::make_unique<FakeMemberApi>(service, *devices);
-        lessons->setMembers(members.get());
-        practice->connectMembers(*members);
-        notes = std::make_unique<FakeNoteApi>(service, *devices);
-        recruit = std::make_unique<FakeRecruitApi>(service, *devices);
-        recruit->setMembers(members.get());
-        studentLessons = std::make_unique<FakeStudentLessonApi>(service, *devices, *lessons);
-    }
-
+struct Backend : FakePracticeBackend {
     void seed(const QDateTime &now)
     {
         QRandomGenerator random(95);
