@@ -68,6 +68,19 @@ protected:
 // gone, the window takes input and the page on top is the one just opened.
 class TestAssembledStudents : public QObject {
     Q_OBJECT
+    // Deletes student 1 from its page, the service applying it and its answer cut mid-body.
+    void deleteStudentOneWithItsAnswerCut()
+    {
+        app->openStudent(u"1"_s);
+        TestService::Reply lost = TestService::envelope(true);
+        lost.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(u"member/deleteMemberById"_s, lost);
+        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        app->confirmDialog();
+        QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -157,14 +170,9 @@ private Q_SLOTS:
         QVERIFY(search);
         AssembledApp::type(search, u"王小"_s);
         QTRY_VERIFY(!app->card(u"2"_s).isValid());
-        app->openStudent(u"1"_s);
-        TestService::Reply lost = TestService::envelope(true);
-        lost.delivery = TestService::Reply::Delivery::cutMidBody;
-        app->service.answerLate(u"member/deleteMemberById"_s, lost);
-        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
-        QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        app->confirmDialog();
-        QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
+        deleteStudentOneWithItsAnswerCut();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
         // Found deleted by the page's read-back, the student leaves the list.
         QTRY_VERIFY(!app->card(u"1"_s).isValid());
@@ -225,14 +233,9 @@ private Q_SLOTS:
         app->start();
         app->openTab(AssembledApp::students);
         QTRY_VERIFY(app->card(u"1"_s).isValid());
-        app->openStudent(u"1"_s);
-        TestService::Reply lost = TestService::envelope(true);
-        lost.delivery = TestService::Reply::Delivery::cutMidBody;
-        app->service.answerLate(u"member/deleteMemberById"_s, lost);
-        QTest::mouseClick(app->onTop(u"memberDetailDelete"_s), Qt::LeftButton);
-        QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        app->confirmDialog();
-        QTRY_VERIFY(!qobject_cast<MemberDetailPage *>(app->top()));
+        deleteStudentOneWithItsAnswerCut();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(app->top(), app->navigator->currentPage());
         QTRY_VERIFY(!app->card(u"1"_s).isValid());
         QTRY_VERIFY(!app->loading());
