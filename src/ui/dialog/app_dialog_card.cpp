@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/drop_shadow.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -59,11 +60,7 @@ AppDialogCard::AppDialogCard(std::optional<AppDialogType> badge, const QString &
     m_buttons->setSpacing(10);
     outer->addLayout(m_buttons);
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgba(0x47000000));
-    shadow->setOffset(0, 24);
-    shadow->setBlurRadius(60);
-    setGraphicsEffect(shadow);
+    DropShadow::set(this, {.blurRadius = 60, .offset = QPoint(0, 24), .cornerRadius = 20, .color = QColor::fromRgba(0x47000000)});
 }
 
 void AppDialogCard::setTitleLead(QWidget *lead)

@@ -2,11 +2,10 @@
 
 #include "core/util/async_event.h"
 #include "ui/routers/typed_input.h"
-#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/drop_shadow.h"
 #include "ui/widgets/scrim.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -17,6 +16,8 @@ namespace {
 // Black at 45 %, the dialogs' barrier: at the side panels' 26 % a primary button under a sheet
 // still read as lit.
 constexpr int scrimAlpha = 0x73;
+// The dialogs' and sheets' corner (16 to 20); under this blur the difference does not show.
+constexpr int panelCornerRadius = 20;
 
 // What Tab stops at inside a panel, in the window's focus order.
 QList<QWidget *> modalSheetTabStops(QWidget *panel)
@@ -53,11 +54,7 @@ ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     setFocusPolicy(Qt::StrongFocus);
     Scrim::setDarkens(this, true);
     m_panel->setParent(this);
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 8);
-    shadow->setColor(AppThemeColors::current().shadow);
-    m_panel->setGraphicsEffect(shadow);
+    DropShadow::set(m_panel, {.blurRadius = 32, .offset = QPoint(0, 8), .cornerRadius = panelCornerRadius});
     parentWidget()->installEventFilter(this);
     // A panel whose content grows or shrinks is placed again.
     m_panel->installEventFilter(this);

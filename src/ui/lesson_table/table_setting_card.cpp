@@ -3,10 +3,10 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/drop_shadow.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/toggle_switch.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -90,11 +90,8 @@ TableSettingCard::TableSettingCard(TableSettingGlyph::Shape icon, const QString 
     const AppThemeColors &c = AppThemeColors::current();
     setObjectName(name);
     AppTheme::setLook(this, Look::card);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(c.shadow);
-    setGraphicsEffect(shadow);
+    // The card look's corner.
+    DropShadow::set(this, {.blurRadius = 16, .offset = QPoint(0, 2), .cornerRadius = 14});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 8);
     layout->setSpacing(0);

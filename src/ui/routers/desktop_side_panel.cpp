@@ -1,13 +1,11 @@
 #include "ui/routers/desktop_side_panel.h"
 
 #include "ui/routers/page.h"
-#include "ui/theme/app_theme_colors.h"
-#include "ui/theme/theme_change.h"
+#include "ui/widgets/drop_shadow.h"
 #include "ui/widgets/scrim.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -29,12 +27,7 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     auto *layout = new QVBoxLayout(m_frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    auto *shadow = new QGraphicsDropShadowEffect(m_frame);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(-4, 0);
-    shadow->setColor(AppThemeColors::current().shadow);
-    ThemeChange::follow(shadow, [shadow] { shadow->setColor(AppThemeColors::current().shadow); });
-    m_frame->setGraphicsEffect(shadow);
+    DropShadow::set(m_frame, {.blurRadius = 32, .offset = QPoint(-4, 0)});
 
     window->installEventFilter(this);
     setGeometry(window->rect());

@@ -1,9 +1,8 @@
 #include "ui/widgets/side_drawer.h"
 
-#include "ui/theme/app_theme_colors.h"
+#include "ui/widgets/drop_shadow.h"
 #include "ui/widgets/scrim.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,11 +26,7 @@ SideDrawer::SideDrawer(QWidget *host, QWidget *content, int width)
     setFocusPolicy(Qt::StrongFocus);
     Scrim::setDarkens(this, true);
     m_content->setParent(this);
-    auto *shadow = new QGraphicsDropShadowEffect(m_content);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(4, 0);
-    shadow->setColor(AppThemeColors::current().shadow);
-    m_content->setGraphicsEffect(shadow);
+    DropShadow::set(m_content, {.blurRadius = 32, .offset = QPoint(4, 0)});
     host->installEventFilter(this);
     // Escape that nothing else in the window took, with the focus outside the drawer (on the
     // home rail beside the host), closes it too.
