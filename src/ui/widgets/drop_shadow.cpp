@@ -6,22 +6,24 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 // One pass of a box blur over every line of an 8-bit alpha picture: along its rows when step is
 // 1, its columns when step is the line length.
 void dropShadowBoxPass(uchar *bits, int lines, int length, qsizetype lineStep, qsizetype step, int half)
 {
-    QList<int> line(length);
+    std::vector<int> buffer(static_cast<size_t>(length));
+    int *line = buffer.data();
     const int window = 2 * half + 1;
     for (int l = 0; l < lines; ++l) {
         uchar *at = bits + l * lineStep;
         for (int i = 0; i < length; ++i)
             line[i] = at[i * step];
         int sum = 0;
-        for (int i = -half; i <= half; ++i)
-            sum += (i >= 0 && i < length) ? line[i] : 0;
+        for (int i = 0; i <= half && i < length; ++i)
+            sum += line[i];
         for (int i = 0; i < length; ++i) {
             at[i * step] = uchar((sum + window / 2) / window);
             const int leaving = i - half;
@@ -29,6 +31,28 @@ void dropShadowBoxPass(uchar *bits, int lines, int length, qsizetype lineStep, q
             sum += (entering < length ? line[entering] : 0) - (leaving >= 0 ? line[leaving] : 0);
         }
     }
+}
+
+struct DropShadowTileKey {
+    QSize inner;
+    int blurRadius;
+    int cornerRadius;
+    QRgb color;
+    bool operator==(const DropShadowTileKey &) const = default;
+};
+
+// Every sheet and dialog draws one of a few shadows: each is blurred once.
+QImage dropShadowCachedTile(const DropShadowTileKey &key)
+{
+    static QList<std::pair<DropShadowTileKey, QImage>> recent;
+    for (const auto &[known, tile] : std::as_const(recent))
+        if (known == key)
+            return tile;
+    QImage tile = DropShadow::tile(key.inner, key.blurRadius, key.cornerRadius, QColor::fromRgba(key.color));
+    recent.prepend({key, tile});
+    if (recent.size() > 8)
+        recent.removeLast();
+    return tile;
 }
 } // namespace
 
@@ -127,7 +151,7 @@ void DropShadow::paint()
     const QSize inner(qMin(size.width(), flat), qMin(size.height(), flat));
     const QColor color = m_look.color.isValid() ? m_look.color : AppThemeColors::current().shadow;
     if (m_tile.size() != inner + QSize(2 * pad, 2 * pad) || m_tileColor != color.rgba()) {
-        m_tile = tile(inner, blur, m_look.cornerRadius, color);
+        m_tile = dropShadowCachedTile({inner, blur, m_look.cornerRadius, color.rgba()});
         m_tileColor = color.rgba();
     }
 
