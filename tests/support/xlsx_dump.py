@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Prints a workbook as JSON for the tests: per sheet its cells (texts and styles), merged
 ranges, column widths, row heights and auto-filter. Run with Debian's own interpreter, which
-has openpyxl."""
+has openpyxl. With --serve, reads one path a line from its input and answers each with a line of
+JSON ({"error": ...} for a book it cannot read) until its input ends: a test reading several
+books imports openpyxl once."""
 import json
 import sys
 
@@ -61,9 +63,26 @@ def sheet_json(sheet):
     }
 
 
+def book_json(path):
+    book = openpyxl.load_workbook(path)
+    return {"sheets": [sheet_json(s) for s in book.worksheets]}
+
+
+def serve():
+    for line in sys.stdin:
+        try:
+            answer = book_json(line.rstrip("\n"))
+        except Exception as error:  # the test reports it
+            answer = {"error": repr(error)}
+        sys.stdout.write(json.dumps(answer, ensure_ascii=False) + "\n")
+        sys.stdout.flush()
+
+
 def main():
-    book = openpyxl.load_workbook(sys.argv[1])
-    json.dump({"sheets": [sheet_json(s) for s in book.worksheets]}, sys.stdout, ensure_ascii=False)
+    if sys.argv[1] == "--serve":
+        serve()
+    else:
+        json.dump(book_json(sys.argv[1]), sys.stdout, ensure_ascii=False)
 
 
 if __name__ == "__main__":

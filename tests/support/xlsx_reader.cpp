@@ -1,6 +1,7 @@
 #include "xlsx_reader.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,16 +22,49 @@ XlsxReader::XlsxReader(const QByteArray &bytes)
     read(file.fileName());
 }
 
+namespace {
+// One reader for the test process, started at the first book: openpyxl's import costs a third of
+// a second of processor time, several times a book's reading.
+QProcess *xlsxDumpServer()
+{
+    static QProcess *server = nullptr;
+    if (server && server->state() == QProcess::Running)
+        return server;
+    delete server;
+    server = new QProcess;
+    server->start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KESTROVA_XLSX_DUMP_SCRIPT), QStringLiteral("--serve")});
+    if (!server->waitForStarted(30000))
+        throw std::runtime_error("xlsx_dump.py did not start");
+    static const bool endsWithTheProcess = [] {
+        qAddPostRoutine([] {
+            server->closeWriteChannel();
+            server->waitForFinished(5000);
+            delete server;
+            server = nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(endsWithTheProcess);
+    return server;
+}
+} // namespace
+
 void XlsxReader::read(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KESTROVA_XLSX_DUMP_SCRIPT), path});
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-        throw std::runtime_error("xlsx_dump.py failed: " + python.readAllStandardError().toStdString());
+    QProcess *python = xlsxDumpServer();
+    python->write(QFile::encodeName(path) + '\n');
+    QByteArray line;
+    while (!line.endsWith('\n')) {
+        if (!python->canReadLine() && !python->waitForReadyRead(30000))
+            throw std::runtime_error("xlsx_dump.py failed: " + python->readAllStandardError().toStdString());
+        line += python->canReadLine() ? python->readLine() : python->readAll();
+    }
     QJsonParseError error;
-    m_dump = QJsonDocument::fromJson(python.readAllStandardOutput(), &error).object();
+    m_dump = QJsonDocument::fromJson(line, &error).object();
     if (error.error != QJsonParseError::NoError)
         throw std::runtime_error("xlsx_dump.py wrote no JSON");
+    if (m_dump.contains(QLatin1String("error")))
+        throw std::runtime_error("xlsx_dump.py failed: " + m_dump.value(QLatin1String("error")).toString().toStdString());
 }
 
 int XlsxReader::sheetCount() const
