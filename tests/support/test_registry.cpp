@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,30 @@ std::string testNameOf(const char *sourceFile)
         name.erase(dot);
     return name;
 }
+
+// A fresh home, config, data, cache and temporary folder under KESTROVA_TEST_HOME, set before Qt
+// reads them, so tests run side by side and never touch the user's own: what run_isolated.sh does
+// for the tests run under a keyring, here without a shell and two programs for each test.
+bool isolateTestHome()
+{
+    const char *home = std::getenv("KESTROVA_TEST_HOME");
+    if (!home || !*home)
+        return true;
+    namespace fs = std::filesystem;
+    const fs::path root(home);
+    std::error_code error;
+    fs::remove_all(root, error);
+    for (const char *folder : {"config", "data", "cache", "tmp"})
+        if (!fs::create_directories(root / folder, error) && error)
+            return false;
+    fs::permissions(root / "tmp", fs::perms::owner_all, error);
+    const std::pair<const char *, fs::path> variables[] = {
+        {"HOME", root}, {"XDG_CONFIG_HOME", root / "config"}, {"XDG_DATA_HOME", root / "data"},
+        {"XDG_CACHE_HOME", root / "cache"}, {"TMPDIR", root / "tmp"}, {"XDG_RUNTIME_DIR", root / "tmp"}};
+    for (const auto &[name, value] : variables)
+        setenv(name, value.c_str(), 1);
+    return true;
+}
 } // namespace
 
 bool TestRegistry::add(const char *sourceFile, Entry entry)
@@ -41,6 +67,10 @@ int TestRegistry::run(int argc, char **argv)
         std::fprintf(stderr, "usage: %s TEST [Qt Test options]\ntests:\n", argv[0]);
         for (const auto &[name, entry] : tests)
             std::fprintf(stderr, "  %s\n", name.c_str());
+        return 2;
+    }
+    if (!isolateTestHome()) {
+        std::fprintf(stderr, "cannot make the test's home under %s\n", std::getenv("KESTROVA_TEST_HOME"));
         return 2;
     }
     // Qt Test sees the program and the options, as if the test were a program of its own.
