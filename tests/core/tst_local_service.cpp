@@ -44,6 +44,12 @@ using TestEnv::await;
 using namespace Qt::StringLiterals;
 
 namespace {
+// The tool built beside this program; the sanitized run names its own instrumented build.
+QString localServiceProgram()
+{
+    return qEnvironmentVariable("KESTROVA_LOCAL_SERVICE_PROGRAM", QStringLiteral(KESTROVA_LOCAL_SERVICE));
+}
+
 // The tool as a child process on a data folder, listening on a free port.
 class LocalServiceProcess {
 public:
@@ -53,7 +59,7 @@ public:
     bool start(const QString &folder, const QStringList &extra = {})
     {
         m_output.clear();
-        m_process.start(QStringLiteral(KESTROVA_LOCAL_SERVICE),
+        m_process.start(localServiceProgram(),
                         QStringList{QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0")} + extra);
         const QString address = waitFor(QStringLiteral("local service at (\\S+)"));
         if (address.isEmpty())
@@ -514,7 +520,7 @@ private Q_SLOTS:
 
         // A second service keeps off the folder while the first one runs.
         QProcess second;
-        second.start(QStringLiteral(KESTROVA_LOCAL_SERVICE),
+        second.start(localServiceProgram(),
                      {QStringLiteral("--data"), folder.path(), QStringLiteral("--port"), QStringLiteral("0")});
         QVERIFY(second.waitForFinished(30000));
         QVERIFY(second.exitCode() != 0);
