@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme_colors.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -41,54 +42,9 @@ struct DropShadowTileKey {
     bool operator==(const DropShadowTileKey &) const = default;
 };
 
-// Every sheet and dialog draws one of a few shadows: each is blurred once.
-QImage dropShadowCachedTile(const DropShadowTileKey &key)
-{
-    static QList<std::pair<DropShadowTileKey, QImage>> recent;
-    for (const auto &[known, tile] : std::as_const(recent))
-        if (known == key)
-            return tile;
-    QImage tile = DropShadow::tile(key.inner, key.blurRadius, key.cornerRadius, QColor::fromRgba(key.color));
-    recent.prepend({key, tile});
-    if (recent.size() > 8)
-        recent.removeLast();
-    return tile;
-}
-} // namespace
-
-DropShadow::DropShadow(QWidget *target, const Look &look)
-    : QObject(target)
-    , m_target(target)
-    , m_look(look)
-{
-    target->installEventFilter(this);
-    follow();
-}
-
-DropShadow::~DropShadow()
-{
-    delete m_painter.data();
-}
-
-void DropShadow::set(QWidget *target, const Look &look)
-{
-    if (auto *earlier = target->findChild<DropShadow *>(QString(), Qt::FindDirectChildrenOnly)) {
-        earlier->m_look = look;
-        earlier->m_tile = QImage();
-        earlier->m_tileColor = 0;
-        earlier->follow();
-        return;
-    }
-    new DropShadow(target, look);
-}
-
-QWidget *DropShadow::painterOf(const QWidget *target)
-{
-    auto *shadow = target->findChild<DropShadow *>(QString(), Qt::FindDirectChildrenOnly);
-    return shadow ? shadow->m_painter.data() : nullptr;
-}
-
-QImage DropShadow::tile(QSize inner, int blurRadius, int cornerRadius, const QColor &color)
+// The shadow of a rounded rectangle of that size, tinted color, with blurRadius of room on every
+// side: what a shadow paints, nine-patched when its widget is larger.
+QImage dropShadowTile(QSize inner, int blurRadius, int cornerRadius, const QColor &color)
 {
     const int pad = qMax(0, blurRadius);
     QImage mask(inner + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
@@ -117,6 +73,51 @@ QImage DropShadow::tile(QSize inner, int blurRadius, int cornerRadius, const QCo
     return tinted;
 }
 
+// Every sheet and dialog draws one of a few shadows: each is blurred once.
+QImage dropShadowCachedTile(const DropShadowTileKey &key)
+{
+    static QList<std::pair<DropShadowTileKey, QImage>> recent;
+    for (const auto &[known, tile] : std::as_const(recent))
+        if (known == key)
+            return tile;
+    QImage tile = dropShadowTile(key.inner, key.blurRadius, key.cornerRadius, QColor::fromRgba(key.color));
+    recent.prepend({key, tile});
+    if (recent.size() > 8)
+        recent.removeLast();
+    return tile;
+}
+} // namespace
+
+DropShadow::DropShadow(QWidget *target, const Look &look)
+    : QObject(target)
+    , m_target(target)
+    , m_look(look)
+{
+    target->installEventFilter(this);
+    follow();
+}
+
+DropShadow::~DropShadow()
+{
+    delete m_painter.data();
+}
+
+void DropShadow::set(QWidget *target, const Look &look)
+{
+    if (auto *earlier = target->findChild<DropShadow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        earlier->m_look = look;
+        earlier->follow();
+        return;
+    }
+    new DropShadow(target, look);
+}
+
+QWidget *DropShadow::painterOf(const QWidget *target)
+{
+    auto *shadow = target->findChild<DropShadow *>(QString(), Qt::FindDirectChildrenOnly);
+    return shadow ? shadow->m_painter.data() : nullptr;
+}
+
 void DropShadow::follow()
 {
     QWidget *parent = m_target->parentWidget();
@@ -142,23 +143,19 @@ void DropShadow::follow()
 void DropShadow::paint()
 {
     const int blur = qMax(0, m_look.blurRadius);
-    const int pad = blur;
-    const QSize size = m_painter->size() - QSize(2 * pad, 2 * pad);
+    const QSize size = m_painter->size() - QSize(2 * blur, 2 * blur);
     if (size.isEmpty())
         return;
     // A middle line where the shadow no longer changes along the edge, stretched to the length.
     const int flat = 2 * (blur + m_look.cornerRadius) + 1;
     const QSize inner(qMin(size.width(), flat), qMin(size.height(), flat));
     const QColor color = m_look.color.isValid() ? m_look.color : AppThemeColors::current().shadow;
-    if (m_tile.size() != inner + QSize(2 * pad, 2 * pad) || m_tileColor != color.rgba()) {
-        m_tile = dropShadowCachedTile({inner, blur, m_look.cornerRadius, color.rgba()});
-        m_tileColor = color.rgba();
-    }
+    const QImage tile = dropShadowCachedTile({inner, blur, m_look.cornerRadius, color.rgba()});
 
-    const int cutX = (m_tile.width() - 1) / 2;
-    const int cutY = (m_tile.height() - 1) / 2;
-    const int sources[2][4] = {{0, cutX, m_tile.width() - cutX, m_tile.width()},
-                               {0, cutY, m_tile.height() - cutY, m_tile.height()}};
+    const int cutX = (tile.width() - 1) / 2;
+    const int cutY = (tile.height() - 1) / 2;
+    const int sources[2][4] = {{0, cutX, tile.width() - cutX, tile.width()},
+                               {0, cutY, tile.height() - cutY, tile.height()}};
     const int targets[2][4] = {{0, cutX, m_painter->width() - cutX, m_painter->width()},
                                {0, cutY, m_painter->height() - cutY, m_painter->height()}};
     QPainter painter(m_painter);
@@ -167,7 +164,7 @@ void DropShadow::paint()
             const QRect to(QPoint(targets[0][column], targets[1][row]), QPoint(targets[0][column + 1] - 1, targets[1][row + 1] - 1));
             const QRect from(QPoint(sources[0][column], sources[1][row]), QPoint(sources[0][column + 1] - 1, sources[1][row + 1] - 1));
             if (!to.isEmpty() && !from.isEmpty())
-                painter.drawImage(to, m_tile, from);
+                painter.drawImage(to, tile, from);
         }
     }
 }

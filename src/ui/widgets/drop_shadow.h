@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -30,9 +29,6 @@ public:
     static void set(QWidget *target, const Look &look);
     // The widget that paints target's shadow, or null.
     static QWidget *painterOf(const QWidget *target);
-    // The shadow of a rounded rectangle of that size, tinted color, with blurRadius of room on
-    // every side: what a shadow paints, nine-patched when the widget is larger.
-    static QImage tile(QSize inner, int blurRadius, int cornerRadius, const QColor &color);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +42,4 @@ private:
     QWidget *m_target;
     Look m_look;
     QPointer<QWidget> m_painter;
-    QImage m_tile;
-    QRgb m_tileColor = 0;
 };
