@@ -53,12 +53,10 @@ void XlsxReader::read(const QString &path)
 {
     QProcess *python = xlsxDumpServer();
     python->write(QFile::encodeName(path) + '\n');
-    QByteArray line;
-    while (!line.endsWith('\n')) {
-        if (!python->canReadLine() && !python->waitForReadyRead(30000))
+    while (!python->canReadLine())
+        if (!python->waitForReadyRead(30000))
             throw std::runtime_error("xlsx_dump.py failed: " + python->readAllStandardError().toStdString());
-        line += python->canReadLine() ? python->readLine() : python->readAll();
-    }
+    const QByteArray line = python->readLine();
     QJsonParseError error;
     m_dump = QJsonDocument::fromJson(line, &error).object();
     if (error.error != QJsonParseError::NoError)
