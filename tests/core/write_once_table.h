@@ -520,8 +520,36 @@ inline void writeOnceRows(const QList<std::pair<QString, QString>> &faults)
 constexpr int writeOnceLimitMs = 300;
 constexpr int writeOnceDirectLimitMs = 600;
 
+// The answers something in between gives after forwarding a write the service applied: a
+// gateway's or proxy's status, a redirect to a sign-in page, an envelope not naming the write's
+// key, a code as text. By name, for the rows of writeOnceRelayedRows.
+inline QHash<QString, TestService::Reply> writeOnceRelayedAnswers()
+{
+    const QByteArray ok = R"({"code":0,"msg":"ok","data":null})";
+    const auto page = [](int status, const QByteArray &body) { return TestService::raw(status, body, "text/html"); };
+    TestService::Reply redirect = page(302, {});
+    redirect.location = "http://127.0.0.1:1/portal/login";
+    TestService::Reply otherKey = TestService::raw(200, ok, "application/json");
+    otherKey.writeKey = "\"0b1c5d5e-another-key\"";
+    TestService::Reply codeAsText = TestService::raw(200, R"({"code":"0","msg":"ok","data":null})", "application/json");
+    codeAsText.writeKey = TestService::Reply::ownWriteKey;
+    return {{QStringLiteral("500"), page(500, "<html><h1>500 Internal Server Error</h1></html>")},
+            {QStringLiteral("502"), page(502, "<html><h1>502 Bad Gateway</h1></html>")},
+            {QStringLiteral("503"), page(503, "<html><h1>503 Service Unavailable</h1></html>")},
+            {QStringLiteral("504"), page(504, "<html><h1>504 Gateway Time-out</h1></html>")},
+            {QStringLiteral("408"), page(408, "<html><h1>408 Request Timeout</h1></html>")},
+            {QStringLiteral("429"), page(429, "Too Many Requests")},
+            {QStringLiteral("422"), page(422, "Unprocessable Entity")},
+            {QStringLiteral("302"), redirect},
+            {QStringLiteral("500 envelope"), TestService::raw(500, R"({"code":500,"msg":"Internal Server Error"})", "application/json")},
+            {QStringLiteral("code 0 naming no key"), TestService::raw(200, ok, "application/json")},
+            {QStringLiteral("code 0 naming another key"), otherKey},
+            {QStringLiteral("code as text"), codeAsText}};
+}
+
 // One write with its answer lost as fault says; the service then holds what one clean write
-// leaves ("separate": what two do).
+// leaves ("separate": what two do). "relayed <answer>": the service applied it and something
+// in between answered as writeOnceRelayedAnswers says; the tutor then saves again.
 inline void writeOnceCheck(const QString &write, const QString &fault)
 {
     WriteOnceCase call = writeOnceCases().value(write);
@@ -547,10 +575,19 @@ inline void writeOnceCheck(const QString &write, const QString &fault)
     QVERIFY(practice.start());
     UnsettledWrites &unsettled = UnsettledWrites::instance();
     // Only the rows about the app's own asking see it.
-    unsettled.setPauseForTesting(fault == u"retried" ? 600000 : 20);
+    unsettled.setPauseForTesting(fault == u"retried" || fault.startsWith(u"relayed ") ? 600000 : 20);
     const QJsonObject body = call.body(practice);
     TestService::Reply how;
-    if (fault == u"closed") {
+    if (fault.startsWith(u"relayed ")) {
+        WriteAction action;
+        practice.service.relay(call.path, writeOnceRelayedAnswers().value(fault.mid(8)));
+        QCOMPARE(writeOnceSend(call, body, 15000, &action), WriteOnceEnd::lost);
+        QCOMPARE(unsettled.writes().size(), 1);
+        QCOMPARE(writeOnceSend(call, body, 15000, &action), WriteOnceEnd::applied);
+        QVERIFY(unsettled.isEmpty());
+        const QStringList keys = practice.service.keysSentTo(call.path);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 1);
+    } else if (fault == u"closed") {
         how.delivery = TestService::Reply::Delivery::closeUnanswered;
         practice.service.answerLate(call.path, how);
         QCOMPARE(writeOnceSend(call, body), WriteOnceEnd::applied);

@@ -76,6 +76,11 @@ void TestService::interpose(const QString &path, Reply reply)
     m_interposed[normalise(path)].enqueue(std::move(reply));
 }
 
+void TestService::relay(const QString &path, Reply reply)
+{
+    m_relayed[normalise(path)].enqueue(std::move(reply));
+}
+
 TestService::Reply TestService::envelope(const QJsonValue &data, int code, const QString &msg)
 {
     const QJsonObject object{{QStringLiteral("code"), code},
@@ -165,8 +170,13 @@ TestService::Reply TestService::answer(const Request &request)
 {
     m_log.append(request);
     Q_EMIT requestReceived(request.path);
+    const auto ownKey = [&request](Reply reply) {
+        if (reply.writeKey == Reply::ownWriteKey)
+            reply.writeKey = request.header(QStringLiteral("idempotency-key")).trimmed().toUtf8();
+        return reply;
+    };
     if (auto between = m_interposed.find(request.path); between != m_interposed.end() && !between->isEmpty()) {
-        Reply reply = between->dequeue();
+        Reply reply = ownKey(between->dequeue());
         Q_EMIT requestAnswered(request.path);
         return reply;
     }
@@ -180,6 +190,8 @@ TestService::Reply TestService::answer(const Request &request)
         m_kept->keep(request, reply);
     if (m_honoursKeys && !KeptAnswers::keyOf(request).isEmpty())
         reply.writeKey = request.header(QStringLiteral("idempotency-key")).trimmed().toUtf8();
+    if (auto relayed = m_relayed.find(request.path); relayed != m_relayed.end() && !relayed->isEmpty())
+        reply = ownKey(relayed->dequeue());
     if (auto late = m_late.find(request.path); late != m_late.end() && !late->isEmpty()) {
         const Reply how = late->dequeue();
         reply.delayMs = how.delayMs;

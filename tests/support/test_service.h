@@ -55,8 +55,10 @@ public:
         int intervalMs = 1000;
         QByteArray location;  // a Location header (a redirect)
         // The Idempotency-Key the answer names (the header, quoted): a service that honours
-        // keys says so on every answer to a keyed request.
+        // keys says so on every answer to a keyed request. For an interposed or relayed answer,
+        // ownWriteKey names the key the request came with.
         QByteArray writeKey;
+        static inline const QByteArray ownWriteKey = "*";
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -83,6 +85,10 @@ public:
     // Answers the next request of a path as something in between would (a Wi-Fi sign-in page,
     // a proxy's status): the service never sees it, so nothing is applied, kept or named.
     void interpose(const QString &path, Reply reply);
+    // Handles the next request of a path as usual (a write is applied and its answer kept), then
+    // answers it as something in between would after forwarding it: a gateway's 504, a sign-in
+    // page, an envelope of its own. The reply goes out as given, naming no key unless it says so.
+    void relay(const QString &path, Reply reply);
 
     static Reply envelope(const QJsonValue &data, int code = 0,
                           const QString &msg = QStringLiteral("success"));
@@ -143,6 +149,7 @@ private:
     QHash<QString, QQueue<Reply>> m_scripted;
     QHash<QString, QQueue<Reply>> m_late;
     QHash<QString, QQueue<Reply>> m_interposed;
+    QHash<QString, QQueue<Reply>> m_relayed;
     QList<Held> m_held;
     std::unique_ptr<KeptAnswers> m_kept;
     bool m_honoursKeys = true;

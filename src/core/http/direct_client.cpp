@@ -111,11 +111,14 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
                                   && reply->error() < QNetworkReply::ContentAccessDenied)
                                  || (reply->error() == QNetworkReply::NoError && ReplyFailure::cutShort(*reply));
     const QByteArray answer = transportFailed ? QByteArray() : reply->readAll();
-    // A write answered by something in between may still have reached the service.
-    const bool serviceAnswer = !ticket.key.isEmpty() && WriteVerdict::isServiceAnswer(answer);
-    const bool notTheServices = !transportFailed && statusValue.isValid() && !ticket.key.isEmpty()
-                                && WriteVerdict::firstAnswerUnknown(result.httpStatus, serviceAnswer);
-    WriteKeys::instance().noteAnswer(ticket, *reply, serviceAnswer);
+    // An answer of something in between may follow a write the service applied: only its own
+    // word settles it.
+    WriteVerdict verdict;
+    bool notTheServices = false;
+    if (!transportFailed && statusValue.isValid() && !ticket.key.isEmpty()) {
+        verdict = WriteKeys::instance().readAnswer(ticket, *reply, answer);
+        notTheServices = WriteKeys::endingOf(verdict) == WriteKeys::Ending::outcomeUnknown;
+    }
     if (transportFailed || !statusValue.isValid() || notTheServices) {
         result.answerLost = *sentWhole || notTheServices;
         WriteKeys::instance().settle(ticket, result.answerLost ? WriteKeys::Ending::outcomeUnknown
@@ -130,8 +133,8 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
         co_return result;
     }
     WriteKeys::instance().settle(ticket, WriteKeys::Ending::answered);
-    UnsettledWrites::instance().answered(ticket.key, result.httpStatus, answer,
-                                         WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName)));
+    if (!ticket.key.isEmpty())
+        UnsettledWrites::instance().answered(ticket.key, verdict);
     if (result.httpStatus != 200) {
         result.outcome = Reply::Outcome::status;
         co_return result;

@@ -123,15 +123,14 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
     const auto failure = ReplyFailure::of(*reply, *watch);
     WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
     const QByteArray answer = failure ? failure->body : reply->readAll();
-    exchange.answerKey = WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName));
-    // A write answered by something in between (a sign-in page, an empty or cut body) may
-    // still have reached the service: only the service's own answer settles it.
-    const bool serviceAnswer = !ticket.key.isEmpty() && WriteVerdict::isServiceAnswer(answer);
-    const bool notTheServices = !ticket.key.isEmpty() && ending == WriteKeys::Ending::answered
-                                && WriteVerdict::firstAnswerUnknown(status, serviceAnswer);
-    if (notTheServices)
-        ending = WriteKeys::Ending::outcomeUnknown;
-    WriteKeys::instance().noteAnswer(ticket, *reply, serviceAnswer);
+    // An answer of something in between (a gateway's status, a sign-in page, an envelope naming
+    // no key or another) may follow a write the service applied: only its own word settles it.
+    bool notTheServices = false;
+    if (!ticket.key.isEmpty() && ending == WriteKeys::Ending::answered) {
+        exchange.verdict = WriteKeys::instance().readAnswer(ticket, *reply, answer);
+        ending = WriteKeys::endingOf(exchange.verdict);
+        notTheServices = ending == WriteKeys::Ending::outcomeUnknown;
+    }
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !call.settling) {
         const QString query = request.url().query(QUrl::FullyEncoded);
@@ -154,8 +153,8 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         exchange.status = status;
         exchange.body = answer;
     }
-    if (ending == WriteKeys::Ending::answered && !call.settling)
-        UnsettledWrites::instance().answered(ticket.key, status, exchange.body, exchange.answerKey);
+    if (!ticket.key.isEmpty() && ending == WriteKeys::Ending::answered && !call.settling)
+        UnsettledWrites::instance().answered(ticket.key, exchange.verdict);
     reply->deleteLater();
     co_return exchange;
 }
@@ -173,11 +172,9 @@ QCoro::Task<WriteVerdict> RequestClient::repeatWrite(UnsettledWrite write)
     call.settling = true;
     call.action = WriteAction::repeating(write.key).state();
     const Exchange exchange = co_await send(call);
-    // Broken off, even after a head with its status: asked again later.
-    if (exchange.failure && exchange.failure->isOutcomeUnknown())
-        co_return WriteVerdict{};
-    const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(write.honoured);
-    co_return WriteVerdict::of(exchange.httpStatus, exchange.body, write.key, exchange.answerKey, honoured);
+    // Broken off, even after a head with its status, or answered by something in between: the
+    // verdict of no answer, asked again later.
+    co_return exchange.verdict;
 }
 
 bool RequestClient::mayReplay(const Call &call, const ApiException &failure,

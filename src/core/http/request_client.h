@@ -127,7 +127,8 @@ private:
         int status = 0;
         int httpStatus = 0; // also when it failed
         QByteArray body;
-        QByteArray answerKey; // the write key the answer names
+        // A write's answer read whole, as the one verdict reads it.
+        WriteVerdict verdict;
         QString sentToken;
         std::shared_ptr<ApiException> failure;
     };

@@ -3,6 +3,7 @@
 #include "core/http/api_exception.h"
 #include "core/http/api_response.h"
 #include "core/http/request_client.h"
+#include "core/json/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,46 +62,40 @@ UnsettledWrite UnsettledWrite::lost(const WriteKeys::Ticket &ticket, QString pat
 }
 
 namespace {
-// The service's envelope: a JSON object with a readable code.
+// The service's envelope: a JSON object whose code is a number. Its replies always give the code
+// so; a code as text comes from something else.
 std::optional<std::pair<qint64, QJsonObject>> writeVerdictEnvelope(const QByteArray &body)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const std::optional<qint64> code = ApiResponse<QJsonValue>::readCode(document.object().value(u"code"));
-    if (!code)
+    const QJsonValue code = document.object().value(u"code");
+    if (!JsonRead::isInteger(code))
         return std::nullopt;
-    return std::pair{*code, document.object()};
+    return std::pair{code.toInteger(), document.object()};
 }
 } // namespace
 
-bool WriteVerdict::isServiceAnswer(const QByteArray &body)
+bool WriteVerdict::isEnvelope(const QByteArray &body)
 {
     return writeVerdictEnvelope(body).has_value();
-}
-
-bool WriteVerdict::firstAnswerUnknown(int httpStatus, bool serviceAnswer)
-{
-    return httpStatus == 200 && !serviceAnswer;
 }
 
 WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QByteArray &sentKey,
                               const QByteArray &answerKey, bool keysHonoured)
 {
+    // 422: the key is tied to another request, which says nothing of this write.
     if (httpStatus == 0 || httpStatus == 422)
-        return {Kind::later, {}};
+        return {};
     const auto envelope = writeVerdictEnvelope(body);
-    if (!envelope)
-        return {Kind::later, {}};
+    // A cached copy or a gateway's envelope names no key, or another.
+    if (!envelope || (keysHonoured && answerKey != sentKey))
+        return {};
     const auto &[code, object] = *envelope;
-    if (code == 0) {
-        // A kept answer of the service names the key; a cached copy from elsewhere may not.
-        if (httpStatus != 200 || (keysHonoured && answerKey != sentKey))
-            return {Kind::later, {}};
-        return {Kind::applied, {}};
-    }
+    if (code == 0)
+        return httpStatus == 200 ? WriteVerdict{Kind::applied, {}, true} : WriteVerdict{};
     if (ApiException(code, QString()).isAuthenticationFailure())
-        return {Kind::later, {}};
-    return {Kind::refused, JsonRead::toText(object.value(u"msg")).value_or(QString())};
+        return {Kind::later, {}, true};
+    return {Kind::refused, JsonRead::toText(object.value(u"msg")).value_or(QString()), true};
 }

@@ -37,27 +37,29 @@ struct UnsettledWrite {
     static std::optional<UnsettledWrite> fromJson(const QJsonObject &json);
 };
 
-// What an answer to a write of unknown outcome says of it. Only the service's own answer
-// settles a write: its envelope with code 0 (naming the key it was sent, where the service
-// honours keys) says applied, its envelope with another code refused. Anything else (a page
-// from something in between, an empty or cut body, no code, a proxy's status, a 422 for a key
-// the service no longer ties to this write) says nothing about it.
+// What an answer to a write says of it, read the same way for its first answer, the tutor's
+// retry and the app's asking. Only the service's own answer settles a write: its envelope (a
+// whole JSON object whose code is a number) naming the key the write was sent with, where the
+// service honours keys. Code 0 with 200 says applied, another code refused. Anything else (a
+// page or status from something in between, an empty or cut body, a code as text, an envelope
+// naming no key or another key, a 422 for a key the service ties to another request) says
+// nothing about it: its outcome is unknown, and the write keeps its key.
 struct WriteVerdict {
     enum class Kind {
         applied,
         refused,
-        later, // no answer from the service itself, or the session ended: asked again later
+        later, // no word from the service itself, or the session ended: asked again later
         unknown, // it can no longer be asked
     };
     Kind kind = Kind::later;
     QString message;
+    // The answer is the service's own word on the write (a refusal for an ended session
+    // included, which applied nothing but settles nothing either).
+    bool serviceWord = false;
 
     // sentKey: the key the write went with; answerKey: the one the answer names.
     static WriteVerdict of(int httpStatus, const QByteArray &body, const QByteArray &sentKey = {},
                            const QByteArray &answerKey = {}, bool keysHonoured = false);
-    // Whether a body is the service's envelope: a JSON object with a readable code.
-    static bool isServiceAnswer(const QByteArray &body);
-    // A write's own first answer that passes for a success but is not the service's (a sign-in
-    // page, an empty or cut body): the write may have reached it, so its outcome is unknown.
-    static bool firstAnswerUnknown(int httpStatus, bool serviceAnswer);
+    // Whether a body is the service's envelope: a JSON object whose code is a number.
+    static bool isEnvelope(const QByteArray &body);
 };

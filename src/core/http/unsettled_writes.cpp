@@ -150,15 +150,11 @@ void UnsettledWrites::add(UnsettledWrite write)
     Q_EMIT changed();
 }
 
-void UnsettledWrites::answered(const QByteArray &key, int httpStatus, const QByteArray &body,
-                               const QByteArray &answerKey)
+void UnsettledWrites::answered(const QByteArray &key, const WriteVerdict &verdict)
 {
     // The action's own retry: its screen shows the answer as usual.
-    const auto found = m_writes.constFind(key);
-    if (found == m_writes.cend())
-        return;
-    const bool honoured = WriteKeys::instance().serviceHonoursKeys().value_or(found->write.honoured);
-    finishAs(key, WriteVerdict::of(httpStatus, body, key, answerKey, honoured), true);
+    if (m_writes.contains(key))
+        finishAs(key, verdict, true);
 }
 
 bool UnsettledWrites::finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly)

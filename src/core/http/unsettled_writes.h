@@ -30,8 +30,9 @@ public:
 
     // A write whose answer was just lost; what is known of the service's keys goes with it.
     void add(UnsettledWrite write);
-    // An answer read whole to a write of key (the tutor's retry of the action): it settles it.
-    void answered(const QByteArray &key, int httpStatus, const QByteArray &body, const QByteArray &answerKey);
+    // The service's own answer to a write of key (the tutor's retry of the action), as
+    // WriteKeys::readAnswer read it: it settles it.
+    void answered(const QByteArray &key, const WriteVerdict &verdict);
     bool isEmpty() const { return m_writes.isEmpty(); }
     QList<UnsettledWrite> writes() const;
     // Whether an unsettled write changes the record ("lesson:12").

@@ -7,6 +7,7 @@
 #include "core/service/storage_service.h"
 #include "core/http/read_paths.h"
 #include "core/http/request_timeouts.h"
+#include "core/http/unsettled_write.h"
 
 #include <QCryptographicHash>
 #include <QNetworkReply>
@@ -43,7 +44,7 @@ WriteKeys::Ticket WriteKeys::stamp(QNetworkRequest &request, QByteArrayView meth
     hash.addData(request.url().toEncoded());
     hash.addData("\n");
     hash.addData(content);
-    Ticket ticket{{}, hash.result(), {}};
+    Ticket ticket{{}, hash.result(), {}, false};
 
     if (action && !action->fixedKey.isEmpty()) {
         ticket.key = action->fixedKey;
@@ -51,8 +52,10 @@ WriteKeys::Ticket WriteKeys::stamp(QNetworkRequest &request, QByteArrayView meth
         ticket.action = action;
         ticket.key = action->keys.value(ticket.fingerprint);
     }
-    if (ticket.key.isEmpty())
+    if (ticket.key.isEmpty()) {
         ticket.key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        ticket.fresh = true;
+    }
     if (action && action->fixedKey.isEmpty())
         action->keys.insert(ticket.fingerprint, ticket.key);
     request.setRawHeader(headerName, headerValue(ticket.key));
@@ -88,17 +91,35 @@ std::optional<bool> WriteKeys::serviceHonoursKeys() const
     return stored.section(u'\n', 1) == u"1";
 }
 
-void WriteKeys::noteAnswer(const Ticket &ticket, const QNetworkReply &reply, bool serviceAnswer)
+WriteVerdict WriteKeys::readAnswer(const Ticket &ticket, const QNetworkReply &reply, const QByteArray &body)
 {
-    if (ticket.key.isEmpty() || reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
-        || !serviceAnswer)
-        return;
-    const bool honours = keyOfHeader(reply.rawHeader(headerName)) == ticket.key;
-    const bool changed = serviceHonoursKeys() != honours;
-    m_honours = honours;
-    if (StorageService *storage = locate<StorageService>(); storage && changed)
-        storage->setString(FramePrefs::serviceHonoursWriteKeys,
-                           writeKeysServiceAddress() + u'\n' + (honours ? u'1' : u'0'));
+    if (ticket.key.isEmpty())
+        return {};
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool keyHeader = reply.hasRawHeader(headerName);
+    const QByteArray answerKey = keyOfHeader(reply.rawHeader(headerName));
+    std::optional<bool> learnt;
+    if (WriteVerdict::isEnvelope(body)) {
+        if (answerKey == ticket.key)
+            learnt = true;
+        else if (!keyHeader && ticket.fresh && status == 200 && serviceHonoursKeys() != true)
+            learnt = false;
+    }
+    if (learnt && serviceHonoursKeys() != learnt) {
+        m_honours = learnt;
+        if (StorageService *storage = locate<StorageService>())
+            storage->setString(FramePrefs::serviceHonoursWriteKeys,
+                               writeKeysServiceAddress() + u'\n' + (*learnt ? u'1' : u'0'));
+    } else if (learnt) {
+        m_honours = learnt;
+    }
+    // Not yet known either way: only an answer naming this key is the service's.
+    return WriteVerdict::of(status, body, ticket.key, answerKey, serviceHonoursKeys().value_or(true));
+}
+
+WriteKeys::Ending WriteKeys::endingOf(const WriteVerdict &verdict)
+{
+    return verdict.serviceWord ? Ending::answered : Ending::outcomeUnknown;
 }
 
 WriteKeys::Ending WriteKeys::endingOf(const HttpFailure *failure, const RequestTimeouts &watch)

@@ -477,8 +477,9 @@ private Q_SLOTS:
         QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
     }
 
-    // An answer lost after the whole request had left leaves the outcome unknown (the service
-    // may have applied it); a request that never got through, or any answer, is a plain failure.
+    // An answer lost after the whole request had left, or one of something in between, leaves
+    // the outcome unknown (the service may have applied it); a request that never got through,
+    // or the service's own refusal, is a plain failure.
     void outcomeUnknownOnlyWhenTheAnswerWasLost_data()
     {
         QTest::addColumn<QString>("fault");
@@ -486,7 +487,7 @@ private Q_SLOTS:
         QTest::newRow("answer past the time-out") << QStringLiteral("late") << true;
         QTest::newRow("answer broken off after the write") << QStringLiteral("broken") << true;
         QTest::newRow("connection broken mid-body") << QStringLiteral("cut") << true;
-        QTest::newRow("error answer") << QStringLiteral("500") << false;
+        QTest::newRow("a gateway's 500") << QStringLiteral("500") << true;
         QTest::newRow("a 200 not the service's") << QStringLiteral("page") << true;
         QTest::newRow("refused code") << QStringLiteral("refused") << false;
         QTest::newRow("server not listening") << QStringLiteral("closed") << false;

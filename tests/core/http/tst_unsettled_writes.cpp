@@ -101,7 +101,7 @@ private Q_SLOTS:
         const int later = int(WriteVerdict::Kind::later);
         const QByteArray key = "k1";
         QTest::newRow("code 0") << 200 << QByteArray(R"({"code":0,"data":1})") << key << applied << QString();
-        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":1})") << key << applied << QString();
+        QTest::newRow("code as text 0") << 200 << QByteArray(R"({"code":"0","data":1})") << key << later << QString();
         QTest::newRow("code 0 naming another key") << 200 << QByteArray(R"({"code":0,"data":1})") << QByteArray("k2") << later << QString();
         QTest::newRow("code 0 naming no key") << 200 << QByteArray(R"({"code":0,"data":1})") << QByteArray() << later << QString();
         QTest::newRow("refused") << 200 << QByteArray(R"({"code":4001,"msg":"课时包已停用"})") << key << refused << u"课时包已停用"_qs;
@@ -140,42 +140,65 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("answerKey");
         QTest::addColumn<bool>("byRetry");
-        const QList<std::pair<const char *, std::pair<int, QByteArray>>> answers{
-            {"a sign-in page", {200, QByteArray("<html><body>请登录 Wi-Fi</body></html>")}},
-            {"empty", {200, QByteArray()}},
-            {"an array", {200, QByteArray(R"([{"code":0}])")}},
-            {"no code", {200, QByteArray(R"({"data":{"id":1}})")}},
-            {"an odd code", {200, QByteArray(R"({"code":"ok"})")}},
-            {"422", {422, QByteArray(R"({"code":422,"msg":"Idempotency-Key 已用于另一个请求"})")}},
-            {"a proxy's 500", {500, QByteArray("<html>Internal Server Error</html>")}},
-            {"408", {408, QByteArray("<html>Request Timeout</html>")}},
-            {"429", {429, QByteArray("Too Many Requests")}},
-            {"cut", {200, QByteArray("{\"code\":0,\"da")}},
+        QTest::addColumn<bool>("arrived");
+        const QByteArray ok = R"({"code":0,"msg":"ok","data":null})";
+        struct Answer {
+            const char *name;
+            int status;
+            QByteArray body;
+            QByteArray key = {};
         };
-        for (const auto &[name, answer] : answers) {
-            QTest::addRow("asking: %s", name) << answer.first << answer.second << false;
-            QTest::addRow("retry: %s", name) << answer.first << answer.second << true;
+        const QList<Answer> answers{
+            {"a sign-in page", 200, QByteArray("<html><body>请登录 Wi-Fi</body></html>")},
+            {"empty", 200, QByteArray()},
+            {"an array", 200, QByteArray(R"([{"code":0}])")},
+            {"no code", 200, QByteArray(R"({"data":{"id":1}})")},
+            {"an odd code", 200, QByteArray(R"({"code":"ok"})")},
+            {"code as text", 200, QByteArray(R"({"code":"0","msg":"ok","data":null})"), TestService::Reply::ownWriteKey},
+            {"code 0 naming no key", 200, ok},
+            {"code 0 naming another key", 200, ok, "\"another\""},
+            {"422", 422, QByteArray(R"({"code":422,"msg":"Idempotency-Key 已用于另一个请求"})")},
+            {"a proxy's 500", 500, QByteArray("<html>Internal Server Error</html>")},
+            {"a 500 envelope naming no key", 500, QByteArray(R"({"code":500,"msg":"Internal Server Error"})")},
+            {"502", 502, QByteArray("<html>Bad Gateway</html>")},
+            {"504", 504, QByteArray("<html>Gateway Time-out</html>")},
+            {"408", 408, QByteArray("<html>Request Timeout</html>")},
+            {"429", 429, QByteArray("Too Many Requests")},
+            {"a redirect to a sign-in page", 302, QByteArray()},
+            {"cut", 200, QByteArray("{\"code\":0,\"da")},
+        };
+        for (const Answer &answer : answers) {
+            QTest::addRow("asking: %s", answer.name) << answer.status << answer.body << answer.key << false << true;
+            QTest::addRow("asking, never arrived: %s", answer.name) << answer.status << answer.body << answer.key << false << false;
+            QTest::addRow("retry: %s", answer.name) << answer.status << answer.body << answer.key << true << true;
         }
     }
     void anAnswerNotTheServicesKeepsTheWrite()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(QByteArray, answerKey);
         QFETCH(bool, byRetry);
+        QFETCH(bool, arrived);
         QList<QVariantMap> settled;
         const BusRecorder<QVariantMap> recorder(Events::writeSettled, settled);
         UnsettledWrites &writes = UnsettledWrites::instance();
         writes.setPauseForTesting(600000);
         WriteAction form;
-        loseAnswer(true, &form);
-        service.interpose(unsettledPath, TestService::raw(status, body, "text/html"));
+        loseAnswer(arrived, &form);
+        TestService::Reply between = TestService::raw(status, body, "text/html");
+        between.writeKey = answerKey;
+        if (status == 302)
+            between.location = "http://127.0.0.1:1/login";
+        service.interpose(unsettledPath, between);
         if (byRetry) {
             bool unknown = false;
             try {
                 await(form.run([] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3)}); }));
             } catch (const ApiException &raised) {
-                unknown = raised.isOutcomeUnknown() || status != 200;
+                unknown = raised.isOutcomeUnknown();
             }
             QVERIFY(unknown);
         } else {
@@ -185,6 +208,9 @@ private Q_SLOTS:
         }
         QCOMPARE(writes.writes().size(), 1);
         QVERIFY(settled.isEmpty());
+        QCOMPARE(applied, arrived ? QList<int>{3} : QList<int>{});
+        // Nothing it said taught the app that the service ignores keys.
+        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
         writes.setPauseForTesting(50);
         QTRY_COMPARE(settled.size(), 1);
         QCOMPARE(settled.first().value(QStringLiteral("outcome")).toInt(), int(UnsettledWrites::Outcome::applied));

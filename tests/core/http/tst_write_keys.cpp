@@ -211,29 +211,47 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 2);
     }
 
-    // The service's answers say whether it honours keys: it names the key it was sent.
+    // The service's answers say whether it honours keys: it names the key it was sent. That it
+    // does not is learnt only from a write's first answer, the service's envelope with no key
+    // header at all; never from an envelope naming another key, a page, a read or a retry, and
+    // once a key was named, an answer without one leaves the write unknown instead.
     void theClientLearnsWhetherTheServiceHonoursKeys()
     {
-        QVERIFY(!WriteKeys::instance().serviceHonoursKeys());
-        QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
-        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
+        const auto honours = [] { return WriteKeys::instance().serviceHonoursKeys(); };
+        QVERIFY(!honours());
+        TestService::Reply otherKey = TestService::envelope(QJsonObject{{QStringLiteral("id"), 1}});
+        otherKey.writeKey = "\"another\"";
+        service.relay(writeKeysPath, otherKey);
+        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
+        QVERIFY(!honours());
+        UnsettledWrites::instance().resetForTesting();
+
+        // The action's retry answered without a key teaches nothing either.
+        WriteAction retried;
+        TestService::Reply cut;
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
         service.setHonoursWriteKeys(false);
+        service.answerLate(writeKeysPath, cut);
+        QVERIFY(!writeKeysCall(WriteKeysClient::direct, QStringLiteral("庚"), &retried));
+        QVERIFY(!writeKeysCall(WriteKeysClient::direct, QStringLiteral("庚"), &retried));
+        QVERIFY(!honours());
+        UnsettledWrites::instance().resetForTesting();
+
         QVERIFY(writeKeysCall(WriteKeysClient::direct, QStringLiteral("己")));
+        QCOMPARE(honours(), std::optional<bool>(false));
         service.setHonoursWriteKeys(true);
-        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(false));
-        // A page from something in between names no key, and says nothing of the service.
         QVERIFY(writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
-        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
+        QCOMPARE(honours(), std::optional<bool>(true));
+
         service.setHonoursWriteKeys(false);
+        QVERIFY(!writeKeysCall(WriteKeysClient::direct, QStringLiteral("己")));
+        QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
         service.interpose(writeKeysPath, TestService::raw(200, QByteArrayLiteral("<html>请登录 Wi-Fi</html>"), "text/html"));
         QVERIFY(!writeKeysCall(WriteKeysClient::shared, QStringLiteral("己")));
-        service.setHonoursWriteKeys(true);
-        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
-        // Nor does a read, which carries no key.
-        service.setHonoursWriteKeys(false);
         await(RequestClient::instance().get(QStringLiteral("member/list")));
         service.setHonoursWriteKeys(true);
-        QCOMPARE(WriteKeys::instance().serviceHonoursKeys(), std::optional<bool>(true));
+        QCOMPARE(honours(), std::optional<bool>(true));
+        QCOMPARE(UnsettledWrites::instance().writes().size(), 3);
     }
 
     // A read sent by POST carries no key, so asking again after its answer was lost gets what

@@ -212,7 +212,7 @@ private Q_SLOTS:
         const QString pickFailed = QStringLiteral("无法读取所选文件");
         const QString gateway = QStringLiteral("文件过大或网关限制，请压缩后重试");
         QTest::newRow("code 0 as text")
-            << 200 << QByteArray(R"({"code":"0","msg":"ok","data":{}})") << qint64(-1) << "ok";
+            << 200 << QByteArray(R"({"code":"0","msg":"ok","data":{}})") << qint64(-1) << pickFailed;
         QTest::newRow("code 0 without data")
             << 200 << QByteArray(R"({"code":0,"msg":"无数据","data":null})") << qint64(0)
             << "无数据";
@@ -222,8 +222,7 @@ private Q_SLOTS:
         QTest::newRow("html") << 200 << QByteArray("<html>busy</html>") << qint64(-1) << pickFailed;
         QTest::newRow("a list") << 200 << QByteArray("[1,2]") << qint64(-1) << pickFailed;
         QTest::newRow("201 is not 200")
-            << 201 << QByteArray(R"({"code":0,"msg":"created","data":{}})") << qint64(0)
-            << "created";
+            << 201 << QByteArray(R"({"code":0,"msg":"created","data":{}})") << qint64(-1) << pickFailed;
         QTest::newRow("413 html") << 413 << QByteArray("<html>Request Entity Too Large</html>")
                                   << qint64(413) << gateway;
         QTest::newRow("413 with a code")

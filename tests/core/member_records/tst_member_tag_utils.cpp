@@ -215,8 +215,8 @@ private Q_SLOTS:
         QTest::newRow("code without msg")
             << TestService::raw(200, R"({"code":7})", "application/json") << u"操作失败"_s;
         QTest::newRow("code as text")
-            << TestService::raw(200, R"({"code":"0","data":{"id":"x"}})", "application/json") << u"操作失败"_s;
-        QTest::newRow("204") << TestService::raw(204, {}) << u"网络异常，请重试"_s;
+            << TestService::raw(200, R"({"code":"0","data":{"id":"x"}})", "application/json") << u"网络连接失败，请检查网络设置"_s;
+        QTest::newRow("204") << TestService::raw(204, {}) << u"网络连接失败，请检查网络设置"_s;
         QTest::newRow("500") << TestService::raw(500, "oops") << u"网络连接失败，请检查网络设置"_s;
         QTest::newRow("not json") << TestService::raw(200, "<html>") << u"网络连接失败，请检查网络设置"_s;
         TestService::Reply broken = TestService::envelope(QJsonObject{{u"id"_s, u"x"_s}});

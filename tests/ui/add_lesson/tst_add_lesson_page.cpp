@@ -431,7 +431,7 @@ private Q_SLOTS:
         click(inTab(QStringLiteral("lessonColorRow")));
         QTRY_COMPARE(inTab<QLabel>(QStringLiteral("lessonColorName"))->text(), Constants::colorNames().at(2));
 
-        service->script(AddLessonLogic::addLessonPath, TestService::raw(500, "down"));
+        service->script(AddLessonLogic::addLessonPath, TestService::failure(500, QStringLiteral("服务繁忙")));
         save();
         QTRY_COMPARE(addRequests(), 1);
         QTRY_COMPARE(overlay->errors().size(), 1);

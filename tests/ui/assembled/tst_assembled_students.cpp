@@ -411,7 +411,7 @@ private Q_SLOTS:
         auto *manager = new MemberTagManager;
         app->navigator->pushPage(manager);
         QTRY_VERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept));
-        app->service.script(u"member/tag/delete"_s, TestService::raw(204, {}));
+        app->service.script(u"member/tag/delete"_s, TestService::failure(7, L()->commonNetworkError()));
         QTest::mouseClick(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept)
                               ->findChild<QPushButton *>(u"memberTagDelete"_s),
                           Qt::LeftButton);

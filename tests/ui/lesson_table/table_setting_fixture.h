@@ -61,7 +61,8 @@ struct TableSettingFixture {
             json.insert(QStringLiteral("id"), id);
         return json;
     }
-    static TestService::Reply failure() { return TestService::Reply{.status = 500, .body = "{}"}; }
+    // The service's own refusal: a status of something in between would leave a write unconfirmed.
+    static TestService::Reply failure() { return TestService::Reply{.status = 500, .body = R"({"code":500,"msg":"系统繁忙"})"}; }
     QString lastToast() const { return toasts().value(toasts().size() - 1); }
     QStringList toasts() const
     {

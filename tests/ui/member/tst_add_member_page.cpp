@@ -251,13 +251,13 @@ private Q_SLOTS:
     void showsEachFailure_data()
     {
         QTest::addColumn<bool>("edit");
-        QTest::addColumn<int>("kind"); // 0 refusal without msg, 1 HTTP 500, 2 unreadable, 3 no student
+        QTest::addColumn<int>("kind"); // 0 refusal without msg, 1 a gateway's 500, 2 unreadable, 3 no student
         QTest::addColumn<QString>("message");
         QTest::newRow("add refused") << false << 0 << u"添加失败，请检查网络连接"_s;
         QTest::newRow("edit refused") << true << 0 << u"保存失败，请检查网络连接"_s;
-        QTest::newRow("add 500") << false << 1 << u"网络异常，请重试"_s;
-        // A body that passes for a success without being the service's: not confirmed, never
-        // an error nor saved.
+        // An answer not the service's (a gateway's status, a body that passes for a success): not
+        // confirmed, never an error nor saved.
+        QTest::newRow("add, a gateway's 500") << false << 1 << u"toast:"_s + L()->errorOutcomeUnconfirmed();
         QTest::newRow("edit unreadable") << true << 2 << u"toast:"_s + L()->errorOutcomeUnconfirmed();
         QTest::newRow("add without data") << false << 3 << u"添加失败，请检查网络连接"_s;
     }
@@ -282,7 +282,7 @@ private Q_SLOTS:
         f->service->script(path, reply);
         show(edit ? new AddMemberPage(shared) : new AddMemberPage(u"王五"_s));
         clickSave();
-        if (kind == 2)
+        if (kind == 1 || kind == 2)
             QTRY_VERIFY(f->overlay->events.contains(message));
         else
             QTRY_COMPARE(f->overlay->errors(), QStringList{message});

@@ -228,7 +228,7 @@ private Q_SLOTS:
 
     void deletes_data()
     {
-        QTest::addColumn<int>("kind"); // 0 success, 1 refused with msg, 2 refused without, 3 HTTP 500
+        QTest::addColumn<int>("kind"); // 0 success, 1 refused with msg, 2 refused without, 3 the service's 500
         QTest::addColumn<QString>("message");
         QTest::newRow("deleted") << 0 << u"success:删除成功"_s;
         QTest::newRow("refused") << 1 << u"error:删除失败有未结课程"_s;
@@ -252,7 +252,7 @@ private Q_SLOTS:
         else if (kind == 2)
             f->service->script(u"member/deleteMemberById"_s, TestService::raw(200, R"({"code":1})", "application/json"));
         else if (kind == 3)
-            f->service->script(u"member/deleteMemberById"_s, TestService::raw(500, "x"));
+            f->service->script(u"member/deleteMemberById"_s, TestService::raw(500, R"({"code":500,"msg":"系统繁忙"})", "application/json"));
         AppDialog::setNextAnswerForTesting(false);
         QTest::mouseClick(page->findChild<QPushButton *>(u"memberDetailDelete"_s), Qt::LeftButton);
         QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);

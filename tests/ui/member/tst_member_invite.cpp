@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(AppDialog::shownForTesting()[0].confirmText, u"解除绑定"_s);
         QCOMPARE(f->service->countOf(u"member/unbindWechat"_s), 0);
 
-        f->service->script(u"member/unbindWechat"_s, TestService::raw(500, "oops"));
+        f->service->script(u"member/unbindWechat"_s, TestService::failure(500, u"系统繁忙"_s));
         AppDialog::setNextAnswerForTesting(true);
         QTest::mouseClick(button(), Qt::LeftButton);
         QTRY_COMPARE(f->overlay->errors(), QStringList{u"解绑失败"_s});

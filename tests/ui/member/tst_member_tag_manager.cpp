@@ -155,7 +155,7 @@ private Q_SLOTS:
         const QString kept = f->members->addTag({{}, u"试听"_s, u"green"_s});
         open();
         QTRY_VERIFY(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept));
-        f->service->script(u"member/tag/delete"_s, TestService::raw(204, {}));
+        f->service->script(u"member/tag/delete"_s, TestService::failure(7, u"网络异常，请重试"_s));
         AppDialog::setNextAnswerForTesting(true);
         QTest::mouseClick(manager->findChild<QWidget *>(u"memberTagRow_"_s + kept)->findChild<QPushButton *>(u"memberTagDelete"_s),
                           Qt::LeftButton);

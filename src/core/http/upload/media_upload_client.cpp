@@ -245,13 +245,16 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
     const auto failure = ReplyFailure::of(*reply, *watch);
     WriteKeys::Ending ending = WriteKeys::endingOf(failure ? &*failure : nullptr, *watch);
     const QByteArray answer = failure ? failure->body : reply->readAll();
-    // Answered by something in between: the upload may still have reached the service.
-    const bool serviceAnswer = !ticket.key.isEmpty() && WriteVerdict::isServiceAnswer(answer);
-    const bool notTheServices = ending == WriteKeys::Ending::answered && !ticket.key.isEmpty()
-                                && WriteVerdict::firstAnswerUnknown(status, serviceAnswer);
-    if (notTheServices)
-        ending = WriteKeys::Ending::outcomeUnknown;
-    WriteKeys::instance().noteAnswer(ticket, *reply, serviceAnswer);
+    // Answered by something in between: the upload may still have reached the service. A
+    // gateway's size limit is the one status that says the body never passed it.
+    const bool gatewayLimit = status == 413 && (upload.every413IsGatewayLimit || !WriteVerdict::isEnvelope(answer));
+    WriteVerdict verdict;
+    bool notTheServices = false;
+    if (!ticket.key.isEmpty() && ending == WriteKeys::Ending::answered && !gatewayLimit) {
+        verdict = WriteKeys::instance().readAnswer(ticket, *reply, answer);
+        ending = WriteKeys::endingOf(verdict);
+        notTheServices = ending == WriteKeys::Ending::outcomeUnknown;
+    }
     WriteKeys::instance().settle(ticket, ending);
     if (ending == WriteKeys::Ending::outcomeUnknown && !settling) {
         UnsettledWrite lost = UnsettledWrite::lost(ticket, path, records);
@@ -260,9 +263,8 @@ QCoro::Task<QJsonObject> MediaUploadClient::post(
         lost.upload = uploadToJson(upload);
         UnsettledWrites::instance().add(std::move(lost));
     }
-    if (ending == WriteKeys::Ending::answered && !settling)
-        UnsettledWrites::instance().answered(ticket.key, status, answer,
-                                             WriteKeys::keyOfHeader(reply->rawHeader(WriteKeys::headerName)));
+    if (ending == WriteKeys::Ending::answered && !settling && !ticket.key.isEmpty())
+        UnsettledWrites::instance().answered(ticket.key, gatewayLimit ? WriteVerdict{WriteVerdict::Kind::refused, {}, true} : verdict);
     if (notTheServices) {
         ApiException unknown(-1, upload.unreadableReplyText.isEmpty() ? L()->noteMediaPickFailed()
                                                                       : upload.unreadableReplyText);
