@@ -31,6 +31,16 @@ bool addMemberLogicSessionEnded(const DirectClient::Reply &reply, LoadingScope &
     PageRequest::handleException(*ended);
     return true;
 }
+
+// A record's id as text; ids may come as numbers.
+std::optional<QString> addMemberLogicId(const QJsonValue &value)
+{
+    if (value.isString() && !value.toString().isEmpty())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return std::nullopt;
+}
 } // namespace
 
 AddMemberLogic::AddMemberLogic(SharedMember member, QObject *parent)
@@ -82,17 +92,33 @@ QCoro::Task<void> AddMemberLogic::addMember(Member member, QByteArray content)
     const auto texts = L();
     const QPointer<AddMemberLogic> self(this);
     LoadingScope loading(texts->memberAdding());
-    // The same student again while the last add is unconfirmed: it may have been made since.
     if (m_write.unsettled()) {
-        auto look = findAddedStudent(member.name, member.mobile.value_or(QString()));
+        // The same student again while the last add is unconfirmed: it may have been made since.
+        auto look = findAddedStudent(member.name, member.mobile.value_or(QString()), m_listedBefore);
         const std::optional<std::optional<Member>> found = co_await std::move(look);
-        if (!self || m_made)
+        // Settled meanwhile, the settlement decides: this read may have been answered before it.
+        if (!self || m_made || !m_write.unsettled())
             co_return;
         if (found && *found) {
             m_write.foundApplied();
             added(self, **found, true);
             co_return;
         }
+        // It cannot tell: sent again, the add could make a second student where the service
+        // does not know keys; the app goes on asking with the key.
+        if (!found) {
+            loading.end();
+            LoadingOverlay::notify(texts->errorOutcomeUnconfirmed());
+            co_return;
+        }
+    } else {
+        // What is there before it is sent, so that a read-back tells the new student from an
+        // older one of the same name.
+        auto read = listedIds();
+        std::optional<QSet<QString>> listed = co_await std::move(read);
+        if (!self || m_made)
+            co_return;
+        m_listedBefore = std::move(listed);
     }
     m_sent = member;
     const std::shared_ptr<WriteAction::State> action = m_write.actionFor(content);
@@ -140,8 +166,9 @@ QCoro::Task<void> AddMemberLogic::addMember(Member member, QByteArray content)
 QCoro::Task<void> AddMemberLogic::lookForLostAdd(Member member)
 {
     const QPointer<AddMemberLogic> self(this);
-    auto look = findAddedStudent(member.name, member.mobile.value_or(QString()));
+    auto look = findAddedStudent(member.name, member.mobile.value_or(QString()), m_listedBefore);
     const std::optional<std::optional<Member>> found = co_await std::move(look);
+    // Settled meanwhile, the settlement decides.
     if (self && found && *found && m_write.unsettled()) {
         m_write.foundApplied();
         added(self, **found, true);
@@ -161,8 +188,24 @@ void AddMemberLogic::added(QPointer<AddMemberLogic> self, const Member &created,
         addMemberLogicToast(true, L()->memberAddSuccess());
 }
 
-QCoro::Task<std::optional<std::optional<Member>>> AddMemberLogic::findAddedStudent(QString name, QString mobile)
+QCoro::Task<std::optional<QSet<QString>>> AddMemberLogic::listedIds()
 {
+    auto read = DirectClient::post(listPath);
+    const DirectClient::Reply reply = co_await std::move(read);
+    if (!reply.ok() || !reply.data().isArray())
+        co_return std::nullopt;
+    QSet<QString> ids;
+    for (const QJsonValue &entry : reply.data().toArray())
+        if (const std::optional<QString> id = addMemberLogicId(entry.toObject().value(u"id")))
+            ids.insert(*id);
+    co_return ids;
+}
+
+QCoro::Task<std::optional<std::optional<Member>>> AddMemberLogic::findAddedStudent(QString name, QString mobile,
+                                                                                 std::optional<QSet<QString>> before)
+{
+    if (!before)
+        co_return std::nullopt;
     auto read = DirectClient::post(listPath);
     const DirectClient::Reply reply = co_await std::move(read);
     if (!reply.ok() || !reply.data().isArray())
@@ -170,6 +213,10 @@ QCoro::Task<std::optional<std::optional<Member>>> AddMemberLogic::findAddedStude
     std::optional<Member> found;
     for (const QJsonValue &entry : reply.data().toArray()) {
         const QJsonObject json = entry.toObject();
+        const std::optional<QString> id = addMemberLogicId(json.value(u"id"));
+        // Only a student that was not there before: never an older one of the same name.
+        if (!id || before->contains(*id))
+            continue;
         if (json.value(u"name").toString().trimmed() != name || json.value(u"mobile").toString().trimmed() != mobile)
             continue;
         try {
@@ -245,7 +292,7 @@ QCoro::Task<void> AddMemberLogic::followSettlement(UnsettledWrites::Outcome outc
         co_return;
     }
     const Member sent = *m_sent;
-    auto look = findAddedStudent(sent.name, sent.mobile.value_or(QString()));
+    auto look = findAddedStudent(sent.name, sent.mobile.value_or(QString()), m_listedBefore);
     const std::optional<std::optional<Member>> found = co_await std::move(look);
     if (self)
         added(self, found && *found ? **found : sent, false);

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -42,9 +43,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> addMember(Member member, QByteArray content);
     QCoro::Task<void> editMember(Member edited, QByteArray content);
-    // The student of this name and number in the service's list, if there is one; nothing
-    // when the list could not be read.
-    static QCoro::Task<std::optional<std::optional<Member>>> findAddedStudent(QString name, QString mobile);
+    // The ids of the students the service lists; none when the list could not be read.
+    static QCoro::Task<std::optional<QSet<QString>>> listedIds();
+    // The student of this name and number in the service's list that was not among before (the
+    // ids listed before the add was sent); empty when there is none, nothing when the list
+    // could not be read or nothing was known of before: then it cannot tell.
+    static QCoro::Task<std::optional<std::optional<Member>>> findAddedStudent(QString name, QString mobile,
+                                                                            std::optional<QSet<QString>> before);
     // After an add whose answer was lost: the list, read without a spinner, may show it made.
     QCoro::Task<void> lookForLostAdd(Member member);
     // The student is on the service: told and said even when the form has gone meanwhile; the
@@ -63,5 +68,8 @@ private:
     bool m_made = false;
     // The last content sent, for a settlement that says it was applied.
     std::optional<Member> m_sent;
+    // The students listed before the add was first sent: a read-back counts only one that is
+    // new beside them, never an older student of the same name.
+    std::optional<QSet<QString>> m_listedBefore;
     FormWrite m_write;
 };

@@ -691,8 +691,13 @@ QCoro::Task<void> MemberDetailPage::deleteMember()
         }
         // It may have been deleted: the service's list decides; deleting again is the same request.
         loading.setText(texts->errorOutcomeChecking());
+        const std::shared_ptr<WriteAction::State> action = m_deleteAction.state();
+        const bool unsettled = UnsettledWrites::instance().holds(action);
         auto ask = memberDetailIsListed(*member.id);
         const std::optional<bool> listed = co_await std::move(ask);
+        // Settled by the app while it was read: that decides, and this page follows it.
+        if (unsettled && !UnsettledWrites::instance().holds(action))
+            co_return;
         if (listed == false) {
             gone(texts->commonDeleteSuccess());
             co_return;

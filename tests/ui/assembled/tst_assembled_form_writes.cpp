@@ -127,7 +127,6 @@ class TestAssembledFormWrites : public QObject {
         TestService::Reply late;
         late.delayMs = 3000;
         app->service.script(form.path, late);
-        const int listReads = directListReads();
         DirectClient::setTimeoutForTesting(500);
         {
             const ShortAnswerLimit limit(app->service, form.path, 500);
@@ -137,19 +136,26 @@ class TestAssembledFormWrites : public QObject {
         }
         DirectClient::setTimeoutForTesting(0);
         // The student form reads the list back without a spinner: what it found is fixed once
-        // the service has the read.
+        // the service has the read made after the add.
         if (form.path == u"member/addMemberV2")
-            QTRY_VERIFY(directListReads() > listReads);
+            QTRY_VERIFY(directListReadsAfter(form.path) > 0);
         QTRY_VERIFY(!app->loading());
         QVERIFY(isOpen(form));
         QCOMPARE(form.typed->text().trimmed(), form.text);
     }
-    // The student list read past the shared client (it sends no "os"), as the student form does.
-    int directListReads() const
+    // The student list read past the shared client (it sends no "os"), as the student form
+    // does, after the last request to the path.
+    int directListReadsAfter(const QString &path) const
     {
-        const QList<TestService::Request> reads = app->service.requestsTo(u"member/getMembersV2"_s);
-        return int(std::count_if(reads.cbegin(), reads.cend(),
-                                 [](const TestService::Request &read) { return !read.hasHeader(u"os"_s); }));
+        const QList<TestService::Request> log = app->service.requests();
+        int reads = 0;
+        for (const TestService::Request &request : log) {
+            if (request.path == path)
+                reads = 0;
+            else if (request.path == u"member/getMembersV2"_s && !request.hasHeader(u"os"_s))
+                ++reads;
+        }
+        return reads;
     }
     bool sentWithOneKey(const Form &form) const
     {
@@ -257,6 +263,66 @@ private Q_SLOTS:
         QTRY_VERIFY(app->takesInput());
         QCOMPARE(app->service.countOf(form.path), 1);
         QVERIFY(!app->toasts.contains(L()->writeSettledApplied()));
+    }
+
+    // Beside an older student of the same name and number (or of the same name, both without
+    // a number), a lost add is told from it. Not made, the form goes on confirming and the
+    // app's asking lands it; made, the form's read-back finds the new one. One new student.
+    void aLostAddBesideAnOlderNamesakeIsKept_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("made");
+        for (const bool made : {false, true}) {
+            const char *outcome = made ? "made" : "never reached";
+            QTest::addRow("same name and mobile, %s", outcome) << u"13800138000"_s << made;
+            QTest::addRow("same name without mobile, %s", outcome) << QString() << made;
+        }
+    }
+    void aLostAddBesideAnOlderNamesakeIsKept()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(bool, made);
+        app->members->addStudent({u"2"_s, u"李雷"_s, 0xFF4CAF50, 0, 0, {}, mobile});
+        const Form form = open(u"add student"_s);
+        QVERIFY(form.page && form.typed);
+        if (!mobile.isEmpty()) {
+            auto *field = app->onTop<QLineEdit>(u"addMemberMobile"_s);
+            field->setFocus();
+            AssembledApp::type(field, mobile);
+        }
+        const auto namesakes = [this, &mobile] {
+            const QList<FakeMemberApi::Student> students = app->members->students();
+            return std::count_if(students.cbegin(), students.cend(), [&mobile](const FakeMemberApi::Student &one) {
+                return one.name == u"李雷"_s && one.mobile == mobile;
+            });
+        };
+        if (made) {
+            TestService::Reply cut = TestService::envelope(QJsonValue::Null);
+            cut.delivery = TestService::Reply::Delivery::cutMidBody;
+            app->service.answerLate(form.path, cut);
+            clickSave(form);
+            QTRY_VERIFY(!isOpen(form));
+            QVERIFY(app->toasts.contains(L()->memberAddSuccess()));
+            QVERIFY(UnsettledWrites::instance().isEmpty());
+        } else {
+            saveWithAnswerLost(form);
+            if (QTest::currentTestFailed())
+                return;
+            // The older student is not taken for it: the write stays with the app to ask about.
+            QVERIFY(showsConfirming(form));
+            QVERIFY(!app->toasts.contains(L()->memberAddSuccess()));
+            QVERIFY(!UnsettledWrites::instance().isEmpty());
+            QCOMPARE(namesakes(), 1);
+            UnsettledWrites::instance().setPauseForTesting(100);
+            QTRY_VERIFY(!isOpen(form));
+            QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+            QVERIFY(sentWithOneKey(form));
+        }
+        QCOMPARE(namesakes(), 2);
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(namesakes(), 2);
     }
 
     // A refusal is a plain answer: the form stays with what was typed, and saving it again is

@@ -1,6 +1,9 @@
 // The lesson edit page and its controller against the loopback service, through an open
 // lesson detail: the start of each scope, the repeat rows, and every save path.
 #include "test_registry.h"
+#include "core/service/new_lesson_date_source.h"
+#include "core/http/write_keys.h"
+#include "core/http/unsettled_writes.h"
 #include "test_env.h"
 #include "short_answer_limit.h"
 #include "core/app/frame_prefs.h"
@@ -470,6 +473,69 @@ private Q_SLOTS:
         QCOMPARE(parts, 1);
         QTRY_COMPARE(detailPage->logic()->curLesson()->startTime, newStart);
         QVERIFY(detailPage->logic()->curLesson()->id != seriesId);
+    }
+
+    // A lost split that the app's asking lands is settled by that, over the page's own
+    // read-back: saved again while a read-back taken before the landing is out, it is not sent
+    // again; left open, the detail shows the new part, not the old one's end. One new part.
+    void aLostSplitLandedByTheAppIsOneSplit_data()
+    {
+        QTest::addColumn<bool>("savedAgain");
+        QTest::newRow("saved again meanwhile") << true;
+        QTest::newRow("left open") << false;
+    }
+    void aLostSplitLandedByTheAppIsOneSplit()
+    {
+        QFETCH(bool, savedAgain);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        Screens screens;
+        const QString seriesId = addSeries();
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
+        // Past the app's wait, and never reaching the service.
+        TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
+        late.delayMs = 3000;
+        f->service->script(path, late);
+        auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
+        {
+            ShortAnswerLimit shortLimit(*f->service, path);
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+        }
+        QVERIFY(!page.isNull() && !page->isClosed());
+        if (savedAgain) {
+            // The read-back is answered as the service holds it now, and held.
+            TestService::Reply held;
+            held.hold = true;
+            f->service->answerLate(NewLessonDateSource::firstLoadPath, held);
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTRY_COMPARE(f->service->heldCount(), 1);
+        }
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_COMPARE_WITH_TIMEOUT(f->service->countOf(path), 2, 10000);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        if (savedAgain)
+            f->service->releaseHeld();
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        QTRY_COMPARE(detailPage->logic()->curLesson()->startTime, newStart);
+        QVERIFY(detailPage->logic()->curLesson()->id != seriesId);
+        if (savedAgain)
+            QTRY_VERIFY(page.isNull() || page->isClosed());
+        QTRY_VERIFY(!f->overlay->isLoading());
+        QCOMPARE(f->service->countOf(path), 2);
+        const QStringList keys = f->service->keysSentTo(path);
+        QCOMPARE(keys.first(), keys.last());
+        int parts = 0;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            parts += lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch() ? 1 : 0;
+        QCOMPARE(parts, 1);
     }
 
     // Shown an occurrence on the series' first day but at another time (a timetable older than

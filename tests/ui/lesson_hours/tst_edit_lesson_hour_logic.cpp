@@ -307,6 +307,30 @@ private Q_SLOTS:
         QCOMPARE(closes.size(), 1);
     }
 
+    // The figures read back count the submit only when they moved by its own hours from the
+    // total before: moved by other hours (another device's renewal), the submit is not taken
+    // as made and goes on being confirmed.
+    void aTotalMovedByOtherHoursIsNotTheSubmit()
+    {
+        SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        start(QVariant::fromValue(member));
+        QTRY_COMPARE(f->service->countOf(EditLessonHourLogic::statPath), 1);
+        QSignalSpy closes(logic.get(), &EditLessonHourLogic::closeRequested);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->script(EditLessonHourLogic::submitPath, late);
+        f->members->student(u"m1"_s)->total = 25;
+        {
+            ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
+            TestEnv::await(logic->addPaymentRecord());
+        }
+        QCOMPARE(toasts(), (QStringList{L()->errorOutcomeUnconfirmed(), L()->errorOutcomeNotFoundYet()}));
+        QCOMPARE(closes.size(), 0);
+        QVERIFY(logic->isConfirming());
+        QVERIFY(!UnsettledWrites::instance().isEmpty());
+    }
+
     // A renewal not found yet lands later (the app asks again with its key): the form follows
     // what the service holds without a refresh, and says it was saved. Applied once.
     void theFiguresFollowALateLanding()

@@ -202,10 +202,16 @@ QCoro::Task<void> AddLessonLogic::onSave()
 QCoro::Task<std::optional<bool>> AddLessonLogic::settleUnconfirmed(NewLessonEntity lesson, bool toDefaultSchedule)
 {
     QPointer<AddLessonLogic> self(this);
+    const bool unsettled = m_write.unsettled();
     auto look = findSaved(lesson, m_unconfirmed ? m_unconfirmed->alike : QSet<QString>());
     const std::optional<std::optional<NewLessonEntity>> found = co_await std::move(look);
     if (!self)
         co_return std::nullopt;
+    // Settled by the app while it was read: that decides (and was shown), not this read.
+    if (m_made || (unsettled && !m_write.unsettled())) {
+        setSaving(false);
+        co_return std::nullopt;
+    }
     if (found && *found) {
         m_write.foundApplied();
         co_await finishSaved(std::move(**found), toDefaultSchedule);

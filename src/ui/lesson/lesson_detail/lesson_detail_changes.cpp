@@ -293,20 +293,45 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
                      {QStringLiteral("updateLessonLessonId"), oldId},
                      {QStringLiteral("recurrenceEndDate"), oldSeriesEnd.toMSecsSinceEpoch()},
                      {QStringLiteral("lesson"), newSeries.convertJson()}};
+    // A settlement of the split meanwhile is this run's to show.
+    struct Splitting {
+        QPointer<LessonDetailLogic> logic;
+        ~Splitting()
+        {
+            if (logic)
+                logic->m_splitting = false;
+        }
+    };
+    m_splitting = true;
+    const Splitting splitting{self};
     std::optional<QString> newId;
     // The same split again after one whose answer was lost: it may have been made since.
-    if (m_splitUnconfirmed && *m_splitUnconfirmed == body) {
-        auto look = findSplit(newSeries);
-        const std::optional<std::optional<QString>> found = co_await std::move(look);
+    const bool retry = m_splitUnconfirmed && m_splitUnconfirmed->body == body;
+    if (retry) {
+        auto look = lookForSplit(true);
+        const SplitLook found = co_await std::move(look);
         if (!self)
             co_return false;
-        if (!found) {
+        switch (found.kind) {
+        case SplitLook::made: newId = found.id; break;
+        case SplitLook::madeUnseen: co_return true;
+        case SplitLook::notFound: break; // sent again with its key
+        case SplitLook::refused: co_return false;
+        case SplitLook::cannotTell:
             LoadingOverlay::notify(L()->errorOutcomeUnconfirmed());
             co_return false;
         }
-        newId = *found;
     }
     if (!newId) {
+        std::optional<QSet<QString>> heldBefore;
+        // What is there before it is sent, so that a read-back tells the new part from an
+        // older alike one.
+        if (!retry) {
+            auto held = heldIdsOn(newSeries.startTime.date(), scheduleOfShown());
+            heldBefore = co_await std::move(held);
+            if (!self)
+                co_return false;
+        }
         auto unconfirmed = std::make_shared<bool>(false);
         auto request = m_changes.run([&] { return LessonChangeApi::splitSeries(body, unconfirmed); });
         newId = co_await std::move(request);
@@ -314,36 +339,54 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
             co_return newId.has_value();
         if (*unconfirmed) {
             // Sent again only as this same body, which the service then knows.
-            m_splitUnconfirmed = body;
-            auto look = findSplit(newSeries);
-            const std::optional<std::optional<QString>> found = co_await std::move(look);
+            if (!retry)
+                m_splitUnconfirmed = SplitUnconfirmed{body, oldId, newSeries, oldSeriesRule, oldSeriesEnd, newStart,
+                                                      std::move(heldBefore), std::nullopt};
+            auto look = lookForSplit(true);
+            const SplitLook found = co_await std::move(look);
             if (!self)
                 co_return false;
-            if (!found || !*found) {
-                LoadingOverlay::notify(found ? L()->errorOutcomeNotFoundYet() : L()->errorOutcomeUnconfirmed());
+            if (found.kind == SplitLook::madeUnseen)
+                co_return true;
+            if (found.kind != SplitLook::made) {
+                if (found.kind != SplitLook::refused)
+                    LoadingOverlay::notify(found.kind == SplitLook::notFound ? L()->errorOutcomeNotFoundYet()
+                                                                             : L()->errorOutcomeUnconfirmed());
                 co_return false;
             }
-            newId = *found;
+            newId = found.id;
         }
     }
     if (!newId)
         co_return false;
     m_splitUnconfirmed.reset();
+    co_await showSplit(*newId, newStart, oldSeriesRule, oldSeriesEnd, newSeries);
+    co_return true;
+}
 
+QCoro::Task<void> LessonDetailLogic::showSplit(QString newId, QDateTime newStart, QString oldRule, QDateTime oldEnd,
+                                               NewLessonEntity newSeries)
+{
+    QPointer<LessonDetailLogic> self(this);
+    const QString oldId = m_curLesson ? m_curLesson->id.value_or(QString()) : QString();
     NewLessonDateSource::LessonPatch patch;
-    patch.recurrenceRule = oldSeriesRule;
+    patch.recurrenceRule = oldRule;
     if (m_lessonCache)
         m_lessonCache->updateLesson(oldId, patch);
-    m_curLesson->recurrenceRule = oldSeriesRule;
-    m_curLesson->recurrenceEndData = oldSeriesEnd;
-    calendarUpdated(*m_curLesson);
+    if (m_curLesson) {
+        m_curLesson->recurrenceRule = oldRule;
+        m_curLesson->recurrenceEndData = oldEnd;
+        calendarUpdated(*m_curLesson);
+    }
 
-    newSeries.id = *newId;
+    newSeries.id = newId;
     m_curLesson = newSeries;
+    // A reload shows the new part from now on, not the old one's end.
+    m_lessonIdAsked = newId;
     // The repeat shown is the new part's own (its count of what is left), not the old one's.
     setLesson();
     // A read-back may have brought it into the timetable already.
-    if (!m_lessonCache || !m_lessonCache->getRecurrenceLessonById(*newId))
+    if (!m_lessonCache || !m_lessonCache->getRecurrenceLessonById(newId))
         addToCache(newSeries);
     calendarAdded(newSeries);
     m_selectedDateTime = newStart;
@@ -351,25 +394,112 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     std::optional<QList<LessonMemberStateEntity>> states = co_await std::move(reload);
     if (self)
         m_memberStates = std::move(states);
-    co_return true;
 }
 
-QCoro::Task<std::optional<std::optional<QString>>> LessonDetailLogic::findSplit(NewLessonEntity newSeries)
+void LessonDetailLogic::splitSettled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome)
 {
-    LoadingScope loading(L()->errorOutcomeChecking());
-    if (!m_curLesson)
-        co_return std::nullopt;
-    const QString oldId = m_curLesson->id.value_or(QString());
-    std::optional<QString> scheduleId = m_curLesson->scheduleId;
+    if (!m_splitUnconfirmed || write.action.lock() != m_changes.state()
+        || !write.path.endsWith(LessonChangeApi::splitSeriesPath))
+        return;
+    // Past knowing, it may be there or not: the read-back tells, as before.
+    if (outcome == UnsettledWrites::Outcome::unknown)
+        return;
+    m_splitUnconfirmed->settled = outcome;
+    // Refused, the same split again is a new one.
+    if (outcome == UnsettledWrites::Outcome::refused && !m_splitting)
+        m_splitUnconfirmed.reset();
+}
+
+QCoro::Task<void> LessonDetailLogic::followSplitSettled()
+{
+    QPointer<LessonDetailLogic> self(this);
+    m_splitting = true;
+    auto look = lookForSplit(false);
+    const SplitLook found = co_await std::move(look);
+    if (!self)
+        co_return;
+    m_splitting = false;
+    if (found.kind != SplitLook::made) {
+        reload();
+        co_return;
+    }
+    const SplitUnconfirmed split = *std::exchange(m_splitUnconfirmed, std::nullopt);
+    auto show = showSplit(*found.id, split.newStart, split.oldRule, split.oldEnd, split.newSeries);
+    co_await std::move(show);
+    if (self)
+        redraw();
+}
+
+QCoro::Task<LessonDetailLogic::SplitLook> LessonDetailLogic::lookForSplit(bool spinner)
+{
+    QPointer<LessonDetailLogic> self(this);
+    if (!m_splitUnconfirmed)
+        co_return SplitLook{SplitLook::cannotTell};
+    const bool decided = m_splitUnconfirmed->settled.has_value();
+    for (int read = 0; read < 2; ++read) {
+        auto look = findSplit(*m_splitUnconfirmed, spinner);
+        const std::optional<std::optional<QString>> found = co_await std::move(look);
+        if (!self || !m_splitUnconfirmed)
+            co_return SplitLook{SplitLook::cannotTell};
+        // Settled by the app, that decides: a read sent before the landing may not show it.
+        switch (m_splitUnconfirmed->settled.value_or(UnsettledWrites::Outcome::unknown)) {
+        case UnsettledWrites::Outcome::refused:
+            m_splitUnconfirmed.reset();
+            co_return SplitLook{SplitLook::refused};
+        case UnsettledWrites::Outcome::applied:
+            if (found && *found)
+                co_return SplitLook{SplitLook::made, *found};
+            // Landed while this read was out: read once more.
+            if (!decided && read == 0)
+                continue;
+            m_splitUnconfirmed.reset();
+            reload();
+            co_return SplitLook{SplitLook::madeUnseen};
+        case UnsettledWrites::Outcome::unknown:
+            break;
+        }
+        if (!found)
+            co_return SplitLook{SplitLook::cannotTell};
+        co_return *found ? SplitLook{SplitLook::made, *found} : SplitLook{SplitLook::notFound};
+    }
+    co_return SplitLook{SplitLook::cannotTell};
+}
+
+std::optional<QString> LessonDetailLogic::scheduleOfShown() const
+{
+    std::optional<QString> scheduleId = m_curLesson ? m_curLesson->scheduleId : std::nullopt;
     if (!scheduleId && m_lessonCache)
         scheduleId = m_lessonCache->scheduleId();
-    auto read = NewLessonDateSource::readBackDay(newSeries.startTime.date(), std::move(scheduleId));
+    return scheduleId;
+}
+
+QCoro::Task<std::optional<QSet<QString>>> LessonDetailLogic::heldIdsOn(QDate day, std::optional<QString> scheduleId)
+{
+    auto read = NewLessonDateSource::readHeld(day.startOfDay(), QDateTime(day, QTime(23, 59, 59)), std::move(scheduleId));
+    const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (!held)
+        co_return std::nullopt;
+    QSet<QString> ids;
+    for (const NewLessonEntity &lesson : *held)
+        if (lesson.id)
+            ids.insert(*lesson.id);
+    co_return ids;
+}
+
+QCoro::Task<std::optional<std::optional<QString>>> LessonDetailLogic::findSplit(SplitUnconfirmed split, bool spinner)
+{
+    std::optional<LoadingScope> loading;
+    if (spinner)
+        loading.emplace(L()->errorOutcomeChecking());
+    if (!split.heldBefore)
+        co_return std::nullopt;
+    auto read = NewLessonDateSource::readBackDay(split.newSeries.startTime.date(), scheduleOfShown());
     const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
     if (!held)
         co_return std::nullopt;
     for (const NewLessonEntity &series : *held)
-        if (series.id && *series.id != oldId && series.startTime == newSeries.startTime
-            && series.recurrenceRule == newSeries.recurrenceRule)
+        if (series.id && *series.id != split.oldId && !split.heldBefore->contains(*series.id)
+            && series.startTime == split.newSeries.startTime && series.recurrenceRule == split.newSeries.recurrenceRule)
             co_return std::optional<QString>(series.id);
     co_return std::optional<QString>();
 }

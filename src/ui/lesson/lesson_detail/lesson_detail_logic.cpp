@@ -59,6 +59,8 @@ LessonDetailLogic::LessonDetailLogic(QObject *parent)
 {
     m_settlements.on(Events::writeSettled, [this](const QVariant &payload) { followSettlement(payload); });
     connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, [this] { redraw(); });
+    connect(&UnsettledWrites::instance(), &UnsettledWrites::settled, this,
+            [this](const UnsettledWrite &write, UnsettledWrites::Outcome outcome) { splitSettled(write, outcome); });
 }
 
 QStringList LessonDetailLogic::records() const
@@ -89,6 +91,13 @@ void LessonDetailLogic::followSettlement(const QVariant &payload)
     const bool applied = payload.toMap().value(QStringLiteral("outcome")).toInt() == int(UnsettledWrites::Outcome::applied);
     if (std::exchange(m_deletePending, false) && applied) {
         Q_EMIT closeRequested(QVariant::fromValue(LessonDetailResult::deleted));
+        return;
+    }
+    // The lost split made: the new part is shown, not the old one's end. A save running looks
+    // for it itself.
+    if (m_splitUnconfirmed && m_splitUnconfirmed->settled == UnsettledWrites::Outcome::applied) {
+        if (!m_splitting)
+            followSplitSettled();
         return;
     }
     reload();

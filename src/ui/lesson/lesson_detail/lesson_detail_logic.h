@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/eventbus/event_subscriptions.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/write_action.h"
 #include "core/service/lesson_change_api.h"
 #include "core/bean/lesson/lesson_detail_result.h"
@@ -21,6 +22,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 #include <optional>
@@ -219,9 +221,39 @@ private:
     void redraw() { Q_EMIT refreshRequested(pageId); }
     // The cache takes the lesson (a copy; curLesson stays the controller's own).
     void addToCache(const NewLessonEntity &lesson);
-    // The id of the new part of the series shown as the service holds it (the timetable read
-    // again meanwhile): empty when it does not, none when the read failed.
-    QCoro::Task<std::optional<std::optional<QString>>> findSplit(NewLessonEntity newSeries);
+    // A split whose answer was lost: what it sent, and the lessons held on the new part's first
+    // day before it was sent, so that a read-back tells the new part from an older alike one.
+    struct SplitUnconfirmed {
+        QJsonObject body;
+        QString oldId;
+        NewLessonEntity newSeries;
+        QString oldRule;
+        QDateTime oldEnd;
+        QDateTime newStart;
+        // None when they could not be read: a read-back then cannot tell.
+        std::optional<QSet<QString>> heldBefore;
+        // How the app settled it meanwhile: that decides, never a read-back sent before.
+        std::optional<UnsettledWrites::Outcome> settled;
+    };
+    // The ids the service holds on the day; none when the read failed.
+    static QCoro::Task<std::optional<QSet<QString>>> heldIdsOn(QDate day, std::optional<QString> scheduleId);
+    // The id of the new part of the split as the service holds it (the timetable read again
+    // meanwhile), one not held before it was sent: empty when there is none, none when the read
+    // failed or nothing was known of before.
+    QCoro::Task<std::optional<std::optional<QString>>> findSplit(SplitUnconfirmed split, bool spinner);
+    // What a look for the lost split found, the app's settlement meanwhile deciding over it.
+    struct SplitLook {
+        enum Kind { made, madeUnseen, notFound, refused, cannotTell } kind = cannotTell;
+        std::optional<QString> id;
+    };
+    QCoro::Task<SplitLook> lookForSplit(bool spinner);
+    void splitSettled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome);
+    // The split made: the old part ends, the new one is shown.
+    QCoro::Task<void> showSplit(QString newId, QDateTime newStart, QString oldRule, QDateTime oldEnd,
+                                NewLessonEntity newSeries);
+    // The app found the lost split made while the detail stayed open: it shows the new part.
+    QCoro::Task<void> followSplitSettled();
+    std::optional<QString> scheduleOfShown() const;
     // The lesson read again under a spinner: whether the service holds it finished (the
     // timetable and the figures then follow), none when the read failed.
     QCoro::Task<std::optional<bool>> readBackFinish(QString lessonId);
@@ -231,8 +263,10 @@ private:
     std::optional<QList<LessonMemberStateEntity>> m_memberStates;
     std::optional<QString> m_ruleText;
     QPointer<NewLessonDateSource> m_lessonCache;
-    // The body of a split whose answer was lost and that the service did not show then.
-    std::optional<QJsonObject> m_splitUnconfirmed;
+    // A split whose answer was lost and that the service did not show then.
+    std::optional<SplitUnconfirmed> m_splitUnconfirmed;
+    // A split is being sent or looked for: a settlement of it meanwhile is left to it.
+    bool m_splitting = false;
     // The lesson's changes: the same change asked again repeats its key.
     WriteAction m_changes;
     // Its finish, through the finish page or not: a read-back that finds it settles only it.
