@@ -493,13 +493,15 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
         late.delayMs = 3000;
-        f->service->answerLate(EditLessonHourLogic::submitPath, late);
+        // Not made yet: the form's read-back does not find it.
+        f->service->script(EditLessonHourLogic::submitPath, late);
         QPointer<EditLessonHourPage> first;
         {
             ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
             first = confirm(member, false);
             QVERIFY(first);
-            QTRY_VERIFY(child<QLabel>(first, u"editLessonHourConfirming"_s)->isVisibleTo(first));
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+            QVERIFY(child<QLabel>(first, u"editLessonHourConfirming"_s)->isVisibleTo(first));
         }
         first->close();
         QTRY_VERIFY(!panelPage<EditLessonHourPage>(*f->window));
@@ -516,9 +518,11 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
 
         UnsettledWrites::instance().setPauseForTesting(100);
-        QTRY_VERIFY(result.has_value());
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(!again || again->isClosed());
+        QVERIFY(f->overlay->events.contains(u"toast:"_s + L()->lessonHourRenewSuccess()));
         QCOMPARE(f->members->student(u"m1"_s)->total, 25.0);
-        QVERIFY(UnsettledWrites::instance().isEmpty());
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 2);
     }
 
     void theRecordsLinkSharesTheStudentAndItsDeletionShowsHere()
