@@ -108,6 +108,20 @@ bool UnsettledWrites::touchesAny(const QStringList &records) const
     return false;
 }
 
+QByteArray UnsettledWrites::sameChange(const QString &path, const QByteArray &body) const
+{
+    const auto bare = [](const QString &address) {
+        QString plain = address.section(u'?', 0, 0);
+        while (plain.startsWith(u'/'))
+            plain.remove(0, 1);
+        return plain;
+    };
+    for (auto it = m_writes.cbegin(); it != m_writes.cend(); ++it)
+        if (it->write.via != UnsettledWrite::Via::upload && bare(it->write.path) == bare(path) && it->write.body == body)
+            return it.key();
+    return {};
+}
+
 bool UnsettledWrites::holds(const std::shared_ptr<WriteAction::State> &action) const
 {
     if (!action)
@@ -422,8 +436,20 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
     const QVariantMap payload{{QStringLiteral("path"), write.path},
                               {QStringLiteral("records"), write.records},
                               {QStringLiteral("outcome"), int(outcome)},
-                              {QStringLiteral("message"), said}};
+                              {QStringLiteral("message"), said},
+                              {QStringLiteral("what"), WriteDescription::of(write)}};
     m_batch.append({outcome, payload});
+    // The service answers again: the others are asked now too, so what settles together is told
+    // in one notice rather than one by one as their pauses end.
+    if (outcome != Outcome::unknown) {
+        const qint64 now = nowMs();
+        const std::optional<bool> honours = WriteKeys::instance().serviceHonoursKeys();
+        for (Pending &pending : m_writes)
+            if (!pending.asking && honours.value_or(pending.write.honoured)
+                && now - pending.write.sentAtMs <= keyAskBoundMs)
+                pending.dueMs = std::min(pending.dueMs, now);
+        schedule();
+    }
     if (!roundRunning())
         flush();
 }
@@ -439,29 +465,35 @@ void UnsettledWrites::flush()
     for (const auto &[outcome, payload] : batch)
         bus.emit(Events::writeSettled, payload);
     bus.emit(Events::refreshStatistics);
-    const auto texts = L();
     for (const Outcome outcome : {Outcome::applied, Outcome::refused, Outcome::unknown}) {
-        QStringList messages;
-        int count = 0;
+        QList<std::pair<QString, QString>> changes;
         for (const auto &[settledAs, payload] : batch)
-            if (settledAs == outcome) {
-                ++count;
-                if (const QString message = payload.value(QStringLiteral("message")).toString(); !message.isEmpty())
-                    messages.append(message);
-            }
-        if (count == 0)
-            continue;
-        const QString said = messages.value(0);
-        const QString more = count > 1 ? texts->writeSettledCount(QString::number(count)) : QString();
-        switch (outcome) {
-        case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledApplied() + more); break;
-        case Outcome::refused:
-            LoadingOverlay::notifyError((said.isEmpty() ? texts->writeSettledRefused()
-                                                        : texts->writeSettledRefused() + QStringLiteral("：") + said)
-                                        + more);
-            break;
-        case Outcome::unknown: LoadingOverlay::notify(texts->writeUnconfirmedChange(said) + more); break;
-        }
+            if (settledAs == outcome)
+                changes.append({payload.value(QStringLiteral("what")).toString(),
+                                outcome == Outcome::refused ? payload.value(QStringLiteral("message")).toString() : QString()});
+        announce(outcome, changes);
+    }
+}
+
+void UnsettledWrites::announce(Outcome outcome, const QList<std::pair<QString, QString>> &whatAndWhy)
+{
+    if (whatAndWhy.isEmpty())
+        return;
+    const auto texts = L();
+    QStringList named;
+    for (const auto &[what, why] : whatAndWhy)
+        named.append(why.isEmpty() ? what : texts->writeSettledWhy(what, why));
+    const int shownAtMost = 3;
+    const QString list = named.size() <= shownAtMost
+                             ? named.join(texts->writeSettledSeparator())
+                             : named.mid(0, shownAtMost - 1).join(texts->writeSettledSeparator()) + u'…'
+                                   + texts->writeSettledCount(QString::number(named.size()));
+    switch (outcome) {
+    case Outcome::applied: LoadingOverlay::notifySuccess(texts->writeSettledAppliedNamed(list)); break;
+    case Outcome::refused: LoadingOverlay::notifyError(texts->writeSettledRefusedNamed(list)); break;
+    case Outcome::unknown:
+        LoadingOverlay::notify(named.size() == 1 ? texts->writeUnconfirmedChange(list) : texts->writeUnconfirmedChanges(list));
+        break;
     }
 }
 

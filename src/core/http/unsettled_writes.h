@@ -38,6 +38,9 @@ public:
     // Whether an unsettled write changes the record ("lesson:12").
     bool touches(const QString &record) const;
     bool touchesAny(const QStringList &records) const;
+    // The key of an unsettled write of this very change (its path and body), should the same
+    // change be made again meanwhile: it is that write, not another one.
+    QByteArray sameChange(const QString &path, const QByteArray &body) const;
     // Whether a write of the action is unsettled (its form says 确认中…).
     bool holds(const std::shared_ptr<WriteAction::State> &action) const;
     // The action's own read-back found its write applied: settled now, quietly (its screen
@@ -48,6 +51,10 @@ public:
     // settle, at most waitLimitMs. A failure to show instead of sending: the record changed
     // meanwhile (the screen was stale), or it is still being confirmed.
     QCoro::Task<std::optional<ApiException>> clearFor(QStringList records, QByteArray key);
+
+    // Tells the tutor how changes settled, in one notice: each named (WriteDescription), with
+    // the service's reason where it gave one, or past three the first ones and the count.
+    static void announce(Outcome outcome, const QList<std::pair<QString, QString>> &whatAndWhy);
 
     // Takes up the stored writes of the signed-in account (start, sign-in, the account read).
     void resume();

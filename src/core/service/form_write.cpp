@@ -23,6 +23,19 @@ std::shared_ptr<WriteAction::State> FormWrite::actionFor(const QByteArray &conte
     return m_action.state();
 }
 
+bool FormWrite::followSame(const QString &path, const QByteArray &content)
+{
+    const QByteArray key = UnsettledWrites::instance().sameChange(path, content);
+    if (key.isEmpty() || m_keys.contains(key))
+        return false;
+    m_action = WriteAction::repeating(key);
+    m_content = content;
+    m_hasContent = true;
+    m_keys.insert(key);
+    tellIfChanged();
+    return true;
+}
+
 bool FormWrite::unsettled() const
 {
     if (m_keys.isEmpty())

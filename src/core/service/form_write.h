@@ -22,6 +22,9 @@ public:
 
     // The action for the content: the last one while it is unchanged, else a new one.
     std::shared_ptr<WriteAction::State> actionFor(const QByteArray &content);
+    // The same content was sent before from elsewhere (the form opened again) and is being
+    // confirmed: the form follows that write as its own, and saving it again repeats its key.
+    bool followSame(const QString &path, const QByteArray &content);
     // A write of the form is unsettled, and it sent other content.
     bool unsettledOtherThan(const QByteArray &content) const { return unsettled() && content != m_content; }
     bool unsettled() const;

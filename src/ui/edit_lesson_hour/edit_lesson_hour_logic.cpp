@@ -7,6 +7,7 @@
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_description.h"
 #include "core/http/write_records.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
@@ -296,6 +297,12 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
         toast(L()->writeStillConfirming());
         co_return;
     }
+    // This very change, sent from this student's form opened before, is being confirmed: it is
+    // that write, so this form says 确认中… and follows it as its own.
+    if (m_write.followSame(submitPath, body)) {
+        m_unconfirmed = Unconfirmed{member ? member->total : 0, hours, isRefund()};
+        co_return;
+    }
     if (m_unconfirmed) {
         co_await settleUnconfirmed();
         co_return;
@@ -306,12 +313,11 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     auto saved = std::make_shared<bool>(false);
     auto unknown = std::make_shared<bool>(false);
     const std::shared_ptr<WriteAction::State> write = m_write.actionFor(body);
-    // Said should its outcome never be known: whose hours, and how much.
+    // Said should its outcome never be known: renewal or refund, whose hours, and how much.
     const auto texts = L();
-    write->label = QStringList{member ? member->name : QString(), modeWord(),
-                               formatNumber(hours) + u' ' + texts->commonLessonHour(),
-                               texts->lessonHourDialogAmountValue(price)}
-                       .join(QStringLiteral(" · "));
+    write->label = WriteDescription::words(modeWord(), {member ? member->name : QString(),
+                                                        formatNumber(hours) + u' ' + texts->commonLessonHour(),
+                                                        texts->lessonHourDialogAmountValue(price)});
     ++*m_submitsSent;
     PageRequest::Action action = [body, saved, write] {
         return WriteAction::within(write, [&] { return editLessonHourSubmit(body, saved); });

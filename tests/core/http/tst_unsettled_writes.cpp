@@ -12,7 +12,9 @@
 #include "core/http/write_action.h"
 #include "core/http/write_keys.h"
 #include "core/http/write_records.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
+#include "recording_overlay.h"
 #include "short_answer_limit.h"
 #include "test_env.h"
 #include "test_service.h"
@@ -269,7 +271,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("said");
-        QTest::newRow("in its screen's words") << u"王小明 · 续费 · 3 课时"_qs << u"缴费 · 王小明 · 续费 · 3 课时"_qs;
+        // Its own words name the kind: said once.
+        QTest::newRow("in its screen's words") << u"续费 · 王小明 · 3 课时"_qs << u"续费 · 王小明 · 3 课时"_qs;
         QTest::newRow("read from its body") << QString() << u"缴费 · 3 课时"_qs;
     }
     void pastTheKeysBoundItIsReadBackNeverSent()
@@ -330,6 +333,41 @@ private Q_SLOTS:
         QCOMPARE(figureReads, 1);
         EventBus::bus().off(Events::refreshStatistics, listener);
         QCOMPARE(applied, QList<int>(6, 3));
+    }
+
+    // Renewals that settle together are told in one notice naming each, though their pauses
+    // would have ended apart: once the service answers one, the others are asked at once. Past
+    // three, the first are named with the count.
+    void writesSettledTogetherAreToldInOneNotice_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("three") << 3 << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时；续费 · 学生3 · 3 课时"_qs;
+        QTest::newRow("four") << 4 << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时…（共 4 项）"_qs;
+    }
+    void writesSettledTogetherAreToldInOneNotice()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, said);
+        auto overlay = std::make_shared<RecordingOverlay>();
+        ServiceLocator::instance().put<LoadingOverlay>(overlay);
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        for (int index = 1; index <= count; ++index) {
+            WriteAction renewal;
+            renewal.describe(QStringLiteral("续费 · 学生%1 · 3 课时").arg(index));
+            loseAnswer(true, &renewal, QStringLiteral("s%1").arg(index));
+        }
+        // Only the first is due: the others' pauses end half a second and more after it.
+        UnsettledShiftedClock clock;
+        clock.shift = writes.writes().first().sentAtMs + 600000 - QDateTime::currentMSecsSinceEpoch();
+        writes.setClockForTesting(&clock);
+        writes.setPauseForTesting(600000);
+        QTRY_VERIFY(writes.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(overlay->events, QStringList{QStringLiteral("success:") + L()->writeSettledAppliedNamed(said)});
+        QCOMPARE(applied, QList<int>(count, 3));
+        ServiceLocator::instance().remove<LoadingOverlay>();
     }
 
     // The asking waits behind a request of the tutor's own on the wire.

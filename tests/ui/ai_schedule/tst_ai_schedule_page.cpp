@@ -757,7 +757,7 @@ private Q_SLOTS:
             QVERIFY(!page.findChild<QPushButton *>(confirmName));
             QCOMPARE(keys.size(), 2);
             QCOMPARE(keys.last(), keys.first());
-            QVERIFY(overlay->events.contains(QStringLiteral("success:") + L()->writeSettledApplied()));
+            QVERIFY(!overlay->events.filter(QStringLiteral("success:") + L()->writeSettledAppliedNamed(QString())).isEmpty());
             break;
         case Outcome::refused:
             QTRY_COMPARE(lastSaid(page), L()->writeSettledRefused() + QStringLiteral("：服务繁忙"));

@@ -2,6 +2,7 @@
 #include "assembled_app.h"
 #include "core/http/direct_client.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
 #include "short_answer_limit.h"
@@ -120,6 +121,13 @@ class TestAssembledFormWrites : public QObject {
         return label && label->isVisibleTo(form.page) && label->text() == L()->writeConfirming();
     }
     bool isOpen(const Form &form) const { return form.page && !form.page->isClosed(); }
+    // A settlement's notice: its words, then the change it names (and the reason, if ending).
+    bool saidStartingWith(const QString &words, const QString &ending = QString()) const
+    {
+        return std::any_of(app->toasts.cbegin(), app->toasts.cend(), [&](const QString &toast) {
+            return toast.startsWith(words) && toast.size() > words.size() && toast.endsWith(ending);
+        });
+    }
 
     // The save sent with its answer lost past the app's wait, the service having made nothing.
     void saveWithAnswerLost(const Form &form)
@@ -228,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(changes(row), expectedChanges(row));
         QVERIFY(sentWithOneKey(form));
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
-        QVERIFY(!app->toasts.contains(L()->writeSettledApplied()));
+        QVERIFY(!saidStartingWith(L()->writeSettledAppliedNamed(QString())));
         QTRY_VERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
     }
@@ -262,7 +270,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
         QCOMPARE(app->service.countOf(form.path), 1);
-        QVERIFY(!app->toasts.contains(L()->writeSettledApplied()));
+        QVERIFY(!saidStartingWith(L()->writeSettledAppliedNamed(QString())));
     }
 
     // Beside an older student of the same name and number (or of the same name, both without
@@ -382,6 +390,9 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(!ModalSheet::current(app->window.get()));
         QVERIFY(isOpen(form));
+        // Asked again and left standing: the question goes with the settlement.
+        QTest::keyClick(form.typed, Qt::Key_Escape);
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
 
         if (applied)
             landFirst(form);
@@ -389,12 +400,18 @@ private Q_SLOTS:
             app->service.script(form.path, TestService::failure(5000, u"服务繁忙"_s));
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
         if (applied) {
             QTRY_VERIFY(!isOpen(form));
-            QVERIFY(app->toasts.contains(L()->writeSettledApplied()));
+            QVERIFY(saidStartingWith(L()->writeSettledAppliedNamed(QString())));
+            // Named in the form's words, its kind once.
+            if (row.startsWith(u"new "))
+                QVERIFY(app->toasts.contains(L()->writeSettledAppliedNamed(
+                    L()->writeKindNewLesson() + u" · 乐理 · "_s
+                    + WriteDescription::moment(QDateTime(QDate::currentDate().addDays(2), QTime(14, 0))))));
             QCOMPARE(changes(row), expectedChanges(row));
         } else {
-            QTRY_VERIFY(app->toasts.contains(L()->writeSettledRefused() + u"：服务繁忙"_s));
+            QTRY_VERIFY(saidStartingWith(L()->writeSettledRefusedNamed(QString()), L()->writeSettledWhy(QString(), u"服务繁忙"_s)));
             QVERIFY(isOpen(form));
             QTRY_VERIFY(!showsConfirming(form));
             QCOMPARE(form.typed->text().trimmed(), form.text);

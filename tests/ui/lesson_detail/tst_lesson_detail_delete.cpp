@@ -6,6 +6,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
@@ -148,6 +149,34 @@ private Q_SLOTS:
         }
         QCOMPARE(statisticsHeard, 0);
         QVERIFY(hoursHeard.isEmpty());
+    }
+
+    // A deletion whose answer is lost is kept in the detail's words: what, whom and when, its
+    // kind once; settled, it closes the screen as deleted.
+    void aLostDeletionIsKeptInItsWords()
+    {
+        const QJsonObject lesson = FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"数学"_s);
+        const QString id = f->add(lesson);
+        f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"李华"_s, 0xFF4CAF50));
+        cache(lesson, id);
+        open(id);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        TestService::Reply late;
+        late.delayMs = 3000;
+        f->service->answerLate(LessonChangeApi::deleteLessonPath, late);
+        DeleteLessonDialog::setNextAnswerForTesting(true);
+        {
+            const ShortAnswerLimit limit(*f->service, LessonChangeApi::deleteLessonPath, 500);
+            TestEnv::await(logic->deleteLesson(nullptr));
+        }
+        const QList<UnsettledWrite> kept = UnsettledWrites::instance().writes();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().label,
+                 L()->actionDelete() + u" · 李华 数学 · "_s + WriteDescription::moment(LessonDetailFixture::afternoon()));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(closedAsDeleted());
+        QVERIFY(f->overlay->events.contains(u"success:"_s + L()->writeSettledAppliedNamed(kept.first().label)));
     }
 
     void aFinishedLessonGivesTheHoursBack()

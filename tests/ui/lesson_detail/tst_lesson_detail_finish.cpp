@@ -5,6 +5,7 @@
 #include "test_env.h"
 #include "short_answer_limit.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
 #include "core/eventbus/event_bus.h"
@@ -211,9 +212,18 @@ private Q_SLOTS:
             ShortAnswerLimit shortLimit(*f->service, u"lessonV3/finish"_s);
             TestEnv::await(detail->logic()->finishLesson());
         }
-        // Said once the lesson has been read again.
-        const QString said = applied ? L()->errorOutcomeReloaded() : L()->errorOutcomeNotFoundYet();
-        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + said));
+        // Said once the lesson has been read again. Found made, the read-back settled it: the
+        // last word is the settlement's, naming the finish, never that it is still being confirmed.
+        const QString finishWords = L()->lessonFinishBtn() + (withStudents ? u" · 小明 小红 钢琴 · "_s : u" · 钢琴 · "_s)
+                                    + WriteDescription::moment(LessonDetailFixture::afternoon());
+        const QString said = applied ? u"success:"_s + L()->writeSettledAppliedNamed(finishWords)
+                                     : u"toast:"_s + L()->errorOutcomeNotFoundYet();
+        QTRY_VERIFY(f->overlay->events.contains(said));
+        QStringList words;
+        for (const QString &event : std::as_const(f->overlay->events))
+            if (event.startsWith(u"toast:"_s) || event.startsWith(u"success:"_s) || event.startsWith(u"error:"_s))
+                words << event;
+        QCOMPARE(words.last(), said);
         QVERIFY(f->overlay->events.contains(u"loading:"_s + L()->errorOutcomeChecking()));
         QCOMPARE(f->service->countOf(u"lessonV3/detail"_s), loads + 1);
         QCOMPARE(detail->logic()->loadState(), LoadState::State_Success);

@@ -456,7 +456,9 @@ private Q_SLOTS:
             QCOMPARE(f->members->student(u"m1"_s)->total, expected);
             return;
         }
-        QTRY_VERIFY(f->overlay->errors().contains(L()->writeSettledRefused() + u"：服务繁忙"_s));
+        // The notice names the submit, in the form's words, and gives the service's reason.
+        QTRY_VERIFY(f->overlay->errors().contains(L()->writeSettledRefusedNamed(
+            L()->writeSettledWhy(u"续费 · 小明 · 5 课时 · "_s + L()->lessonHourDialogAmountValue(u"800"_s), u"服务繁忙"_s))));
         QTRY_VERIFY(!confirming->isVisibleTo(page));
         QVERIFY(page && !page->isClosed());
         QCOMPARE(hours(page)->text(), u"5"_s);
@@ -479,6 +481,48 @@ private Q_SLOTS:
         QVERIFY(keys.last() != keys.first());
         // Nothing said the refused submit might still land.
         QCOMPARE(f->overlay->events.count(u"toast:"_s + L()->errorOutcomeNotFoundYet()), 1);
+    }
+
+    // The same renewal made again from a form opened anew while the first is being confirmed:
+    // the same change, so the form says 确认中… at once and follows it, never "not made" after a
+    // wait; made, it closes as saved, and the service holds one renewal.
+    void theSameRenewalAgainWhileConfirmingFollowsIt()
+    {
+        const SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService::Reply late;
+        late.delayMs = 3000;
+        // Not made yet: the form's read-back does not find it.
+        f->service->script(EditLessonHourLogic::submitPath, late);
+        QPointer<EditLessonHourPage> first;
+        {
+            ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
+            first = confirm(member, false);
+            QVERIFY(first);
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+            QVERIFY(child<QLabel>(first, u"editLessonHourConfirming"_s)->isVisibleTo(first));
+        }
+        first->close();
+        QTRY_VERIFY(!panelPage<EditLessonHourPage>(*f->window));
+        f->overlay->events.clear();
+
+        QPointer<EditLessonHourPage> again = confirm(member, false);
+        QVERIFY(again);
+        auto *confirming = child<QLabel>(again, u"editLessonHourConfirming"_s);
+        QTRY_VERIFY(confirming->isVisibleTo(again));
+        QCOMPARE(confirming->text(), L()->writeConfirming());
+        QVERIFY(!f->overlay->isLoading());
+        QVERIFY(!f->overlay->events.contains(u"toast:"_s + L()->writeStillConfirming()));
+        QVERIFY(!f->overlay->errors().contains(L()->writeStillConfirming()));
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
+
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(!again || again->isClosed());
+        QVERIFY(f->overlay->events.contains(u"toast:"_s + L()->lessonHourRenewSuccess()));
+        QCOMPARE(f->members->student(u"m1"_s)->total, 25.0);
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 2);
     }
 
     void theRecordsLinkSharesTheStudentAndItsDeletionShowsHere()

@@ -5,6 +5,7 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/http/write_description.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/calendar_sync_service.h"
 #include "core/service/exception_reporter.h"
@@ -24,6 +25,17 @@ void showDeleted()
 {
     if (LoadingOverlay *overlay = LoadingOverlay::find())
         overlay->showSuccess(L()->commonDeleteSuccess());
+}
+
+// A deletion in words, should its outcome never be known: the students and the title, and when.
+QString lessonDetailDeleteWords(const NewLessonEntity &lesson, const std::optional<QList<LessonMemberStateEntity>> &students,
+                                const QDateTime &start)
+{
+    QStringList names;
+    for (const LessonMemberStateEntity &student : students.value_or(QList<LessonMemberStateEntity>()))
+        names.append(student.name.value_or(QString()));
+    return WriteDescription::words(L()->actionDelete(), {WriteDescription::lessonNames(names, lesson.title.value_or(QString())),
+                                                         WriteDescription::moment(start)});
 }
 
 // A student billed on a plan used the plan, not hours: there are none to give back.
@@ -103,8 +115,12 @@ QCoro::Task<bool> LessonDetailLogic::deleteLessonNew()
 {
     QJsonObject body{{QStringLiteral("lessonId"), m_curLesson ? m_curLesson->id.value_or(QString()) : QString()}};
     auto unconfirmed = std::make_shared<bool>(false);
+    if (m_curLesson)
+        m_changes.describe(lessonDetailDeleteWords(*m_curLesson, m_memberStates, m_curLesson->startTime));
     auto request = m_changes.run([&] { return LessonChangeApi::deleteLesson(std::move(body), unconfirmed); });
     const bool deleted = co_await std::move(request);
+    // The detail's other changes go through the same action, each in words of its own.
+    m_changes.describe({});
     m_deletePending = *unconfirmed;
     co_return deleted;
 }
@@ -233,8 +249,12 @@ QCoro::Task<void> LessonDetailLogic::deleteSeries()
 QCoro::Task<bool> LessonDetailLogic::deleteLessons(QJsonObject body)
 {
     auto unconfirmed = std::make_shared<bool>(false);
+    if (m_curLesson)
+        m_changes.describe(lessonDetailDeleteWords(*m_curLesson, m_memberStates,
+                                                   m_selectedDateTime.value_or(m_curLesson->startTime)));
     auto request = m_changes.run([&] { return LessonChangeApi::deleteSeries(std::move(body), unconfirmed); });
     const bool deleted = co_await std::move(request);
+    m_changes.describe({});
     m_deletePending = *unconfirmed;
     co_return deleted;
 }

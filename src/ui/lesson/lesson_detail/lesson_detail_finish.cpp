@@ -7,6 +7,7 @@
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_description.h"
 #include "core/http/write_records.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
@@ -112,6 +113,15 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         m_memberStates = *states;
     }
     const QString lessonId = m_curLesson->id.value_or(QString());
+    {
+        // Said should its outcome never be known.
+        QStringList names;
+        for (const LessonMemberStateEntity &student : std::as_const(*m_memberStates))
+            names.append(student.name.value_or(QString()));
+        m_finishAction.describe(WriteDescription::words(
+            L()->lessonFinishBtn(), {WriteDescription::lessonNames(names, m_curLesson->title.value_or(QString())),
+                                     WriteDescription::moment(m_curLesson->startTime)}));
+    }
     // A finish whose answer was lost may have been made since: looked at before finishing again.
     if (m_finishUnconfirmed) {
         const std::optional<bool> finished = co_await readBackFinish(lessonId);
@@ -185,9 +195,25 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
 QCoro::Task<void> LessonDetailLogic::showFinishAsTheServiceHolds(QString lessonId)
 {
     QPointer<LessonDetailLogic> self(this);
+    // Settled while it is read back (found made there, or by the app's asking): the settlement's
+    // word is the last, never a word that it is still being confirmed.
+    auto settled = std::make_shared<std::optional<std::pair<UnsettledWrites::Outcome, std::pair<QString, QString>>>>();
+    const std::shared_ptr<WriteAction::State> action = m_finishAction.state();
+    const QMetaObject::Connection listening = connect(
+        &UnsettledWrites::instance(), &UnsettledWrites::settled, this,
+        [settled, action](const UnsettledWrite &write, UnsettledWrites::Outcome outcome, const QString &message) {
+            if (write.action.lock() == action)
+                *settled = {outcome, {WriteDescription::of(write),
+                                      outcome == UnsettledWrites::Outcome::refused ? message : QString()}};
+        });
     const std::optional<bool> finished = co_await readBackFinish(std::move(lessonId));
     if (!self)
         co_return;
+    disconnect(listening);
+    if (*settled) {
+        UnsettledWrites::announce((*settled)->first, {(*settled)->second});
+        co_return;
+    }
     const auto texts = L();
     LoadingOverlay::notify(!finished ? texts->errorOutcomeUnconfirmed()
                             : *finished ? texts->errorOutcomeReloaded()
