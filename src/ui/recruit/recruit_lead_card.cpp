@@ -1,6 +1,7 @@
 #include "ui/recruit/recruit_lead_card.h"
 
 #include "core/bean/recruit/recruit_values.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
@@ -44,9 +45,10 @@ QPushButton *recruitLeadAction(const QString &objectName, const QString &icon, c
 }
 } // namespace
 
-RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
+RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, bool confirming, QWidget *parent)
     : TapArea(parent)
     , m_lead(lead)
+    , m_confirming(confirming)
 {
     setObjectName(QStringLiteral("recruitLeadCard"));
     setAccessibleName(lead.name);
@@ -153,6 +155,12 @@ QWidget *RecruitLeadCard::buildActions()
     row->addWidget(follow);
     row->addStretch(1);
     if (m_lead.status != RecruitValues::enrolled) {
+        if (m_confirming) {
+            auto *confirming = RecruitUi::label(L()->writeConfirming(), TextRole::caption, TextTone::warn);
+            confirming->setObjectName(QStringLiteral("recruitLeadConvertConfirming"));
+            row->addWidget(confirming);
+            row->addSpacing(4);
+        }
         auto *convert = new QPushButton(QStringLiteral("转为学员"));
         convert->setObjectName(QStringLiteral("recruitLeadConvert"));
         convert->setCursor(Qt::PointingHandCursor);
