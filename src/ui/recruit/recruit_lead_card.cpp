@@ -100,6 +100,12 @@ RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, bool confirming, QWidg
         column->addWidget(line);
     }
     column->addStretch(1);
+    // A line of its own above the conversion: in the actions' row it squeezed the phone.
+    if (m_confirming && m_lead.status != RecruitValues::enrolled) {
+        auto *confirming = RecruitUi::label(L()->writeConfirming(), TextRole::caption, TextTone::warn);
+        confirming->setObjectName(QStringLiteral("recruitLeadConvertConfirming"));
+        column->addWidget(confirming, 0, Qt::AlignRight);
+    }
     column->addWidget(buildActions());
 }
 
@@ -155,12 +161,6 @@ QWidget *RecruitLeadCard::buildActions()
     row->addWidget(follow);
     row->addStretch(1);
     if (m_lead.status != RecruitValues::enrolled) {
-        if (m_confirming) {
-            auto *confirming = RecruitUi::label(L()->writeConfirming(), TextRole::caption, TextTone::warn);
-            confirming->setObjectName(QStringLiteral("recruitLeadConvertConfirming"));
-            row->addWidget(confirming);
-            row->addSpacing(4);
-        }
         auto *convert = new QPushButton(QStringLiteral("转为学员"));
         convert->setObjectName(QStringLiteral("recruitLeadConvert"));
         convert->setCursor(Qt::PointingHandCursor);
