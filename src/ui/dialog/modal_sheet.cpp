@@ -125,19 +125,20 @@ void ModalSheet::requestDismiss()
 {
     if (m_mustAnswer || m_closed || m_asking)
         return;
-    if (!m_typed || !m_typed->changed()) {
+    const bool unsettled = m_writeUnsettled && m_writeUnsettled();
+    if (!unsettled && (!m_typed || !m_typed->changed())) {
         dismiss();
         return;
     }
     m_asking = true;
-    [](QPointer<ModalSheet> self) -> QCoro::Task<void> {
-        const bool discard = co_await TypedInput::askToDiscard();
+    [](QPointer<ModalSheet> self, bool unsettled) -> QCoro::Task<void> {
+        const bool leave = unsettled ? co_await TypedInput::askToLeaveUnsettled() : co_await TypedInput::askToDiscard();
         if (!self)
             co_return;
         self->m_asking = false;
-        if (discard)
+        if (leave)
             self->dismiss();
-    }(this);
+    }(this, unsettled);
 }
 
 void ModalSheet::close(bool hasValue, const QVariant &value)

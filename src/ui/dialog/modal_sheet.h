@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     // the keyboard, and Escape or a click beside it ask before typed text is thrown away. Call
     // once the panel's fields are made.
     void guardTypedInput();
+    // While writeUnsettled() holds, the form's write awaits the service's word: leaving says the
+    // change is kept and still being confirmed, as `Page::followWrite` does.
+    void followWrite(std::function<bool()> writeUnsettled) { m_writeUnsettled = std::move(writeUnsettled); }
     // A sheet that must be answered ignores Escape too.
     void setMustAnswer(bool mustAnswer) { m_mustAnswer = mustAnswer; }
 
@@ -64,6 +68,7 @@ private:
     QWidget *m_panel;
     FocusReturn m_focusReturn;
     std::unique_ptr<TypedInput> m_typed;
+    std::function<bool()> m_writeUnsettled;
     bool m_asking = false;
     bool m_dismissible;
     bool m_mustAnswer = false;

@@ -1,6 +1,7 @@
 #include "ui/recruit/recruit_lead_card.h"
 
 #include "core/bean/recruit/recruit_values.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/recruit/recruit_activity_card.h"
 #include "ui/recruit/recruit_home_parts.h"
 #include "ui/recruit/recruit_lead_list_logic.h"
@@ -44,9 +45,10 @@ QPushButton *recruitLeadAction(const QString &objectName, const QString &icon, c
 }
 } // namespace
 
-RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
+RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, bool confirming, QWidget *parent)
     : TapArea(parent)
     , m_lead(lead)
+    , m_confirming(confirming)
 {
     setObjectName(QStringLiteral("recruitLeadCard"));
     setAccessibleName(lead.name);
@@ -98,6 +100,12 @@ RecruitLeadCard::RecruitLeadCard(const RecruitLead &lead, QWidget *parent)
         column->addWidget(line);
     }
     column->addStretch(1);
+    // A line of its own above the conversion: in the actions' row it squeezed the phone.
+    if (m_confirming && m_lead.status != RecruitValues::enrolled) {
+        auto *confirming = RecruitUi::label(L()->writeConfirming(), TextRole::caption, TextTone::warn);
+        confirming->setObjectName(QStringLiteral("recruitLeadConvertConfirming"));
+        column->addWidget(confirming, 0, Qt::AlignRight);
+    }
     column->addWidget(buildActions());
 }
 

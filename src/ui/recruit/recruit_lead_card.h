@@ -7,11 +7,12 @@
 
 // One lead of the list: name and status, its tags, preferred time, remark and next follow date,
 // and the actions phone, follow-up records and (not for an enrolled lead) conversion. A click
-// anywhere outside the actions asks for the editor.
+// anywhere outside the actions asks for the editor. confirming: a conversion of the lead whose
+// answer was lost is still being found out about.
 class RecruitLeadCard : public TapArea {
     Q_OBJECT
 public:
-    explicit RecruitLeadCard(const RecruitLead &lead, QWidget *parent = nullptr);
+    explicit RecruitLeadCard(const RecruitLead &lead, bool confirming = false, QWidget *parent = nullptr);
 
     const RecruitLead &lead() const { return m_lead; }
     // The small grey tags, in the order they show.
@@ -33,4 +34,5 @@ private:
     QWidget *buildActions();
 
     RecruitLead m_lead;
+    bool m_confirming;
 };

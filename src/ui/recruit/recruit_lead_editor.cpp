@@ -18,6 +18,7 @@
 #include "ui/widgets/bar_surface.h"
 
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,7 +48,15 @@ RecruitLeadEditor::RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLead
     auto *title = new QLabel(m_editing ? QStringLiteral("编辑线索") : QStringLiteral("手动添加线索"));
     title->setObjectName(QStringLiteral("recruitLeadEditorTitle"));
     AppTypography::setRole(title, TextRole::dialogTitle, TextTone::primary);
-    headRow->addWidget(title, 1);
+    headRow->addWidget(title);
+    // A save whose answer was lost is still being found out about.
+    m_confirming = new QLabel(L()->writeConfirming());
+    m_confirming->setObjectName(QStringLiteral("recruitLeadEditorConfirming"));
+    AppTypography::setRole(m_confirming, TextRole::caption, TextTone::warn);
+    m_confirming->hide();
+    headRow->addSpacing(4);
+    headRow->addWidget(m_confirming);
+    headRow->addStretch(1);
     if (m_editing) {
         m_delete = new QPushButton(QStringLiteral("删除"));
         m_delete->setObjectName(QStringLiteral("recruitLeadEditorDelete"));
@@ -86,6 +95,12 @@ RecruitLeadEditor::RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLead
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     barRow->addWidget(m_save);
     layout->addWidget(bar);
+
+    connect(&m_write, &FormWrite::unsettledChanged, this, &RecruitLeadEditor::showConfirming);
+    connect(&m_write, &FormWrite::settled, this,
+            [this](UnsettledWrites::Outcome outcome, const QString &) { followSettlement(outcome); });
+    if (m_sheet)
+        m_sheet->followWrite([self = QPointer<RecruitLeadEditor>(this)] { return self && self->isConfirming(); });
 }
 
 QWidget *RecruitLeadEditor::buildForm()
@@ -156,6 +171,23 @@ RecruitLead RecruitLeadEditor::formLead() const
     return lead;
 }
 
+void RecruitLeadEditor::showConfirming()
+{
+    m_confirming->setVisible(m_write.unsettled());
+}
+
+void RecruitLeadEditor::followSettlement(UnsettledWrites::Outcome outcome)
+{
+    // Refused or past knowing, the form stays with what was typed; the app's notice says why,
+    // and says it was saved when it was.
+    if (outcome != UnsettledWrites::Outcome::applied)
+        return;
+    if (m_sheet)
+        m_sheet->finish(true);
+    if (m_list)
+        m_list->load();
+}
+
 void RecruitLeadEditor::setBusy(bool busy)
 {
     m_busy = busy;
@@ -174,23 +206,31 @@ QCoro::Task<void> RecruitLeadEditor::save()
         co_return;
     }
     RecruitLead lead = formLead();
+    const QByteArray content = QJsonDocument(lead.toJson()).toJson(QJsonDocument::Compact);
+    if (m_write.unsettledOtherThan(content)) {
+        RecruitToast::plain(L()->writeStillConfirming());
+        co_return;
+    }
+    const std::shared_ptr<WriteAction::State> action = m_write.actionFor(content);
     const bool editing = m_editing;
     const QPointer<RecruitLeadEditor> self(this);
     const QPointer<RecruitLeadListLogic> list = m_list;
     const QPointer<ModalSheet> sheet = m_sheet;
     setBusy(true);
     std::exception_ptr failure;
-    try {
-        // The same form saved again after a lost answer repeats the write; a changed one is new.
-        if (editing) {
-            auto sending = m_saveAction.run([&] { return RecruitApiService::instance().updateLead(std::move(lead)); });
-            co_await std::move(sending);
-        } else {
-            auto sending = m_saveAction.run([&] { return RecruitApiService::instance().addLead(std::move(lead)); });
-            co_await std::move(sending);
+    {
+        const FormWrite::Sending sending = m_write.sending();
+        try {
+            if (editing) {
+                auto call = WriteAction::within(action, [&] { return RecruitApiService::instance().updateLead(std::move(lead)); });
+                co_await std::move(call);
+            } else {
+                auto call = WriteAction::within(action, [&] { return RecruitApiService::instance().addLead(std::move(lead)); });
+                co_await std::move(call);
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
     if (co_await settle(failure, self, sheet, list))
         RecruitToast::success(QStringLiteral("线索已保存"));
@@ -237,7 +277,7 @@ QCoro::Task<void> RecruitLeadEditor::remove()
     const QPointer<RecruitLeadListLogic> list = m_list;
     const QPointer<ModalSheet> sheet = m_sheet;
     QString leadId = m_lead.id;
-    const std::shared_ptr<WriteAction::State> action = m_saveAction.state();
+    const std::shared_ptr<WriteAction::State> action = m_deleteAction.state();
     setBusy(true);
     const std::optional<bool> answer = co_await AppDialog::show(std::move(request));
     if (!answer || !*answer) {

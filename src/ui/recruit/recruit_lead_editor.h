@@ -2,6 +2,7 @@
 
 #include "core/bean/recruit/recruit_lead.h"
 #include "core/http/write_action.h"
+#include "core/service/form_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class ModalSheet;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,6 +22,9 @@ class RecruitLeadStatusChips;
 // Adds a lead by hand, or edits or deletes one: its texts, status and next follow date. A save
 // or a delete that went through closes it and reloads the list; a failure keeps it open with
 // everything typed. Save and delete wait for their request before they take another click.
+// Each content of the form is one save (FormWrite): saved again unchanged after a lost answer it
+// repeats its key; while that save is unconfirmed the form says 确认中… and sends no changed
+// content (a second lead could result), and it closes as saved once the save is found made.
 class RecruitLeadEditor : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +37,15 @@ public:
     RecruitLead formLead() const;
     QCoro::Task<void> save();
     QCoro::Task<void> remove();
+    // A save whose answer was lost is not settled yet.
+    bool isConfirming() const { return m_write.unsettled(); }
 
 private:
     QWidget *buildForm();
     void setBusy(bool busy);
+    void showConfirming();
+    // The app settled the form's save while the form stayed open.
+    void followSettlement(UnsettledWrites::Outcome outcome);
     // After a save or delete: a failure is shown and frees the form; else the sheet closes and
     // the list reloads. True when it went through.
     static QCoro::Task<bool> settle(std::exception_ptr failure, QPointer<RecruitLeadEditor> self,
@@ -46,8 +56,10 @@ private:
     QPointer<RecruitLeadListLogic> m_list;
     QPointer<ModalSheet> m_sheet;
     bool m_busy = false;
-    // Its saves and deletes: a retry of the same after a lost answer goes with the same key.
-    WriteAction m_saveAction;
+    FormWrite m_write;
+    // Its deletes: a retry after a lost answer goes with the same key.
+    WriteAction m_deleteAction;
+    QLabel *m_confirming = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_grade = nullptr;

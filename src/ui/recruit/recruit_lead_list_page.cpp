@@ -5,7 +5,9 @@
 #include "core/bean/member/member.h"
 #include "core/bean/recruit/recruit_values.h"
 #include "core/http/api_exception.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/form_write.h"
 #include "core/service/recruit_api_service.h"
 #include "core/util/tel_url.h"
 #include "ui/member/add_member_page.h"
@@ -304,7 +306,8 @@ QString RecruitLeadListPage::lineKey(int line, int perRow) const
          ++index) {
         const RecruitLead &lead = m_shown.at(index);
         key += QLatin1Char('\n') + lead.toString() + QLatin1Char(' ') + QString::number(lead.source)
-            + QLatin1Char(' ') + QString::number(lead.createTime);
+            + QLatin1Char(' ') + QString::number(lead.createTime)
+            + (convertConfirming(lead.id) ? QStringLiteral(" confirming") : QString());
     }
     return key;
 }
@@ -316,7 +319,7 @@ QWidget *RecruitLeadListPage::makeLine(int line, int perRow)
         if (index >= m_shown.size())
             return nullptr;
         const RecruitLead &lead = m_shown.at(index);
-        auto *card = new RecruitLeadCard(lead);
+        auto *card = new RecruitLeadCard(lead, convertConfirming(lead.id));
         connect(card, &TapArea::clicked, this, [this, lead] { showLeadEditor(lead); });
         connect(card, &RecruitLeadCard::phoneRequested, this, [this, lead] { callLead(lead); });
         connect(card, &RecruitLeadCard::followRequested, this, [this, lead] { showFollowHistory(lead); });
@@ -363,13 +366,43 @@ void RecruitLeadListPage::callLead(const RecruitLead &lead)
                         + lead.phone);
 }
 
+FormWrite *RecruitLeadListPage::convertWrite(const QString &leadId)
+{
+    if (FormWrite *write = m_convertWrites.value(leadId))
+        return write;
+    auto *write = new FormWrite(this);
+    m_convertWrites.insert(leadId, write);
+    connect(write, &FormWrite::unsettledChanged, this, [this] {
+        if (!m_logic->isLoading())
+            rebuildList();
+    });
+    // Made or not, the list shows the lead as the service holds it; the app's notice says which.
+    connect(write, &FormWrite::settled, this, [this] {
+        if (!isClosed())
+            reload();
+    });
+    return write;
+}
+
+bool RecruitLeadListPage::convertConfirming(const QString &leadId) const
+{
+    const FormWrite *write = m_convertWrites.value(leadId);
+    return write && write->unsettled();
+}
+
 QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
 {
     if (m_converting.contains(lead.id))
         co_return;
     const QPointer<RecruitLeadListPage> self(this);
-    const std::shared_ptr<WriteAction::State> action = m_convertAction;
     std::optional<QString> memberId = m_logic->studentMadeFor(lead.id);
+    // A conversion of the lead that may still land (from this list or one open before): a new
+    // student for it could become a second conversion.
+    if (!memberId
+        && (convertConfirming(lead.id) || UnsettledWrites::instance().touches(QStringLiteral("lead:") + lead.id))) {
+        RecruitToast::plain(L()->writeStillConfirming());
+        co_return;
+    }
     if (!memberId) {
         Navigator *navigator = Navigator::instance();
         if (!navigator)
@@ -387,19 +420,30 @@ QCoro::Task<void> RecruitLeadListPage::convertToMember(RecruitLead lead)
         if (self)
             self->m_logic->rememberStudent(lead.id, *memberId);
     }
+    QString leadId = lead.id;
+    QString studentId = *memberId;
+    const QByteArray content = (leadId + u'\n' + studentId).toUtf8();
+    // The list closed meanwhile: the student is made, so the conversion still goes.
+    const QPointer<FormWrite> write = self ? self->convertWrite(lead.id) : nullptr;
+    if (write && write->unsettledOtherThan(content)) {
+        RecruitToast::plain(L()->writeStillConfirming());
+        co_return;
+    }
+    const std::shared_ptr<WriteAction::State> action = write ? write->actionFor(content) : WriteAction().state();
     if (self)
         self->m_converting.insert(lead.id);
     std::exception_ptr failure;
-    try {
-        QString leadId = lead.id;
-        QString studentId = *memberId;
-        // A retry after a lost answer is the same conversion, with the same key.
-        auto converting = WriteAction::within(action, [&] {
-            return RecruitApiService::instance().convertLead(std::move(leadId), std::move(studentId));
-        });
-        co_await std::move(converting);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const FormWrite::Sending sending(write, {});
+        try {
+            // A retry after a lost answer is the same conversion, with the same key.
+            auto converting = WriteAction::within(action, [&] {
+                return RecruitApiService::instance().convertLead(std::move(leadId), std::move(studentId));
+            });
+            co_await std::move(converting);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (self)
         self->m_converting.remove(lead.id);

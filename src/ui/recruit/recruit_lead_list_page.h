@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/bean/recruit/recruit_lead.h"
-#include "core/http/write_action.h"
 #include "ui/routers/page.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <optional>
 
 class AppBar;
+class FormWrite;
 class LazyRowColumn;
 class QPushButton;
 class QScrollArea;
@@ -49,6 +50,11 @@ private:
     QString lineKey(int line, int perRow) const;
     void placeAddButton();
     void updateTitle();
+    // The conversion of the lead, one action per content (FormWrite): retried after a lost
+    // answer it goes with its first key, and while it is unconfirmed the card says 确认中… and
+    // no other student is converted for the lead.
+    FormWrite *convertWrite(const QString &leadId);
+    bool convertConfirming(const QString &leadId) const;
     QWidget *buildStateView(const QString &name, const QString &icon, const QString &text, const QString &detail,
                             QWidget *action);
 
@@ -65,8 +71,7 @@ private:
     QPointer<LazyRowColumn> m_lines;
     QList<RecruitLead> m_shown;
     QSet<QString> m_converting;
-    // The conversions: one retried after a lost answer goes with its first key.
-    std::shared_ptr<WriteAction::State> m_convertAction = WriteAction().state();
+    QHash<QString, FormWrite *> m_convertWrites;
     bool m_wide = false;
     bool m_contentWide = false;
 };

@@ -12,6 +12,10 @@
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
 #include "ui/member/add_member_page.h"
+#include "ui/recruit/recruit_lead_card.h"
+#include "ui/recruit/recruit_lead_editor.h"
+#include "ui/recruit/recruit_lead_list_logic.h"
+#include "ui/recruit/recruit_lead_list_page.h"
 #include "ui/routers/app_routes.h"
 
 #include <QLabel>
@@ -38,7 +42,7 @@ class TestAssembledFormWrites : public QObject {
     Q_OBJECT
 
     struct Form {
-        QPointer<Page> page;
+        QPointer<QWidget> page; // a page, or the lead editor in its sheet
         QString path;
         QPointer<QLineEdit> typed; // a field the tutor typed in
         QString text; // what it holds
@@ -51,11 +55,15 @@ class TestAssembledFormWrites : public QObject {
     QString single;
     QString series;
     int lessonsBefore = 0;
+    QString lead;
+    int leadsBefore = 0;
 
     // The row's form, open and filled in, on the window started.
     Form open(const QString &row)
     {
         app->start();
+        if (row == u"add lead" || row == u"edit lead")
+            return openLeadEditor(row == u"edit lead");
         if (row == u"add student") {
             // Over the timetable: the student list, which reads the students on its own, stays shut.
             app->navigator->pushPage(new AddMemberPage);
@@ -104,23 +112,77 @@ class TestAssembledFormWrites : public QObject {
         return form;
     }
 
+    // From the leads list, 手动添加线索 or a lead's card, as the tutor opens the lead editor.
+    Form openLeadEditor(bool edit)
+    {
+        auto *list = new RecruitLeadListPage;
+        app->navigator->pushPage(list);
+        if (!QTest::qWaitFor([list] { return !list->logic()->isLoading() && list->findChild<RecruitLeadCard *>(); },
+                             TestEnv::stateWaitMs))
+            return {};
+        if (edit)
+            app->clickThroughWindow(list->findChild<RecruitLeadCard *>()->findChild<QWidget *>(u"recruitLeadName"_s));
+        else
+            app->clickThroughWindow(list->findChild<QWidget *>(u"recruitLeadsAdd"_s));
+        RecruitLeadEditor *editor = nullptr;
+        if (!QTest::qWaitFor([&] { return (editor = app->window->findChild<RecruitLeadEditor *>()) != nullptr; },
+                             TestEnv::stateWaitMs))
+            return {};
+        Form form{editor, edit ? u"recruit/lead/update"_s : u"recruit/lead/add"_s,
+                  editor->findChild<QLineEdit *>(u"recruitLeadEditorName"_s), edit ? u"李芳芳"_s : u"陈一鸣"_s,
+                  u"recruitLeadEditorSave"_s, u"recruitLeadEditorConfirming"_s};
+        form.typed->setFocus();
+        form.typed->selectAll();
+        AssembledApp::type(form.typed, form.text);
+        return form;
+    }
+
     // What the service holds more than at the start: students added, or lessons made (an
-    // occurrence changed or a series split makes one; a lesson's fields change in place).
+    // occurrence changed or a series split makes one; a lesson's fields change in place), or
+    // leads added and the lead renamed.
     int changes(const QString &row) const
     {
+        if (row == u"add lead" || row == u"edit lead")
+            return int(app->recruit->leads().size()) - leadsBefore
+                + (app->recruit->lead(lead).value(u"name").toString() == u"李芳芳" ? 1 : 0);
         if (row == u"add student")
             return int(app->members->students().size()) - 1;
         return int(app->lessons->lessonsIn(app->lessons->defaultScheduleId()).size()) - lessonsBefore;
     }
     static int expectedChanges(const QString &row) { return row == u"edit one" ? 0 : 1; }
 
-    void clickSave(const Form &form) { app->clickThroughWindow(form.page->findChild<QWidget *>(form.save)); }
+    void clickSave(const Form &form)
+    {
+        auto *save = form.page->findChild<QWidget *>(form.save);
+        if (qobject_cast<Page *>(form.page.data())) {
+            app->clickThroughWindow(save);
+            return;
+        }
+        // The lead editor's sheet covers the page below: the click goes where the sheet shows it.
+        QTRY_VERIFY(!app->loading());
+        const auto at = [&] { return save->mapTo(app->window.get(), save->rect().center()); };
+        QTRY_VERIFY(app->window->childAt(at()) == save || save->isAncestorOf(app->window->childAt(at())));
+        QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {}, at());
+    }
+    // The title of the question shown over the window, if one is.
+    QString asked() const
+    {
+        ModalSheet *sheet = ModalSheet::current(app->window.get());
+        auto *title = sheet ? sheet->findChild<QLabel *>(u"appDialogTitle"_s) : nullptr;
+        return title ? title->text() : QString();
+    }
     bool showsConfirming(const Form &form) const
     {
         auto *label = form.page ? form.page->findChild<QLabel *>(form.confirming) : nullptr;
         return label && label->isVisibleTo(form.page) && label->text() == L()->writeConfirming();
     }
-    bool isOpen(const Form &form) const { return form.page && !form.page->isClosed(); }
+    bool isOpen(const Form &form) const
+    {
+        if (auto *page = qobject_cast<Page *>(form.page.data()))
+            return !page->isClosed();
+        // The lead editor: its sheet hides as it closes, then goes.
+        return form.page && form.page->isVisible();
+    }
     // A settlement's notice: its words, then the change it names (and the reason, if ending).
     bool saidStartingWith(const QString &words, const QString &ending = QString()) const
     {
@@ -180,7 +242,7 @@ class TestAssembledFormWrites : public QObject {
     {
         QTest::addColumn<QString>("row");
         for (const char *row : {"add student", "new lesson", "new series", "edit one", "edit an occurrence",
-                                "this and later"})
+                                "this and later", "add lead", "edit lead"})
             QTest::newRow(row) << QString::fromLatin1(row);
     }
 
@@ -196,6 +258,8 @@ private Q_SLOTS:
             schedule, FakeLessonApi::series(assembledFormOccurrence().addDays(-14), 60, u"FREQ=WEEKLY;INTERVAL=1"_s,
                                             u"口语"_s));
         lessonsBefore = int(app->lessons->lessonsIn(schedule).size());
+        lead = app->recruit->addLead({{u"name"_s, u"李芳"_s}, {u"status"_s, 0}});
+        leadsBefore = int(app->recruit->leads().size());
         // As learnt from any earlier answer: this service names the key it was sent.
         WriteKeys::instance().setServiceHonoursKeys(true);
         // The app asks about a lost write only when a test lets it.
@@ -366,7 +430,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("applied");
         for (const char *row : {"add student", "new lesson", "new series", "edit one", "edit an occurrence",
-                                "this and later"}) {
+                                "this and later", "add lead", "edit lead"}) {
             QTest::addRow("%s, made", row) << QString::fromLatin1(row) << true;
             QTest::addRow("%s, refused", row) << QString::fromLatin1(row) << false;
         }
@@ -382,17 +446,15 @@ private Q_SLOTS:
             return;
 
         QTest::keyClick(form.typed, Qt::Key_Escape);
-        QTRY_VERIFY(ModalSheet::current(app->window.get()));
-        auto *title = ModalSheet::current(app->window.get())->findChild<QLabel *>(u"appDialogTitle"_s);
-        QVERIFY(title);
-        QCOMPARE(title->text(), L()->formUnsettledTitle());
+        QTRY_VERIFY(!asked().isEmpty());
+        QCOMPARE(asked(), L()->formUnsettledTitle());
         QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"appDialogCancel"_s),
                           Qt::LeftButton);
-        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QTRY_VERIFY(asked().isEmpty());
         QVERIFY(isOpen(form));
         // Asked again and left standing: the question goes with the settlement.
         QTest::keyClick(form.typed, Qt::Key_Escape);
-        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QTRY_COMPARE(asked(), L()->formUnsettledTitle());
 
         if (applied)
             landFirst(form);
@@ -400,7 +462,7 @@ private Q_SLOTS:
             app->service.script(form.path, TestService::failure(5000, u"服务繁忙"_s));
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
-        QTRY_VERIFY(!ModalSheet::current(app->window.get()));
+        QTRY_VERIFY(asked().isEmpty());
         if (applied) {
             QTRY_VERIFY(!isOpen(form));
             QVERIFY(saidStartingWith(L()->writeSettledAppliedNamed(QString())));
@@ -417,9 +479,8 @@ private Q_SLOTS:
             QCOMPARE(form.typed->text().trimmed(), form.text);
             QCOMPARE(changes(row), 0);
             QTest::keyClick(form.typed, Qt::Key_Escape);
-            QTRY_VERIFY(ModalSheet::current(app->window.get()));
-            QCOMPARE(ModalSheet::current(app->window.get())->findChild<QLabel *>(u"appDialogTitle"_s)->text(),
-                     L()->formDiscardTitle());
+            QTRY_VERIFY(!asked().isEmpty());
+            QCOMPARE(asked(), L()->formDiscardTitle());
             app->confirmDialog();
             QTRY_VERIFY(!isOpen(form));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 // The lead list over the recruiting fixture, with the student store a conversion names.
+#include "core/http/unsettled_writes.h"
 #include "core/service/recruit_api_service.h"
 #include "fake_member_api.h"
 #include "recruit_fixture.h"
@@ -24,6 +25,9 @@ struct RecruitLeadFixture {
         , members(std::make_unique<FakeMemberApi>(*fx->f->service, *fx->f->api))
     {
         fx->recruit->setMembers(members.get());
+        // A fresh start: the ids begin again, so a write an earlier test left unconfirmed would
+        // name this test's leads.
+        UnsettledWrites::instance().resetForTesting();
     }
     ~RecruitLeadFixture()
     {

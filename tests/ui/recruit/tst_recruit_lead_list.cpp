@@ -539,6 +539,52 @@ private Q_SLOTS:
         QCOMPARE(t->members->students().size(), 1);
     }
 
+    // A conversion whose answer is lost, the service having made nothing yet: its card says
+    // 确认中… until the app hears how it went, and meanwhile no other student is made for the
+    // lead, not from the list opened again either. Made, the list shows the lead converted.
+    void aConversionFollowsItsSettlement()
+    {
+        t->addLead(QStringLiteral("李想"), 0);
+        t->open();
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        TestService &service = *t->fx->f->service;
+        TestService::Reply late;
+        late.delayMs = 3000;
+        service.script(QStringLiteral("recruit/lead/convert"), late);
+        {
+            ShortAnswerLimit shortLimit(service, QStringLiteral("recruit/lead/convert"), 500);
+            clickConvert(QStringLiteral("李想"));
+            QTRY_VERIFY(memberForm());
+            memberForm()->save();
+            QTRY_VERIFY(t->events().contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
+        }
+        QTRY_VERIFY(!t->page->logic()->isLoading());
+        QTRY_VERIFY(t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvertConfirming"));
+        QCOMPARE(t->textIn(t->cardOf(QStringLiteral("李想")), "recruitLeadConvertConfirming"), L()->writeConfirming());
+
+        const QPointer<RecruitLeadListPage> first = t->page;
+        t->open();
+        clickConvert(QStringLiteral("李想"));
+        QTRY_VERIFY(t->events().contains(QStringLiteral("toast:") + L()->writeStillConfirming()));
+        QTest::qWait(50);
+        QVERIFY(!memberForm());
+        QCOMPARE(t->members->students().size(), 1);
+        QCOMPARE(converts(), 1);
+        t->page->close();
+        t->page = first;
+        QTRY_COMPARE(t->fx->navigator->currentPage(), first.data());
+
+        QCOMPARE(service.answer(service.requestsTo(QStringLiteral("recruit/lead/convert")).first()).status, 200);
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(t->cardOf(QStringLiteral("李想")) && !t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvert"));
+        QVERIFY(!t->in(t->cardOf(QStringLiteral("李想")), "recruitLeadConvertConfirming"));
+        QCOMPARE(t->fx->recruit->lead(t->cardOf(QStringLiteral("李想"))->lead().id).value(u"status").toInt(), 2);
+        const QStringList keys = service.keysSentTo(QStringLiteral("recruit/lead/convert"));
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 1);
+        QCOMPARE(t->members->students().size(), 1);
+    }
+
     // The student's add loses its answer after the service made it: the form finds that
     // student in the service's list and the conversion goes on with it, never a second one.
     void aStudentAddWhoseAnswerIsLostIsFoundNotAddedTwice()
