@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class FakeDeviceApi;
@@ -112,8 +113,9 @@ public:
     QList<QJsonObject> memberStates(const QString &lessonId) const { return m_states.value(lessonId); }
 
     // The students' hours and plans that finishing and deleting change; none: states keep
-    // the figures they were added with.
-    void setMembers(FakeMemberApi *members) { m_members = members; }
+    // the figures they were added with. A student deleted there stays on his lessons, each of
+    // his records marked "isDeleted" 1, as the service keeps them.
+    void setMembers(FakeMemberApi *members);
 
     QList<QJsonObject> &restTimes() { return m_restTimes; }
     std::optional<QJsonObject> &bookingSetting() { return m_bookingSetting; }
@@ -170,6 +172,7 @@ private:
     // A student newly in a lesson: absent, deducting reduceHour, named as the student list has it.
     QJsonObject newState(const QString &memberId, double reduceHour) const;
     void settleAttendance(const QJsonObject &lesson, const QJsonObject &state, int sign);
+    void markDeleted(const QString &memberId);
     QJsonArray statesWithFigures(const QString &lessonId) const;
 
     QList<QJsonObject> lessonsOf(const QJsonObject &body) const;
@@ -186,4 +189,6 @@ private:
     QList<QJsonObject> m_restTimes;
     std::optional<QJsonObject> m_bookingSetting;
     FakeMemberApi *m_members = nullptr;
+    // Gone with this fake, so that the students' fake never calls into it afterwards.
+    std::shared_ptr<int> m_alive = std::make_shared<int>();
 };

@@ -64,6 +64,27 @@ void FakeLessonApi::settleAttendance(const QJsonObject &lesson, const QJsonObjec
         m_members->refund(memberId, hours);
 }
 
+void FakeLessonApi::setMembers(FakeMemberApi *members)
+{
+    if (m_members && m_members != members)
+        m_members->setStudentDeletedHook({});
+    m_members = members;
+    if (!m_members)
+        return;
+    m_members->setStudentDeletedHook([this, alive = std::weak_ptr<int>(m_alive)](const QString &memberId) {
+        if (!alive.expired())
+            markDeleted(memberId);
+    });
+}
+
+void FakeLessonApi::markDeleted(const QString &memberId)
+{
+    for (QList<QJsonObject> &states : m_states)
+        for (QJsonObject &state : states)
+            if (state.value(u"memberId").toString() == memberId)
+                state.insert(QStringLiteral("isDeleted"), 1);
+}
+
 QJsonObject FakeLessonApi::newState(const QString &memberId, double reduceHour) const
 {
     QJsonObject state{{QStringLiteral("memberId"), memberId},

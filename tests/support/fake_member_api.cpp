@@ -227,6 +227,8 @@ TestService::Reply FakeMemberApi::deleteMemberReply(const Request &request)
     if (!m_students.remove(id))
         return TestService::failure(1, QStringLiteral("学员不存在"));
     m_subscriptions.removeIf([&id](const Subscription &plan) { return plan.memberId == id; });
+    if (m_studentDeleted)
+        m_studentDeleted(id);
     return TestService::envelope(true);
 }
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class FakeDeviceApi;
@@ -43,7 +44,8 @@ class FakeDeviceApi;
 //   and tags of a known one (code 1 "学员不存在" otherwise); a blank name answers code 1
 //   "学员姓名不能为空". Hours are never taken from an update. "member/getDetail" {memberId}
 //   answers {total, process, bound} from the detailed records; "member/deleteMemberById"
-//   {memberId} takes the student and its plans away (code 1 "学员不存在" for an unknown one).
+//   {memberId} takes the student and its plans away (code 1 "学员不存在" for an unknown one);
+//   his records on lessons stay, marked (setStudentDeletedHook).
 // - Hour reconciliation (fake_member_binding.cpp): a student's list summary may disagree with
 //   its detailed records (summaryTotal/summaryProcess). "member/previewLessonHourReconciliation"
 //   {} names every student as checked and those that disagree as mismatches;
@@ -156,6 +158,8 @@ public:
     bool undoUse(qint64 subscriptionId, const QDate &lessonDay);
     // A state record with the student's current total and process, as replies carry them.
     QJsonObject withFigures(QJsonObject state) const;
+    // Told of each student "member/deleteMemberById" takes away, after he is gone.
+    void setStudentDeletedHook(std::function<void(const QString &memberId)> hook) { m_studentDeleted = std::move(hook); }
 
     // The "memberSubscription/active" reply data of a student on a day (null without plan).
     QJsonValue activeOn(const QString &memberId, const QDate &day) const;
@@ -219,4 +223,5 @@ private:
     bool m_inviteCodeAsUrl = false;
     QMap<QString, QString> m_inviteCodes;
     int m_nextInvite = 1;
+    std::function<void(const QString &)> m_studentDeleted;
 };

@@ -14,6 +14,7 @@ namespace {
 template <class Record>
 QList<Record> recruitListOf(const std::optional<QJsonValue> &data)
 {
+    WorkerThread::noteRead("recruit list");
     QList<Record> records;
     const QJsonArray list = ReplyData::list(data);
     records.reserve(list.size());

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QThread>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -18,6 +19,14 @@ void ended(QThread *thread);
 // the jobs those start in turn; whether any ran. A job's thread never outlives the application
 // its end is posted to, and nothing that awaited a job stays suspended.
 bool finishRunning();
+
+// A long reply read into records off the window's thread says so as it is read; a test that
+// listens hears each such read and whether it ran on the application's own thread. The
+// listener is called on the reading thread, one call at a time.
+void noteRead(const char *what);
+void setReadListenerForTesting(std::function<void(const QString &what, bool onWindowThread)> listener);
+// The jobs started so far: whether a call handed its work to a thread of its own.
+int startedCountForTesting();
 
 // Runs the work on a thread of its own and completes on the caller's thread with its value, or
 // rethrows what it threw. For slow work (a flushed write, a picture decoded) that must not hold

@@ -272,11 +272,15 @@ void UserInfoPage::styleChip()
     ground.setAlphaF(AppTheme::isDark() ? 0.22f : 0.1f);
     QColor hover = ground;
     hover.setAlphaF(ground.alphaF() * 1.8f);
+    // The ring's border is always there, clear until the keyboard brings the focus: the chip
+    // keeps its size either way.
     m_wechatChip->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
-                       " padding: 0 14px; min-height: 28px; }"
-                       " QPushButton:hover { background: %3; }")
-            .arg(AppTheme::cssColor(ink), AppTheme::cssColor(ground), AppTheme::cssColor(hover)));
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 2px solid transparent;"
+                       " border-radius: 14px; padding: 0 12px; min-height: 24px; }"
+                       " QPushButton:hover { background: %3; }"
+                       " QPushButton[focusVisible=\"true\"]:focus { border-color: %4; }")
+            .arg(AppTheme::cssColor(ink), AppTheme::cssColor(ground), AppTheme::cssColor(hover),
+                 AppTheme::cssColor(AppTheme::focusRing(AppTheme::isDark()))));
 }
 
 void UserInfoPage::changeEvent(QEvent *event)

@@ -242,6 +242,7 @@ QCoro::Task<void> BaseStatisticsViewLogic::loadLessonHourData(QDateTime start, Q
     auto reading = WorkerThread::run([data = std::move(*reply),
                                       leaveReason = reasons.value(0, UnSignedReasonItem(QString())).reason,
                                       absentReason = reasons.value(1, UnSignedReasonItem(QString())).reason] {
+        WorkerThread::noteRead("statistics period");
         return statisticsHourFiguresOf(data, leaveReason, absentReason);
     });
     std::optional<Figures> read;

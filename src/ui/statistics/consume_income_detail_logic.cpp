@@ -70,6 +70,7 @@ QCoro::Task<void> ConsumeIncomeDetailLogic::loadData()
     // A period's thousands of records are read on a thread of their own: the window goes on
     // between the reply and its cards.
     auto reading = WorkerThread::run([items = reply->toArray()] {
+        WorkerThread::noteRead("consumed income");
         QList<ConsumeIncomeDetailEntity> records;
         records.reserve(items.size());
         for (const QJsonValue &item : items) {

@@ -9,6 +9,7 @@
 #include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
+#include "core/util/worker_thread.h"
 #include "core/http/write_keys.h"
 #include "core/json/json_field_reader.h"
 #include "core/json/json_field_writer.h"
@@ -300,9 +301,18 @@ private Q_SLOTS:
         const TestService::Reply whole = TestService::envelope(list);
         QVERIFY(whole.body.size() > RequestClient::offThreadBodyBytes);
         service.script(path, whole);
+        const int jobsBefore = WorkerThread::startedCountForTesting();
         const auto students = await(client().post<QList<Student>>(path));
         QCOMPARE(students->size(), 10000);
         QCOMPARE(students->at(9999).name, QStringLiteral("学员9999 的家长"));
+        // Parsed by a job of its own, never on the window's thread; a small answer needs none.
+        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
+        QJsonArray few;
+        for (qsizetype i = 0; i < 10; ++i)
+            few.append(list.at(i));
+        service.script(path, TestService::envelope(few));
+        QCOMPARE(await(client().post<QList<Student>>(path))->size(), 10);
+        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
         service.script(path, whole);
         const auto raw = await(client().get<RawData>(path));
         QCOMPARE(raw->bytes, whole.body);

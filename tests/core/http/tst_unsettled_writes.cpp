@@ -240,28 +240,39 @@ private Q_SLOTS:
         QCOMPARE(applied, QList<int>{3});
     }
 
-    // The asking waits its pause: never at once after the answer was lost (counted on the
-    // service's side, so a slow machine only lengthens it).
+    // The asking waits its pause: never at once after the answer was lost. The asking is the
+    // write's last arrival at the service, the one that settles it: on a slow machine the lost
+    // request itself may reach the service after the app gave up on it, or the network layer
+    // may send it again by itself, and neither is the asking.
     void theAskingWaitsItsPause()
     {
         UnsettledWrites &writes = UnsettledWrites::instance();
         writes.setPauseForTesting(800);
-        QElapsedTimer sinceKept;
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        qint64 keptAt = -1;
         QObject context;
         connect(&writes, &UnsettledWrites::changed, &context, [&] {
-            if (!writes.isEmpty() && !sinceKept.isValid())
-                sinceKept.start();
+            if (!writes.isEmpty() && keptAt < 0)
+                keptAt = clock.elapsed();
         });
-        qint64 askedAfter = -1;
         connect(&service, &TestService::requestReceived, &context, [&](const QString &path) {
-            if (path.endsWith(unsettledPath) && sinceKept.isValid() && askedAfter < 0)
-                askedAfter = sinceKept.elapsed();
+            if (path.endsWith(unsettledPath))
+                arrivals << clock.elapsed();
         });
         loseAnswer(true);
-        QTRY_VERIFY(askedAfter >= 0);
-        // A coarse timer may fire up to a twentieth early.
-        QVERIFY2(askedAfter >= 700, qPrintable(QString::number(askedAfter)));
         QTRY_VERIFY(writes.isEmpty());
+        const auto said = [&] {
+            QStringList times;
+            for (const qint64 at : std::as_const(arrivals))
+                times << QString::number(at);
+            return QStringLiteral("kept at %1 ms, arrived at %2 ms").arg(keptAt).arg(times.join(u", "));
+        };
+        QVERIFY2(keptAt >= 0 && arrivals.size() >= 2, qPrintable(said()));
+        // A coarse timer may fire up to a twentieth early.
+        QVERIFY2(arrivals.last() - keptAt >= 700, qPrintable(said()));
+        QCOMPARE(applied, QList<int>{3});
     }
 
     // A key is asked about only well inside the day the service keeps it: a write older than

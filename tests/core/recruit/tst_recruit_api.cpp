@@ -2,7 +2,9 @@
 // sends, how replies are read, and the two uploads with their failures.
 #include "test_registry.h"
 #include "core/bean/recruit/recruit_read.h"
+#include "core/http/request_client.h"
 #include "core/service/recruit_api_service.h"
+#include "core/util/worker_thread.h"
 #include "fake_member_api.h"
 #include "fake_note_api.h"
 #include "fake_recruit_api.h"
@@ -10,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,6 +185,31 @@ private Q_SLOTS:
             f->service->script(QStringLiteral("recruit/profile"), TestService::envelope(unreadable));
             QVERIFY_THROWS_EXCEPTION(RecruitRead::RecruitReadError, await(api.loadProfile()));
         }
+    }
+
+    // The leads of a big practice are parsed, and read into records, off the window's thread.
+    void aBigLeadListIsReadOffTheWindowThread()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 4000; ++i)
+            list.append(QJsonObject{{QStringLiteral("id"), QString::number(i)},
+                                    {QStringLiteral("remark"), QStringLiteral("想学钢琴，周末有空").repeated(6)}});
+        const TestService::Reply reply = TestService::envelope(list);
+        QVERIFY(reply.body.size() >= RequestClient::offThreadBodyBytes);
+        f->service->script(RecruitApiService::leadListPath, reply);
+        QList<bool> readOnWindowThread;
+        WorkerThread::setReadListenerForTesting([&readOnWindowThread](const QString &what, bool onWindowThread) {
+            if (what == u"recruit list")
+                readOnWindowThread << onWindowThread;
+        });
+        const auto unlisten = qScopeGuard([] { WorkerThread::setReadListenerForTesting({}); });
+        const int jobsBefore = WorkerThread::startedCountForTesting();
+        const QList<RecruitLead> leads = await(api.loadLeads());
+        QCOMPARE(leads.size(), 4000);
+        QCOMPARE(leads.last().id, QStringLiteral("3999"));
+        QCOMPARE(readOnWindowThread, QList<bool>{false});
+        // The answer's text is parsed by a job, its records read by another.
+        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 2);
     }
 
     void failuresReachTheCaller()

@@ -466,6 +466,53 @@ private Q_SLOTS:
         QCOMPARE(addRequests(), 2);
     }
 
+    // Escape asks before anything chosen is thrown away, as it does for typed text (取消 keeps
+    // the page); with nothing chosen it closes at once.
+    void escapeAsksBeforeAChoiceIsLost_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a student") << QStringLiteral("student");
+        QTest::newRow("a length") << QStringLiteral("length");
+        QTest::newRow("the hours") << QStringLiteral("hours");
+    }
+    void escapeAsksBeforeAChoiceIsLost()
+    {
+        QFETCH(QString, choice);
+        openPage(std::nullopt);
+        if (choice == u"student") {
+            StudentPicker::setNextAnswerForTesting(QList{addLessonPageStudent(QStringLiteral("s1"), QStringLiteral("王小明"), 0xFFE47C73)});
+            click(inTab(QStringLiteral("lessonStudentRow")));
+            QTRY_VERIFY(inTab<StudentChip>(QStringLiteral("studentChip")));
+        } else if (choice == u"length") {
+            click(inTab(QStringLiteral("lessonDurationRow")));
+            QTRY_VERIFY(ModalSheet::current(window.get()));
+            click(find<QPushButton>(QStringLiteral("durationChip90"), ModalSheet::current(window.get())));
+            click(find<QPushButton>(QStringLiteral("pickerDone"), ModalSheet::current(window.get())));
+            QTRY_COMPARE(page->logic()->form(LessonForm::single)->durationBean.minutes, 90);
+        } else if (choice == u"hours") {
+            click(inTab(QStringLiteral("lessonHourPlus")));
+            QCOMPARE(page->logic()->form(LessonForm::single)->lessonHour, 1.5);
+        }
+        QVERIFY(!page->hasTypedInput());
+        AppDialog::setNextAnswerForTesting(false);
+        QTest::keyClick(page.data(), Qt::Key_Escape);
+        if (choice.isEmpty()) {
+            QTRY_VERIFY(page.isNull());
+            QVERIFY(AppDialog::shownForTesting().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(AppDialog::shownForTesting().size(), 1);
+        QCOMPARE(AppDialog::shownForTesting().first().title, QStringLiteral("放弃已填写的内容？"));
+        QCoreApplication::processEvents();
+        QVERIFY(page);
+        AppDialog::setNextAnswerForTesting(true);
+        QTest::keyClick(page.data(), Qt::Key_Escape);
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(AppDialog::shownForTesting().size(), 2);
+        QCOMPARE(addRequests(), 0);
+    }
+
     void pickerListsTheStudentsWithTheChosenOnesLocked()
     {
         MemberListPage *picker = nullptr;

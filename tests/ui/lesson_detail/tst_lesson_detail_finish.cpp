@@ -4,6 +4,7 @@
 #include "test_registry.h"
 #include "test_env.h"
 #include "short_answer_limit.h"
+#include "core/http/direct_client.h"
 #include "core/http/unsettled_writes.h"
 #include "core/http/write_description.h"
 #include "core/http/write_keys.h"
@@ -130,6 +131,41 @@ private Q_SLOTS:
         QCOMPARE(statisticsEvents, 1);
         QCOMPARE(f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject()[u"lessonMemberList"_s]
                      .toArray().size(), 2);
+    }
+
+    // A student deleted from the student list stays on his unfinished lesson: the detail and
+    // the finish page say so under him, and the finish still counts his sign-in.
+    void aDeletedStudentIsSaidToBeSoAndStillCounts()
+    {
+        const QString id = lessonOfTwo();
+        const DirectClient::Reply deleted =
+            TestEnv::await(DirectClient::post(u"member/deleteMemberById"_s, QJsonObject{{u"memberId"_s, u"b"_s}}));
+        QCOMPARE(int(deleted.outcome), int(DirectClient::Reply::Outcome::success));
+        const QString removedText = u"已从学员列表删除 · 完课仍按本次签到结算"_s;
+
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        const auto removed = detail->findChildren<QLabel *>(u"lessonStudentRemoved"_s);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first()->text(), removedText);
+        QVERIFY(removed.first()->isVisibleTo(detail));
+
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        const auto cards = finish->findChildren<FinishStudentCard *>();
+        QCOMPARE(cards.size(), 2);
+        QList<QString> said;
+        for (FinishStudentCard *card : cards) {
+            auto *line = card->findChild<QLabel *>(u"finishStudentRemoved"_s);
+            said << (line && line->isVisibleTo(card) ? line->text() : QString());
+        }
+        QCOMPARE(said, (QList<QString>{QString(), removedText}));
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+        QTRY_VERIFY(detail->logic()->isFinish());
+        const QJsonArray sent =
+            f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject()[u"lessonMemberList"_s].toArray();
+        QCOMPARE(sent.size(), 2);
     }
 
     void leavingTheFinishPageKeepsOnlyTheRefreshedFigures()

@@ -9,6 +9,8 @@
 #include "core/eventbus/events.h"
 #include "core/http/upload/media_upload_client.h"
 #include "core/service/ai_schedule_chat_history_store.h"
+#include "tab_ring_walk.h"
+#include "ui/app/focus_visibility.h"
 #include "ui/mine/nickname_dialog.h"
 #include "ui/mine/user_info_page.h"
 #include "ui/mine/user_info_row.h"
@@ -285,6 +287,34 @@ private Q_SLOTS:
         f->account->data().account.insert(QStringLiteral("openId"), QStringLiteral("wx-openid-10001"));
         TestEnv::await(f->logic()->getUserInfo());
         QCOMPARE(page->wechatChip()->text(), QStringLiteral("解绑"));
+    }
+
+    // Every stop Tab reaches on the page shows the theme's ring, in both looks; the WeChat
+    // chip among them.
+    void everyTabStopShowsTheRing_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyTabStopShowsTheRing()
+    {
+        QFETCH(bool, dark);
+        f.reset();
+        f = std::make_unique<AccountFixture>(dark);
+        page = f->openUserInfo<UserInfoPage>();
+        QVERIFY(page);
+        FocusVisibility::install(*qApp);
+        QApplication::setActiveWindow(&f->window);
+        QVERIFY(QTest::qWaitForWindowActive(&f->window));
+        QTRY_VERIFY(page->registerRow()->height() > 0);
+        const TabRingWalk walk = TabRingWalk::run(&f->window, 16);
+        AppTheme::apply(*qApp, false);
+        QVERIFY2(walk.ringless.isEmpty(),
+                 qPrintable(walk.ringless.join(u", ") + QStringLiteral(" of ") + walk.seen.join(u", ")));
+        if (!Flavor::isGlobal())
+            QVERIFY2(walk.seen.contains(QStringLiteral("QPushButton userInfoWechatChip")),
+                     qPrintable(walk.seen.join(u", ")));
     }
 
     void logoutEndsTheSessionEverywhere()

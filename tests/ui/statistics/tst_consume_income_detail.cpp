@@ -5,6 +5,7 @@
 #include "core/app/flavor.h"
 #include "core/app/service_locator.h"
 #include "core/service/share_service.h"
+#include "core/util/worker_thread.h"
 #include "recording_share_service.h"
 #include "statistics_fixture.h"
 #include "ui/routers/app_routes.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +108,13 @@ private Q_SLOTS:
         subscribed.insert(u"billingType"_s, 1);
         rows.append(subscribed);
 
+        // The period's records are read off the window's thread.
+        QList<bool> readOnWindowThread;
+        WorkerThread::setReadListenerForTesting([&readOnWindowThread](const QString &what, bool onWindowThread) {
+            if (what == u"consumed income")
+                readOnWindowThread << onWindowThread;
+        });
+        const auto unlisten = qScopeGuard([] { WorkerThread::setReadListenerForTesting({}); });
         const RouteTable routes = RouteGet::getPages();
         std::unique_ptr<Page> page(routes.find(u"/StatisticsConsumeIncomeDetail"_s)->factory(consumeMarch()));
         auto *detail = qobject_cast<ConsumeIncomeDetailPage *>(page.get());
@@ -114,6 +123,7 @@ private Q_SLOTS:
         page->show();
         QCOMPARE(locate<ConsumeIncomeDetailLogic>(), detail->logic());
         QTRY_COMPARE(detail->logic()->loadState(), LoadState::State_Success);
+        QCOMPARE(readOnWindowThread, QList<bool>{false});
         const QJsonObject body = f->service->requestsTo(consumeDetailPath).first().json().toObject();
         QCOMPARE(qint64(body.value(u"startDatetime").toDouble()), QDateTime(QDate(2025, 3, 1), QTime(0, 0)).toMSecsSinceEpoch());
         QVERIFY(!consumeTexts(page->findChild<AppBar *>(), QString()).filter(u"三月耗课"_s).isEmpty());

@@ -3,6 +3,7 @@
 #include "test_registry.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/util/worker_thread.h"
 #include "statistics_fixture.h"
 #include "ui/statistics/custom_view_logic.h"
 #include "ui/statistics/day_view_logic.h"
@@ -10,6 +11,7 @@
 #include "ui/statistics/statistics_logic.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -210,7 +212,15 @@ private Q_SLOTS:
             FakePracticeApi::attendanceAt(now.addDays(-1), u"6"_s, u"刘浩然"_s, 1, 1)};
         data.payments = QJsonArray{QJsonObject{{u"time"_s, now.toMSecsSinceEpoch()}, {u"price"_s, 1200}, {u"lessonHour"_s, 10}}};
         data.subscriptions = QJsonArray{QJsonObject{{u"createTime"_s, now.toMSecsSinceEpoch()}, {u"price"_s, 300.5}}};
+        // The period's rows are read into figures off the window's thread.
+        QList<bool> readOnWindowThread;
+        WorkerThread::setReadListenerForTesting([&readOnWindowThread](const QString &what, bool onWindowThread) {
+            if (what == u"statistics period")
+                readOnWindowThread << onWindowThread;
+        });
+        const auto unlisten = qScopeGuard([] { WorkerThread::setReadListenerForTesting({}); });
         auto logic = f->started<DayViewLogic>();
+        QCOMPARE(readOnWindowThread, QList<bool>{false});
         const StatisticsStudentSignData sign = *logic->studentSignData();
         QCOMPARE(sign.signCount, 1);
         QCOMPARE(sign.unsignCount, 4);

@@ -94,6 +94,44 @@ AddLessonLogic::AddLessonLogic(const QDateTime &selectedDateTime,
             [this](UnsettledWrites::Outcome outcome, const QString &) { followSettlement(outcome); });
 }
 
+namespace {
+bool addLessonLogicSameChoices(const LessonForm &now, const LessonForm &kept)
+{
+    const auto sameRepeat = [&] {
+        if (!now.isRecurrence)
+            return true;
+        if (!now.recurrenceProperties || !kept.recurrenceProperties)
+            return now.recurrenceProperties == kept.recurrenceProperties;
+        return *now.recurrenceProperties == *kept.recurrenceProperties;
+    };
+    return now.memberIds.value_or(QString()) == kept.memberIds.value_or(QString())
+        && now.startDateTime == kept.startDateTime && now.durationBean.index == kept.durationBean.index
+        && now.durationBean.minutes == kept.durationBean.minutes && now.isRecurrence == kept.isRecurrence
+        && sameRepeat() && now.title.value_or(QString()).trimmed() == kept.title.value_or(QString()).trimmed()
+        && now.color == kept.color && now.lessonHour == kept.lessonHour
+        && now.reminderMinutes == kept.reminderMinutes;
+}
+} // namespace
+
+void AddLessonLogic::keepChoices()
+{
+    m_kept.clear();
+    for (const std::shared_ptr<LessonForm> &form : m_forms) {
+        LessonForm copy = *form;
+        if (copy.recurrenceProperties)
+            copy.recurrenceProperties = std::make_shared<RecurrenceProperties>(*copy.recurrenceProperties);
+        m_kept.append(std::move(copy));
+    }
+}
+
+bool AddLessonLogic::hasChoices() const
+{
+    for (int tab = 0; tab < tabCount && tab < m_kept.size(); ++tab)
+        if (!addLessonLogicSameChoices(*m_forms[tab], m_kept.at(tab)))
+            return true;
+    return false;
+}
+
 void AddLessonLogic::followSettlement(UnsettledWrites::Outcome outcome)
 {
     // Refused, it was not made: the same lesson again is a new save. Past knowing, it may still

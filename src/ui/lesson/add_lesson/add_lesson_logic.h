@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -40,6 +41,12 @@ public:
     bool isSaving() const { return m_saving; }
     // A save whose answer was lost is not settled yet (the page says 确认中…).
     bool isConfirming() const { return m_write.unsettled(); }
+
+    // What the forms hold now counts as nothing chosen: once the tabs have set them up.
+    void keepChoices();
+    // Whether a tab holds anything chosen since (students, a length, a time, a colour, the
+    // hours, a repeat, a reminder, a title), which leaving would throw away.
+    bool hasChoices() const;
 
     // Dialogs of the save open over host.
     void setHost(QWidget *host) { m_host = host; }
@@ -85,6 +92,8 @@ private:
     QDateTime m_startDateTime;
     std::optional<QString> m_scheduleId;
     std::array<std::shared_ptr<LessonForm>, tabCount> m_forms;
+    // The forms as keepChoices found them (copies: the repeat is changed in place).
+    QList<LessonForm> m_kept;
     int m_currentTab = 0;
     bool m_saving = false;
     std::optional<Unconfirmed> m_unconfirmed;

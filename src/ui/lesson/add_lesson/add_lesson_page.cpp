@@ -10,6 +10,7 @@
 #include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/lesson_detail/lesson_detail_glyph.h"
 #include "ui/routers/navigator.h"
+#include "ui/routers/typed_input.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/theme/app_typography.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -151,6 +153,7 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     connect(m_logic, &AddLessonLogic::confirmingChanged, confirming, &QLabel::setVisible);
     setCurrentTab(0);
     guardTypedInput();
+    m_logic->keepChoices();
     followWrite([this] { return m_logic->isConfirming(); });
 }
 
@@ -170,6 +173,20 @@ void AddLessonPage::setCurrentTab(int index)
     m_logic->setCurrentTab(index);
     m_stack->setCurrentIndex(index);
     m_tabButtons.at(index)->setChecked(true);
+}
+
+bool AddLessonPage::mayClose()
+{
+    if (!Page::mayClose())
+        return false;
+    if (!m_logic->hasChoices())
+        return true;
+    [](QPointer<AddLessonPage> self) -> QCoro::Task<void> {
+        const bool discard = co_await TypedInput::askToDiscard();
+        if (self && discard)
+            self->close();
+    }(this);
+    return false;
 }
 
 void AddLessonPage::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,8 @@ public:
     AddLessonLogic *logic() const { return m_logic; }
     BaseAddLessonPage *tab(int index) const { return m_tabs.value(index).page; }
     void setCurrentTab(int index);
+    // Typed text, and anything chosen on a tab too, is asked about before it is thrown away.
+    bool mayClose() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

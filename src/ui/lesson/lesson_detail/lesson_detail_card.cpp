@@ -133,6 +133,21 @@ QWidget *LessonDetailCard::studentsSection(const QList<Student> &students)
     column->setSpacing(12);
     column->addLayout(header);
     column->addLayout(chips);
+    for (const Student &student : students) {
+        if (!student.removed)
+            continue;
+        auto *name = new QLabel(student.name, section);
+        AppTypography::setRole(name, TextRole::small, TextTone::primary);
+        auto *removed = new QLabel(texts->lessonMemberRemovedFromList(), section);
+        removed->setObjectName(QStringLiteral("lessonStudentRemoved"));
+        AppTypography::setRole(removed, TextRole::small, TextTone::warn);
+        removed->setWordWrap(true);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(name, 0, Qt::AlignTop);
+        line->addWidget(removed, 1);
+        column->addLayout(line);
+    }
     return section;
 }
 

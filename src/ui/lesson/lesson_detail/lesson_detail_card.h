@@ -16,6 +16,8 @@ public:
         QString name;
         QColor color;
         LessonStudentChip::Mark mark = LessonStudentChip::Mark::remove;
+        // Deleted from the student list since: still in the lesson, and said so under the chips.
+        bool removed = false;
     };
     struct Content {
         QList<LessonTag> tags;

@@ -208,7 +208,8 @@ QWidget *LessonDetailPage::buildContent()
                           : state.state     ? Mark::signedIn
                                             : Mark::notSignedIn;
         card.students.append({state.name.value_or(QString()),
-                              LessonDetailLogic::colorFromText(state.color).value_or(primary), mark});
+                              LessonDetailLogic::colorFromText(state.color).value_or(primary), mark,
+                              state.isDeleted == 1});
     }
     auto *cardView = new LessonDetailCard(card, content);
     connect(cardView, &LessonDetailCard::tagsTapped, this, &LessonDetailPage::tagsRequested);
