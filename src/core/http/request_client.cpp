@@ -246,6 +246,9 @@ QCoro::Task<QJsonValue> RequestClient::checkedBodyOffThread(int status, QByteArr
 {
     // The bytes are a copy of the answer's: the reply has gone by now, and its caller may go
     // meanwhile, which its own guard after the call sees.
-    auto checking = WorkerThread::run([status, body = std::move(body)] { return checkedBody(status, body); });
+    auto checking = WorkerThread::run([status, body = std::move(body)] {
+        WorkerThread::noteRead("answer");
+        return checkedBody(status, body);
+    });
     co_return co_await std::move(checking);
 }

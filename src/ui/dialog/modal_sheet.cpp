@@ -132,7 +132,8 @@ void ModalSheet::requestDismiss()
     }
     m_asking = true;
     [](QPointer<ModalSheet> self, bool unsettled) -> QCoro::Task<void> {
-        const bool leave = unsettled ? co_await TypedInput::askToLeaveUnsettled() : co_await TypedInput::askToDiscard();
+        const bool leave = unsettled ? co_await TypedInput::askToLeaveUnsettled(self, self->m_writeUnsettled)
+                                     : co_await TypedInput::askToDiscard();
         if (!self)
             co_return;
         self->m_asking = false;

@@ -1,9 +1,6 @@
 #include "ui/routers/page.h"
 
-#include "core/http/unsettled_writes.h"
 #include "core/service/loading_overlay.h"
-#include "ui/dialog/app_dialog.h"
-#include "ui/dialog/modal_sheet.h"
 #include "ui/routers/typed_input.h"
 #include "ui/widgets/toast_overlay.h"
 
@@ -76,21 +73,7 @@ void Page::askToDiscard()
 void Page::askToLeaveUnsettled()
 {
     [](QPointer<Page> self) -> QCoro::Task<void> {
-        QWidget *host = AppDialog::hostWindow();
-        const ModalSheet *before = host ? ModalSheet::current(host) : nullptr;
-        QCoro::Task<bool> asking = TypedInput::askToLeaveUnsettled();
-        // The question stands for as long as the write is being confirmed: settled, the form
-        // says what became of it (closed as saved, or open with what was typed).
-        QPointer<ModalSheet> sheet = host ? ModalSheet::current(host) : nullptr;
-        if (sheet && sheet != before) {
-            connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, sheet, [self, sheet] {
-                if (sheet && (!self || !self->m_writeUnsettled || !self->m_writeUnsettled()))
-                    sheet->dismiss();
-            });
-            connect(self, &Page::closed, sheet, &ModalSheet::dismiss);
-            connect(self, &QObject::destroyed, sheet, &ModalSheet::dismiss);
-        }
-        const bool leave = co_await std::move(asking);
+        const bool leave = co_await TypedInput::askToLeaveUnsettled(self, self->m_writeUnsettled);
         if (self && leave)
             self->close();
     }(this);

@@ -1,8 +1,10 @@
 #include "ui/routers/typed_input.h"
 
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/app_dialog_request.h"
 #include "ui/dialog/app_dialog.h"
+#include "ui/dialog/modal_sheet.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,7 +83,26 @@ QCoro::Task<bool> TypedInput::askToDiscard()
     co_return answer == true;
 }
 
-QCoro::Task<bool> TypedInput::askToLeaveUnsettled()
+QCoro::Task<bool> TypedInput::askToLeaveUnsettled(QObject *form, std::function<bool()> stillUnsettled)
+{
+    QWidget *host = AppDialog::hostWindow();
+    const ModalSheet *before = host ? ModalSheet::current(host) : nullptr;
+    QCoro::Task<bool> asking = askToLeaveUnsettledQuestion();
+    const QPointer<ModalSheet> question = host ? ModalSheet::current(host) : nullptr;
+    if (question && question != before) {
+        QObject::connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, question,
+                         [form = QPointer<QObject>(form), question, stillUnsettled = std::move(stillUnsettled)] {
+                             if (question && (!form || !stillUnsettled()))
+                                 question->dismiss();
+                         });
+        if (form)
+            QObject::connect(form, &QObject::destroyed, question, &ModalSheet::dismiss);
+    }
+    const bool leave = co_await std::move(asking);
+    co_return leave;
+}
+
+QCoro::Task<bool> TypedInput::askToLeaveUnsettledQuestion()
 {
     const auto texts = L();
     AppDialogRequest question;

@@ -23,10 +23,14 @@ public:
     // Asks "放弃已填写的内容？" (取消 the default); true when the tutor gives the text up.
     static QCoro::Task<bool> askToDiscard();
     // Asks whether to leave a form whose saved change is kept and still being confirmed (取消
-    // the default); true when the tutor leaves.
-    static QCoro::Task<bool> askToLeaveUnsettled();
+    // the default); true when the tutor leaves. The question stands only while the write is
+    // being confirmed (stillUnsettled) and the form is there: settled, the form itself says
+    // what became of it.
+    static QCoro::Task<bool> askToLeaveUnsettled(QObject *form, std::function<bool()> stillUnsettled);
 
 private:
+    static QCoro::Task<bool> askToLeaveUnsettledQuestion();
+
     QPointer<QWidget> m_form;
     QHash<const QWidget *, QString> m_kept;
 };

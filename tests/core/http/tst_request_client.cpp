@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <vector>
+#include <QMutex>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -302,7 +303,16 @@ private Q_SLOTS:
         QVERIFY(whole.body.size() > RequestClient::offThreadBodyBytes);
         service.script(path, whole);
         const int jobsBefore = WorkerThread::startedCountForTesting();
+        QList<bool> answerReadOnWindowThread;
+        QMutex heard;
+        WorkerThread::setReadListenerForTesting([&](const QString &what, bool onWindowThread) {
+            const QMutexLocker lock(&heard);
+            if (what == u"answer")
+                answerReadOnWindowThread.append(onWindowThread);
+        });
         const auto students = await(client().post<QList<Student>>(path));
+        WorkerThread::setReadListenerForTesting({});
+        QCOMPARE(answerReadOnWindowThread, QList<bool>{false});
         QCOMPARE(students->size(), 10000);
         QCOMPARE(students->at(9999).name, QStringLiteral("学员9999 的家长"));
         // Parsed by a job of its own, never on the window's thread; a small answer needs none.

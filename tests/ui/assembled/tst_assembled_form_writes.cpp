@@ -453,8 +453,12 @@ private Q_SLOTS:
         QTRY_VERIFY(asked().isEmpty());
         QVERIFY(isOpen(form));
         // Asked again and left standing: the question goes with the settlement.
-        QTest::keyClick(form.typed, Qt::Key_Escape);
-        QTRY_COMPARE(asked(), L()->formUnsettledTitle());
+        // A sheet takes Escape again once its first question has ended, a moment after it went.
+        QTRY_VERIFY([&] {
+            if (asked().isEmpty())
+                QTest::keyClick(form.typed, Qt::Key_Escape);
+            return asked() == L()->formUnsettledTitle();
+        }());
 
         if (applied)
             landFirst(form);

@@ -6,6 +6,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
 #include "core/service/exception_reporter.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
@@ -41,6 +42,8 @@ struct LessonService {
 
     LessonService()
     {
+        // A new start: no write of an earlier test is asked about against this service.
+        UnsettledWrites::instance().resetForTesting();
         if (!service->start())
             qFatal("the test service cannot listen");
         devices = std::make_unique<FakeDeviceApi>(*service);

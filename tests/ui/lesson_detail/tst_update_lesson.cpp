@@ -134,6 +134,9 @@ private Q_SLOTS:
     void cleanup()
     {
         detail.reset();
+        // What the closing screens asked for is answered by this test's service, not refused
+        // by a gone one into the next test's notices.
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         f.reset();
     }
 
