@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QDebug>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -504,6 +505,56 @@ private Q_SLOTS:
         const QStringList keys = app->service.keysSentTo(path);
         QCOMPARE(keys.size(), 2);
         QCOMPARE(keys.first(), keys.last());
+        QTRY_VERIFY(app->takesInput());
+    }
+
+    // A renewal the service made, answered by something in between (a gateway's 504, an
+    // envelope naming no key): never an error whose retry is a new renewal. The form follows
+    // the write (its read-back, or the tutor saving again under the same key) and the student
+    // has one renewal.
+    void aRenewalAnsweredByAGatewayIsOnePayment_data()
+    {
+        QTest::addColumn<TestService::Reply>("between");
+        QTest::newRow("504") << TestService::raw(504, "<html><h1>504 Gateway Time-out</h1></html>", "text/html");
+        QTest::newRow("code 0 naming no key")
+            << TestService::raw(200, R"({"code":0,"msg":"ok","data":null})", "application/json");
+    }
+    void aRenewalAnsweredByAGatewayIsOnePayment()
+    {
+        QFETCH(TestService::Reply, between);
+        const QString path = u"paymentRecord/submit"_s;
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        auto *detail = app->top();
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        app->service.relay(path, between);
+        app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
+        QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(app->takesInput());
+        const QPointer<Page> form = app->top();
+        const auto confirm = [&] {
+            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
+            QTRY_VERIFY(ModalSheet::current(app->window.get()));
+            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
+                              Qt::LeftButton);
+        };
+        confirm();
+        QTRY_COMPARE(app->service.countOf(path), 1);
+        QTRY_VERIFY(!app->loading());
+        // Still open (its read-back not yet settled): the same form saved again repeats the key.
+        if (form && app->top() == form.data()) {
+            QTRY_VERIFY(app->takesInput());
+            confirm();
+        }
+        QTRY_COMPARE(app->top(), detail);
+        QCOMPARE(app->members->student(u"1"_s)->total, 30.0);
+        const QStringList keys = app->service.keysSentTo(path);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 1);
+        QVERIFY(std::none_of(app->toasts.cbegin(), app->toasts.cend(),
+                             [](const QString &toast) { return toast.contains(ApiException::unknownException()); }));
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
         QTRY_VERIFY(app->takesInput());
     }
 
