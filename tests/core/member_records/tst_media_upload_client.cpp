@@ -4,6 +4,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/http/api_exception.h"
+#include "core/http/unsettled_writes.h"
 #include "core/http/upload/media_upload_client.h"
 #include "core/service/storage_service.h"
 #include "memory_secure_store.h"
@@ -96,6 +97,10 @@ private Q_SLOTS:
     {
         service.clearLog();
         setToken({});
+        // An upload left unknown by an earlier test (a reply not the service's) is never asked
+        // about in between a test's own calls, where it would take their scripted replies.
+        UnsettledWrites::instance().resetForTesting();
+        UnsettledWrites::instance().setPauseForTesting(600000);
     }
 
     void sendsTheFormWithTheTokenAlone()
