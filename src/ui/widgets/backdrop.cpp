@@ -1,5 +1,7 @@
 #include "ui/widgets/backdrop.h"
 
+#include "ui/widgets/scrim.h"
+
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QPainter>
@@ -17,6 +19,9 @@ void Backdrop::takeFromWindow()
     QWindow *handle = top->windowHandle();
     // A window not on screen yet has nothing to show; the overlay stays see-through then.
     if (top == m_overlay || !handle || !handle->isExposed() || !top->backingStore())
+        return;
+    // The window shows another overlay's dim, which that overlay leaves out once this one covers it.
+    if (Scrim::anyOtherShown(m_overlay))
         return;
     // Paints still waiting under the overlay are made now, else the picture would show what was.
     QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);

@@ -21,7 +21,7 @@ public:
     // Takes the picture from what the window shows now where the overlay lies, so nothing under
     // it is painted for it: for an overlay about to show (call before its show()). Paints still
     // pending in the window are made first. Leaves the overlay see-through when the window is not
-    // on screen yet or not drawn into a plain picture.
+    // on screen yet, not drawn into a plain picture, or dimmed by another overlay already.
     void takeFromWindow();
     // Renders what lies under the overlay now, leaving the overlay and what is above it out: one
     // paint of the window under it.
