@@ -60,6 +60,7 @@ ModalSheet::ModalSheet(QWidget *anchor, QWidget *panel, bool dismissible)
     m_panel->installEventFilter(this);
     setGeometry(parentWidget()->rect());
     placePanel();
+    m_backdrop.takeFromWindow();
     show();
     raise();
     // Enter goes to the default button; without one the first stop, so Tab starts inside.
@@ -212,9 +213,11 @@ void ModalSheet::placePanel()
 
 void ModalSheet::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    if (m_backdrop.paint(painter))
+        QTimer::singleShot(0, this, [this] { m_backdrop.drop(); });
     if (Scrim::isCovered(this))
         return;
-    QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, scrimAlpha));
 }
 

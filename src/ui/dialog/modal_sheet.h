@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/backdrop.h"
 #include "ui/widgets/focus_return.h"
 
 #include <QCoro/QCoroTask>
@@ -67,6 +68,9 @@ private:
 
     QWidget *m_panel;
     FocusReturn m_focusReturn;
+    // Its first frame dims a picture of the window, so opening it paints nothing under it; the
+    // window shows live under it from the next turn.
+    Backdrop m_backdrop{this};
     std::unique_ptr<TypedInput> m_typed;
     std::function<bool()> m_writeUnsettled;
     bool m_asking = false;

@@ -16,7 +16,8 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     , m_frame(new QFrame(this))
     , m_slide(this, durationMs, [this] {
         layoutPanel();
-        update();
+        // The panel moves by itself; the dim around it changes.
+        update(QRegion(rect()) - m_frame->geometry());
     })
     , m_focusReturn(this)
 {
@@ -39,9 +40,10 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     // Pickers and pages opened over the lesson detail close on Escape like pushed ones.
     page->setClosesOnEscape(true);
     layoutPanel();
+    m_slide.setKeepsGround(true);
+    m_slide.slideIn();
     show();
     raise();
-    m_slide.slideIn();
     page->setFocus();
 }
 
@@ -91,9 +93,10 @@ bool DesktopSidePanel::eventFilter(QObject *watched, QEvent *event)
 
 void DesktopSidePanel::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    m_slide.paintGround(painter);
     if (!isWide() || Scrim::isCovered(this))
         return;
-    QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(scrimAlpha * (m_overScrim ? 1.0 : m_slide.value()))));
 }
 

@@ -1,0 +1,172 @@
+// A side panel slides, and a sheet opens, over a still picture of the window under it: the
+// window's widgets are not painted again for each step, and show live once the overlay settles.
+#include "test_registry.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/page.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class BeneathPaints : public QObject {
+public:
+    explicit BeneathPaints(const QList<QWidget *> &watched)
+    {
+        for (QWidget *widget : watched)
+            widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+const QColor pageGround(0xE0, 0xE8, 0xF0);
+
+// A window whose page lies under the overlays: a pageGround and rows of labels.
+struct Window {
+    QWidget window;
+    QWidget *page = new QWidget(&window);
+    QList<QLabel *> rows;
+    BeneathPaints *beneath = nullptr;
+
+    explicit Window(QSize size = QSize(1280, 800))
+    {
+        window.resize(size);
+        page->setGeometry(window.rect());
+        page->setAutoFillBackground(true);
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, pageGround);
+        page->setPalette(palette);
+        auto *layout = new QVBoxLayout(page);
+        for (int row = 0; row < 12; ++row)
+            layout->addWidget(rows.emplace_back(new QLabel(u"第 %1 行"_s.arg(row), page)));
+        window.show();
+    }
+    bool settle()
+    {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        QTest::qWait(50);
+        QList<QWidget *> watched{page};
+        for (QLabel *row : std::as_const(rows))
+            watched.append(row);
+        beneath = new BeneathPaints(watched);
+        beneath->setParent(page);
+        return true;
+    }
+    QColor shown(QPoint at) { return window.grab().toImage().pixelColor(at); }
+    // The pageGround as the dim leaves it at that share of its darkness.
+    static int dimmedLightness(double alpha) { return qRound(pageGround.lightness() * (1.0 - alpha / 255.0)); }
+};
+
+Page *panelPage()
+{
+    auto *page = new Page;
+    (new QVBoxLayout(page))->addWidget(new QLabel(u"续费"_s, page));
+    return page;
+}
+} // namespace
+
+class TestOverlayGround : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aSlidingPanelPaintsNotThePageBeneath()
+    {
+        Window scene;
+        QVERIFY(scene.settle());
+        const QPoint left(100, 700);
+        QCOMPARE(scene.shown(left), pageGround);
+        const int start = scene.beneath->count;
+        Page *page = panelPage();
+        QPointer<DesktopSidePanel> panel = new DesktopSidePanel(page, &scene.window);
+
+        // Halfway, the page lies dimmed as far as the dim has come, the panel over it.
+        QTRY_VERIFY(panel->progress() > 0.3);
+        QImage mid = scene.window.grab().toImage();
+        const double progress = panel->progress();
+        if (progress < 1.0) {
+            const int lightness = mid.pixelColor(left).lightness();
+            QVERIFY2(lightness < pageGround.lightness() && lightness >= Window::dimmedLightness(DesktopSidePanel::scrimAlpha) - 2,
+                     qPrintable(QString::number(lightness)));
+            const QRect frame = scene.window.findChild<QWidget *>(u"sidePanelFrame"_s)->geometry();
+            QVERIFY(frame.left() < scene.window.width() && frame.left() > panel->panelGeometry().left());
+        }
+        QTRY_COMPARE(panel->progress(), 1.0);
+        QTRY_VERIFY(!panel->testAttribute(Qt::WA_OpaquePaintEvent));
+        QTest::qWait(100);
+        // (Grabs paint the page too: counted before them.)
+        const int afterIn = scene.beneath->count - start;
+        QVERIFY(qAbs(scene.shown(left).lightness() - Window::dimmedLightness(DesktopSidePanel::scrimAlpha)) <= 1);
+
+        // Settled, the page beneath shows live: a row read again shows at once.
+        scene.rows.first()->setText(u"已续费"_s);
+        QTRY_VERIFY(scene.beneath->count > afterIn);
+        const QImage before = scene.window.grab().toImage();
+        const QRect row = scene.rows.first()->geometry();
+        scene.rows.first()->setText(u"第 0 行"_s);
+        QTRY_VERIFY(scene.window.grab().toImage().copy(row) != before.copy(row));
+        const int beforeOut = scene.beneath->count;
+
+        page->close();
+        QTRY_VERIFY(panel && panel->progress() < 0.7);
+        if (panel && panel->progress() > 0.1) {
+            const int lightness = scene.shown(left).lightness();
+            QVERIFY(lightness < pageGround.lightness() && lightness > Window::dimmedLightness(DesktopSidePanel::scrimAlpha));
+        }
+        QTRY_VERIFY(!panel);
+        QTest::qWait(100);
+        const int out = scene.beneath->count - beforeOut;
+        QCOMPARE(scene.shown(left), pageGround);
+        // In and out, whatever the number of steps (13 widgets a whole paint): shown live once
+        // slid in; rendered once for the slide out, and shown once gone.
+        QVERIFY2(afterIn <= 13 && out <= 2 * 13, qPrintable(u"%1 in, %2 out"_s.arg(afterIn).arg(out)));
+
+        // Gone, the page is live: a change shows.
+        const QImage shown = scene.window.grab().toImage();
+        scene.rows.first()->setText(u"已续费"_s);
+        QTRY_VERIFY(scene.window.grab().toImage().copy(row) != shown.copy(row));
+    }
+
+    void aSheetOpensOverAPictureThenShowsTheWindowLive()
+    {
+        Window scene;
+        QVERIFY(scene.settle());
+        auto *card = new QWidget;
+        card->setAutoFillBackground(true);
+        card->setFixedSize(320, 200);
+        QPointer<ModalSheet> sheet = new ModalSheet(&scene.window, card);
+        BeneathPaints sheetPaints({sheet});
+        QTRY_VERIFY(sheetPaints.count > 0);
+        const int beneathAtFirstFrame = scene.beneath->count;
+        QTRY_VERIFY(!sheet->testAttribute(Qt::WA_OpaquePaintEvent));
+        QTest::qWait(100);
+        // Its first frame painted nothing beneath; showing the window live painted it once.
+        QCOMPARE(beneathAtFirstFrame, 0);
+        QVERIFY2(scene.beneath->count <= 13, qPrintable(QString::number(scene.beneath->count)));
+        const QPoint left(100, 700);
+        QVERIFY(qAbs(scene.shown(left).lightness() - Window::dimmedLightness(0x73)) <= 1);
+
+        const QRect row = scene.rows.last()->geometry();
+        const QImage before = scene.window.grab().toImage();
+        scene.rows.last()->setText(u"已续费"_s);
+        QTRY_VERIFY(scene.window.grab().toImage().copy(row) != before.copy(row));
+        sheet->dismiss();
+        QTRY_VERIFY(!sheet);
+        QTRY_COMPARE(scene.shown(left), pageGround);
+    }
+};
+
+KESTROVA_TEST_MAIN(TestOverlayGround)
+#include "tst_overlay_ground.moc"
