@@ -313,7 +313,6 @@ private Q_SLOTS:
         QVERIFY(await(std::move(ratio)));
         QVERIFY(await(std::move(removed)));
 
-        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
         {
             DiskFlushes &flushes = diskFlushes();
             const std::lock_guard lock(flushes.mutex);
@@ -321,6 +320,7 @@ private Q_SLOTS:
             QCOMPARE(flushes.onWindowThread, 0);
             QVERIFY(flushes.elsewhere > 0);
         }
+        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
         QCOMPARE(f.pref(QStringLiteral("text")).toString(), QStringLiteral("v"));
         QCOMPARE(f.pref(QStringLiteral("number")).toLongLong(), 7);
         QVERIFY(!f.hasPref(QStringLiteral("gone")));
