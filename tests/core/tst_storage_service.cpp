@@ -1,6 +1,8 @@
 #include "test_registry.h"
+#include "core/app/app_shutdown.h"
 #include "core/app/frame_prefs.h"
 #include "core/service/storage_service.h"
+#include "core/util/worker_thread.h"
 #include "memory_secure_store.h"
 #include "test_env.h"
 
@@ -8,6 +10,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <dlfcn.h>
+#include <mutex>
+#include <thread>
 
 using TestEnv::await;
 
@@ -15,7 +20,55 @@ namespace {
 const QString deviceId = QStringLiteral("18c0a1b2c3d-0011223344556677");
 const QString markerKey = FramePrefs::deviceSessionReadyMarker;
 const QString migratedFlag = QStringLiteral("secureStorageMigrated.userToken");
+
+// The flushes of files to disk this program makes, by thread, while a test listens: a flush
+// waits for the disk, as long as a busy disk makes it.
+struct DiskFlushes {
+    std::mutex mutex;
+    bool listening = false;
+    std::thread::id windowThread;
+    int onWindowThread = 0;
+    int elsewhere = 0;
+
+    void listen()
+    {
+        const std::lock_guard lock(mutex);
+        listening = true;
+        windowThread = std::this_thread::get_id();
+        onWindowThread = elsewhere = 0;
+    }
+    void note()
+    {
+        const std::lock_guard lock(mutex);
+        if (listening)
+            ++(std::this_thread::get_id() == windowThread ? onWindowThread : elsewhere);
+    }
+};
+
+DiskFlushes &diskFlushes()
+{
+    static DiskFlushes flushes;
+    return flushes;
+}
+
+int flushedBy(const char *name, int fd)
+{
+    diskFlushes().note();
+    using Flush = int (*)(int);
+    const auto real = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, name));
+    return real(fd);
+}
 } // namespace
+
+// Every flush of the program, Qt's included, passes here first.
+extern "C" int fdatasync(int fd)
+{
+    return flushedBy("fdatasync", fd);
+}
+extern "C" int fsync(int fd)
+{
+    return flushedBy("fsync", fd);
+}
 
 class TestStorageService : public QObject {
     Q_OBJECT
@@ -235,6 +288,92 @@ private Q_SLOTS:
         QVERIFY(f.storage->isDeviceSessionReady(deviceId, QStringLiteral("fresh")));
         QVERIFY(!f.hasPref(FramePrefs::userToken));
         QCOMPARE(f.secure->writeCount, 0); // the fallback holds for the whole run
+    }
+
+    // A burst of writes is read back at once and goes to disk in one write, off the window's thread.
+    void writesLeaveTheWindowThreadTogether()
+    {
+        Fixture f;
+        QVERIFY(await(f.storage->setString(QStringLiteral("gone"), QStringLiteral("x"))));
+        diskFlushes().listen();
+        const int jobsBefore = WorkerThread::startedCountForTesting();
+        auto text = f.storage->setString(QStringLiteral("text"), QStringLiteral("v"));
+        auto flag = f.storage->setBool(QStringLiteral("flag"), true);
+        auto number = f.storage->setInt(QStringLiteral("number"), 7);
+        auto ratio = f.storage->setDouble(QStringLiteral("ratio"), 0.5);
+        auto removed = f.storage->remove(QStringLiteral("gone"));
+        QCOMPARE(f.storage->getString(QStringLiteral("text")), QStringLiteral("v"));
+        QCOMPARE(f.storage->getBool(QStringLiteral("flag")), true);
+        QCOMPARE(f.storage->getInt(QStringLiteral("number")), 7);
+        QCOMPARE(f.storage->getDouble(QStringLiteral("ratio"), 0), 0.5);
+        QVERIFY(!f.storage->containsKey(QStringLiteral("gone")));
+        QVERIFY(await(std::move(text)));
+        QVERIFY(await(std::move(flag)));
+        QVERIFY(await(std::move(number)));
+        QVERIFY(await(std::move(ratio)));
+        QVERIFY(await(std::move(removed)));
+
+        {
+            DiskFlushes &flushes = diskFlushes();
+            const std::lock_guard lock(flushes.mutex);
+            flushes.listening = false;
+            QCOMPARE(flushes.onWindowThread, 0);
+            QVERIFY(flushes.elsewhere > 0);
+        }
+        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
+        QCOMPARE(f.pref(QStringLiteral("text")).toString(), QStringLiteral("v"));
+        QCOMPARE(f.pref(QStringLiteral("number")).toLongLong(), 7);
+        QVERIFY(!f.hasPref(QStringLiteral("gone")));
+        // A value set again as it stands writes nothing.
+        QVERIFY(await(f.storage->setString(QStringLiteral("text"), QStringLiteral("v"))));
+        QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
+    }
+
+    // A sign-out's clear asked while the write of the value is running is never undone by it.
+    void aClearAfterARunningWriteStays()
+    {
+        Fixture f;
+        const QString key = QStringLiteral("userName");
+        const int jobsBefore = WorkerThread::startedCountForTesting();
+        auto set = f.storage->setString(key, QStringLiteral("old"));
+        QTRY_VERIFY(WorkerThread::startedCountForTesting() > jobsBefore);
+        auto cleared = f.storage->remove(key);
+        QVERIFY(!f.storage->containsKey(key));
+        QVERIFY(await(std::move(set)));
+        QVERIFY(!f.storage->containsKey(key));
+        QVERIFY(await(std::move(cleared)));
+        QVERIFY(!f.storage->containsKey(key));
+        QVERIFY(!f.hasPref(key));
+
+        // A second store of the same file reads what the first has not written yet, and its
+        // writes go after the first's.
+        auto older = f.storage->setString(key, QStringLiteral("first"));
+        StorageService second(std::make_unique<MemorySecureStore>(), f.file);
+        await(second.init());
+        QCOMPARE(second.getString(key), QStringLiteral("first"));
+        auto newer = second.remove(key);
+        QVERIFY(await(std::move(older)));
+        QVERIFY(await(std::move(newer)));
+        QVERIFY(!f.hasPref(key));
+    }
+
+    // What is set as the application quits, behind a long write still running, is on disk after
+    // the shutdown, though nobody awaited it.
+    void valuesSetAtExitAreWrittenByTheShutdown()
+    {
+        Fixture f;
+        f.storage->setStringOffThread(QStringLiteral("chat"), [] { return QString(200000, u'x'); });
+        f.storage->setString(QStringLiteral("last"), QStringLiteral("page"));
+        f.storage->setInt(QStringLiteral("width"), 1280);
+        AppShutdown::finish();
+
+        QFile file(f.file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.contains("last=page"));
+        QVERIFY(written.contains("width=1280"));
+        QCOMPARE(f.pref(QStringLiteral("chat")).toString().size(), 200000);
+        QCOMPARE(f.pref(QStringLiteral("last")).toString(), QStringLiteral("page"));
     }
 
     void failingSecureWriteLaterStaysInMemory()

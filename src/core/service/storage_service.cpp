@@ -5,14 +5,108 @@
 #include "core/http/session_token.h"
 #include "core/util/worker_thread.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStorage, "kestrova.storage")
+
+namespace {
+// Values set and not on disk yet; nullopt for a key removed.
+using PendingValues = QHash<QString, std::optional<QVariant>>;
+
+// Resumes on the next turn of the event loop, so that what else is set in this turn goes in the
+// same write. The application's shutdown resumes it as well, with every waiter woken.
+struct NextTurn {
+    std::shared_ptr<AsyncEvent> event = std::make_shared<AsyncEvent>();
+    bool await_ready() const noexcept { return !QCoreApplication::instance(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        event->wait().await_suspend(handle);
+        event->set();
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+struct StorageService::FileWrites {
+    QString file;
+    // Every write of the file, one at a time in the order asked.
+    SerialQueue queue;
+    // Off-thread writes asked per key and not ended yet.
+    QHash<QString, int> offThread;
+    // Set and not taken by a write yet, then taken by the write running: reads look here first.
+    PendingValues queued;
+    PendingValues writing;
+    // Whether the values queued got to disk, told by the write that takes them.
+    std::shared_ptr<AsyncResult<bool>> queuedWritten;
+
+    static std::shared_ptr<FileWrites> of(const QString &file)
+    {
+        // Main thread only, like the stores.
+        static QHash<QString, std::weak_ptr<FileWrites>> files;
+        const QString path = QFileInfo(file).absoluteFilePath();
+        if (std::shared_ptr<FileWrites> known = files.value(path).lock())
+            return known;
+        files.removeIf([](const auto &entry) { return entry.value().expired(); });
+        auto made = std::make_shared<FileWrites>();
+        made->file = file;
+        files.insert(path, made);
+        return made;
+    }
+
+    static std::shared_ptr<AsyncResult<bool>> set(const std::shared_ptr<FileWrites> &writes,
+                                                  const QString &key, std::optional<QVariant> value)
+    {
+        writes->queued.insert(key, std::move(value));
+        std::shared_ptr<AsyncResult<bool>> written = writes->queuedWritten;
+        if (!written) {
+            written = std::make_shared<AsyncResult<bool>>();
+            writes->queuedWritten = written;
+            writeQueued(writes);
+        }
+        return written;
+    }
+
+    static QCoro::Task<void> writeQueued(std::shared_ptr<FileWrites> writes)
+    {
+        // The place in the queue is the one of the first value asked; what is set until the
+        // write's turn comes goes with it.
+        auto turn = co_await writes->queue.enter();
+        NextTurn nextTurn;
+        co_await nextTurn;
+        const PendingValues values = std::exchange(writes->queued, {});
+        const std::shared_ptr<AsyncResult<bool>> written = std::exchange(writes->queuedWritten, nullptr);
+        writes->writing = values;
+        // Through a QSettings of its own: the QSettings of one file share its keys, so the
+        // stores' own read what this one wrote.
+        auto write = [file = writes->file, values] {
+            QSettings settings(file, QSettings::IniFormat);
+            for (auto value = values.cbegin(); value != values.cend(); ++value) {
+                if (value.value())
+                    settings.setValue(value.key(), *value.value());
+                else
+                    settings.remove(value.key());
+            }
+            settings.sync();
+            return settings.status() == QSettings::NoError;
+        };
+        bool ok = false;
+        try {
+            ok = co_await WorkerThread::run(std::move(write));
+        } catch (...) {
+        }
+        if (!ok)
+            qCWarning(lcStorage).noquote() << "preferences not written:" << values.keys();
+        writes->writing.clear();
+        written->set(ok);
+    }
+};
 
 QString toString(UserTokenCompareAndSetResult result)
 {
@@ -31,6 +125,7 @@ StorageService::StorageService(std::unique_ptr<SecureStore> secureStore, QString
     : m_secureStore(std::move(secureStore))
     , m_preferencesFile(preferencesFile.isEmpty() ? AppPaths::preferencesFile()
                                                   : std::move(preferencesFile))
+    , m_writes(FileWrites::of(m_preferencesFile))
 {
 }
 
@@ -78,47 +173,51 @@ QCoro::Task<void> StorageService::initSecureKeys()
 {
     const QString key = FramePrefs::userToken;
     const QString flag = migrationFlagKey(key);
-    const bool hasPlainCopy = m_prefs->contains(key);
-    const QString plainText = m_prefs->value(key).toString();
+    const std::optional<QVariant> plainCopy = preference(key);
+    const bool hasPlainCopy = plainCopy.has_value();
+    const QString plainText = plainCopy.value_or(QVariant()).toString();
 
     const SecureStore::ReadResult read = co_await m_secureStore->read(key);
     if (!read.ok) {
-        enterFallback(key, read.error);
+        co_await enterFallback(key, read.error);
         m_secureCache.insert(key, plainText);
         // A plain copy must not stay on disk; this run keeps it in memory.
         if (hasPlainCopy) {
-            invalidateDeviceSessionReadyMarker();
-            removePreference(key);
+            co_await invalidateDeviceSessionReadyMarker();
+            co_await removePreference(key);
         }
         co_return;
     }
 
     QString value = read.value.value_or(QString());
     if (hasPlainCopy) {
-        invalidateDeviceSessionReadyMarker();
+        co_await invalidateDeviceSessionReadyMarker();
         const SecureStore::WriteResult written = co_await m_secureStore->write(key, plainText);
         if (!written.ok) {
-            enterFallback(key, written.error);
+            co_await enterFallback(key, written.error);
             m_secureCache.insert(key, plainText);
-            removePreference(key);
+            co_await removePreference(key);
             co_return;
         }
-        removePreference(key);
+        co_await removePreference(key);
         value = plainText;
     }
-    if (hasPlainCopy || !m_prefs->value(flag, false).toBool())
-        writePreference(flag, true);
+    if (hasPlainCopy || !getBool(flag)) {
+        QVariant migrated = true;
+        co_await writePreference(flag, std::move(migrated));
+    }
     m_secureCache.insert(key, value);
 }
 
-void StorageService::enterFallback(const QString &key, const QString &error)
+QCoro::Task<void> StorageService::enterFallback(QString key, QString error)
 {
     if (!m_fallback)
         qCWarning(lcStorage).noquote()
             << "secure storage is unavailable; the session is kept in memory for this run only:"
             << error;
     m_fallback = true;
-    removePreference(migrationFlagKey(key));
+    QString flag = migrationFlagKey(key);
+    co_await removePreference(std::move(flag));
 }
 
 QCoro::Task<bool> StorageService::setSecureString(QString key, QString value)
@@ -126,33 +225,58 @@ QCoro::Task<bool> StorageService::setSecureString(QString key, QString value)
     if (!m_fallback) {
         const SecureStore::WriteResult written = co_await m_secureStore->write(key, value);
         if (written.ok) {
-            removePreference(key);
-            if (!m_prefs->contains(key)) {
-                writePreference(migrationFlagKey(key), true);
+            if (co_await removePreference(key)) {
                 m_secureCache.insert(key, value);
+                QString flag = migrationFlagKey(key);
+                QVariant migrated = true;
+                co_await writePreference(std::move(flag), std::move(migrated));
                 co_return true;
             }
-            enterFallback(key, QStringLiteral("the preference file cannot be changed"));
+            QString error = QStringLiteral("the preference file cannot be changed");
+            co_await enterFallback(key, std::move(error));
         } else {
-            enterFallback(key, written.error);
+            co_await enterFallback(key, written.error);
         }
     }
     m_secureCache.insert(key, value);
     co_return true;
 }
 
-bool StorageService::writePreference(const QString &key, const QVariant &value)
+QCoro::Task<bool> StorageService::store(QString key, std::optional<QVariant> value)
 {
-    m_prefs->setValue(key, value);
-    m_prefs->sync();
-    return m_prefs->status() == QSettings::NoError;
+    const bool stillHere = co_await afterOffThreadWrites(key);
+    if (!stillHere)
+        co_return false;
+    const bool inFlight = m_writes->queued.contains(key) || m_writes->writing.contains(key);
+    // Nothing to write: a key absent stays absent, a value stays as it is on disk.
+    if (!inFlight && preference(key) == value)
+        co_return true;
+    const std::shared_ptr<AsyncResult<bool>> written = FileWrites::set(m_writes, key, std::move(value));
+    co_return co_await written->wait();
 }
 
-bool StorageService::removePreference(const QString &key)
+QCoro::Task<bool> StorageService::writePreference(QString key, QVariant value)
 {
-    m_prefs->remove(key);
-    m_prefs->sync();
-    return m_prefs->status() == QSettings::NoError && !m_prefs->contains(key);
+    std::optional<QVariant> set = std::move(value);
+    co_return co_await store(std::move(key), std::move(set));
+}
+
+QCoro::Task<bool> StorageService::removePreference(QString key)
+{
+    std::optional<QVariant> removed;
+    co_return co_await store(std::move(key), std::move(removed));
+}
+
+std::optional<QVariant> StorageService::preference(const QString &key) const
+{
+    for (const PendingValues *values : {&m_writes->queued, &m_writes->writing}) {
+        const auto found = values->constFind(key);
+        if (found != values->cend())
+            return found.value();
+    }
+    if (!m_prefs->contains(key))
+        return std::nullopt;
+    return m_prefs->value(key);
 }
 
 QString StorageService::getString(const QString &key, const QString &defaultValue) const
@@ -161,28 +285,25 @@ QString StorageService::getString(const QString &key, const QString &defaultValu
         const QString cached = m_secureCache.value(key);
         return cached.isEmpty() ? defaultValue : cached;
     }
-    if (!m_prefs->contains(key))
-        return defaultValue;
-    return m_prefs->value(key).toString();
+    const std::optional<QVariant> value = preference(key);
+    return value ? value->toString() : defaultValue;
 }
 
 QCoro::Task<bool> StorageService::setString(QString key, QString value)
 {
     if (isSecureKey(key))
         co_return co_await writeToken(std::move(value));
-    const bool stillHere = co_await afterOffThreadWrites(key);
-    if (!stillHere)
-        co_return false;
-    co_return writePreference(key, value);
+    QVariant text = std::move(value);
+    co_return co_await writePreference(std::move(key), std::move(text));
 }
 
 QCoro::Task<bool> StorageService::setStringOffThread(QString key, std::function<QString()> makeValue)
 {
     // Nothing of this store is used after the wait: it may be gone by then (a sign-in's new
     // store, a test's next one), and the write still goes to the file it was asked for.
-    const std::shared_ptr<OffThreadWrites> writes = m_offThread;
+    const std::shared_ptr<FileWrites> writes = m_writes;
     QString file = m_preferencesFile;
-    ++writes->pending[key];
+    ++writes->offThread[key];
     auto turn = co_await writes->queue.enter();
     auto write = [file = std::move(file), key, makeValue = std::move(makeValue)] {
         QSettings settings(file, QSettings::IniFormat);
@@ -196,8 +317,8 @@ QCoro::Task<bool> StorageService::setStringOffThread(QString key, std::function<
     } catch (...) {
         qCWarning(lcStorage).noquote() << "cannot write" << key;
     }
-    if (--writes->pending[key] <= 0)
-        writes->pending.remove(key);
+    if (--writes->offThread[key] <= 0)
+        writes->offThread.remove(key);
     co_return written;
 }
 
@@ -211,10 +332,10 @@ QCoro::Task<QString> StorageService::getStringWhenWritten(QString key)
 
 QCoro::Task<bool> StorageService::afterOffThreadWrites(const QString &key)
 {
-    if (!m_offThread->pending.contains(key))
+    if (!m_writes->offThread.contains(key))
         co_return true;
     const std::weak_ptr<const char> alive = m_lifetime;
-    auto turn = co_await m_offThread->queue.enter();
+    auto turn = co_await m_writes->queue.enter();
     // False when this store went meanwhile.
     co_return !alive.expired();
 }
@@ -224,57 +345,57 @@ QCoro::Task<bool> StorageService::writeToken(QString value)
     auto turn = co_await m_tokenChanges.enter();
     if (!value.isEmpty() && !SessionToken::isWellFormed(value))
         co_return false;
-    invalidateDeviceSessionReadyMarker();
+    co_await invalidateDeviceSessionReadyMarker();
     co_return co_await setSecureString(FramePrefs::userToken, std::move(value));
 }
 
 bool StorageService::getBool(const QString &key, bool defaultValue) const
 {
-    return m_prefs->value(key, defaultValue).toBool();
+    return preference(key).value_or(QVariant(defaultValue)).toBool();
 }
 
 QCoro::Task<bool> StorageService::setBool(QString key, bool value)
 {
-    co_return writePreference(key, value);
+    QVariant stored = value;
+    co_return co_await writePreference(std::move(key), std::move(stored));
 }
 
 qint64 StorageService::getInt(const QString &key, qint64 defaultValue) const
 {
     bool ok = false;
-    const qint64 value = m_prefs->value(key).toLongLong(&ok);
+    const qint64 value = preference(key).value_or(QVariant()).toLongLong(&ok);
     return ok ? value : defaultValue;
 }
 
 QCoro::Task<bool> StorageService::setInt(QString key, qint64 value)
 {
-    co_return writePreference(key, value);
+    QVariant stored = value;
+    co_return co_await writePreference(std::move(key), std::move(stored));
 }
 
 double StorageService::getDouble(const QString &key, double defaultValue) const
 {
     bool ok = false;
-    const double value = m_prefs->value(key).toDouble(&ok);
+    const double value = preference(key).value_or(QVariant()).toDouble(&ok);
     return ok ? value : defaultValue;
 }
 
 QCoro::Task<bool> StorageService::setDouble(QString key, double value)
 {
-    co_return writePreference(key, value);
+    QVariant stored = value;
+    co_return co_await writePreference(std::move(key), std::move(stored));
 }
 
 bool StorageService::containsKey(const QString &key) const
 {
-    return m_prefs->contains(key);
+    return preference(key).has_value();
 }
 
 QCoro::Task<bool> StorageService::remove(QString key)
 {
     if (isSecureKey(key))
         co_return co_await writeToken(QString());
-    const bool stillHere = co_await afterOffThreadWrites(key);
-    if (!stillHere)
-        co_return false;
-    co_return removePreference(key);
+    co_return co_await removePreference(std::move(key));
 }
 
 QCoro::Task<bool> StorageService::setReadyUserToken(QString deviceId, QString token)
@@ -282,10 +403,11 @@ QCoro::Task<bool> StorageService::setReadyUserToken(QString deviceId, QString to
     auto turn = co_await m_tokenChanges.enter();
     if (deviceId.isEmpty() || !SessionToken::isWellFormed(token))
         co_return false;
-    invalidateDeviceSessionReadyMarker();
+    co_await invalidateDeviceSessionReadyMarker();
     if (!co_await setSecureString(FramePrefs::userToken, token))
         co_return false;
-    saveDeviceSessionReadyMarker(buildDeviceSessionReadyMarker(deviceId, token));
+    QString marker = buildDeviceSessionReadyMarker(deviceId, token);
+    co_await saveDeviceSessionReadyMarker(std::move(marker));
     co_return true;
 }
 
@@ -298,10 +420,11 @@ StorageService::compareAndSetReadyUserToken(QString deviceId, QString expectedTo
         co_return UserTokenCompareAndSetResult::mismatch;
     if (!SessionToken::isWellFormed(newToken) || deviceId.isEmpty())
         co_return UserTokenCompareAndSetResult::failed;
-    invalidateDeviceSessionReadyMarker();
+    co_await invalidateDeviceSessionReadyMarker();
     if (!co_await setSecureString(FramePrefs::userToken, newToken))
         co_return UserTokenCompareAndSetResult::failed;
-    saveDeviceSessionReadyMarker(buildDeviceSessionReadyMarker(deviceId, newToken));
+    QString marker = buildDeviceSessionReadyMarker(deviceId, newToken);
+    co_await saveDeviceSessionReadyMarker(std::move(marker));
     co_return UserTokenCompareAndSetResult::saved;
 }
 
@@ -310,7 +433,7 @@ QCoro::Task<bool> StorageService::clearUserTokenIfCurrent(QString token)
     auto turn = co_await m_tokenChanges.enter();
     if (token.isEmpty() || token != getString(FramePrefs::userToken))
         co_return false;
-    invalidateDeviceSessionReadyMarker();
+    co_await invalidateDeviceSessionReadyMarker();
     co_return co_await setSecureString(FramePrefs::userToken, QString());
 }
 
@@ -318,7 +441,7 @@ bool StorageService::isDeviceSessionReady(const QString &deviceId, const QString
 {
     if (deviceId.isEmpty() || token.isEmpty())
         return false;
-    return m_prefs->value(FramePrefs::deviceSessionReadyMarker).toString()
+    return getString(FramePrefs::deviceSessionReadyMarker)
            == buildDeviceSessionReadyMarker(deviceId, token);
 }
 
@@ -329,14 +452,17 @@ QString StorageService::buildDeviceSessionReadyMarker(const QString &deviceId, c
     return QStringLiteral("1:") + deviceId + QLatin1Char(':') + QString::fromLatin1(digest);
 }
 
-void StorageService::invalidateDeviceSessionReadyMarker()
+QCoro::Task<void> StorageService::invalidateDeviceSessionReadyMarker()
 {
-    if (!removePreference(FramePrefs::deviceSessionReadyMarker))
+    QString key = FramePrefs::deviceSessionReadyMarker;
+    if (!co_await removePreference(std::move(key)))
         qCWarning(lcStorage).noquote() << "设备会话就绪标识清理失败，将由 Token 指纹不匹配自动失效";
 }
 
-void StorageService::saveDeviceSessionReadyMarker(const QString &marker)
+QCoro::Task<void> StorageService::saveDeviceSessionReadyMarker(QString marker)
 {
-    if (!writePreference(FramePrefs::deviceSessionReadyMarker, marker))
+    QString key = FramePrefs::deviceSessionReadyMarker;
+    QVariant value = std::move(marker);
+    if (!co_await writePreference(std::move(key), std::move(value)))
         qCWarning(lcStorage).noquote() << "设备会话就绪标识保存失败，下次启动将重新确认";
 }

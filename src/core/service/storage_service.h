@@ -6,8 +6,10 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -17,6 +19,12 @@ QString toString(UserTokenCompareAndSetResult result);
 // The one key-value store: preferences on disk, the session token in the secure store.
 // When the secure store fails, the token lives in memory for the rest of the run and is
 // never written to the preference file.
+// A preference write never waits for the disk on the caller's thread: the values set are read
+// back at once, and those set in one turn of the event loop are written together on a worker
+// thread (a flushed write may wait seconds for a busy disk). A set's or remove's task ends when
+// its value is on disk, with whether it got there. Every write of one file, whichever store
+// asked it, goes one at a time in the order asked; what is still to be written when the
+// application quits is written by its shutdown (AppShutdown::finish).
 class StorageService {
 public:
     explicit StorageService(std::unique_ptr<SecureStore> secureStore, QString preferencesFile = {});
@@ -59,12 +67,16 @@ private:
     QCoro::Task<void> initSecureKeys();
     void keepPreferencesPrivate() const;
     QCoro::Task<bool> setSecureString(QString key, QString value);
-    void enterFallback(const QString &key, const QString &error);
+    QCoro::Task<void> enterFallback(QString key, QString error);
     QCoro::Task<bool> writeToken(QString value);
-    bool writePreference(const QString &key, const QVariant &value);
-    bool removePreference(const QString &key);
-    void invalidateDeviceSessionReadyMarker();
-    void saveDeviceSessionReadyMarker(const QString &marker);
+    // Sets the value (nullopt removes the key) for the reads at once and writes it with the
+    // others of this turn; true once it is on disk.
+    QCoro::Task<bool> store(QString key, std::optional<QVariant> value);
+    QCoro::Task<bool> writePreference(QString key, QVariant value);
+    QCoro::Task<bool> removePreference(QString key);
+    std::optional<QVariant> preference(const QString &key) const;
+    QCoro::Task<void> invalidateDeviceSessionReadyMarker();
+    QCoro::Task<void> saveDeviceSessionReadyMarker(QString marker);
 
     std::unique_ptr<SecureStore> m_secureStore;
     QString m_preferencesFile;
@@ -72,12 +84,10 @@ private:
     QHash<QString, QString> m_secureCache;
     bool m_fallback = false;
     SerialQueue m_tokenChanges;
-    // Shared with the writes in flight, which may end after this store is replaced.
-    struct OffThreadWrites {
-        SerialQueue queue;
-        QHash<QString, int> pending;
-    };
-    std::shared_ptr<OffThreadWrites> m_offThread = std::make_shared<OffThreadWrites>();
+    // The writes of one file, shared by every store of that file and by the writes in flight,
+    // which may end after the store that asked them is gone.
+    struct FileWrites;
+    std::shared_ptr<FileWrites> m_writes;
     // Held by this store alone: a coroutine that waited sees through it whether the store is gone.
     std::shared_ptr<const char> m_lifetime = std::make_shared<const char>('\0');
     // Waits for the off-thread writes of the key asked before; false when this store went
