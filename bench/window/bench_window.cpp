@@ -117,7 +117,8 @@ int main(int argc, char **argv)
     const QDateTime now = QDateTime::currentDateTime();
     ServiceThread thread;
     std::unique_ptr<BigPractice> backend;
-    // Lessons to finish tonight, after the seeded ones of the day, each of one student.
+    // Lessons to finish tonight, side by side after the seeded ones of the day (the week shows no later
+    // hour), each of one student.
     QStringList toFinish;
     QHash<QDate, int> lessonsOn;
     thread.run([&] {
@@ -125,9 +126,9 @@ int main(int argc, char **argv)
         backend->seed(now);
         const QString schedule = backend->lessons->defaultScheduleId();
         for (int i = 0; i < rounds; ++i) {
-            const QDateTime start(now.date(), QTime(21 + i, 0));
+            const QDateTime start(now.date(), QTime(21, 0));
             const QString lesson = backend->lessons->addLesson(
-                schedule, FakeLessonApi::single(start, 50, QStringLiteral("待完成%1").arg(i)));
+                schedule, FakeLessonApi::single(start, 45, QStringLiteral("待完成%1").arg(i)));
             backend->lessons->addMemberState(lesson,
                                              FakeLessonApi::memberState(student, QStringLiteral("学员0"), 0xFF3B82F6));
             toFinish << lesson;
@@ -170,7 +171,16 @@ int main(int argc, char **argv)
         window->showStarting();
         window->show();
         QCoro::Task<void> started = startApp(*window, std::move(secure), tutor.navigator);
-        tutor.waitFor([&] { return paints.painted; }, "the first week was not painted");
+        if (!beat.waitUntil([&] { return paints.painted; })) {
+            TimeSlotView *view = tutor.week();
+            auto *calendar = tutor.window->findChild<CalendarView *>();
+            int expected = 0;
+            for (const QDate &day : calendar ? calendar->visibleDates() : QList<QDate>())
+                expected += lessonsOn.value(day);
+            std::printf("the week shows %lld of its %d lessons\n", view ? qlonglong(view->keyStops().size()) : -1LL,
+                        expected);
+            WindowTutor::fail("the first week was not painted");
+        }
         firstWeek.push_back(beat.end());
     }
     report("window_first_week", firstWeek);
@@ -237,6 +247,8 @@ int main(int argc, char **argv)
                   "the student's page did not open");
     Page *studentPage = tutor.top();
     std::vector<Heartbeat::Step> renewals;
+    double hours = 0;
+    thread.run([&] { hours = backend->members->student(student)->total; });
     for (int round = 0; round < rounds; ++round) {
         beat.begin(QStringLiteral("a renewal"));
         beat.phase(QStringLiteral("panel"));
@@ -264,6 +276,11 @@ int main(int argc, char **argv)
         tutor.waitFor([&] { return tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
                       "the renewal panel did not close");
         renewals.push_back(beat.end());
+        double total = 0;
+        thread.run([&] { total = backend->members->student(student)->total; });
+        if (total <= hours)
+            WindowTutor::fail("the renewal did not reach the service");
+        hours = total;
     }
     report("window_renewal", renewals);
     studentPage->requestClose();
@@ -300,9 +317,24 @@ int main(int argc, char **argv)
         return qobject_cast<RecruitHomePage *>(tutor.top()) && tutor.onTop(QStringLiteral("recruit_lead_entry")) &&
                tutor.takesInput();
     };
+    // The page offers its tutorial once, in a sheet: 取消.
+    QPushButton *noTutorial = nullptr;
+    tutor.waitFor(
+        [&] {
+            ModalSheet *sheet = ModalSheet::current(window.get());
+            noTutorial = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("recruit_tutorial_prompt_cancel")) : nullptr;
+            return noTutorial && noTutorial->isVisible();
+        },
+        "the recruiting page offered no tutorial");
+    tutor.click(noTutorial, "the tutorial's 取消");
     std::vector<Heartbeat::Step> leads;
     for (int round = 0; round < rounds; ++round) {
-        tutor.waitFor(recruitHome, "the recruiting page did not open");
+        if (!beat.waitUntil(recruitHome, 20000)) {
+            std::printf("top %s, entry %p, input %d, sheet %p\n", tutor.top() ? tutor.top()->metaObject()->className() : "none",
+                        static_cast<void *>(tutor.onTop(QStringLiteral("recruit_lead_entry"))), tutor.takesInput(),
+                        static_cast<void *>(ModalSheet::current(window.get())));
+            WindowTutor::fail("the recruiting page did not open");
+        }
         beat.begin(QStringLiteral("the leads list"));
         tutor.click(tutor.onTop(QStringLiteral("recruit_lead_entry")), "the leads' entry");
         RecruitLeadListPage *page = nullptr;
