@@ -6,19 +6,14 @@
 // - first_student_saved: the longest event from 保存 on the first student added after the start
 //   until the page has closed (the second student's is printed beside);
 // - waiting_paints: the paint events of the whole window per paint of the loading spinner while
-//   a save waits on the service, once its card says so (1 when the spinner alone repaints);
-// - leads_list: the longest event while the leads list of all activities opens until its cards
-//   show, and while it loads again (the longer, median of the rounds);
-// - custom_period: the longest event while the statistics of a custom 90-day period load until
-//   they are shown (median of the rounds); custom_period_first: that of the first round alone,
-//   which brings the period's lessons into the lesson cache and tells the timetable of them.
+//   a save waits on the service, once its card says so (1 when the spinner alone repaints).
+// The leads list and a custom period are timed in the real window on X (bench/window).
 #include "bench_ratio.h"
-#include "dated_practice_seed.h"
+#include "big_practice.h"
 #include "service_thread.h"
 #include "timed_application.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/http/request_client.h"
 #include "core/util/local_zone.h"
@@ -30,12 +25,7 @@
 #include "ui/home/home_navigation.h"
 #include "ui/member/add_member_page.h"
 #include "ui/member/member_list_view.h"
-#include "ui/recruit/recruit_lead_card.h"
-#include "ui/recruit/recruit_lead_list_logic.h"
-#include "ui/recruit/recruit_lead_list_page.h"
 #include "ui/routers/navigator.h"
-#include "ui/statistics/custom_view_logic.h"
-#include "ui/statistics/custom_view_widget.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/toast_overlay.h"
 
@@ -50,41 +40,12 @@
 
 namespace {
 constexpr double frameMs = 16.0;
-constexpr int rounds = 3;
-constexpr int studentCount = 2000;
-constexpr int lessonCount = 20000;
-constexpr int lessonsInPeriod = 4500;
-constexpr int paymentCount = 5000;
-constexpr int leadCount = 2000;
-constexpr int periodDays = 90;
-
-struct Backend : FakePracticeBackend {
-    void seed(const QDateTime &now)
-    {
-        QRandomGenerator random(95);
-        // Each with its index letter, as the service stores it.
-        for (int i = 0; i < studentCount; ++i) {
-            FakeMemberApi::Student student{QString::number(5000 + i), QStringLiteral("学员%1").arg(i),
-                                           QRgb(0xFF3B82F6 + i), 40, double(random.bounded(40))};
-            student.tagIndex = QStringLiteral("X");
-            members->addStudent(student);
-        }
-        DatedPracticeSeed{lessonCount, lessonsInPeriod, paymentCount, periodDays}.seed(*lessons, practice->data(), random,
-                                                                                   studentCount, now);
-        for (int i = 0; i < leadCount; ++i)
-            recruit->addLead(QJsonObject{
-                {QStringLiteral("name"), QStringLiteral("家长%1").arg(i)},
-                {QStringLiteral("phone"), QStringLiteral("138%1").arg(10000000 + i)},
-                {QStringLiteral("grade"), QStringLiteral("三年级")},
-                {QStringLiteral("subject"), QStringLiteral("钢琴")},
-                {QStringLiteral("intendedTime"), QStringLiteral("周末下午")},
-                {QStringLiteral("status"), qint64(random.bounded(6))},
-                {QStringLiteral("remark"), QStringLiteral("想先试听一节课，再决定报名哪个班")},
-                {QStringLiteral("nextFollowDate"), now.addDays(int(random.bounded(30))).date().toString(Qt::ISODate)},
-                {QStringLiteral("source"), 1},
-                {QStringLiteral("createTime"), now.addDays(-int(random.bounded(365))).toMSecsSinceEpoch()}});
-    }
-};
+constexpr int studentCount = BigPractice::studentCount;
+constexpr int lessonCount = BigPractice::lessonCount;
+constexpr int lessonsInPeriod = BigPractice::lessonsInPeriod;
+constexpr int paymentCount = BigPractice::paymentCount;
+constexpr int leadCount = BigPractice::leadCount;
+constexpr int periodDays = BigPractice::periodDays;
 
 // Every paint event of the application's widgets, counted while it is installed.
 class PaintCounter : public QObject {
@@ -181,9 +142,9 @@ int main(int argc, char **argv)
 
     const QDateTime now = QDateTime::currentDateTime();
     ServiceThread thread;
-    std::unique_ptr<Backend> backend;
+    std::unique_ptr<BigPractice> backend;
     thread.run([&] {
-        backend = std::make_unique<Backend>();
+        backend = std::make_unique<BigPractice>();
         backend->seed(now);
     });
     qputenv("KESTROVA_API_BASE", backend->service.baseUrl().toUtf8());
@@ -232,66 +193,8 @@ int main(int argc, char **argv)
     if (!QTest::qWaitFor([&] { return window.saved(); }, 60000))
         qFatal("the held save did not end");
 
-    // The leads of all activities: opened, then loaded again.
-    std::vector<double> leads;
-    QStringList leadsWhere;
-    for (int round = 0; round < rounds; ++round) {
-        std::unique_ptr<RecruitLeadListPage> page;
-        auto shown = [&page] {
-            return page && !page->logic()->isLoading() && page->findChild<RecruitLeadCard *>() != nullptr;
-        };
-        const double opened = app.timeUntil(
-            [&page] {
-                page = std::make_unique<RecruitLeadListPage>();
-                page->resize(1280, 800);
-                page->show();
-            },
-            shown, "the leads list");
-        const QString openedWhat = app.longestWhat;
-        const double reloaded = app.timeUntil(
-            [&page] { page->reload(); }, [&] { return shown() && page->logic()->leads().size() >= leadCount; },
-            "the leads list's reload");
-        leadsWhere << QStringLiteral("open %1 ms (%2), reload %3 ms (%4)")
-                          .arg(opened, 0, 'f', 1).arg(openedWhat).arg(reloaded, 0, 'f', 1).arg(app.longestWhat);
-        leads.push_back(std::max(opened, reloaded));
-    }
-    leadsWhere.removeDuplicates();
-
-    // A custom period of 90 days, as picked in its range picker.
-    std::vector<double> periods;
-    QStringList periodWhere;
-    {
-        CustomViewWidget view(Clock::system());
-        view.resize(1280, 800);
-        view.show();
-        CustomViewLogic *logic = CustomViewWidget::logicFor(Clock::system());
-        if (!QTest::qWaitFor([logic] { return logic->loadState() == LoadState::State_Success; }, 120000))
-            qFatal("the custom period did not load");
-        for (int round = 0; round < rounds; ++round) {
-            // Another period each round, so each is loaded afresh.
-            const QDate last = now.date().addDays(-round);
-            bool redrawn = false;
-            const QMetaObject::Connection drawn = QObject::connect(logic, &BaseStatisticsViewLogic::redraw, [&] { redrawn = true; });
-            periods.push_back(app.timeUntil(
-                [logic, last] {
-                    logic->dateRangePickerController().setSelectedRange(last.addDays(-(periodDays - 1)), last);
-                    logic->selectedDateTime();
-                },
-                [&] { return redrawn && logic->loadState() == LoadState::State_Success; }, "a custom period"));
-            QObject::disconnect(drawn);
-            periodWhere << QStringLiteral("%1 ms (%2)").arg(periods.back(), 0, 'f', 1).arg(app.longestWhat);
-        }
-    }
-    const double leadsMs = BenchRatio::median(leads);
-    const double periodMs = BenchRatio::median(periods);
-    std::printf("leads_list: %.2f ms (%s); custom_period: %.2f ms (%s); load %s\n", leadsMs,
-                qPrintable(leadsWhere.join(QStringLiteral(", "))), periodMs,
-                qPrintable(periodWhere.join(QStringLiteral(", "))), qPrintable(TimedApplication::loadAverage()));
     std::printf("ratio first_student_saved %.2f 3.00\n", first / frameMs);
     std::printf("ratio waiting_paints %.2f 1.00\n", waitingPaints);
-    std::printf("ratio leads_list %.2f 3.00\n", leadsMs / frameMs);
-    std::printf("ratio custom_period %.2f 3.00\n", periodMs / frameMs);
-    std::printf("ratio custom_period_first %.2f 3.00\n", periods.front() / frameMs);
     std::fflush(stdout);
     window.main.reset();
     ServiceLocator::instance().clear();

@@ -1,0 +1,357 @@
+// The real main window on X over the big practice (bench/big_practice.h) in a loopback service
+// answering on a thread of its own, driven by clicks as a tutor drives it, with a 5 ms heartbeat
+// on the window's thread. Each figure is the longest slice (the gap between two beats) during a
+// step, against 50 ms; the median of three rounds but for the start:
+// - window_first_week: from the window's show until the week's lessons are painted;
+// - window_week_after_finish: from 完成上课 on a lesson's panel through its finish until the week
+//   has painted the lesson finished and the window takes input;
+// - window_renewal: from 续费 on a student's page, the renewal panel sliding in, filled, 确认,
+//   its confirmation sheet, 确定, until the panel has closed and the window takes input;
+// - window_custom_period: a custom 90-day statistics period picked until it is shown;
+// - window_leads_list: from the entry on the recruiting page until the leads' cards show.
+#include "big_practice.h"
+#include "heartbeat.h"
+#include "service_thread.h"
+#include "timed_application.h"
+#include "window_tutor.h"
+
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/app/frame_prefs.h"
+#include "core/app/service_locator.h"
+#include "core/http/request_client.h"
+#include "core/util/local_zone.h"
+#include "memory_secure_store.h"
+#include "ui/app/app_scroll_behavior.h"
+#include "ui/app/app_startup.h"
+#include "ui/app/focus_visibility.h"
+#include "ui/app/keyboard_activation.h"
+#include "ui/app/popup_placement.h"
+#include "ui/calendar/calendar_view.h"
+#include "ui/lesson/finish_lesson/finish_lesson_page.h"
+#include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/member/member_detail_page.h"
+#include "ui/member/member_list_view.h"
+#include "ui/mine/mine_recruit_card.h"
+#include "ui/recruit/recruit_home_page.h"
+#include "ui/recruit/recruit_lead_card.h"
+#include "ui/recruit/recruit_lead_list_logic.h"
+#include "ui/recruit/recruit_lead_list_page.h"
+#include "ui/statistics/custom_view_logic.h"
+#include "ui/statistics/custom_view_widget.h"
+
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int rounds = 3;
+const QString student = QStringLiteral("5000");
+
+QCoro::Task<void> startApp(MainWindow &window, std::unique_ptr<SecureStore> secure, Navigator *&navigator)
+{
+    auto built = AppStartup::buildApp(window, std::move(secure));
+    navigator = co_await std::move(built);
+}
+
+bool finishedIn(const TimeSlotView &view, const QString &lesson)
+{
+    for (const CalendarPane::KeyStop &stop : view.keyStops()) {
+        for (const Appointment &appointment : stop.details.appointments) {
+            if (appointment.id == lesson)
+                return appointment.states == 1;
+        }
+    }
+    return false;
+}
+
+// Prints a figure's rounds and its ratio; a step that recorded no beats fails the run.
+void report(const char *name, const std::vector<Heartbeat::Step> &steps)
+{
+    std::vector<double> longest;
+    QStringList parts;
+    int over = 0;
+    for (const Heartbeat::Step &step : steps) {
+        if (step.beats == 0)
+            WindowTutor::fail(qPrintable(step.name + QStringLiteral(": no beat recorded")));
+        longest.push_back(step.longestMs);
+        over += step.over;
+        parts << QStringLiteral("%1 ms (%2 ms of processor time, in %3; %4 over 50 ms; %5)")
+                     .arg(step.longestMs, 0, 'f', 1).arg(step.longestCpuMs, 0, 'f', 1)
+                     .arg(step.longestPhase.isEmpty() ? QStringLiteral("the step") : step.longestPhase)
+                     .arg(step.over).arg(step.phases.join(QStringLiteral(", ")));
+    }
+    const double figure = BenchRatio::median(longest);
+    std::printf("%s: longest slice %.1f ms, %d slices over 50 ms; rounds: %s; load %s\n", name, figure, over,
+                qPrintable(parts.join(QStringLiteral("; "))), qPrintable(TimedApplication::loadAverage()));
+    std::printf("ratio %s %.2f 1.00\n", name, figure / Heartbeat::budgetMs);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The real window is the figure: X, whatever platform the other benchmarks run on.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        WindowTutor::fail("no DISPLAY: run it under Xvfb (./dev bench starts one)");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir home;
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
+    LocalZone::pinProcessZone();
+    TimedApplication::quietLog();
+    QApplication app(argc, argv);
+    AppScrollBehavior::install(app);
+    KeyboardActivation::install(app);
+    FocusVisibility::install(app);
+    PopupPlacement::install(app);
+    AppStartup::prepareLook(app);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ServiceThread thread;
+    std::unique_ptr<BigPractice> backend;
+    // Lessons to finish tonight, side by side after the seeded ones of the day (the week shows no later
+    // hour), each of one student.
+    QStringList toFinish;
+    QHash<QDate, int> lessonsOn;
+    thread.run([&] {
+        backend = std::make_unique<BigPractice>();
+        backend->seed(now);
+        const QString schedule = backend->lessons->defaultScheduleId();
+        for (int i = 0; i < rounds; ++i) {
+            const QDateTime start(now.date(), QTime(21, 0));
+            const QString lesson = backend->lessons->addLesson(
+                schedule, FakeLessonApi::single(start, 45, QStringLiteral("待完成%1").arg(i)));
+            backend->lessons->addMemberState(lesson,
+                                             FakeLessonApi::memberState(student, QStringLiteral("学员0"), 0xFF3B82F6));
+            toFinish << lesson;
+        }
+        for (const QJsonObject &lesson : backend->lessons->lessonsIn(schedule))
+            ++lessonsOn[QDateTime::fromMSecsSinceEpoch(lesson.value(u"startTime").toInteger()).date()];
+        const QString token = QStringLiteral("legacy-token");
+        backend->devices->addLegacyToken(token);
+    });
+    qputenv("KESTROVA_API_BASE", backend->service.baseUrl().toUtf8());
+    RequestClient::instance().setBaseAddressForTesting(backend->service.baseUrl());
+    std::printf("practice: %d students, %d lessons, %d leads; %s, load %s\n", BigPractice::studentCount,
+                BigPractice::lessonCount, BigPractice::leadCount, qPrintable(QGuiApplication::platformName()),
+                qPrintable(TimedApplication::loadAverage()));
+
+    Heartbeat beat;
+    WindowTutor tutor;
+    tutor.beat = &beat;
+
+    // The start, as main() makes it: the window shows, then the app is built inside it.
+    QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).setValue(FramePrefs::isAgreePrivacy, true);
+    auto secure = std::make_unique<MemorySecureStore>();
+    secure->entries.insert(FramePrefs::userToken, QStringLiteral("legacy-token"));
+    auto window = std::make_unique<MainWindow>();
+    window->resize(1440, 900);
+    tutor.window = window.get();
+    std::vector<Heartbeat::Step> firstWeek;
+    {
+        auto weekShown = [&](const TimeSlotView &view) {
+            auto *calendar = tutor.window->findChild<CalendarView *>();
+            if (!calendar)
+                return false;
+            int expected = 0;
+            for (const QDate &day : calendar->visibleDates())
+                expected += lessonsOn.value(day);
+            return expected > 0 && view.keyStops().size() >= expected;
+        };
+        WeekPaints paints(weekShown);
+        beat.begin(QStringLiteral("the first week"));
+        window->showStarting();
+        window->show();
+        QCoro::Task<void> started = startApp(*window, std::move(secure), tutor.navigator);
+        if (!beat.waitUntil([&] { return paints.painted; })) {
+            TimeSlotView *view = tutor.week();
+            auto *calendar = tutor.window->findChild<CalendarView *>();
+            int expected = 0;
+            for (const QDate &day : calendar ? calendar->visibleDates() : QList<QDate>())
+                expected += lessonsOn.value(day);
+            std::printf("the week shows %lld of its %d lessons\n", view ? qlonglong(view->keyStops().size()) : -1LL,
+                        expected);
+            WindowTutor::fail("the first week was not painted");
+        }
+        firstWeek.push_back(beat.end());
+    }
+    report("window_first_week", firstWeek);
+    window->activateWindow();
+
+    // Finishes from the week: the lesson's panel, 完成上课, its page, 确认.
+    std::vector<Heartbeat::Step> finishes;
+    for (int round = 0; round < rounds; ++round) {
+        const QString lesson = toFinish.at(round);
+        const QString title = QStringLiteral("待完成%1").arg(round);
+        tutor.waitFor([&] { return tutor.takesInput() && tutor.week(); }, "the timetable does not take input");
+        TimeSlotView *view = tutor.week();
+        view->scrollBar()->setValue(view->scrollBar()->maximum());
+        QRect block;
+        tutor.waitFor(
+            [&] {
+                for (const CalendarPane::AccessibleItem &item : view->accessibleItems()) {
+                    if (item.role != QAccessible::StaticText && item.name.contains(title))
+                        block = item.rect;
+                }
+                return !block.isEmpty();
+            },
+            "the lesson to finish is not in the week");
+        tutor.click(view, "the lesson's block", block.center());
+        tutor.waitFor([&] { return qobject_cast<LessonDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the lesson's panel did not open");
+        Page *detail = tutor.top();
+        tutor.waitFor([&] { return tutor.onTop(QStringLiteral("lessonFinish")) && tutor.onTop(QStringLiteral("lessonFinish"))->isVisible(); },
+                      "the panel offers no 完成上课");
+        WeekPaints paints([&lesson](const TimeSlotView &week) { return finishedIn(week, lesson); });
+        beat.begin(QStringLiteral("a finish"));
+        beat.phase(QStringLiteral("finish page"));
+        tutor.click(tutor.onTop(QStringLiteral("lessonFinish")), "完成上课");
+        tutor.waitFor(
+            [&] {
+                auto *confirm = tutor.onTop(QStringLiteral("finishConfirm"));
+                return qobject_cast<FinishLessonPage *>(tutor.top()) && confirm && confirm->isEnabled() && tutor.takesInput();
+            },
+            "the finish page did not open");
+        beat.phase(QStringLiteral("finish"));
+        tutor.click(tutor.onTop(QStringLiteral("finishConfirm")), "the finish's 确认");
+        tutor.waitFor([&] { return tutor.top() == detail && paints.painted && tutor.takesInput(); },
+                      "the week did not show the lesson finished");
+        finishes.push_back(beat.end());
+        detail->requestClose();
+        tutor.waitFor([&] { return !qobject_cast<LessonDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the lesson's panel did not close");
+    }
+    report("window_week_after_finish", finishes);
+
+    // Renewals from a student's page, opened from the students tab.
+    tutor.openTab(WindowTutor::students);
+    MemberListView *list = nullptr;
+    tutor.waitFor(
+        [&] {
+            list = window->findChild<MemberListView *>(QStringLiteral("memberList"));
+            return list && list->isVisible() && list->memberModel()->cardRow(student) >= 0 && tutor.takesInput();
+        },
+        "the students did not show");
+    const QModelIndex card = list->memberModel()->index(list->memberModel()->cardRow(student));
+    list->scrollTo(card);
+    tutor.click(list->viewport(), "the student's card", MemberCardDelegate::cardRect(list->visualRect(card)).center());
+    tutor.waitFor([&] { return qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                  "the student's page did not open");
+    Page *studentPage = tutor.top();
+    std::vector<Heartbeat::Step> renewals;
+    double hours = 0;
+    thread.run([&] { hours = backend->members->student(student)->total; });
+    for (int round = 0; round < rounds; ++round) {
+        beat.begin(QStringLiteral("a renewal"));
+        beat.phase(QStringLiteral("panel"));
+        tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
+        tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
+                      "the renewal panel did not open");
+        beat.phase(QStringLiteral("fill"));
+        tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
+        auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
+        tutor.click(amount, "the amount");
+        amount->selectAll();
+        WindowTutor::type(amount, QStringLiteral("2000"));
+        beat.phase(QStringLiteral("sheet"));
+        tutor.click(tutor.onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
+        QPushButton *ok = nullptr;
+        tutor.waitFor(
+            [&] {
+                ModalSheet *sheet = ModalSheet::current(window.get());
+                ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
+                return ok && ok->isVisible();
+            },
+            "the confirmation sheet did not open");
+        beat.phase(QStringLiteral("close"));
+        tutor.click(ok, "the sheet's 确定");
+        tutor.waitFor([&] { return tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
+                      "the renewal panel did not close");
+        renewals.push_back(beat.end());
+        double total = 0;
+        thread.run([&] { total = backend->members->student(student)->total; });
+        if (total <= hours)
+            WindowTutor::fail("the renewal did not reach the service");
+        hours = total;
+    }
+    report("window_renewal", renewals);
+    studentPage->requestClose();
+    tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                  "the student's page did not close");
+
+    // Custom periods of 90 days in the statistics tab, as its range picker's 确定 sets them.
+    tutor.openTab(WindowTutor::statistics);
+    tutor.click(window->findChild<QWidget *>(QStringLiteral("statisticsTab2")), "the custom tab");
+    CustomViewLogic *logic = CustomViewWidget::logicFor(Clock::system());
+    tutor.waitFor([&] { return logic->loadState() == LoadState::State_Success && tutor.takesInput(); },
+                  "the custom period did not load");
+    std::vector<Heartbeat::Step> periods;
+    for (int round = 0; round < rounds; ++round) {
+        const QDate last = now.date().addDays(-1 - round);
+        bool redrawn = false;
+        const QMetaObject::Connection drawn =
+            QObject::connect(logic, &BaseStatisticsViewLogic::redraw, [&] { redrawn = true; });
+        beat.begin(QStringLiteral("a custom period"));
+        logic->dateRangePickerController().setSelectedRange(last.addDays(-(BigPractice::periodDays - 1)), last);
+        logic->selectedDateTime();
+        tutor.waitFor([&] { return redrawn && logic->loadState() == LoadState::State_Success && tutor.takesInput(); },
+                      "the custom period was not shown");
+        beat.waitUntil([] { return false; }, 100); // its paint
+        periods.push_back(beat.end());
+        QObject::disconnect(drawn);
+    }
+    report("window_custom_period", periods);
+
+    // The leads list, from the recruiting page of 我的.
+    tutor.openTab(WindowTutor::mine);
+    tutor.click(window->findChild<MineRecruitCard *>(), "the recruiting card");
+    auto recruitHome = [&] {
+        return qobject_cast<RecruitHomePage *>(tutor.top()) && tutor.onTop(QStringLiteral("recruit_lead_entry")) &&
+               tutor.takesInput();
+    };
+    // The page offers its tutorial once, in a sheet: 取消.
+    QPushButton *noTutorial = nullptr;
+    tutor.waitFor(
+        [&] {
+            ModalSheet *sheet = ModalSheet::current(window.get());
+            noTutorial = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("recruit_tutorial_prompt_cancel")) : nullptr;
+            return noTutorial && noTutorial->isVisible();
+        },
+        "the recruiting page offered no tutorial");
+    tutor.click(noTutorial, "the tutorial's 取消");
+    std::vector<Heartbeat::Step> leads;
+    for (int round = 0; round < rounds; ++round) {
+        if (!beat.waitUntil(recruitHome, 20000)) {
+            std::printf("top %s, entry %p, input %d, sheet %p\n", tutor.top() ? tutor.top()->metaObject()->className() : "none",
+                        static_cast<void *>(tutor.onTop(QStringLiteral("recruit_lead_entry"))), tutor.takesInput(),
+                        static_cast<void *>(ModalSheet::current(window.get())));
+            WindowTutor::fail("the recruiting page did not open");
+        }
+        beat.begin(QStringLiteral("the leads list"));
+        tutor.click(tutor.onTop(QStringLiteral("recruit_lead_entry")), "the leads' entry");
+        RecruitLeadListPage *page = nullptr;
+        tutor.waitFor(
+            [&] {
+                page = qobject_cast<RecruitLeadListPage *>(tutor.top());
+                RecruitLeadCard *card = page ? page->findChild<RecruitLeadCard *>() : nullptr;
+                return card && card->isVisible() && !page->logic()->isLoading() && tutor.takesInput();
+            },
+            "the leads list did not show");
+        leads.push_back(beat.end());
+        page->requestClose();
+    }
+    report("window_leads_list", leads);
+
+    window.reset();
+    ServiceLocator::instance().clear();
+    thread.run([&] { backend.reset(); });
+    return 0;
+}

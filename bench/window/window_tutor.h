@@ -1,0 +1,124 @@
+#pragma once
+
+#include "heartbeat.h"
+
+#include "ui/app/main_window.h"
+#include "ui/calendar/time_slot_view.h"
+#include "ui/dialog/modal_sheet.h"
+#include "ui/home/home_navigation.h"
+#include "ui/routers/desktop_side_panel.h"
+#include "ui/routers/navigator.h"
+#include "ui/routers/page.h"
+#include "ui/widgets/toast_overlay.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+// Drives the real window as a tutor does: clicks where the window shows a control, once it takes
+// input, and waits in the window thread's own event loop, under the heartbeat.
+struct WindowTutor {
+    enum Tab { timetable = 0, statistics = 1, students = 2, mine = 3 };
+
+    MainWindow *window = nullptr;
+    Navigator *navigator = nullptr;
+    Heartbeat *beat = nullptr;
+
+    [[noreturn]] static void fail(const char *what)
+    {
+        std::fprintf(stderr, "window bench: %s\n", what);
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    void waitFor(const std::function<bool()> &done, const char *what) const
+    {
+        if (!beat->waitUntil(done))
+            fail(what);
+    }
+
+    Page *top() const { return navigator ? navigator->topPage() : nullptr; }
+    template <typename T = QWidget> T *onTop(const QString &name) const
+    {
+        Page *page = top();
+        return page ? page->findChild<T *>(name) : nullptr;
+    }
+    ToastOverlay *overlay() const { return window->findChild<ToastOverlay *>(); }
+
+    // No spinner over the window, no panel still sliding, and a click on the page on top reaches it.
+    bool takesInput() const
+    {
+        if (!overlay() || overlay()->isLoading())
+            return false;
+        for (const DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
+            if (panel->progress() != 1.0)
+                return false;
+        }
+        Page *page = top();
+        if (!page || !page->isVisible())
+            return false;
+        QWidget *under = window->childAt(page->mapTo(window, page->rect().center()));
+        return under && (under == page || page->isAncestorOf(under));
+    }
+
+    // A click through the window at the point given in the target's coordinates (its centre by default).
+    void click(QWidget *target, const char *what, QPoint at = {})
+    {
+        if (!target)
+            fail(what);
+        const QPointer<QWidget> aim(target);
+        const QPoint local = at.isNull() ? target->rect().center() : at;
+        auto shown = [&] {
+            QWidget *under = aim ? window->childAt(aim->mapTo(window, local)) : nullptr;
+            return under && (under == aim || aim->isAncestorOf(under));
+        };
+        waitFor(shown, what);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aim->mapTo(window, local));
+    }
+    void openTab(Tab tab)
+    {
+        auto *rail = window->findChild<HomeNavigation *>();
+        if (!rail)
+            fail("no navigation rail");
+        click(rail, "the navigation rail", rail->itemRect(int(tab)).center());
+    }
+    // Typing as the keyboard does, Chinese included.
+    static void type(QWidget *target, const QString &text)
+    {
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+    TimeSlotView *week() const
+    {
+        for (TimeSlotView *view : window->findChildren<TimeSlotView *>()) {
+            if (view->isVisible())
+                return view;
+        }
+        return nullptr;
+    }
+};
+
+// Notes whether the week view painted while what it shows held.
+class WeekPaints : public QObject {
+public:
+    explicit WeekPaints(std::function<bool(const TimeSlotView &)> shows) : m_shows(std::move(shows))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WeekPaints() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint) {
+            if (auto *view = qobject_cast<TimeSlotView *>(watched); view && m_shows(*view))
+                painted = true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const TimeSlotView &)> m_shows;
+};
