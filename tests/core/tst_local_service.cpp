@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QImage>
@@ -752,7 +753,10 @@ private Q_SLOTS:
         QVERIFY(!storedState(folder.path()).contains(u"writeKeys"));
 
         clock.advance(KeptAnswers::lifetimeMs / 2 + LocalStore::compactEveryMs + 1000);
+        // Reads store nothing: the next change takes them off.
         QCOMPARE(practice.name(), QStringLiteral("下午"));
+        QVERIFY(localServiceJournal(folder.path()).contains("key-old"));
+        QCOMPARE(practice.rename(QStringLiteral("中午"), QStringLiteral("key-noon")), 0);
         QVERIFY(!localServiceJournal(folder.path()).contains("key-old"));
         QVERIFY(localServiceJournal(folder.path()).contains("key-young"));
 
@@ -763,6 +767,35 @@ private Q_SLOTS:
         QCOMPARE(practice.name(), QStringLiteral("晚上"));
         QCOMPARE(practice.rename(QStringLiteral("早上"), QStringLiteral("key-old")), 0);
         QCOMPARE(practice.name(), QStringLiteral("早上"));
+    }
+
+    // A read, a keyed one or one past the kept answers' expiry included, leaves the stored data
+    // as it was: nothing is compared, written or taken off.
+    void readsLeaveTheStoredDataUntouched()
+    {
+        QTemporaryDir folder;
+        FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)).toMSecsSinceEpoch());
+        PracticeInProcess practice(folder.path(), clock);
+        QVERIFY(practice.start());
+        QCOMPARE(practice.rename(QStringLiteral("早上"), QStringLiteral("key-old")), 0);
+        const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
+        const QString journalFile = QDir(folder.path()).filePath(QStringLiteral("kept-answers.jsonl"));
+        const QDateTime stateWritten = QFileInfo(stateFile).lastModified();
+        const QDateTime journalWritten = QFileInfo(journalFile).lastModified();
+        const QJsonObject state = storedState(folder.path());
+        const QByteArray journal = localServiceJournal(folder.path());
+
+        clock.advance(KeptAnswers::lifetimeMs + LocalStore::compactEveryMs + 1000);
+        QTest::qWait(20); // a rewrite would show in the files' times
+        QCOMPARE(practice.name(), QStringLiteral("早上"));
+        for (const QString &path : {u"member/getMembersV2"_s, u"statistics/getStatisticsDataV3"_s, u"lessonV3/detail"_s})
+            practice.call(path, {});
+        practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"1"_s}}, u"key-read"_s);
+        QCOMPARE(storedState(folder.path()), state);
+        QCOMPARE(localServiceJournal(folder.path()), journal);
+        QCOMPARE(QFileInfo(stateFile).lastModified(), stateWritten);
+        QCOMPARE(QFileInfo(journalFile).lastModified(), journalWritten);
+        QVERIFY(!practice.practice().keptAnswers().has(u"key-read"_s));
     }
 
     // A kept answer stands only with its change: one whose save failed, or whose line reached

@@ -5,7 +5,10 @@
 #include "kept_answers.h"
 #include "practice_figures.h"
 
+#include "core/http/read_paths.h"
+
 #include <QDateTime>
+#include <algorithm>
 
 LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
                              const Clock &clock)
@@ -95,18 +98,49 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
     return loaded;
 }
 
+LocalStore::Saved LocalPractice::change(const std::function<void(const LocalStore::Fakes &)> &work)
+{
+    const LocalStore::Fakes all = fakes();
+    work(all);
+    updateFigures();
+    return m_store.save(all, m_service.baseUrl());
+}
+
 void LocalPractice::updateFigures()
 {
     PracticeFigures::update(m_timetable, m_members, m_practice.data());
+    m_figuresStale = false;
+}
+
+bool LocalPractice::isRead(const TestService::Request &request)
+{
+    return request.method == QLatin1String("GET") || ReadPaths::contains(QUrl(u'/' + request.path));
+}
+
+bool LocalPractice::readsFigures(const QString &path)
+{
+    static const QStringList prefixes{QStringLiteral("statistics/"), QStringLiteral("memberSubscription/income"),
+                                      QStringLiteral("lesson/booking/count"), QStringLiteral("member/getMembersV2"),
+                                      QStringLiteral("ai/")};
+    return std::any_of(prefixes.cbegin(), prefixes.cend(), [&path](const QString &prefix) { return path.startsWith(prefix); });
 }
 
 TestService::Reply LocalPractice::answer(const TestService::Request &request)
 {
+    // The figures go over every lesson: brought up to date once after changes, when next read.
+    if (m_figuresStale && readsFigures(request.path))
+        updateFigures();
     KeptAnswers &kept = m_service.keptAnswers();
     const QString key = KeptAnswers::keyOf(request);
     const bool seen = kept.has(key);
     TestService::Reply reply = m_service.answer(request);
-    updateFigures();
+    // A read changes nothing: nothing to compare or store.
+    if (isRead(request)) {
+        if (!key.isEmpty() && !seen && kept.has(key))
+            kept.forget(key);
+        return reply;
+    }
+    m_figuresStale = true;
     const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
     switch (m_store.save(fakes(), m_service.baseUrl(), keptNow)) {
     case LocalStore::Saved::written:

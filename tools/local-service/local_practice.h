@@ -19,6 +19,7 @@
 #include "core/app/clock.h"
 
 #include <QString>
+#include <functional>
 
 // One account of the local service: its own test service (listening on a port of its own only
 // for the addresses of its files), the fakes holding its practice, and the store keeping them
@@ -45,13 +46,21 @@ public:
     const KeptAnswers &keptAnswers() { return m_service.keptAnswers(); }
 
     // Answers the request and stores what it changed; a change that cannot be stored is undone
-    // and answered with an error.
+    // and answered with an error. A read (GET, or a read sent by POST) is answered alone.
     TestService::Reply answer(const TestService::Request &request);
+    static bool isRead(const TestService::Request &request);
+    // Whether the path answers from the practice's figures (statistics, the assistant).
+    static bool readsFigures(const QString &path);
+    // Changes the practice by hand, as a request would (for seeding a benchmark's practice),
+    // and stores the change.
+    LocalStore::Saved change(const std::function<void(const LocalStore::Fakes &)> &work);
 
 private:
     LocalStore::Fakes fakes();
     void updateFigures();
 
+    // Changed since the figures were last brought up to date.
+    bool m_figuresStale = true;
     TestService m_service;
     LocalStore m_store;
     FakeDeviceApi m_devices;

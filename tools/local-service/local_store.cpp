@@ -481,7 +481,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         if (!newest.isEmpty())
             written.insert(QStringLiteral("keptNewest"), newest);
         QString error;
-        if (!writeAtomically(stateFile(), QJsonDocument(written).toJson(QJsonDocument::Indented), &error)) {
+        if (!writeAtomically(stateFile(), QJsonDocument(written).toJson(QJsonDocument::Compact), &error)) {
             QTextStream(stderr) << "cannot write " << stateFile() << ": " << error << Qt::endl;
             trimKeptAnswers();
             return Saved::failed;

@@ -48,6 +48,15 @@ public:
         request.body = QJsonDocument(QJsonObject{{QStringLiteral("username"), name}}).toJson(QJsonDocument::Compact);
         return QJsonDocument::fromJson(m_practice->answer(request).body).object().value(u"code").toInt(-1);
     }
+    // A call of the path with the body (and the key, when given): the reply's envelope.
+    QJsonObject call(const QString &path, const QJsonObject &body, const QString &key = {})
+    {
+        TestService::Request request = post(path);
+        if (!key.isEmpty())
+            request.headers.insert(QStringLiteral("idempotency-key"), u'"' + key + u'"');
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return QJsonDocument::fromJson(m_practice->answer(request).body).object();
+    }
     // The tutor's name as the account's read answers it.
     QString name()
     {

@@ -1,0 +1,171 @@
+// The local service at a real practice's size (2,008 students, 20,000 finished lessons with a
+// student each, 5,000 payments, 305 leads) against the demo practice: a page's read, a renewal
+// and a lesson's finish must cost about the same whatever the size. Both practices run in this
+// process, answered as the gateway asks them, their store writing to disk.
+#include "bench_ratio.h"
+#include "practice_in_process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+constexpr int studentCount = 2008;
+constexpr int lessonCount = 20000;
+constexpr int paymentCount = 5000;
+constexpr int leadCount = 305;
+constexpr int rounds = 11;
+constexpr int callsPerRound = 3;
+// One for each finish: the warm-up's and the rounds'.
+constexpr int finishable = (rounds + 1) * callsPerRound;
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_local_service_size: %s\n", what);
+    std::exit(1);
+}
+
+struct Sized {
+    QTemporaryDir folder;
+    PracticeInProcess practice{folder.path()};
+    QStringList lessons; // unfinished, one student's state each: "lessonId stateId"
+    int finished = 0;
+    int renewals = 0;
+};
+
+// Seeds the practice with the students "5000".."5000+students-1", the finished lessons with one
+// of them each, the payments and the leads, and the unfinished lessons the finishes use.
+void seed(Sized &sized, int students, int lessons, int payments, int leads)
+{
+    QRandomGenerator random(95);
+    const QDateTime now = QDateTime::currentDateTime();
+    const LocalStore::Saved saved = sized.practice.practice().change([&](const LocalStore::Fakes &fakes) {
+        for (int i = 0; i < students; ++i)
+            fakes.members.addStudent({QString::number(5000 + i), QStringLiteral("学员%1").arg(i), QRgb(0xFF3B82F6 + i), 40,
+                                      double(random.bounded(40))});
+        const QString schedule = fakes.lessons.defaultScheduleId();
+        const auto addLesson = [&](const QDateTime &start, bool done, int student) {
+            QJsonObject lesson = FakeLessonApi::single(start, 60, QStringLiteral("钢琴课 %1").arg(student % 40));
+            lesson.insert(QStringLiteral("states"), done ? 1 : 0);
+            lesson.insert(QStringLiteral("lessonHour"), 1);
+            const QString id = fakes.lessons.addLesson(schedule, lesson);
+            QJsonObject state = FakeLessonApi::memberState(QString::number(5000 + student), QStringLiteral("学员%1").arg(student),
+                                                           0xFF3B82F6, done && random.bounded(10) != 0);
+            const QString stateId = fakes.lessons.addMemberState(id, std::move(state));
+            return QStringList{id, stateId}.join(u' ');
+        };
+        for (int i = 0; i < lessons; ++i)
+            addLesson(now.addDays(-1 - int(random.bounded(700))).addSecs(3600 * (7 + int(random.bounded(13)))), true,
+                      int(random.bounded(students)));
+        for (int i = 0; i < finishable; ++i)
+            sized.lessons << addLesson(now.addDays(-1).addSecs(60 * i), false, 0);
+        for (int i = 0; i < payments; ++i)
+            fakes.members.addPayment({0, QString::number(5000 + int(random.bounded(students))),
+                                      now.addDays(-int(random.bounded(730))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                      10.0, 600.0, {}});
+        for (int i = 0; i < leads; ++i)
+            fakes.recruit.addLead({{QStringLiteral("name"), QStringLiteral("家长%1").arg(i)},
+                                   {QStringLiteral("phone"), QStringLiteral("138%1").arg(10000000 + i)},
+                                   {QStringLiteral("subject"), QStringLiteral("钢琴")},
+                                   {QStringLiteral("status"), qint64(random.bounded(6))},
+                                   {QStringLiteral("source"), 1},
+                                   {QStringLiteral("createTime"), now.addDays(-int(random.bounded(365))).toMSecsSinceEpoch()}});
+    });
+    if (saved == LocalStore::Saved::failed)
+        fail("a practice could not be seeded");
+}
+
+void read(Sized &sized)
+{
+    const QJsonObject reply = sized.practice.call(QStringLiteral("member/getLessonStat"), {{QStringLiteral("memberId"), QStringLiteral("5000")}});
+    if (reply.value(u"code").toInt(-1) != 0)
+        fail("a read was refused");
+}
+
+void renew(Sized &sized)
+{
+    const QString key = QStringLiteral("renew-%1").arg(sized.renewals++);
+    const QJsonObject reply = sized.practice.call(
+        QStringLiteral("paymentRecord/submit"),
+        {{QStringLiteral("memberId"), QStringLiteral("5000")}, {QStringLiteral("price"), QStringLiteral("600")}, {QStringLiteral("lessonHour"), 10}}, key);
+    if (reply.value(u"code").toInt(-1) != 0)
+        fail("a renewal was refused");
+}
+
+void finish(Sized &sized)
+{
+    if (sized.finished >= sized.lessons.size())
+        fail("no lesson is left to finish");
+    const QStringList ids = sized.lessons.at(sized.finished).split(u' ');
+    const QString key = QStringLiteral("finish-%1").arg(sized.finished++);
+    const QJsonObject member{{QStringLiteral("id"), ids.at(1)}, {QStringLiteral("state"), 1},
+                             {QStringLiteral("reduceHour"), 1}, {QStringLiteral("billingType"), 0}};
+    const QJsonObject reply = sized.practice.call(
+        QStringLiteral("lessonV3/finish"), {{QStringLiteral("lessonId"), ids.at(0)}, {QStringLiteral("lessonMemberList"), QJsonArray{member}}},
+        key);
+    if (reply.value(u"code").toInt(-1) != 0)
+        fail("a finish was refused");
+}
+
+int recorded = 0;
+
+// Alternates the two round by round; the figure is the processor time's ratio of medians, the
+// wall time a call beside it (the absolute figure a page waits for).
+void compare(const char *name, Sized &big, Sized &demo, void (*call)(Sized &))
+{
+    const auto calls = [call](Sized &sized) {
+        return [&sized, call] {
+            for (int index = 0; index < callsPerRound; ++index)
+                call(sized);
+        };
+    };
+    calls(big)();
+    calls(demo)();
+    std::vector<double> bigCpu, demoCpu, bigWall, demoWall;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer wall;
+        wall.start();
+        demoCpu.push_back(BenchRatio::timeMs(calls(demo)));
+        demoWall.push_back(double(wall.nsecsElapsed()) / 1e6 / callsPerRound);
+        wall.restart();
+        bigCpu.push_back(BenchRatio::timeMs(calls(big)));
+        bigWall.push_back(double(wall.nsecsElapsed()) / 1e6 / callsPerRound);
+    }
+    std::printf("%s: wall time %.2f ms a call at %d students, %.2f ms at the demo's size\n", name,
+                BenchRatio::median(bigWall), studentCount, BenchRatio::median(demoWall));
+    BenchRatio::report(name, BenchRatio::median(bigCpu), BenchRatio::median(demoCpu), 1.5, rounds);
+    ++recorded;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Sized big;
+    Sized demo;
+    if (!big.practice.start() || !demo.practice.start())
+        fail("the practices did not start");
+    QElapsedTimer seeding;
+    seeding.start();
+    seed(big, studentCount, lessonCount, paymentCount, leadCount);
+    seed(demo, 1, 0, 0, 0);
+    std::printf("seeded in %.1f s\n", double(seeding.elapsed()) / 1000);
+    // A start reads the big practice back, as the service's next start would.
+    if (!big.practice.start())
+        fail("the big practice did not start again");
+
+    compare("local_service_size_read", big, demo, read);
+    compare("local_service_size_renewal", big, demo, renew);
+    compare("local_service_size_finish", big, demo, finish);
+
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
+    std::printf("machine load: %s (%d processors)\n", load.constData(), QThread::idealThreadCount());
+    if (recorded != 3)
+        fail("not every figure was recorded");
+    return 0;
+}
