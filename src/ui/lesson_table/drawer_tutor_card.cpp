@@ -54,13 +54,18 @@ DrawerTutorCard::DrawerTutorCard(QWidget *parent)
 }
 
 void DrawerTutorCard::setTutor(const QString &userName, const QString &avatarAddress,
-                               std::optional<int> studentCount)
+                               std::optional<int> studentCount, bool updating)
 {
     const auto texts = L();
     const QString name = userName.trimmed();
     m_name->setFullText(name.isEmpty() ? texts->commonTeacher() : name);
-    m_subtitle->setText(studentCount ? texts->drawerSubtitle(*studentCount) : texts->drawerSubtitleCountUnknown());
+    m_subtitle->setText(!studentCount ? texts->drawerSubtitleCountUnknown()
+                        : updating    ? texts->drawerSubtitleUpdating(*studentCount)
+                                      : texts->drawerSubtitle(*studentCount));
     m_subtitle->show();
+    // Focus lands on the card, not its labels: it says what they show.
+    setAccessibleName(m_name->fullText());
+    setAccessibleDescription(m_subtitle->text());
     m_avatar->setSource(avatarAddress,
                         name.isEmpty() ? texts->drawerAvatarFallback() : AvatarView::initialOf(name));
 }
@@ -71,6 +76,8 @@ void DrawerTutorCard::setSignedOut()
     m_name->setFullText(texts->commonTeacher());
     m_subtitle->clear();
     m_subtitle->hide();
+    setAccessibleName(m_name->fullText());
+    setAccessibleDescription(QString());
     m_avatar->setSource(QString(), texts->drawerAvatarFallback());
 }
 
