@@ -42,6 +42,8 @@ DrawerTutorCard::DrawerTutorCard(QWidget *parent)
     AppTypography::setRole(m_name, TextRole::nameTitle, TextTone::onImage);
     m_subtitle->setObjectName(QStringLiteral("drawerSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
+    // A longer language, or the count being updated, takes a second line rather than cut.
+    m_subtitle->setWordWrap(true);
     AppTypography::setRole(m_subtitle, TextRole::small, TextTone::onImageSub);
     text->addStretch(1);
     text->addWidget(m_name);
