@@ -78,6 +78,7 @@ void FigureReads::unfollow(QObject *owner)
             slot(figure).told = false;
             settle(figure);
         }
+    tellReading();
 }
 
 void FigureReads::setShown(QObject *owner, bool shown)
@@ -93,6 +94,7 @@ void FigureReads::setShown(QObject *owner, bool shown)
     for (Figure figure : {Figure::students, Figure::month})
         if (cameIntoView[int(figure)])
             onShown(figure);
+    tellReading();
 }
 
 void FigureReads::onShown(Figure figure)
@@ -157,6 +159,7 @@ void FigureReads::onTold()
         else if (followed(figure))
             slot(figure).stale = true;
     }
+    tellReading();
 }
 
 void FigureReads::onQuiet()
@@ -177,6 +180,7 @@ void FigureReads::onQuiet()
             send(figure, clockFor(figure));
         }
     }
+    tellReading();
 }
 
 QCoro::Task<void> FigureReads::read(Figure figure, const Clock &clock)
@@ -210,6 +214,7 @@ void FigureReads::forget()
         if (waited)
             settle(figure);
     }
+    tellReading();
 }
 
 void FigureReads::send(Figure figure, const Clock &clock)
@@ -225,6 +230,7 @@ void FigureReads::send(Figure figure, const Clock &clock)
         const auto [start, end] = monthRange(clock.now());
         readMonth(current.out, current.outAccount, start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
     }
+    tellReading();
 }
 
 QCoro::Task<void> FigureReads::readStudents(quint64 serial, QString account)
@@ -241,12 +247,15 @@ QCoro::Task<void> FigureReads::readStudents(quint64 serial, QString account)
     } catch (const std::exception &error) {
         Console::line(QStringLiteral("[FigureReads] student count failed: ") + QString::fromUtf8(error.what()));
     }
-    if (!self || !land(Figure::students, serial, account))
+    if (!self)
         co_return;
-    // A count that could not be read again is not known any more.
-    m_students = count;
-    Q_EMIT studentCountRead();
-    settle(Figure::students);
+    if (land(Figure::students, serial, account)) {
+        // A count that could not be read again is not known any more.
+        m_students = count;
+        Q_EMIT studentCountRead();
+        settle(Figure::students);
+    }
+    tellReading();
 }
 
 QCoro::Task<void> FigureReads::readMonth(quint64 serial, QString account, qint64 startMs, qint64 endMs)
@@ -272,11 +281,14 @@ QCoro::Task<void> FigureReads::readMonth(quint64 serial, QString account, qint64
     } catch (const std::exception &error) {
         Console::line(QStringLiteral("[FigureReads] month failed: ") + QString::fromUtf8(error.what()));
     }
-    if (!self || !land(Figure::month, serial, account))
+    if (!self)
         co_return;
-    m_month = month;
-    Q_EMIT monthRead();
-    settle(Figure::month);
+    if (land(Figure::month, serial, account)) {
+        m_month = month;
+        Q_EMIT monthRead();
+        settle(Figure::month);
+    }
+    tellReading();
 }
 
 bool FigureReads::land(Figure figure, quint64 serial, const QString &account)
@@ -307,6 +319,24 @@ bool FigureReads::land(Figure figure, quint64 serial, const QString &account)
         m_month.reset();
     settle(figure);
     return false;
+}
+
+bool FigureReads::reading(Figure figure) const
+{
+    const Slot &current = m_slots[int(figure)];
+    return current.out || current.told || current.stale;
+}
+
+void FigureReads::tellReading()
+{
+    bool moved = false;
+    for (Figure figure : {Figure::students, Figure::month}) {
+        const bool now = reading(figure);
+        moved = moved || now != m_reading[int(figure)];
+        m_reading[int(figure)] = now;
+    }
+    if (moved)
+        Q_EMIT readingChanged();
 }
 
 void FigureReads::settle(Figure figure)

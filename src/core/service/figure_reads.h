@@ -58,11 +58,16 @@ public:
     // Nothing while unknown: not read yet, or the last read failed.
     std::optional<int> studentCount() const { return m_students; }
     std::optional<Month> month() const { return m_month; }
+    // Whether the figure is being read again: a read is out for it, or changes told since its
+    // last read are still to be read. Until its answer, what is shown of it may be out of date.
+    bool reading(Figure figure) const;
 
 Q_SIGNALS:
     // A read was kept: the figure may have changed or become unknown.
     void studentCountRead();
     void monthRead();
+    // reading() changed for one figure or both.
+    void readingChanged();
 
 private:
     struct Slot {
@@ -109,8 +114,11 @@ private:
     // True when the answer of that read is to be kept.
     bool land(Figure figure, quint64 serial, const QString &account);
     void settle(Figure figure);
+    // Tells readingChanged once if reading() moved since last told.
+    void tellReading();
 
     Slot m_slots[2];
+    bool m_reading[2] = {false, false};
     QList<std::coroutine_handle<>> m_waiters[2];
     QList<Follower> m_followers;
     FigureEvents m_events;

@@ -42,6 +42,8 @@ DrawerTutorCard::DrawerTutorCard(QWidget *parent)
     AppTypography::setRole(m_name, TextRole::nameTitle, TextTone::onImage);
     m_subtitle->setObjectName(QStringLiteral("drawerSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
+    // A longer language, or the count being updated, takes a second line rather than cut.
+    m_subtitle->setWordWrap(true);
     AppTypography::setRole(m_subtitle, TextRole::small, TextTone::onImageSub);
     text->addStretch(1);
     text->addWidget(m_name);
@@ -54,13 +56,18 @@ DrawerTutorCard::DrawerTutorCard(QWidget *parent)
 }
 
 void DrawerTutorCard::setTutor(const QString &userName, const QString &avatarAddress,
-                               std::optional<int> studentCount)
+                               std::optional<int> studentCount, bool updating)
 {
     const auto texts = L();
     const QString name = userName.trimmed();
     m_name->setFullText(name.isEmpty() ? texts->commonTeacher() : name);
-    m_subtitle->setText(studentCount ? texts->drawerSubtitle(*studentCount) : texts->drawerSubtitleCountUnknown());
+    m_subtitle->setText(!studentCount ? texts->drawerSubtitleCountUnknown()
+                        : updating    ? texts->drawerSubtitleUpdating(*studentCount)
+                                      : texts->drawerSubtitle(*studentCount));
     m_subtitle->show();
+    // Focus lands on the card, not its labels: it says what they show.
+    setAccessibleName(m_name->fullText());
+    setAccessibleDescription(m_subtitle->text());
     m_avatar->setSource(avatarAddress,
                         name.isEmpty() ? texts->drawerAvatarFallback() : AvatarView::initialOf(name));
 }
@@ -71,6 +78,8 @@ void DrawerTutorCard::setSignedOut()
     m_name->setFullText(texts->commonTeacher());
     m_subtitle->clear();
     m_subtitle->hide();
+    setAccessibleName(m_name->fullText());
+    setAccessibleDescription(QString());
     m_avatar->setSource(QString(), texts->drawerAvatarFallback());
 }
 

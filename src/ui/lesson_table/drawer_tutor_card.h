@@ -16,8 +16,10 @@ public:
     explicit DrawerTutorCard(QWidget *parent = nullptr);
 
     // An empty name shows the general word for a teacher; an empty address the initial.
-    // Without a count the number of students is not known.
-    void setTutor(const QString &userName, const QString &avatarAddress, std::optional<int> studentCount);
+    // Without a count the number of students is not known; a count updating is being read
+    // again, and says so.
+    void setTutor(const QString &userName, const QString &avatarAddress, std::optional<int> studentCount,
+                  bool updating = false);
     // No account: no name, picture or figure of one.
     void setSignedOut();
 

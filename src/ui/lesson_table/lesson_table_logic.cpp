@@ -52,6 +52,15 @@ LessonTableLogic::LessonTableLogic(const Clock &clock, QObject *parent)
     m_calendarController->setView(m_currentView);
     m_calendarController->setDisplayDate(m_currentDate);
     connect(&FigureReads::instance(), &FigureReads::studentCountRead, this, &LessonTableLogic::takeStudentCount);
+    connect(&FigureReads::instance(), &FigureReads::readingChanged, this, [this] {
+        if (m_studentCount && isSignedIn())
+            Q_EMIT refreshRequested(studentCountUpdatingId);
+    });
+}
+
+bool LessonTableLogic::studentCountUpdating() const
+{
+    return m_studentCount && isSignedIn() && FigureReads::instance().reading(FigureReads::Figure::students);
 }
 
 LessonTableLogic::~LessonTableLogic() = default;

@@ -36,6 +36,8 @@ public:
     static inline const QString floatingActionButtonId = QStringLiteral("floatingActionButtonId");
     static inline const QString aiScheduleEntryId = QStringLiteral("aiScheduleEntryId");
     static inline const QString titleDateTimeTextId = QStringLiteral("titleDateTimeTextId");
+    // Only whether the student count is being read again.
+    static inline const QString studentCountUpdatingId = QStringLiteral("studentCountUpdatingId");
 
     static inline const QString studentCountPath = QStringLiteral("member/getMembersV2");
     static inline const QString bookingCountPath = QStringLiteral("lesson/booking/count");
@@ -84,6 +86,8 @@ public:
     // Nothing while unknown (not loaded, or the last read failed); read again after every
     // change that may move it, by the read 我的 shares (FigureReads), shown until the new answer.
     std::optional<int> studentCount() const { return m_studentCount; }
+    // The count shown is being read again after a change that may move it.
+    bool studentCountUpdating() const;
     int pendingBookingCount() const { return m_pendingBookingCount; }
 
     // The title: a date as year and abbreviated month in the language of the texts.

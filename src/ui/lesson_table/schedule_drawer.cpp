@@ -210,6 +210,8 @@ void ScheduleDrawer::onRefreshRequested(const QString &id)
 {
     if (id == LessonTableLogic::floatingActionButtonId)
         rebuild();
+    else if (id == LessonTableLogic::studentCountUpdatingId)
+        showTutor();
     else if (id == LessonTableLogic::scheduleListId)
         rebuildScheduleList();
 }
@@ -226,7 +228,8 @@ void ScheduleDrawer::showTutor()
     auto *storage = locate<StorageService>();
     const QString userName = storage ? storage->getString(FramePrefs::userName) : QString();
     const QString avatar = storage ? storage->getString(MinePrefs::userAvatar) : QString();
-    m_card->setTutor(userName, avatar, m_logic ? m_logic->studentCount() : std::nullopt);
+    m_card->setTutor(userName, avatar, m_logic ? m_logic->studentCount() : std::nullopt,
+                     m_logic && m_logic->studentCountUpdating());
 }
 
 void ScheduleDrawer::rebuild()

@@ -74,6 +74,20 @@ MineLogic::MineLogic(const Clock &clock, QObject *parent)
     FigureReads &reads = FigureReads::instance();
     connect(&reads, &FigureReads::studentCountRead, this, &MineLogic::takeStudentCount);
     connect(&reads, &FigureReads::monthRead, this, &MineLogic::takeMonth);
+    connect(&reads, &FigureReads::readingChanged, this, [this] {
+        if (m_studentCount || m_monthHours || m_monthIncome)
+            Q_EMIT refreshRequested(statsId);
+    });
+}
+
+bool MineLogic::studentCountUpdating() const
+{
+    return m_studentCount && FigureReads::instance().reading(FigureReads::Figure::students);
+}
+
+bool MineLogic::monthUpdating() const
+{
+    return (m_monthHours || m_monthIncome) && FigureReads::instance().reading(FigureReads::Figure::month);
 }
 
 MineLogic::~MineLogic() = default;

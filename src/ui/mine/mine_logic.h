@@ -40,6 +40,10 @@ public:
     std::optional<int> studentCount() const { return m_studentCount; }
     std::optional<double> monthHours() const { return m_monthHours; }
     std::optional<double> monthIncome() const { return m_monthIncome; }
+    // A figure shown while it is read again, after a change that may move it: what shows is
+    // older than the practice until the answer comes.
+    bool studentCountUpdating() const;
+    bool monthUpdating() const;
     int pendingBookingCount() const { return m_pendingBookingCount; }
     const Clock &clock() const { return m_clock; }
 

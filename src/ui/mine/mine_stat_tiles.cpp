@@ -1,5 +1,7 @@
 #include "ui/mine/mine_stat_tiles.h"
 
+#include "core/l10n/app_localizations.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/tap_area.h"
 
@@ -28,10 +30,14 @@ public:
     }
     QString figure() const { return m_figure; }
     QString caption() const { return m_caption; }
-    void setFigure(const QString &figure)
+    bool updating() const { return m_updating; }
+    void setFigure(const QString &figure, bool updating)
     {
         m_figure = figure;
-        setAccessibleDescription(figure);
+        m_updating = updating;
+        const QString said = updating ? L()->figureBeingUpdated(figure) : figure;
+        setAccessibleDescription(said);
+        setToolTip(updating ? said : QString());
         update();
     }
 
@@ -56,7 +62,8 @@ protected:
         const int top = (height() - figureMetrics.height() - 4 - captionHeight) / 2;
 
         painter.setFont(figureFont);
-        painter.setPen(c.textPrimary);
+        // Dimmed, not hidden: the last answer stays readable while the next is awaited.
+        painter.setPen(m_updating ? AppTheme::disabledText(&c == &AppThemeColors::dark()) : c.textPrimary);
         painter.drawText(QRect(inner.left(), top, inner.width(), figureMetrics.height()), Qt::AlignCenter,
                          figureMetrics.elidedText(m_figure, Qt::ElideRight, inner.width()));
         painter.setFont(captionFont);
@@ -93,6 +100,7 @@ private:
 
     QString m_caption;
     QString m_figure;
+    bool m_updating = false;
 };
 } // namespace
 
@@ -119,10 +127,15 @@ QString MineStatTiles::formatFigure(double value)
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-void MineStatTiles::setFigures(const QStringList &figures)
+void MineStatTiles::setFigures(const QStringList &figures, const QList<bool> &updating)
 {
     for (int index = 0; index < tileCount; ++index)
-        static_cast<StatTile *>(m_tiles.at(index))->setFigure(figures.value(index));
+        static_cast<StatTile *>(m_tiles.at(index))->setFigure(figures.value(index), updating.value(index));
+}
+
+bool MineStatTiles::updating(int index) const
+{
+    return static_cast<StatTile *>(m_tiles.at(index))->updating();
 }
 
 QString MineStatTiles::figure(int index) const

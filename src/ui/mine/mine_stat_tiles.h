@@ -14,8 +14,11 @@ public:
 
     explicit MineStatTiles(const QStringList &captions, QWidget *parent = nullptr);
 
-    void setFigures(const QStringList &figures);
+    // A figure marked updating is shown dimmed, and says so to a screen reader, until its
+    // answer comes.
+    void setFigures(const QStringList &figures, const QList<bool> &updating = {});
     QString figure(int index) const;
+    bool updating(int index) const;
     QString caption(int index) const;
     TapArea *tile(int index) const;
 

@@ -243,9 +243,12 @@ void NewMinePage::refreshStats()
     const std::optional<int> students = m_logic->studentCount();
     const std::optional<double> hours = m_logic->monthHours();
     const std::optional<double> income = m_logic->monthIncome();
+    const bool monthUpdating = m_logic->monthUpdating();
     m_stats->setFigures({students ? QString::number(*students) : unknown,
                          hours ? MineStatTiles::formatFigure(*hours) : unknown,
-                         income ? currency + MineStatTiles::formatFigure(*income) : unknown});
+                         income ? currency + MineStatTiles::formatFigure(*income) : unknown},
+                        {students && m_logic->studentCountUpdating(), hours && monthUpdating,
+                         income && monthUpdating});
 }
 
 void NewMinePage::showEvent(QShowEvent *event)

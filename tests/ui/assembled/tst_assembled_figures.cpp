@@ -55,6 +55,20 @@ class TestAssembledFigures : public QObject {
         return figures;
     }
 
+    // Whether each of 我的's figures shows and is said as being updated.
+    QList<bool> mineUpdating()
+    {
+        app->openTab(AssembledApp::mine);
+        auto *page = app->window->findChild<NewMinePage *>();
+        QList<bool> marked;
+        for (int i = 0; page && i < MineStatTiles::tileCount; ++i) {
+            MineStatTiles *tiles = page->statTiles();
+            const bool said = tiles->tile(i)->accessibleDescription() == L()->figureBeingUpdated(tiles->figure(i));
+            marked << (tiles->updating(i) && said);
+        }
+        return marked;
+    }
+
     // The drawer's line under the tutor's name, opened from the timetable and closed again.
     QString drawerSubtitle()
     {
@@ -143,6 +157,48 @@ private Q_SLOTS:
         QTRY_COMPARE(app->members->student(u"1"_s)->total, 20.0);
         QTRY_COMPARE(mineFigures(), (QStringList{u"--"_s, u"--"_s, u"--"_s}));
         QTRY_COMPARE(drawerSubtitle(), u"个人教师 · -- 学员"_s);
+    }
+
+    // A renewal made while neither figure shows has them read when 我的 is shown: until the
+    // answers come it shows the figures it had, marked as being updated, and so does the
+    // drawer opened meanwhile; the answers show plainly, failed reads as "--".
+    void aFigureReadAgainSaysSoUntilItsAnswer_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("answered") << false;
+        QTest::newRow("failed") << true;
+    }
+    void aFigureReadAgainSaysSoUntilItsAnswer()
+    {
+        QFETCH(bool, fails);
+        app->start();
+        QTRY_COMPARE(mineFigures(), (QStringList{u"1"_s, u"0"_s, money(u"0"_s)}));
+        QTRY_COMPARE(mineUpdating(), (QList<bool>{false, false, false}));
+        changeHours(u"1"_s, false);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(app->members->student(u"1"_s)->total, 30.0);
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        for (const QString &path : {u"member/getMembersV2"_s, u"statistics/getStatisticsDataV3"_s}) {
+            TestService::Reply held = fails ? TestService::raw(502, "<html>bad gateway</html>") : TestService::Reply{};
+            held.hold = true;
+            fails ? app->service.script(path, held) : app->service.answerLate(path, held);
+        }
+
+        QCOMPARE(mineUpdating(), (QList<bool>{true, true, true}));
+        QTRY_COMPARE(app->service.heldCount(), 2);
+        QCOMPARE(mineFigures(), (QStringList{u"1"_s, u"0"_s, money(u"0"_s)}));
+        QCOMPARE(mineUpdating(), (QList<bool>{true, true, true}));
+        QCOMPARE(drawerSubtitle(), L()->drawerSubtitleUpdating(1));
+
+        app->service.releaseHeld();
+        const QStringList answered = fails ? QStringList{u"--"_s, u"--"_s, u"--"_s}
+                                           : QStringList{u"1"_s, u"0"_s, money(u"2000"_s)};
+        QTRY_COMPARE(mineFigures(), answered);
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(mineFigures(), answered);
+        QCOMPARE(mineUpdating(), (QList<bool>{false, false, false}));
+        QCOMPARE(drawerSubtitle(), fails ? L()->drawerSubtitleCountUnknown() : L()->drawerSubtitle(1));
     }
 
     // Ten renewals at a tutor's pace, each saved and its quiet time passed before the next,

@@ -165,6 +165,32 @@ private Q_SLOTS:
         QCOMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 1);
     }
 
+    // With the drawer open, a change keeps the count shown, said to be updating, until the read
+    // it moves is answered; then the new count shows plainly.
+    void aCountReadAgainSaysSoUntilItsAnswer()
+    {
+        DrawerFixture f;
+        f.open();
+        auto *label = f.find<QLabel>(QStringLiteral("drawerSubtitle"));
+        auto *card = f.find<DrawerTutorCard>(QStringLiteral("drawerTutorCard"));
+        QTRY_COMPARE(label->text(), QStringLiteral("个人教师 · 6 学员"));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        f.practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                       {QStringLiteral("name"), QStringLiteral("新学员")}});
+        TestService::Reply held;
+        held.hold = true;
+        f.service->answerLate(LessonTableLogic::studentCountPath, held);
+        EventBus::bus().emit(Events::addStudent);
+        QCOMPARE(label->text(), QStringLiteral("个人教师 · 6 学员 · 更新中"));
+        QTRY_COMPARE(f.service->heldCount(), 1);
+        QCOMPARE(label->text(), QStringLiteral("个人教师 · 6 学员 · 更新中"));
+        QCOMPARE(card->accessibleDescription(), label->text());
+
+        f.service->releaseHeld();
+        QTRY_COMPARE(label->text(), QStringLiteral("个人教师 · 7 学员"));
+        QCOMPARE(card->accessibleDescription(), label->text());
+    }
+
     // A list the service did not give is its error with 重试, never the local default alone;
     // a retry that fails again offers it again, one that succeeds lists the tutor's schedules.
     void aFailedScheduleListOffersARetry()

@@ -110,6 +110,25 @@ class TestMineTab : public QObject {
             shown << page->statTiles()->figure(i);
         return shown;
     }
+    // Whether each figure shows dimmed as being updated.
+    QList<bool> updating() const
+    {
+        QList<bool> marked;
+        for (int i = 0; i < MineStatTiles::tileCount; ++i)
+            marked << page->statTiles()->updating(i);
+        return marked;
+    }
+    // Each figure is said as it shows: with its being updated, or as it stands.
+    bool saidAsShown() const
+    {
+        for (int i = 0; i < MineStatTiles::tileCount; ++i) {
+            const QString figure = page->statTiles()->figure(i);
+            if (page->statTiles()->tile(i)->accessibleDescription()
+                != (page->statTiles()->updating(i) ? L()->figureBeingUpdated(figure) : figure))
+                return false;
+        }
+        return true;
+    }
     template <class T = MineMenuRow>
     T *find(const QString &name) const
     {
@@ -455,6 +474,52 @@ private Q_SLOTS:
         QTRY_COMPARE(figures().first(), QStringLiteral("7"));
         QCOMPARE(f->service->countOf(membersPath), 1);
         QTRY_COMPARE(f->service->countOf(statisticsPath), 1);
+    }
+
+    // A change that moves the figures leaves them shown while they are read again, marked as
+    // being updated from the change on; the answer shows plainly, a failed read as "--".
+    void aFigureReadAgainSaysSoUntilItsAnswer_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("answered") << false;
+        QTest::newRow("failed") << true;
+    }
+    void aFigureReadAgainSaysSoUntilItsAnswer()
+    {
+        QFETCH(bool, fails);
+        signIn();
+        openSignedInTab();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(updating(), (QList<bool>{false, false, false}));
+        practice->data().students.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("7")},
+                                                      {QStringLiteral("name"), QStringLiteral("新学员")}});
+        practice->data().statistics = QJsonObject{
+            {QStringLiteral("lessonMemberData"), QJsonArray{FakePracticeApi::attendance(QStringLiteral("甲"), 2, 1)}},
+            {QStringLiteral("paymentStatistics"), QJsonObject{{QStringLiteral("incomeAmount"), 4680.5}}}};
+        for (const QString &path : {membersPath, statisticsPath}) {
+            TestService::Reply held = fails ? TestService::failure(500, QStringLiteral("服务繁忙")) : TestService::Reply{};
+            held.hold = true;
+            fails ? f->service->script(path, held) : f->service->answerLate(path, held);
+        }
+        EventBus::bus().emit(Events::lessonMemberHoursUpdated);
+        // Marked from the change on, before its quiet time has passed and the reads go out.
+        QCOMPARE(updating(), (QList<bool>{true, true, true}));
+        QTRY_COMPARE(f->service->heldCount(), 2);
+        QCOMPARE(figures(), (QStringList{QStringLiteral("6"), QStringLiteral("6"), money("3680.5")}));
+        QCOMPARE(updating(), (QList<bool>{true, true, true}));
+        QVERIFY(saidAsShown());
+        QCOMPARE(page->statTiles()->tile(2)->accessibleDescription(), L()->figureBeingUpdated(money("3680.5")));
+
+        f->service->releaseHeld();
+        const QStringList answered =
+            fails ? QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}
+                  : QStringList{QStringLiteral("7"), QStringLiteral("2"), money("4680.5")};
+        QTRY_COMPARE(figures(), answered);
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(figures(), answered);
+        QCOMPARE(updating(), (QList<bool>{false, false, false}));
+        QVERIFY(saidAsShown());
+        QCOMPARE(page->statTiles()->tile(2)->accessibleDescription(), answered.at(2));
     }
 
     // Signed out, a change asks the service nothing and the figures stay unknown.
