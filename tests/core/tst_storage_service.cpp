@@ -89,12 +89,15 @@ class TestStorageService : public QObject {
             storage = std::make_unique<StorageService>(std::move(store), file);
             await(storage->init());
         }
+        // What is on disk, once the values set so far are written.
         QVariant pref(const QString &key) const
         {
+            await(storage->flushed());
             return QSettings(file, QSettings::IniFormat).value(key);
         }
         bool hasPref(const QString &key) const
         {
+            await(storage->flushed());
             return QSettings(file, QSettings::IniFormat).contains(key);
         }
     };
@@ -240,6 +243,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(await(f.storage->setString(QStringLiteral("someKey"), QStringLiteral("v"))));
+        QVERIFY(await(f.storage->flushed()));
         QCOMPARE(QFile(f.file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
             QFile::ReadOwner | QFile::WriteOwner);
 
@@ -295,6 +299,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(await(f.storage->setString(QStringLiteral("gone"), QStringLiteral("x"))));
+        QVERIFY(await(f.storage->flushed()));
         diskFlushes().listen();
         const int jobsBefore = WorkerThread::startedCountForTesting();
         auto text = f.storage->setString(QStringLiteral("text"), QStringLiteral("v"));
@@ -312,6 +317,7 @@ private Q_SLOTS:
         QVERIFY(await(std::move(number)));
         QVERIFY(await(std::move(ratio)));
         QVERIFY(await(std::move(removed)));
+        QVERIFY(await(f.storage->flushed()));
 
         {
             DiskFlushes &flushes = diskFlushes();
@@ -335,25 +341,21 @@ private Q_SLOTS:
         Fixture f;
         const QString key = QStringLiteral("userName");
         const int jobsBefore = WorkerThread::startedCountForTesting();
-        auto set = f.storage->setString(key, QStringLiteral("old"));
+        QVERIFY(await(f.storage->setString(key, QStringLiteral("old"))));
         QTRY_VERIFY(WorkerThread::startedCountForTesting() > jobsBefore);
-        auto cleared = f.storage->remove(key);
+        QVERIFY(await(f.storage->remove(key)));
         QVERIFY(!f.storage->containsKey(key));
-        QVERIFY(await(std::move(set)));
-        QVERIFY(!f.storage->containsKey(key));
-        QVERIFY(await(std::move(cleared)));
+        QVERIFY(await(f.storage->flushed()));
         QVERIFY(!f.storage->containsKey(key));
         QVERIFY(!f.hasPref(key));
 
         // A second store of the same file reads what the first has not written yet, and its
         // writes go after the first's.
-        auto older = f.storage->setString(key, QStringLiteral("first"));
+        QVERIFY(await(f.storage->setString(key, QStringLiteral("first"))));
         StorageService second(std::make_unique<MemorySecureStore>(), f.file);
         await(second.init());
         QCOMPARE(second.getString(key), QStringLiteral("first"));
-        auto newer = second.remove(key);
-        QVERIFY(await(std::move(older)));
-        QVERIFY(await(std::move(newer)));
+        QVERIFY(await(second.remove(key)));
         QVERIFY(!f.hasPref(key));
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/app_paths.h"
 #include "core/http/pending_replies.h"
+#include "core/util/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -9,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,6 +23,26 @@ bool isLoopbackHost(const QString &host)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+// The file is flushed to disk, which may wait long for a busy disk: never on the window's
+// thread, and the picture shows meanwhile from memory.
+QCoro::Task<void> storeOffThread(QString path, QByteArray bytes)
+{
+    auto write = [path = std::move(path), bytes = std::move(bytes)] {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return file.errorString();
+        return QString();
+    };
+    QString error;
+    try {
+        error = co_await WorkerThread::run(std::move(write));
+    } catch (...) {
+        error = QStringLiteral("the write failed");
+    }
+    if (!error.isEmpty())
+        qInfo().noquote() << QStringLiteral("avatar not cached: ") + error;
 }
 } // namespace
 
@@ -99,9 +121,6 @@ QCoro::Task<QImage> AvatarCache::load(QString address)
         co_return QImage();
     const QString key = cacheKey(url);
     m_memory.insert(key, image);
-    QDir().mkpath(AppPaths::avatarCacheDir());
-    QSaveFile file(fileFor(key));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qInfo().noquote() << QStringLiteral("avatar not cached: ") + file.errorString();
+    storeOffThread(fileFor(key), bytes);
     co_return image;
 }

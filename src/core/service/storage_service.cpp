@@ -43,8 +43,10 @@ struct StorageService::FileWrites {
     // Set and not taken by a write yet, then taken by the write running: reads look here first.
     PendingValues queued;
     PendingValues writing;
-    // Whether the values queued got to disk, told by the write that takes them.
-    std::shared_ptr<AsyncResult<bool>> queuedWritten;
+    // A write of the queued values is asked, and takes them when its turn comes.
+    bool writeAsked = false;
+    // Whether the last write got to disk.
+    bool lastWritten = true;
 
     static std::shared_ptr<FileWrites> of(const QString &file)
     {
@@ -60,17 +62,12 @@ struct StorageService::FileWrites {
         return made;
     }
 
-    static std::shared_ptr<AsyncResult<bool>> set(const std::shared_ptr<FileWrites> &writes,
-                                                  const QString &key, std::optional<QVariant> value)
+    static void set(const std::shared_ptr<FileWrites> &writes, const QString &key,
+                    std::optional<QVariant> value)
     {
         writes->queued.insert(key, std::move(value));
-        std::shared_ptr<AsyncResult<bool>> written = writes->queuedWritten;
-        if (!written) {
-            written = std::make_shared<AsyncResult<bool>>();
-            writes->queuedWritten = written;
+        if (!std::exchange(writes->writeAsked, true))
             writeQueued(writes);
-        }
-        return written;
     }
 
     static QCoro::Task<void> writeQueued(std::shared_ptr<FileWrites> writes)
@@ -81,7 +78,7 @@ struct StorageService::FileWrites {
         NextTurn nextTurn;
         co_await nextTurn;
         const PendingValues values = std::exchange(writes->queued, {});
-        const std::shared_ptr<AsyncResult<bool>> written = std::exchange(writes->queuedWritten, nullptr);
+        writes->writeAsked = false;
         writes->writing = values;
         // Through a QSettings of its own: the QSettings of one file share its keys, so the
         // stores' own read what this one wrote.
@@ -104,7 +101,7 @@ struct StorageService::FileWrites {
         if (!ok)
             qCWarning(lcStorage).noquote() << "preferences not written:" << values.keys();
         writes->writing.clear();
-        written->set(ok);
+        writes->lastWritten = ok;
     }
 };
 
@@ -225,7 +222,13 @@ QCoro::Task<bool> StorageService::setSecureString(QString key, QString value)
     if (!m_fallback) {
         const SecureStore::WriteResult written = co_await m_secureStore->write(key, value);
         if (written.ok) {
-            if (co_await removePreference(key)) {
+            const bool plainCopy = preference(key).has_value();
+            co_await removePreference(key);
+            // A plain copy must really leave the disk before the token is taken as safe.
+            bool removed = true;
+            if (plainCopy)
+                removed = co_await flushed();
+            if (removed) {
                 m_secureCache.insert(key, value);
                 QString flag = migrationFlagKey(key);
                 QVariant migrated = true;
@@ -251,8 +254,15 @@ QCoro::Task<bool> StorageService::store(QString key, std::optional<QVariant> val
     // Nothing to write: a key absent stays absent, a value stays as it is on disk.
     if (!inFlight && preference(key) == value)
         co_return true;
-    const std::shared_ptr<AsyncResult<bool>> written = FileWrites::set(m_writes, key, std::move(value));
-    co_return co_await written->wait();
+    FileWrites::set(m_writes, key, std::move(value));
+    co_return true;
+}
+
+QCoro::Task<bool> StorageService::flushed()
+{
+    const std::shared_ptr<FileWrites> writes = m_writes;
+    auto turn = co_await writes->queue.enter();
+    co_return writes->lastWritten;
 }
 
 QCoro::Task<bool> StorageService::writePreference(QString key, QVariant value)
@@ -452,17 +462,16 @@ QString StorageService::buildDeviceSessionReadyMarker(const QString &deviceId, c
     return QStringLiteral("1:") + deviceId + QLatin1Char(':') + QString::fromLatin1(digest);
 }
 
+// Not waited for on disk: a marker left behind names another token's fingerprint and is ignored.
 QCoro::Task<void> StorageService::invalidateDeviceSessionReadyMarker()
 {
     QString key = FramePrefs::deviceSessionReadyMarker;
-    if (!co_await removePreference(std::move(key)))
-        qCWarning(lcStorage).noquote() << "设备会话就绪标识清理失败，将由 Token 指纹不匹配自动失效";
+    co_await removePreference(std::move(key));
 }
 
 QCoro::Task<void> StorageService::saveDeviceSessionReadyMarker(QString marker)
 {
     QString key = FramePrefs::deviceSessionReadyMarker;
     QVariant value = std::move(marker);
-    if (!co_await writePreference(std::move(key), std::move(value)))
-        qCWarning(lcStorage).noquote() << "设备会话就绪标识保存失败，下次启动将重新确认";
+    co_await writePreference(std::move(key), std::move(value));
 }

@@ -19,11 +19,10 @@ QString toString(UserTokenCompareAndSetResult result);
 // The one key-value store: preferences on disk, the session token in the secure store.
 // When the secure store fails, the token lives in memory for the rest of the run and is
 // never written to the preference file.
-// A preference write never waits for the disk on the caller's thread: the values set are read
-// back at once, and those set in one turn of the event loop are written together on a worker
-// thread (a flushed write may wait seconds for a busy disk). A set's or remove's task ends when
-// its value is on disk, with whether it got there. Every write of one file, whichever store
-// asked it, goes one at a time in the order asked; what is still to be written when the
+// A preference write never waits for the disk (a flushed write may wait seconds for a busy one):
+// a value set reads back at once from every store of the file, and the values set in one turn of
+// the event loop are written together on a worker thread. Every write of one file, whichever
+// store asked it, goes one at a time in the order asked; what is still to be written when the
 // application quits is written by its shutdown (AppShutdown::finish).
 class StorageService {
 public:
@@ -49,6 +48,9 @@ public:
     // Asks the preferences only: false for the token once it lives in the secure store.
     bool containsKey(const QString &key) const;
     QCoro::Task<bool> remove(QString key);
+    // Ends when every value set so far is on disk: whether the last write got there. For a value
+    // that must outlive a crash, and for tests that read the file.
+    QCoro::Task<bool> flushed();
 
     QCoro::Task<bool> setReadyUserToken(QString deviceId, QString token);
     QCoro::Task<UserTokenCompareAndSetResult> compareAndSetReadyUserToken(QString deviceId,
@@ -70,7 +72,7 @@ private:
     QCoro::Task<void> enterFallback(QString key, QString error);
     QCoro::Task<bool> writeToken(QString value);
     // Sets the value (nullopt removes the key) for the reads at once and writes it with the
-    // others of this turn; true once it is on disk.
+    // others of this turn.
     QCoro::Task<bool> store(QString key, std::optional<QVariant> value);
     QCoro::Task<bool> writePreference(QString key, QVariant value);
     QCoro::Task<bool> removePreference(QString key);

@@ -55,8 +55,9 @@ QCoro::Task<bool> DeviceUtil::init()
         const QString made = makeDeviceId(Clock::system().nowMs());
         deviceState().id = made;
         bool saved = false;
-        if (storage)
-            saved = co_await storage->setString(FramePrefs::deviceId, made);
+        // Kept for every later run, so on disk before it is used.
+        if (storage && co_await storage->setString(FramePrefs::deviceId, made))
+            saved = co_await storage->flushed();
         if (!saved) {
             deviceState().id.clear();
             co_return false;

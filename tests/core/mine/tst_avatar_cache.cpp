@@ -51,7 +51,7 @@ private Q_SLOTS:
         const QString key = service->baseUrl() + QStringLiteral("files/a.png");
         const QString name = QString::fromLatin1(
             QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
-        QVERIFY(QFile::exists(QDir(AppPaths::avatarCacheDir()).filePath(name)));
+        QTRY_VERIFY(QFile::exists(QDir(AppPaths::avatarCacheDir()).filePath(name)));
 
         // Another query, and then a fresh run with only the disk: no new download.
         QCOMPARE(load(service->baseUrl() + QStringLiteral("files/a.png?t=2")).size(), QSize(8, 6));
