@@ -251,6 +251,78 @@ QJsonObject joinPart(const QString &name, QJsonObject part, const Rows &rows)
     return part;
 }
 
+
+// Positions within a list that keep the stored ones wherever the order allows, so that an entry
+// added at the front or taken out rewrites no other row; new ones go in the gaps, spaced.
+template<typename Rows>
+void keepPositions(QList<Record> &records, const Rows &written)
+{
+    constexpr qint64 spacing = 1024;
+    qsizetype begin = 0;
+    while (begin < records.size()) {
+        const QString &family = records.at(begin).family;
+        const Split *split = nullptr;
+        for (const Split &candidate : splits)
+            if (family == QStringView(candidate.family))
+                split = &candidate;
+        const auto groupOf = [split](const Record &record) {
+            return split && split->kind == SplitKind::mapOfLists ? QStringView(record.id).left(record.id.indexOf(u'/'))
+                                                                  : QStringView();
+        };
+        qsizetype end = begin + 1;
+        while (end < records.size() && records.at(end).family == family && groupOf(records.at(end)) == groupOf(records.at(begin)))
+            ++end;
+        if (!split || split->kind == SplitKind::map) {
+            begin = end;
+            continue;
+        }
+        const auto stored = written.constFind(family);
+        std::vector<bool> kept(size_t(end - begin), false);
+        bool any = false;
+        qint64 last = 0;
+        for (qsizetype index = begin; index < end && stored != written.cend(); ++index) {
+            const auto row = stored->constFind(records.at(index).id);
+            if (row != stored->cend() && (!any || row->pos > last)) {
+                kept[size_t(index - begin)] = any = true;
+                last = records[index].pos = row->pos;
+            }
+        }
+        bool renumber = false;
+        for (qsizetype index = begin; index < end && !renumber;) {
+            if (kept[size_t(index - begin)]) {
+                ++index;
+                continue;
+            }
+            qsizetype next = index;
+            while (next < end && !kept[size_t(next - begin)])
+                ++next;
+            const bool hasLow = index > begin;
+            const bool hasHigh = next < end;
+            const qint64 low = hasLow ? records.at(index - 1).pos : 0;
+            const qint64 high = hasHigh ? records.at(next).pos : 0;
+            const qint64 count = next - index;
+            for (qsizetype at = index; at < next; ++at) {
+                const qint64 step = at - index + 1;
+                if (!hasLow && !hasHigh)
+                    records[at].pos = step * spacing;
+                else if (!hasLow)
+                    records[at].pos = high - (count - step + 1) * spacing;
+                else if (!hasHigh)
+                    records[at].pos = low + step * spacing;
+                else if (high - low > count)
+                    records[at].pos = low + step * ((high - low) / (count + 1));
+                else
+                    renumber = true;
+            }
+            index = next;
+        }
+        if (renumber)
+            for (qsizetype index = begin; index < end; ++index)
+                records[index].pos = (index - begin + 1) * spacing;
+        begin = end;
+    }
+}
+
 QByteArray textOf(const QJsonValue &value)
 {
     return (value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject())).toJson(QJsonDocument::Compact);
@@ -907,6 +979,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
                 families.insert(QString::fromUtf16(split.family));
     }
 
+    keepPositions(records, m_written);
     // What differs from the rows written: the records of the parts compared, one by one.
     QList<const Record *> changed;
     QHash<QString, QSet<QString>> present;
