@@ -1,8 +1,8 @@
 // A write and a read of the local service with 10,000 kept answers, against the same on a
 // service that keeps none: a request must cost the same however many it keeps. Both are the
 // demo practice in this process, answered as the gateway asks it (its store writing to disk);
-// the kept answers are one real keyed write's line of the journal under 10,000 keys, read back
-// by a start, so that the practices are alike but for them.
+// the kept answers are one real keyed write's answer stored under 10,000 keys, read back by a
+// start, so that the practices are alike but for them.
 #include "bench_ratio.h"
 #include "kept_answers.h"
 #include "practice_in_process.h"
@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,23 +27,34 @@ constexpr int rounds = 21;
     std::exit(1);
 }
 
-// The journal's last line again under keptCount other keys.
-bool fillJournal(const QString &folder)
+// The kept answer of the key "fill" again under keptCount other keys, in the store's database.
+bool fillKeptAnswers(const QString &folder)
 {
-    QFile journal(QDir(folder).filePath(QStringLiteral("kept-answers.jsonl")));
-    if (!journal.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray content = journal.readAll();
-    const QByteArray line = content.trimmed().split('\n').last();
-    if (!line.contains("\"fill\""))
-        return false;
-    QByteArray more;
-    more.reserve(qsizetype(line.size() + 8) * keptCount);
-    for (int index = 0; index < keptCount; ++index) {
-        const QByteArray key = "\"kept-" + QByteArray::number(index) + '"';
-        more += QByteArray(line).replace("\"fill\"", key) + '\n';
+    bool filled = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("practice.db")));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT at, json FROM kept_answers WHERE key = 'fill'")) && query.next()) {
+            const qint64 at = query.value(0).toLongLong();
+            const QString json = query.value(1).toString();
+            query.finish();
+            filled = db.transaction();
+            query.prepare(QStringLiteral("INSERT INTO kept_answers(key, at, json) VALUES (?, ?, ?)"));
+            for (int index = 0; filled && index < keptCount; ++index) {
+                const QString key = QStringLiteral("kept-%1").arg(index);
+                query.addBindValue(key);
+                query.addBindValue(at);
+                query.addBindValue(QString(json).replace(QStringLiteral("\"fill\""), u'"' + key + u'"'));
+                filled = query.exec();
+            }
+            filled = filled && db.commit();
+        }
+        query.finish();
+        db.close();
     }
-    return journal.write(more) == more.size();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return filled;
 }
 
 struct Figure {
@@ -89,7 +102,8 @@ int main(int argc, char *argv[])
     if (!many.start() || !none.start() || many.rename(QStringLiteral("老师"), QStringLiteral("fill")) != 0
         || none.rename(QStringLiteral("老师"), QStringLiteral("fill")) != 0)
         fail("the practices did not start");
-    if (!fillJournal(manyFolder.path()) || !many.start() || !none.start())
+    many.stop();
+    if (!fillKeptAnswers(manyFolder.path()) || !many.start() || !none.start())
         fail("the kept answers could not be stored");
     if (many.practice().keptAnswers().size() < keptCount || none.practice().keptAnswers().size() > 1)
         fail("the kept answers did not load");

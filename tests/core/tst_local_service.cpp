@@ -20,9 +20,11 @@
 #include "test_env.h"
 #include "core/app/clock.h"
 #include "kept_answers.h"
+#include "local_store.h"
 #include "practice_in_process.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +39,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCoro/QCoroNetworkReply>
@@ -197,18 +201,88 @@ QStringList noteAndPicture(const QString &lessonId)
     return {note->value(u"homework").toString(), QString::fromLatin1(await(download(url)))};
 }
 
+// The stored state in the form of state.json: an older service's file while there is one, else
+// what the database holds.
 QJsonObject storedState(const QString &folder)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("state.json")));
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    if (file.exists())
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    return LocalStore::readStored(folder);
 }
 
-// The kept answers' journal of a data folder, as stored.
+// The kept answers of a data folder as stored, a line each: an older service's journal while
+// there is one, else the database's.
 QByteArray localServiceJournal(const QString &folder)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("kept-answers.jsonl")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.exists())
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QList<QJsonObject> kept;
+    LocalStore::readStored(folder, &kept);
+    QByteArray lines;
+    for (const QJsonObject &entry : std::as_const(kept))
+        lines += QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+    return lines;
 }
+
+QString localServiceDatabase(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("practice.db"));
+}
+
+// Turns a data folder into one of an older service: its state in state.json, its kept answers
+// in the journal, all of one save; the database gone.
+bool localServiceMakeLegacy(const QString &folder)
+{
+    QList<QJsonObject> kept;
+    QJsonObject state = LocalStore::readStored(folder, &kept);
+    if (state.isEmpty())
+        return false;
+    state.insert(u"saves"_s, 1);
+    QByteArray journal;
+    for (QJsonObject entry : std::as_const(kept)) {
+        entry.insert(u"save"_s, 1);
+        journal += QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        state.insert(u"keptNewest"_s, QJsonObject{{u"key"_s, entry.value(u"key")}, {u"at"_s, entry.value(u"at")}});
+    }
+    QFile stateFile(QDir(folder).filePath(QStringLiteral("state.json")));
+    QFile journalFile(QDir(folder).filePath(QStringLiteral("kept-answers.jsonl")));
+    const QByteArray stateText = QJsonDocument(state).toJson();
+    if (!stateFile.open(QIODevice::WriteOnly) || stateFile.write(stateText) != stateText.size()
+        || !journalFile.open(QIODevice::WriteOnly) || journalFile.write(journal) != journal.size())
+        return false;
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(localServiceDatabase(folder) + suffix);
+    return !QFile::exists(localServiceDatabase(folder));
+}
+
+// Holds the database's write lock, as another writer would, until released.
+class LocalServiceDatabaseHold {
+public:
+    explicit LocalServiceDatabaseHold(const QString &folder)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"hold"_s);
+        db.setDatabaseName(localServiceDatabase(folder));
+        m_held = db.open() && QSqlQuery(db).exec(u"BEGIN IMMEDIATE"_s);
+    }
+    ~LocalServiceDatabaseHold() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (!QSqlDatabase::contains(u"hold"_s))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(u"hold"_s, false);
+            QSqlQuery(db).exec(u"ROLLBACK"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"hold"_s);
+    }
+
+private:
+    bool m_held = false;
+};
 
 bool localServiceWriteJournal(const QString &folder, const QByteArray &content)
 {
@@ -545,13 +619,13 @@ private Q_SLOTS:
         QVERIFY(localServiceSignIn(service, QStringLiteral("13812345678")));
         const QStringList before = localServiceStudentIds();
         QVERIFY(!before.isEmpty());
-        // A folder where the state file goes: nothing can replace it.
-        const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
-        QVERIFY(QFile::remove(stateFile) && QDir().mkdir(stateFile));
+        // Another writer holds the database: nothing can be stored.
+        auto hold = std::make_unique<LocalServiceDatabaseHold>(folder.path());
+        QVERIFY(hold->held());
         QCOMPARE(localServiceCodeOf(QStringLiteral("member/addMemberV2"), {{QStringLiteral("name"), QStringLiteral("存不下")}}), 500);
         QCOMPARE(localServiceStudentIds(), before);
 
-        QVERIFY(QDir().rmdir(stateFile));
+        hold.reset();
         const QString kept = localServiceAddStudent(QStringLiteral("存得下"));
         QVERIFY(!kept.isEmpty());
         service.stop();
@@ -738,8 +812,8 @@ private Q_SLOTS:
         QCOMPARE(late(), 1);
     }
 
-    // A kept answer lives a day, on disk too: a read after that writes the journal without it,
-    // and a start does not bring it back; the younger one still answers its repeat.
+    // A kept answer lives a day, on disk too: the next change after that takes it off, a read
+    // does not, and a start does not bring it back; the younger one still answers its repeat.
     void keptAnswersLeaveTheDiskADayAfterTheirWrite()
     {
         QTemporaryDir folder;
@@ -752,7 +826,7 @@ private Q_SLOTS:
         QVERIFY(localServiceJournal(folder.path()).contains("key-old"));
         QVERIFY(!storedState(folder.path()).contains(u"writeKeys"));
 
-        clock.advance(KeptAnswers::lifetimeMs / 2 + LocalStore::compactEveryMs + 1000);
+        clock.advance(KeptAnswers::lifetimeMs / 2 + 1000);
         // Reads store nothing: the next change takes them off.
         QCOMPARE(practice.name(), QStringLiteral("下午"));
         QVERIFY(localServiceJournal(folder.path()).contains("key-old"));
@@ -778,14 +852,22 @@ private Q_SLOTS:
         PracticeInProcess practice(folder.path(), clock);
         QVERIFY(practice.start());
         QCOMPARE(practice.rename(QStringLiteral("早上"), QStringLiteral("key-old")), 0);
-        const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
-        const QString journalFile = QDir(folder.path()).filePath(QStringLiteral("kept-answers.jsonl"));
-        const QDateTime stateWritten = QFileInfo(stateFile).lastModified();
-        const QDateTime journalWritten = QFileInfo(journalFile).lastModified();
+        // The database and its log of writes as they stand, content and times.
+        const auto files = [&folder] {
+            QStringList seen;
+            for (const QString &suffix : {u""_s, u"-wal"_s}) {
+                QFile file(localServiceDatabase(folder.path()) + suffix);
+                const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("none");
+                seen << QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
+                     << QFileInfo(file).lastModified().toString(Qt::ISODateWithMs);
+            }
+            return seen;
+        };
+        const QStringList stored = files();
         const QJsonObject state = storedState(folder.path());
         const QByteArray journal = localServiceJournal(folder.path());
 
-        clock.advance(KeptAnswers::lifetimeMs + LocalStore::compactEveryMs + 1000);
+        clock.advance(KeptAnswers::lifetimeMs + 1000);
         QTest::qWait(20); // a rewrite would show in the files' times
         QCOMPARE(practice.name(), QStringLiteral("早上"));
         for (const QString &path : {u"member/getMembersV2"_s, u"statistics/getStatisticsDataV3"_s, u"lessonV3/detail"_s})
@@ -793,47 +875,77 @@ private Q_SLOTS:
         practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"1"_s}}, u"key-read"_s);
         QCOMPARE(storedState(folder.path()), state);
         QCOMPARE(localServiceJournal(folder.path()), journal);
-        QCOMPARE(QFileInfo(stateFile).lastModified(), stateWritten);
-        QCOMPARE(QFileInfo(journalFile).lastModified(), journalWritten);
+        QCOMPARE(files(), stored);
         QVERIFY(!practice.practice().keptAnswers().has(u"key-read"_s));
     }
 
-    // A kept answer stands only with its change: one whose save failed, or whose line reached
-    // the journal but whose state never did (a crash between the two), is no answer after a start.
+    // A kept answer stands only with its change: one whose change could not be stored is no
+    // answer, and its repeat is applied afresh.
     void aKeptAnswerIsStoredOnlyWithItsChange()
     {
         QTemporaryDir folder;
         FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)).toMSecsSinceEpoch());
         PracticeInProcess practice(folder.path(), clock);
         QVERIFY(practice.start());
-        const QString stateFile = QDir(folder.path()).filePath(QStringLiteral("state.json"));
-        QVERIFY(QFile::remove(stateFile) && QDir().mkdir(stateFile));
+        auto hold = std::make_unique<LocalServiceDatabaseHold>(folder.path());
+        QVERIFY(hold->held());
         QCOMPARE(practice.rename(QStringLiteral("存不下"), QStringLiteral("key-failed")), 500);
-        QVERIFY(QDir().rmdir(stateFile));
+        hold.reset();
         QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-stored")), 0);
         QVERIFY(!localServiceJournal(folder.path()).contains("key-failed"));
-
-        // The last line again under another key, for the save after the last one written.
-        QByteArray journal = localServiceJournal(folder.path());
-        QJsonObject lost = QJsonDocument::fromJson(journal.trimmed().split('\n').last()).object();
-        QVERIFY(lost.value(u"key") == u"key-stored"_s);
-        lost.insert(u"key"_s, u"key-lost"_s);
-        lost.insert(u"save"_s, storedState(folder.path()).value(u"saves").toInteger() + 1);
-        QVERIFY(localServiceWriteJournal(folder.path(), journal + QJsonDocument(lost).toJson(QJsonDocument::Compact) + '\n'));
 
         QVERIFY(practice.start());
         QCOMPARE(practice.rename(QStringLiteral("存不下"), QStringLiteral("key-failed")), 0);
         QCOMPARE(practice.name(), QStringLiteral("存不下"));
-        QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-lost")), 0);
-        QCOMPARE(practice.name(), QStringLiteral("存得下"));
         QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-stored")), 0);
-        QCOMPARE(practice.rename(QStringLiteral("又改了"), QStringLiteral("key-again")), 0);
-        QCOMPARE(practice.rename(QStringLiteral("存得下"), QStringLiteral("key-stored")), 0);
-        QCOMPARE(practice.name(), QStringLiteral("又改了"));
+        QCOMPARE(practice.name(), QStringLiteral("存不下"));
+    }
+
+    // A keyed write is stored with its kept answer before it is answered: the service killed
+    // right after the answer has the change once, and a repeat gets the kept answer.
+    void aChangeOutlivesAKillOnceWithItsKeptAnswer()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("杀掉之前")}};
+        const QByteArray key = R"("killed-key")";
+        const QJsonObject answer = await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key));
+        QCOMPARE(answer.value(u"code").toInt(), 0);
+        service.stop();
+
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("杀掉之前")), 1);
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key)), answer);
+        QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("杀掉之前")), 1);
+    }
+
+    // A database file that is not one is reported, set aside as it was, and the demo data serves.
+    void aDamagedDatabaseIsKeptAsideAndTheDemoDataServes()
+    {
+        QTemporaryDir folder;
+        const QByteArray content = "not a database at all, but long enough to look like a header of one";
+        QFile file(localServiceDatabase(folder.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        QByteArray printed;
+        QTRY_VERIFY((printed += service.process().readAllStandardError()).contains("cannot be read"));
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("practice.db.broken-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QDir(folder.path()).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QVERIFY(QJsonDocument(storedState(folder.path())).toJson().contains("钢琴小组课"));
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QVERIFY(!service.process().readAllStandardError().contains("cannot be read"));
     }
 
     // A folder whose kept answers are inside state.json ("writeKeys"), as the service kept them
-    // before the journal, still answers their repeats; the first save moves them to the journal.
+    // before the journal, still answers their repeats once imported.
     void keptAnswersInsideAnOlderStateStillAnswer()
     {
         QTemporaryDir folder;
@@ -845,6 +957,7 @@ private Q_SLOTS:
         const QJsonObject answer = await(localServiceCallAs(token, QStringLiteral("member/addMemberV2"), body, key));
         QCOMPARE(answer.value(u"code").toInt(), 0);
         service.stop();
+        QVERIFY(localServiceMakeLegacy(folder.path()));
 
         QJsonObject writeKeys;
         for (const QByteArray &line : localServiceJournal(folder.path()).trimmed().split('\n')) {
@@ -868,8 +981,9 @@ private Q_SLOTS:
         QVERIFY(localServiceJournal(folder.path()).contains("older-key"));
     }
 
-    // A damaged line of the journal is reported at the start and left out, the journal copied
-    // aside as it was; the other kept answers still answer, and the next start finds it whole.
+    // A damaged line of an older service's journal is reported at the start that imports it and
+    // left out, the journal copied aside as it was; the other kept answers still answer, and the
+    // next start finds the store whole.
     void aDamagedKeptAnswerIsReportedAndSetAside_data()
     {
         QTest::addColumn<QByteArray>("from");
@@ -895,6 +1009,7 @@ private Q_SLOTS:
         const QJsonObject wholeAnswer = await(localServiceCallAs(token, path, whole, R"("whole-key")"));
         QCOMPARE(wholeAnswer.value(u"code").toInt(), 0);
         service.stop();
+        QVERIFY(localServiceMakeLegacy(folder.path()));
 
         QByteArray journal = localServiceJournal(folder.path());
         QList<QByteArray> lines = journal.split('\n');
@@ -923,9 +1038,10 @@ private Q_SLOTS:
         QVERIFY(!service.process().readAllStandardError().contains("damaged"));
     }
 
-    // A journal lacking answers the state says are kept (emptied, its last line cut away,
-    // deleted), a line of a save after the stored state's, or one dated ahead of the clock, is
-    // reported and copied aside like a damaged line, and the next start finds it whole. A journal
+    // An older service's journal lacking answers the state says are kept (emptied, its last line
+    // cut away, deleted), a line of a save after the stored state's, or one dated ahead of the
+    // clock, is reported at the import and copied aside like a damaged line, and the next start
+    // finds the store whole. A journal
     // emptied once every answer has expired is whole.
     void aJournalLackingKeptAnswersIsReportedAndSetAside_data()
     {
@@ -948,6 +1064,8 @@ private Q_SLOTS:
         QVERIFY(practice.start());
         QCOMPARE(practice.rename(u"早上"_s, u"key-morning"_s), 0);
         QCOMPARE(practice.rename(u"下午"_s, u"key-afternoon"_s), 0);
+        practice.stop();
+        QVERIFY(localServiceMakeLegacy(folder.path()));
         QByteArray journal = localServiceJournal(folder.path());
         QList<QByteArray> lines = journal.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);

@@ -92,7 +92,7 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
         m_store.dropMedia();
     updateFigures();
     if (m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
-        *message = QStringLiteral("cannot write %1").arg(m_store.stateFile());
+        *message = QStringLiteral("cannot write %1").arg(m_store.databaseFile());
         return LocalStore::Loaded::refused;
     }
     return loaded;
@@ -142,7 +142,7 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
     }
     m_figuresStale = true;
     const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
-    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow)) {
+    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::partsOf(request.path))) {
     case LocalStore::Saved::written:
         return reply;
     case LocalStore::Saved::unchanged:

@@ -20,13 +20,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <algorithm>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+using namespace Qt::StringLiterals;
 
 namespace {
 // Bump when a stored section changes its meaning; an unknown format is set aside, not guessed at.
@@ -87,12 +89,6 @@ QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, 
 // A kept answer dated this far ahead of the clock is taken for one from a clock set back since.
 constexpr qint64 keptClockGraceMs = 60 * 1000;
 
-// What state.json names of the newest kept answer.
-QJsonObject keptNewestOf(const QJsonObject &entry)
-{
-    return {{QStringLiteral("key"), entry.value(u"key")}, {QStringLiteral("at"), entry.value(u"at")}};
-}
-
 QString asideName(const QString &path)
 {
     return path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -106,6 +102,236 @@ bool writeAtomically(const QString &path, const QByteArray &content, QString *er
     *error = file.errorString();
     return false;
 }
+
+// How a part of the state is split into records: a list's entries by their id, a map's values by
+// their key, or a map of lists' entries by "key/id". What is left of a part is a row of its own.
+enum class SplitKind { list, map, mapOfLists };
+struct Split {
+    const char16_t *part;
+    const char16_t *key;
+    const char16_t *family;
+    SplitKind kind;
+};
+constexpr Split splits[] = {
+    {u"lessons", u"lessons", u"lessons", SplitKind::mapOfLists},
+    {u"lessons", u"memberStates", u"lesson_states", SplitKind::map},
+    {u"members", u"students", u"students", SplitKind::list},
+    {u"members", u"payments", u"payments", SplitKind::list},
+    {u"members", u"subscriptions", u"subscriptions", SplitKind::list},
+    {u"notes", u"notes", u"notes", SplitKind::map},
+    {u"recruit", u"leads", u"leads", SplitKind::list},
+    {u"recruit", u"follows", u"lead_follows", SplitKind::list},
+};
+const QString partsFamily = QStringLiteral("parts");
+
+const QStringList &partNames()
+{
+    static const QStringList names{u"devices"_s, u"account"_s, u"config"_s,  u"practice"_s,       u"lessons"_s,
+                                   u"members"_s, u"notes"_s,   u"recruit"_s, u"studentLessons"_s, u"assistant"_s};
+    return names;
+}
+
+int partOf(const QString &name)
+{
+    return name == u"lessons" ? LocalStore::lessonsPart : name == u"members" ? LocalStore::membersPart : LocalStore::smallParts;
+}
+
+struct Record {
+    QString family;
+    QString id;
+    qint64 pos;
+    QJsonValue value;
+};
+
+QString recordIdOf(const QJsonValue &value, qsizetype pos, QSet<QString> &seen)
+{
+    const QJsonValue id = value.toObject().value(u"id");
+    QString text = id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toInteger()) : QString();
+    if (text.isEmpty() || seen.contains(text))
+        text = u'#' + QString::number(pos);
+    seen.insert(text);
+    return text;
+}
+
+// The part as stored: the records split off it, and the rest as a row of its own.
+void splitPart(const QString &name, QJsonObject part, QList<Record> &out)
+{
+    // The figures are counted afresh from the lessons and the students at each start.
+    if (name == u"practice")
+        for (const char16_t *derived : {u"students", u"attendances", u"payments", u"subscriptions"})
+            part.remove(QStringView(derived));
+    for (const Split &split : splits) {
+        if (name != QStringView(split.part))
+            continue;
+        const QString key = QString::fromUtf16(split.key);
+        const QString family = QString::fromUtf16(split.family);
+        const QJsonValue inner = part.value(key);
+        QSet<QString> seen;
+        switch (split.kind) {
+        case SplitKind::list: {
+            const QJsonArray list = inner.toArray();
+            for (qsizetype pos = 0; pos < list.size(); ++pos)
+                out.append({family, recordIdOf(list.at(pos), pos, seen), pos, list.at(pos)});
+            part.insert(key, QJsonArray());
+            break;
+        }
+        case SplitKind::map: {
+            const QJsonObject map = inner.toObject();
+            for (auto it = map.begin(); it != map.end(); ++it)
+                out.append({family, it.key(), 0, it.value()});
+            part.insert(key, QJsonObject());
+            break;
+        }
+        case SplitKind::mapOfLists: {
+            const QJsonObject map = inner.toObject();
+            QJsonObject keys;
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                keys.insert(it.key(), QJsonArray());
+                const QJsonArray list = it.value().toArray();
+                for (qsizetype pos = 0; pos < list.size(); ++pos)
+                    out.append({family, it.key() + u'/' + recordIdOf(list.at(pos), pos, seen), pos, list.at(pos)});
+            }
+            part.insert(key, keys);
+            break;
+        }
+        }
+    }
+    out.append({partsFamily, name, 0, part});
+}
+
+QJsonArray listOf(QList<std::pair<qint64, QJsonValue>> items)
+{
+    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QJsonArray list;
+    for (const auto &item : items)
+        list.append(item.second);
+    return list;
+}
+
+// The part put together again from its row and its records.
+template<typename Rows>
+QJsonObject joinPart(const QString &name, QJsonObject part, const Rows &rows)
+{
+    for (const Split &split : splits) {
+        if (name != QStringView(split.part))
+            continue;
+        const QString key = QString::fromUtf16(split.key);
+        const auto family = rows.constFind(QString::fromUtf16(split.family));
+        if (family == rows.cend())
+            continue;
+        switch (split.kind) {
+        case SplitKind::list: {
+            QList<std::pair<qint64, QJsonValue>> items;
+            for (auto it = family->cbegin(); it != family->cend(); ++it)
+                items.append({it->pos, it->value});
+            part.insert(key, listOf(std::move(items)));
+            break;
+        }
+        case SplitKind::map: {
+            QJsonObject map;
+            for (auto it = family->cbegin(); it != family->cend(); ++it)
+                map.insert(it.key(), it->value);
+            part.insert(key, map);
+            break;
+        }
+        case SplitKind::mapOfLists: {
+            QHash<QString, QList<std::pair<qint64, QJsonValue>>> groups;
+            for (const QString &group : part.value(key).toObject().keys())
+                groups[group];
+            for (auto it = family->cbegin(); it != family->cend(); ++it)
+                groups[it.key().section(u'/', 0, 0)].append({it->pos, it->value});
+            QJsonObject map;
+            for (auto it = groups.begin(); it != groups.end(); ++it)
+                map.insert(it.key(), listOf(std::move(it.value())));
+            part.insert(key, map);
+            break;
+        }
+        }
+    }
+    return part;
+}
+
+
+// Positions within a list that keep the stored ones wherever the order allows, so that an entry
+// added at the front or taken out rewrites no other row; new ones go in the gaps, spaced.
+template<typename Rows>
+void keepPositions(QList<Record> &records, const Rows &written)
+{
+    constexpr qint64 spacing = 1024;
+    qsizetype begin = 0;
+    while (begin < records.size()) {
+        const QString &family = records.at(begin).family;
+        const Split *split = nullptr;
+        for (const Split &candidate : splits)
+            if (family == QStringView(candidate.family))
+                split = &candidate;
+        const auto groupOf = [split](const Record &record) {
+            return split && split->kind == SplitKind::mapOfLists ? QStringView(record.id).left(record.id.indexOf(u'/'))
+                                                                  : QStringView();
+        };
+        qsizetype end = begin + 1;
+        while (end < records.size() && records.at(end).family == family && groupOf(records.at(end)) == groupOf(records.at(begin)))
+            ++end;
+        if (!split || split->kind == SplitKind::map) {
+            begin = end;
+            continue;
+        }
+        const auto stored = written.constFind(family);
+        std::vector<bool> kept(size_t(end - begin), false);
+        bool any = false;
+        qint64 last = 0;
+        for (qsizetype index = begin; index < end && stored != written.cend(); ++index) {
+            const auto row = stored->constFind(records.at(index).id);
+            if (row != stored->cend() && (!any || row->pos > last)) {
+                kept[size_t(index - begin)] = any = true;
+                last = records[index].pos = row->pos;
+            }
+        }
+        bool renumber = false;
+        for (qsizetype index = begin; index < end && !renumber;) {
+            if (kept[size_t(index - begin)]) {
+                ++index;
+                continue;
+            }
+            qsizetype next = index;
+            while (next < end && !kept[size_t(next - begin)])
+                ++next;
+            const bool hasLow = index > begin;
+            const bool hasHigh = next < end;
+            const qint64 low = hasLow ? records.at(index - 1).pos : 0;
+            const qint64 high = hasHigh ? records.at(next).pos : 0;
+            const qint64 count = next - index;
+            for (qsizetype at = index; at < next; ++at) {
+                const qint64 step = at - index + 1;
+                if (!hasLow && !hasHigh)
+                    records[at].pos = step * spacing;
+                else if (!hasLow)
+                    records[at].pos = high - (count - step + 1) * spacing;
+                else if (!hasHigh)
+                    records[at].pos = low + step * spacing;
+                else if (high - low > count)
+                    records[at].pos = low + step * ((high - low) / (count + 1));
+                else
+                    renumber = true;
+            }
+            index = next;
+        }
+        if (renumber)
+            for (qsizetype index = begin; index < end; ++index)
+                records[index].pos = (index - begin + 1) * spacing;
+        begin = end;
+    }
+}
+
+QByteArray textOf(const QJsonValue &value)
+{
+    return (value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject())).toJson(QJsonDocument::Compact);
+}
+
+QString sqlError(const QSqlQuery &query)
+{
+    return query.lastError().text();
+}
 } // namespace
 
 QString LocalStore::defaultFolder()
@@ -118,7 +344,15 @@ LocalStore::LocalStore(QString folder)
 {
 }
 
-LocalStore::~LocalStore() = default;
+LocalStore::~LocalStore()
+{
+    closeDatabase();
+}
+
+QString LocalStore::databaseFile() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("practice.db"));
+}
 
 QString LocalStore::stateFile() const
 {
@@ -157,35 +391,363 @@ bool LocalStore::lock(QString *error)
     return false;
 }
 
-QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl) const
+int LocalStore::partsOf(const QString &path)
 {
+    struct Prefix {
+        QLatin1StringView prefix;
+        int parts;
+    };
+    // The first that the path starts with; any other path may change anything.
+    static const Prefix prefixes[] = {
+        // His lesson states are marked deleted too.
+        {"member/deleteMemberById"_L1, lessonsPart | membersPart | smallParts},
+        {"member/"_L1, membersPart | smallParts},
+        {"paymentRecord/"_L1, membersPart | smallParts},
+        {"memberSubscription/"_L1, membersPart | smallParts},
+        {"schedule/"_L1, lessonsPart | smallParts},
+        {"teacherRestTime/"_L1, lessonsPart | smallParts},
+        {"teacherBookingSetting/"_L1, lessonsPart | smallParts},
+        {"recruit/lead/convert"_L1, membersPart | smallParts},
+        {"recruit/"_L1, smallParts},
+        {"device/"_L1, smallParts},
+        {"verifyCode/"_L1, smallParts},
+        {"user/"_L1, smallParts},
+        {"config/"_L1, smallParts},
+        {"abtest/"_L1, smallParts},
+        {"feedback/"_L1, smallParts},
+    };
+    for (const Prefix &prefix : prefixes)
+        if (path.startsWith(prefix.prefix))
+            return prefix.parts;
+    return allParts;
+}
+
+QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl, int parts) const
+{
+    QJsonObject state{{QStringLiteral("format"), storeFormat}, {QStringLiteral("baseUrl"), baseUrl}};
+    if (parts & lessonsPart)
+        state.insert(QStringLiteral("lessons"), fakes.lessons.state());
+    if (parts & membersPart)
+        state.insert(QStringLiteral("members"), fakes.members.state());
+    if (!(parts & smallParts))
+        return state;
     const FakeConfigApi::Data &config = fakes.config.data();
     const FakePracticeApi::Data &practice = fakes.practice.data();
-    return {{QStringLiteral("format"), storeFormat},
-            {QStringLiteral("baseUrl"), baseUrl},
-            {QStringLiteral("devices"), fakes.devices.state()},
-            {QStringLiteral("account"), fakes.account.data().account},
-            {QStringLiteral("accountAvatar"), QString::fromLatin1(fakes.account.data().uploadedAvatar.toBase64())},
-            {QStringLiteral("accountAvatarUploads"), fakes.account.data().avatarUploads},
-            {QStringLiteral("config"), QJsonObject{{QStringLiteral("variants"), config.variants},
-                                                   {QStringLiteral("config"), config.config},
-                                                   {QStringLiteral("version"), config.version}}},
-            {QStringLiteral("practice"), QJsonObject{{QStringLiteral("students"), practice.students},
-                                                     {QStringLiteral("pendingBookings"), practice.pendingBookings},
-                                                     {QStringLiteral("statistics"), practice.statistics},
-                                                     {QStringLiteral("attendances"), practice.attendances},
-                                                     {QStringLiteral("payments"), practice.payments},
-                                                     {QStringLiteral("subscriptions"), practice.subscriptions}}},
-            {QStringLiteral("lessons"), fakes.lessons.state()},
-            {QStringLiteral("members"), fakes.members.state()},
-            {QStringLiteral("notes"), fakes.notes.state()},
-            {QStringLiteral("recruit"), fakes.recruit.state()},
-            {QStringLiteral("studentLessons"), fakes.studentLessons.state()},
-            // Drafts lapse with the process; their ids do not come again.
-            {QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}}}};
+    state.insert(QStringLiteral("devices"), fakes.devices.state());
+    state.insert(QStringLiteral("account"), fakes.account.data().account);
+    state.insert(QStringLiteral("accountAvatar"), QString::fromLatin1(fakes.account.data().uploadedAvatar.toBase64()));
+    state.insert(QStringLiteral("accountAvatarUploads"), fakes.account.data().avatarUploads);
+    state.insert(QStringLiteral("config"), QJsonObject{{QStringLiteral("variants"), config.variants},
+                                                       {QStringLiteral("config"), config.config},
+                                                       {QStringLiteral("version"), config.version}});
+    state.insert(QStringLiteral("practice"), QJsonObject{{QStringLiteral("students"), practice.students},
+                                                         {QStringLiteral("pendingBookings"), practice.pendingBookings},
+                                                         {QStringLiteral("statistics"), practice.statistics},
+                                                         {QStringLiteral("attendances"), practice.attendances},
+                                                         {QStringLiteral("payments"), practice.payments},
+                                                         {QStringLiteral("subscriptions"), practice.subscriptions}});
+    state.insert(QStringLiteral("notes"), fakes.notes.state());
+    state.insert(QStringLiteral("recruit"), fakes.recruit.state());
+    state.insert(QStringLiteral("studentLessons"), fakes.studentLessons.state());
+    // Drafts lapse with the process; their ids do not come again.
+    state.insert(QStringLiteral("assistant"), QJsonObject{{QStringLiteral("nextId"), fakes.assistant.nextId()}});
+    return state;
+}
+
+namespace {
+// A part of a state in the form of state.json, as it is stored (the account's three values in one).
+QJsonObject partIn(const QJsonObject &state, const QString &name)
+{
+    if (name == u"account")
+        return {{u"account"_s, state.value(u"account")},
+                {u"avatar"_s, state.value(u"accountAvatar")},
+                {u"avatarUploads"_s, state.value(u"accountAvatarUploads")}};
+    return state.value(name).toObject();
+}
+
+// The stored rows in the form of state.json.
+template<typename Rows>
+QJsonObject stateOfRows(const Rows &rows)
+{
+    QJsonObject state{{u"format"_s, storeFormat}};
+    const auto parts = rows.constFind(partsFamily);
+    if (parts == rows.cend())
+        return state;
+    for (auto it = parts->cbegin(); it != parts->cend(); ++it) {
+        const QJsonObject part = joinPart(it.key(), it->value.toObject(), rows);
+        if (it.key() == u"account") {
+            state.insert(u"account"_s, part.value(u"account"));
+            state.insert(u"accountAvatar"_s, part.value(u"avatar"));
+            state.insert(u"accountAvatarUploads"_s, part.value(u"avatarUploads"));
+        } else {
+            state.insert(it.key(), part);
+        }
+    }
+    return state;
+}
+} // namespace
+
+QString LocalStore::checkState(const QJsonObject &stored, const Fakes &fakes, const QString &baseUrl) const
+{
+    if (stored.value(u"format").toInt() != storeFormat)
+        return QStringLiteral("not a state of this service's format %1").arg(storeFormat);
+    for (const QString &section : objectSections())
+        if (!stored.value(section).isObject())
+            return QStringLiteral("the part \"%1\" is missing").arg(section);
+    // The fakes still hold the data they were built with, which is of the written form.
+    if (const QString wrong = storedKindMismatch(snapshot(fakes, baseUrl), stored, {}); !wrong.isEmpty())
+        return QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
+    return {};
+}
+
+bool LocalStore::setAside(const QString &path, QString *aside)
+{
+    *aside = asideName(path);
+    return QFile::rename(path, *aside);
 }
 
 LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, QString *message)
+{
+    if (QFile::exists(databaseFile()))
+        return loadDatabase(fakes, baseUrl, message);
+    return loadLegacy(fakes, baseUrl, message);
+}
+
+void LocalStore::loadMedia(const Fakes &fakes)
+{
+    const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
+    for (const QString &name : media.entryList(QDir::Files)) {
+        QFile item(media.filePath(name));
+        if (isPlainName(name) && item.open(QIODevice::ReadOnly)) {
+            if (name.startsWith(QLatin1String("recruit-")))
+                fakes.recruit.setFile(name, item.readAll());
+            else
+                fakes.notes.setFile(name, item.readAll());
+            m_mediaWritten.insert(name);
+        }
+    }
+}
+
+bool LocalStore::openDatabase(QString *error)
+{
+    m_connection = QStringLiteral("local-store-%1").arg(quintptr(this));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(databaseFile());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            // Durable at each commit; a reader never waits for a writer.
+            for (const char *statement :
+                 {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                  "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                  "CREATE TABLE IF NOT EXISTS records(family TEXT NOT NULL, id TEXT NOT NULL, pos INTEGER NOT NULL, "
+                  "json TEXT NOT NULL, PRIMARY KEY(family, id)) WITHOUT ROWID",
+                  "CREATE TABLE IF NOT EXISTS kept_answers(key TEXT PRIMARY KEY, at INTEGER NOT NULL, json TEXT NOT NULL)",
+                  "CREATE INDEX IF NOT EXISTS kept_answers_at ON kept_answers(at)"}) {
+                if (!query.exec(QString::fromLatin1(statement))) {
+                    *error = sqlError(query);
+                    break;
+                }
+            }
+        }
+    }
+    if (error->isEmpty())
+        return true;
+    closeDatabase();
+    return false;
+}
+
+void LocalStore::closeDatabase()
+{
+    if (m_connection.isEmpty())
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+}
+
+namespace {
+// The database's records by family and id; false with the reason in *error.
+template<typename Rows>
+bool readRecords(QSqlDatabase &db, Rows &rows, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT family, id, pos, json FROM records"))) {
+        *error = sqlError(query);
+        return false;
+    }
+    while (query.next()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(query.value(3).toByteArray(), &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            *error = QStringLiteral("the record %1 %2 is damaged (%3)")
+                         .arg(query.value(0).toString(), query.value(1).toString(), parseError.errorString());
+            return false;
+        }
+        auto &row = rows[query.value(0).toString()][query.value(1).toString()];
+        row.pos = query.value(2).toLongLong();
+        row.value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    return true;
+}
+
+QString metaValue(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT value FROM meta WHERE name = ?"));
+    query.addBindValue(name);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+} // namespace
+
+LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &baseUrl, QString *message)
+{
+    QString reason;
+    Rows rows;
+    QJsonObject stored;
+    if (openDatabase(&reason)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        const QString storedBase = metaValue(db, QStringLiteral("baseUrl"));
+        // The service's own addresses (avatar, media) follow it to another port.
+        if (!storedBase.isEmpty() && storedBase != baseUrl) {
+            QSqlQuery query(db);
+            db.transaction();
+            bool moved = true;
+            for (const char *statement : {"UPDATE records SET json = replace(json, :old, :new) WHERE instr(json, :old) > 0",
+                                          "UPDATE kept_answers SET json = replace(json, :old, :new) WHERE instr(json, :old) > 0",
+                                          "UPDATE meta SET value = :new WHERE name = 'baseUrl' AND value = :old"}) {
+                query.prepare(QString::fromLatin1(statement));
+                query.bindValue(QStringLiteral(":old"), storedBase);
+                query.bindValue(QStringLiteral(":new"), baseUrl);
+                moved = moved && query.exec();
+            }
+            if (!moved || !db.commit()) {
+                db.rollback();
+                reason = sqlError(query);
+            }
+        }
+        if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
+            reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
+        if (reason.isEmpty() && readRecords(db, rows, &reason)) {
+            stored = stateOfRows(rows);
+            reason = checkState(stored, fakes, baseUrl);
+        }
+    }
+    if (!reason.isEmpty()) {
+        closeDatabase();
+        QString aside;
+        if (!setAside(databaseFile(), &aside)) {
+            *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(databaseFile(), reason);
+            return Loaded::refused;
+        }
+        // What an unfinished write left beside it goes with it.
+        for (const char *suffix : {"-wal", "-shm"})
+            if (QFile::exists(databaseFile() + QLatin1String(suffix)))
+                QFile::rename(databaseFile() + QLatin1String(suffix), aside + QLatin1String(suffix));
+        *message = QStringLiteral("%1 cannot be read (%2); it is kept as %3").arg(databaseFile(), reason, aside);
+        return Loaded::broken;
+    }
+    apply(stored, fakes);
+    loadMedia(fakes);
+    m_written = std::move(rows);
+    m_replaceAll = false;
+
+    // The kept answers: a damaged one is reported and left out, one dated ahead of the clock
+    // (the clock was set back) is counted from now.
+    KeptAnswers &kept = fakes.keptAnswers;
+    kept.clear();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QStringList damaged;
+    QStringList dropped;
+    QList<std::pair<QString, qint64>> recounted;
+    const qint64 now = kept.clock().nowMs();
+    if (query.exec(QStringLiteral("SELECT key, json FROM kept_answers ORDER BY at"))) {
+        while (query.next()) {
+            const QString key = query.value(0).toString();
+            QJsonParseError parseError;
+            QJsonObject entry = QJsonDocument::fromJson(query.value(1).toByteArray(), &parseError).object();
+            const qint64 atMs = entry.value(u"at").toInteger();
+            QString problem;
+            if (parseError.error != QJsonParseError::NoError || entry.isEmpty()) {
+                problem = QStringLiteral("not a JSON object");
+            } else if (atMs > now + keptClockGraceMs) {
+                entry.insert(QStringLiteral("at"), now);
+                if (kept.restore(entry, &problem)) {
+                    recounted.append({key, now});
+                    damaged << QStringLiteral("%1: saved at %2, ahead of the clock; kept, counted from now")
+                                   .arg(key, QDateTime::fromMSecsSinceEpoch(atMs).toString(Qt::ISODate));
+                }
+            } else {
+                kept.restore(entry, &problem);
+            }
+            if (!problem.isEmpty()) {
+                damaged << QStringLiteral("%1: %2").arg(key, problem);
+                dropped << key;
+            }
+        }
+    } else {
+        damaged << sqlError(query);
+    }
+    query.finish();
+    if (!dropped.isEmpty() || !recounted.isEmpty()) {
+        db.transaction();
+        QSqlQuery change(db);
+        for (const QString &key : std::as_const(dropped)) {
+            change.prepare(QStringLiteral("DELETE FROM kept_answers WHERE key = ?"));
+            change.addBindValue(key);
+            change.exec();
+        }
+        for (const auto &[key, atMs] : std::as_const(recounted)) {
+            change.prepare(QStringLiteral("UPDATE kept_answers SET at = ?, json = ? WHERE key = ?"));
+            change.addBindValue(atMs);
+            change.addBindValue(QString::fromUtf8(QJsonDocument(kept.entry(key)).toJson(QJsonDocument::Compact)));
+            change.addBindValue(key);
+            change.exec();
+        }
+        db.commit();
+    }
+    if (!damaged.isEmpty())
+        *message = QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out")
+                       .arg(databaseFile(), damaged.join(QStringLiteral("; ")));
+    return Loaded::restored;
+}
+
+QJsonObject LocalStore::readStored(const QString &folder, QList<QJsonObject> *kept)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("practice.db"));
+    if (!QFile::exists(file))
+        return {};
+    static int opened = 0;
+    const QString connection = QStringLiteral("local-store-read-%1").arg(++opened);
+    QJsonObject state;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        QHash<QString, QHash<QString, Row>> rows;
+        QString error;
+        if (db.open() && readRecords(db, rows, &error)) {
+            state = stateOfRows(rows);
+            if (const QString base = metaValue(db, QStringLiteral("baseUrl")); !base.isEmpty())
+                state.insert(QStringLiteral("baseUrl"), base);
+        }
+        QSqlQuery query(db);
+        if (kept && query.exec(QStringLiteral("SELECT json FROM kept_answers ORDER BY at")))
+            while (query.next())
+                kept->append(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return state;
+}
+
+LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &baseUrl, QString *message)
 {
     QFile file(stateFile());
     if (!file.exists())
@@ -209,15 +771,10 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         stored = document.object();
         if (parseError.error != QJsonParseError::NoError)
             reason = parseError.errorString() + QStringLiteral(" at byte ") + QString::number(parseError.offset);
-        else if (!document.isObject() || stored.value(u"format").toInt() != storeFormat)
+        else if (!document.isObject())
             reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
-        for (const QString &section : objectSections())
-            if (reason.isEmpty() && !stored.value(section).isObject())
-                reason = QStringLiteral("the part \"%1\" is missing").arg(section);
-        // The fakes still hold the data they were built with, which is of the written form.
-        if (const QString wrong = reason.isEmpty() ? storedKindMismatch(snapshot(fakes, baseUrl), stored, {}) : QString();
-            !wrong.isEmpty())
-            reason = QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
+        else
+            reason = checkState(stored, fakes, baseUrl);
         if (reason.isEmpty() && stored.contains(u"saves") && !stored.value(u"saves").isDouble())
             reason = QStringLiteral("\"saves\" holds a value of the wrong type");
         // Kept inside state.json by the services before the journal.
@@ -248,26 +805,11 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
     // An older service's text ids become the numbers the service gives now.
     LocalIdMigration::apply(stored);
     apply(stored, fakes);
-    const QDir media(QDir(m_folder).filePath(QStringLiteral("media")));
-    for (const QString &name : media.entryList(QDir::Files)) {
-        QFile item(media.filePath(name));
-        if (isPlainName(name) && item.open(QIODevice::ReadOnly)) {
-            if (name.startsWith(QLatin1String("recruit-")))
-                fakes.recruit.setFile(name, item.readAll());
-            else
-                fakes.notes.setFile(name, item.readAll());
-            m_mediaWritten.insert(name);
-        }
-    }
-    m_saves = stored.value(u"saves").toInteger();
-    stored.remove(QStringLiteral("saves"));
-    m_keptNewestWritten = stored.take(u"keptNewest").toObject();
-    // Still holding "writeKeys", it differs from what is saved next: the first save leaves them out.
-    m_written = stored;
-    loadKeptAnswers(fakes.keptAnswers, storedBase, baseUrl, m_keptNewestWritten, message);
-    // What was lost is named no more, so the next start finds the journal whole.
-    const QList<QJsonObject> kept = fakes.keptAnswers.entries();
-    m_keptNewest = kept.isEmpty() ? QJsonObject() : keptNewestOf(kept.last());
+    loadMedia(fakes);
+    m_legacySaves = stored.value(u"saves").toInteger();
+    loadKeptAnswers(fakes.keptAnswers, storedBase, baseUrl, stored.value(u"keptNewest").toObject(), message);
+    // Stored in the database by the first save, then no longer read.
+    m_importing = true;
     return Loaded::restored;
 }
 
@@ -304,12 +846,12 @@ void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, c
             problem = QStringLiteral("not a JSON object");
         } else if (!save.isDouble()) {
             problem = QStringLiteral("no save");
-        } else if (save.toInteger() > m_saves) {
+        } else if (save.toInteger() > m_legacySaves) {
             // Appended for a save that never landed, its change not stored either: only the
             // last line, of the very next save, can be one.
-            if (index == last && save.toInteger() == m_saves + 1)
+            if (index == last && save.toInteger() == m_legacySaves + 1)
                 continue;
-            problem = QStringLiteral("of save %1, after the stored state's %2").arg(save.toInteger()).arg(m_saves);
+            problem = QStringLiteral("of save %1, after the stored state's %2").arg(save.toInteger()).arg(m_legacySaves);
         } else if (atMs > now + keptClockGraceMs) {
             // The clock was set back, or the time is wrong: kept no longer than a day from now.
             entry.insert(QStringLiteral("at"), now);
@@ -343,58 +885,6 @@ void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, c
                              copied ? QStringLiteral(", the file is kept as ") + aside : QString()));
 }
 
-bool LocalStore::appendKept(const QJsonObject &entry)
-{
-    QFile file(keptAnswersFile());
-    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size() && file.flush();
-#ifdef Q_OS_UNIX
-    // On disk before the state that names its save.
-    written = written && ::fsync(file.handle()) == 0;
-#endif
-    m_keptEnd = file.size();
-    if (!written)
-        QTextStream(stderr) << "cannot write " << keptAnswersFile() << ": " << file.errorString() << Qt::endl;
-    return written;
-}
-
-bool LocalStore::trimKeptAnswers()
-{
-    if (m_keptEnd == m_keptCommitted)
-        return true;
-    QFile file(keptAnswersFile());
-    if (!file.resize(m_keptCommitted)) {
-        QTextStream(stderr) << "cannot cut back " << keptAnswersFile() << ": " << file.errorString() << Qt::endl;
-        return false;
-    }
-    m_keptEnd = m_keptCommitted;
-    return true;
-}
-
-bool LocalStore::compactKeptAnswers(const KeptAnswers &kept, const QString &except)
-{
-    QByteArray content;
-    std::optional<qint64> oldest;
-    for (QJsonObject entry : kept.entries()) {
-        if (entry.value(u"key").toString() == except)
-            continue;
-        if (!oldest)
-            oldest = entry.value(u"at").toInteger();
-        entry.insert(QStringLiteral("save"), m_saves);
-        content += QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-    }
-    QString error;
-    if (!writeAtomically(keptAnswersFile(), content, &error)) {
-        QTextStream(stderr) << "cannot write " << keptAnswersFile() << ": " << error << Qt::endl;
-        return false;
-    }
-    m_keptCommitted = m_keptEnd = content.size();
-    m_keptWritten = true;
-    m_keptOldestMs = oldest;
-    m_keptCompactedMs = kept.clock().nowMs();
-    return true;
-}
-
 void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
 {
     fakes.devices.restore(stored.value(u"devices").toObject());
@@ -404,10 +894,15 @@ void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
     const QJsonObject config = stored.value(u"config").toObject();
     fakes.config.data() = {config.value(u"variants").toArray(), config.value(u"config").toObject(),
                            config.value(u"version")};
+    // The figures counted from the records are not stored: they stay until counted again.
     const QJsonObject practice = stored.value(u"practice").toObject();
-    fakes.practice.data() = {practice.value(u"students").toArray(), practice.value(u"pendingBookings"),
-                             practice.value(u"statistics").toObject(), practice.value(u"attendances").toArray(),
-                             practice.value(u"payments").toArray(), practice.value(u"subscriptions").toArray()};
+    FakePracticeApi::Data &figures = fakes.practice.data();
+    figures.pendingBookings = practice.value(u"pendingBookings");
+    figures.statistics = practice.value(u"statistics").toObject();
+    for (auto [key, list] : {std::pair{u"students", &figures.students}, std::pair{u"attendances", &figures.attendances},
+                             std::pair{u"payments", &figures.payments}, std::pair{u"subscriptions", &figures.subscriptions}})
+        if (practice.contains(QStringView(key)))
+            *list = practice.value(QStringView(key)).toArray();
     fakes.lessons.restore(stored.value(u"lessons").toObject());
     fakes.members.restore(stored.value(u"members").toObject());
     fakes.notes.restore(stored.value(u"notes").toObject());
@@ -423,7 +918,13 @@ void LocalStore::apply(const QJsonObject &stored, const Fakes &fakes)
 
 void LocalStore::undo(const Fakes &fakes)
 {
-    apply(m_written, fakes);
+    // Nothing stored yet: a start that could not store refuses to serve.
+    if (m_written.isEmpty())
+        return;
+    const QJsonObject written = stateOfRows(m_written);
+    apply(written, fakes);
+    // Restoring the notes and the leads empties their files: read back from the folder.
+    loadMedia(fakes);
 }
 
 void LocalStore::dropMedia()
@@ -452,51 +953,135 @@ bool LocalStore::saveMedia(const Fakes &fakes)
     return true;
 }
 
-LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey)
+LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey, int parts)
 {
     // The files first, so the state never names one that is not there.
     if (!saveMedia(fakes))
         return Saved::failed;
-    // Written afresh once a start, before the state: what load dropped is gone from disk then.
-    if (!m_keptWritten && !compactKeptAnswers(fakes.keptAnswers, keptKey))
-        return Saved::failed;
-    const QJsonObject state = snapshot(fakes, baseUrl);
-    Saved saved = Saved::unchanged;
-    if (state != m_written || m_keptNewest != m_keptNewestWritten) {
-        // What a failed save appended goes first, else this save would name it.
-        if (!trimKeptAnswers())
-            return Saved::failed;
-        const qint64 saves = m_saves + 1;
-        QJsonObject entry = keptKey.isEmpty() ? QJsonObject() : fakes.keptAnswers.entry(keptKey);
-        if (!entry.isEmpty()) {
-            entry.insert(QStringLiteral("save"), saves);
-            if (!appendKept(entry)) {
-                trimKeptAnswers();
-                return Saved::failed;
-            }
-        }
-        QJsonObject written = state;
-        written.insert(QStringLiteral("saves"), saves);
-        const QJsonObject newest = entry.isEmpty() ? m_keptNewest : keptNewestOf(entry);
-        if (!newest.isEmpty())
-            written.insert(QStringLiteral("keptNewest"), newest);
+    if (m_connection.isEmpty()) {
         QString error;
-        if (!writeAtomically(stateFile(), QJsonDocument(written).toJson(QJsonDocument::Compact), &error)) {
-            QTextStream(stderr) << "cannot write " << stateFile() << ": " << error << Qt::endl;
-            trimKeptAnswers();
+        if (!openDatabase(&error)) {
+            QTextStream(stderr) << "cannot open " << databaseFile() << ": " << error << Qt::endl;
             return Saved::failed;
         }
-        m_saves = saves;
-        m_keptCommitted = m_keptEnd;
-        m_keptNewest = m_keptNewestWritten = newest;
-        if (!entry.isEmpty() && !m_keptOldestMs)
-            m_keptOldestMs = entry.value(u"at").toInteger();
-        m_written = state;
-        saved = Saved::written;
     }
-    // Expired answers leave the disk too, in one pass for all that expired within the hour.
+    if (m_replaceAll)
+        parts = allParts;
+    const QJsonObject state = snapshot(fakes, baseUrl, parts);
+    QList<Record> records;
+    QSet<QString> families;
+    for (const QString &name : partNames()) {
+        if (!(parts & partOf(name)))
+            continue;
+        splitPart(name, partIn(state, name), records);
+        for (const Split &split : splits)
+            if (name == QStringView(split.part))
+                families.insert(QString::fromUtf16(split.family));
+    }
+
+    keepPositions(records, m_written);
+    // What differs from the rows written: the records of the parts compared, one by one.
+    QList<const Record *> changed;
+    QHash<QString, QSet<QString>> present;
+    for (const Record &record : std::as_const(records)) {
+        present[record.family].insert(record.id);
+        const auto family = m_written.constFind(record.family);
+        const auto row = family == m_written.cend() ? QHash<QString, Row>::const_iterator() : family->constFind(record.id);
+        if (family == m_written.cend() || row == family->cend() || row->pos != record.pos || row->value != record.value)
+            changed.append(&record);
+    }
+    QList<std::pair<QString, QString>> gone;
+    for (const QString &name : std::as_const(families)) {
+        const QHash<QString, Row> &written = m_written.value(name);
+        const QSet<QString> &kept = present[name];
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            if (!kept.contains(it.key()))
+                gone.append({name, it.key()});
+    }
+    if (changed.isEmpty() && gone.isEmpty() && !m_replaceAll)
+        return Saved::unchanged;
+
+    // One transaction: the rows changed, the kept answer of the change, the answers expired.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QJsonObject entry = keptKey.isEmpty() ? QJsonObject() : fakes.keptAnswers.entry(keptKey);
     const qint64 now = fakes.keptAnswers.clock().nowMs();
-    if (m_keptOldestMs && now - *m_keptOldestMs > KeptAnswers::lifetimeMs && now - m_keptCompactedMs >= compactEveryMs)
-        compactKeptAnswers(fakes.keptAnswers);
-    return saved;
+    QString error;
+    if (!db.transaction()) {
+        error = db.lastError().text();
+    } else {
+        QSqlQuery query(db);
+        const auto run = [&query, &error](const QString &statement, const QVariantList &values = {}) {
+            if (!error.isEmpty())
+                return;
+            query.prepare(statement);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            if (!query.exec())
+                error = sqlError(query);
+        };
+        const auto keep = [&run](const QJsonObject &kept) {
+            run(QStringLiteral("INSERT OR REPLACE INTO kept_answers(key, at, json) VALUES (?, ?, ?)"),
+                {kept.value(u"key").toString(), kept.value(u"at").toInteger(),
+                 QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact))});
+        };
+        if (m_replaceAll) {
+            run(QStringLiteral("DELETE FROM records"));
+            run(QStringLiteral("DELETE FROM kept_answers"));
+            run(QStringLiteral("INSERT OR REPLACE INTO meta(name, value) VALUES ('format', ?)"), {QString::number(storeFormat)});
+            // Those of an older service's journal, imported.
+            for (const QJsonObject &kept : fakes.keptAnswers.entries())
+                if (kept.value(u"key").toString() != keptKey)
+                    keep(kept);
+        }
+        run(QStringLiteral("INSERT OR REPLACE INTO meta(name, value) VALUES ('baseUrl', ?)"), {baseUrl});
+        if (error.isEmpty())
+            query.prepare(QStringLiteral("INSERT OR REPLACE INTO records(family, id, pos, json) VALUES (?, ?, ?, ?)"));
+        for (const Record *record : std::as_const(changed)) {
+            if (!error.isEmpty())
+                break;
+            query.addBindValue(record->family);
+            query.addBindValue(record->id);
+            query.addBindValue(record->pos);
+            query.addBindValue(QString::fromUtf8(textOf(record->value)));
+            if (!query.exec())
+                error = sqlError(query);
+        }
+        if (error.isEmpty())
+            query.prepare(QStringLiteral("DELETE FROM records WHERE family = ? AND id = ?"));
+        for (const auto &[family, id] : std::as_const(gone)) {
+            if (!error.isEmpty())
+                break;
+            query.addBindValue(family);
+            query.addBindValue(id);
+            if (!query.exec())
+                error = sqlError(query);
+        }
+        if (!entry.isEmpty())
+            keep(entry);
+        run(QStringLiteral("DELETE FROM kept_answers WHERE at < ?"), {now - KeptAnswers::lifetimeMs});
+        query.finish();
+        if (error.isEmpty() && !db.commit())
+            error = db.lastError().text();
+        if (!error.isEmpty())
+            db.rollback();
+    }
+    if (!error.isEmpty()) {
+        QTextStream(stderr) << "cannot write " << databaseFile() << ": " << error << Qt::endl;
+        return Saved::failed;
+    }
+
+    for (const Record *record : std::as_const(changed))
+        m_written[record->family][record->id] = Row{record->pos, record->value};
+    for (const auto &[family, id] : std::as_const(gone))
+        m_written[family].remove(id);
+    m_replaceAll = false;
+    if (m_importing) {
+        m_importing = false;
+        for (const QString &file : {stateFile(), keptAnswersFile()}) {
+            QFile::remove(file + QStringLiteral(".imported"));
+            if (QFile::exists(file))
+                QFile::rename(file, file + QStringLiteral(".imported"));
+        }
+    }
+    return Saved::written;
 }

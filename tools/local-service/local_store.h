@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLockFile>
 #include <QSet>
 #include <QString>
@@ -19,16 +21,14 @@ class FakeRecruitApi;
 class FakeStudentLessonApi;
 class KeptAnswers;
 
-// Keeps the local service's whole state in one folder: "state.json" (written whole, atomically,
-// after every request that changed it), the kept answers of keyed writes in "kept-answers.jsonl"
-// and the uploaded media under "media/". A lock file keeps a second service off the folder.
+// Keeps the local service's whole state in one folder: an SQLite database "practice.db" holding
+// each record (a lesson, a student's states in a lesson, a student, a payment, a lead...) as JSON
+// by family and id, the rest of each part of the practice as one row, and the kept answers of
+// keyed writes; the uploaded media under "media/". A lock file keeps a second service off it.
 //
-// The kept answers are a journal: a write's answer is appended, one line, in the save of its
-// change, so a save costs the same however many are kept. Each line names the save it belongs
-// to and state.json names the last save written; the line goes to disk first, so a line whose
-// save never landed is dropped at load. state.json also names the newest answer kept, so a
-// journal emptied or cut short is told from one whose answers all expired. The journal is
-// written afresh at load and, once its oldest line has expired, at most once every compactEveryMs.
+// A change stores only the rows it changed, with its kept answer, in one transaction. A folder
+// of an older service ("state.json" and "kept-answers.jsonl") is imported at the first start,
+// then renamed ".imported".
 class LocalStore {
 public:
     struct Fakes {
@@ -53,16 +53,27 @@ public:
     ~LocalStore();
 
     QString folder() const { return m_folder; }
+    QString databaseFile() const;
+    // An older service's files, imported at the first start.
     QString stateFile() const;
     QString keptAnswersFile() const;
-    static constexpr qint64 compactEveryMs = 60LL * 60 * 1000;
+
+    // The parts of the stored state a change may touch; the small ones are always compared.
+    enum Part { lessonsPart = 1, membersPart = 2, smallParts = 4, allParts = 7 };
+    // The parts a request's path may change.
+    static int partsOf(const QString &path);
+
+    // The state stored in the folder's database in the form of an older service's state.json,
+    // with the kept answers (oldest first) in *kept: for tests and benchmarks; empty when none.
+    static QJsonObject readStored(const QString &folder, QList<QJsonObject> *kept = nullptr);
 
     // Makes the folder and takes its lock; false, with the reason in *error, when another
     // service holds it or the folder cannot be made.
     bool lock(QString *error);
 
     enum class Loaded { nothing, restored, broken, refused };
-    // Reads the stored state into the fakes. Nothing stored leaves them as they are; a file that
+    // Reads the stored state into the fakes, from the database or else from an older service's
+    // files. Nothing stored leaves them as they are; a database or a state.json that
     // cannot be read, or holds a value of another kind than the service writes there, is renamed aside (its new name in *message, with the reason) and leaves
     // them as they are too (refused when it cannot be renamed). Addresses of the service stored under another port are moved to
     // baseUrl. Damaged lines of the kept answers (one saved after the state, a journal lacking
@@ -76,36 +87,43 @@ public:
     void dropMedia();
 
     enum class Saved { unchanged, written, failed };
-    // Writes the state now when it differs from the last written, with the kept answer of the
-    // request that changed it (keptKey; none when empty) in the same save.
-    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {});
+    // Stores the records of the parts that differ from the last written, with the kept answer
+    // of the request that changed them (keptKey; none when empty), in one transaction.
+    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allParts);
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
 
 private:
-    QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl) const;
+    struct Row {
+        qint64 pos = 0;
+        QJsonValue value;
+    };
+    // By family, then id.
+    using Rows = QHash<QString, QHash<QString, Row>>;
+
+    QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl, int parts = allParts) const;
     void apply(const QJsonObject &stored, const Fakes &fakes);
     bool saveMedia(const Fakes &fakes);
-    // The kept answers: the stored ones at load (the line of a save that never landed dropped,
-    // damaged ones reported in *message; `newest` is the newest the state names), appending one,
-    // cutting off what a failed save appended, and writing them afresh (all but `except`).
+    Loaded loadLegacy(const Fakes &fakes, const QString &baseUrl, QString *message);
+    Loaded loadDatabase(const Fakes &fakes, const QString &baseUrl, QString *message);
+    void loadMedia(const Fakes &fakes);
+    // Where a stored state does not hold what the service writes: empty when it does.
+    QString checkState(const QJsonObject &stored, const Fakes &fakes, const QString &baseUrl) const;
     void loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
                          const QJsonObject &newest, QString *message);
-    bool appendKept(const QJsonObject &entry);
-    bool trimKeptAnswers();
-    bool compactKeptAnswers(const KeptAnswers &kept, const QString &except = {});
+    bool openDatabase(QString *error);
+    void closeDatabase();
+    // Sets a file aside as "<name>.broken-<time>": false when it cannot be.
+    static bool setAside(const QString &path, QString *aside);
 
     QString m_folder;
+    QString m_connection;
     std::unique_ptr<QLockFile> m_lock;
-    QJsonObject m_written;
+    Rows m_written;
     QSet<QString> m_mediaWritten;
-    qint64 m_saves = 0;              // the number of the last save written
-    qint64 m_keptCommitted = 0;      // the journal's length as of that save
-    qint64 m_keptEnd = 0;            // its length on disk
-    bool m_keptWritten = false;      // written afresh since the start
-    std::optional<qint64> m_keptOldestMs;
-    qint64 m_keptCompactedMs = 0;
-    // The newest kept answer's key and time ("keptNewest" in state.json): as written, and as it is.
-    QJsonObject m_keptNewestWritten;
-    QJsonObject m_keptNewest;
+    // Nothing was read from the database: the first save replaces all it holds.
+    bool m_replaceAll = true;
+    // The older service's files were read: renamed once the first save has stored them.
+    bool m_importing = false;
+    qint64 m_legacySaves = 0;
 };

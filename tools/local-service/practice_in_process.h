@@ -29,13 +29,12 @@ public:
         m_message.clear();
         if (m_practice->open(false, &m_message) == LocalStore::Loaded::refused)
             return false;
-        QFile state(QDir(m_folder).filePath(QStringLiteral("state.json")));
-        if (!state.open(QIODevice::ReadOnly))
-            return false;
-        const QJsonObject devices = QJsonDocument::fromJson(state.readAll()).object().value(u"devices").toObject();
+        const QJsonObject devices = LocalStore::readStored(m_folder).value(u"devices").toObject();
         m_token = devices.value(u"sessions").toArray().first().toObject().value(u"token").toString();
         return !m_token.isEmpty();
     }
+    // Ends it, as a stop of the service does.
+    void stop() { m_practice.reset(); }
     LocalPractice &practice() { return *m_practice; }
     // What the last start reported, as the service prints it on its console.
     QString message() const { return m_message; }
