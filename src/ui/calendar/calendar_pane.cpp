@@ -312,18 +312,31 @@ void CalendarPane::paintFrame(const QRegion &region)
     painter.setClipRegion(todo);
     paintPane(painter);
     paintKeyFocus(painter);
+    if (m_allStale) {
+        m_stale = rect();
+        m_allStale = false;
+    }
+    m_stale -= todo;
 }
 
 void CalendarPane::update()
 {
-    m_paintedAhead = QRegion();
+    m_allStale = true;
     QWidget::update();
+}
+
+void CalendarPane::updatePart(const QRegion &part)
+{
+    if (part.isEmpty())
+        return;
+    if (!m_allStale)
+        m_stale += part;
+    QWidget::update(part);
 }
 
 void CalendarPane::paintAhead(const QRect &strip)
 {
     paintFrame(strip);
-    m_paintedAhead += strip;
 }
 
 QList<int> CalendarPane::stripEdges() const
@@ -338,9 +351,14 @@ QList<int> CalendarPane::stripEdges() const
 
 void CalendarPane::paintEvent(QPaintEvent *event)
 {
-    // What was painted ahead serves the one paint that uncovers the pane after a slide.
-    paintFrame(event->region() - m_paintedAhead);
-    m_paintedAhead = QRegion();
+    // Past midnight another day is today.
+    const QDate today = m_context.today();
+    if (today != m_frameToday) {
+        m_frameToday = today;
+        m_allStale = true;
+    }
+    // Only what changed since the last paint, or what was never painted ahead, is painted.
+    paintFrame(m_allStale ? event->region() : event->region() & m_stale);
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, m_frame);
@@ -362,7 +380,8 @@ void CalendarPane::drawPicture(QPainter &painter, const QRect &strip)
 
 void CalendarPane::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange || event->type() == QEvent::LocaleChange)
         update();
     QWidget::changeEvent(event);
 }

@@ -107,6 +107,38 @@ private Q_SLOTS:
         QVERIFY(drawn[0].width() < TimeSlotFrame::kMaximumPieceWidth / 2);
     }
 
+    // A lesson that changes where it stands paints its own block again and no other; a paint
+    // the pane did not ask for (an overlay sliding over it) paints none. A lesson that moves
+    // paints the whole pane again.
+    void aChangedLessonPaintsItsBlockAlone()
+    {
+        Fixture f;
+        for (int i = 0; i < 6; ++i)
+            f.source.records.append(FakeCalendarSource::lesson(QString::number(i), at(kDay.addDays(i % 3 - 1), 8 + i), 60));
+        QStringList painted;
+        f.view.setAppointmentPainter([&painted](QPainter &, const QRectF &, const Appointment &a,
+                                                AppointmentPaintForm, const AppThemeColors &) {
+            painted << a.id + (a.states == 1 ? QStringLiteral(" done") : QString());
+        });
+        QVERIFY(f.show());
+        QTRY_COMPARE(painted.size(), 6);
+
+        painted.clear();
+        f.slots()->repaint();
+        QCOMPARE(painted, QStringList());
+
+        f.source.records[2].states = 1;
+        f.source.notify(CalendarDataSource::Change::Reset, {f.source.records[2]});
+        QTRY_COMPARE(painted, QStringList{QStringLiteral("2 done")});
+
+        painted.clear();
+        f.source.records[4].start = at(kDay, 20);
+        f.source.records[4].end = at(kDay, 21);
+        f.source.notify(CalendarDataSource::Change::Reset, {f.source.records[4]});
+        QTRY_VERIFY(!painted.isEmpty());
+        QCOMPARE(QSet<QString>(painted.cbegin(), painted.cend()).size(), 6);
+    }
+
     void lessonCrossingMidnightShowsOnBothDays()
     {
         Fixture f;
@@ -218,6 +250,8 @@ private Q_SLOTS:
 
         for (const QDate &wednesday : {kDay, kDay.addDays(7)}) {
             drawn.clear();
+            // A repaint alone copies the pane's last paint.
+            f.slots()->update();
             f.slots()->repaint();
             const TimeSlotFrame frame = f.slots()->frame();
             const int column = int(f.view.visibleDates().indexOf(wednesday));
