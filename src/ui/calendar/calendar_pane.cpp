@@ -321,8 +321,46 @@ void CalendarPane::paintFrame(const QRegion &region)
 
 void CalendarPane::update()
 {
+    // A change while strips are painted (the page settling around a week just read) starts
+    // them over rather than painting everything in one turn.
+    if (m_paintingStrips) {
+        updateInStrips();
+        return;
+    }
+    ++m_changes;
     m_allStale = true;
     QWidget::update();
+}
+
+void CalendarPane::updateInStrips()
+{
+    ++m_changes;
+    m_allStale = true;
+    if (!isVisible()) {
+        m_paintingStrips = false;
+        QWidget::update();
+        return;
+    }
+    m_paintingStrips = true;
+    paintStrip(m_changes, 0);
+}
+
+void CalendarPane::paintStrip(quint64 change, int index)
+{
+    // Each strip in a turn of its own; the turn after the last shows them all.
+    QTimer::singleShot(0, this, [this, change, index] {
+        if (change != m_changes)
+            return;
+        const QList<int> edges = stripEdges();
+        if (index + 1 >= edges.size()) {
+            m_paintingStrips = false;
+            QWidget::update();
+            return;
+        }
+        const QRect strip(edges.at(index), 0, edges.at(index + 1) - edges.at(index), height());
+        paintFrame(m_allStale ? QRegion(strip) : m_stale & strip);
+        paintStrip(change, index + 1);
+    });
 }
 
 void CalendarPane::updatePart(const QRegion &part)
@@ -357,8 +395,11 @@ void CalendarPane::paintEvent(QPaintEvent *event)
         m_frameToday = today;
         m_allStale = true;
     }
-    // Only what changed since the last paint, or what was never painted ahead, is painted.
-    paintFrame(m_allStale ? event->region() : event->region() & m_stale);
+    // Only what changed since the last paint, or what was never painted ahead, is painted;
+    // while strips are painted, what was shown before shows until they are all done.
+    const bool sized = m_frame.size() == size() * devicePixelRatioF();
+    if (!m_paintingStrips || !sized)
+        paintFrame(m_allStale ? event->region() : event->region() & m_stale);
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, m_frame);

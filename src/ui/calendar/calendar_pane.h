@@ -67,6 +67,12 @@ public:
     // Only part of what the pane shows changed: that part is painted again, the rest is copied
     // from the last paint.
     void updatePart(const QRegion &part);
+    // All that the pane shows changed, with many lessons: painted a strip a turn (stripEdges()),
+    // then shown at once, so no one turn of the window paints every lesson. A paint asked for
+    // meanwhile paints what is still stale in it.
+    void updateInStrips();
+    // Strips are being painted: what shows is what was shown before the change.
+    bool isPaintingStrips() const { return m_paintingStrips; }
     // Paints a strip of the pane now, for a page sliding in: the paint that uncovers the pane after
     // the slide copies that strip instead of painting it again, unless the pane changed since.
     void paintAhead(const QRect &strip);
@@ -146,6 +152,7 @@ private:
     void endDrag();
     void moveToKeyStop(int index);
     void paintFrame(const QRegion &region);
+    void paintStrip(quint64 change, int index);
 
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -165,6 +172,9 @@ private:
     // overlay moving over the pane) copies the frame instead of painting the lessons again.
     bool m_allStale = true;
     QRegion m_stale;
+    // Raised by every change, so that strips still to paint for an older one are not.
+    quint64 m_changes = 0;
+    bool m_paintingStrips = false;
     // Today's highlight as the frame was painted.
     QDate m_frameToday;
 };

@@ -59,6 +59,9 @@ bool drawnAlike(const Appointment &a, const Appointment &b)
            && a.tags == b.tags && a.memberIds == b.memberIds && a.isOccurrence == b.isOccurrence;
 }
 
+// More lessons than this are painted a day a turn when they all change (a week read).
+constexpr qsizetype kPiecesPaintedAtOnce = 40;
+
 bool placedAlike(const PlacedAppointment &a, const PlacedAppointment &b)
 {
     return a.dayIndex == b.dayIndex && a.startMinute == b.startMinute && a.endMinute == b.endMinute
@@ -89,6 +92,8 @@ void TimeSlotView::appointmentsChanged()
     m_placedAppointments = m_context.appointments;
     if (samePlaces)
         updatePart(changed);
+    else if (m_pieces.size() > kPiecesPaintedAtOnce)
+        updateInStrips();
     else
         update();
 }

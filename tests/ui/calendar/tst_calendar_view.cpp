@@ -139,6 +139,40 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(painted.cbegin(), painted.cend()).size(), 6);
     }
 
+    // A week of many lessons read at once is painted a day a turn, then shown whole.
+    void aReadWeekIsPaintedADayATurn()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        int painted = 0;
+        f.view.setAppointmentPainter([&painted](QPainter &, const QRectF &, const Appointment &,
+                                                AppointmentPaintForm, const AppThemeColors &) { ++painted; });
+        const QDate monday = f.view.visibleDates().first();
+        for (int day = 0; day < 7; ++day)
+            for (int hour = 8; hour < 18; ++hour)
+                f.source.records.append(FakeCalendarSource::lesson(QStringLiteral("%1-%2").arg(day).arg(hour),
+                                                                   at(monday.addDays(day), hour), 45));
+        f.source.notify(CalendarDataSource::Change::Reset, f.source.records);
+        QVERIFY(f.slots()->isPaintingStrips());
+        int turns = 0;
+        int most = 0;
+        int total = 0;
+        while (f.slots()->isPaintingStrips() && turns < 50) {
+            painted = 0;
+            QCoreApplication::processEvents();
+            most = qMax(most, painted);
+            total += painted;
+            ++turns;
+        }
+        QVERIFY(!f.slots()->isPaintingStrips());
+        QCOMPARE(total, 70);
+        QVERIFY2(most <= 10, qPrintable(QString::number(most)));
+        QVERIFY(turns >= 7);
+        painted = 0;
+        f.slots()->repaint();
+        QCOMPARE(painted, 0);
+    }
+
     void lessonCrossingMidnightShowsOnBothDays()
     {
         Fixture f;
