@@ -113,7 +113,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!painted && event->type() == QEvent::Paint) {
-            if (auto *view = qobject_cast<TimeSlotView *>(watched); view && m_shows(*view))
+            // A pane still painting its strips shows what it showed before.
+            if (auto *view = qobject_cast<TimeSlotView *>(watched); view && !view->isPaintingStrips() && m_shows(*view))
                 painted = true;
         }
         return false;

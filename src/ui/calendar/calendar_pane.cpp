@@ -312,18 +312,69 @@ void CalendarPane::paintFrame(const QRegion &region)
     painter.setClipRegion(todo);
     paintPane(painter);
     paintKeyFocus(painter);
+    if (m_allStale) {
+        m_stale = rect();
+        m_allStale = false;
+    }
+    m_stale -= todo;
 }
 
 void CalendarPane::update()
 {
-    m_paintedAhead = QRegion();
+    // A change while strips are painted (the page settling around a week just read) starts
+    // them over rather than painting everything in one turn.
+    if (m_paintingStrips) {
+        updateInStrips();
+        return;
+    }
+    ++m_changes;
+    m_allStale = true;
     QWidget::update();
+}
+
+void CalendarPane::updateInStrips()
+{
+    ++m_changes;
+    m_allStale = true;
+    if (!isVisible()) {
+        m_paintingStrips = false;
+        QWidget::update();
+        return;
+    }
+    m_paintingStrips = true;
+    paintStrip(m_changes, 0);
+}
+
+void CalendarPane::paintStrip(quint64 change, int index)
+{
+    // Each strip in a turn of its own; the turn after the last shows them all.
+    QTimer::singleShot(0, this, [this, change, index] {
+        if (change != m_changes)
+            return;
+        const QList<int> edges = stripEdges();
+        if (index + 1 >= edges.size()) {
+            m_paintingStrips = false;
+            QWidget::update();
+            return;
+        }
+        const QRect strip(edges.at(index), 0, edges.at(index + 1) - edges.at(index), height());
+        paintFrame(m_allStale ? QRegion(strip) : m_stale & strip);
+        paintStrip(change, index + 1);
+    });
+}
+
+void CalendarPane::updatePart(const QRegion &part)
+{
+    if (part.isEmpty())
+        return;
+    if (!m_allStale)
+        m_stale += part;
+    QWidget::update(part);
 }
 
 void CalendarPane::paintAhead(const QRect &strip)
 {
     paintFrame(strip);
-    m_paintedAhead += strip;
 }
 
 QList<int> CalendarPane::stripEdges() const
@@ -338,9 +389,17 @@ QList<int> CalendarPane::stripEdges() const
 
 void CalendarPane::paintEvent(QPaintEvent *event)
 {
-    // What was painted ahead serves the one paint that uncovers the pane after a slide.
-    paintFrame(event->region() - m_paintedAhead);
-    m_paintedAhead = QRegion();
+    // Past midnight another day is today.
+    const QDate today = m_context.today();
+    if (today != m_frameToday) {
+        m_frameToday = today;
+        m_allStale = true;
+    }
+    // Only what changed since the last paint, or what was never painted ahead, is painted;
+    // while strips are painted, what was shown before shows until they are all done.
+    const bool sized = m_frame.size() == size() * devicePixelRatioF();
+    if (!m_paintingStrips || !sized)
+        paintFrame(m_allStale ? event->region() : event->region() & m_stale);
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, m_frame);
@@ -362,7 +421,8 @@ void CalendarPane::drawPicture(QPainter &painter, const QRect &strip)
 
 void CalendarPane::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange || event->type() == QEvent::LocaleChange)
         update();
     QWidget::changeEvent(event);
 }

@@ -25,6 +25,8 @@ public:
 
     // The dates, appointments, regions or settings changed: lay out again.
     virtual void contextChanged() = 0;
+    // Only the appointments changed (the dates, regions and settings as they were).
+    virtual void appointmentsChanged() { contextChanged(); }
     // Draws the whole pane at size, unscrolled, without touching the widget.
     virtual void paintOffscreen(QPainter &painter, const QSize &size) const = 0;
     // Only the selected date changed.
@@ -62,6 +64,15 @@ public:
     // What the pane shows changed: it is painted again, whatever was painted ahead. Hides
     // QWidget::update, so that every change the panes and the calendar make goes through here.
     void update();
+    // Only part of what the pane shows changed: that part is painted again, the rest is copied
+    // from the last paint.
+    void updatePart(const QRegion &part);
+    // All that the pane shows changed, with many lessons: painted a strip a turn (stripEdges()),
+    // then shown at once, so no one turn of the window paints every lesson. A paint asked for
+    // meanwhile paints what is still stale in it.
+    void updateInStrips();
+    // Strips are being painted: what shows is what was shown before the change.
+    bool isPaintingStrips() const { return m_paintingStrips; }
     // Paints a strip of the pane now, for a page sliding in: the paint that uncovers the pane after
     // the slide copies that strip instead of painting it again, unless the pane changed since.
     void paintAhead(const QRect &strip);
@@ -141,6 +152,7 @@ private:
     void endDrag();
     void moveToKeyStop(int index);
     void paintFrame(const QRegion &region);
+    void paintStrip(quint64 change, int index);
 
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -156,6 +168,13 @@ private:
     int m_keyStop = -1;
     bool m_keyFocusVisible = false;
     QPixmap m_frame;
-    // What of the frame was painted ahead since the pane last changed.
-    QRegion m_paintedAhead;
+    // What of the frame no longer shows what the pane shows: a paint for anything else (an
+    // overlay moving over the pane) copies the frame instead of painting the lessons again.
+    bool m_allStale = true;
+    QRegion m_stale;
+    // Raised by every change, so that strips still to paint for an older one are not.
+    quint64 m_changes = 0;
+    bool m_paintingStrips = false;
+    // Today's highlight as the frame was painted.
+    QDate m_frameToday;
 };

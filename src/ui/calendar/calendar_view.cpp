@@ -357,6 +357,8 @@ void CalendarView::onSourceChanged(CalendarDataSource::Change change,
         dirty = true;
     }
     m_loadingMonth.clear();
+    // The schedule's days grew, or else only lessons changed.
+    const bool daysGrew = dirty;
     // Only what changed is applied: a page of days already loaded costs nothing here.
     switch (change) {
     case CalendarDataSource::Change::Add:
@@ -378,7 +380,11 @@ void CalendarView::onSourceChanged(CalendarDataSource::Change change,
     if (!dirty)
         return;
     expand();
-    contentChanged();
+    // Only lessons changed: the pane may paint again just those that look otherwise.
+    if (!daysGrew && m_pane && m_context.locale == CalendarTexts::locale())
+        m_pane->appointmentsChanged();
+    else
+        contentChanged();
     if (m_slide->isRunning())
         m_slide->captureIncoming(m_pane);
 }

@@ -5,6 +5,7 @@
 #include "ui/calendar/time_slot_painter.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <cmath>
 #include <QPainter>
 #include <QScrollBar>
@@ -48,6 +49,55 @@ double TimeSlotView::ruler() const
     return m_rulerWidth;
 }
 
+namespace {
+// What the lesson painters draw of an appointment; the payload is the source's own.
+bool drawnAlike(const Appointment &a, const Appointment &b)
+{
+    return a.id == b.id && a.start == b.start && a.end == b.end && a.subject == b.subject && a.color == b.color
+           && a.recurrenceRule == b.recurrenceRule && a.recurrenceId == b.recurrenceId
+           && a.exceptionDates == b.exceptionDates && a.states == b.states && a.lessonHour == b.lessonHour
+           && a.tags == b.tags && a.memberIds == b.memberIds && a.isOccurrence == b.isOccurrence;
+}
+
+// More lessons than this are painted a day a turn when they all change (a week read).
+constexpr qsizetype kPiecesPaintedAtOnce = 40;
+
+bool placedAlike(const PlacedAppointment &a, const PlacedAppointment &b)
+{
+    return a.dayIndex == b.dayIndex && a.startMinute == b.startMinute && a.endMinute == b.endMinute
+           && a.column == b.column && a.columnCount == b.columnCount;
+}
+} // namespace
+
+void TimeSlotView::appointmentsChanged()
+{
+    if (m_placedMinimumMinutes < 0) {
+        contextChanged();
+        return;
+    }
+    const TimeSlotFrame current = frame();
+    QList<PlacedAppointment> pieces = place(current);
+    const bool samePlaces = pieces.size() == m_pieces.size()
+                            && std::equal(pieces.cbegin(), pieces.cend(), m_pieces.cbegin(), placedAlike);
+    QRegion changed;
+    if (samePlaces) {
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (!drawnAlike(m_placedAppointments.at(m_pieces.at(i).appointment),
+                            m_context.appointments.at(pieces.at(i).appointment)))
+                // With the ring the keyboard may draw around it.
+                changed += current.pieceRect(pieces.at(i)).toAlignedRect().adjusted(-4, -4, 4, 4);
+        }
+    }
+    m_pieces = std::move(pieces);
+    m_placedAppointments = m_context.appointments;
+    if (samePlaces)
+        updatePart(changed);
+    else if (m_pieces.size() > kPiecesPaintedAtOnce)
+        updateInStrips();
+    else
+        update();
+}
+
 void TimeSlotView::contextChanged()
 {
     m_placedMinimumMinutes = -1;
@@ -71,6 +121,7 @@ void TimeSlotView::relayout()
         TimeSlotFrame::make(m_context, drawingSize(), m_scrollBar->value());
     if (current.minimumPieceMinutes() != m_placedMinimumMinutes) {
         m_pieces = place(current);
+        m_placedAppointments = m_context.appointments;
         m_placedMinimumMinutes = current.minimumPieceMinutes();
     }
     update();

@@ -13,6 +13,8 @@ public:
     TimeSlotView(const CalendarContext &context, QWidget *parent);
 
     void contextChanged() override;
+    // Paints again only the lessons that look otherwise when every lesson stays where it was.
+    void appointmentsChanged() override;
     void paintOffscreen(QPainter &painter, const QSize &size) const override;
     // Every hour at the set slot height, or at a readable one where slots fill the view.
     int fullHeight(int width) const override;
@@ -53,6 +55,8 @@ private:
 
     QScrollBar *m_scrollBar;
     QList<PlacedAppointment> m_pieces;
+    // The appointments m_pieces were placed from.
+    QList<Appointment> m_placedAppointments;
     int m_placedMinimumMinutes = -1;
     // Measured when first needed (negative until then): a timetable built but never shown,
     // as signed out, loads no font for its ruler.

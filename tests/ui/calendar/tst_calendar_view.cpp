@@ -107,6 +107,72 @@ private Q_SLOTS:
         QVERIFY(drawn[0].width() < TimeSlotFrame::kMaximumPieceWidth / 2);
     }
 
+    // A lesson that changes where it stands paints its own block again and no other; a paint
+    // the pane did not ask for (an overlay sliding over it) paints none. A lesson that moves
+    // paints the whole pane again.
+    void aChangedLessonPaintsItsBlockAlone()
+    {
+        Fixture f;
+        for (int i = 0; i < 6; ++i)
+            f.source.records.append(FakeCalendarSource::lesson(QString::number(i), at(kDay.addDays(i % 3 - 1), 8 + i), 60));
+        QStringList painted;
+        f.view.setAppointmentPainter([&painted](QPainter &, const QRectF &, const Appointment &a,
+                                                AppointmentPaintForm, const AppThemeColors &) {
+            painted << a.id + (a.states == 1 ? QStringLiteral(" done") : QString());
+        });
+        QVERIFY(f.show());
+        QTRY_COMPARE(painted.size(), 6);
+
+        painted.clear();
+        f.slots()->repaint();
+        QCOMPARE(painted, QStringList());
+
+        f.source.records[2].states = 1;
+        f.source.notify(CalendarDataSource::Change::Reset, {f.source.records[2]});
+        QTRY_COMPARE(painted, QStringList{QStringLiteral("2 done")});
+
+        painted.clear();
+        f.source.records[4].start = at(kDay, 20);
+        f.source.records[4].end = at(kDay, 21);
+        f.source.notify(CalendarDataSource::Change::Reset, {f.source.records[4]});
+        QTRY_VERIFY(!painted.isEmpty());
+        QCOMPARE(QSet<QString>(painted.cbegin(), painted.cend()).size(), 6);
+    }
+
+    // A week of many lessons read at once is painted a day a turn, then shown whole.
+    void aReadWeekIsPaintedADayATurn()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        int painted = 0;
+        f.view.setAppointmentPainter([&painted](QPainter &, const QRectF &, const Appointment &,
+                                                AppointmentPaintForm, const AppThemeColors &) { ++painted; });
+        const QDate monday = f.view.visibleDates().first();
+        for (int day = 0; day < 7; ++day)
+            for (int hour = 8; hour < 18; ++hour)
+                f.source.records.append(FakeCalendarSource::lesson(QStringLiteral("%1-%2").arg(day).arg(hour),
+                                                                   at(monday.addDays(day), hour), 45));
+        f.source.notify(CalendarDataSource::Change::Reset, f.source.records);
+        QVERIFY(f.slots()->isPaintingStrips());
+        int turns = 0;
+        int most = 0;
+        int total = 0;
+        while (f.slots()->isPaintingStrips() && turns < 50) {
+            painted = 0;
+            QCoreApplication::processEvents();
+            most = qMax(most, painted);
+            total += painted;
+            ++turns;
+        }
+        QVERIFY(!f.slots()->isPaintingStrips());
+        QCOMPARE(total, 70);
+        QVERIFY2(most <= 10, qPrintable(QString::number(most)));
+        QVERIFY(turns >= 7);
+        painted = 0;
+        f.slots()->repaint();
+        QCOMPARE(painted, 0);
+    }
+
     void lessonCrossingMidnightShowsOnBothDays()
     {
         Fixture f;
@@ -218,6 +284,8 @@ private Q_SLOTS:
 
         for (const QDate &wednesday : {kDay, kDay.addDays(7)}) {
             drawn.clear();
+            // A repaint alone copies the pane's last paint.
+            f.slots()->update();
             f.slots()->repaint();
             const TimeSlotFrame frame = f.slots()->frame();
             const int column = int(f.view.visibleDates().indexOf(wednesday));
