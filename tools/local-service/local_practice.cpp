@@ -142,7 +142,7 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
     }
     m_figuresStale = true;
     const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
-    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::partsOf(request.path))) {
+    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::sectionsOf(request.path))) {
     case LocalStore::Saved::written:
         return reply;
     case LocalStore::Saved::unchanged:

@@ -131,9 +131,9 @@ const QStringList &partNames()
     return names;
 }
 
-int partOf(const QString &name)
+int sectionOf(const QString &name)
 {
-    return name == u"lessons" ? LocalStore::lessonsPart : name == u"members" ? LocalStore::membersPart : LocalStore::smallParts;
+    return name == u"lessons" ? LocalStore::lessonsSection : name == u"members" ? LocalStore::membersSection : LocalStore::smallSections;
 }
 
 struct Record {
@@ -154,7 +154,7 @@ QString recordIdOf(const QJsonValue &value, qsizetype pos, QSet<QString> &seen)
 }
 
 // The part as stored: the records split off it, and the rest as a row of its own.
-void splitPart(const QString &name, QJsonObject part, QList<Record> &out)
+void splitSection(const QString &name, QJsonObject part, QList<Record> &out)
 {
     // The figures are counted afresh from the lessons and the students at each start.
     if (name == u"practice")
@@ -210,7 +210,7 @@ QJsonArray listOf(QList<std::pair<qint64, QJsonValue>> items)
 
 // The part put together again from its row and its records.
 template<typename Rows>
-QJsonObject joinPart(const QString &name, QJsonObject part, const Rows &rows)
+QJsonObject joinSection(const QString &name, QJsonObject part, const Rows &rows)
 {
     for (const Split &split : splits) {
         if (name != QStringView(split.part))
@@ -391,7 +391,7 @@ bool LocalStore::lock(QString *error)
     return false;
 }
 
-int LocalStore::partsOf(const QString &path)
+int LocalStore::sectionsOf(const QString &path)
 {
     struct Prefix {
         QLatin1StringView prefix;
@@ -400,36 +400,36 @@ int LocalStore::partsOf(const QString &path)
     // The first that the path starts with; any other path may change anything.
     static const Prefix prefixes[] = {
         // His lesson states are marked deleted too.
-        {"member/deleteMemberById"_L1, lessonsPart | membersPart | smallParts},
-        {"member/"_L1, membersPart | smallParts},
-        {"paymentRecord/"_L1, membersPart | smallParts},
-        {"memberSubscription/"_L1, membersPart | smallParts},
-        {"schedule/"_L1, lessonsPart | smallParts},
-        {"teacherRestTime/"_L1, lessonsPart | smallParts},
-        {"teacherBookingSetting/"_L1, lessonsPart | smallParts},
-        {"recruit/lead/convert"_L1, membersPart | smallParts},
-        {"recruit/"_L1, smallParts},
-        {"device/"_L1, smallParts},
-        {"verifyCode/"_L1, smallParts},
-        {"user/"_L1, smallParts},
-        {"config/"_L1, smallParts},
-        {"abtest/"_L1, smallParts},
-        {"feedback/"_L1, smallParts},
+        {"member/deleteMemberById"_L1, lessonsSection | membersSection | smallSections},
+        {"member/"_L1, membersSection | smallSections},
+        {"paymentRecord/"_L1, membersSection | smallSections},
+        {"memberSubscription/"_L1, membersSection | smallSections},
+        {"schedule/"_L1, lessonsSection | smallSections},
+        {"teacherRestTime/"_L1, lessonsSection | smallSections},
+        {"teacherBookingSetting/"_L1, lessonsSection | smallSections},
+        {"recruit/lead/convert"_L1, membersSection | smallSections},
+        {"recruit/"_L1, smallSections},
+        {"device/"_L1, smallSections},
+        {"verifyCode/"_L1, smallSections},
+        {"user/"_L1, smallSections},
+        {"config/"_L1, smallSections},
+        {"abtest/"_L1, smallSections},
+        {"feedback/"_L1, smallSections},
     };
     for (const Prefix &prefix : prefixes)
         if (path.startsWith(prefix.prefix))
             return prefix.parts;
-    return allParts;
+    return allSections;
 }
 
 QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl, int parts) const
 {
     QJsonObject state{{QStringLiteral("format"), storeFormat}, {QStringLiteral("baseUrl"), baseUrl}};
-    if (parts & lessonsPart)
+    if (parts & lessonsSection)
         state.insert(QStringLiteral("lessons"), fakes.lessons.state());
-    if (parts & membersPart)
+    if (parts & membersSection)
         state.insert(QStringLiteral("members"), fakes.members.state());
-    if (!(parts & smallParts))
+    if (!(parts & smallSections))
         return state;
     const FakeConfigApi::Data &config = fakes.config.data();
     const FakePracticeApi::Data &practice = fakes.practice.data();
@@ -456,7 +456,7 @@ QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl, int
 
 namespace {
 // A part of a state in the form of state.json, as it is stored (the account's three values in one).
-QJsonObject partIn(const QJsonObject &state, const QString &name)
+QJsonObject sectionIn(const QJsonObject &state, const QString &name)
 {
     if (name == u"account")
         return {{u"account"_s, state.value(u"account")},
@@ -474,7 +474,7 @@ QJsonObject stateOfRows(const Rows &rows)
     if (parts == rows.cend())
         return state;
     for (auto it = parts->cbegin(); it != parts->cend(); ++it) {
-        const QJsonObject part = joinPart(it.key(), it->value.toObject(), rows);
+        const QJsonObject part = joinSection(it.key(), it->value.toObject(), rows);
         if (it.key() == u"account") {
             state.insert(u"account"_s, part.value(u"account"));
             state.insert(u"accountAvatar"_s, part.value(u"avatar"));
@@ -966,14 +966,14 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         }
     }
     if (m_replaceAll)
-        parts = allParts;
+        parts = allSections;
     const QJsonObject state = snapshot(fakes, baseUrl, parts);
     QList<Record> records;
     QSet<QString> families;
     for (const QString &name : partNames()) {
-        if (!(parts & partOf(name)))
+        if (!(parts & sectionOf(name)))
             continue;
-        splitPart(name, partIn(state, name), records);
+        splitSection(name, sectionIn(state, name), records);
         for (const Split &split : splits)
             if (name == QStringView(split.part))
                 families.insert(QString::fromUtf16(split.family));

@@ -59,9 +59,9 @@ public:
     QString keptAnswersFile() const;
 
     // The parts of the stored state a change may touch; the small ones are always compared.
-    enum Part { lessonsPart = 1, membersPart = 2, smallParts = 4, allParts = 7 };
+    enum Section { lessonsSection = 1, membersSection = 2, smallSections = 4, allSections = 7 };
     // The parts a request's path may change.
-    static int partsOf(const QString &path);
+    static int sectionsOf(const QString &path);
 
     // The state stored in the folder's database in the form of an older service's state.json,
     // with the kept answers (oldest first) in *kept: for tests and benchmarks; empty when none.
@@ -89,7 +89,7 @@ public:
     enum class Saved { unchanged, written, failed };
     // Stores the records of the parts that differ from the last written, with the kept answer
     // of the request that changed them (keptKey; none when empty), in one transaction.
-    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allParts);
+    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections);
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
 
@@ -101,7 +101,7 @@ private:
     // By family, then id.
     using Rows = QHash<QString, QHash<QString, Row>>;
 
-    QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl, int parts = allParts) const;
+    QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl, int parts = allSections) const;
     void apply(const QJsonObject &stored, const Fakes &fakes);
     bool saveMedia(const Fakes &fakes);
     Loaded loadLegacy(const Fakes &fakes, const QString &baseUrl, QString *message);
