@@ -461,25 +461,15 @@ private Q_SLOTS:
     void aRenewalWhoseAnswerIsLostIsSettledOnce()
     {
         const QString path = u"paymentRecord/submit"_s;
-        app->start();
-        app->openTab(AssembledApp::students);
-        app->openStudent(u"1"_s);
-        auto *detail = app->top();
-        WriteKeys::instance().setServiceHonoursKeys(true);
-        UnsettledWrites::instance().setPauseForTesting(600000);
+        Page *detail = studentPageOfRenewal();
         TestService::Reply late = TestService::envelope(7);
         late.delayMs = 3000;
         app->service.script(path, late);
-        app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
-        QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
-        QTRY_VERIFY(app->takesInput());
+        openRenewal(detail);
         auto *form = app->top();
         {
             const ShortAnswerLimit limit(app->service, path, 500);
-            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
-            QTRY_VERIFY(ModalSheet::current(app->window.get()));
-            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
-                              Qt::LeftButton);
+            confirmRenewal();
             QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeNotFoundYet()));
         }
         QCOMPARE(app->top(), form);
@@ -523,30 +513,17 @@ private Q_SLOTS:
     {
         QFETCH(TestService::Reply, between);
         const QString path = u"paymentRecord/submit"_s;
-        app->start();
-        app->openTab(AssembledApp::students);
-        app->openStudent(u"1"_s);
-        auto *detail = app->top();
-        WriteKeys::instance().setServiceHonoursKeys(true);
-        UnsettledWrites::instance().setPauseForTesting(600000);
+        Page *detail = studentPageOfRenewal();
         app->service.relay(path, between);
-        app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
-        QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
-        QTRY_VERIFY(app->takesInput());
+        openRenewal(detail);
         const QPointer<Page> form = app->top();
-        const auto confirm = [&] {
-            app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
-            QTRY_VERIFY(ModalSheet::current(app->window.get()));
-            QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
-                              Qt::LeftButton);
-        };
-        confirm();
+        confirmRenewal();
         QTRY_COMPARE(app->service.countOf(path), 1);
         QTRY_VERIFY(!app->loading());
         // Still open (its read-back not yet settled): the same form saved again repeats the key.
         if (form && app->top() == form.data()) {
             QTRY_VERIFY(app->takesInput());
-            confirm();
+            confirmRenewal();
         }
         QTRY_COMPARE(app->top(), detail);
         QCOMPARE(app->members->student(u"1"_s)->total, 30.0);
@@ -722,6 +699,32 @@ private Q_SLOTS:
     }
 
 private:
+    // The first student's page, on a service known to honour keys, the app's own asking held off.
+    Page *studentPageOfRenewal()
+    {
+        app->start();
+        app->openTab(AssembledApp::students);
+        app->openStudent(u"1"_s);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        return app->top();
+    }
+    // 续费 on the student's page, until its form takes input.
+    void openRenewal(Page *detail)
+    {
+        app->clickThroughWindow(app->onTop(u"memberDetailRenew"_s));
+        QTRY_VERIFY(app->top() != detail && app->onTop(u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(app->takesInput());
+    }
+    // 确认 on the renewal form, then 确定 in its confirmation.
+    void confirmRenewal()
+    {
+        app->clickThroughWindow(app->onTop(u"editLessonHourConfirm"_s));
+        QTRY_VERIFY(ModalSheet::current(app->window.get()));
+        QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"editLessonHourConfirmOk"_s),
+                          Qt::LeftButton);
+    }
+
     void pressEscape()
     {
         QWidget *focus = QApplication::focusWidget();
