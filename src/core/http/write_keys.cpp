@@ -98,23 +98,22 @@ WriteVerdict WriteKeys::readAnswer(const Ticket &ticket, const QNetworkReply &re
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool keyHeader = reply.hasRawHeader(headerName);
     const QByteArray answerKey = keyOfHeader(reply.rawHeader(headerName));
+    const std::optional<bool> known = serviceHonoursKeys();
     std::optional<bool> learnt;
     if (WriteVerdict::isEnvelope(body)) {
         if (answerKey == ticket.key)
             learnt = true;
-        else if (!keyHeader && ticket.fresh && status == 200 && serviceHonoursKeys() != true)
+        else if (!keyHeader && ticket.fresh && status == 200 && known != true)
             learnt = false;
     }
-    if (learnt && serviceHonoursKeys() != learnt) {
+    if (learnt) {
         m_honours = learnt;
-        if (StorageService *storage = locate<StorageService>())
+        if (StorageService *storage = locate<StorageService>(); storage && known != learnt)
             storage->setString(FramePrefs::serviceHonoursWriteKeys,
                                writeKeysServiceAddress() + u'\n' + (*learnt ? u'1' : u'0'));
-    } else if (learnt) {
-        m_honours = learnt;
     }
     // Not yet known either way: only an answer naming this key is the service's.
-    return WriteVerdict::of(status, body, ticket.key, answerKey, serviceHonoursKeys().value_or(true));
+    return WriteVerdict::of(status, body, ticket.key, answerKey, learnt.value_or(known.value_or(true)));
 }
 
 WriteKeys::Ending WriteKeys::endingOf(const WriteVerdict &verdict)
