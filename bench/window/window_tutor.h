@@ -9,6 +9,7 @@
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/page.h"
+#include "window_takes_input.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
@@ -50,17 +51,7 @@ struct WindowTutor {
     // No spinner over the window, no panel still sliding, and a click on the page on top reaches it.
     bool takesInput() const
     {
-        if (!overlay() || overlay()->isLoading())
-            return false;
-        for (const DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
-            if (panel->progress() != 1.0)
-                return false;
-        }
-        Page *page = top();
-        if (!page || !page->isVisible())
-            return false;
-        QWidget *under = window->childAt(page->mapTo(window, page->rect().center()));
-        return under && (under == page || page->isAncestorOf(under));
+        return overlay() && !overlay()->isLoading() && windowTakesInput(window, top());
     }
 
     // A click through the window at the point given in the target's coordinates (its centre by default).

@@ -22,6 +22,7 @@
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/page.h"
+#include "window_takes_input.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QAbstractButton>
@@ -171,16 +172,6 @@ struct AssembledApp : FakePracticeBackend {
     // click on the page on top reaches it.
     bool takesInput() const
     {
-        if (loading())
-            return false;
-        for (const DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
-            if (panel->progress() != 1.0)
-                return false;
-        }
-        Page *page = top();
-        if (!page || !page->isVisible())
-            return false;
-        QWidget *under = window->childAt(page->mapTo(window.get(), page->rect().center()));
-        return under && (under == page || page->isAncestorOf(under));
+        return !loading() && windowTakesInput(window.get(), top());
     }
 };
