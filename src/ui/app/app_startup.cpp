@@ -28,10 +28,12 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -96,12 +98,19 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
                              + QStringLiteral(", identity=")
                              + (identity ? QString::number(*identity) : QStringLiteral("null"));
 
+    // The window's show (its native window, the desktop's accessibility bridge), the store's
+    // opening and the first page are three turns of the event loop, so none holds the window
+    // thread long: its first frame and the input wait for one of them at most.
+    auto shown = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(shown);
     qInfo().noquote() << "[Main] before StorageService init";
     auto storage = std::make_shared<StorageService>(std::move(secureStore));
     co_await storage->init();
     auto &locator = ServiceLocator::instance();
     locator.put(storage);
     qInfo().noquote() << "[Main] StorageService ready";
+    auto opened = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(opened);
 
     locator.put(std::make_shared<AbTestService>(*storage));
     qInfo().noquote() << "[Main] before NewLessonDateSource init";
