@@ -4,12 +4,14 @@
 #include "ui/dialog/modal_sheet.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/page.h"
+#include "ui/widgets/drop_shadow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -100,8 +102,9 @@ private Q_SLOTS:
             const int lightness = mid.pixelColor(left).lightness();
             QVERIFY2(lightness < pageGround.lightness() && lightness >= Window::dimmedLightness(DesktopSidePanel::scrimAlpha) - 2,
                      qPrintable(QString::number(lightness)));
-            const QRect frame = scene.window.findChild<QWidget *>(u"sidePanelFrame"_s)->geometry();
-            QVERIFY(frame.left() < scene.window.width() && frame.left() > panel->panelGeometry().left());
+            // Where the panel settles, its left part still shows the dimmed page.
+            const QPoint settledLeft = panel->panelGeometry().topLeft() + QPoint(40, 700);
+            QCOMPARE(mid.pixelColor(settledLeft), mid.pixelColor(left));
         }
         QTRY_COMPARE(panel->progress(), 1.0);
         QTRY_VERIFY(!panel->testAttribute(Qt::WA_OpaquePaintEvent));
@@ -137,6 +140,34 @@ private Q_SLOTS:
         const QImage shown = scene.window.grab().toImage();
         scene.rows.first()->setText(u"已续费"_s);
         QTRY_VERIFY(scene.window.grab().toImage().copy(row) != shown.copy(row));
+    }
+
+    // The panel and its shadow slide as a picture: what the panel holds is painted for the
+    // picture and once settled, whatever the number of steps.
+    void aSlidingPanelPaintsItsContentsOnce()
+    {
+        Window scene;
+        QVERIFY(scene.settle());
+        auto *page = new Page;
+        auto *layout = new QVBoxLayout(page);
+        QList<QWidget *> contents;
+        for (int row = 0; row < 8; ++row)
+            layout->addWidget(contents.emplace_back(new QLabel(u"课时 %1"_s.arg(row), page)));
+        QPointer<DesktopSidePanel> panel = new DesktopSidePanel(page, &scene.window);
+        auto *frame = scene.window.findChild<QWidget *>(u"sidePanelFrame"_s);
+        contents << page << frame << DropShadow::painterOf(frame);
+        BeneathPaints panelPaints(contents);
+        int steps = 0;
+        QObject::connect(scene.window.findChild<QVariantAnimation *>(), &QVariantAnimation::valueChanged, panel,
+                         [&steps] { ++steps; });
+        QTRY_COMPARE(panel->progress(), 1.0);
+        QTest::qWait(100);
+        const int in = panelPaints.count;
+        page->close();
+        QTRY_VERIFY(!panel);
+        // Each of the 11 a picture and a live paint in; a picture out.
+        QVERIFY2(steps > 3 && in <= 2 * 11 && panelPaints.count - in <= 11,
+                 qPrintable(u"%1 steps, %2 in, %3 out"_s.arg(steps).arg(in).arg(panelPaints.count - in)));
     }
 
     void aSheetOpensOverAPictureThenShowsTheWindowLive()

@@ -41,6 +41,7 @@ DesktopSidePanel::DesktopSidePanel(Page *page, QWidget *window)
     page->setClosesOnEscape(true);
     layoutPanel();
     m_slide.setKeepsGround(true);
+    m_slide.setSlidesPicture(m_frame, [this](QPainter &painter) { paintScrim(painter); });
     m_slide.slideIn();
     show();
     raise();
@@ -66,9 +67,14 @@ QRect DesktopSidePanel::panelGeometry() const
 
 void DesktopSidePanel::layoutPanel()
 {
-    QRect target = panelGeometry();
-    target.translate(int((1.0 - m_slide.value()) * target.width()), 0);
-    m_frame->setGeometry(target);
+    const QRect settled = panelGeometry();
+    const QPoint slid(int((1.0 - m_slide.value()) * settled.width()), 0);
+    if (m_slide.slidesPicture()) {
+        m_frame->setGeometry(settled);
+        m_slide.placePicture(slid);
+    } else {
+        m_frame->setGeometry(settled.translated(slid));
+    }
 }
 
 void DesktopSidePanel::animateOut()
@@ -94,6 +100,11 @@ bool DesktopSidePanel::eventFilter(QObject *watched, QEvent *event)
 void DesktopSidePanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintScrim(painter);
+}
+
+void DesktopSidePanel::paintScrim(QPainter &painter)
+{
     m_slide.paintGround(painter);
     if (!isWide() || Scrim::isCovered(this))
         return;
@@ -102,8 +113,8 @@ void DesktopSidePanel::paintEvent(QPaintEvent *)
 
 void DesktopSidePanel::mousePressEvent(QMouseEvent *event)
 {
-    // A press inside the page reaches us too; while the panel slides in, the page lies right
-    // of where it settles, so only a press on neither is a press on the scrim.
+    // A press inside the page reaches us too; while the panel slides in, it shows right of
+    // where it settles, so only a press on neither is a press on the scrim.
     const QPoint at = event->position().toPoint();
     if (isWide() && !panelGeometry().contains(at) && !m_frame->geometry().contains(at) && m_page
         && m_page->mayClose())

@@ -8,6 +8,7 @@
 
 class Page;
 class QFrame;
+class QPainter;
 
 // Shows a page over the current screen: a 480-wide panel at the right edge over a darkened
 // window on wide windows, the whole window on narrow ones. Slides in and out in 260 ms.
@@ -35,6 +36,8 @@ protected:
 
 private:
     void layoutPanel();
+    // The window under the panel (a still picture of it while sliding) and the dim over it.
+    void paintScrim(QPainter &painter);
     void animateOut();
 
     QPointer<Page> m_page;
