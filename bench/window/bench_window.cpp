@@ -6,7 +6,9 @@
 // - window_week_after_finish: from 完成上课 on a lesson's panel through its finish until the week
 //   has painted the lesson finished and the window takes input;
 // - window_renewal: from 续费 on a student's page, the renewal panel sliding in, filled, 确认,
-//   its confirmation sheet, 确定, until the panel has closed and the window takes input;
+//   its confirmation sheet, 确定, until the panel has slid out and the window takes input;
+// - window_renewal_close: from the service's answer to the renewal until its panel has slid out,
+//   against 500 ms;
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
 // - window_leads_list: from the entry on the recruiting page until the leads' cards show.
 #include "big_practice.h"
@@ -28,6 +30,7 @@
 #include "ui/app/keyboard_activation.h"
 #include "ui/app/popup_placement.h"
 #include "ui/calendar/calendar_view.h"
+#include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/member/member_detail_page.h"
@@ -47,12 +50,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 constexpr int rounds = 3;
+constexpr double renewalCloseMs = 500;
 const QString student = QStringLiteral("5000");
 
 QCoro::Task<void> startApp(MainWindow &window, std::unique_ptr<SecureStore> secure, Navigator *&navigator)
@@ -247,14 +252,34 @@ int main(int argc, char **argv)
                   "the student's page did not open");
     Page *studentPage = tutor.top();
     std::vector<Heartbeat::Step> renewals;
+    std::vector<double> closes;
     double hours = 0;
     thread.run([&] { hours = backend->members->student(student)->total; });
+    // When the service answered the renewal's write, on the service's thread: the panel closes
+    // within half a second of it.
+    std::atomic<qint64> answeredNs{0};
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const QMetaObject::Connection answers = QObject::connect(
+        &backend->service, &TestService::requestAnswered, &backend->service,
+        [&](const QString &path) {
+            if (path.endsWith(EditLessonHourLogic::submitPath))
+                answeredNs = sinceStart.nsecsElapsed();
+        },
+        Qt::DirectConnection);
     for (int round = 0; round < rounds; ++round) {
         beat.begin(QStringLiteral("a renewal"));
         beat.phase(QStringLiteral("panel"));
         tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
         tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
                       "the renewal panel did not open");
+        QPointer<DesktopSidePanel> renewalPanel;
+        for (DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
+            if (panel->page() == tutor.top())
+                renewalPanel = panel;
+        }
+        if (!renewalPanel)
+            WindowTutor::fail("the renewal page is not in a side panel");
         beat.phase(QStringLiteral("fill"));
         tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
         auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
@@ -272,17 +297,36 @@ int main(int argc, char **argv)
             },
             "the confirmation sheet did not open");
         beat.phase(QStringLiteral("close"));
+        answeredNs = 0;
         tutor.click(ok, "the sheet's 确定");
-        tutor.waitFor([&] { return tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
-                      "the renewal panel did not close");
+        tutor.waitFor(
+            [&] { return !renewalPanel && tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
+            "the renewal panel did not close");
+        const qint64 closedNs = sinceStart.nsecsElapsed();
         renewals.push_back(beat.end());
+        if (answeredNs == 0)
+            WindowTutor::fail("the renewal's write was not answered");
+        closes.push_back(double(closedNs - answeredNs) / 1e6);
         double total = 0;
         thread.run([&] { total = backend->members->student(student)->total; });
         if (total <= hours)
             WindowTutor::fail("the renewal did not reach the service");
         hours = total;
     }
+    QObject::disconnect(answers);
     report("window_renewal", renewals);
+    {
+        QStringList rounds;
+        for (double ms : closes)
+            rounds << QString::number(ms, 'f', 0);
+        const double close = BenchRatio::median(closes);
+        std::printf("window_renewal_close_ms: %.0f from the write's answer until the panel has closed, against %.0f; "
+                    "rounds %s ms; load %s\n",
+                    close, renewalCloseMs, qPrintable(rounds.join(QStringLiteral(", "))),
+                    qPrintable(TimedApplication::loadAverage()));
+        std::printf("ratio window_renewal_close %.2f 1.00\n", close / renewalCloseMs);
+        std::fflush(stdout);
+    }
     studentPage->requestClose();
     tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
                   "the student's page did not close");
@@ -336,7 +380,7 @@ int main(int argc, char **argv)
             WindowTutor::fail("the recruiting page did not open");
         }
         beat.begin(QStringLiteral("the leads list"));
-        tutor.click(tutor.onTop(QStringLiteral("recruit_lead_entry")), "the leads' entry");
+        tutor.clickOnTop(QStringLiteral("recruit_lead_entry"), "the leads' entry");
         RecruitLeadListPage *page = nullptr;
         tutor.waitFor(
             [&] {

@@ -68,6 +68,20 @@ struct WindowTutor {
         waitFor(shown, what);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aim->mapTo(window, local));
     }
+    // The same for the control of that name on the page on top, found again at each look: a page
+    // that builds its content again (read anew on coming back) replaces it.
+    void clickOnTop(const QString &name, const char *what)
+    {
+        QPointer<QWidget> aim;
+        waitFor(
+            [&] {
+                aim = onTop(name);
+                QWidget *under = aim ? window->childAt(aim->mapTo(window, aim->rect().center())) : nullptr;
+                return under && (under == aim || aim->isAncestorOf(under));
+            },
+            what);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aim->mapTo(window, aim->rect().center()));
+    }
     void openTab(Tab tab)
     {
         auto *rail = window->findChild<HomeNavigation *>();
