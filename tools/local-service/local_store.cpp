@@ -980,6 +980,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
     }
 
     keepPositions(records, m_written);
+    m_recordsCompared += records.size();
     // What differs from the rows written: the records of the parts compared, one by one.
     QList<const Record *> changed;
     QHash<QString, QSet<QString>> present;
@@ -1074,6 +1075,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         m_written[record->family][record->id] = Row{record->pos, record->value};
     for (const auto &[family, id] : std::as_const(gone))
         m_written[family].remove(id);
+    m_rowsWritten += changed.size() + gone.size();
     m_replaceAll = false;
     if (m_importing) {
         m_importing = false;

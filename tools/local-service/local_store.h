@@ -92,6 +92,10 @@ public:
     Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections);
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
+    // The record rows written or deleted since the store was made: for tests and benchmarks.
+    qint64 rowsWritten() const { return m_rowsWritten; }
+    // The records built and compared with the rows written, since the store was made.
+    qint64 recordsCompared() const { return m_recordsCompared; }
 
 private:
     struct Row {
@@ -126,4 +130,6 @@ private:
     // The older service's files were read: renamed once the first save has stored them.
     bool m_importing = false;
     qint64 m_legacySaves = 0;
+    qint64 m_rowsWritten = 0;
+    qint64 m_recordsCompared = 0;
 };
