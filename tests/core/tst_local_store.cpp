@@ -120,6 +120,49 @@ private Q_SLOTS:
         QCOMPARE(renew(practice, u"key-renew-again"_s), 0);
         QCOMPARE(practice.practice().store().rowsWritten(), 3);
     }
+
+    // A change writes the rows of the records it changed, and builds and compares hardly more;
+    // nothing it changed is missed: a whole comparison after it finds nothing to write, and a
+    // start reads it back as the practice answered it.
+    void aChangeWritesOnlyTheRecordsItChanged_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("rows");
+        // The payment, its student's total and the counter of payment ids.
+        QTest::newRow("renewal") << -1 << 3;
+        // The lesson, its students' states, and the student's hours or the plan's uses.
+        QTest::newRow("finish signed in") << int(Finish::signedIn) << 3;
+        QTest::newRow("finish by plan") << int(Finish::byPlan) << 3;
+        QTest::newRow("finish absent") << int(Finish::absent) << 2;
+    }
+    void aChangeWritesOnlyTheRecordsItChanged()
+    {
+        QFETCH(int, call);
+        QFETCH(int, rows);
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        const Grown grown = grow(practice.practice(), 40, 400);
+        QVERIFY(!grown.unfinished.isEmpty());
+        const LocalStore &store = practice.practice().store();
+        const qint64 written = store.rowsWritten();
+        const qint64 compared = store.recordsCompared();
+        QCOMPARE(call < 0 ? renew(practice, u"key"_s) : finish(practice, grown, 0, Finish(call), u"key"_s), 0);
+        QCOMPARE(store.rowsWritten() - written, rows);
+        // Its records and the rows of the counters of their parts, never the practice's.
+        QVERIFY2(store.recordsCompared() - compared <= rows + 2, qPrintable(QString::number(store.recordsCompared() - compared)));
+
+        const QJsonObject figures = practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"5000"_s}}).value(u"data").toObject();
+        QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
+        const QJsonObject before = storedPractice(folder.path());
+        QVERIFY(practice.start());
+        QCOMPARE(storedPractice(folder.path()), before);
+        QCOMPARE(practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"5000"_s}}).value(u"data").toObject(), figures);
+        // A repeat is answered from the kept answer, and applies nothing again.
+        QCOMPARE(call < 0 ? renew(practice, u"key"_s) : finish(practice, grown, 0, Finish(call), u"key"_s), 0);
+        QCOMPARE(practice.practice().store().rowsWritten(), 0);
+        QCOMPARE(storedPractice(folder.path()), before);
+    }
 };
 
 KESTROVA_TEST_GUILESS_MAIN(TestLocalStore)

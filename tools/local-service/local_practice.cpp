@@ -54,6 +54,8 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     m_account.data().account.insert(QStringLiteral("id"), accountId);
     m_account.data().account.insert(QStringLiteral("mobile"), mobile);
     m_timetable.setMembers(&m_members);
+    m_timetable.setChanges(&m_changes);
+    m_members.setChanges(&m_changes);
     m_practice.connectMembers(m_members);
     m_recruit.setMembers(&m_members);
     m_account.setMembers(&m_members);
@@ -133,6 +135,7 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
     KeptAnswers &kept = m_service.keptAnswers();
     const QString key = KeptAnswers::keyOf(request);
     const bool seen = kept.has(key);
+    m_changes.begin();
     TestService::Reply reply = m_service.answer(request);
     // A read changes nothing: nothing to compare or store.
     if (isRead(request)) {
@@ -142,7 +145,7 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
     }
     m_figuresStale = true;
     const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
-    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::sectionsOf(request.path))) {
+    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::sectionsOf(request.path), &m_changes)) {
     case LocalStore::Saved::written:
         return reply;
     case LocalStore::Saved::unchanged:

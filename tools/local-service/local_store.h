@@ -20,6 +20,7 @@ class FakePracticeApi;
 class FakeRecruitApi;
 class FakeStudentLessonApi;
 class KeptAnswers;
+class RecordChanges;
 
 // Keeps the local service's whole state in one folder: an SQLite database "practice.db" holding
 // each record (a lesson, a student's states in a lesson, a student, a payment, a lead...) as JSON
@@ -89,7 +90,10 @@ public:
     enum class Saved { unchanged, written, failed };
     // Stores the records of the parts that differ from the last written, with the kept answer
     // of the request that changed them (keptKey; none when empty), in one transaction.
-    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections);
+    // A change that tracked what it changed (changes) compares and writes only those records and
+    // the rest of their parts.
+    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections,
+               const RecordChanges *changes = nullptr);
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
     // The record rows written or deleted since the store was made: for tests and benchmarks.
