@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,10 +115,17 @@ private Q_SLOTS:
         QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key-finish"_s), 0);
         QCOMPARE(finish(practice, grown, 1, Finish::byPlan, u"key-plan"_s), 0);
         const QJsonObject before = storedPractice(folder.path());
+        const QJsonObject period{{u"startDatetime"_s, 0}, {u"endDatetime"_s, double(QDateTime::currentMSecsSinceEpoch())}};
+        const QJsonObject figures = practice.call(u"statistics/getStatisticsDataV3"_s, period);
+        QVERIFY(!figures.value(u"data").toObject().isEmpty());
 
         QVERIFY(practice.start());
         QCOMPARE(practice.practice().store().rowsWritten(), 0);
+        // The figures are not stored: counted again from the records when first read.
+        QCOMPARE(practice.call(u"statistics/getStatisticsDataV3"_s, period), figures);
         QCOMPARE(storedPractice(folder.path()), before);
+        // The practice read back compares equal to the rows it was read from.
+        QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
         // Nor does the first change after it rewrite what it did not change.
         QCOMPARE(renew(practice, u"key-renew-again"_s), 0);
         QCOMPARE(practice.practice().store().rowsWritten(), 3);
@@ -162,6 +172,40 @@ private Q_SLOTS:
         QCOMPARE(call < 0 ? renew(practice, u"key"_s) : finish(practice, grown, 0, Finish(call), u"key"_s), 0);
         QCOMPARE(practice.practice().store().rowsWritten(), 0);
         QCOMPARE(storedPractice(folder.path()), before);
+    }
+
+    // A tracked change that cannot be stored is refused and undone, the records it named with
+    // it; sent again once it can be, it applies once.
+    void aTrackedChangeThatCannotBeStoredIsUndone()
+    {
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        const Grown grown = grow(practice.practice(), 20, 60);
+        QVERIFY(!grown.unfinished.isEmpty());
+        const auto figures = [&practice] {
+            return practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"5000"_s}}).value(u"data").toObject();
+        };
+        const QJsonObject before = figures();
+        const QJsonObject stored = storedPractice(folder.path());
+        {
+            // Another writer holds the database.
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"hold"_s);
+            db.setDatabaseName(QDir(folder.path()).filePath(u"practice.db"_s));
+            QVERIFY(db.open() && QSqlQuery(db).exec(u"BEGIN IMMEDIATE"_s));
+            QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key"_s), 500);
+            QSqlQuery(db).exec(u"ROLLBACK"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"hold"_s);
+        QCOMPARE(figures(), before);
+        QCOMPARE(storedPractice(folder.path()), stored);
+
+        QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key"_s), 0);
+        QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + 1.5);
+        QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
+        QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key"_s), 0);
+        QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + 1.5);
     }
 };
 

@@ -92,8 +92,11 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
         return loaded;
     if (loaded != LocalStore::Loaded::restored)
         m_store.dropMedia();
-    updateFigures();
-    if (m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
+    // Counted when first read.
+    m_figuresStale = true;
+    // What the database held is what the fakes now hold: nothing to compare or store.
+    if ((loaded != LocalStore::Loaded::restored || m_store.importing())
+        && m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
         *message = QStringLiteral("cannot write %1").arg(m_store.databaseFile());
         return LocalStore::Loaded::refused;
     }
@@ -104,7 +107,7 @@ LocalStore::Saved LocalPractice::change(const std::function<void(const LocalStor
 {
     const LocalStore::Fakes all = fakes();
     work(all);
-    updateFigures();
+    m_figuresStale = true;
     return m_store.save(all, m_service.baseUrl());
 }
 

@@ -96,6 +96,8 @@ public:
                const RecordChanges *changes = nullptr);
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
+    // An older service's files were read: the next save stores them in the database.
+    bool importing() const { return m_importing; }
     // The record rows written or deleted since the store was made: for tests and benchmarks.
     qint64 rowsWritten() const { return m_rowsWritten; }
     // The records built and compared with the rows written, since the store was made.
