@@ -154,7 +154,21 @@ int main(int argc, char *argv[])
     seed(big, studentCount, lessonCount, paymentCount, leadCount);
     seed(demo, 1, 0, 0, 0);
     std::printf("seeded in %.1f s\n", double(seeding.elapsed()) / 1000);
-    // A start reads the big practice back, as the service's next start would.
+    // A start reads the big practice back, as the service's next start would, and rewrites none
+    // of it.
+    big.practice.stop();
+    {
+        QElapsedTimer starting;
+        starting.start();
+        LocalPractice again(LocalPractice::Kind::demo, big.folder.path(), QStringLiteral("10001"),
+                            QString::fromLatin1(DemoPractice::mobile));
+        QString message;
+        if (again.open(false, &message) != LocalStore::Loaded::restored)
+            fail("the big practice was not read back");
+        std::printf("a start read the big practice back in %lld ms\n", starting.elapsed());
+        if (again.store().rowsWritten() != 0)
+            fail("a start rewrote stored rows");
+    }
     if (!big.practice.start())
         fail("the big practice did not start again");
 

@@ -921,6 +921,33 @@ private Q_SLOTS:
         QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("杀掉之前")), 1);
     }
 
+    // So does a renewal, which stores only the records it names: the payment and the student's
+    // hours are there once after the kill.
+    void aRenewalOutlivesAKillOnceWithItsKeptAnswer()
+    {
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, QStringLiteral("13812345678"));
+        const QJsonObject student{{QStringLiteral("memberId"), QStringLiteral("1")}};
+        const double total = localServiceDataAs(token, QStringLiteral("member/getLessonStat"), student).toObject().value(u"total").toDouble();
+        QJsonObject body = student;
+        body.insert(QStringLiteral("price"), QStringLiteral("450"));
+        body.insert(QStringLiteral("lessonHour"), 2.5);
+        const QByteArray key = R"("killed-renewal")";
+        const QJsonObject answer = await(localServiceCallAs(token, QStringLiteral("paymentRecord/submit"), body, key));
+        QCOMPARE(answer.value(u"code").toInt(), 0);
+        service.stop();
+
+        QVERIFY(service.start(folder.path()));
+        const auto stored = [&token, &student] {
+            return localServiceDataAs(token, QStringLiteral("member/getLessonStat"), student).toObject().value(u"total").toDouble();
+        };
+        QCOMPARE(stored(), total + 2.5);
+        QCOMPARE(await(localServiceCallAs(token, QStringLiteral("paymentRecord/submit"), body, key)), answer);
+        QCOMPARE(stored(), total + 2.5);
+    }
+
     // A database file that is not one is reported, set aside as it was, and the demo data serves.
     void aDamagedDatabaseIsKeptAsideAndTheDemoDataServes()
     {

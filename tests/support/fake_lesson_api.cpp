@@ -329,16 +329,31 @@ QString FakeLessonApi::addLessonFor(const QString &scheduleId, const QJsonObject
 
 QJsonObject *FakeLessonApi::findLesson(const QString &id, QString *scheduleId)
 {
+    if (const auto hint = m_lessonAt.constFind(id); hint != m_lessonAt.cend()) {
+        const auto list = m_lessons.find(hint->first);
+        if (list != m_lessons.end() && hint->second < list->size() && (*list)[hint->second].value(u"id").toString() == id) {
+            if (scheduleId)
+                *scheduleId = list.key();
+            return &(*list)[hint->second];
+        }
+    }
+    // The first found wins, as the walk finds it.
+    m_lessonAt.clear();
+    QJsonObject *found = nullptr;
     for (auto it = m_lessons.begin(); it != m_lessons.end(); ++it) {
-        for (QJsonObject &lesson : *it) {
-            if (lesson.value(u"id").toString() == id) {
+        for (qsizetype index = 0; index < it->size(); ++index) {
+            QJsonObject &lesson = (*it)[index];
+            const QString lessonId = lesson.value(u"id").toString();
+            if (!m_lessonAt.contains(lessonId))
+                m_lessonAt.insert(lessonId, {it.key(), index});
+            if (!found && lessonId == id) {
                 if (scheduleId)
                     *scheduleId = it.key();
-                return &lesson;
+                found = &lesson;
             }
         }
     }
-    return nullptr;
+    return found;
 }
 
 std::optional<QJsonObject> FakeLessonApi::lesson(const QString &id) const
@@ -482,7 +497,11 @@ TestService::Reply FakeLessonApi::finishLesson(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
     const QString lessonId = body.value(u"lessonId").toString();
-    QJsonObject *lesson = findLesson(lessonId);
+    // What it changes: the lesson, its states, and the students' hours or plans it names.
+    if (m_changes)
+        m_changes->track();
+    QString scheduleId;
+    QJsonObject *lesson = findLesson(lessonId, &scheduleId);
     if (!lesson)
         return TestService::failure(404, QStringLiteral("课程不存在"));
     if (isSeries(*lesson))
@@ -490,6 +509,8 @@ TestService::Reply FakeLessonApi::finishLesson(const Request &request)
     // A second post would deduct twice.
     if (lesson->value(u"states").toInt() == 1)
         return TestService::failure(409, QStringLiteral("课程已完成"));
+    touch(QStringLiteral("lessons"), scheduleId + u'/' + lessonId);
+    touch(QStringLiteral("memberStates"), lessonId);
     lesson->insert(QStringLiteral("states"), 1);
     const QDate lessonDay = QDateTime::fromMSecsSinceEpoch(ms(*lesson, QStringLiteral("startTime"))).date();
     QList<QJsonObject> &states = m_states[lessonId];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record_changes.h"
 #include "signed_in_fake.h"
 #include "test_service.h"
 
@@ -122,10 +123,22 @@ public:
 
     // The whole timetable as one JSON object, and back (fake_lesson_api_state.cpp): restore
     // replaces everything, ids to come included.
-    QJsonObject state() const;
+    // Without records, the lessons and the students' states are left out (each schedule's list
+    // empty), for a store that reads them one by one (record).
+    QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
+    // Where a request notes the records it changed: "lessons" ("scheduleId/lessonId") and
+    // "memberStates" (by lesson id). Finishing a lesson tracks its changes.
+    void setChanges(RecordChanges *changes) { m_changes = changes; }
+    // A record of state() as it stands: none when it is not there.
+    std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
 
 private:
+    void touch(const QString &key, const QString &id)
+    {
+        if (m_changes)
+            m_changes->touch(key, id);
+    }
 
     Reply firstLoad(const Request &request) const;
     Reply rangeLoad(const Request &request) const;
@@ -189,6 +202,10 @@ private:
     QList<QJsonObject> m_restTimes;
     std::optional<QJsonObject> m_bookingSetting;
     FakeMemberApi *m_members = nullptr;
+    RecordChanges *m_changes = nullptr;
+    // Where each lesson was last found (schedule, index): checked at each use, so that finding
+    // one in a big timetable walks it only after lessons moved.
+    mutable QHash<QString, std::pair<QString, qsizetype>> m_lessonAt;
     // Gone with this fake, so that the students' fake never calls into it afterwards.
     std::shared_ptr<int> m_alive = std::make_shared<int>();
 };

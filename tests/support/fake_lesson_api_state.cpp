@@ -31,19 +31,20 @@ QJsonObject mapOf(const QHash<QString, QList<T>> &lists, Convert convert)
 }
 } // namespace
 
-QJsonObject FakeLessonApi::state() const
+QJsonObject FakeLessonApi::state(bool withRecords) const
 {
+    const auto lessons = [withRecords](const QList<QJsonObject> &list) { return withRecords ? arrayOf(list) : QJsonArray(); };
     return {{QStringLiteral("nextId"), m_nextId},
             {QStringLiteral("defaultScheduleId"), m_defaultScheduleId},
             {QStringLiteral("schedules"), arrayOf(m_schedules)},
-            {QStringLiteral("lessons"), mapOf(m_lessons, arrayOf)},
+            {QStringLiteral("lessons"), mapOf(m_lessons, lessons)},
             {QStringLiteral("exclusions"), mapOf(m_exclusions, [](const QList<qint64> &starts) {
                  QJsonArray array;
                  for (const qint64 start : starts)
                      array.append(start);
                  return array;
              })},
-            {QStringLiteral("memberStates"), mapOf(m_states, arrayOf)},
+            {QStringLiteral("memberStates"), withRecords ? mapOf(m_states, arrayOf) : QJsonObject()},
             {QStringLiteral("restTimes"), arrayOf(m_restTimes)},
             {QStringLiteral("bookingSetting"), m_bookingSetting ? QJsonValue(*m_bookingSetting) : QJsonValue()}};
 }
@@ -71,4 +72,35 @@ void FakeLessonApi::restore(const QJsonObject &state)
     m_restTimes = objectsOf(state.value(u"restTimes"));
     const QJsonValue booking = state.value(u"bookingSetting");
     m_bookingSetting = booking.isObject() ? std::optional<QJsonObject>(booking.toObject()) : std::nullopt;
+}
+
+std::optional<RecordChanges::Record> FakeLessonApi::record(const QString &key, const QString &id) const
+{
+    if (key == u"memberStates") {
+        const auto states = m_states.constFind(id);
+        return states == m_states.cend() ? std::nullopt : std::optional<RecordChanges::Record>({arrayOf(*states), {}, {}});
+    }
+    const qsizetype slash = id.indexOf(u'/');
+    if (key != u"lessons" || slash < 0)
+        return std::nullopt;
+    const QString scheduleId = id.left(slash);
+    const QString lessonId = id.mid(slash + 1);
+    const auto list = m_lessons.constFind(scheduleId);
+    if (list == m_lessons.cend())
+        return std::nullopt;
+    qsizetype index = -1;
+    if (const auto hint = m_lessonAt.constFind(lessonId); hint != m_lessonAt.cend() && hint->first == scheduleId
+        && hint->second < list->size() && list->at(hint->second).value(u"id").toString() == lessonId) {
+        index = hint->second;
+    } else {
+        for (qsizetype at = 0; at < list->size() && index < 0; ++at)
+            if (list->at(at).value(u"id").toString() == lessonId)
+                index = at;
+    }
+    if (index < 0)
+        return std::nullopt;
+    const auto idAt = [&](qsizetype at) {
+        return at < 0 || at >= list->size() ? QString() : scheduleId + u'/' + list->at(at).value(u"id").toString();
+    };
+    return RecordChanges::Record{list->at(index), idAt(index - 1), idAt(index + 1)};
 }

@@ -352,6 +352,7 @@ qint64 FakeMemberApi::addPayment(Payment payment)
     if (payment.createDate.isEmpty())
         payment.createDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_payments.prepend(payment);
+    touch(QStringLiteral("payments"), QString::number(payment.id));
     return payment.id;
 }
 
@@ -401,6 +402,9 @@ TestService::Reply FakeMemberApi::paymentPage(const Request &request) const
 
 TestService::Reply FakeMemberApi::submitPayment(const Request &request)
 {
+    // What it changes: the payment, its student's total and the next payment's id.
+    if (m_changes)
+        m_changes->track();
     const QJsonObject body = request.json().toObject();
     Student *owner = student(body.value(u"memberId").toString());
     if (!owner)
@@ -411,6 +415,7 @@ TestService::Reply FakeMemberApi::submitPayment(const Request &request)
     const QJsonValue hours = body.value(u"lessonHour");
     if (!isNumber || !hours.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
+    touch(QStringLiteral("students"), owner->id);
     Payment record;
     record.memberId = owner->id;
     record.lessonHour = hours.toDouble();
@@ -474,6 +479,7 @@ bool FakeMemberApi::deduct(const QString &memberId, double hours)
     Student *found = student(memberId);
     if (!found)
         return false;
+    touch(QStringLiteral("students"), memberId);
     found->process += hours;
     if (found->summaryProcess)
         *found->summaryProcess += hours;
@@ -490,6 +496,7 @@ bool FakeMemberApi::recordUse(qint64 subscriptionId, const QDate &lessonDay)
     Subscription *plan = subscription(subscriptionId);
     if (!plan)
         return false;
+    touch(QStringLiteral("subscriptions"), QString::number(subscriptionId));
     plan->uses.append(lessonDay);
     return true;
 }
@@ -497,6 +504,8 @@ bool FakeMemberApi::recordUse(qint64 subscriptionId, const QDate &lessonDay)
 bool FakeMemberApi::undoUse(qint64 subscriptionId, const QDate &lessonDay)
 {
     Subscription *plan = subscription(subscriptionId);
+    if (plan)
+        touch(QStringLiteral("subscriptions"), QString::number(subscriptionId));
     return plan && plan->uses.removeOne(lessonDay);
 }
 
@@ -606,45 +615,56 @@ TestService::Reply FakeMemberApi::active(const Request &request) const
     return TestService::envelope(activeOn(memberId, day));
 }
 
-QJsonObject FakeMemberApi::state() const
+QJsonObject FakeMemberApi::studentState(const Student &student)
+{
+    return {{QStringLiteral("id"), student.id},
+            {QStringLiteral("name"), student.name},
+            {QStringLiteral("color"), qint64(student.color)},
+            {QStringLiteral("total"), student.total},
+            {QStringLiteral("process"), student.process},
+            {QStringLiteral("tags"), QJsonArray::fromStringList(student.tags)},
+            {QStringLiteral("mobile"), student.mobile},
+            {QStringLiteral("tagIndex"), student.tagIndex},
+            {QStringLiteral("address"), student.address},
+            {QStringLiteral("summaryTotal"), fakeMemberOptional(student.summaryTotal)},
+            {QStringLiteral("summaryProcess"), fakeMemberOptional(student.summaryProcess)},
+            {QStringLiteral("bound"), student.bound}};
+}
+
+QJsonObject FakeMemberApi::planState(const Subscription &plan)
+{
+    QJsonArray uses;
+    for (const QDate &use : plan.uses)
+        uses.append(dayText(use));
+    return {{QStringLiteral("id"), plan.id},
+            {QStringLiteral("memberId"), plan.memberId},
+            {QStringLiteral("status"), plan.status},
+            {QStringLiteral("periodType"), plan.periodType},
+            {QStringLiteral("startDate"), dayText(plan.startDate)},
+            {QStringLiteral("endDate"), dayText(plan.endDate)},
+            {QStringLiteral("price"), plan.price},
+            {QStringLiteral("limitType"), plan.limitType},
+            {QStringLiteral("limitCount"), plan.limitCount},
+            {QStringLiteral("uses"), uses},
+            {QStringLiteral("paused"), plan.paused},
+            {QStringLiteral("resumeDate"), dayText(plan.resumeDate)},
+            {QStringLiteral("pauseStart"), dayText(plan.pauseStart)},
+            {QStringLiteral("remark"), plan.remark}};
+}
+
+QJsonObject FakeMemberApi::state(bool withRecords) const
 {
     QJsonArray students;
-    for (const Student &student : m_students)
-        students.append(QJsonObject{{QStringLiteral("id"), student.id},
-                                    {QStringLiteral("name"), student.name},
-                                    {QStringLiteral("color"), qint64(student.color)},
-                                    {QStringLiteral("total"), student.total},
-                                    {QStringLiteral("process"), student.process},
-                                    {QStringLiteral("tags"), QJsonArray::fromStringList(student.tags)},
-                                    {QStringLiteral("mobile"), student.mobile},
-                                    {QStringLiteral("tagIndex"), student.tagIndex},
-                                    {QStringLiteral("address"), student.address},
-                                    {QStringLiteral("summaryTotal"), fakeMemberOptional(student.summaryTotal)},
-                                    {QStringLiteral("summaryProcess"), fakeMemberOptional(student.summaryProcess)},
-                                    {QStringLiteral("bound"), student.bound}});
     QJsonArray plans;
-    for (const Subscription &plan : m_subscriptions) {
-        QJsonArray uses;
-        for (const QDate &use : plan.uses)
-            uses.append(dayText(use));
-        plans.append(QJsonObject{{QStringLiteral("id"), plan.id},
-                                 {QStringLiteral("memberId"), plan.memberId},
-                                 {QStringLiteral("status"), plan.status},
-                                 {QStringLiteral("periodType"), plan.periodType},
-                                 {QStringLiteral("startDate"), dayText(plan.startDate)},
-                                 {QStringLiteral("endDate"), dayText(plan.endDate)},
-                                 {QStringLiteral("price"), plan.price},
-                                 {QStringLiteral("limitType"), plan.limitType},
-                                 {QStringLiteral("limitCount"), plan.limitCount},
-                                 {QStringLiteral("uses"), uses},
-                                 {QStringLiteral("paused"), plan.paused},
-                                 {QStringLiteral("resumeDate"), dayText(plan.resumeDate)},
-                                 {QStringLiteral("pauseStart"), dayText(plan.pauseStart)},
-                                 {QStringLiteral("remark"), plan.remark}});
-    }
     QJsonArray payments;
-    for (const Payment &record : m_payments)
-        payments.append(paymentJson(record, QString()));
+    if (withRecords) {
+        for (const Student &student : m_students)
+            students.append(studentState(student));
+        for (const Subscription &plan : m_subscriptions)
+            plans.append(planState(plan));
+        for (const Payment &record : m_payments)
+            payments.append(paymentJson(record, QString()));
+    }
     return {{QStringLiteral("students"), students},
             {QStringLiteral("subscriptions"), plans},
             {QStringLiteral("nextSubscriptionId"), m_nextSubscriptionId},
@@ -654,6 +674,33 @@ QJsonObject FakeMemberApi::state() const
             {QStringLiteral("nextTagId"), m_nextTagId},
             {QStringLiteral("nextStudentId"), m_nextStudentId},
             {QStringLiteral("nextInvite"), m_nextInvite}};
+}
+
+std::optional<RecordChanges::Record> FakeMemberApi::record(const QString &key, const QString &id) const
+{
+    if (key == u"students") {
+        const auto found = m_students.constFind(id);
+        if (found == m_students.cend())
+            return std::nullopt;
+        const auto next = std::next(found);
+        return RecordChanges::Record{studentState(*found), found == m_students.cbegin() ? QString() : std::prev(found).key(),
+                                     next == m_students.cend() ? QString() : next.key()};
+    }
+    // The plans and payments by their ids, which state() writes as a number and as text.
+    const auto inList = [&id](const auto &list, const auto &stateOf) -> std::optional<RecordChanges::Record> {
+        const auto idAt = [&list](qsizetype at) {
+            return at < 0 || at >= list.size() ? QString() : QString::number(list.at(at).id);
+        };
+        for (qsizetype at = 0; at < list.size(); ++at)
+            if (QString::number(list.at(at).id) == id)
+                return RecordChanges::Record{stateOf(list.at(at)), idAt(at - 1), idAt(at + 1)};
+        return std::nullopt;
+    };
+    if (key == u"subscriptions")
+        return inList(m_subscriptions, &FakeMemberApi::planState);
+    if (key == u"payments")
+        return inList(m_payments, [](const Payment &payment) { return paymentJson(payment, QString()); });
+    return std::nullopt;
 }
 
 void FakeMemberApi::restore(const QJsonObject &state)

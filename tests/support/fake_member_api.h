@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record_changes.h"
 #include "signed_in_fake.h"
 #include "test_service.h"
 
@@ -172,10 +173,24 @@ public:
     static bool hasSummaryMismatch(const Student &student);
 
     // The students and plans as one JSON object, and back (restore replaces them all).
-    QJsonObject state() const;
+    // Without records, the students, plans and payments are left out, for a store that reads
+    // them one by one (record).
+    QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
+    // Where a request notes the records it changed: "students", "subscriptions" and "payments"
+    // by id. A renewal tracks its changes.
+    void setChanges(RecordChanges *changes) { m_changes = changes; }
+    // A record of state() as it stands: none when it is not there.
+    std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
 
 private:
+    void touch(const QString &key, const QString &id)
+    {
+        if (m_changes)
+            m_changes->touch(key, id);
+    }
+    static QJsonObject studentState(const Student &student);
+    static QJsonObject planState(const Subscription &plan);
     Reply statBatch(const Request &request) const;
     Reply stat(const Request &request) const;
     Reply active(const Request &request) const;
@@ -224,4 +239,5 @@ private:
     QMap<QString, QString> m_inviteCodes;
     int m_nextInvite = 1;
     std::function<void(const QString &)> m_studentDeleted;
+    RecordChanges *m_changes = nullptr;
 };

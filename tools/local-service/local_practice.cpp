@@ -54,6 +54,8 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     m_account.data().account.insert(QStringLiteral("id"), accountId);
     m_account.data().account.insert(QStringLiteral("mobile"), mobile);
     m_timetable.setMembers(&m_members);
+    m_timetable.setChanges(&m_changes);
+    m_members.setChanges(&m_changes);
     m_practice.connectMembers(m_members);
     m_recruit.setMembers(&m_members);
     m_account.setMembers(&m_members);
@@ -90,8 +92,11 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
         return loaded;
     if (loaded != LocalStore::Loaded::restored)
         m_store.dropMedia();
-    updateFigures();
-    if (m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
+    // Counted when first read.
+    m_figuresStale = true;
+    // What the database held is what the fakes now hold: nothing to compare or store.
+    if ((loaded != LocalStore::Loaded::restored || m_store.importing())
+        && m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
         *message = QStringLiteral("cannot write %1").arg(m_store.databaseFile());
         return LocalStore::Loaded::refused;
     }
@@ -102,7 +107,7 @@ LocalStore::Saved LocalPractice::change(const std::function<void(const LocalStor
 {
     const LocalStore::Fakes all = fakes();
     work(all);
-    updateFigures();
+    m_figuresStale = true;
     return m_store.save(all, m_service.baseUrl());
 }
 
@@ -133,6 +138,7 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
     KeptAnswers &kept = m_service.keptAnswers();
     const QString key = KeptAnswers::keyOf(request);
     const bool seen = kept.has(key);
+    m_changes.begin();
     TestService::Reply reply = m_service.answer(request);
     // A read changes nothing: nothing to compare or store.
     if (isRead(request)) {
@@ -142,7 +148,7 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
     }
     m_figuresStale = true;
     const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
-    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::sectionsOf(request.path))) {
+    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::sectionsOf(request.path), &m_changes)) {
     case LocalStore::Saved::written:
         return reply;
     case LocalStore::Saved::unchanged:

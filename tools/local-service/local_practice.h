@@ -14,6 +14,7 @@
 #include "fake_student_lesson_api.h"
 #include "local_assistant.h"
 #include "local_store.h"
+#include "record_changes.h"
 #include "test_service.h"
 
 #include "core/app/clock.h"
@@ -61,6 +62,8 @@ private:
 
     // Changed since the figures were last brought up to date.
     bool m_figuresStale = true;
+    // What the request being answered changed, as the fakes note it.
+    RecordChanges m_changes;
     TestService m_service;
     LocalStore m_store;
     FakeDeviceApi m_devices;

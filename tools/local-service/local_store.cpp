@@ -12,6 +12,7 @@
 #include "fake_recruit_api.h"
 #include "kept_answers.h"
 #include "local_id_migration.h"
+#include "record_changes.h"
 
 #include "core/app/clock.h"
 
@@ -321,6 +322,96 @@ void keepPositions(QList<Record> &records, const Rows &written)
                 records[index].pos = (index - begin + 1) * spacing;
         begin = end;
     }
+}
+
+// Whether the record differs from its row as written, place included; a new one does.
+template<typename Rows>
+bool differs(const Rows &written, const Record &record)
+{
+    const auto family = written.constFind(record.family);
+    if (family == written.cend())
+        return true;
+    const auto row = family->constFind(record.id);
+    return row == family->cend() || row->pos != record.pos || row->value != record.value;
+}
+
+const Split *splitOfKey(const QString &key)
+{
+    for (const Split &split : splits)
+        if (key == QStringView(split.key))
+            return &split;
+    return nullptr;
+}
+
+// The records a tracked change named, as their fakes hold them now, that differ from the rows
+// written, the rest of each part they belong to, and those taken out; false when the change
+// cannot be stored so (a part whose fake reads no single record, a new entry of a list without
+// room beside it), for a comparison of all it could have changed.
+template<typename Rows>
+bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes, const Rows &written,
+                    QList<Record> &changed, QList<std::pair<QString, QString>> &gone, qint64 &compared)
+{
+    constexpr qint64 spacing = 1024;
+    QSet<QString> parts;
+    for (auto touched = changes.touched().cbegin(); touched != changes.touched().cend(); ++touched) {
+        const Split *split = splitOfKey(touched.key());
+        if (!split)
+            return false;
+        const QString part = QString::fromUtf16(split->part);
+        const QString family = QString::fromUtf16(split->family);
+        const auto recordOf = [&](const QString &id) -> std::optional<std::optional<RecordChanges::Record>> {
+            if (part == u"lessons")
+                return fakes.lessons.record(touched.key(), id);
+            if (part == u"members")
+                return fakes.members.record(touched.key(), id);
+            return std::nullopt;
+        };
+        parts.insert(part);
+        const auto rows = written.constFind(family);
+        const auto posOf = [&](const QString &id) -> std::optional<qint64> {
+            if (rows == written.cend())
+                return std::nullopt;
+            const auto row = rows->constFind(id);
+            return row == rows->cend() ? std::nullopt : std::optional<qint64>(row->pos);
+        };
+        for (const QString &id : touched.value()) {
+            const std::optional<std::optional<RecordChanges::Record>> found = recordOf(id);
+            if (!found)
+                return false;
+            ++compared;
+            const std::optional<RecordChanges::Record> &now = *found;
+            if (!now) {
+                if (posOf(id))
+                    gone.append({family, id});
+                continue;
+            }
+            // A list's entries keep their places; a new one goes between its neighbours'.
+            std::optional<qint64> pos = split->kind == SplitKind::map ? std::optional<qint64>(0) : posOf(id);
+            if (!pos) {
+                const std::optional<qint64> low = now->previous.isEmpty() ? std::nullopt : posOf(now->previous);
+                const std::optional<qint64> high = now->next.isEmpty() ? std::nullopt : posOf(now->next);
+                if ((!now->previous.isEmpty() && !low) || (!now->next.isEmpty() && !high))
+                    return false;
+                if (low && high && *high - *low < 2)
+                    return false;
+                pos = low && high ? *low + (*high - *low) / 2 : low ? *low + spacing : high ? *high - spacing : spacing;
+            }
+            Record record{family, id, *pos, now->value};
+            if (differs(written, record))
+                changed.append(std::move(record));
+        }
+    }
+    // The rest of each part: its counters and small lists.
+    for (const QString &part : std::as_const(parts)) {
+        QList<Record> rest;
+        splitSection(part, part == u"lessons" ? fakes.lessons.state(false) : fakes.members.state(false), rest);
+        for (Record &record : rest) {
+            ++compared;
+            if (differs(written, record))
+                changed.append(std::move(record));
+        }
+    }
+    return true;
 }
 
 QByteArray textOf(const QJsonValue &value)
@@ -953,7 +1044,8 @@ bool LocalStore::saveMedia(const Fakes &fakes)
     return true;
 }
 
-LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey, int parts)
+LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey, int parts,
+                                  const RecordChanges *changes)
 {
     // The files first, so the state never names one that is not there.
     if (!saveMedia(fakes))
@@ -965,38 +1057,41 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
             return Saved::failed;
         }
     }
-    if (m_replaceAll)
-        parts = allSections;
-    const QJsonObject state = snapshot(fakes, baseUrl, parts);
-    QList<Record> records;
-    QSet<QString> families;
-    for (const QString &name : partNames()) {
-        if (!(parts & sectionOf(name)))
-            continue;
-        splitSection(name, sectionIn(state, name), records);
-        for (const Split &split : splits)
-            if (name == QStringView(split.part))
-                families.insert(QString::fromUtf16(split.family));
-    }
-
-    keepPositions(records, m_written);
-    // What differs from the rows written: the records of the parts compared, one by one.
-    QList<const Record *> changed;
-    QHash<QString, QSet<QString>> present;
-    for (const Record &record : std::as_const(records)) {
-        present[record.family].insert(record.id);
-        const auto family = m_written.constFind(record.family);
-        const auto row = family == m_written.cend() ? QHash<QString, Row>::const_iterator() : family->constFind(record.id);
-        if (family == m_written.cend() || row == family->cend() || row->pos != record.pos || row->value != record.value)
-            changed.append(&record);
-    }
+    QList<Record> changed;
     QList<std::pair<QString, QString>> gone;
-    for (const QString &name : std::as_const(families)) {
-        const QHash<QString, Row> &written = m_written.value(name);
-        const QSet<QString> &kept = present[name];
-        for (auto it = written.cbegin(); it != written.cend(); ++it)
-            if (!kept.contains(it.key()))
-                gone.append({name, it.key()});
+    if (m_replaceAll || !changes || !changes->tracked() || !trackedChanges(fakes, *changes, m_written, changed, gone, m_recordsCompared)) {
+        changed.clear();
+        gone.clear();
+        if (m_replaceAll)
+            parts = allSections;
+        const QJsonObject state = snapshot(fakes, baseUrl, parts);
+        QList<Record> records;
+        QSet<QString> families;
+        for (const QString &name : partNames()) {
+            if (!(parts & sectionOf(name)))
+                continue;
+            splitSection(name, sectionIn(state, name), records);
+            for (const Split &split : splits)
+                if (name == QStringView(split.part))
+                    families.insert(QString::fromUtf16(split.family));
+        }
+
+        keepPositions(records, m_written);
+        m_recordsCompared += records.size();
+        // What differs from the rows written: the records of the parts compared, one by one.
+        QHash<QString, QSet<QString>> present;
+        for (Record &record : records) {
+            present[record.family].insert(record.id);
+            if (differs(m_written, record))
+                changed.append(std::move(record));
+        }
+        for (const QString &name : std::as_const(families)) {
+            const QHash<QString, Row> &written = m_written.value(name);
+            const QSet<QString> &kept = present[name];
+            for (auto it = written.cbegin(); it != written.cend(); ++it)
+                if (!kept.contains(it.key()))
+                    gone.append({name, it.key()});
+        }
     }
     if (changed.isEmpty() && gone.isEmpty() && !m_replaceAll)
         return Saved::unchanged;
@@ -1036,13 +1131,13 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         run(QStringLiteral("INSERT OR REPLACE INTO meta(name, value) VALUES ('baseUrl', ?)"), {baseUrl});
         if (error.isEmpty())
             query.prepare(QStringLiteral("INSERT OR REPLACE INTO records(family, id, pos, json) VALUES (?, ?, ?, ?)"));
-        for (const Record *record : std::as_const(changed)) {
+        for (const Record &record : std::as_const(changed)) {
             if (!error.isEmpty())
                 break;
-            query.addBindValue(record->family);
-            query.addBindValue(record->id);
-            query.addBindValue(record->pos);
-            query.addBindValue(QString::fromUtf8(textOf(record->value)));
+            query.addBindValue(record.family);
+            query.addBindValue(record.id);
+            query.addBindValue(record.pos);
+            query.addBindValue(QString::fromUtf8(textOf(record.value)));
             if (!query.exec())
                 error = sqlError(query);
         }
@@ -1070,10 +1165,11 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         return Saved::failed;
     }
 
-    for (const Record *record : std::as_const(changed))
-        m_written[record->family][record->id] = Row{record->pos, record->value};
+    for (const Record &record : std::as_const(changed))
+        m_written[record.family][record.id] = Row{record.pos, record.value};
     for (const auto &[family, id] : std::as_const(gone))
         m_written[family].remove(id);
+    m_rowsWritten += changed.size() + gone.size();
     m_replaceAll = false;
     if (m_importing) {
         m_importing = false;

@@ -20,6 +20,7 @@ class FakePracticeApi;
 class FakeRecruitApi;
 class FakeStudentLessonApi;
 class KeptAnswers;
+class RecordChanges;
 
 // Keeps the local service's whole state in one folder: an SQLite database "practice.db" holding
 // each record (a lesson, a student's states in a lesson, a student, a payment, a lead...) as JSON
@@ -89,9 +90,18 @@ public:
     enum class Saved { unchanged, written, failed };
     // Stores the records of the parts that differ from the last written, with the kept answer
     // of the request that changed them (keptKey; none when empty), in one transaction.
-    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections);
+    // A change that tracked what it changed (changes) compares and writes only those records and
+    // the rest of their parts.
+    Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections,
+               const RecordChanges *changes = nullptr);
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
+    // An older service's files were read: the next save stores them in the database.
+    bool importing() const { return m_importing; }
+    // The record rows written or deleted since the store was made: for tests and benchmarks.
+    qint64 rowsWritten() const { return m_rowsWritten; }
+    // The records built and compared with the rows written, since the store was made.
+    qint64 recordsCompared() const { return m_recordsCompared; }
 
 private:
     struct Row {
@@ -126,4 +136,6 @@ private:
     // The older service's files were read: renamed once the first save has stored them.
     bool m_importing = false;
     qint64 m_legacySaves = 0;
+    qint64 m_rowsWritten = 0;
+    qint64 m_recordsCompared = 0;
 };
