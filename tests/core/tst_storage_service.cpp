@@ -3,6 +3,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/service/storage_service.h"
 #include "core/util/worker_thread.h"
+#include "disk_flushes.h"
 #include "memory_secure_store.h"
 #include "test_env.h"
 
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
-#include <dlfcn.h>
-#include <mutex>
-#include <thread>
 
 using TestEnv::await;
 
@@ -20,55 +18,7 @@ namespace {
 const QString deviceId = QStringLiteral("18c0a1b2c3d-0011223344556677");
 const QString markerKey = FramePrefs::deviceSessionReadyMarker;
 const QString migratedFlag = QStringLiteral("secureStorageMigrated.userToken");
-
-// The flushes of files to disk this program makes, by thread, while a test listens: a flush
-// waits for the disk, as long as a busy disk makes it.
-struct DiskFlushes {
-    std::mutex mutex;
-    bool listening = false;
-    std::thread::id windowThread;
-    int onWindowThread = 0;
-    int elsewhere = 0;
-
-    void listen()
-    {
-        const std::lock_guard lock(mutex);
-        listening = true;
-        windowThread = std::this_thread::get_id();
-        onWindowThread = elsewhere = 0;
-    }
-    void note()
-    {
-        const std::lock_guard lock(mutex);
-        if (listening)
-            ++(std::this_thread::get_id() == windowThread ? onWindowThread : elsewhere);
-    }
-};
-
-DiskFlushes &diskFlushes()
-{
-    static DiskFlushes flushes;
-    return flushes;
-}
-
-int flushedBy(const char *name, int fd)
-{
-    diskFlushes().note();
-    using Flush = int (*)(int);
-    const auto real = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, name));
-    return real(fd);
-}
 } // namespace
-
-// Every flush of the program, Qt's included, passes here first.
-extern "C" int fdatasync(int fd)
-{
-    return flushedBy("fdatasync", fd);
-}
-extern "C" int fsync(int fd)
-{
-    return flushedBy("fsync", fd);
-}
 
 class TestStorageService : public QObject {
     Q_OBJECT
@@ -319,13 +269,9 @@ private Q_SLOTS:
         QVERIFY(await(std::move(removed)));
         QVERIFY(await(f.storage->flushed()));
 
-        {
-            DiskFlushes &flushes = diskFlushes();
-            const std::lock_guard lock(flushes.mutex);
-            flushes.listening = false;
-            QCOMPARE(flushes.onWindowThread, 0);
-            QVERIFY(flushes.elsewhere > 0);
-        }
+        const auto [onWindowThread, elsewhere] = diskFlushes().stop();
+        QCOMPARE(onWindowThread, 0);
+        QVERIFY(elsewhere > 0);
         QCOMPARE(WorkerThread::startedCountForTesting() - jobsBefore, 1);
         QCOMPARE(f.pref(QStringLiteral("text")).toString(), QStringLiteral("v"));
         QCOMPARE(f.pref(QStringLiteral("number")).toLongLong(), 7);

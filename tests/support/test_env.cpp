@@ -27,7 +27,9 @@ std::shared_ptr<StorageService> TestEnv::putFreshStorage(const QString &preferen
     await(storage->init());
     ServiceLocator::instance().put<StorageService>(storage);
     // A fresh store is a fresh start of the app: no write of an earlier test is asked about
-    // again, and what the service does with keys is learnt anew.
+    // again, and what the service does with keys is learnt anew. The earlier test's stores land
+    // first, as at a quit.
+    await(UnsettledWrites::instance().stored());
     UnsettledWrites::instance().resetForTesting();
     WriteKeys::instance().setServiceHonoursKeys(std::nullopt);
     return storage;

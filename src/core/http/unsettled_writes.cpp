@@ -16,15 +16,70 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
+#include "core/util/worker_thread.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+namespace {
+// A store file's content; nullopt: no file (nothing unsettled).
+using StoreContent = std::optional<QByteArray>;
+
+// Resumes on the next turn of the event loop, so what else is saved in this turn goes in the
+// same write; the application's quit resumes it too (AppShutdown::finish).
+struct UnsettledNextTurn {
+    std::shared_ptr<AsyncEvent> event = std::make_shared<AsyncEvent>();
+    bool await_ready() const noexcept { return !QCoreApplication::instance(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        event->wait().await_suspend(handle);
+        event->set();
+    }
+    void await_resume() const noexcept {}
+};
+
+// On a worker thread: a flushed write waits as long as a busy disk makes it.
+bool writeStoreFile(const QString &path, const StoreContent &content)
+{
+    if (!content)
+        return !QFile::exists(path) || QFile::remove(path);
+    // The bodies name students and amounts: the folder and the file are the user's alone from
+    // the start, never readable by others for a moment.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) || file.write(*content) < 0
+        || !file.commit()) {
+        qCWarning(lcHttp).noquote() << "unsettled writes not stored:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+struct UnsettledWrites::StoreWrites {
+    // The last state asked of each file and not taken by a write yet, then the states the
+    // running write took: a load looks here before the disk.
+    QHash<QString, StoreContent> queued;
+    QHash<QString, StoreContent> writing;
+    // What each file holds, or will once the queue is written: the same state is not written again.
+    QHash<QString, StoreContent> known;
+    bool running = false;
+    // States asked so far, and those on disk (or failed) so far.
+    quint64 asked = 0;
+    quint64 written = 0;
+    std::shared_ptr<AsyncEvent> progress = std::make_shared<AsyncEvent>();
+};
 
 UnsettledWrites &UnsettledWrites::instance()
 {
@@ -34,6 +89,7 @@ UnsettledWrites &UnsettledWrites::instance()
 
 UnsettledWrites::UnsettledWrites()
     : m_clock(&Clock::system())
+    , m_store(std::make_shared<StoreWrites>())
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &UnsettledWrites::onDue);
@@ -91,7 +147,10 @@ QList<UnsettledWrite> UnsettledWrites::writes() const
     QList<UnsettledWrite> list;
     for (const Pending &pending : m_writes)
         list.append(pending.write);
-    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.sentAtMs < b.sentAtMs; });
+    // By key among those kept at once: the same writes make the same store.
+    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        return a.sentAtMs != b.sentAtMs ? a.sentAtMs < b.sentAtMs : a.key < b.key;
+    });
     return list;
 }
 
@@ -222,17 +281,31 @@ void UnsettledWrites::resetForTesting()
 
 void UnsettledWrites::load()
 {
-    QFile file(storeFile(m_account));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = storeFile(m_account);
+    if (path.isEmpty())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    file.close();
+    // A state not written yet is the file's: the disk is read only when none waits. A read of
+    // this small file at a sign-in stays here.
+    StoreContent stored;
+    if (m_store->queued.contains(path))
+        stored = m_store->queued.value(path);
+    else if (m_store->writing.contains(path))
+        stored = m_store->writing.value(path);
+    else {
+        QFile file(path);
+        if (file.exists() && file.open(QIODevice::ReadOnly))
+            stored = file.readAll();
+        m_store->known.insert(path, stored);
+    }
+    if (!stored)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(*stored);
     const QJsonValue list = document.object().value(u"writes");
     if (!document.isObject() || !list.isArray()) {
-        const QString aside = file.fileName() + QStringLiteral(".broken-")
-                              + QString::number(QDateTime::currentSecsSinceEpoch());
+        const QString aside = path + QStringLiteral(".broken-") + QString::number(QDateTime::currentSecsSinceEpoch());
         qCWarning(lcHttp).noquote() << "unreadable store of unsettled writes set aside as" << aside;
-        QFile::rename(file.fileName(), aside);
+        QFile::rename(path, aside);
+        m_store->known.insert(path, std::nullopt);
         return;
     }
     const QJsonValue honours = document.object().value(u"honoursKeys");
@@ -249,31 +322,77 @@ void UnsettledWrites::load()
     }
 }
 
-void UnsettledWrites::save() const
+void UnsettledWrites::save()
 {
     const QString path = storeFile(m_account);
     if (path.isEmpty())
         return;
-    if (m_writes.isEmpty()) {
-        QFile::remove(path);
-        return;
+    StoreContent content;
+    if (!m_writes.isEmpty()) {
+        QJsonArray list;
+        for (const UnsettledWrite &write : writes())
+            list.append(write.toJson());
+        QJsonObject stored{{QStringLiteral("writes"), list}};
+        if (const std::optional<bool> honours = WriteKeys::instance().serviceHonoursKeys())
+            stored.insert(QStringLiteral("honoursKeys"), *honours);
+        content = QJsonDocument(stored).toJson(QJsonDocument::Compact);
     }
-    QJsonArray list;
-    for (const UnsettledWrite &write : writes())
-        list.append(write.toJson());
-    QJsonObject stored{{QStringLiteral("writes"), list}};
-    if (const std::optional<bool> honours = WriteKeys::instance().serviceHonoursKeys())
-        stored.insert(QStringLiteral("honoursKeys"), *honours);
-    // The bodies name students and amounts: the folder and the file are the user's alone from
-    // the start, never readable by others for a moment.
-    const QString folder = QFileInfo(path).absolutePath();
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
-        || file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
-        qCWarning(lcHttp).noquote() << "unsettled writes not stored:" << file.errorString();
+    const auto known = m_store->known.constFind(path);
+    if (known != m_store->known.cend() && *known == content)
+        return;
+    m_store->known.insert(path, content);
+    m_store->queued.insert(path, std::move(content));
+    ++m_store->asked;
+    if (!std::exchange(m_store->running, true))
+        writeStores(m_store);
+}
+
+bool UnsettledWrites::storeWritten() const
+{
+    return m_store->written == m_store->asked;
+}
+
+QCoro::Task<void> UnsettledWrites::stored()
+{
+    const std::shared_ptr<StoreWrites> store = m_store;
+    const quint64 target = store->asked;
+    while (store->written < target) {
+        const std::shared_ptr<AsyncEvent> progress = store->progress;
+        co_await progress->wait();
+    }
+}
+
+QCoro::Task<void> UnsettledWrites::writeStores(std::shared_ptr<StoreWrites> store)
+{
+    UnsettledNextTurn nextTurn;
+    co_await nextTurn;
+    // One write at a time, each taking the last state of every file asked before it: an older
+    // state never lands after a newer one.
+    while (!store->queued.isEmpty()) {
+        const quint64 upTo = store->asked;
+        store->writing = std::exchange(store->queued, {});
+        auto write = [files = store->writing] {
+            QStringList failed;
+            for (auto file = files.cbegin(); file != files.cend(); ++file)
+                if (!writeStoreFile(file.key(), file.value()))
+                    failed.append(file.key());
+            return failed;
+        };
+        QStringList failed;
+        try {
+            failed = co_await WorkerThread::run(std::move(write));
+        } catch (...) {
+            failed = store->writing.keys();
+        }
+        // Not on disk: the same state saved again is written again.
+        for (const QString &path : std::as_const(failed))
+            if (store->known.value(path) == store->writing.value(path))
+                store->known.remove(path);
+        store->writing.clear();
+        store->written = upTo;
+        std::exchange(store->progress, std::make_shared<AsyncEvent>())->set();
+    }
+    store->running = false;
 }
 
 int UnsettledWrites::askingNow() const
@@ -369,7 +488,16 @@ QCoro::Task<void> UnsettledWrites::ask(QByteArray key, quint64 generation)
         co_return;
     }
     found->asking = true;
-    const WriteVerdict verdict = co_await sendAgain(write);
+    // On disk before it goes again, so a crash meanwhile still leaves it known.
+    if (!storeWritten()) {
+        co_await stored();
+        found = m_writes.find(key);
+        if (generation != m_generation || found == m_writes.end())
+            co_return;
+        found->asking = true;
+    }
+    UnsettledWrite sending = found->write;
+    const WriteVerdict verdict = co_await sendAgain(std::move(sending));
     found = m_writes.find(key);
     if (generation != m_generation || found == m_writes.end())
         co_return;
@@ -505,6 +633,9 @@ void UnsettledWrites::wake()
 
 QCoro::Task<std::optional<ApiException>> UnsettledWrites::clearFor(QStringList records, QByteArray key)
 {
+    // The action's own retry of a stored write goes once its store is on disk.
+    if (m_writes.contains(key) && !storeWritten())
+        co_await stored();
     const qint64 deadline = nowMs() + waitLimitMs;
     QList<QByteArray> waitedOn;
     bool registered = false;

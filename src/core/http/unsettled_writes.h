@@ -58,6 +58,11 @@ public:
 
     // Takes up the stored writes of the signed-in account (start, sign-in, the account read).
     void resume();
+    // Ends once the stores are on disk as they stand now. They are written off the window's
+    // thread, the last state of each file at a time, in the order asked; a stored write is
+    // asked about, or retried, only once its store is on disk. What is still to be written at
+    // the quit is written by AppShutdown::finish.
+    QCoro::Task<void> stored();
 
     static constexpr int waitLimitMs = 15000;
     // Without keys honoured, how long after its sending a write may still land.
@@ -100,7 +105,10 @@ private:
     QString accountNow() const;
     static QString storeFile(const QString &account);
     void load();
-    void save() const;
+    void save();
+    struct StoreWrites;
+    bool storeWritten() const;
+    static QCoro::Task<void> writeStores(std::shared_ptr<StoreWrites> store);
     void stop();
     void schedule();
     void onDue();
@@ -128,4 +136,5 @@ private:
     qint64 m_yieldingSinceMs = -1;
     int m_firstPauseMs = 1000;
     const Clock *m_clock;
+    std::shared_ptr<StoreWrites> m_store;
 };

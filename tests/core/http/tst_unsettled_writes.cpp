@@ -14,6 +14,8 @@
 #include "core/http/write_records.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
+#include "core/util/worker_thread.h"
+#include "../disk_flushes.h"
 #include "recording_overlay.h"
 #include "short_answer_limit.h"
 #include "test_env.h"
@@ -411,12 +413,82 @@ private Q_SLOTS:
     {
         UnsettledWrites::instance().setPauseForTesting(600000);
         loseAnswer(true);
+        await(UnsettledWrites::instance().stored());
         const QString file = UnsettledWrites::instance().storeFileForTesting();
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                                                 | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QVERIFY(QFile::exists(file));
         QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
         QCOMPARE(QFile::permissions(QFileInfo(file).absolutePath()) & others, QFileDevice::Permissions());
+    }
+
+    // The store is written off the window's thread, which never waits on the disk for it:
+    // neither when a write is kept nor when it settles; a start that finds it as it stands
+    // writes nothing.
+    void theStoreIsWrittenOffTheWindowThread()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        diskFlushes().listen();
+        WriteAction retry;
+        loseAnswer(true, nullptr, QStringLiteral("s1"));
+        loseAnswer(true, nullptr, QStringLiteral("s2"));
+        loseAnswer(true, &retry, QStringLiteral("s3"));
+        await(writes.stored());
+        // One settles by its retry, and the store is written with the others.
+        await(retry.run([] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3, QStringLiteral("s3"))}); }));
+        QCOMPARE(writes.writes().size(), 2);
+        await(writes.stored());
+        QVERIFY(QFile::exists(writes.storeFileForTesting()));
+
+        writes.resetForTesting();
+        const int jobsBefore = WorkerThread::startedCountForTesting();
+        writes.resume();
+        await(writes.stored());
+        QCOMPARE(writes.writes().size(), 2);
+        QCOMPARE(WorkerThread::startedCountForTesting(), jobsBefore);
+
+        writes.setPauseForTesting(50);
+        QTRY_VERIFY(writes.isEmpty());
+        await(writes.stored());
+        QVERIFY(!QFile::exists(writes.storeFileForTesting()));
+        const auto [onWindowThread, elsewhere] = diskFlushes().stop();
+        QCOMPARE(onWindowThread, 0);
+        QVERIFY(elsewhere > 0);
+    }
+
+    // A stored write goes again, asked by the app or retried by its action, only once its store
+    // is on disk: a crash meanwhile still leaves it known.
+    void aStoredWriteGoesAgainOnceOnDisk_data()
+    {
+        QTest::addColumn<bool>("byRetry");
+        QTest::newRow("asked") << false;
+        QTest::newRow("retried") << true;
+    }
+    void aStoredWriteGoesAgainOnceOnDisk()
+    {
+        QFETCH(bool, byRetry);
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        WriteAction form;
+        std::optional<QCoro::Task<std::optional<QJsonValue>>> retried;
+        {
+            const HeldDisk held;
+            loseAnswer(true, &form);
+            QTRY_VERIFY(diskFlushes().waitingNow() > 0);
+            if (byRetry)
+                retried = form.run([] { return RequestClient::instance().post(unsettledPath, {.data = unsettledRenewal(3)}); });
+            else
+                writes.setPauseForTesting(50);
+            QTest::qWait(400);
+            QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
+            QVERIFY(!QFile::exists(writes.storeFileForTesting()));
+        }
+        if (retried)
+            await(std::move(*retried));
+        QTRY_VERIFY(writes.isEmpty());
+        QCOMPARE(service.requestsTo(unsettledPath).size(), 2);
+        QCOMPARE(applied, QList<int>{3});
     }
 
     // What a write changes, read from its path and the ids its body names: the versions of a
@@ -479,6 +551,7 @@ private Q_SLOTS:
         const QStringList keys = service.keysSentTo(unsettledPath);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 1);
         QVERIFY(UnsettledWrites::instance().isEmpty());
+        await(UnsettledWrites::instance().stored());
         QVERIFY(!QFile::exists(UnsettledWrites::instance().storeFileForTesting()));
     }
 
@@ -529,6 +602,7 @@ private Q_SLOTS:
         UnsettledWrites &writes = UnsettledWrites::instance();
         writes.setPauseForTesting(600000);
         loseAnswer(true);
+        await(writes.stored());
         QVERIFY(QFile::exists(writes.storeFileForTesting()));
 
         writes.resetForTesting();
@@ -571,6 +645,7 @@ private Q_SLOTS:
         UnsettledWrites &writes = UnsettledWrites::instance();
         writes.setPauseForTesting(600000);
         loseAnswer(true);
+        await(writes.stored());
         const QString file = writes.storeFileForTesting();
         writes.resetForTesting();
         QFile stored(file);
