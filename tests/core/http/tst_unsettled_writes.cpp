@@ -3,6 +3,7 @@
 // and a sign-out; and a change to the same record waits for them.
 #include "test_registry.h"
 #include "bus_recorder.h"
+#include "core/app/app_shutdown.h"
 #include "core/app/clock.h"
 #include "core/app/frame_prefs.h"
 #include "core/eventbus/event_bus.h"
@@ -698,6 +699,25 @@ private Q_SLOTS:
             QCOMPARE(applied, QList<int>{3});
             QCOMPARE(service.requestsTo(unsettledPath).size(), 2);
         }
+    }
+
+    // What is still to be written of the store at the quit is written by the shutdown, though
+    // nobody awaited it. Last: the shutdown ends the network managers.
+    void theStoreStillQueuedIsWrittenAtTheQuit()
+    {
+        UnsettledWrites &writes = UnsettledWrites::instance();
+        writes.setPauseForTesting(600000);
+        WriteAction second;
+        loseAnswer(true, nullptr, QStringLiteral("s1"));
+        loseAnswer(true, &second, QStringLiteral("s2"));
+        await(writes.stored());
+        writes.foundApplied(second.state());
+        AppShutdown::finish();
+        QFile file(writes.storeFileForTesting());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).object().value(u"writes").toArray();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(UnsettledWrite::fromJson(stored.first().toObject())->records, QStringList{QStringLiteral("member:s1")});
     }
 
 private:
