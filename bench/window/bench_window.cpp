@@ -10,8 +10,10 @@
 // - window_renewal_close: from the service's answer to the renewal until its panel has slid out,
 //   against 500 ms;
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
-// - window_leads_list: from the entry on the recruiting page until the leads' cards show.
+// - window_leads_list: from the entry on the recruiting page until the leads' cards show;
+// - window_disk_pressure: tabs and a renewal beside a writer filling the disk (disk_pressure.h).
 #include "big_practice.h"
+#include "disk_pressure.h"
 #include "heartbeat.h"
 #include "service_thread.h"
 #include "timed_application.h"
@@ -48,6 +50,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -393,6 +396,8 @@ int main(int argc, char **argv)
         page->requestClose();
     }
     report("window_leads_list", leads);
+
+    runUnderDiskPressure(tutor, beat, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"), student);
 
     window.reset();
     ServiceLocator::instance().clear();

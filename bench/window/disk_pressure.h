@@ -1,0 +1,167 @@
+#pragma once
+
+// window_disk_pressure: the tabs in turn, a student's page and a renewal in the real window while
+// a writer beside the app fills the disk of its data folder (big blocks, each flushed to disk, to
+// a file in that folder, deleted after). The figure is the longest slice against 100 ms: a disk
+// that answers in seconds must not hold the window.
+#include "heartbeat.h"
+#include "timed_application.h"
+#include "window_tutor.h"
+
+#include "ui/member/member_detail_page.h"
+#include "ui/member/member_list_view.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+class DiskPressure {
+public:
+    static constexpr double budgetMs = 100;
+    static constexpr qint64 blockBytes = 16LL << 20;
+
+    explicit DiskPressure(const QString &folder)
+        : m_file(QDir(folder).filePath(QStringLiteral("disk-pressure.bin")))
+    {
+        QDir().mkpath(folder);
+        // Never more than a quarter of what is free, and a gigabyte at most: rewritten from its start.
+        m_capBytes = std::clamp<qint64>(QStorageInfo(folder).bytesAvailable() / 4, blockBytes, 1LL << 30);
+        m_fd = ::open(QFile::encodeName(m_file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (m_fd < 0)
+            WindowTutor::fail("the disk writer cannot open its file");
+        m_thread = std::thread([this] { write(); });
+    }
+    ~DiskPressure()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+        QFile::remove(m_file);
+    }
+    qint64 flushedMiB() const { return m_flushed.load() >> 20; }
+
+private:
+    void write()
+    {
+        std::vector<char> block(blockBytes);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = char((i * 2654435761u) >> 13);
+        qint64 at = 0;
+        while (!m_stop) {
+            if (at + blockBytes > m_capBytes) {
+                at = 0;
+                ::lseek(m_fd, 0, SEEK_SET);
+            }
+            for (qint64 done = 0; done < blockBytes && !m_stop;) {
+                const ssize_t wrote = ::write(m_fd, block.data() + done, size_t(blockBytes - done));
+                if (wrote <= 0)
+                    return;
+                done += wrote;
+            }
+            ::fdatasync(m_fd);
+            at += blockBytes;
+            m_flushed += blockBytes;
+        }
+    }
+
+    QString m_file;
+    qint64 m_capBytes = 0;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_flushed{0};
+    std::thread m_thread;
+};
+
+// Three rounds under the writer, each starting it anew, from the window as the other steps left
+// it; prints the figure.
+inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QString &dataFolder,
+                                 const QString &student)
+{
+    MainWindow *window = tutor.window;
+    // Back to the home, whatever page the steps before left open.
+    while (tutor.navigator->depth() > 1) {
+        Page *page = tutor.top();
+        page->requestClose();
+        tutor.waitFor([&] { return tutor.top() != page && tutor.takesInput(); }, "a page did not close");
+    }
+    std::vector<double> longest;
+    QStringList parts;
+    qint64 flushed = 0;
+    for (int round = 0; round < 3; ++round) {
+        const DiskPressure pressure(dataFolder);
+        // The writer at full speed first.
+        beat.waitUntil([&] { return pressure.flushedMiB() >= 2 * (DiskPressure::blockBytes >> 20); }, 10000);
+        beat.begin(QStringLiteral("under disk pressure"));
+        beat.phase(QStringLiteral("tabs"));
+        for (const WindowTutor::Tab tab : {WindowTutor::timetable, WindowTutor::statistics, WindowTutor::mine,
+                                           WindowTutor::students}) {
+            tutor.openTab(tab);
+            tutor.waitFor([&] { return tutor.takesInput(); }, "a tab did not take input");
+            beat.waitUntil([] { return false; }, 300);
+        }
+        beat.phase(QStringLiteral("student"));
+        MemberListView *list = nullptr;
+        tutor.waitFor(
+            [&] {
+                list = window->findChild<MemberListView *>(QStringLiteral("memberList"));
+                return list && list->isVisible() && list->memberModel()->cardRow(student) >= 0 && tutor.takesInput();
+            },
+            "the students did not show");
+        const QModelIndex card = list->memberModel()->index(list->memberModel()->cardRow(student));
+        list->scrollTo(card);
+        tutor.click(list->viewport(), "the student's card", MemberCardDelegate::cardRect(list->visualRect(card)).center());
+        tutor.waitFor([&] { return qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the student's page did not open");
+        Page *studentPage = tutor.top();
+        beat.phase(QStringLiteral("renewal"));
+        tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
+        tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
+                      "the renewal panel did not open");
+        tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
+        auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
+        tutor.click(amount, "the amount");
+        amount->selectAll();
+        WindowTutor::type(amount, QStringLiteral("2000"));
+        tutor.click(tutor.onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
+        QPushButton *ok = nullptr;
+        tutor.waitFor(
+            [&] {
+                ModalSheet *sheet = ModalSheet::current(window);
+                ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
+                return ok && ok->isVisible();
+            },
+            "the confirmation sheet did not open");
+        tutor.click(ok, "the sheet's 确定");
+        tutor.waitFor([&] { return tutor.top() == studentPage && !ModalSheet::current(window) && tutor.takesInput(); },
+                      "the renewal panel did not close");
+        beat.phase(QStringLiteral("back"));
+        studentPage->requestClose();
+        tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the student's page did not close");
+        beat.waitUntil([] { return false; }, 300);
+        const Heartbeat::Step step = beat.end();
+        if (step.beats == 0)
+            WindowTutor::fail("under disk pressure: no beat recorded");
+        flushed += pressure.flushedMiB();
+        longest.push_back(step.longestMs);
+        parts << QStringLiteral("%1 ms (%2 ms of processor time, in %3; %4)")
+                     .arg(step.longestMs, 0, 'f', 1).arg(step.longestCpuMs, 0, 'f', 1)
+                     .arg(step.longestPhase).arg(step.phases.join(QStringLiteral(", ")));
+    }
+    // No slice over the budget in any round: the longest of them all.
+    const double figure = *std::max_element(longest.begin(), longest.end());
+    std::printf("window_disk_pressure: longest slice %.1f ms; rounds: %s; %lld MiB flushed beside; load %s\n", figure,
+                qPrintable(parts.join(QStringLiteral("; "))), qlonglong(flushed),
+                qPrintable(TimedApplication::loadAverage()));
+    std::printf("ratio window_disk_pressure %.2f 1.00\n", figure / DiskPressure::budgetMs);
+    std::fflush(stdout);
+}
