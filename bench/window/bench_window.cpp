@@ -357,6 +357,9 @@ int main(int argc, char **argv)
     }
     report("window_custom_period", periods);
 
+    runUnderDiskPressure(tutor, beat, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"),
+                         student, backend->service, [&](const std::function<void()> &work) { thread.run(work); });
+
     // The leads list, from the recruiting page of 我的.
     tutor.openTab(WindowTutor::mine);
     tutor.click(window->findChild<MineRecruitCard *>(), "the recruiting card");
@@ -396,8 +399,6 @@ int main(int argc, char **argv)
         page->requestClose();
     }
     report("window_leads_list", leads);
-
-    runUnderDiskPressure(tutor, beat, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"), student);
 
     window.reset();
     ServiceLocator::instance().clear();

@@ -1,13 +1,16 @@
 #pragma once
 
-// window_disk_pressure: the tabs in turn, a student's page and a renewal in the real window while
-// a writer beside the app fills the disk of its data folder (big blocks, each flushed to disk, to
-// a file in that folder, deleted after). The figure is the longest slice against 100 ms: a disk
+// window_disk_pressure: the tabs in turn, a student's page and two renewals, the answer of the
+// second lost, in the real window while a writer beside the app fills the disk of its data folder
+// (big blocks, each flushed to disk, to a file in that folder, deleted after). The figure is the longest slice against 100 ms: a disk
 // that answers in seconds must not hold the window.
 #include "heartbeat.h"
 #include "timed_application.h"
 #include "window_tutor.h"
 
+#include "core/http/request_client.h"
+#include "core/http/unsettled_writes.h"
+#include "test_service.h"
 #include "ui/member/member_detail_page.h"
 #include "ui/member/member_list_view.h"
 
@@ -83,9 +86,22 @@ private:
 
 // Three rounds under the writer, each starting it anew, from the window as the other steps left
 // it; prints the figure.
+// onService runs work on the loopback service's thread; the renewal's answer is lost there once
+// a round (applied, answered past a short limit), so the write is stored for settlement and
+// settled by its form's read-back.
 inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QString &dataFolder,
-                                 const QString &student)
+                                 const QString &student, TestService &service,
+                                 const std::function<void(const std::function<void()> &)> &onService)
 {
+    const QString submit = QStringLiteral("paymentRecord/submit");
+    const QMetaObject::Connection received = QObject::connect(
+        &service, &TestService::requestReceived, qApp, [submit](const QString &path) {
+            if (path == submit)
+                RequestClient::instance().setTimeoutsForTesting({});
+        });
+    int storeChanges = 0;
+    const QMetaObject::Connection kept = QObject::connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, qApp,
+                                                          [&storeChanges] { ++storeChanges; });
     MainWindow *window = tutor.window;
     // Back to the home, whatever page the steps before left open.
     while (tutor.navigator->depth() > 1) {
@@ -122,27 +138,40 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
         tutor.waitFor([&] { return qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
                       "the student's page did not open");
         Page *studentPage = tutor.top();
-        beat.phase(QStringLiteral("renewal"));
-        tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
-        tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
-                      "the renewal panel did not open");
-        tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
-        auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
-        tutor.click(amount, "the amount");
-        amount->selectAll();
-        WindowTutor::type(amount, QStringLiteral("2000"));
-        tutor.click(tutor.onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
-        QPushButton *ok = nullptr;
-        tutor.waitFor(
-            [&] {
-                ModalSheet *sheet = ModalSheet::current(window);
-                ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
-                return ok && ok->isVisible();
-            },
-            "the confirmation sheet did not open");
-        tutor.click(ok, "the sheet's 确定");
-        tutor.waitFor([&] { return tutor.top() == studentPage && !ModalSheet::current(window) && tutor.takesInput(); },
-                      "the renewal panel did not close");
+        for (const bool lost : {false, true}) {
+            beat.phase(lost ? QStringLiteral("renewal, its answer lost") : QStringLiteral("renewal"));
+            tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
+            tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
+                          "the renewal panel did not open");
+            tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
+            auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
+            tutor.click(amount, "the amount");
+            amount->selectAll();
+            WindowTutor::type(amount, QStringLiteral("2000"));
+            tutor.click(tutor.onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
+            QPushButton *ok = nullptr;
+            tutor.waitFor(
+                [&] {
+                    ModalSheet *sheet = ModalSheet::current(window);
+                    ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
+                    return ok && ok->isVisible();
+                },
+                "the confirmation sheet did not open");
+            if (lost) {
+                onService([&] {
+                    TestService::Reply late;
+                    late.delayMs = 1500;
+                    service.answerLate(submit, late);
+                });
+                RequestClient::instance().setTimeoutsForTesting({15000, 15000, 500});
+            }
+            tutor.click(ok, "the sheet's 确定");
+            tutor.waitFor([&] { return tutor.top() == studentPage && !ModalSheet::current(window) && tutor.takesInput(); },
+                          "the renewal panel did not close");
+        }
+        if (storeChanges < 2 || !UnsettledWrites::instance().isEmpty())
+            WindowTutor::fail("the renewal's answer was not lost, or its write was not settled");
+        storeChanges = 0;
         beat.phase(QStringLiteral("back"));
         studentPage->requestClose();
         tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
@@ -157,6 +186,8 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
                      .arg(step.longestMs, 0, 'f', 1).arg(step.longestCpuMs, 0, 'f', 1)
                      .arg(step.longestPhase).arg(step.phases.join(QStringLiteral(", ")));
     }
+    QObject::disconnect(received);
+    QObject::disconnect(kept);
     // No slice over the budget in any round: the longest of them all.
     const double figure = *std::max_element(longest.begin(), longest.end());
     std::printf("window_disk_pressure: longest slice %.1f ms; rounds: %s; %lld MiB flushed beside; load %s\n", figure,
