@@ -20,6 +20,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,7 +31,9 @@
 class DiskPressure {
 public:
     static constexpr double budgetMs = 100;
+    // Written 16 MiB at a time and flushed every 256 MiB: the disk's queue stays deep.
     static constexpr qint64 blockBytes = 16LL << 20;
+    static constexpr qint64 flushEveryBytes = 256LL << 20;
 
     explicit DiskPressure(const QString &folder)
         : m_file(QDir(folder).filePath(QStringLiteral("disk-pressure.bin")))
@@ -70,9 +73,12 @@ private:
                     return;
                 done += wrote;
             }
-            ::fdatasync(m_fd);
             at += blockBytes;
-            m_flushed += blockBytes;
+            m_unflushed += blockBytes;
+            if (m_unflushed >= flushEveryBytes) {
+                ::fdatasync(m_fd);
+                m_flushed += std::exchange(m_unflushed, 0);
+            }
         }
     }
 
@@ -80,6 +86,7 @@ private:
     qint64 m_capBytes = 0;
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
+    qint64 m_unflushed = 0;
     std::atomic<qint64> m_flushed{0};
     std::thread m_thread;
 };
@@ -115,7 +122,7 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
     for (int round = 0; round < 3; ++round) {
         const DiskPressure pressure(dataFolder);
         // The writer at full speed first.
-        beat.waitUntil([&] { return pressure.flushedMiB() >= 2 * (DiskPressure::blockBytes >> 20); }, 10000);
+        beat.waitUntil([&] { return pressure.flushedMiB() >= (DiskPressure::flushEveryBytes >> 20); }, 20000);
         beat.begin(QStringLiteral("under disk pressure"));
         beat.phase(QStringLiteral("tabs"));
         for (const WindowTutor::Tab tab : {WindowTutor::timetable, WindowTutor::statistics, WindowTutor::mine,
