@@ -97,6 +97,7 @@ private Q_SLOTS:
         HomePage *home = nullptr;
         QTRY_VERIFY((home = window.findChild<HomePage *>()) && home->isVisible());
         QCOMPARE(navigator->depth(), 1);
+        QVERIFY(await(locate<StorageService>()->flushed()));
         QVERIFY(QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).value(FramePrefs::isAgreePrivacy).toBool());
 
         // Four tabs; the rail gives way to a bottom bar below 900 pixels.

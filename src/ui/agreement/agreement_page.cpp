@@ -136,10 +136,13 @@ AgreementPage::AgreementPage(QWidget *parent)
 QCoro::Task<void> AgreementPage::onClickBtn()
 {
     QPointer<AgreementPage> self(this);
-    SharedUtil::instance().saveBoolean(FramePrefs::isAgreePrivacy, true);
+    // Through the store when there is one: written off the window's thread, and at the quit.
     if (auto *storage = locate<StorageService>()) {
+        storage->setBool(FramePrefs::isAgreePrivacy, true);
         if (storage->getInt(FramePrefs::firstOpenDate) == 0)
             storage->setInt(FramePrefs::firstOpenDate, Clock::system().nowMs());
+    } else {
+        SharedUtil::instance().saveBoolean(FramePrefs::isAgreePrivacy, true);
     }
     co_await DeviceUtil::init();
     if (self)

@@ -6,7 +6,6 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/service_locator.h"
 #include "core/service/storage_service.h"
-#include "core/util/shared_util.h"
 #include "memory_secure_store.h"
 #include "test_env.h"
 #include "tab_ring_walk.h"
@@ -299,7 +298,8 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("agreementAgree")), Qt::LeftButton);
         QTRY_COMPARE(navigator->currentRoute(), RouteGet::homePage);
         QCOMPARE(navigator->depth(), 1);
-        QVERIFY(SharedUtil::instance().getBoolean(FramePrefs::isAgreePrivacy));
+        QVERIFY(storage->getBool(FramePrefs::isAgreePrivacy));
+        QVERIFY(await(storage->flushed()));
         QCOMPARE(storage->getInt(FramePrefs::firstOpenDate), 123);
     }
 
