@@ -267,12 +267,12 @@ int main(int argc, char *argv[])
     compare("local_service_size_read", big, demo, read);
     compare("local_service_size_renewal", big, demo, renew);
     compare("local_service_size_finish", big, demo, finish);
-    compare("local_service_size_lesson_add", big, demo, addLesson, false);
-    compare("local_service_size_lesson_edit", big, demo, editLesson, false);
-    compare("local_service_size_lesson_delete", big, demo, deleteLesson, false);
-    compare("local_service_size_sign_in", big, demo, signIn, false);
-    compare("local_service_size_student_add", big, demo, addStudent, false);
-    compare("local_service_size_student_edit", big, demo, editStudent, false);
+    compare("local_service_size_lesson_add", big, demo, addLesson);
+    compare("local_service_size_lesson_edit", big, demo, editLesson);
+    compare("local_service_size_lesson_delete", big, demo, deleteLesson);
+    compare("local_service_size_sign_in", big, demo, signIn);
+    compare("local_service_size_student_add", big, demo, addStudent);
+    compare("local_service_size_student_edit", big, demo, editStudent);
     compare("local_service_size_lead_add", big, demo, addLead, false);
 
     QFile loadavg(QStringLiteral("/proc/loadavg"));
