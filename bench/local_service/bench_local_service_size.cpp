@@ -1,7 +1,9 @@
 // The local service at a real practice's size (2,008 students, 20,000 finished lessons with a
-// student each, 5,000 payments, 305 leads) against the demo practice: a page's read, a renewal
-// and a lesson's finish must cost about the same whatever the size. Both practices run in this
-// process, answered as the gateway asks them, their store writing to disk.
+// student each, 5,000 payments, 305 leads) against the demo practice: a page's read, a renewal,
+// a lesson's finish and the other changes a tutor makes most (a lesson added, edited, deleted,
+// a sign-in changed, a student added or edited, a lead added) must cost about the same whatever
+// the size. Both practices run in this process, answered as the gateway asks them, their store
+// writing to disk.
 #include "bench_ratio.h"
 #include "practice_in_process.h"
 
@@ -34,6 +36,10 @@ struct Sized {
     QStringList lessons; // unfinished, one student's state each: "lessonId stateId"
     int finished = 0;
     int renewals = 0;
+    // Lessons added by the timetable's add, deleted in turn.
+    QStringList added;
+    int deleted = 0;
+    int changes = 0;
 };
 
 // Seeds the practice with the students "5000".."5000+students-1", the finished lessons with one
@@ -110,11 +116,95 @@ void finish(Sized &sized)
         fail("a finish was refused");
 }
 
+// A change under a key of its own: fails the run unless answered with code 0.
+QJsonObject change(Sized &sized, const QString &path, const QJsonObject &body, const char *what)
+{
+    const QString key = QStringLiteral("change-%1").arg(sized.changes++);
+    const QJsonObject reply = sized.practice.call(path, body, key);
+    if (reply.value(u"code").toInt(-1) != 0)
+        fail(what);
+    return reply;
+}
+
+void addLesson(Sized &sized)
+{
+    const QDateTime start = QDateTime::currentDateTime().addDays(3).addSecs(60 * sized.changes);
+    const QJsonObject reply = change(sized, QStringLiteral("lessonV3/addLesson"),
+                                     {{QStringLiteral("title"), QStringLiteral("钢琴课")},
+                                      {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+                                      {QStringLiteral("endTime"), start.addSecs(3600).toMSecsSinceEpoch()},
+                                      {QStringLiteral("color"), qint64(0xFF01A1EF)},
+                                      {QStringLiteral("type"), 0},
+                                      {QStringLiteral("states"), 0},
+                                      {QStringLiteral("lessonHour"), 1},
+                                      {QStringLiteral("memberIds"), QJsonArray{QStringLiteral("5000")}}},
+                                     "a lesson was not added");
+    sized.added << reply.value(u"data").toObject().value(u"id").toString();
+}
+
+void editLesson(Sized &sized)
+{
+    const QString lessonId = sized.lessons.at(sized.changes % sized.lessons.size()).split(u' ').at(0);
+    change(sized, QStringLiteral("lesson/updateLessonV2"),
+           {{QStringLiteral("id"), lessonId}, {QStringLiteral("title"), QStringLiteral("钢琴课 %1").arg(sized.changes)}},
+           "a lesson was not edited");
+}
+
+void deleteLesson(Sized &sized)
+{
+    if (sized.deleted >= sized.added.size())
+        fail("no added lesson is left to delete");
+    change(sized, QStringLiteral("lessonV3/deleteLesson"), {{QStringLiteral("lessonId"), sized.added.at(sized.deleted++)}},
+           "a lesson was not deleted");
+}
+
+// The student of a finished lesson signed in and out in turn: his hours move with it.
+void signIn(Sized &sized)
+{
+    const QString stateId = sized.lessons.at(0).split(u' ').at(1);
+    change(sized, QStringLiteral("lessonState/updateV2"),
+           {{QStringLiteral("id"), stateId}, {QStringLiteral("state"), sized.changes % 2}, {QStringLiteral("reduceHour"), 1}},
+           "a sign-in was not changed");
+}
+
+void addStudent(Sized &sized)
+{
+    change(sized, QStringLiteral("member/addMemberV2"),
+           {{QStringLiteral("name"), QStringLiteral("新学员%1").arg(sized.changes)},
+            {QStringLiteral("color"), qint64(0xFF3B82F6)},
+            {QStringLiteral("mobile"), QStringLiteral("13900000000")},
+            {QStringLiteral("tags"), QJsonArray()}},
+           "a student was not added");
+}
+
+void editStudent(Sized &sized)
+{
+    change(sized, QStringLiteral("member/updateMember"),
+           {{QStringLiteral("id"), QStringLiteral("5000")},
+            {QStringLiteral("name"), QStringLiteral("学员0 %1").arg(sized.changes)},
+            {QStringLiteral("color"), qint64(0xFF3B82F6)},
+            {QStringLiteral("mobile"), QStringLiteral("13900000000")},
+            {QStringLiteral("address"), QStringLiteral("海淀")},
+            {QStringLiteral("tags"), QJsonArray()}},
+           "a student was not edited");
+}
+
+void addLead(Sized &sized)
+{
+    change(sized, QStringLiteral("recruit/lead/add"),
+           {{QStringLiteral("name"), QStringLiteral("家长 %1").arg(sized.changes)},
+            {QStringLiteral("phone"), QStringLiteral("13700000000")},
+            {QStringLiteral("subject"), QStringLiteral("钢琴")},
+            {QStringLiteral("status"), 0}},
+           "a lead was not added");
+}
+
 int recorded = 0;
 
 // Alternates the two round by round; the figure is the processor time's ratio of medians, the
-// wall time a call beside it (the absolute figure a page waits for).
-void compare(const char *name, Sized &big, Sized &demo, void (*call)(Sized &))
+// wall time a call beside it (the absolute figure a page waits for). A change the store does
+// not yet take record by record (figure false) prints its wall times only.
+void compare(const char *name, Sized &big, Sized &demo, void (*call)(Sized &), bool figure = true)
 {
     const auto calls = [call](Sized &sized) {
         return [&sized, call] {
@@ -136,7 +226,9 @@ void compare(const char *name, Sized &big, Sized &demo, void (*call)(Sized &))
     }
     std::printf("%s: wall time %.2f ms a call at %d students, %.2f ms at the demo's size\n", name,
                 BenchRatio::median(bigWall), studentCount, BenchRatio::median(demoWall));
-    BenchRatio::report(name, BenchRatio::median(bigCpu), BenchRatio::median(demoCpu), 1.5, rounds);
+    if (figure)
+        BenchRatio::report(name, BenchRatio::median(bigCpu), BenchRatio::median(demoCpu), 1.5, rounds);
+    std::fflush(stdout);
     ++recorded;
 }
 
@@ -175,11 +267,18 @@ int main(int argc, char *argv[])
     compare("local_service_size_read", big, demo, read);
     compare("local_service_size_renewal", big, demo, renew);
     compare("local_service_size_finish", big, demo, finish);
+    compare("local_service_size_lesson_add", big, demo, addLesson);
+    compare("local_service_size_lesson_edit", big, demo, editLesson);
+    compare("local_service_size_lesson_delete", big, demo, deleteLesson);
+    compare("local_service_size_sign_in", big, demo, signIn);
+    compare("local_service_size_student_add", big, demo, addStudent);
+    compare("local_service_size_student_edit", big, demo, editStudent);
+    compare("local_service_size_lead_add", big, demo, addLead, false);
 
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
     std::printf("machine load: %s (%d processors)\n", load.constData(), QThread::idealThreadCount());
-    if (recorded != 3)
+    if (recorded != 10)
         fail("not every figure was recorded");
     return 0;
 }

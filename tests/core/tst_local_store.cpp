@@ -98,6 +98,90 @@ int finish(PracticeInProcess &practice, const Grown &grown, int index, Finish ho
         .toInt(-1);
 }
 
+// The changes a tutor makes most, each after what it needs: the lesson it changes finished
+// first, for those that move a finished lesson's hours or plan uses.
+enum class Change {
+    renewal,
+    finishSignedIn,
+    finishByPlan,
+    finishAbsent,
+    lessonAdd,
+    lessonEdit,
+    lessonDelete,
+    finishedLessonDelete,
+    signIn,
+    signOut,
+    planSignOut,
+    stateAdd,
+    stateRemove,
+    studentAdd,
+    studentEdit,
+};
+
+// What a change needs done first; false when it could not be.
+bool prepare(PracticeInProcess &practice, const Grown &grown, Change change)
+{
+    switch (change) {
+    case Change::finishedLessonDelete:
+    case Change::signOut:
+    case Change::stateRemove:
+        return finish(practice, grown, 0, Finish::signedIn, u"key-before"_s) == 0;
+    case Change::planSignOut:
+        return finish(practice, grown, 0, Finish::byPlan, u"key-before"_s) == 0;
+    default:
+        return true;
+    }
+}
+
+int make(PracticeInProcess &practice, const Grown &grown, Change change, const QString &key)
+{
+    const QStringList ids = grown.unfinished.at(0).split(u' ');
+    const auto call = [&](const QString &path, const QJsonObject &body) {
+        return practice.call(path, body, key).value(u"code").toInt(-1);
+    };
+    // The same body at a repeat, so that its key answers it.
+    const QDateTime start(QDate::currentDate().addDays(2), QTime(10, 0));
+    switch (change) {
+    case Change::renewal:
+        return renew(practice, key);
+    case Change::finishSignedIn:
+        return finish(practice, grown, 0, Finish::signedIn, key);
+    case Change::finishByPlan:
+        return finish(practice, grown, 0, Finish::byPlan, key);
+    case Change::finishAbsent:
+        return finish(practice, grown, 0, Finish::absent, key);
+    case Change::lessonAdd:
+        return call(u"lessonV3/addLesson"_s, {{u"title"_s, u"钢琴课"_s},
+                                              {u"startTime"_s, start.toMSecsSinceEpoch()},
+                                              {u"endTime"_s, start.addSecs(3600).toMSecsSinceEpoch()},
+                                              {u"type"_s, 0},
+                                              {u"states"_s, 0},
+                                              {u"lessonHour"_s, 1.5},
+                                              {u"memberIds"_s, QJsonArray{u"5000"_s, u"5001"_s}}});
+    case Change::lessonEdit:
+        return call(u"lesson/updateLessonV2"_s,
+                    {{u"id"_s, ids.at(0)}, {u"title"_s, u"试听课"_s}, {u"startTime"_s, start.toMSecsSinceEpoch()},
+                     {u"endTime"_s, start.addSecs(2700).toMSecsSinceEpoch()}});
+    case Change::lessonDelete:
+    case Change::finishedLessonDelete:
+        return call(u"lessonV3/deleteLesson"_s, {{u"lessonId"_s, ids.at(0)}});
+    case Change::signIn:
+        return call(u"lessonState/updateV2"_s, {{u"id"_s, ids.at(1)}, {u"state"_s, 1}, {u"reduceHour"_s, 2}});
+    case Change::signOut:
+    case Change::planSignOut:
+        return call(u"lessonState/updateV2"_s, {{u"id"_s, ids.at(1)}, {u"state"_s, 0}, {u"reason"_s, u"请假"_s}});
+    case Change::stateAdd:
+        return call(u"lessonState/add"_s, {{u"lessonId"_s, ids.at(0)}, {u"reduceHour"_s, 1}, {u"memberIdList"_s, QJsonArray{u"5003"_s}}});
+    case Change::stateRemove:
+        return call(u"lessonState/deleteV2"_s, {{u"id"_s, ids.at(1)}, {u"state"_s, 1}, {u"memberId"_s, u"5000"_s}});
+    case Change::studentAdd:
+        return call(u"member/addMemberV2"_s, {{u"name"_s, u"新学员"_s}, {u"mobile"_s, u"13900000000"_s}, {u"tags"_s, QJsonArray()}});
+    case Change::studentEdit:
+        return call(u"member/updateMember"_s, {{u"id"_s, u"5002"_s}, {u"name"_s, u"学员二"_s}, {u"address"_s, u"海淀"_s}});
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestLocalStore : public QObject {
@@ -136,28 +220,45 @@ private Q_SLOTS:
     // start reads it back as the practice answered it.
     void aChangeWritesOnlyTheRecordsItChanged_data()
     {
-        QTest::addColumn<int>("call");
+        QTest::addColumn<Change>("change");
         QTest::addColumn<int>("rows");
         // The payment, its student's total and the counter of payment ids.
-        QTest::newRow("renewal") << -1 << 3;
+        QTest::newRow("renewal") << Change::renewal << 3;
         // The lesson, its students' states, and the student's hours or the plan's uses.
-        QTest::newRow("finish signed in") << int(Finish::signedIn) << 3;
-        QTest::newRow("finish by plan") << int(Finish::byPlan) << 3;
-        QTest::newRow("finish absent") << int(Finish::absent) << 2;
+        QTest::newRow("finish signed in") << Change::finishSignedIn << 3;
+        QTest::newRow("finish by plan") << Change::finishByPlan << 3;
+        QTest::newRow("finish absent") << Change::finishAbsent << 2;
+        // The lesson, its students' states and the counter of lesson ids.
+        QTest::newRow("lesson added") << Change::lessonAdd << 3;
+        QTest::newRow("lesson edited") << Change::lessonEdit << 1;
+        // The lesson and its states taken out; a finished one gives the student's hours back.
+        QTest::newRow("lesson deleted") << Change::lessonDelete << 2;
+        QTest::newRow("finished lesson deleted") << Change::finishedLessonDelete << 3;
+        // The states (a new one with the counter of ids), and on a finished lesson the hours
+        // or the plan's use the sign-in moves.
+        QTest::newRow("signed in before the finish") << Change::signIn << 1;
+        QTest::newRow("signed out after the finish") << Change::signOut << 2;
+        QTest::newRow("signed out of a plan") << Change::planSignOut << 2;
+        QTest::newRow("student added to a lesson") << Change::stateAdd << 2;
+        QTest::newRow("student taken off a finished lesson") << Change::stateRemove << 2;
+        // The student, and for a new one the counter of student ids.
+        QTest::newRow("student added") << Change::studentAdd << 2;
+        QTest::newRow("student edited") << Change::studentEdit << 1;
     }
     void aChangeWritesOnlyTheRecordsItChanged()
     {
-        QFETCH(int, call);
+        QFETCH(Change, change);
         QFETCH(int, rows);
         QTemporaryDir folder;
         PracticeInProcess practice(folder.path());
         QVERIFY(practice.start());
         const Grown grown = grow(practice.practice(), 40, 400);
         QVERIFY(!grown.unfinished.isEmpty());
+        QVERIFY(prepare(practice, grown, change));
         const LocalStore &store = practice.practice().store();
         const qint64 written = store.rowsWritten();
         const qint64 compared = store.recordsCompared();
-        QCOMPARE(call < 0 ? renew(practice, u"key"_s) : finish(practice, grown, 0, Finish(call), u"key"_s), 0);
+        QCOMPARE(make(practice, grown, change, u"key"_s), 0);
         QCOMPARE(store.rowsWritten() - written, rows);
         // Its records and the rows of the counters of their parts, never the practice's.
         QVERIFY2(store.recordsCompared() - compared <= rows + 2, qPrintable(QString::number(store.recordsCompared() - compared)));
@@ -169,20 +270,58 @@ private Q_SLOTS:
         QCOMPARE(storedPractice(folder.path()), before);
         QCOMPARE(practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"5000"_s}}).value(u"data").toObject(), figures);
         // A repeat is answered from the kept answer, and applies nothing again.
-        QCOMPARE(call < 0 ? renew(practice, u"key"_s) : finish(practice, grown, 0, Finish(call), u"key"_s), 0);
+        QCOMPARE(make(practice, grown, change, u"key"_s), 0);
         QCOMPARE(practice.practice().store().rowsWritten(), 0);
         QCOMPARE(storedPractice(folder.path()), before);
     }
 
+    // New students land between others by their ids; once a gap is used up the list is
+    // compared whole, and what is stored still reads back in order.
+    void studentsAddedInARowKeepTheirOrder()
+    {
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        QVERIFY(!grow(practice.practice(), 40, 40).unfinished.isEmpty());
+        const qsizetype before = LocalStore::readStored(folder.path()).value(u"members").toObject().value(u"students").toArray().size();
+        // Ids "100" to "108" go one after the other between "10" and "11".
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(practice.call(u"member/addMemberV2"_s, {{u"name"_s, u"新学员%1"_s.arg(i)}}, u"key-%1"_s.arg(i))
+                         .value(u"code")
+                         .toInt(-1),
+                     0);
+        QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
+        const QJsonArray students = LocalStore::readStored(folder.path()).value(u"members").toObject().value(u"students").toArray();
+        QCOMPARE(students.size(), before + 100);
+        QStringList ids;
+        for (const QJsonValue &student : students)
+            ids << student.toObject().value(u"id").toString();
+        QStringList sorted = ids;
+        sorted.sort();
+        QCOMPARE(ids, sorted);
+    }
+
     // A tracked change that cannot be stored is refused and undone, the records it named with
     // it; sent again once it can be, it applies once.
+    void aTrackedChangeThatCannotBeStoredIsUndone_data()
+    {
+        QTest::addColumn<Change>("change");
+        // What it moves the student "5000"'s hours by.
+        QTest::addColumn<double>("process");
+        QTest::newRow("finish") << Change::finishSignedIn << 1.5;
+        QTest::newRow("finished lesson deleted") << Change::finishedLessonDelete << -1.5;
+        QTest::newRow("student added") << Change::studentAdd << 0.0;
+    }
     void aTrackedChangeThatCannotBeStoredIsUndone()
     {
+        QFETCH(Change, change);
+        QFETCH(double, process);
         QTemporaryDir folder;
         PracticeInProcess practice(folder.path());
         QVERIFY(practice.start());
         const Grown grown = grow(practice.practice(), 20, 60);
         QVERIFY(!grown.unfinished.isEmpty());
+        QVERIFY(prepare(practice, grown, change));
         const auto figures = [&practice] {
             return practice.call(u"member/getLessonStat"_s, {{u"memberId"_s, u"5000"_s}}).value(u"data").toObject();
         };
@@ -193,19 +332,23 @@ private Q_SLOTS:
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"hold"_s);
             db.setDatabaseName(QDir(folder.path()).filePath(u"practice.db"_s));
             QVERIFY(db.open() && QSqlQuery(db).exec(u"BEGIN IMMEDIATE"_s));
-            QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key"_s), 500);
+            QCOMPARE(make(practice, grown, change, u"key"_s), 500);
             QSqlQuery(db).exec(u"ROLLBACK"_s);
             db.close();
         }
         QSqlDatabase::removeDatabase(u"hold"_s);
         QCOMPARE(figures(), before);
         QCOMPARE(storedPractice(folder.path()), stored);
-
-        QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key"_s), 0);
-        QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + 1.5);
+        // What the service holds is what is stored.
         QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
-        QCOMPARE(finish(practice, grown, 0, Finish::signedIn, u"key"_s), 0);
-        QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + 1.5);
+
+        QCOMPARE(make(practice, grown, change, u"key"_s), 0);
+        QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + process);
+        QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
+        const QJsonObject applied = storedPractice(folder.path());
+        QCOMPARE(make(practice, grown, change, u"key"_s), 0);
+        QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + process);
+        QCOMPARE(storedPractice(folder.path()), applied);
     }
 };
 

@@ -121,8 +121,13 @@ QString FakeLessonApi::addLesson(const QString &scheduleId, QJsonObject lesson)
 {
     if (!lesson.contains(u"id"))
         lesson.insert(QStringLiteral("id"), nextLessonId());
-    m_lessons[scheduleId].append(lesson);
-    return lesson.value(u"id").toString();
+    QList<QJsonObject> &lessons = m_lessons[scheduleId];
+    lessons.append(lesson);
+    const QString id = lesson.value(u"id").toString();
+    touch(QStringLiteral("lessons"), scheduleId + u'/' + id);
+    if (const auto hint = m_lessonAt.constFind(id); hint == m_lessonAt.cend() || hint->second < 0)
+        m_lessonAt.insert(id, {scheduleId, lessons.size() - 1});
+    return id;
 }
 
 void FakeLessonApi::exclude(const QString &seriesId, const QDateTime &start)
@@ -297,6 +302,10 @@ TestService::Reply FakeLessonApi::seriesEndRefused()
 TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
 {
     QJsonObject lesson = request.json().toObject();
+    // What it changes: the lesson and its students' states. An id of the client's own may
+    // name a lesson already there: left to a comparison of everything.
+    if (m_changes && !lesson.contains(u"id"))
+        m_changes->track();
     if (!lesson.value(u"recurrenceRule").toString().isEmpty()
         && endsBeforeStart(lesson.value(u"startTime"), lesson.value(u"recurrenceEndDate")))
         return seriesEndRefused();
@@ -329,7 +338,7 @@ QString FakeLessonApi::addLessonFor(const QString &scheduleId, const QJsonObject
 
 QJsonObject *FakeLessonApi::findLesson(const QString &id, QString *scheduleId)
 {
-    if (const auto hint = m_lessonAt.constFind(id); hint != m_lessonAt.cend()) {
+    if (const auto hint = m_lessonAt.constFind(id); hint != m_lessonAt.cend() && hint->second >= 0) {
         const auto list = m_lessons.find(hint->first);
         if (list != m_lessons.end() && hint->second < list->size() && (*list)[hint->second].value(u"id").toString() == id) {
             if (scheduleId)
@@ -365,9 +374,14 @@ std::optional<QJsonObject> FakeLessonApi::lesson(const QString &id) const
 TestService::Reply FakeLessonApi::updateLesson(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
-    QJsonObject *lesson = findLesson(body.value(u"id").toString());
+    // What it changes: the lesson alone.
+    if (m_changes)
+        m_changes->track();
+    QString scheduleId;
+    QJsonObject *lesson = findLesson(body.value(u"id").toString(), &scheduleId);
     if (!lesson)
         return TestService::failure(404, QStringLiteral("课程不存在"));
+    touch(QStringLiteral("lessons"), scheduleId + u'/' + lesson->value(u"id").toString());
     const QString rule = body.contains(u"recurrenceRule") ? body.value(u"recurrenceRule").toString()
                                                           : lesson->value(u"recurrenceRule").toString();
     const QJsonValue start = body.contains(u"startTime") ? body.value(u"startTime") : lesson->value(u"startTime");
@@ -463,6 +477,7 @@ QString FakeLessonApi::addMemberState(const QString &lessonId, QJsonObject state
         state.insert(QStringLiteral("id"), nextId(QStringLiteral("state-")));
     state.insert(QStringLiteral("lessonId"), lessonId);
     m_states[lessonId].append(state);
+    touch(QStringLiteral("memberStates"), lessonId);
     return state.value(u"id").toString();
 }
 

@@ -128,7 +128,9 @@ public:
     QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
     // Where a request notes the records it changed: "lessons" ("scheduleId/lessonId") and
-    // "memberStates" (by lesson id). Finishing a lesson tracks its changes.
+    // "memberStates" (by lesson id). Adding a lesson, changing its fields, deleting a single
+    // lesson, finishing one and adding, changing or removing a student of one track their
+    // changes; a series' split, materialising and whole deletes do not.
     void setChanges(RecordChanges *changes) { m_changes = changes; }
     // A record of state() as it stands: none when it is not there.
     std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
@@ -205,7 +207,11 @@ private:
     RecordChanges *m_changes = nullptr;
     // Where each lesson was last found (schedule, index): checked at each use, so that finding
     // one in a big timetable walks it only after lessons moved.
+    // A lesson taken out is noted at index -1 of its schedule, so that its record is known gone
+    // without a walk; forgotten at a restore.
     mutable QHash<QString, std::pair<QString, qsizetype>> m_lessonAt;
+    // The lesson of each student's state, as last found; checked at each use.
+    QHash<QString, QString> m_stateAt;
     // Gone with this fake, so that the students' fake never calls into it afterwards.
     std::shared_ptr<int> m_alive = std::make_shared<int>();
 };

@@ -201,22 +201,33 @@ void FakeLessonApi::giveBack(const QJsonObject &lesson)
 
 void FakeLessonApi::removeLesson(const QString &id)
 {
-    for (QList<QJsonObject> &lessons : m_lessons) {
-        for (qsizetype i = 0; i < lessons.size(); ++i) {
-            if (lessons.at(i).value(u"id").toString() != id)
-                continue;
-            giveBack(lessons.at(i));
-            lessons.removeAt(i);
-            m_states.remove(id);
-            m_exclusions.remove(id);
-            return;
-        }
+    QString scheduleId;
+    if (!findLesson(id, &scheduleId))
+        return;
+    // Found just now: where it was seen is where it is.
+    const qsizetype at = m_lessonAt.value(id).second;
+    QList<QJsonObject> &lessons = m_lessons[scheduleId];
+    giveBack(lessons.at(at));
+    lessons.removeAt(at);
+    touch(QStringLiteral("lessons"), scheduleId + u'/' + id);
+    touch(QStringLiteral("memberStates"), id);
+    m_states.remove(id);
+    m_exclusions.remove(id);
+    // The lessons after it moved up one: kept findable without a walk.
+    m_lessonAt.insert(id, {scheduleId, -1});
+    for (qsizetype index = at; index < lessons.size(); ++index) {
+        const auto hint = m_lessonAt.find(lessons.at(index).value(u"id").toString());
+        if (hint != m_lessonAt.end() && hint->first == scheduleId && hint->second == index + 1)
+            hint->second = index;
     }
 }
 
 TestService::Reply FakeLessonApi::deleteLessonReply(const Request &request)
 {
     const QString id = request.json().toObject().value(u"lessonId").toString();
+    // What it changes: the lesson, its states, and the hours or plan uses it gives back.
+    if (m_changes)
+        m_changes->track();
     const QJsonObject *lesson = findLesson(id);
     if (!lesson)
         return TestService::failure(404, QStringLiteral("课程不存在"));

@@ -70,6 +70,8 @@ void FakeLessonApi::restore(const QJsonObject &state)
     for (auto it = states.begin(); it != states.end(); ++it)
         m_states.insert(it.key(), objectsOf(it.value()));
     m_restTimes = objectsOf(state.value(u"restTimes"));
+    m_lessonAt.clear();
+    m_stateAt.clear();
     const QJsonValue booking = state.value(u"bookingSetting");
     m_bookingSetting = booking.isObject() ? std::optional<QJsonObject>(booking.toObject()) : std::nullopt;
 }
@@ -89,8 +91,11 @@ std::optional<RecordChanges::Record> FakeLessonApi::record(const QString &key, c
     if (list == m_lessons.cend())
         return std::nullopt;
     qsizetype index = -1;
-    if (const auto hint = m_lessonAt.constFind(lessonId); hint != m_lessonAt.cend() && hint->first == scheduleId
-        && hint->second < list->size() && list->at(hint->second).value(u"id").toString() == lessonId) {
+    const auto hint = m_lessonAt.constFind(lessonId);
+    if (hint != m_lessonAt.cend() && hint->first == scheduleId && hint->second < 0)
+        return std::nullopt;
+    if (hint != m_lessonAt.cend() && hint->first == scheduleId && hint->second < list->size()
+        && list->at(hint->second).value(u"id").toString() == lessonId) {
         index = hint->second;
     } else {
         for (qsizetype at = 0; at < list->size() && index < 0; ++at)

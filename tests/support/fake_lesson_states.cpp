@@ -32,16 +32,34 @@ qint64 fakeLessonStatesPlanIdOf(const QJsonObject &state)
 
 QJsonObject *FakeLessonApi::findState(const QString &stateId, QString *lessonId)
 {
-    for (auto it = m_states.begin(); it != m_states.end(); ++it) {
-        for (QJsonObject &state : it.value()) {
-            if (state.value(u"id").toString() == stateId) {
-                if (lessonId)
-                    *lessonId = it.key();
-                return &state;
+    if (const auto hint = m_stateAt.constFind(stateId); hint != m_stateAt.cend()) {
+        const auto states = m_states.find(*hint);
+        if (states != m_states.end()) {
+            for (QJsonObject &state : *states) {
+                if (state.value(u"id").toString() == stateId) {
+                    if (lessonId)
+                        *lessonId = states.key();
+                    return &state;
+                }
             }
         }
     }
-    return nullptr;
+    // The first found wins, as the walk finds it.
+    m_stateAt.clear();
+    QJsonObject *found = nullptr;
+    for (auto it = m_states.begin(); it != m_states.end(); ++it) {
+        for (QJsonObject &state : it.value()) {
+            const QString id = state.value(u"id").toString();
+            if (!m_stateAt.contains(id))
+                m_stateAt.insert(id, it.key());
+            if (!found && id == stateId) {
+                if (lessonId)
+                    *lessonId = it.key();
+                found = &state;
+            }
+        }
+    }
+    return found;
 }
 
 // What a signed-in student of a finished lesson costs, taken (sign 1) or given back (-1).
@@ -102,12 +120,17 @@ QJsonObject FakeLessonApi::newState(const QString &memberId, double reduceHour) 
 TestService::Reply FakeLessonApi::addStates(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the lesson's states.
+    if (m_changes)
+        m_changes->track();
     const QString lessonId = body.value(u"lessonId").toString();
     if (!lesson(lessonId))
         return TestService::failure(404, QStringLiteral("课程不存在"));
     const QJsonValue hours = body.value(u"reduceHour");
     if (!hours.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
+    // Its list is made below even when nobody new is added.
+    touch(QStringLiteral("memberStates"), lessonId);
     QJsonArray added;
     for (const QJsonValue &value : body.value(u"memberIdList").toArray()) {
         const QString memberId = value.toString();
@@ -125,12 +148,16 @@ TestService::Reply FakeLessonApi::addStates(const Request &request)
 TestService::Reply FakeLessonApi::deleteState(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the lesson's states, and the hours or plan use given back.
+    if (m_changes)
+        m_changes->track();
     if (!flagOf(body.value(u"state")))
         return TestService::failure(400, QStringLiteral("参数错误"));
     QString lessonId;
     const QJsonObject *state = findState(body.value(u"id").toString(), &lessonId);
     if (!state)
         return TestService::envelope(false);
+    touch(QStringLiteral("memberStates"), lessonId);
     // The service trusts its own record of the attendance, never the client's flag.
     if (const std::optional<QJsonObject> owner = lesson(lessonId))
         settleAttendance(*owner, *state, -1);
@@ -142,10 +169,14 @@ TestService::Reply FakeLessonApi::deleteState(const Request &request)
 TestService::Reply FakeLessonApi::updateState(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the lesson's states, and the hours or plan uses the sign-in moves.
+    if (m_changes)
+        m_changes->track();
     QString lessonId;
     QJsonObject *state = findState(body.value(u"id").toString(), &lessonId);
     if (!state)
         return TestService::failure(404, QStringLiteral("学员不在本节课中"));
+    touch(QStringLiteral("memberStates"), lessonId);
     std::optional<bool> signedIn;
     if (body.contains(u"state") && !(signedIn = flagOf(body.value(u"state"))))
         return TestService::failure(400, QStringLiteral("参数错误"));

@@ -186,6 +186,9 @@ void fakeMemberApplyBody(FakeMemberApi::Student &student, const QJsonObject &bod
 TestService::Reply FakeMemberApi::addMemberReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the new student and the next student's id.
+    if (m_changes)
+        m_changes->track();
     if (body.value(u"name").toString().trimmed().isEmpty())
         return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
     Student student;
@@ -202,11 +205,15 @@ TestService::Reply FakeMemberApi::addMemberReply(const Request &request)
 TestService::Reply FakeMemberApi::updateMemberReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the student alone.
+    if (m_changes)
+        m_changes->track();
     Student *student = this->student(body.value(u"id").toString());
     if (!student)
         return TestService::failure(1, QStringLiteral("学员不存在"));
     if (body.value(u"name").toString().trimmed().isEmpty())
         return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
+    touch(QStringLiteral("students"), student->id);
     fakeMemberApplyBody(*student, body);
     return TestService::envelope(QJsonValue::Null);
 }
@@ -454,6 +461,7 @@ TestService::Reply FakeMemberApi::updatePrice(const Request &request)
 void FakeMemberApi::addStudent(const Student &student)
 {
     m_students.insert(student.id, student);
+    touch(QStringLiteral("students"), student.id);
 }
 
 FakeMemberApi::Student *FakeMemberApi::student(const QString &id)
