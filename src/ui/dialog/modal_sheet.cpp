@@ -132,15 +132,25 @@ void ModalSheet::requestDismiss()
         return;
     }
     m_asking = true;
-    [](QPointer<ModalSheet> self, bool unsettled) -> QCoro::Task<void> {
-        const bool leave = unsettled ? co_await TypedInput::askToLeaveUnsettled(self, self->m_writeUnsettled)
-                                     : co_await TypedInput::askToDiscard();
+    const quint64 asking = ++m_askings;
+    [](QPointer<ModalSheet> self, bool unsettled, quint64 asking) -> QCoro::Task<void> {
+        QCoro::Task<bool> answer = unsettled ? TypedInput::askToLeaveUnsettled(self, self->m_writeUnsettled)
+                                             : TypedInput::askToDiscard();
+        // Its answer comes a turn after the question closed; a question closed without leaving
+        // gives Escape back to this sheet at once.
+        if (ModalSheet *question = self ? ModalSheet::current(self) : nullptr; question && question != self)
+            connect(question, &ModalSheet::closed, self, [self, asking](bool hasValue, const QVariant &value) {
+                if (!(hasValue && value.toBool()) && self->m_askings == asking)
+                    self->m_asking = false;
+            });
+        const bool leave = co_await std::move(answer);
         if (!self)
             co_return;
-        self->m_asking = false;
+        if (self->m_askings == asking)
+            self->m_asking = false;
         if (leave)
             self->dismiss();
-    }(this, unsettled);
+    }(this, unsettled, asking);
 }
 
 void ModalSheet::close(bool hasValue, const QVariant &value)

@@ -74,6 +74,7 @@ private:
     std::unique_ptr<TypedInput> m_typed;
     std::function<bool()> m_writeUnsettled;
     bool m_asking = false;
+    quint64 m_askings = 0;
     bool m_dismissible;
     bool m_mustAnswer = false;
     bool m_closed = false;

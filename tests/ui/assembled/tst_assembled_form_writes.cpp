@@ -450,15 +450,12 @@ private Q_SLOTS:
         QCOMPARE(asked(), L()->formUnsettledTitle());
         QTest::mouseClick(ModalSheet::current(app->window.get())->findChild<QPushButton *>(u"appDialogCancel"_s),
                           Qt::LeftButton);
-        QTRY_VERIFY(asked().isEmpty());
+        QVERIFY(asked().isEmpty());
         QVERIFY(isOpen(form));
-        // Asked again and left standing: the question goes with the settlement.
-        // A sheet takes Escape again once its first question has ended, a moment after it went.
-        QTRY_VERIFY([&] {
-            if (asked().isEmpty())
-                QTest::keyClick(form.typed, Qt::Key_Escape);
-            return asked() == L()->formUnsettledTitle();
-        }());
+        // Asked again at once, as the question went, and left standing: the question goes with
+        // the settlement.
+        QTest::keyClick(form.typed, Qt::Key_Escape);
+        QTRY_COMPARE(asked(), L()->formUnsettledTitle());
 
         if (applied)
             landFirst(form);
