@@ -304,6 +304,13 @@ QImage calendarPaneFrame(const QSize &pixels, qreal ratio, const QColor &surface
 }
 } // namespace
 
+void CalendarPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Begun as early as the size is known, it is mostly there before the first lessons are.
+    makeFirstFrame();
+}
+
 bool CalendarPane::frameSized() const
 {
     return m_frame.size() == size() * devicePixelRatioF() && m_frame.devicePixelRatio() == devicePixelRatioF();
@@ -335,9 +342,13 @@ QCoro::Task<void> CalendarPane::takeFirstFrame(QCoro::Task<QImage> making)
         m_frame = std::move(frame);
         m_frameWhole = false;
     }
-    // Painted a day a turn, as a week read; strips that waited for it start over.
-    if (!m_frame.isNull() || m_paintingStrips)
+    // Strips that waited for it start over. Else what shows is few lessons or none (a week
+    // read is painted in strips): painted into it at once, it is what a week read later shows
+    // until its days are done.
+    if (m_paintingStrips)
         updateInStrips();
+    else if (!m_frame.isNull())
+        paintFrame(rect());
 }
 
 void CalendarPane::paintFrame(const QRegion &region)

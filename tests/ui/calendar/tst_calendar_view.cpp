@@ -195,10 +195,11 @@ private Q_SLOTS:
             painter.fillRect(rect, Qt::darkCyan);
             ++painted;
         });
+        // The picture cannot have come before the event loop runs again.
         f.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
         const QImage before = f.slots()->grab().toImage();
         QVERIFY(painted >= 3);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
         QTRY_VERIFY(f.slots()->keepsPicture());
         QCOMPARE(madeOnWindowThread, QList<bool>{false});
         painted = 0;
