@@ -337,8 +337,10 @@ QCoro::Task<void> CalendarPane::takeFirstFrame(QCoro::Task<QImage> making)
     if (!self)
         co_return;
     m_frameComing = false;
-    // Resized meanwhile, it is dropped: one of the new size is made when painted.
-    if (m_frame.isNull() && frame.size() == size() * devicePixelRatioF()) {
+    // Made meanwhile (a slide drew the pane) or resized meanwhile, it is dropped: one of the new
+    // size is made when painted.
+    const bool taken = m_frame.isNull() && frame.size() == size() * devicePixelRatioF();
+    if (taken) {
         m_frame = std::move(frame);
         m_frameWhole = false;
     }
@@ -347,7 +349,7 @@ QCoro::Task<void> CalendarPane::takeFirstFrame(QCoro::Task<QImage> making)
     // until its days are done.
     if (m_paintingStrips)
         updateInStrips();
-    else if (!m_frame.isNull())
+    else if (taken)
         paintFrame(rect());
 }
 
