@@ -4,12 +4,15 @@
 #include "ui/calendar/calendar_pane_accessible.h"
 #include "ui/theme/app_theme.h"
 
+#include "core/util/worker_thread.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -291,15 +294,73 @@ void CalendarPane::paintKeyFocus(QPainter &painter) const
     painter.restore();
 }
 
+namespace {
+QImage calendarPaneFrame(const QSize &pixels, qreal ratio, const QColor &surface)
+{
+    QImage frame(pixels, surface.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(surface);
+    return frame;
+}
+} // namespace
+
+void CalendarPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Begun as early as the size is known, it is mostly there before the first lessons are.
+    makeFirstFrame();
+}
+
+bool CalendarPane::frameSized() const
+{
+    return m_frame.size() == size() * devicePixelRatioF() && m_frame.devicePixelRatio() == devicePixelRatioF();
+}
+
+void CalendarPane::makeFirstFrame()
+{
+    if (m_frameComing || !m_frame.isNull() || size().isEmpty())
+        return;
+    m_frameComing = true;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    const QColor surface = style().colors.surface;
+    takeFirstFrame(WorkerThread::run([pixels, ratio, surface] {
+        WorkerThread::noteRead("calendar frame");
+        return calendarPaneFrame(pixels, ratio, surface);
+    }));
+}
+
+QCoro::Task<void> CalendarPane::takeFirstFrame(QCoro::Task<QImage> making)
+{
+    QPointer<CalendarPane> self(this);
+    QImage frame = co_await std::move(making);
+    if (!self)
+        co_return;
+    m_frameComing = false;
+    // Made meanwhile (a slide drew the pane) or resized meanwhile, it is dropped: one of the new
+    // size is made when painted.
+    const bool taken = m_frame.isNull() && frame.size() == size() * devicePixelRatioF();
+    if (taken) {
+        m_frame = std::move(frame);
+        m_frameWhole = false;
+    }
+    // Strips that waited for it start over. Else what shows is few lessons or none (a week
+    // read is painted in strips): painted into it at once, it is what a week read later shows
+    // until its days are done.
+    if (m_paintingStrips)
+        updateInStrips();
+    else if (taken)
+        paintFrame(rect());
+}
+
 void CalendarPane::paintFrame(const QRegion &region)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     QRegion todo = region;
-    if (m_frame.size() != pixels || m_frame.devicePixelRatio() != ratio) {
-        m_frame = QPixmap(pixels);
-        m_frame.setDevicePixelRatio(ratio);
-        m_frame.fill(style().colors.surface);
+    if (!frameSized()) {
+        m_frame = calendarPaneFrame(pixels, ratio, style().colors.surface);
+        m_frameWhole = false;
         todo = rect();
     }
     if (todo.isEmpty())
@@ -317,6 +378,7 @@ void CalendarPane::paintFrame(const QRegion &region)
         m_allStale = false;
     }
     m_stale -= todo;
+    m_frameWhole = m_frameWhole || m_stale.isEmpty();
 }
 
 void CalendarPane::update()
@@ -350,6 +412,9 @@ void CalendarPane::paintStrip(quint64 change, int index)
     // Each strip in a turn of its own; the turn after the last shows them all.
     QTimer::singleShot(0, this, [this, change, index] {
         if (change != m_changes)
+            return;
+        // The first frame is still being made: it starts them over when it comes.
+        if (m_frameComing && !frameSized())
             return;
         const QList<int> edges = stripEdges();
         if (index + 1 >= edges.size()) {
@@ -397,20 +462,31 @@ void CalendarPane::paintEvent(QPaintEvent *event)
     }
     // Only what changed since the last paint, or what was never painted ahead, is painted;
     // while strips are painted, what was shown before shows until they are all done.
-    const bool sized = m_frame.size() == size() * devicePixelRatioF();
+    const bool sized = frameSized();
+    if (m_frame.isNull() || (m_paintingStrips && !m_frameWhole && sized)) {
+        // Until the first frame comes and has been painted whole, the pane paints itself, as a
+        // plain widget does.
+        makeFirstFrame();
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.fillRect(event->rect(), style().colors.surface);
+        paintPane(painter);
+        paintKeyFocus(painter);
+        return;
+    }
     if (!m_paintingStrips || !sized)
         paintFrame(m_allStale ? event->region() : event->region() & m_stale);
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, m_frame);
+    painter.drawImage(QPointF(0, 0), m_frame);
 }
 
 void CalendarPane::drawPicture(QPainter &painter, const QRect &strip)
 {
-    if (m_frame.size() != size() * devicePixelRatioF())
+    if (!frameSized())
         paintFrame(rect());
     const qreal ratio = m_frame.devicePixelRatio();
-    painter.drawPixmap(QRectF(strip), m_frame,
+    painter.drawImage(QRectF(strip), m_frame,
                        QRectF(strip.x() * ratio, strip.y() * ratio, strip.width() * ratio,
                               strip.height() * ratio));
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))

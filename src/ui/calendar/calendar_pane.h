@@ -5,7 +5,8 @@
 #include "ui/calendar/drag_ghost.h"
 
 #include <QAccessible>
-#include <QPixmap>
+#include <QCoro/QCoroTask>
+#include <QImage>
 #include <QPoint>
 #include <QRegion>
 #include <QWidget>
@@ -73,6 +74,8 @@ public:
     void updateInStrips();
     // Strips are being painted: what shows is what was shown before the change.
     bool isPaintingStrips() const { return m_paintingStrips; }
+    // Whether a paint the pane did not ask for copies its kept picture.
+    bool keepsPicture() const { return m_frameWhole && !m_paintingStrips && frameSized(); }
     // Paints a strip of the pane now, for a page sliding in: the paint that uncovers the pane after
     // the slide copies that strip instead of painting it again, unless the pane changed since.
     void paintAhead(const QRect &strip);
@@ -140,6 +143,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     const CalendarContext &m_context;
 
@@ -153,6 +157,11 @@ private:
     void moveToKeyStop(int index);
     void paintFrame(const QRegion &region);
     void paintStrip(quint64 change, int index);
+    bool frameSized() const;
+    // The first frame's memory, some megabytes, is taken and filled on a worker thread: fresh
+    // memory faulted in on the window's thread cost the pane's first paint 15-20 ms.
+    void makeFirstFrame();
+    QCoro::Task<void> takeFirstFrame(QCoro::Task<QImage> making);
 
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -167,7 +176,10 @@ private:
     QTimer *m_scrollTimer;
     int m_keyStop = -1;
     bool m_keyFocusVisible = false;
-    QPixmap m_frame;
+    QImage m_frame;
+    bool m_frameComing = false;
+    // Whether every part of the frame was painted since it was made.
+    bool m_frameWhole = false;
     // What of the frame no longer shows what the pane shows: a paint for anything else (an
     // overlay moving over the pane) copies the frame instead of painting the lessons again.
     bool m_allStale = true;

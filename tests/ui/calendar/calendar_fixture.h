@@ -41,10 +41,16 @@ struct Fixture {
         view.resize(800, 700);
     }
 
+    // Shown, with the pane's first picture made and painted.
     bool show()
     {
         view.show();
-        return QTest::qWaitForWindowExposed(&view);
+        if (!QTest::qWaitForWindowExposed(&view))
+            return false;
+        for (CalendarPane *pane : view.findChildren<CalendarPane *>())
+            if (pane->isVisible() && !QTest::qWaitFor([pane] { return pane->keepsPicture(); }))
+                return false;
+        return true;
     }
 
     TimeSlotView *slots() const { return view.findChild<TimeSlotView *>(); }

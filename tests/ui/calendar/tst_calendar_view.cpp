@@ -6,7 +6,10 @@
 #include "ui/calendar/time_slot_view.h"
 #include "ui/theme/app_theme.h"
 
+#include "core/util/worker_thread.h"
+
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -121,7 +124,7 @@ private Q_SLOTS:
             painted << a.id + (a.states == 1 ? QStringLiteral(" done") : QString());
         });
         QVERIFY(f.show());
-        QTRY_COMPARE(painted.size(), 6);
+        QCOMPARE(QSet<QString>(painted.cbegin(), painted.cend()).size(), 6);
 
         painted.clear();
         f.slots()->repaint();
@@ -171,6 +174,38 @@ private Q_SLOTS:
         painted = 0;
         f.slots()->repaint();
         QCOMPARE(painted, 0);
+    }
+
+    // The pane's first picture, megabytes of fresh memory, is made on a worker thread; until it
+    // comes, and while it is painted, the pane paints itself whole, and looks the same after.
+    void theFirstPictureIsMadeOffTheWindowThread()
+    {
+        QList<bool> madeOnWindowThread;
+        WorkerThread::setReadListenerForTesting([&madeOnWindowThread](const QString &what, bool onWindowThread) {
+            if (what == u"calendar frame")
+                madeOnWindowThread << onWindowThread;
+        });
+        const auto unlisten = qScopeGuard([] { WorkerThread::setReadListenerForTesting({}); });
+        Fixture f;
+        for (int i = 0; i < 3; ++i)
+            f.source.records.append(FakeCalendarSource::lesson(QString::number(i), at(kDay.addDays(i - 1), 9 + i), 60));
+        int painted = 0;
+        f.view.setAppointmentPainter([&painted](QPainter &painter, const QRectF &rect, const Appointment &,
+                                                AppointmentPaintForm, const AppThemeColors &) {
+            painter.fillRect(rect, Qt::darkCyan);
+            ++painted;
+        });
+        // The picture cannot have come before the event loop runs again.
+        f.view.show();
+        const QImage before = f.slots()->grab().toImage();
+        QVERIFY(painted >= 3);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_VERIFY(f.slots()->keepsPicture());
+        QCOMPARE(madeOnWindowThread, QList<bool>{false});
+        painted = 0;
+        const QImage after = f.slots()->grab().toImage();
+        QCOMPARE(painted, 0);
+        QCOMPARE(after, before);
     }
 
     void lessonCrossingMidnightShowsOnBothDays()
