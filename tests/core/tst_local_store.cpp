@@ -360,6 +360,8 @@ private Q_SLOTS:
         const Grown grown = grow(practice.practice(), 40, 400);
         QVERIFY(!grown.unfinished.isEmpty());
         QVERIFY(prepare(practice, grown, change));
+        // Made on a practice read back, as the service mostly runs.
+        QVERIFY(practice.start());
         const LocalStore &store = practice.practice().store();
         const qint64 written = store.rowsWritten();
         const qint64 compared = store.recordsCompared();
@@ -416,6 +418,9 @@ private Q_SLOTS:
         QTest::newRow("finish") << Change::finishSignedIn << 1.5;
         QTest::newRow("finished lesson deleted") << Change::finishedLessonDelete << -1.5;
         QTest::newRow("student added") << Change::studentAdd << 0.0;
+        // Undone, its lookups are made again from what is stored.
+        QTest::newRow("series deleted") << Change::seriesDelete << -1.0;
+        QTest::newRow("student deleted") << Change::studentDelete << 0.0;
     }
     void aTrackedChangeThatCannotBeStoredIsUndone()
     {
