@@ -1,8 +1,10 @@
 // The local service at a real practice's size (2,008 students, 20,000 finished lessons with a
 // student each, 5,000 payments, 305 leads) against the demo practice: a page's read, a renewal,
 // a lesson's finish and the other changes a tutor makes most (a lesson added, edited, deleted,
-// a sign-in changed, a student added or edited, a lead added) must cost about the same whatever
-// the size. Both practices run in this process, answered as the gateway asks them, their store
+// a sign-in changed, a student added, edited or deleted, a series added, split or deleted, an
+// occurrence moved, materialised or deleted, a lead added) must cost about the same whatever the
+// size. Both practices also hold 36 students with ten finished lessons each, deleted in turn.
+// Both practices run in this process, answered as the gateway asks them, their store
 // writing to disk.
 #include "bench_ratio.h"
 #include "practice_in_process.h"
@@ -19,10 +21,14 @@ constexpr int studentCount = 2008;
 constexpr int lessonCount = 20000;
 constexpr int paymentCount = 5000;
 constexpr int leadCount = 305;
+// Students deleted in turn, one a call, in both practices: ten finished lessons each, as a
+// student of the big practice has.
+constexpr int leaverLessons = 10;
 constexpr int rounds = 11;
 constexpr int callsPerRound = 3;
 // One for each finish: the warm-up's and the rounds'.
 constexpr int finishable = (rounds + 1) * callsPerRound;
+constexpr int leavers = finishable;
 
 [[noreturn]] void fail(const char *what)
 {
@@ -40,6 +46,15 @@ struct Sized {
     QStringList added;
     int deleted = 0;
     int changes = 0;
+    // Series added by the timetable's add, each first occurrence's start: moved, materialised,
+    // an occurrence deleted, split and deleted in turn, one call each.
+    QList<std::pair<QString, qint64>> series;
+    int moved = 0;
+    int materialised = 0;
+    int occurrencesDeleted = 0;
+    int split = 0;
+    int seriesDeleted = 0;
+    int leaversDeleted = 0;
 };
 
 // Seeds the practice with the students "5000".."5000+students-1", the finished lessons with one
@@ -68,6 +83,16 @@ void seed(Sized &sized, int students, int lessons, int payments, int leads)
                       int(random.bounded(students)));
         for (int i = 0; i < finishable; ++i)
             sized.lessons << addLesson(now.addDays(-1).addSecs(60 * i), false, 0);
+        for (int i = 0; i < leavers; ++i) {
+            const QString leaver = QString::number(9000 + i);
+            fakes.members.addStudent({leaver, QStringLiteral("学员%1").arg(leaver), QRgb(0xFF3B82F6), 20, 10});
+            for (int lesson = 0; lesson < leaverLessons; ++lesson) {
+                QJsonObject finished = FakeLessonApi::single(now.addDays(-7 * (lesson + 1)).addSecs(60 * i), 60, QStringLiteral("钢琴课"));
+                finished.insert(QStringLiteral("states"), 1);
+                fakes.lessons.addMemberState(fakes.lessons.addLesson(schedule, finished),
+                                             FakeLessonApi::memberState(leaver, QStringLiteral("学员%1").arg(leaver), 0xFF3B82F6, true));
+            }
+        }
         for (int i = 0; i < payments; ++i)
             fakes.members.addPayment({0, QString::number(5000 + int(random.bounded(students))),
                                       now.addDays(-int(random.bounded(730))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -189,6 +214,98 @@ void editStudent(Sized &sized)
            "a student was not edited");
 }
 
+void deleteStudent(Sized &sized)
+{
+    if (sized.leaversDeleted >= leavers)
+        fail("no student is left to delete");
+    change(sized, QStringLiteral("member/deleteMemberById"), {{QStringLiteral("memberId"), QString::number(9000 + sized.leaversDeleted++)}},
+           "a student was not deleted");
+}
+
+// A weekly series with one student, from tomorrow on.
+void addSeries(Sized &sized)
+{
+    const QDateTime start = QDateTime(QDate::currentDate().addDays(1), QTime(8, 0)).addSecs(60 * sized.changes);
+    const QJsonObject reply = change(sized, QStringLiteral("lessonV3/addLesson"),
+                                     {{QStringLiteral("title"), QStringLiteral("钢琴课")},
+                                      {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+                                      {QStringLiteral("endTime"), start.addSecs(3600).toMSecsSinceEpoch()},
+                                      {QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY")},
+                                      {QStringLiteral("color"), qint64(0xFF01A1EF)},
+                                      {QStringLiteral("type"), 3},
+                                      {QStringLiteral("states"), 0},
+                                      {QStringLiteral("lessonHour"), 1},
+                                      {QStringLiteral("memberIds"), QJsonArray{QStringLiteral("5000")}}},
+                                     "a series was not added");
+    sized.series.append({reply.value(u"data").toObject().value(u"id").toString(), start.toMSecsSinceEpoch()});
+}
+
+// The next added series and the start of its occurrence so many weeks on.
+std::pair<QString, qint64> seriesAt(Sized &sized, int &used, int weeks)
+{
+    if (used >= sized.series.size())
+        fail("no added series is left");
+    const auto &[id, start] = sized.series.at(used++);
+    return {id, QDateTime::fromMSecsSinceEpoch(start).addDays(7 * weeks).toMSecsSinceEpoch()};
+}
+
+// An occurrence moved half an hour later, or deleted (kept in the series' place as a deleted one).
+void exceptOccurrence(Sized &sized, int &used, int weeks, bool deleted)
+{
+    const auto [id, start] = seriesAt(sized, used, weeks);
+    QJsonObject occurrence{{QStringLiteral("startTime"), start + 30 * 60 * 1000}, {QStringLiteral("endTime"), start + 90 * 60 * 1000}};
+    if (deleted)
+        occurrence.insert(QStringLiteral("states"), 4);
+    change(sized, QStringLiteral("lesson/exceptDatetimeCreateNewLesson"),
+           {{QStringLiteral("recurrentLessonId"), id}, {QStringLiteral("needExceptDatetime"), start}, {QStringLiteral("newLesson"), occurrence}},
+           "an occurrence was not changed");
+}
+
+void moveOccurrence(Sized &sized)
+{
+    exceptOccurrence(sized, sized.moved, 1, false);
+}
+
+void deleteOccurrence(Sized &sized)
+{
+    exceptOccurrence(sized, sized.occurrencesDeleted, 2, true);
+}
+
+void materialiseOccurrence(Sized &sized)
+{
+    const auto [id, start] = seriesAt(sized, sized.materialised, 3);
+    change(sized, QStringLiteral("lessonV3/update"),
+           {{QStringLiteral("id"), id}, {QStringLiteral("scope"), 0}, {QStringLiteral("selectedTime"), start}},
+           "an occurrence was not materialised");
+}
+
+// This and the following occurrences from the fifth week on: a new series an hour later.
+void splitSeries(Sized &sized)
+{
+    const auto [id, start] = seriesAt(sized, sized.split, 4);
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(start).addSecs(3600);
+    change(sized, QStringLiteral("lessonV3/updateLoopLessonTodayAfter"),
+           {{QStringLiteral("updateLessonRule"), QStringLiteral("FREQ=WEEKLY")},
+            {QStringLiteral("updateLessonLessonId"), id},
+            {QStringLiteral("recurrenceEndDate"), QDateTime(from.date().addDays(-1), QTime(23, 59, 59)).toMSecsSinceEpoch()},
+            {QStringLiteral("lesson"), QJsonObject{{QStringLiteral("title"), QStringLiteral("钢琴课")},
+                                                   {QStringLiteral("startTime"), from.toMSecsSinceEpoch()},
+                                                   {QStringLiteral("endTime"), from.addSecs(3600).toMSecsSinceEpoch()},
+                                                   {QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY")},
+                                                   {QStringLiteral("type"), 3},
+                                                   {QStringLiteral("states"), 0},
+                                                   {QStringLiteral("lessonHour"), 1}}}},
+           "a series was not split");
+}
+
+// The series as the calls before left it, with its three changed occurrences.
+void deleteSeries(Sized &sized)
+{
+    const QString id = seriesAt(sized, sized.seriesDeleted, 0).first;
+    change(sized, QStringLiteral("lesson/deleteLesson"), {{QStringLiteral("lessonId"), id}, {QStringLiteral("scope"), 2}},
+           "a series was not deleted");
+}
+
 void addLead(Sized &sized)
 {
     change(sized, QStringLiteral("recruit/lead/add"),
@@ -273,12 +390,19 @@ int main(int argc, char *argv[])
     compare("local_service_size_sign_in", big, demo, signIn);
     compare("local_service_size_student_add", big, demo, addStudent);
     compare("local_service_size_student_edit", big, demo, editStudent);
+    compare("local_service_size_student_delete", big, demo, deleteStudent);
+    compare("local_service_size_series_add", big, demo, addSeries);
+    compare("local_service_size_occurrence_move", big, demo, moveOccurrence);
+    compare("local_service_size_occurrence_delete", big, demo, deleteOccurrence);
+    compare("local_service_size_occurrence_materialise", big, demo, materialiseOccurrence);
+    compare("local_service_size_series_split", big, demo, splitSeries);
+    compare("local_service_size_series_delete", big, demo, deleteSeries);
     compare("local_service_size_lead_add", big, demo, addLead, false);
 
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
     std::printf("machine load: %s (%d processors)\n", load.constData(), QThread::idealThreadCount());
-    if (recorded != 10)
+    if (recorded != 17)
         fail("not every figure was recorded");
     return 0;
 }

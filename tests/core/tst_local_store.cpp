@@ -21,6 +21,10 @@ struct Grown {
     // Lessons still to finish, a student each ("5000"): "lessonId stateId".
     QStringList unfinished;
     qint64 planId = 0;
+    // A weekly series of "5000" and "5002" from eight weeks ago, with a changed occurrence two
+    // weeks ago (finished, "5000" signed in) and one in two weeks ("5002").
+    QString seriesId;
+    QDateTime seriesStart;
 };
 
 // Students "5000".., finished lessons with a student each (signed in or not, some by half
@@ -55,6 +59,21 @@ Grown grow(LocalPractice &practice, int students, int lessons)
             addLesson(i, true, i % students);
         for (int i = 0; i < 3; ++i)
             grown.unfinished << addLesson(i, false, 0);
+        grown.seriesStart = QDateTime(now.date().addDays(-56), QTime(18, 0));
+        grown.seriesId = fakes.lessons.addLesson(schedule, FakeLessonApi::series(grown.seriesStart, 60, u"FREQ=WEEKLY"_s, u"合奏课"_s));
+        for (const int student : {0, 2})
+            fakes.lessons.addMemberState(grown.seriesId, FakeLessonApi::memberState(QString::number(5000 + student),
+                                                                                    u"学员%1"_s.arg(student), 0xFF3B82F6));
+        QJsonObject past = FakeLessonApi::changedOccurrence(grown.seriesId, grown.seriesStart.addDays(42), 60, u"合奏课"_s);
+        past.insert(u"states"_s, 1);
+        fakes.lessons.exclude(grown.seriesId, grown.seriesStart.addDays(42));
+        fakes.lessons.addMemberState(fakes.lessons.addLesson(schedule, past),
+                                     FakeLessonApi::memberState(u"5000"_s, u"学员0"_s, 0xFF3B82F6, true));
+        fakes.lessons.exclude(grown.seriesId, grown.seriesStart.addDays(70));
+        fakes.lessons.addMemberState(
+            fakes.lessons.addLesson(schedule, FakeLessonApi::changedOccurrence(grown.seriesId, grown.seriesStart.addDays(70).addSecs(3600),
+                                                                               60, u"合奏课"_s)),
+            FakeLessonApi::memberState(u"5002"_s, u"学员2"_s, 0xFF3B82F6));
         for (int i = 0; i < lessons / 4; ++i)
             fakes.members.addPayment({0, QString::number(5000 + i % students),
                                       now.addDays(-i).toString(u"yyyy-MM-dd HH:mm:ss"_s), 10.0, 600.25, {}});
@@ -116,6 +135,17 @@ enum class Change {
     stateRemove,
     studentAdd,
     studentEdit,
+    studentDelete,
+    studentWithPlanDelete,
+    seriesAdd,
+    occurrenceMove,
+    occurrenceDelete,
+    occurrenceMaterialise,
+    seriesTag,
+    seriesSplit,
+    seriesSplitFromToday,
+    seriesEnd,
+    seriesDelete,
 };
 
 // What a change needs done first; false when it could not be.
@@ -178,6 +208,61 @@ int make(PracticeInProcess &practice, const Grown &grown, Change change, const Q
         return call(u"member/addMemberV2"_s, {{u"name"_s, u"新学员"_s}, {u"mobile"_s, u"13900000000"_s}, {u"tags"_s, QJsonArray()}});
     case Change::studentEdit:
         return call(u"member/updateMember"_s, {{u"id"_s, u"5002"_s}, {u"name"_s, u"学员二"_s}, {u"address"_s, u"海淀"_s}});
+    case Change::studentDelete:
+        return call(u"member/deleteMemberById"_s, {{u"memberId"_s, u"5001"_s}});
+    case Change::studentWithPlanDelete:
+        return call(u"member/deleteMemberById"_s, {{u"memberId"_s, u"5000"_s}});
+    default:
+        break;
+    }
+    // The series' occurrence next week, and the end of the series' part before it.
+    const QDateTime next = grown.seriesStart.addDays(63);
+    const qint64 dayBefore = QDateTime(next.date().addDays(-1), QTime(23, 59, 59)).toMSecsSinceEpoch();
+    const QJsonObject newSeries{{u"title"_s, u"合奏课"_s},
+                                {u"startTime"_s, next.toMSecsSinceEpoch()},
+                                {u"endTime"_s, next.addSecs(5400).toMSecsSinceEpoch()},
+                                {u"recurrenceRule"_s, u"FREQ=WEEKLY"_s},
+                                {u"type"_s, 3},
+                                {u"states"_s, 0},
+                                {u"lessonHour"_s, 1.5}};
+    switch (change) {
+    case Change::seriesAdd: {
+        QJsonObject series = newSeries;
+        series.insert(u"memberIds"_s, QJsonArray{u"5000"_s});
+        return call(u"lessonV3/addLesson"_s, series);
+    }
+    case Change::occurrenceMove:
+    case Change::occurrenceDelete: {
+        QJsonObject occurrence{{u"startTime"_s, next.addSecs(1800).toMSecsSinceEpoch()},
+                               {u"endTime"_s, next.addSecs(5400).toMSecsSinceEpoch()}};
+        if (change == Change::occurrenceDelete)
+            occurrence.insert(u"states"_s, 4);
+        return call(u"lesson/exceptDatetimeCreateNewLesson"_s, {{u"recurrentLessonId"_s, grown.seriesId},
+                                                                {u"needExceptDatetime"_s, next.toMSecsSinceEpoch()},
+                                                                {u"newLesson"_s, occurrence}});
+    }
+    case Change::occurrenceMaterialise:
+        return call(u"lessonV3/update"_s, {{u"id"_s, grown.seriesId}, {u"scope"_s, 0}, {u"selectedTime"_s, next.toMSecsSinceEpoch()}});
+    case Change::seriesTag:
+        return call(u"lessonV3/update"_s, {{u"id"_s, grown.seriesId}, {u"scope"_s, 2}, {u"tags"_s, u"合奏"_s}});
+    case Change::seriesSplit:
+        return call(u"lessonV3/update"_s, {{u"id"_s, grown.seriesId},
+                                           {u"scope"_s, 1},
+                                           {u"selectedTime"_s, next.toMSecsSinceEpoch()},
+                                           {u"originLessonRecurrenceRule"_s, u"FREQ=WEEKLY"_s},
+                                           {u"originLessonRecurrenceEndDate"_s, dayBefore}});
+    case Change::seriesSplitFromToday:
+        return call(u"lessonV3/updateLoopLessonTodayAfter"_s, {{u"updateLessonRule"_s, u"FREQ=WEEKLY"_s},
+                                                               {u"updateLessonLessonId"_s, grown.seriesId},
+                                                               {u"recurrenceEndDate"_s, dayBefore},
+                                                               {u"lesson"_s, newSeries}});
+    case Change::seriesEnd:
+        return call(u"lesson/deleteLesson"_s,
+                    {{u"lessonId"_s, grown.seriesId}, {u"lessonRule"_s, u"FREQ=WEEKLY"_s}, {u"recurrenceEndData"_s, dayBefore}, {u"scope"_s, 1}});
+    case Change::seriesDelete:
+        return call(u"lesson/deleteLesson"_s, {{u"lessonId"_s, grown.seriesId}, {u"scope"_s, 2}});
+    default:
+        break;
     }
     return -1;
 }
@@ -244,6 +329,26 @@ private Q_SLOTS:
         // The student, and for a new one the counter of student ids.
         QTest::newRow("student added") << Change::studentAdd << 2;
         QTest::newRow("student edited") << Change::studentEdit << 1;
+        // The student, his plans, and his states marked on each of his lessons (ten; the
+        // student with a plan is also on the unfinished lessons and the series).
+        QTest::newRow("student deleted") << Change::studentDelete << 11;
+        QTest::newRow("student with a plan deleted") << Change::studentWithPlanDelete << 17;
+        // A series as a lesson.
+        QTest::newRow("series added") << Change::seriesAdd << 3;
+        // The new occurrence, its students' states (none for a deleted one) and the lessons'
+        // counters and exclusions.
+        QTest::newRow("occurrence moved") << Change::occurrenceMove << 3;
+        QTest::newRow("occurrence deleted") << Change::occurrenceDelete << 2;
+        QTest::newRow("occurrence materialised") << Change::occurrenceMaterialise << 3;
+        QTest::newRow("series tagged") << Change::seriesTag << 1;
+        // The series, the new one and its states, the occurrence handed over to it, and the
+        // counters and exclusions.
+        QTest::newRow("series split") << Change::seriesSplit << 5;
+        QTest::newRow("series split from a day") << Change::seriesSplitFromToday << 5;
+        QTest::newRow("series ended") << Change::seriesEnd << 1;
+        // The series and its two occurrences with their states, the hours the finished one
+        // gives back, and the exclusions.
+        QTest::newRow("series deleted") << Change::seriesDelete << 8;
     }
     void aChangeWritesOnlyTheRecordsItChanged()
     {
@@ -255,6 +360,8 @@ private Q_SLOTS:
         const Grown grown = grow(practice.practice(), 40, 400);
         QVERIFY(!grown.unfinished.isEmpty());
         QVERIFY(prepare(practice, grown, change));
+        // Made on a practice read back, as the service mostly runs.
+        QVERIFY(practice.start());
         const LocalStore &store = practice.practice().store();
         const qint64 written = store.rowsWritten();
         const qint64 compared = store.recordsCompared();
@@ -311,6 +418,9 @@ private Q_SLOTS:
         QTest::newRow("finish") << Change::finishSignedIn << 1.5;
         QTest::newRow("finished lesson deleted") << Change::finishedLessonDelete << -1.5;
         QTest::newRow("student added") << Change::studentAdd << 0.0;
+        // Undone, its lookups are made again from what is stored.
+        QTest::newRow("series deleted") << Change::seriesDelete << -1.0;
+        QTest::newRow("student deleted") << Change::studentDelete << 0.0;
     }
     void aTrackedChangeThatCannotBeStoredIsUndone()
     {

@@ -127,6 +127,8 @@ QString FakeLessonApi::addLesson(const QString &scheduleId, QJsonObject lesson)
     touch(QStringLiteral("lessons"), scheduleId + u'/' + id);
     if (const auto hint = m_lessonAt.constFind(id); hint == m_lessonAt.cend() || hint->second < 0)
         m_lessonAt.insert(id, {scheduleId, lessons.size() - 1});
+    if (const QString seriesId = lesson.value(u"recurrenceId").toString(); !seriesId.isEmpty())
+        m_occurrencesOf[seriesId].insert(id);
     return id;
 }
 
@@ -419,6 +421,9 @@ bool FakeLessonApi::hasOccurrence(const QJsonObject &series, qint64 startMs)
 TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the new occurrence, its students' states, and the series' exclusions.
+    if (m_changes)
+        m_changes->track();
     const QString seriesId = body.value(u"recurrentLessonId").toString();
     QString scheduleId;
     const QJsonObject *series = findLesson(seriesId, &scheduleId);
@@ -453,7 +458,7 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     // A deleted occurrence has nobody in it.
     if (moved.value(u"states").toInt() != 4)
         copyStudents(seriesId, moved.value(u"id").toString(), moved.value(u"lessonHour").toDouble(1.0));
-    m_lessons[scheduleId].append(moved);
+    addLesson(scheduleId, moved);
     return TestService::envelope(moved);
 }
 
@@ -476,6 +481,7 @@ QString FakeLessonApi::addMemberState(const QString &lessonId, QJsonObject state
     if (!state.contains(u"id"))
         state.insert(QStringLiteral("id"), nextId(QStringLiteral("state-")));
     state.insert(QStringLiteral("lessonId"), lessonId);
+    m_lessonsOfMember[state.value(u"memberId").toString()].insert(lessonId);
     m_states[lessonId].append(state);
     touch(QStringLiteral("memberStates"), lessonId);
     return state.value(u"id").toString();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -128,9 +129,9 @@ public:
     QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
     // Where a request notes the records it changed: "lessons" ("scheduleId/lessonId") and
-    // "memberStates" (by lesson id). Adding a lesson, changing its fields, deleting a single
-    // lesson, finishing one and adding, changing or removing a student of one track their
-    // changes; a series' split, materialising and whole deletes do not.
+    // "memberStates" (by lesson id). Every change of the timetable's lessons and states tracks
+    // its changes: the lessons, series and occurrences it adds, changes or takes out, their
+    // students, and a deleted student's states.
     void setChanges(RecordChanges *changes) { m_changes = changes; }
     // A record of state() as it stands: none when it is not there.
     std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
@@ -166,6 +167,9 @@ private:
     // The new series gets the old one's students, and its changed occurrences and exclusions
     // from the new start on.
     void handOver(const QString &seriesId, const QString &newSeriesId, qint64 from);
+    // The series' changed occurrences as they are now, by id.
+    QStringList occurrencesOf(const QString &seriesId);
+    void indexRecords();
     // The students of a lesson copied to another as unsigned states deducting reduceHour.
     void copyStudents(const QString &fromId, const QString &toId, double reduceHour);
     // Deleting (fake_lesson_api_changes.cpp).
@@ -212,6 +216,11 @@ private:
     mutable QHash<QString, std::pair<QString, qsizetype>> m_lessonAt;
     // The lesson of each student's state, as last found; checked at each use.
     QHash<QString, QString> m_stateAt;
+    // The changed occurrences of each series, and the lessons each student has a state in: all
+    // of them and maybe some gone since (checked at each use), so that neither walks the
+    // timetable. Made anew at a restore.
+    QHash<QString, QSet<QString>> m_occurrencesOf;
+    QHash<QString, QSet<QString>> m_lessonsOfMember;
     // Gone with this fake, so that the students' fake never calls into it afterwards.
     std::shared_ptr<int> m_alive = std::make_shared<int>();
 };

@@ -65,12 +65,26 @@ void FakeLessonApi::copyStudents(const QString &fromId, const QString &toId, dou
     }
 }
 
+QStringList FakeLessonApi::occurrencesOf(const QString &seriesId)
+{
+    QStringList found;
+    for (const QString &id : m_occurrencesOf.value(seriesId))
+        if (const QJsonObject *lesson = findLesson(id); lesson && lesson->value(u"recurrenceId").toString() == seriesId)
+            found << id;
+    return found;
+}
+
 void FakeLessonApi::handOver(const QString &seriesId, const QString &newSeriesId, qint64 from)
 {
-    for (QList<QJsonObject> &lessons : m_lessons)
-        for (QJsonObject &lesson : lessons)
-            if (lesson.value(u"recurrenceId").toString() == seriesId && lesson.value(u"startTime").toInteger() >= from)
-                lesson.insert(QStringLiteral("recurrenceId"), newSeriesId);
+    for (const QString &id : occurrencesOf(seriesId)) {
+        QString scheduleId;
+        QJsonObject *lesson = findLesson(id, &scheduleId);
+        if (lesson->value(u"startTime").toInteger() < from)
+            continue;
+        lesson->insert(QStringLiteral("recurrenceId"), newSeriesId);
+        m_occurrencesOf[newSeriesId].insert(id);
+        touch(QStringLiteral("lessons"), scheduleId + u'/' + id);
+    }
     QList<qint64> &excluded = m_exclusions[seriesId];
     for (const qint64 start : std::as_const(excluded))
         if (start >= from)
@@ -96,7 +110,7 @@ TestService::Reply FakeLessonApi::materialise(QJsonObject &series, const QString
     m_exclusions[seriesId].append(start);
     const QString id = occurrence.value(u"id").toString();
     copyStudents(seriesId, id, series.value(u"lessonHour").toDouble(1.0));
-    m_lessons[scheduleId].append(occurrence);
+    addLesson(scheduleId, occurrence);
     return TestService::envelope(QJsonObject{{QStringLiteral("result"), true},
                                              {QStringLiteral("lessonEntity"), occurrence},
                                              {QStringLiteral("lessonStateEntities"), statesWithFigures(id)}});
@@ -105,6 +119,10 @@ TestService::Reply FakeLessonApi::materialise(QJsonObject &series, const QString
 TestService::Reply FakeLessonApi::updateV3(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the lesson or series, the occurrence or series it makes with its
+    // students' states, the occurrences handed over, and the series' exclusions.
+    if (m_changes)
+        m_changes->track();
     QString scheduleId;
     QJsonObject *lesson = findLesson(body.value(u"id").toString(), &scheduleId);
     if (!lesson)
@@ -114,6 +132,7 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     if (scope == 2) {
         if (body.value(u"tags").isString())
             lesson->insert(QStringLiteral("tags"), body.value(u"tags"));
+        touch(QStringLiteral("lessons"), scheduleId + u'/' + lesson->value(u"id").toString());
         return TestService::envelope(QJsonObject{{QStringLiteral("result"), true}});
     }
     if ((scope != 0 && scope != 1) || !isSeriesRecord(*lesson) || !selected.isDouble())
@@ -130,6 +149,7 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     QJsonObject newSeries = *lesson;
     newSeries.insert(QStringLiteral("recurrenceRule"), ruleGoingOnFrom(*lesson, selected.toInteger()));
     const QString seriesId = lesson->value(u"id").toString();
+    touch(QStringLiteral("lessons"), scheduleId + u'/' + seriesId);
     lesson->insert(QStringLiteral("recurrenceRule"), originRule);
     lesson->insert(QStringLiteral("recurrenceEndData"), originEnd.toInteger());
     const qint64 start = selected.toInteger();
@@ -140,7 +160,7 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     const QString newId = newSeries.value(u"id").toString();
     handOver(seriesId, newId, start);
     copyStudents(seriesId, newId, newSeries.value(u"lessonHour").toDouble(1.0));
-    m_lessons[scheduleId].append(newSeries);
+    addLesson(scheduleId, newSeries);
     return TestService::envelope(QJsonObject{{QStringLiteral("result"), true},
                                              {QStringLiteral("lessonEntity"), newSeries},
                                              {QStringLiteral("lessonStateEntities"), statesWithFigures(newId)}});
@@ -149,6 +169,10 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
 TestService::Reply FakeLessonApi::splitSeries(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the series, the new one with its students' states, the occurrences
+    // handed over, and the series' exclusions.
+    if (m_changes)
+        m_changes->track();
     const QString seriesId = body.value(u"updateLessonLessonId").toString();
     QString scheduleId;
     QJsonObject *series = findLesson(seriesId, &scheduleId);
@@ -162,6 +186,7 @@ TestService::Reply FakeLessonApi::splitSeries(const Request &request)
     if (endsBeforeStart(series->value(u"startTime"), end)
         || endsBeforeStart(newSeries.value(u"startTime"), newSeries.value(u"recurrenceEndDate")))
         return seriesEndRefused();
+    touch(QStringLiteral("lessons"), scheduleId + u'/' + seriesId);
     series->insert(QStringLiteral("recurrenceRule"), rule);
     series->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
     const double lessonHour = series->value(u"lessonHour").toDouble(1.0);
@@ -240,8 +265,13 @@ TestService::Reply FakeLessonApi::deleteLessonReply(const Request &request)
 TestService::Reply FakeLessonApi::deleteSeriesReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // What it changes: the series; deleted whole, also its changed occurrences, their students'
+    // states and the hours or plan uses the finished ones give back.
+    if (m_changes)
+        m_changes->track();
     const QString id = body.value(u"lessonId").toString();
-    QJsonObject *series = findLesson(id);
+    QString scheduleId;
+    QJsonObject *series = findLesson(id, &scheduleId);
     if (!series || !isSeriesRecord(*series))
         return TestService::failure(404, QStringLiteral("课程不存在"));
     const int scope = body.value(u"scope").toInt(-1);
@@ -250,18 +280,15 @@ TestService::Reply FakeLessonApi::deleteSeriesReply(const Request &request)
         const QJsonValue end = body.value(u"recurrenceEndData");
         if (rule.isEmpty() || !end.isDouble())
             return TestService::failure(400, QStringLiteral("参数错误"));
+        touch(QStringLiteral("lessons"), scheduleId + u'/' + id);
         series->insert(QStringLiteral("recurrenceRule"), rule);
         series->insert(QStringLiteral("recurrenceEndData"), end.toInteger());
         return TestService::envelope(true);
     }
     if (scope != 2)
         return TestService::failure(400, QStringLiteral("参数错误"));
-    QStringList occurrences;
-    for (const QList<QJsonObject> &lessons : std::as_const(m_lessons))
-        for (const QJsonObject &lesson : lessons)
-            if (lesson.value(u"recurrenceId").toString() == id)
-                occurrences << lesson.value(u"id").toString();
-    for (const QString &occurrence : std::as_const(occurrences))
+    const QStringList occurrences = occurrencesOf(id);
+    for (const QString &occurrence : occurrences)
         removeLesson(occurrence);
     removeLesson(id);
     return TestService::envelope(true);

@@ -72,8 +72,22 @@ void FakeLessonApi::restore(const QJsonObject &state)
     m_restTimes = objectsOf(state.value(u"restTimes"));
     m_lessonAt.clear();
     m_stateAt.clear();
+    indexRecords();
     const QJsonValue booking = state.value(u"bookingSetting");
     m_bookingSetting = booking.isObject() ? std::optional<QJsonObject>(booking.toObject()) : std::nullopt;
+}
+
+void FakeLessonApi::indexRecords()
+{
+    m_occurrencesOf.clear();
+    for (const QList<QJsonObject> &lessons : std::as_const(m_lessons))
+        for (const QJsonObject &lesson : lessons)
+            if (const QString seriesId = lesson.value(u"recurrenceId").toString(); !seriesId.isEmpty())
+                m_occurrencesOf[seriesId].insert(lesson.value(u"id").toString());
+    m_lessonsOfMember.clear();
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+        for (const QJsonObject &state : it.value())
+            m_lessonsOfMember[state.value(u"memberId").toString()].insert(it.key());
 }
 
 std::optional<RecordChanges::Record> FakeLessonApi::record(const QString &key, const QString &id) const

@@ -97,10 +97,17 @@ void FakeLessonApi::setMembers(FakeMemberApi *members)
 
 void FakeLessonApi::markDeleted(const QString &memberId)
 {
-    for (QList<QJsonObject> &states : m_states)
-        for (QJsonObject &state : states)
-            if (state.value(u"memberId").toString() == memberId)
-                state.insert(QStringLiteral("isDeleted"), 1);
+    for (const QString &lessonId : m_lessonsOfMember.value(memberId)) {
+        const auto states = m_states.find(lessonId);
+        if (states == m_states.end())
+            continue;
+        for (QJsonObject &state : *states) {
+            if (state.value(u"memberId").toString() != memberId)
+                continue;
+            state.insert(QStringLiteral("isDeleted"), 1);
+            touch(QStringLiteral("memberStates"), lessonId);
+        }
+    }
 }
 
 QJsonObject FakeLessonApi::newState(const QString &memberId, double reduceHour) const

@@ -231,8 +231,15 @@ TestService::Reply FakeMemberApi::detailReply(const Request &request)
 TestService::Reply FakeMemberApi::deleteMemberReply(const Request &request)
 {
     const QString id = request.json().toObject().value(u"memberId").toString();
+    // What it changes: the student, his plans, and his states on lessons (marked by the hook).
+    if (m_changes)
+        m_changes->track();
     if (!m_students.remove(id))
         return TestService::failure(1, QStringLiteral("学员不存在"));
+    touch(QStringLiteral("students"), id);
+    for (const Subscription &plan : std::as_const(m_subscriptions))
+        if (plan.memberId == id)
+            touch(QStringLiteral("subscriptions"), QString::number(plan.id));
     m_subscriptions.removeIf([&id](const Subscription &plan) { return plan.memberId == id; });
     if (m_studentDeleted)
         m_studentDeleted(id);

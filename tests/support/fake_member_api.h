@@ -178,7 +178,8 @@ public:
     QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
     // Where a request notes the records it changed: "students", "subscriptions" and "payments"
-    // by id. A renewal and a student's add or update track their changes.
+    // by id. A renewal and a student's add, update or delete track their changes (a delete
+    // also through the hook, which must note what it changes).
     void setChanges(RecordChanges *changes) { m_changes = changes; }
     // A record of state() as it stands: none when it is not there.
     std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
