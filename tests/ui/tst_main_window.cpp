@@ -139,6 +139,15 @@ private Q_SLOTS:
         ServiceLocator::instance().clear();
     }
 
+    // The name is in place before the window first shows, so the start sets none while the
+    // window's first frame is still going out.
+    void startingWindowIsNamedBeforeItShows()
+    {
+        MainWindow window;
+        window.showStarting();
+        QCOMPARE(window.windowTitle(), Flavor::isGlobal() ? QStringLiteral("Kestrova") : QStringLiteral("晴舟"));
+    }
+
     // Every page shown and closed reaches the analytics calls, through the observer start-up
     // installs; the export route's middleware hands its page on.
     void pushAndPopReachTheAnalytics()

@@ -138,7 +138,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     if (!g_lookPrepared)
         prepareLook(*qApp);
     AppTheme::apply(*qApp, storage->getBool(FramePrefs::isDarkMode));
-    window.setWindowTitle(Flavor::isChina() ? L()->appName() : QStringLiteral("Kestrova"));
+    window.setWindowTitle(MainWindow::title());
     window.setStorage(storage.get());
 
     auto *navigator = new Navigator(RouteGet::getPages(), window.pageStack(), &window);

@@ -1,7 +1,9 @@
 #include "ui/app/main_window.h"
 
+#include "core/app/flavor.h"
 #include "core/app/frame_prefs.h"
 #include "core/app/window_geometry.h"
+#include "core/l10n/app_localizations.h"
 #include "core/service/storage_service.h"
 
 #include "ui/widgets/spinner.h"
@@ -21,8 +23,16 @@ MainWindow::MainWindow(QWidget *parent)
     connect(&m_resizeTimer, &QTimer::timeout, this, &MainWindow::saveSize);
 }
 
+QString MainWindow::title()
+{
+    return Flavor::isChina() ? L()->appName() : QStringLiteral("Kestrova");
+}
+
 void MainWindow::showStarting()
 {
+    // Named before the first show: a non-Latin title set later asks the X server for an atom
+    // and waits while it is still taking in the window's first frame (tens of ms).
+    setWindowTitle(title());
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("startingPage"));
     auto *layout = new QVBoxLayout(page);

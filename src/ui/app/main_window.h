@@ -14,6 +14,9 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
 
+    // The name in the title bar, in the language the look was prepared in.
+    static QString title();
+
     // Starts saving the size once the store exists; sizes before that are not saved.
     void setStorage(StorageService *storage) { m_storage = storage; }
     QStackedWidget *pageStack() const { return m_stack; }
