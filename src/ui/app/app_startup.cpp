@@ -15,6 +15,7 @@
 #include "core/service/storage_service.h"
 #include "core/service/user_info_store.h"
 #include "core/service/user_state_service.h"
+#include "core/util/async_event.h"
 #include "core/util/shared_util.h"
 #include "ui/app/main_window.h"
 #include "ui/device/device_limit_dialog.h"
@@ -33,10 +34,51 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <exception>
 
 namespace {
+// Wakes once the native window is first exposed, which paints the window's first frame there.
+class FirstExpose : public QObject {
+public:
+    explicit FirstExpose(std::shared_ptr<AsyncEvent> exposed)
+        : m_exposed(std::move(exposed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !m_exposed->isSet())
+            m_exposed->set();
+        return false;
+    }
+
+private:
+    std::shared_ptr<AsyncEvent> m_exposed;
+};
+
+// Until the shown window's first frame is painted, at most a tenth of a second, then a turn:
+// the first page built in the same slice as that frame held the window thread for both.
+QCoro::Task<void> firstFramePainted(QWidget &window)
+{
+    QWindow *native = window.windowHandle();
+    if (window.isVisible() && native && !native->isExposed()) {
+        auto exposed = std::make_shared<AsyncEvent>();
+        FirstExpose watch(exposed);
+        native->installEventFilter(&watch);
+        QTimer::singleShot(100, &watch, [exposed] {
+            if (!exposed->isSet())
+                exposed->set();
+        });
+        co_await exposed->wait();
+    }
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+}
+
 QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -101,7 +143,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     // The window's show (its native window, the desktop's accessibility bridge), the store's
     // opening and the first page are three turns of the event loop, so none holds the window
     // thread long: its first frame and the input wait for one of them at most.
-    auto shown = QCoro::sleepFor(std::chrono::milliseconds(0));
+    auto shown = firstFramePainted(window);
     co_await std::move(shown);
     qInfo().noquote() << "[Main] before StorageService init";
     auto storage = std::make_shared<StorageService>(std::move(secureStore));
