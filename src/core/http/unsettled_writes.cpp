@@ -18,7 +18,6 @@
 #include "core/service/storage_service.h"
 #include "core/util/worker_thread.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -32,19 +31,6 @@
 namespace {
 // A store file's content; nullopt: no file (nothing unsettled).
 using StoreContent = std::optional<QByteArray>;
-
-// Resumes on the next turn of the event loop, so what else is saved in this turn goes in the
-// same write; the application's quit resumes it too (AppShutdown::finish).
-struct UnsettledNextTurn {
-    std::shared_ptr<AsyncEvent> event = std::make_shared<AsyncEvent>();
-    bool await_ready() const noexcept { return !QCoreApplication::instance(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        event->wait().await_suspend(handle);
-        event->set();
-    }
-    void await_resume() const noexcept {}
-};
 
 // On a worker thread: a flushed write waits as long as a busy disk makes it.
 bool writeStoreFile(const QString &path, const StoreContent &content)
@@ -364,7 +350,7 @@ QCoro::Task<void> UnsettledWrites::stored()
 
 QCoro::Task<void> UnsettledWrites::writeStores(std::shared_ptr<StoreWrites> store)
 {
-    UnsettledNextTurn nextTurn;
+    NextTurn nextTurn;
     co_await nextTurn;
     // One write at a time, each taking the last state of every file asked before it: an older
     // state never lands after a newer one.

@@ -3,9 +3,9 @@
 #include "core/app/app_paths.h"
 #include "core/app/frame_prefs.h"
 #include "core/http/session_token.h"
+#include "core/util/async_event.h"
 #include "core/util/worker_thread.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -20,18 +20,6 @@ namespace {
 // Values set and not on disk yet; nullopt for a key removed.
 using PendingValues = QHash<QString, std::optional<QVariant>>;
 
-// Resumes on the next turn of the event loop, so that what else is set in this turn goes in the
-// same write. The application's shutdown resumes it as well, with every waiter woken.
-struct NextTurn {
-    std::shared_ptr<AsyncEvent> event = std::make_shared<AsyncEvent>();
-    bool await_ready() const noexcept { return !QCoreApplication::instance(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        event->wait().await_suspend(handle);
-        event->set();
-    }
-    void await_resume() const noexcept {}
-};
 } // namespace
 
 struct StorageService::FileWrites {

@@ -50,3 +50,8 @@ void AsyncEvent::resumeScheduledWaiters()
     while (!scheduled.empty())
         asyncEventResume(scheduled.begin()->first);
 }
+
+bool NextTurn::await_ready() const noexcept
+{
+    return !QCoreApplication::instance();
+}

@@ -35,6 +35,20 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
 };
 
+// Awaited, resumes on the next turn of the event loop, so that what else is asked in this turn
+// goes along (a write of what was set); the application's quit resumes it as well
+// (resumeScheduledWaiters), and without an application it does not wait.
+struct NextTurn {
+    std::shared_ptr<AsyncEvent> event = std::make_shared<AsyncEvent>();
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        event->wait().await_suspend(handle);
+        event->set();
+    }
+    void await_resume() const noexcept {}
+};
+
 // A value delivered once, awaited by coroutines. Safer than awaiting a signal of an object
 // that deletes itself right after emitting it.
 template <class T>
