@@ -241,19 +241,7 @@ int main(int argc, char **argv)
 
     // Renewals from a student's page, opened from the students tab.
     tutor.openTab(WindowTutor::students);
-    MemberListView *list = nullptr;
-    tutor.waitFor(
-        [&] {
-            list = window->findChild<MemberListView *>(QStringLiteral("memberList"));
-            return list && list->isVisible() && list->memberModel()->cardRow(student) >= 0 && tutor.takesInput();
-        },
-        "the students did not show");
-    const QModelIndex card = list->memberModel()->index(list->memberModel()->cardRow(student));
-    list->scrollTo(card);
-    tutor.click(list->viewport(), "the student's card", MemberCardDelegate::cardRect(list->visualRect(card)).center());
-    tutor.waitFor([&] { return qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
-                  "the student's page did not open");
-    Page *studentPage = tutor.top();
+    Page *studentPage = tutor.openStudentPage(student);
     std::vector<Heartbeat::Step> renewals;
     std::vector<double> closes;
     double hours = 0;

@@ -132,19 +132,7 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
             beat.waitUntil([] { return false; }, 300);
         }
         beat.phase(QStringLiteral("student"));
-        MemberListView *list = nullptr;
-        tutor.waitFor(
-            [&] {
-                list = window->findChild<MemberListView *>(QStringLiteral("memberList"));
-                return list && list->isVisible() && list->memberModel()->cardRow(student) >= 0 && tutor.takesInput();
-            },
-            "the students did not show");
-        const QModelIndex card = list->memberModel()->index(list->memberModel()->cardRow(student));
-        list->scrollTo(card);
-        tutor.click(list->viewport(), "the student's card", MemberCardDelegate::cardRect(list->visualRect(card)).center());
-        tutor.waitFor([&] { return qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
-                      "the student's page did not open");
-        Page *studentPage = tutor.top();
+        Page *studentPage = tutor.openStudentPage(student);
         for (const bool lost : {false, true}) {
             beat.phase(lost ? QStringLiteral("renewal, its answer lost") : QStringLiteral("renewal"));
             tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");

@@ -6,6 +6,8 @@
 #include "ui/calendar/time_slot_view.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/home/home_navigation.h"
+#include "ui/member/member_detail_page.h"
+#include "ui/member/member_list_view.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 #include "ui/routers/page.h"
@@ -55,6 +57,23 @@ struct WindowTutor {
     }
 
     // A click through the window at the point given in the target's coordinates (its centre by default).
+    // The student's page, from the card on the students tab (shown already), once it takes input.
+    Page *openStudentPage(const QString &student)
+    {
+        MemberListView *list = nullptr;
+        waitFor(
+            [&] {
+                list = window->findChild<MemberListView *>(QStringLiteral("memberList"));
+                return list && list->isVisible() && list->memberModel()->cardRow(student) >= 0 && takesInput();
+            },
+            "the students did not show");
+        const QModelIndex card = list->memberModel()->index(list->memberModel()->cardRow(student));
+        list->scrollTo(card);
+        click(list->viewport(), "the student's card", MemberCardDelegate::cardRect(list->visualRect(card)).center());
+        waitFor([&] { return qobject_cast<MemberDetailPage *>(top()) && takesInput(); },
+                "the student's page did not open");
+        return top();
+    }
     void click(QWidget *target, const char *what, QPoint at = {})
     {
         if (!target)
