@@ -79,6 +79,17 @@ QCoro::Task<void> firstFramePainted(QWidget &window)
     co_await std::move(turn);
 }
 
+// Loading the fonts' faces (the files' tables, fontconfig's matches) was most of the first page's
+// first layout; each weight's face is loaded in a turn of its own before it.
+QCoro::Task<void> facesLoaded()
+{
+    for (QFont::Weight weight : AppTypography::weights()) {
+        AppTypography::loadFace(weight);
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+    }
+}
+
 QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -141,7 +152,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
                              + (identity ? QString::number(*identity) : QStringLiteral("null"));
 
     // The window's show (its native window, the desktop's accessibility bridge), the store's
-    // opening and the first page are three turns of the event loop, so none holds the window
+    // opening, the faces and the first page are turns of the event loop, so none holds the window
     // thread long: its first frame and the input wait for one of them at most.
     auto shown = firstFramePainted(window);
     co_await std::move(shown);
@@ -153,6 +164,8 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     qInfo().noquote() << "[Main] StorageService ready";
     auto opened = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await std::move(opened);
+    auto faces = facesLoaded();
+    co_await std::move(faces);
 
     locator.put(std::make_shared<AbTestService>(*storage));
     qInfo().noquote() << "[Main] before NewLessonDateSource init";

@@ -1,6 +1,7 @@
 #include "ui/theme/app_typography.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QStyle>
 #include <QWidget>
 #include <array>
@@ -125,6 +126,24 @@ QFont AppTypography::font(TextRole role, const QFont &base)
     result.setWeight(s.weight);
     result.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
     return result;
+}
+
+QList<QFont::Weight> AppTypography::weights()
+{
+    QList<QFont::Weight> result;
+    for (const RoleEntry &r : roles)
+        if (!result.contains(r.style.weight))
+            result << r.style.weight;
+    return result;
+}
+
+void AppTypography::loadFace(QFont::Weight weight)
+{
+    // Han, Latin and digits: the faces a page's first layout asks for.
+    static const QString sample = QStringLiteral("课时学员周一 Aa09:30");
+    QFont face = QApplication::font();
+    face.setWeight(weight);
+    QFontMetricsF(face).horizontalAdvance(sample);
 }
 
 QString AppTypography::roleName(TextRole role)

@@ -96,6 +96,13 @@ public:
     static QFont font(TextRole role);
     static QFont font(TextRole role, const QFont &base);
 
+    // The weights the roles use, each once, in the roles' order.
+    static QList<QFont::Weight> weights();
+    // Measures a line in the application's font of that weight, which loads its face (the
+    // font file's tables, fontconfig's match) into the calling thread's font cache; a role of
+    // any size then only scales it.
+    static void loadFace(QFont::Weight weight);
+
     // Gives a widget a role and, optionally, a tone; the theme's style sheet does the rest.
     static void setRole(QWidget *widget, TextRole role);
     static void setRole(QWidget *widget, TextRole role, TextTone tone);
