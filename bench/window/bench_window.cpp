@@ -56,6 +56,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -156,15 +157,19 @@ int main(int argc, char **argv)
     WindowTutor tutor;
     tutor.beat = &beat;
 
-    // The start, as main() makes it: the window shows, then the app is built inside it.
+    // The start, as main() makes it: the window shows, then the app is built inside it, until the
+    // week's lessons are painted. A start after the first keeps the session the first one made.
     QSettings(AppPaths::preferencesFile(), QSettings::IniFormat).setValue(FramePrefs::isAgreePrivacy, true);
-    auto secure = std::make_unique<MemorySecureStore>();
-    secure->entries.insert(FramePrefs::userToken, QStringLiteral("legacy-token"));
-    auto window = std::make_unique<MainWindow>();
-    window->resize(1440, 900);
-    tutor.window = window.get();
-    std::vector<Heartbeat::Step> firstWeek;
-    {
+    std::unique_ptr<MainWindow> window;
+    MemorySecureStore *secureStore = nullptr;
+    std::optional<QCoro::Task<void>> started;
+    auto start = [&](const QHash<QString, QString> &secureEntries) {
+        auto secure = std::make_unique<MemorySecureStore>();
+        secure->entries = secureEntries;
+        secureStore = secure.get();
+        window = std::make_unique<MainWindow>();
+        window->resize(1440, 900);
+        tutor.window = window.get();
         auto weekShown = [&](const TimeSlotView &view) {
             auto *calendar = tutor.window->findChild<CalendarView *>();
             if (!calendar)
@@ -175,10 +180,9 @@ int main(int argc, char **argv)
             return expected > 0 && view.keyStops().size() >= expected;
         };
         WeekPaints paints(weekShown);
-        beat.begin(QStringLiteral("the first week"));
         window->showStarting();
         window->show();
-        QCoro::Task<void> started = startApp(*window, std::move(secure), tutor.navigator);
+        started.emplace(startApp(*window, std::move(secure), tutor.navigator));
         if (!beat.waitUntil([&] { return paints.painted; })) {
             TimeSlotView *view = tutor.week();
             auto *calendar = tutor.window->findChild<CalendarView *>();
@@ -189,10 +193,19 @@ int main(int argc, char **argv)
                         expected);
             WindowTutor::fail("the first week was not painted");
         }
-        firstWeek.push_back(beat.end());
-    }
+        window->activateWindow();
+    };
+    auto restart = [&] {
+        const QHash<QString, QString> entries = secureStore->entries;
+        window.reset();
+        ServiceLocator::instance().clear();
+        start(entries);
+    };
+    std::vector<Heartbeat::Step> firstWeek;
+    beat.begin(QStringLiteral("the first week"));
+    start({{FramePrefs::userToken, QStringLiteral("legacy-token")}});
+    firstWeek.push_back(beat.end());
     report("window_first_week", firstWeek);
-    window->activateWindow();
 
     // Finishes from the week: the lesson's panel, 完成上课, its page, 确认.
     std::vector<Heartbeat::Step> finishes;
@@ -346,7 +359,8 @@ int main(int argc, char **argv)
     report("window_custom_period", periods);
 
     runUnderDiskPressure(tutor, beat, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"),
-                         student, backend->service, [&](const std::function<void()> &work) { thread.run(work); });
+                         student, backend->service, [&](const std::function<void()> &work) { thread.run(work); },
+                         restart);
 
     // The leads list, from the recruiting page of 我的.
     tutor.openTab(WindowTutor::mine);

@@ -1,7 +1,7 @@
 #pragma once
 
-// window_disk_pressure: the tabs in turn, a student's page and two renewals, the answer of the
-// second lost, in the real window while a writer beside the app fills the disk of its data folder
+// window_disk_pressure: the tabs in turn, a student's page, two renewals, the answer of the
+// second lost, and a start until its week is painted, in the real window while a writer beside the app fills the disk of its data folder
 // (big blocks, each flushed to disk, to a file in that folder, deleted after). The figure is the longest slice against 100 ms: a disk
 // that answers in seconds must not hold the window.
 #include "heartbeat.h"
@@ -95,10 +95,12 @@ private:
 // it; prints the figure.
 // onService runs work on the loopback service's thread; the renewal's answer is lost there once
 // a round (applied, answered past a short limit), so the write is stored for settlement and
-// settled by its form's read-back.
+// settled by its form's read-back. restart closes the window and starts the app again as main()
+// does, signed in, until its first week is painted.
 inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QString &dataFolder,
                                  const QString &student, TestService &service,
-                                 const std::function<void(const std::function<void()> &)> &onService)
+                                 const std::function<void(const std::function<void()> &)> &onService,
+                                 const std::function<void()> &restart)
 {
     const QString submit = QStringLiteral("paymentRecord/submit");
     const QMetaObject::Connection received = QObject::connect(
@@ -109,7 +111,6 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
     int storeChanges = 0;
     const QMetaObject::Connection kept = QObject::connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, qApp,
                                                           [&storeChanges] { ++storeChanges; });
-    MainWindow *window = tutor.window;
     // Back to the home, whatever page the steps before left open.
     while (tutor.navigator->depth() > 1) {
         Page *page = tutor.top();
@@ -120,6 +121,7 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
     QStringList parts;
     qint64 flushed = 0;
     for (int round = 0; round < 3; ++round) {
+        MainWindow *window = tutor.window;
         const DiskPressure pressure(dataFolder);
         // The writer at full speed first.
         beat.waitUntil([&] { return pressure.flushedMiB() >= (DiskPressure::flushEveryBytes >> 20); }, 20000);
@@ -171,6 +173,10 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
         studentPage->requestClose();
         tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
                       "the student's page did not close");
+        beat.waitUntil([] { return false; }, 300);
+        beat.phase(QStringLiteral("start"));
+        restart();
+        tutor.waitFor([&] { return tutor.takesInput(); }, "the started window does not take input");
         beat.waitUntil([] { return false; }, 300);
         const Heartbeat::Step step = beat.end();
         if (step.beats == 0)
