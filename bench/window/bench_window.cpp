@@ -46,7 +46,6 @@
 #include "ui/statistics/custom_view_widget.h"
 
 #include <QCoro/QCoroTask>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -274,9 +273,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         beat.begin(QStringLiteral("a renewal"));
         beat.phase(QStringLiteral("panel"));
-        tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
-        tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
-                      "the renewal panel did not open");
+        tutor.openRenewal(studentPage);
         QPointer<DesktopSidePanel> renewalPanel;
         for (DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
             if (panel->page() == tutor.top())
@@ -285,21 +282,9 @@ int main(int argc, char **argv)
         if (!renewalPanel)
             WindowTutor::fail("the renewal page is not in a side panel");
         beat.phase(QStringLiteral("fill"));
-        tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
-        auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
-        tutor.click(amount, "the amount");
-        amount->selectAll();
-        WindowTutor::type(amount, QStringLiteral("2000"));
+        tutor.fillRenewal();
         beat.phase(QStringLiteral("sheet"));
-        tutor.click(tutor.onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
-        QPushButton *ok = nullptr;
-        tutor.waitFor(
-            [&] {
-                ModalSheet *sheet = ModalSheet::current(window.get());
-                ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
-                return ok && ok->isVisible();
-            },
-            "the confirmation sheet did not open");
+        QPushButton *ok = tutor.confirmRenewal();
         beat.phase(QStringLiteral("close"));
         answeredNs = 0;
         tutor.click(ok, "the sheet's 确定");

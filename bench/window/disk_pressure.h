@@ -15,8 +15,6 @@
 #include "ui/member/member_list_view.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -137,23 +135,9 @@ inline void runUnderDiskPressure(WindowTutor &tutor, Heartbeat &beat, const QStr
         Page *studentPage = tutor.openStudentPage(student);
         for (const bool lost : {false, true}) {
             beat.phase(lost ? QStringLiteral("renewal, its answer lost") : QStringLiteral("renewal"));
-            tutor.click(tutor.onTop(QStringLiteral("memberDetailRenew")), "续费");
-            tutor.waitFor([&] { return tutor.top() != studentPage && tutor.onTop(QStringLiteral("editLessonHourConfirm")) && tutor.takesInput(); },
-                          "the renewal panel did not open");
-            tutor.click(tutor.onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
-            auto *amount = tutor.onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
-            tutor.click(amount, "the amount");
-            amount->selectAll();
-            WindowTutor::type(amount, QStringLiteral("2000"));
-            tutor.click(tutor.onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
-            QPushButton *ok = nullptr;
-            tutor.waitFor(
-                [&] {
-                    ModalSheet *sheet = ModalSheet::current(window);
-                    ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
-                    return ok && ok->isVisible();
-                },
-                "the confirmation sheet did not open");
+            tutor.openRenewal(studentPage);
+            tutor.fillRenewal();
+            QPushButton *ok = tutor.confirmRenewal();
             if (lost) {
                 onService([&] {
                     TestService::Reply late;

@@ -15,7 +15,9 @@
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
@@ -56,7 +58,6 @@ struct WindowTutor {
         return overlay() && !overlay()->isLoading() && windowTakesInput(window, top());
     }
 
-    // A click through the window at the point given in the target's coordinates (its centre by default).
     // The student's page, from the card on the students tab (shown already), once it takes input.
     Page *openStudentPage(const QString &student)
     {
@@ -74,6 +75,37 @@ struct WindowTutor {
                 "the student's page did not open");
         return top();
     }
+    // The renewal panel, from 续费 on the student's page, once it takes input.
+    void openRenewal(Page *studentPage)
+    {
+        click(onTop(QStringLiteral("memberDetailRenew")), "续费");
+        waitFor([&] { return top() != studentPage && onTop(QStringLiteral("editLessonHourConfirm")) && takesInput(); },
+                "the renewal panel did not open");
+    }
+    // On the renewal panel: a quick choice of hours and 2000 as the amount.
+    void fillRenewal()
+    {
+        click(onTop(QStringLiteral("editLessonHourQuick1")), "a quick choice of hours");
+        auto *amount = onTop<QLineEdit>(QStringLiteral("editLessonHourAmount"));
+        click(amount, "the amount");
+        amount->selectAll();
+        type(amount, QStringLiteral("2000"));
+    }
+    // The renewal's 确认, until its confirmation sheet shows: the sheet's 确定.
+    QPushButton *confirmRenewal()
+    {
+        click(onTop(QStringLiteral("editLessonHourConfirm")), "the renewal's 确认");
+        QPushButton *ok = nullptr;
+        waitFor(
+            [&] {
+                ModalSheet *sheet = ModalSheet::current(window);
+                ok = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("editLessonHourConfirmOk")) : nullptr;
+                return ok && ok->isVisible();
+            },
+            "the confirmation sheet did not open");
+        return ok;
+    }
+    // A click through the window at the point given in the target's coordinates (its centre by default).
     void click(QWidget *target, const char *what, QPoint at = {})
     {
         if (!target)
