@@ -151,19 +151,24 @@ QJsonObject change(Sized &sized, const QString &path, const QJsonObject &body, c
     return reply;
 }
 
+// The timetable's add of an hour's lesson with the student "5000": a single lesson (type 0) or
+// a series (type 3, with its rule).
+QJsonObject lessonBody(const QDateTime &start, int type)
+{
+    return {{QStringLiteral("title"), QStringLiteral("钢琴课")},
+            {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
+            {QStringLiteral("endTime"), start.addSecs(3600).toMSecsSinceEpoch()},
+            {QStringLiteral("color"), qint64(0xFF01A1EF)},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("states"), 0},
+            {QStringLiteral("lessonHour"), 1},
+            {QStringLiteral("memberIds"), QJsonArray{QStringLiteral("5000")}}};
+}
+
 void addLesson(Sized &sized)
 {
     const QDateTime start = QDateTime::currentDateTime().addDays(3).addSecs(60 * sized.changes);
-    const QJsonObject reply = change(sized, QStringLiteral("lessonV3/addLesson"),
-                                     {{QStringLiteral("title"), QStringLiteral("钢琴课")},
-                                      {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
-                                      {QStringLiteral("endTime"), start.addSecs(3600).toMSecsSinceEpoch()},
-                                      {QStringLiteral("color"), qint64(0xFF01A1EF)},
-                                      {QStringLiteral("type"), 0},
-                                      {QStringLiteral("states"), 0},
-                                      {QStringLiteral("lessonHour"), 1},
-                                      {QStringLiteral("memberIds"), QJsonArray{QStringLiteral("5000")}}},
-                                     "a lesson was not added");
+    const QJsonObject reply = change(sized, QStringLiteral("lessonV3/addLesson"), lessonBody(start, 0), "a lesson was not added");
     sized.added << reply.value(u"data").toObject().value(u"id").toString();
 }
 
@@ -226,17 +231,9 @@ void deleteStudent(Sized &sized)
 void addSeries(Sized &sized)
 {
     const QDateTime start = QDateTime(QDate::currentDate().addDays(1), QTime(8, 0)).addSecs(60 * sized.changes);
-    const QJsonObject reply = change(sized, QStringLiteral("lessonV3/addLesson"),
-                                     {{QStringLiteral("title"), QStringLiteral("钢琴课")},
-                                      {QStringLiteral("startTime"), start.toMSecsSinceEpoch()},
-                                      {QStringLiteral("endTime"), start.addSecs(3600).toMSecsSinceEpoch()},
-                                      {QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY")},
-                                      {QStringLiteral("color"), qint64(0xFF01A1EF)},
-                                      {QStringLiteral("type"), 3},
-                                      {QStringLiteral("states"), 0},
-                                      {QStringLiteral("lessonHour"), 1},
-                                      {QStringLiteral("memberIds"), QJsonArray{QStringLiteral("5000")}}},
-                                     "a series was not added");
+    QJsonObject body = lessonBody(start, 3);
+    body.insert(QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY"));
+    const QJsonObject reply = change(sized, QStringLiteral("lessonV3/addLesson"), body, "a series was not added");
     sized.series.append({reply.value(u"data").toObject().value(u"id").toString(), start.toMSecsSinceEpoch()});
 }
 
