@@ -40,6 +40,13 @@
 #include <exception>
 
 namespace {
+// A turn of the event loop: a zero timer, so what is waiting in it (a frame, input) goes first.
+QCoro::Task<void> eventLoopTurn()
+{
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+}
+
 // Wakes once the native window is first exposed, which paints the window's first frame there.
 class FirstExpose : public QObject {
 public:
@@ -75,8 +82,7 @@ QCoro::Task<void> firstFramePainted(QWidget &window)
         });
         co_await exposed->wait();
     }
-    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(turn);
+    co_await eventLoopTurn();
 }
 
 // Loading the fonts' faces (the files' tables, fontconfig's matches) was most of the first page's
@@ -85,8 +91,7 @@ QCoro::Task<void> facesLoaded()
 {
     for (QFont::Weight weight : AppTypography::weights()) {
         AppTypography::loadFace(weight);
-        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await std::move(turn);
+        co_await eventLoopTurn();
     }
 }
 
@@ -162,8 +167,7 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     auto &locator = ServiceLocator::instance();
     locator.put(storage);
     qInfo().noquote() << "[Main] StorageService ready";
-    auto opened = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(opened);
+    co_await eventLoopTurn();
     auto faces = facesLoaded();
     co_await std::move(faces);
 
