@@ -45,6 +45,12 @@
 #include <QTest>
 #include <QCoro/QCoroNetworkReply>
 
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#endif
+#include <csignal>
+
 using TestEnv::await;
 using namespace Qt::StringLiterals;
 
@@ -64,6 +70,7 @@ public:
     bool start(const QString &folder, const QStringList &extra = {})
     {
         m_output.clear();
+        m_process.setChildProcessModifier({});
         m_process.start(localServiceProgram(),
                         QStringList{QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0")} + extra);
         const QString address = waitFor(QStringLiteral("local service at (\\S+)"));
@@ -99,6 +106,17 @@ public:
             return;
         m_process.kill();
         m_process.waitForFinished();
+    }
+    // Starts it as a process that the modes of the files bind, even when run as root, as a
+    // user's would be: false when it ended first.
+    bool startBoundByModes(const QString &folder)
+    {
+        m_output.clear();
+#ifdef Q_OS_LINUX
+        m_process.setChildProcessModifier([] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); });
+#endif
+        m_process.start(localServiceProgram(), {QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0")});
+        return !waitFor(QStringLiteral("local service at (\\S+)")).isEmpty();
     }
     QProcess &process() { return m_process; }
 
@@ -1008,21 +1026,26 @@ private Q_SLOTS:
         QVERIFY(localServiceJournal(folder.path()).contains("older-key"));
     }
 
-    // A damaged line of an older service's journal is reported at the start that imports it and
-    // left out, the journal copied aside as it was; the other kept answers still answer, and the
-    // next start finds the store whole.
+    // A damaged kept answer, a line of an older service's journal or a row of the database, is
+    // reported at the start and left out, the journal or the database copied aside as it was;
+    // the other kept answers still answer, and the next start finds the store whole.
     void aDamagedKeptAnswerIsReportedAndSetAside_data()
     {
+        QTest::addColumn<bool>("database");
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
-        QTest::newRow("cut off") << QByteArray(R"(,"status")") << QByteArray();
-        QTest::newRow("status as text") << QByteArray(R"("status":200)") << QByteArray(R"("status":"两百")");
-        QTest::newRow("no fingerprint") << QByteArray(R"("fingerprint":")") << QByteArray(R"("print":")");
-        QTest::newRow("no time") << QByteArray(R"("at":)") << QByteArray(R"("when":)");
-        QTest::newRow("not JSON") << QByteArray("{") << QByteArray("#{");
+        for (const bool database : {false, true}) {
+            const char *where = database ? "database" : "journal";
+            QTest::addRow("cut off, %s", where) << database << QByteArray(R"(,"status")") << QByteArray();
+            QTest::addRow("status as text, %s", where) << database << QByteArray(R"("status":200)") << QByteArray(R"("status":"两百")");
+            QTest::addRow("no fingerprint, %s", where) << database << QByteArray(R"("fingerprint":")") << QByteArray(R"("print":")");
+            QTest::addRow("no time, %s", where) << database << QByteArray(R"("at":)") << QByteArray(R"("when":)");
+            QTest::addRow("not JSON, %s", where) << database << QByteArray("{") << QByteArray("#{");
+        }
     }
     void aDamagedKeptAnswerIsReportedAndSetAside()
     {
+        QFETCH(bool, database);
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QTemporaryDir folder;
@@ -1036,26 +1059,65 @@ private Q_SLOTS:
         const QJsonObject wholeAnswer = await(localServiceCallAs(token, path, whole, R"("whole-key")"));
         QCOMPARE(wholeAnswer.value(u"code").toInt(), 0);
         service.stop();
-        QVERIFY(localServiceMakeLegacy(folder.path()));
-
-        QByteArray journal = localServiceJournal(folder.path());
-        QList<QByteArray> lines = journal.split('\n');
-        const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("damaged-key"); });
-        QVERIFY(line != lines.end() && line->contains(from));
-        // Cut off: the rest of the line is gone.
-        *line = to.isEmpty() ? line->left(line->indexOf(from)) : QByteArray(*line).replace(from, to);
-        journal = lines.join('\n');
-        QVERIFY(localServiceWriteJournal(folder.path(), journal));
+        // Cut off: the rest of the entry is gone.
+        const auto damage = [&from, &to](QByteArray entry) {
+            return to.isEmpty() ? entry.left(entry.indexOf(from)) : entry.replace(from, to);
+        };
+        QByteArray kept;
+        QString asidePattern;
+        if (database) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
+                db.setDatabaseName(localServiceDatabase(folder.path()));
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(u"SELECT json FROM kept_answers WHERE key LIKE '%damaged-key%'"_s) && query.next());
+                kept = damage(query.value(0).toByteArray());
+                query.finish();
+                query.prepare(u"UPDATE kept_answers SET json = ? WHERE key LIKE '%damaged-key%'"_s);
+                query.addBindValue(QString::fromUtf8(kept));
+                QVERIFY(query.exec());
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"damage"_s);
+            asidePattern = u"practice.db.broken-*"_s;
+        } else {
+            QVERIFY(localServiceMakeLegacy(folder.path()));
+            QList<QByteArray> lines = localServiceJournal(folder.path()).split('\n');
+            const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("damaged-key"); });
+            QVERIFY(line != lines.end() && line->contains(from));
+            *line = damage(*line);
+            kept = lines.join('\n');
+            QVERIFY(localServiceWriteJournal(folder.path(), kept));
+            asidePattern = u"kept-answers.jsonl.broken-*"_s;
+        }
 
         QVERIFY(service.start(folder.path()));
         QByteArray printed;
         QTRY_VERIFY((printed += service.process().readAllStandardError()).contains("damaged kept answers"));
-        QVERIFY2(printed.contains("line "), printed.constData());
-        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("kept-answers.jsonl.broken-*")});
+        QVERIFY2(printed.contains(database ? "damaged-key" : "line "), printed.constData());
+        const QStringList aside = QDir(folder.path()).entryList({asidePattern});
         QCOMPARE(aside.size(), 1);
-        QFile kept(QDir(folder.path()).filePath(aside.first()));
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), journal);
+        if (database) {
+            // A copy of the database as it was, the damaged answer in it.
+            QByteArray copied;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"aside"_s);
+                db.setDatabaseName(QDir(folder.path()).filePath(aside.first()));
+                QSqlQuery query(db);
+                if (db.open() && query.exec(u"SELECT json FROM kept_answers WHERE key LIKE '%damaged-key%'"_s) && query.next())
+                    copied = query.value(0).toByteArray();
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"aside"_s);
+            QCOMPARE(copied, kept);
+        } else {
+            QFile file(QDir(folder.path()).filePath(aside.first()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), kept);
+        }
         QCOMPARE(await(localServiceCallAs(token, path, whole, R"("whole-key")")), wholeAnswer);
         QCOMPARE(localServiceStudentNames(token).count(QStringLiteral("好好的")), 1);
 
@@ -1063,6 +1125,7 @@ private Q_SLOTS:
         QVERIFY(service.start(folder.path()));
         QCOMPARE(await(localServiceCallAs(token, path, whole, R"("whole-key")")), wholeAnswer);
         QVERIFY(!service.process().readAllStandardError().contains("damaged"));
+        QCOMPARE(QDir(folder.path()).entryList({asidePattern}).size(), 1);
     }
 
     // An older service's journal lacking answers the state says are kept (emptied, its last line
@@ -1552,35 +1615,158 @@ private Q_SLOTS:
         QCOMPARE(localServiceStudentIds(), (QStringList{QStringLiteral("1"), added, student}));
     }
 
+    // A store the service cannot use whole is reported: a state.json or a database that cannot
+    // be read or holds a value of another type than the service writes, or a database's log of
+    // writes without the database, is set aside as it was and the demo data serves; a data
+    // folder it cannot write is named so, and nothing is set aside.
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()
     {
+        // "state": the content of state.json; "database": a statement on a stored practice;
+        // "log alone": the database deleted from beside its log; "read-only": the folder of a
+        // service killed, made read-only.
+        QTest::addColumn<QString>("damage");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("cut off") << QByteArray(R"({"format": 1, "devices": {"sessions": [)");
-        QTest::newRow("another format") << QByteArray(R"({"format": 99})");
-        QTest::newRow("part missing") << QByteArray(R"({"format": 1, "devices": {}})");
+        // The file set aside, as it was; none when empty.
+        QTest::addColumn<QString>("aside");
+        QTest::addColumn<QByteArray>("said");
+        const QString state = u"state"_s;
+        const QString stateAside = u"state.json"_s;
+        QTest::newRow("cut off") << state << QByteArray(R"({"format": 1, "devices": {"sessions": [)") << stateAside
+                                 << QByteArray("cannot be read");
+        QTest::newRow("another format") << state << QByteArray(R"({"format": 99})") << stateAside << QByteArray("cannot be read");
+        QTest::newRow("part missing") << state << QByteArray(R"({"format": 1, "devices": {}})") << stateAside
+                                      << QByteArray("cannot be read");
         const QByteArray sections = R"({"format": 1, "devices": {}, "account": {}, "config": {}, "lessons": {}, "notes": {}, )";
-        QTest::newRow("text for a list") << sections + R"("practice": {}, "members": {"students": "x"}})";
-        QTest::newRow("object for a list") << sections + R"("practice": {"attendances": {}}, "members": {}})";
-        QTest::newRow("text for a record") << sections + R"("practice": {}, "members": {"payments": [1]}})";
-        QTest::newRow("damaged kept answer") << sections + R"("practice": {}, "members": {}, "writeKeys": {"k": {"status": "两百"}}})";
-        QTest::newRow("text for the kept answers") << sections + R"("practice": {}, "members": {}, "writeKeys": "k"})";
+        QTest::newRow("text for a list") << state << sections + R"("practice": {}, "members": {"students": "x"}})" << stateAside
+                                         << QByteArray("wrong type");
+        QTest::newRow("object for a list") << state << sections + R"("practice": {"attendances": {}}, "members": {}})"
+                                           << stateAside << QByteArray("wrong type");
+        QTest::newRow("text for a record") << state << sections + R"("practice": {}, "members": {"payments": [1]}})"
+                                           << stateAside << QByteArray("wrong type");
+        QTest::newRow("a number for a name in state.json")
+            << state << sections + R"("practice": {}, "members": {"students": [{"id": "1", "name": 5}]}})" << stateAside
+            << QByteArray("wrong type");
+        QTest::newRow("damaged kept answer") << state << sections + R"("practice": {}, "members": {}, "writeKeys": {"k": {"status": "两百"}}})"
+                                             << stateAside << QByteArray("cannot be read");
+        QTest::newRow("text for the kept answers") << state << sections + R"("practice": {}, "members": {}, "writeKeys": "k"})"
+                                                   << stateAside << QByteArray("wrong type");
+        const QString database = u"database"_s;
+        const QString databaseAside = u"practice.db"_s;
+        QTest::newRow("a number for a student's name")
+            << database << QByteArray("UPDATE records SET json = json_set(json, '$.name', 5) WHERE family = 'students'")
+            << databaseAside << QByteArray("wrong type");
+        QTest::newRow("text for a payment's hours")
+            << database << QByteArray("UPDATE records SET json = json_set(json, '$.lessonHour', 'x') WHERE family = 'payments'")
+            << databaseAside << QByteArray("wrong type");
+        QTest::newRow("a list for a part") << database << QByteArray("UPDATE records SET json = '[1,2]' WHERE family = 'parts' AND id = 'notes'")
+                                           << databaseAside << QByteArray("wrong type");
+        QTest::newRow("a lesson's time as text")
+            << database
+            << QByteArray("UPDATE records SET json = json_set(json, '$.startTime', 'x') WHERE family = 'lessons' AND id = "
+                          "(SELECT id FROM records WHERE family = 'lessons' LIMIT 1)")
+            << databaseAside << QByteArray("wrong type");
+        QTest::newRow("the log of writes alone") << u"log alone"_s << QByteArray() << u"practice.db-wal"_s
+                                                 << QByteArray("without the database");
+        QTest::newRow("read-only folder") << u"read-only"_s << QByteArray() << QString() << QByteArray("read-only");
     }
     void brokenStateIsKeptAsideAndTheDemoDataServes()
     {
+        QFETCH(QString, damage);
         QFETCH(QByteArray, content);
+        QFETCH(QString, aside);
+        QFETCH(QByteArray, said);
         QTemporaryDir folder;
-        QVERIFY(localServiceWriteState(folder.path(), content));
-
+        const QString db = localServiceDatabase(folder.path());
         LocalServiceProcess service;
+        if (damage == u"state") {
+            QVERIFY(localServiceWriteState(folder.path(), content));
+        } else {
+            // A practice of this service, its last changes still in the log of writes.
+            QVERIFY(service.start(folder.path()));
+            QVERIFY(localServiceSignIn(service, u"13812345678"_s));
+            QVERIFY(!localServiceAddStudent(u"损坏之前"_s).isEmpty());
+            service.stop();
+            QVERIFY(QFileInfo(db + u"-wal"_s).size() > 0);
+        }
+        if (damage == u"database") {
+            {
+                QSqlDatabase stored = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
+                stored.setDatabaseName(db);
+                QSqlQuery query(stored);
+                QVERIFY(stored.open() && query.exec(QString::fromUtf8(content)));
+                QVERIFY(query.numRowsAffected() > 0);
+                query.finish();
+                stored.close();
+            }
+            QSqlDatabase::removeDatabase(u"damage"_s);
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            content = file.readAll();
+        } else if (damage == u"log alone") {
+            QFile log(db + u"-wal"_s);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            content = log.readAll();
+            log.close();
+            QVERIFY(QFile::remove(db));
+        }
+        const QFile::Permissions permissions = QFile::permissions(folder.path());
+        if (damage == u"read-only") {
+            QVERIFY(QFile::exists(QDir(folder.path()).filePath(u"lock"_s)));
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                             | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(!service.startBoundByModes(folder.path()));
+            QFile::setPermissions(folder.path(), permissions);
+            const QByteArray printed = service.process().readAllStandardError();
+            QVERIFY2(printed.contains(said) && printed.contains(folder.path().toUtf8()) && !printed.contains("another local service"),
+                     printed.constData());
+            QCOMPARE(QDir(folder.path()).entryList({u"*.broken-*"_s}), QStringList());
+            return;
+        }
+
         QVERIFY(service.start(folder.path()));
         QByteArray printed;
-        QTRY_VERIFY((printed += service.process().readAllStandardError()).contains("cannot be read"));
-        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("state.json.broken-*")});
-        QCOMPARE(aside.size(), 1);
-        QFile kept(QDir(folder.path()).filePath(aside.first()));
+        QTRY_VERIFY2((printed += service.process().readAllStandardError()).contains(said), printed.constData());
+        const QStringList asideFiles = QDir(folder.path()).entryList({aside + u".broken-*"_s});
+        QCOMPARE(asideFiles.size(), 1);
+        QFile kept(QDir(folder.path()).filePath(asideFiles.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
-        QVERIFY(QJsonDocument(storedState(folder.path())).toJson().contains("钢琴小组课"));
+        const QByteArray served = QJsonDocument(storedState(folder.path())).toJson();
+        QVERIFY(served.contains("钢琴小组课"));
+        QVERIFY(!served.contains("损坏之前"));
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QVERIFY(!service.process().readAllStandardError().contains(said));
+    }
+
+    // An ordinary stop closes the database: practice.db alone, copied as a tutor backs it up,
+    // serves the practice.
+    void aStopLeavesThePracticeInTheDatabaseAlone_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void aStopLeavesThePracticeInTheDatabaseAlone()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, u"13812345678"_s);
+        QCOMPARE(await(localServiceCallAs(token, u"member/addMemberV2"_s, {{u"name"_s, u"停止之前"_s}})).value(u"code").toInt(), 0);
+        QProcess &process = service.process();
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(!QFile::exists(QDir(folder.path()).filePath(u"lock"_s)));
+
+        QTemporaryDir backup;
+        QVERIFY(QFile::copy(localServiceDatabase(folder.path()), localServiceDatabase(backup.path())));
+        QVERIFY(service.start(backup.path()));
+        QCOMPARE(localServiceStudentNames(token).count(u"停止之前"_s), 1);
+        QVERIFY(!service.process().readAllStandardError().contains("cannot be read"));
     }
 };
 

@@ -408,6 +408,119 @@ private Q_SLOTS:
         QCOMPARE(ids, sorted);
     }
 
+    // Each write path's change outlives a restart: whatever it changed, whether it names its
+    // records or the store compares the parts its path can touch, is in the database.
+    void eachChangeOutlivesARestart_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        // A text of the change, in the stored practice once it is stored.
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("timetable added") << u"schedule/create"_s << QJsonObject{{u"name"_s, u"周末课表"_s}} << u"周末课表"_s;
+        QTest::newRow("rest times") << u"teacherRestTime/saveAll"_s
+                                    << QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"title"_s, u"午休时间"_s}}}}} << u"午休时间"_s;
+        QTest::newRow("booking setting") << u"teacherBookingSetting/save"_s << QJsonObject{{u"notice"_s, u"提前一天预约"_s}}
+                                         << u"提前一天预约"_s;
+        QTest::newRow("lesson added") << u"lessonV3/addLesson"_s
+                                      << QJsonObject{{u"title"_s, u"新加的课"_s},
+                                                     {u"startTime"_s, 1790000000000.0},
+                                                     {u"endTime"_s, 1790003600000.0},
+                                                     {u"lessonHour"_s, 1},
+                                                     {u"memberIds"_s, QJsonArray{u"5001"_s}}}
+                                      << u"新加的课"_s;
+        QTest::newRow("student added") << u"member/addMemberV2"_s << QJsonObject{{u"name"_s, u"新来的学员"_s}} << u"新来的学员"_s;
+        QTest::newRow("student tag") << u"member/tag/add"_s << QJsonObject{{u"label"_s, u"钢琴组"_s}} << u"钢琴组"_s;
+        QTest::newRow("renewal") << u"paymentRecord/submit"_s
+                                 << QJsonObject{{u"memberId"_s, u"5001"_s}, {u"price"_s, u"300"_s}, {u"lessonHour"_s, 2}, {u"remark"_s, u"续费备注"_s}}
+                                 << u"续费备注"_s;
+        QTest::newRow("plan") << u"memberSubscription/add"_s
+                              << QJsonObject{{u"memberId"_s, u"5001"_s}, {u"periodType"_s, 1}, {u"startDate"_s, u"2026-05-01"_s},
+                                             {u"endDate"_s, u"2026-06-01"_s}, {u"price"_s, 800}, {u"remark"_s, u"月卡备注"_s}}
+                              << u"月卡备注"_s;
+        QTest::newRow("lead") << u"recruit/lead/add"_s << QJsonObject{{u"name"_s, u"新家长"_s}, {u"phone"_s, u"13900001234"_s}}
+                              << u"新家长"_s;
+        QTest::newRow("note") << u"lesson/note/save"_s << QJsonObject{{u"homework"_s, u"练音阶"_s}} << u"练音阶"_s;
+        QTest::newRow("nickname") << u"user/updateUsername"_s << QJsonObject{{u"username"_s, u"新名字"_s}} << u"新名字"_s;
+    }
+    void eachChangeOutlivesARestart()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, stored);
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        const Grown grown = grow(practice.practice(), 10, 20);
+        QVERIFY(!grown.unfinished.isEmpty());
+        if (path == u"lesson/note/save")
+            body.insert(u"lessonId"_s, grown.unfinished.at(0).section(u' ', 0, 0));
+        const auto storedText = [&folder] { return QString::fromUtf8(QJsonDocument(storedPractice(folder.path())).toJson()); };
+        QVERIFY(!storedText().contains(stored));
+
+        QCOMPARE(practice.call(path, body, u"key"_s).value(u"code").toInt(-1), 0);
+        // All it changed was stored: a comparison of the whole practice finds nothing to write.
+        QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
+        QVERIFY(practice.start());
+        QVERIFY(storedText().contains(stored));
+        QVERIFY2(practice.message().isEmpty(), qPrintable(practice.message()));
+    }
+
+    // The rows of a change and its kept answer are stored together: a fault writing either
+    // leaves neither, and the change, undone, applies once when sent again.
+    void aFaultBetweenAChangesRowsAndItsKeptAnswerLeavesNeither_data()
+    {
+        QTest::addColumn<Change>("change");
+        // The table whose writing fails.
+        QTest::addColumn<QString>("table");
+        for (const QString &table : {u"records"_s, u"kept_answers"_s}) {
+            QTest::addRow("renewal, %s", qPrintable(table)) << Change::renewal << table;
+            QTest::addRow("student added, %s", qPrintable(table)) << Change::studentAdd << table;
+        }
+    }
+    void aFaultBetweenAChangesRowsAndItsKeptAnswerLeavesNeither()
+    {
+        QFETCH(Change, change);
+        QFETCH(QString, table);
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        const Grown grown = grow(practice.practice(), 20, 40);
+        QVERIFY(!grown.unfinished.isEmpty());
+        const QJsonObject before = storedPractice(folder.path());
+        const auto keptKeys = [&folder] {
+            QList<QJsonObject> kept;
+            LocalStore::readStored(folder.path(), &kept);
+            QStringList keys;
+            for (const QJsonObject &entry : std::as_const(kept))
+                keys << entry.value(u"key").toString();
+            return keys;
+        };
+        const auto fault = [&folder](const QString &statement) {
+            bool done = false;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fault"_s);
+                db.setDatabaseName(QDir(folder.path()).filePath(u"practice.db"_s));
+                done = db.open() && QSqlQuery(db).exec(statement);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"fault"_s);
+            return done;
+        };
+        QVERIFY(fault(u"CREATE TRIGGER fault BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(table)));
+        QCOMPARE(make(practice, grown, change, u"key"_s), 500);
+        QCOMPARE(storedPractice(folder.path()), before);
+        QVERIFY(!keptKeys().contains(u"key"_s));
+
+        QVERIFY(fault(u"DROP TRIGGER fault"_s));
+        QCOMPARE(make(practice, grown, change, u"key"_s), 0);
+        QVERIFY(keptKeys().contains(u"key"_s));
+        const QJsonObject applied = storedPractice(folder.path());
+        QVERIFY(applied != before);
+        QVERIFY(practice.start());
+        QCOMPARE(make(practice, grown, change, u"key"_s), 0);
+        QCOMPARE(storedPractice(folder.path()), applied);
+    }
+
     // A tracked change that cannot be stored is refused and undone, the records it named with
     // it; sent again once it can be, it applies once.
     void aTrackedChangeThatCannotBeStoredIsUndone_data()

@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
 
@@ -51,16 +52,74 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-enum class StoredKind { object, array, plain };
+enum class StoredKind { object, array, text, number, boolean, null };
 
 StoredKind storedKindOf(const QJsonValue &value)
 {
-    return value.isObject() ? StoredKind::object : value.isArray() ? StoredKind::array : StoredKind::plain;
+    switch (value.type()) {
+    case QJsonValue::Object:
+        return StoredKind::object;
+    case QJsonValue::Array:
+        return StoredKind::array;
+    case QJsonValue::String:
+        return StoredKind::text;
+    case QJsonValue::Double:
+        return StoredKind::number;
+    case QJsonValue::Bool:
+        return StoredKind::boolean;
+    default:
+        return StoredKind::null;
+    }
 }
 
-// Where a stored value is of another kind (object, list or plain value) than the service writes
-// there, checked against a state it wrote: empty when none. Plain values are read leniently,
-// so only the kinds count; a null stands for any.
+// The form of values the service wrote, all of a list's entries in one: where they differ in
+// type, or one is null, any value stands.
+QJsonValue mergedForm(const QJsonValue &form, const QJsonValue &value);
+
+QJsonValue formOf(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject form = value.toObject();
+        for (auto it = form.begin(); it != form.end(); ++it)
+            it.value() = formOf(it.value());
+        return form;
+    }
+    if (value.isArray()) {
+        QJsonValue entry = QJsonValue::Undefined;
+        for (const QJsonValue &item : value.toArray())
+            entry = mergedForm(entry, item);
+        return entry.isUndefined() ? QJsonArray() : QJsonArray{entry};
+    }
+    return value;
+}
+
+QJsonValue mergedForm(const QJsonValue &form, const QJsonValue &value)
+{
+    if (form.isUndefined())
+        return formOf(value);
+    if (form.isNull() || value.isUndefined())
+        return form;
+    if (storedKindOf(form) != storedKindOf(value))
+        return QJsonValue::Null;
+    if (form.isObject()) {
+        QJsonObject merged = form.toObject();
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            merged.insert(it.key(), mergedForm(merged.value(it.key()), it.value()));
+        return merged;
+    }
+    if (form.isArray()) {
+        QJsonValue entry = form.toArray().isEmpty() ? QJsonValue(QJsonValue::Undefined) : form.toArray().first();
+        for (const QJsonValue &item : value.toArray())
+            entry = mergedForm(entry, item);
+        return entry.isUndefined() ? QJsonArray() : QJsonArray{entry};
+    }
+    return form;
+}
+
+// Where a stored value is of another type (object, list, text, number, true or false) than the
+// service writes there, checked against the form of what it wrote (formOf): empty when none.
+// A null stands for any, written or stored.
 QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, const QString &at)
 {
     if (written.isNull() || written.isUndefined() || stored.isNull())
@@ -76,7 +135,6 @@ QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, 
                 return found;
         }
     } else if (written.isArray() && !written.toArray().isEmpty()) {
-        // A list's entries all have the first written entry's form.
         const QJsonValue pattern = written.toArray().first();
         const QJsonArray storedArray = stored.toArray();
         for (qsizetype index = 0; index < storedArray.size(); ++index)
@@ -198,6 +256,26 @@ void splitSection(const QString &name, QJsonObject part, QList<Record> &out)
         }
     }
     out.append({partsFamily, name, 0, part});
+}
+
+// Where a stored record holds a value of another type than the service writes in its family
+// (the rest of a part: in that part), as "family/id.key": empty when none.
+QString storedRecordsMismatch(const QList<Record> &written, const QList<Record> &stored)
+{
+    const auto formKey = [](const Record &record) {
+        return record.family == partsFamily ? record.family + u'/' + record.id : record.family;
+    };
+    QHash<QString, QJsonValue> forms;
+    for (const Record &record : written) {
+        const QString key = formKey(record);
+        forms.insert(key, mergedForm(forms.value(key, QJsonValue::Undefined), record.value));
+    }
+    for (const Record &record : stored)
+        if (QString at = storedKindMismatch(forms.value(formKey(record), QJsonValue::Undefined), record.value,
+                                            record.family + u'/' + record.id);
+            !at.isEmpty())
+            return at;
+    return {};
 }
 
 QJsonArray listOf(QList<std::pair<qint64, QJsonValue>> items)
@@ -466,7 +544,12 @@ bool LocalStore::lock(QString *error)
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return true;
-    if (m_lock->error() == QLockFile::LockFailedError) {
+    // A lock left by a stop cannot be taken over where nothing can be written either.
+    QTemporaryFile probe(QDir(m_folder).filePath(QStringLiteral("write-check-XXXXXX")));
+    if (!probe.open()) {
+        *error = QStringLiteral("the data folder %1 is read-only (%2); give the service a folder it can write with --data")
+                     .arg(m_folder, probe.errorString());
+    } else if (m_lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host;
         QString app;
@@ -585,8 +668,19 @@ QString LocalStore::checkState(const QJsonObject &stored, const Fakes &fakes, co
     for (const QString &section : objectSections())
         if (!stored.value(section).isObject())
             return QStringLiteral("the part \"%1\" is missing").arg(section);
-    // The fakes still hold the data they were built with, which is of the written form.
-    if (const QString wrong = storedKindMismatch(snapshot(fakes, baseUrl), stored, {}); !wrong.isEmpty())
+    // The fakes still hold the data they were built with, which is of the written form; a
+    // record is checked against all of its family's.
+    const QJsonObject written = snapshot(fakes, baseUrl);
+    if (const QString wrong = storedKindMismatch(formOf(written), stored, {}); !wrong.isEmpty())
+        return QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
+    QList<Record> writtenRecords;
+    QList<Record> storedRecords;
+    for (const QString &name : partNames()) {
+        splitSection(name, sectionIn(written, name), writtenRecords);
+        if (stored.value(name).isObject() || name == u"account")
+            splitSection(name, sectionIn(stored, name), storedRecords);
+    }
+    if (const QString wrong = storedRecordsMismatch(writtenRecords, storedRecords); !wrong.isEmpty())
         return QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
     return {};
 }
@@ -601,7 +695,27 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
 {
     if (QFile::exists(databaseFile()))
         return loadDatabase(fakes, baseUrl, message);
-    return loadLegacy(fakes, baseUrl, message);
+    // The log of writes of a database that is gone holds part of a practice at most: SQLite
+    // would take it up into a new one, or drop it.
+    QStringList aside;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString file = databaseFile() + QLatin1String(suffix);
+        if (!QFile::exists(file))
+            continue;
+        QString asideFile;
+        if (!setAside(file, &asideFile)) {
+            *message = QStringLiteral("%1 is there without the database %2, and cannot be moved aside").arg(file, databaseFile());
+            return Loaded::refused;
+        }
+        aside << QStringLiteral("%1 is there without the database %2; it is kept as %3").arg(file, databaseFile(), asideFile);
+    }
+    const Loaded loaded = loadLegacy(fakes, baseUrl, message);
+    if (aside.isEmpty())
+        return loaded;
+    if (!message->isEmpty())
+        aside << *message;
+    *message = aside.join(u'\n');
+    return loaded == Loaded::nothing ? Loaded::broken : loaded;
 }
 
 void LocalStore::loadMedia(const Fakes &fakes)
@@ -647,27 +761,38 @@ bool LocalStore::openDatabase(QString *error)
     }
     if (error->isEmpty())
         return true;
-    closeDatabase();
+    closeDatabase(false);
     return false;
 }
 
-void LocalStore::closeDatabase()
+void LocalStore::closeDatabase(bool checkpoint)
 {
     if (m_connection.isEmpty())
         return;
-    QSqlDatabase::database(m_connection, false).close();
+    if (checkpoint) {
+        // The log of writes into the database itself, so that practice.db alone holds the
+        // practice, as a copy of it would be taken.
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+    }
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
 }
 
 namespace {
-// The database's records by family and id; false with the reason in *error.
+// The database's records by family and id (those holding the text, when one is given); false
+// with the reason in *error.
 template<typename Rows>
-bool readRecords(QSqlDatabase &db, Rows &rows, QString *error)
+bool readRecords(QSqlDatabase &db, Rows &rows, QString *error, const QString &holding = {})
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT family, id, pos, json FROM records"))) {
+    query.prepare(holding.isEmpty() ? QStringLiteral("SELECT family, id, pos, json FROM records")
+                                    : QStringLiteral("SELECT family, id, pos, json FROM records WHERE instr(json, ?) > 0"));
+    if (!holding.isEmpty())
+        query.addBindValue(holding);
+    if (!query.exec()) {
         *error = sqlError(query);
         return false;
     }
@@ -702,9 +827,23 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     QJsonObject stored;
     if (openDatabase(&reason)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
+            reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
+        if (reason.isEmpty() && readRecords(db, rows, &reason)) {
+            // A part put together from its rows is always an object: its own row is checked here.
+            const QHash<QString, Row> parts = rows.value(partsFamily);
+            for (auto it = parts.cbegin(); reason.isEmpty() && it != parts.cend(); ++it)
+                if (!it->value.isObject())
+                    reason = QStringLiteral("\"%1/%2\" holds a value of the wrong type").arg(partsFamily, it.key());
+            if (reason.isEmpty()) {
+                stored = stateOfRows(rows);
+                reason = checkState(stored, fakes, baseUrl);
+            }
+        }
         const QString storedBase = metaValue(db, QStringLiteral("baseUrl"));
-        // The service's own addresses (avatar, media) follow it to another port.
-        if (!storedBase.isEmpty() && storedBase != baseUrl) {
+        // The service's own addresses (avatar, media) follow it to another port, once it is
+        // known whole: a database set aside stays as it was.
+        if (reason.isEmpty() && !storedBase.isEmpty() && storedBase != baseUrl) {
             QSqlQuery query(db);
             db.transaction();
             bool moved = true;
@@ -720,16 +859,12 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
                 db.rollback();
                 reason = sqlError(query);
             }
-        }
-        if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
-            reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
-        if (reason.isEmpty() && readRecords(db, rows, &reason)) {
-            stored = stateOfRows(rows);
-            reason = checkState(stored, fakes, baseUrl);
+            if (reason.isEmpty() && readRecords(db, rows, &reason, baseUrl))
+                stored = stateOfRows(rows);
         }
     }
     if (!reason.isEmpty()) {
-        closeDatabase();
+        closeDatabase(false);
         QString aside;
         if (!setAside(databaseFile(), &aside)) {
             *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(databaseFile(), reason);
@@ -786,6 +921,20 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
         damaged << sqlError(query);
     }
     query.finish();
+    // The database as it was, damaged answers and all, is copied aside before they leave it.
+    QString copiedAside;
+    if (!dropped.isEmpty()) {
+        copiedAside = asideName(databaseFile());
+        QFile::remove(copiedAside);
+        QSqlQuery copy(db);
+        copy.prepare(QStringLiteral("VACUUM INTO ?"));
+        copy.addBindValue(copiedAside);
+        if (!copy.exec()) {
+            damaged << QStringLiteral("the database cannot be copied aside (%1)").arg(sqlError(copy));
+            copiedAside.clear();
+            dropped.clear();
+        }
+    }
     if (!dropped.isEmpty() || !recounted.isEmpty()) {
         db.transaction();
         QSqlQuery change(db);
@@ -804,8 +953,9 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
         db.commit();
     }
     if (!damaged.isEmpty())
-        *message = QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out")
-                       .arg(databaseFile(), damaged.join(QStringLiteral("; ")));
+        *message = QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out%3")
+                       .arg(databaseFile(), damaged.join(QStringLiteral("; ")),
+                            copiedAside.isEmpty() ? QString() : QStringLiteral(", the database as it was is kept as ") + copiedAside);
     return Loaded::restored;
 }
 

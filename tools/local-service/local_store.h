@@ -122,7 +122,8 @@ private:
     void loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
                          const QJsonObject &newest, QString *message);
     bool openDatabase(QString *error);
-    void closeDatabase();
+    // Checkpointed first unless it is to be set aside as it is.
+    void closeDatabase(bool checkpoint = true);
     // Sets a file aside as "<name>.broken-<time>": false when it cannot be.
     static bool setAside(const QString &path, QString *aside);
 

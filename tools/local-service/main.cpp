@@ -9,6 +9,42 @@
 #include <QDir>
 #include <QTextStream>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+// An ordinary stop (SIGTERM, SIGINT, SIGQUIT, SIGHUP) quits the event loop, so the stores
+// close their databases on the way out and practice.db alone holds the practice.
+void quitOnStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -29,6 +65,9 @@ int main(int argc, char *argv[])
     parser.addOptions({portOption, dataOption, freshOption, faultOption});
     parser.process(app);
 
+#ifdef Q_OS_UNIX
+    quitOnStopSignals(app);
+#endif
     QTextStream err(stderr);
     LocalGateway gateway(parser.value(dataOption));
     for (const QString &query : parser.values(faultOption)) {
