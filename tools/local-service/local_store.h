@@ -69,15 +69,16 @@ public:
     static QJsonObject readStored(const QString &folder, QList<QJsonObject> *kept = nullptr);
 
     // Makes the folder and takes its lock; false, with the reason in *error, when another
-    // service holds it or the folder cannot be made.
+    // service holds it, or the folder cannot be made or is read-only.
     bool lock(QString *error);
 
     enum class Loaded { nothing, restored, broken, refused };
     // Reads the stored state into the fakes, from the database or else from an older service's
     // files. Nothing stored leaves them as they are; a database or a state.json that
-    // cannot be read, or holds a value of another kind than the service writes there, is renamed aside (its new name in *message, with the reason) and leaves
-    // them as they are too (refused when it cannot be renamed). Addresses of the service stored under another port are moved to
-    // baseUrl. Damaged lines of the kept answers (one saved after the state, a journal lacking
+    // cannot be read, or holds a value of another type than the service writes there, is renamed aside (its new name in *message, with the reason) and leaves
+    // them as they are too (refused when it cannot be renamed), as is a database's log of
+    // writes without the database. Addresses of the service stored under another port are moved to
+    // baseUrl. A damaged kept answer of the database is left out, the database copied aside first. Damaged lines of the kept answers (one saved after the state, a journal lacking
     // the newest answer the state names) are left out, a line dated ahead of the clock is
     // counted from now; either way the journal is copied aside and *message says so, the state
     // restored all the same.
