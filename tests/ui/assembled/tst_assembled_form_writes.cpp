@@ -490,45 +490,68 @@ private Q_SLOTS:
         QCOMPARE(twins(), 2);
     }
 
-    // A form's read-back of its lost write answered only after the app's asking settled that
-    // write: the settlement decides, and the read-back, which shows the write not yet made,
-    // sends nothing. One record.
+    // Saved again unchanged after a lost answer, a form reads back first; that read answered
+    // only after the app's asking settled the write (made, or refused) acts on nothing: the
+    // settlement decides, and the read, which shows the write not yet made, sends nothing more.
+    // The student form, told its write was made, reads the list once more before it closes:
+    // the read-back is answered meanwhile, the form still open.
     void aReadBackAnsweredAfterItsWriteSettledDoesNothing_data()
     {
         QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("applied");
         for (const char *row : {"add student", "new lesson"})
-            QTest::newRow(row) << QString::fromLatin1(row);
+            for (const bool applied : {true, false})
+                QTest::addRow("%s, %s", row, applied ? "made" : "refused") << QString::fromLatin1(row) << applied;
     }
     void aReadBackAnsweredAfterItsWriteSettledDoesNothing()
     {
         QFETCH(QString, row);
+        QFETCH(bool, applied);
+        const bool student = row == u"add student";
         const Form form = open(row);
         QVERIFY(form.page && form.typed);
         saveWithAnswerLost(form);
         if (QTest::currentTestFailed())
             return;
-        // Saved again unchanged, it reads back first; that read is answered as the service holds
-        // it now, and held.
-        const QString read = row == u"add student" ? u"member/getMembersV2"_s : NewLessonDateSource::firstLoadPath;
+        // The read-back is answered as the service holds it now, and held.
+        const QString read = student ? u"member/getMembersV2"_s : NewLessonDateSource::firstLoadPath;
         TestService::Reply held;
         held.hold = true;
         app->service.answerLate(read, held);
+        if (student && applied) {
+            TestService::Reply late;
+            late.delayMs = 1500;
+            app->service.answerLate(read, late);
+        }
         clickSave(form);
         QTRY_COMPARE(app->service.heldCount(), 1);
         QCOMPARE(app->service.countOf(form.path), 1);
         // The form's own read (the student form's goes past the shared client, without "os").
-        if (row == u"add student")
+        if (student)
             QVERIFY(!app->service.requestsTo(read).constLast().hasHeader(u"os"_s));
+        if (!applied)
+            app->service.script(form.path, TestService::failure(5000, u"服务繁忙"_s));
         UnsettledWrites::instance().setPauseForTesting(100);
-        QTRY_VERIFY(!isOpen(form));
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
         QCOMPARE(app->service.countOf(form.path), 2);
+
         app->service.releaseHeld();
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        if (applied) {
+            QTRY_VERIFY(!isOpen(form));
+        } else {
+            // The student form saves no more once its read-back has ended.
+            if (student)
+                QTRY_VERIFY(!form.page || form.page->findChild<QWidget *>(form.save)->isEnabled());
+            QTRY_VERIFY(!showsConfirming(form));
+            QVERIFY(isOpen(form));
+            QCOMPARE(form.typed->text().trimmed(), form.text);
+        }
         QTRY_VERIFY(!app->loading());
-        QTRY_VERIFY(app->takesInput());
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         QCOMPARE(app->service.countOf(form.path), 2);
         QVERIFY(sentWithOneKey(form));
-        QCOMPARE(changes(row), 1);
+        QCOMPARE(changes(row), applied ? 1 : 0);
     }
 
     // A refusal is a plain answer: the form stays with what was typed, and saving it again is

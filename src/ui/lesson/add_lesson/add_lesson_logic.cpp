@@ -180,6 +180,8 @@ QCoro::Task<void> AddLessonLogic::onSave()
     // The same lesson again after a save whose answer was lost: it was checked then, and what
     // the timetable now holds may be this very lesson.
     const bool retry = m_unconfirmed && m_unconfirmed->body == body;
+    // Kept from the first send: anything like it made since is this write, under its key.
+    std::optional<QSet<QString>> alike = retry ? m_unconfirmed->alike : std::nullopt;
     StorageService *storage = locate<StorageService>();
     if (!retry && storage && storage->getBool(LessonPrefs::alertLessonTimeRepeat, true)) {
         NewLessonEntity checked = *lesson;
@@ -199,12 +201,8 @@ QCoro::Task<void> AddLessonLogic::onSave()
         const std::optional<bool> found = co_await std::move(look);
         if (!self || found != false || m_made)
             co_return;
-    }
-    // Kept from the first send: anything like it made since is this write, under its key.
-    std::optional<QSet<QString>> alike;
-    if (retry) {
-        alike = m_unconfirmed->alike;
     } else {
+        // What its day holds before it is sent, so that a read-back tells it from an older twin.
         auto read = alikeHeld(*lesson);
         alike = co_await std::move(read);
         if (!self || m_made)
