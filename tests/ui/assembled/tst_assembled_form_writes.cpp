@@ -1,10 +1,13 @@
 #include "test_registry.h"
 #include "assembled_app.h"
+#include "core/app/constants.h"
 #include "core/http/direct_client.h"
+#include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
 #include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/new_lesson_date_source.h"
 #include "short_answer_limit.h"
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
@@ -57,6 +60,8 @@ class TestAssembledFormWrites : public QObject {
     int lessonsBefore = 0;
     QString lead;
     int leadsBefore = 0;
+    // Where the new lesson's form opens.
+    QDateTime newLessonAt;
 
     // The row's form, open and filled in, on the window started.
     Form open(const QString &row)
@@ -73,8 +78,7 @@ class TestAssembledFormWrites : public QObject {
             return form;
         }
         if (row == u"new lesson" || row == u"new series") {
-            auto *page = AddLessonPage::open(QDateTime(QDate::currentDate().addDays(2), QTime(14, 0)), false,
-                                             app->lessons->defaultScheduleId());
+            auto *page = AddLessonPage::open(newLessonAt, false, app->lessons->defaultScheduleId());
             page->setCurrentTab(2);
             Form form{page, u"lessonV3/addLesson"_s, page->tab(2)->findChild<QLineEdit *>(u"lessonTitleField"_s),
                       u"乐理"_s, u"addLessonSave"_s, u"addLessonConfirming"_s};
@@ -260,6 +264,7 @@ private Q_SLOTS:
         lessonsBefore = int(app->lessons->lessonsIn(schedule).size());
         lead = app->recruit->addLead({{u"name"_s, u"李芳"_s}, {u"status"_s, 0}});
         leadsBefore = int(app->recruit->leads().size());
+        newLessonAt = QDateTime(QDate::currentDate().addDays(2), QTime(14, 0));
         // As learnt from any earlier answer: this service names the key it was sent.
         WriteKeys::instance().setServiceHonoursKeys(true);
         // The app asks about a lost write only when a test lets it.
@@ -395,6 +400,158 @@ private Q_SLOTS:
         QTRY_VERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
         QCOMPARE(namesakes(), 2);
+    }
+
+    // Beside an older lesson identical to it on a day the timetable has not loaded, a new
+    // lesson whose answer is lost is told from it by the ids of that day read before it was
+    // sent. Never reached, the form goes on confirming and the app's asking lands it; made, the
+    // form's read-back finds the new one. Those ids not read, a read-back finding one like it
+    // cannot tell: 确认中… until the app's asking settles it. The service holds two.
+    void aLostNewLessonBesideAnOlderTwinIsKept_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<bool>("idsRead");
+        for (const bool made : {false, true})
+            for (const bool idsRead : {true, false})
+                QTest::addRow("%s, ids %s", made ? "made" : "never reached", idsRead ? "read" : "not read")
+                    << made << idsRead;
+    }
+    void aLostNewLessonBesideAnOlderTwinIsKept()
+    {
+        QFETCH(bool, made);
+        QFETCH(bool, idsRead);
+        newLessonAt = QDateTime(QDate::currentDate().addDays(60), QTime(14, 0));
+        const QString schedule = app->lessons->defaultScheduleId();
+        const QString twin =
+            app->lessons->addLesson(schedule, FakeLessonApi::single(newLessonAt, Constants::durationList().at(2).minutes, u"乐理"_s));
+        ++lessonsBefore;
+        const auto twins = [this] {
+            const QList<QJsonObject> held = app->lessons->lessonsIn(app->lessons->defaultScheduleId());
+            return std::count_if(held.cbegin(), held.cend(), [this](const QJsonObject &lesson) {
+                return lesson.value(u"startTime"_s).toInteger() == newLessonAt.toMSecsSinceEpoch()
+                    && lesson.value(u"title"_s).toString() == u"乐理"_s;
+            });
+        };
+        const Form form = open(u"new lesson"_s);
+        QVERIFY(form.page && form.typed);
+        // The timetable has read its week, and not the new lesson's day.
+        NewLessonDateSource *timetable = NewLessonDateSource::to();
+        QVERIFY(timetable);
+        QTRY_VERIFY(!timetable->needFirstLoad());
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QVERIFY(!timetable->isLoaded(newLessonAt.date().startOfDay(), newLessonAt));
+        if (!idsRead)
+            app->service.interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
+        const auto saidSaved = [this] {
+            return std::any_of(app->toasts.cbegin(), app->toasts.cend(),
+                               [](const QString &toast) { return toast.startsWith(L()->lessonAddSuccess()); });
+        };
+        if (made && idsRead) {
+            TestService::Reply cut = TestService::envelope(QJsonValue::Null);
+            cut.delivery = TestService::Reply::Delivery::cutMidBody;
+            app->service.answerLate(form.path, cut);
+            clickSave(form);
+            QTRY_VERIFY(!isOpen(form));
+            QVERIFY(saidSaved());
+            QVERIFY(UnsettledWrites::instance().isEmpty());
+            QCOMPARE(app->service.countOf(form.path), 1);
+        } else {
+            if (made) {
+                TestService::Reply cut = TestService::envelope(QJsonValue::Null);
+                cut.delivery = TestService::Reply::Delivery::cutMidBody;
+                app->service.answerLate(form.path, cut);
+                clickSave(form);
+                QTRY_VERIFY(showsConfirming(form));
+                QTRY_VERIFY(!app->loading());
+            } else {
+                saveWithAnswerLost(form);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            // The older lesson is not taken for it: the write stays with the app to ask about.
+            QTRY_VERIFY(app->toasts.contains(idsRead ? L()->errorOutcomeNotFoundYet() : L()->errorOutcomeUnconfirmed()));
+            QVERIFY(isOpen(form));
+            QVERIFY(showsConfirming(form));
+            QVERIFY(!saidSaved());
+            QVERIFY(!UnsettledWrites::instance().isEmpty());
+            QCOMPARE(twins(), made ? 2 : 1);
+            UnsettledWrites::instance().setPauseForTesting(100);
+            QTRY_VERIFY(!isOpen(form));
+            QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+            QCOMPARE(app->service.countOf(form.path), 2);
+            QVERIFY(sentWithOneKey(form));
+        }
+        // What was sent is the older lesson's twin: same start, end and title.
+        const QJsonObject sent = app->service.lastBody(form.path);
+        QCOMPARE(sent.value(u"endTime"_s).toInteger(), app->lessons->lesson(twin)->value(u"endTime"_s).toInteger());
+        QCOMPARE(twins(), 2);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+        QCOMPARE(twins(), 2);
+    }
+
+    // Saved again unchanged after a lost answer, a form reads back first; that read answered
+    // only after the app's asking settled the write (made, or refused) acts on nothing: the
+    // settlement decides, and the read, which shows the write not yet made, sends nothing more.
+    // The student form, told its write was made, reads the list once more before it closes:
+    // the read-back is answered meanwhile, the form still open.
+    void aReadBackAnsweredAfterItsWriteSettledDoesNothing_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("applied");
+        for (const char *row : {"add student", "new lesson"})
+            for (const bool applied : {true, false})
+                QTest::addRow("%s, %s", row, applied ? "made" : "refused") << QString::fromLatin1(row) << applied;
+    }
+    void aReadBackAnsweredAfterItsWriteSettledDoesNothing()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, applied);
+        const bool student = row == u"add student";
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        saveWithAnswerLost(form);
+        if (QTest::currentTestFailed())
+            return;
+        // The read-back is answered as the service holds it now, and held.
+        const QString read = student ? u"member/getMembersV2"_s : NewLessonDateSource::firstLoadPath;
+        TestService::Reply held;
+        held.hold = true;
+        app->service.answerLate(read, held);
+        if (student && applied) {
+            TestService::Reply late;
+            late.delayMs = 1500;
+            app->service.answerLate(read, late);
+        }
+        clickSave(form);
+        QTRY_COMPARE(app->service.heldCount(), 1);
+        QCOMPARE(app->service.countOf(form.path), 1);
+        // The form's own read (the student form's goes past the shared client, without "os").
+        if (student)
+            QVERIFY(!app->service.requestsTo(read).constLast().hasHeader(u"os"_s));
+        if (!applied)
+            app->service.script(form.path, TestService::failure(5000, u"服务繁忙"_s));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QCOMPARE(app->service.countOf(form.path), 2);
+
+        app->service.releaseHeld();
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        if (applied) {
+            QTRY_VERIFY(!isOpen(form));
+        } else {
+            // The student form saves no more once its read-back has ended.
+            if (student)
+                QTRY_VERIFY(!form.page || form.page->findChild<QWidget *>(form.save)->isEnabled());
+            QTRY_VERIFY(!showsConfirming(form));
+            QVERIFY(isOpen(form));
+            QCOMPARE(form.typed->text().trimmed(), form.text);
+        }
+        QTRY_VERIFY(!app->loading());
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QCOMPARE(app->service.countOf(form.path), 2);
+        QVERIFY(sentWithOneKey(form));
+        QCOMPARE(changes(row), applied ? 1 : 0);
     }
 
     // A refusal is a plain answer: the form stays with what was typed, and saving it again is

@@ -18,6 +18,7 @@
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
+#include "ui/lesson/lesson_detail/lesson_tag_badge.h"
 #include "core/util/date_time_util.h"
 #include "ui/lesson/update_lesson/update_lesson_logic.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
@@ -539,6 +540,108 @@ private Q_SLOTS:
         for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
             parts += lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch() ? 1 : 0;
         QCOMPARE(parts, 1);
+    }
+
+    // Beside an older series identical to the new part (same start and repeat on its day), a
+    // lost split's read-back takes only a series that was not there before it was sent: never
+    // reached, it is not found, and saving again sends it with its key; made, the detail goes
+    // on with the new part, not the older one. The service holds both.
+    void aLostSplitBesideAnOlderIdenticalSeriesTakesOnlyItsOwn_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("never reached") << false;
+        QTest::newRow("made") << true;
+    }
+    void aLostSplitBesideAnOlderIdenticalSeriesTakesOnlyItsOwn()
+    {
+        QFETCH(bool, applied);
+        Screens screens;
+        const QString seriesId = addSeries();
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        const QString twin = f->add(FakeLessonApi::series(newStart, 90, updateLessonWeekly, u"英语"_s));
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
+        TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
+        late.delayMs = 3000;
+        if (applied)
+            f->service->answerLate(path, late);
+        else
+            f->service->script(path, late);
+        auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
+        {
+            ShortAnswerLimit shortLimit(*f->service, path);
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTRY_COMPARE(f->service->countOf(path), 1);
+        }
+        // The older series is what the new part would be: same start, same repeat.
+        const QJsonObject sent = f->service->lastBody(path).value(u"lesson"_s).toObject();
+        QCOMPARE(sent.value(u"startTime"_s).toInteger(), newStart.toMSecsSinceEpoch());
+        QCOMPARE(sent.value(u"recurrenceRule"_s).toString(), f->lessons->lesson(twin)->value(u"recurrenceRule"_s).toString());
+        if (!applied) {
+            QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+            QVERIFY(!page.isNull() && !page->isClosed());
+            QVERIFY(!f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+            QCOMPARE(detailPage->logic()->curLesson()->id, seriesId);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        QVERIFY(f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        QCOMPARE(f->service->countOf(path), applied ? 1 : 2);
+        QStringList parts;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            if (lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch())
+                parts << lesson.value(u"id"_s).toString();
+        QCOMPARE(parts.size(), 2);
+        QVERIFY(parts.contains(twin));
+        parts.removeOne(twin);
+        QTRY_COMPARE(detailPage->logic()->curLesson()->id, parts.first());
+    }
+
+    // "This and following" with only the title changed: the new part keeps the series' tags,
+    // on the service, in the timetable and in the open detail, and still after it is reopened.
+    void thisAndFollowingKeepsTheSeriesTags()
+    {
+        Screens screens;
+        QJsonObject stored = FakeLessonApi::series(seriesStart(), 90, updateLessonWeekly, u"英语口语"_s);
+        const QString tags = u"🎤:#2563EB:#FFFFFF:"_s;
+        stored.insert(u"tags"_s, tags);
+        const QString seriesId = f->add(stored);
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QCOMPARE(detailPage->findChildren<LessonTagBadge *>().size(), 1);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        auto *title = page->findChild<QLineEdit *>(u"updateLessonTitle"_s);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, u"Speaking"_s);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+
+        const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
+        QCOMPARE(f->service->lastBody(path).value(u"lesson"_s).toObject().value(u"tags"_s).toString(), tags);
+        const QString newId = detailPage->logic()->curLesson()->id.value_or(QString());
+        QVERIFY(!newId.isEmpty() && newId != seriesId);
+        QCOMPARE(f->lessons->lesson(newId)->value(u"title"_s).toString(), u"Speaking"_s);
+        QCOMPARE(f->lessons->lesson(newId)->value(u"tags"_s).toString(), tags);
+        const LessonRef cached = f->cache->getRecurrenceLessonById(newId);
+        QVERIFY(cached);
+        QCOMPARE(cached->tags, tags);
+        QTRY_COMPARE(detailPage->findChildren<LessonTagBadge *>().size(), 1);
+        QCOMPARE(detailPage->logic()->lessonTags().size(), 1);
+
+        // Opened again, as the service has it.
+        openDetail(newId, LessonDetailFixture::afternoon());
+        QCOMPARE(detail->lessonTags().size(), 1);
+        QCOMPARE(detail->lessonTags().first().label.value_or(QString()), u"🎤"_s);
     }
 
     // Shown an occurrence on the series' first day but at another time (a timetable older than

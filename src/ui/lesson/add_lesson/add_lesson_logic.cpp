@@ -61,16 +61,6 @@ bool addLessonLogicAlike(const NewLessonEntity &held, const NewLessonEntity &sen
         && held.title.value_or(QString()) == sent.title.value_or(QString());
 }
 
-QSet<QString> addLessonLogicAlikeHeld(const NewLessonEntity &lesson)
-{
-    QSet<QString> ids;
-    if (NewLessonDateSource *cache = NewLessonDateSource::to())
-        for (const LessonRef &held : cache->lessons())
-            if (held->id && addLessonLogicAlike(*held, lesson))
-                ids.insert(*held->id);
-    return ids;
-}
-
 QCoro::Task<void> openLessonDetail(QVariantMap args)
 {
     if (RouteNavigator *navigator = locate<RouteNavigator>())
@@ -190,6 +180,8 @@ QCoro::Task<void> AddLessonLogic::onSave()
     // The same lesson again after a save whose answer was lost: it was checked then, and what
     // the timetable now holds may be this very lesson.
     const bool retry = m_unconfirmed && m_unconfirmed->body == body;
+    // Kept from the first send: anything like it made since is this write, under its key.
+    std::optional<QSet<QString>> alike = retry ? m_unconfirmed->alike : std::nullopt;
     StorageService *storage = locate<StorageService>();
     if (!retry && storage && storage->getBool(LessonPrefs::alertLessonTimeRepeat, true)) {
         NewLessonEntity checked = *lesson;
@@ -209,8 +201,13 @@ QCoro::Task<void> AddLessonLogic::onSave()
         const std::optional<bool> found = co_await std::move(look);
         if (!self || found != false || m_made)
             co_return;
+    } else {
+        // What its day holds before it is sent, so that a read-back tells it from an older twin.
+        auto read = alikeHeld(*lesson);
+        alike = co_await std::move(read);
+        if (!self || m_made)
+            co_return;
     }
-    const QSet<QString> alike = addLessonLogicAlikeHeld(*lesson);
     auto unknown = std::make_shared<bool>(false);
     std::optional<NewLessonEntity> added;
     {
@@ -246,7 +243,7 @@ QCoro::Task<std::optional<bool>> AddLessonLogic::settleUnconfirmed(NewLessonEnti
 {
     QPointer<AddLessonLogic> self(this);
     const bool unsettled = m_write.unsettled();
-    auto look = findSaved(lesson, m_unconfirmed ? m_unconfirmed->alike : QSet<QString>());
+    auto look = findSaved(lesson, m_unconfirmed ? m_unconfirmed->alike : std::nullopt);
     const std::optional<std::optional<NewLessonEntity>> found = co_await std::move(look);
     if (!self)
         co_return std::nullopt;
@@ -304,17 +301,38 @@ QCoro::Task<std::optional<NewLessonEntity>> AddLessonLogic::addLesson(NewLessonE
     co_return std::move(*created);
 }
 
+QCoro::Task<std::optional<QSet<QString>>> AddLessonLogic::alikeHeld(NewLessonEntity lesson)
+{
+    const QDate day = lesson.startTime.date();
+    auto read = NewLessonDateSource::readHeld(day.startOfDay(), QDateTime(day, QTime(23, 59, 59)), lesson.scheduleId);
+    const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (!held)
+        co_return std::nullopt;
+    QSet<QString> ids;
+    for (const NewLessonEntity &one : *held)
+        if (one.id && addLessonLogicAlike(one, lesson))
+            ids.insert(*one.id);
+    co_return ids;
+}
+
 QCoro::Task<std::optional<std::optional<NewLessonEntity>>> AddLessonLogic::findSaved(NewLessonEntity lesson,
-                                                                                     QSet<QString> alike)
+                                                                                     std::optional<QSet<QString>> alike)
 {
     LoadingScope loading(L()->errorOutcomeChecking());
     auto read = NewLessonDateSource::readBackDay(lesson.startTime.date(), lesson.scheduleId);
     const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
     if (!held)
         co_return std::nullopt;
-    for (const NewLessonEntity &candidate : *held)
-        if (candidate.id && !alike.contains(*candidate.id) && addLessonLogicAlike(candidate, lesson))
+    for (const NewLessonEntity &candidate : *held) {
+        if (!candidate.id || !addLessonLogicAlike(candidate, lesson))
+            continue;
+        // Without what was there before, one like it may be an older twin: only the app's
+        // asking with the key can tell.
+        if (!alike)
+            co_return std::nullopt;
+        if (!alike->contains(*candidate.id))
             co_return std::optional<NewLessonEntity>(candidate);
+    }
     co_return std::optional<NewLessonEntity>();
 }
 

@@ -64,21 +64,25 @@ Q_SIGNALS:
 
 private:
     // A save whose answer was lost: what it sent, and the ids of the lessons like it that were
-    // held before, so that a read-back can tell the new one from them.
+    // held before, so that a read-back can tell the new one from them (none: they could not be
+    // read, and a read-back finding one like it cannot tell).
     struct Unconfirmed {
         QJsonObject body;
-        QSet<QString> alike;
+        std::optional<QSet<QString>> alike;
     };
 
     // The created lesson, or nothing when the request failed or the reply had no data; unknown
     // is set when its answer was lost (then nothing was shown).
     QCoro::Task<std::optional<NewLessonEntity>> addLesson(NewLessonEntity lesson, std::shared_ptr<bool> unknown,
                                                           std::shared_ptr<WriteAction::State> action);
+    // The ids of the lessons like it the service holds on its day before it is sent, read from
+    // the service (the timetable may not have loaded that day); none when the read failed.
+    static QCoro::Task<std::optional<QSet<QString>>> alikeHeld(NewLessonEntity lesson);
     // Reads back whether the service holds the lesson, beside the alike ones: the stored
-    // record, an empty one when it does not, or none when the read failed. The timetable is
-    // read again meanwhile, so it shows what the service holds.
+    // record, an empty one when it does not, or none when the read failed or cannot tell. The
+    // timetable is read again meanwhile, so it shows what the service holds.
     QCoro::Task<std::optional<std::optional<NewLessonEntity>>> findSaved(NewLessonEntity lesson,
-                                                                         QSet<QString> alike);
+                                                                         std::optional<QSet<QString>> alike);
     // After a save whose answer was lost: found, it ends as a confirmed save (true); not found,
     // false; not read, none (said, and saving no more).
     QCoro::Task<std::optional<bool>> settleUnconfirmed(NewLessonEntity lesson, bool toDefaultSchedule);

@@ -289,10 +289,13 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
         lessonDetailChangesShowError(L()->lessonRecurrenceGenFailed());
         co_return false;
     }
+    QJsonObject lesson = newSeries.convertJson();
+    if (newSeries.tags)
+        lesson.insert(QStringLiteral("tags"), *newSeries.tags);
     QJsonObject body{{QStringLiteral("updateLessonRule"), oldSeriesRule},
                      {QStringLiteral("updateLessonLessonId"), oldId},
                      {QStringLiteral("recurrenceEndDate"), oldSeriesEnd.toMSecsSinceEpoch()},
-                     {QStringLiteral("lesson"), newSeries.convertJson()}};
+                     {QStringLiteral("lesson"), lesson}};
     // A settlement of the split meanwhile is this run's to show.
     struct Splitting {
         QPointer<LessonDetailLogic> logic;
@@ -383,8 +386,9 @@ QCoro::Task<void> LessonDetailLogic::showSplit(QString newId, QDateTime newStart
     m_curLesson = newSeries;
     // A reload shows the new part from now on, not the old one's end.
     m_lessonIdAsked = newId;
-    // The repeat shown is the new part's own (its count of what is left), not the old one's.
+    // The repeat and tags shown are the new part's own (its count of what is left), not the old one's.
     setLesson();
+    setTag();
     // A read-back may have brought it into the timetable already.
     if (!m_lessonCache || !m_lessonCache->getRecurrenceLessonById(newId))
         addToCache(newSeries);

@@ -187,9 +187,9 @@ void LessonDetailLogic::setTag()
     if (!m_curLesson)
         return;
     const QString tagString = m_curLesson->tags.value_or(QString());
+    m_lessonTags = LessonTagUtils::fromTagString(tagString);
     if (tagString.isEmpty())
         return;
-    m_lessonTags = LessonTagUtils::fromTagString(tagString);
     if (tagString.contains(u':') || m_lessonTags.isEmpty() || !m_lessonCache || !m_curLesson->id)
         return;
     // Only the cache's copy moves to the current form; the server keeps the older string.

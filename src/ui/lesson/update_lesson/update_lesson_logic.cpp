@@ -370,6 +370,8 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
     series.color = m_color;
     series.lessonHour = m_lessonHour;
     series.scheduleId = m_selectedLesson.scheduleId;
+    // Not edited here: the new part keeps the series' own.
+    series.tags = m_selectedLesson.tags;
     if (m_recurrenceProperties) {
         RecurrenceProperties properties = *m_recurrenceProperties;
         // A count the tutor left as it was counted the whole series: the new part gets what
