@@ -538,7 +538,7 @@ private Q_SLOTS:
         const QDate monday = wednesday.addDays(-2);
         const auto shade = [&f](const QDate &day) {
             QCoreApplication::sendPostedEvents();
-            if (!QTest::qWaitFor([&f] { return f.slots()->keepsPicture() && !f.calendar()->isLoading(); }))
+            if (!QTest::qWaitFor([&f] { return !f.slots()->isPaintingStrips() && !f.calendar()->isLoading(); }))
                 return QColor();
             const QImage shown = f.slots()->grab().toImage();
             const TimeSlotFrame frame = f.slots()->frame();
