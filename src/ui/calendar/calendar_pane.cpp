@@ -280,7 +280,7 @@ void CalendarPane::paintKeyFocus(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     if (m_keyStop >= 0 && m_keyStop < stops.size()) {
-        painter.setClipRect(keyStopArea());
+        painter.setClipRect(keyStopArea(), Qt::IntersectClip);
         const QRectF stop = QRectF(stops.at(m_keyStop).rect);
         // A gap in the surface's colour keeps the ring apart from a block of the same hue.
         painter.setPen(QPen(style().colors.surface, 2));
@@ -365,14 +365,29 @@ void CalendarPane::paintFrame(const QRegion &region)
     }
     if (todo.isEmpty())
         return;
-    QPainter painter(&m_frame);
-    // What a painter on the widget itself would start with.
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    painter.setBackground(palette().brush(backgroundRole()));
-    painter.setClipRegion(todo);
-    paintPane(painter);
-    paintKeyFocus(painter);
+    {
+        // What is kept must not be painted over: a painter's clip that replaced the pane's once
+        // laid a translucent band again with each strip. Painted into a view of the frame that
+        // ends at todo's bounds, no clip of a painter reaches further.
+        const QRect pixelBounds =
+            QRectF(QPointF(todo.boundingRect().topLeft()) * ratio, QSizeF(todo.boundingRect().size()) * ratio)
+                .toAlignedRect()
+                .intersected(m_frame.rect());
+        const int depth = m_frame.depth() / 8;
+        QImage bounded(m_frame.bits() + qsizetype(pixelBounds.y()) * m_frame.bytesPerLine()
+                           + qsizetype(pixelBounds.x()) * depth,
+                       pixelBounds.width(), pixelBounds.height(), m_frame.bytesPerLine(), m_frame.format());
+        bounded.setDevicePixelRatio(ratio);
+        QPainter painter(&bounded);
+        painter.translate(-QPointF(pixelBounds.topLeft()) / ratio);
+        // What a painter on the widget itself would start with.
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBackground(palette().brush(backgroundRole()));
+        painter.setClipRegion(todo);
+        paintPane(painter);
+        paintKeyFocus(painter);
+    }
     if (m_allStale) {
         m_stale = rect();
         m_allStale = false;

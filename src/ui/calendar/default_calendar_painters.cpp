@@ -147,7 +147,7 @@ void paintSlotTitle(QPainter &painter, const QRectF &rect, const QString &subjec
     const bool clip = !WrappedTextCache::drawsInside(text.box, block, rect);
     if (clip) {
         painter.save();
-        painter.setClipRect(rect);
+        painter.setClipRect(rect, Qt::IntersectClip);
     }
     painter.setFont(font);
     painter.setPen(Qt::white);

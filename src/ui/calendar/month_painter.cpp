@@ -121,7 +121,7 @@ void monthPainterPaintAgenda(QPainter &painter, const MonthFrame &frame, const C
                  const CalendarStyle &style, const QList<int> &appointments, double scroll)
 {
     painter.save();
-    painter.setClipRect(frame.agenda);
+    painter.setClipRect(frame.agenda, Qt::IntersectClip);
     painter.fillRect(frame.agenda, style.colors.surface);
     if (!context.selectedDate.isValid() || appointments.isEmpty()) {
         const QString text = agendaPlaceholder(context);

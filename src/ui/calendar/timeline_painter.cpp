@@ -153,7 +153,7 @@ void paint(QPainter &painter, const TimelineFrame &frame, const CalendarContext 
     painter.fillRect(QRectF(QPointF(0, 0), frame.size), style.colors.surface);
     const QRectF body = frame.bodyRect();
     painter.save();
-    painter.setClipRect(body);
+    painter.setClipRect(body, Qt::IntersectClip);
     paintBody(painter, frame, context, style);
     for (const TimelineBar &bar : bars) {
         const QRectF rect = frame.barRect(bar);

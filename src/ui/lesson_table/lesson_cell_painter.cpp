@@ -70,7 +70,7 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(box);
+    painter.setClipRect(box, Qt::IntersectClip);
     // Top right, clear of the marks' row below it.
     if (appointment.belongsToSeries() && (!marksFit || box.height() >= marksRow + 14))
         DefaultCalendarPainters::paintRepeatMark(painter, box.topRight() + QPointF(-2, 2), 10,

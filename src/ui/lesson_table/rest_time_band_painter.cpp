@@ -38,7 +38,7 @@ void paint(QPainter &painter, const QRectF &rect, const TimeRegion &region, cons
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath band;
     band.addRoundedRect(rect, 4, 4);
-    painter.setClipPath(band);
+    painter.setClipPath(band, Qt::IntersectClip);
     painter.fillPath(band, slate(dark, dark ? 0.14 : 0.09));
 
     painter.setPen(QPen(slate(dark, dark ? 0.10 : 0.08), 1));

@@ -142,6 +142,106 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(painted.cbegin(), painted.cend()).size(), 6);
     }
 
+    void aLessonChangedInPlacePaintsItsBlock_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("renamed") << QStringLiteral("subject");
+        QTest::newRow("recoloured") << QStringLiteral("color");
+        QTest::newRow("retagged") << QStringLiteral("tags");
+        QTest::newRow("students changed") << QStringLiteral("memberIds");
+    }
+
+    // Whatever a lesson shows changes, its block is painted again, and the picture shows it.
+    void aLessonChangedInPlacePaintsItsBlock()
+    {
+        QFETCH(QString, change);
+        Fixture f;
+        for (int i = 0; i < 4; ++i)
+            f.source.records.append(FakeCalendarSource::lesson(QString::number(i), at(kDay.addDays(i - 1), 8 + i), 60));
+        f.source.records[2].tags = QStringLiteral("作业:#2563EB:#FFFFFF:book");
+        f.source.records[2].memberIds = QStringLiteral("m1,m2");
+        QStringList painted;
+        f.view.setAppointmentPainter([&painted](QPainter &p, const QRectF &rect, const Appointment &a,
+                                                AppointmentPaintForm, const AppThemeColors &) {
+            painted << a.subject + u'|' + a.tags + u'|' + a.memberIds.value_or(QString());
+            p.fillRect(rect, a.color);
+        });
+        QVERIFY(f.show());
+        const QPoint block = f.slotPoint(kDay.addDays(1), 10, 15);
+
+        Appointment &lesson = f.source.records[2];
+        if (change == u"subject")
+            lesson.subject = QStringLiteral("2 钢琴");
+        else if (change == u"color")
+            lesson.color = QColor(0xFFE11D48);
+        else if (change == u"tags")
+            lesson.tags = QStringLiteral("考试:#DC2626:#FFFFFF:star");
+        else
+            lesson.memberIds = QStringLiteral("m1");
+        painted.clear();
+        f.source.notify(CalendarDataSource::Change::Reset, {lesson});
+        QTRY_COMPARE(painted, QStringList{lesson.subject + u'|' + lesson.tags + u'|' + *lesson.memberIds});
+        const QImage shown = f.slots()->grab().toImage();
+        QCOMPARE(shown.pixelColor(block * shown.devicePixelRatio()).rgb(), lesson.color.rgb());
+    }
+
+    // A band is painted once however the pane's picture came: whole, a day at a time as a week
+    // slides in (there and back) or is read, or around one changed lesson, even where its
+    // painter sets a clip of its own.
+    void aBandIsPaintedOnceHoweverThePictureWasPainted()
+    {
+        Fixture f;
+        TimeRegion rest;
+        rest.start = at(QDate(2024, 1, 1), 12);
+        rest.end = at(QDate(2024, 1, 1), 13);
+        rest.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=MO");
+        f.view.setTimeRegions({rest});
+        f.view.setTimeRegionPainter([](QPainter &p, const QRectF &rect, const TimeRegion &, const AppThemeColors &) {
+            p.setClipRect(rect);
+            p.fillRect(rect, QColor(0x17, 0x64, 0x74, 0x40));
+        });
+        f.view.setAppointmentPainter([](QPainter &p, const QRectF &rect, const Appointment &a,
+                                        AppointmentPaintForm, const AppThemeColors &) {
+            p.fillRect(rect, a.color);
+        });
+        const QDate monday = kDay.addDays(-2);
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("late"), at(kDay.addDays(2), 16), 60)};
+        QVERIFY(f.show());
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        const auto band = [&f](const QDate &day) {
+            QCoreApplication::sendPostedEvents();
+            if (!QTest::qWaitFor([&f] { return f.slots()->keepsPicture(); }))
+                return QColor();
+            const QImage shown = f.slots()->grab().toImage();
+            return shown.pixelColor(f.slotPoint(day, 12, 30) * shown.devicePixelRatio());
+        };
+        const QColor once = band(monday);
+        const QImage first = f.slots()->grab().toImage();
+        QVERIFY(once != first.pixelColor(f.slotPoint(monday, 14, 30) * first.devicePixelRatio()));
+
+        QTest::keyClick(f.slots(), Qt::Key_Right);
+        QTRY_VERIFY(!slide->isVisible());
+        QCOMPARE(band(monday.addDays(7)), once);
+        QTest::keyClick(f.slots(), Qt::Key_Left);
+        QTRY_VERIFY(!slide->isVisible());
+        QCOMPARE(band(monday), once);
+
+        // A lesson on a later day changed where it stands: its block alone is painted again.
+        f.source.records[0].color = QColor(0xFFE11D48);
+        f.source.notify(CalendarDataSource::Change::Reset, {f.source.records[0]});
+        QCOMPARE(band(monday), once);
+
+        for (int day = 0; day < 7; ++day)
+            for (int hour : {8, 9, 10, 11, 14, 15, 16, 17})
+                f.source.records.append(FakeCalendarSource::lesson(QStringLiteral("%1-%2").arg(day).arg(hour),
+                                                                   at(monday.addDays(day), hour), 45));
+        f.source.notify(CalendarDataSource::Change::Reset, f.source.records);
+        QVERIFY(f.slots()->isPaintingStrips());
+        QTRY_VERIFY(!f.slots()->isPaintingStrips());
+        QCOMPARE(band(monday), once);
+    }
+
     // A week of many lessons read at once is painted a day a turn, then shown whole.
     void aReadWeekIsPaintedADayATurn()
     {

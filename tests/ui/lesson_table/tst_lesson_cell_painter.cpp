@@ -172,6 +172,47 @@ private Q_SLOTS:
         QCOMPARE(RestTimeBandPainter::labelText(region), QStringLiteral("午休"));
     }
 
+    void paintsOnlyInsideTheClipItIsGiven_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("height");
+        QTest::newRow("rest band") << QStringLiteral("band") << 80;
+        QTest::newRow("lesson with marks") << QStringLiteral("marks") << 80;
+        QTest::newRow("title reaching the edge") << QStringLiteral("title") << 14;
+    }
+    // The calendar paints a strip or a changed lesson into the picture it keeps by clipping:
+    // a clip of the painter's own that replaced it would lay its colours again over the rest.
+    void paintsOnlyInsideTheClipItIsGiven()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, height);
+        QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+        // Grey, so that the title's white shows too.
+        const QColor ground(0x80, 0x80, 0x80);
+        image.fill(ground);
+        {
+            QPainter painter(&image);
+            painter.setClipRect(QRect(0, 0, 60, 80));
+            const QRectF rect(0, 0, 120, height);
+            if (what == u"band") {
+                TimeRegion region;
+                region.text = QStringLiteral("休息时间");
+                RestTimeBandPainter::paint(painter, rect, region, AppThemeColors::light());
+            } else {
+                Appointment lesson = lessonCell(what == u"marks" ? 1 : 0,
+                                                what == u"marks" ? QStringLiteral("红:#FF0000:#FFFFFF:star") : QString());
+                if (what == u"marks")
+                    lesson.recurrenceRule = QStringLiteral("FREQ=WEEKLY");
+                lesson.subject = what == u"marks" ? QStringLiteral("数学") : QString(40, u'W');
+                LessonCellPainter::paint(painter, rect, lesson, AppointmentPaintForm::Slot, AppThemeColors::light());
+            }
+        }
+        QVERIFY(image.pixelColor(30, 5) != ground);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 60; x < image.width(); ++x)
+                QVERIFY2(image.pixelColor(x, y) == ground, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+
     // Every place a lesson's clock time shows keeps its own pattern, in the text language.
     void timesFollowTheTextLanguage_data()
     {

@@ -514,6 +514,55 @@ private Q_SLOTS:
         QCOMPARE(pane->indexOfChild(found), pane->childCount() - int(lessons.size()) - 1);
     }
 
+    void restBandHasOneShadeWhicheverWayTheWeekCame_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // The rest band's translucent ground is laid once: on the first paint, on another week and
+    // on the first week again after a trip there.
+    void restBandHasOneShadeWhicheverWayTheWeekCame()
+    {
+        QFETCH(bool, dark);
+        PageFixture f;
+        AppTheme::apply(*qApp, dark);
+        const auto light = qScopeGuard([] { AppTheme::apply(*qApp, false); });
+        f.lessons->restTimes() << QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")},
+                                              {QStringLiteral("weekday"), 1},
+                                              {QStringLiteral("startMinute"), 12 * 60},
+                                              {QStringLiteral("endMinute"), 13 * 60}};
+        f.show();
+        QTRY_COMPARE(f.logic->restTimeRegions().size(), 1);
+        const QDate monday = wednesday.addDays(-2);
+        const auto shade = [&f](const QDate &day) {
+            QCoreApplication::sendPostedEvents();
+            if (!QTest::qWaitFor([&f] { return !f.slots()->isPaintingStrips() && !f.calendar()->isLoading(); }))
+                return QColor();
+            const QImage shown = f.slots()->grab().toImage();
+            const TimeSlotFrame frame = f.slots()->frame();
+            const int column = int(f.calendar()->visibleDates().indexOf(day));
+            // Near the band's left edge, clear of its label.
+            const QPointF ground(frame.dayLeft(column) + 4, frame.yForMinute(12 * 60 + 30));
+            return shown.pixelColor((ground * shown.devicePixelRatio()).toPoint());
+        };
+        const QColor once = shade(monday);
+        QVERIFY(once.isValid());
+        QVERIFY(once != (dark ? AppThemeColors::dark() : AppThemeColors::light()).surface);
+
+        f.page->setFocus();
+        auto *slide = f.calendar()->findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        QTest::keyClick(f.page, Qt::Key_Right);
+        QTRY_VERIFY(!slide->isVisible());
+        f.waitForLessons();
+        QCOMPARE(shade(monday.addDays(7)).name(), once.name());
+        QTest::keyClick(f.page, Qt::Key_Left);
+        QTRY_VERIFY(!slide->isVisible());
+        f.waitForLessons();
+        QCOMPARE(shade(monday).name(), once.name());
+    }
+
     void titleFollowsTheMiddleVisibleDay_data()
     {
         QTest::addColumn<int>("view");
