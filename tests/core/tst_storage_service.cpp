@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
 
 using TestEnv::await;
 
@@ -18,6 +22,30 @@ namespace {
 const QString deviceId = QStringLiteral("18c0a1b2c3d-0011223344556677");
 const QString markerKey = FramePrefs::deviceSessionReadyMarker;
 const QString migratedFlag = QStringLiteral("secureStorageMigrated.userToken");
+
+// While one lives no file of this process takes another byte, as on a full disk: what is on
+// disk still reads, and root is held to it too, unlike a folder's permissions.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
 } // namespace
 
 class TestStorageService : public QObject {
@@ -322,6 +350,34 @@ private Q_SLOTS:
         QVERIFY(written.contains("width=1280"));
         QCOMPARE(f.pref(QStringLiteral("chat")).toString().size(), 200000);
         QCOMPARE(f.pref(QStringLiteral("last")).toString(), QStringLiteral("page"));
+    }
+
+    // The ready marker's write that cannot reach the disk says what follows from it, from the
+    // write that failed: saved, the next start confirms again; cleared, the fingerprint no
+    // longer matches the token.
+    void aReadyMarkerNotWrittenSaysWhatFollows_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("saved") << true << u"设备会话就绪标识保存失败，下次启动将重新确认"_s;
+        QTest::newRow("cleared") << false << u"设备会话就绪标识清理失败，将由 Token 指纹不匹配自动失效"_s;
+    }
+    void aReadyMarkerNotWrittenSaysWhatFollows()
+    {
+        QFETCH(bool, saving);
+        QFETCH(QString, said);
+        Fixture f;
+        QVERIFY(await(f.storage->setReadyUserToken(deviceId, u"t1"_s)));
+        QVERIFY(await(f.storage->flushed()));
+        {
+            const FullDisk full;
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(said));
+            if (saving)
+                QVERIFY(await(f.storage->setReadyUserToken(deviceId, u"t2"_s)));
+            else
+                QVERIFY(await(f.storage->clearUserTokenIfCurrent(u"t1"_s)));
+            QVERIFY(!await(f.storage->flushed()));
+        }
     }
 
     void failingSecureWriteLaterStaysInMemory()

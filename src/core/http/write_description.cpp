@@ -36,14 +36,22 @@ QString writeDescriptionField(const QJsonObject &body, std::initializer_list<con
     return {};
 }
 
-// A time sent as milliseconds since the epoch, as the tutor would read it.
-QString writeDescriptionTime(const QString &value)
+// The first of the fields holding a time, as the tutor reads a lesson's: a date sent alone
+// stays a date.
+QString writeDescriptionTime(const QJsonObject &body, std::initializer_list<const char16_t *> names)
 {
-    bool isNumber = false;
-    const qint64 ms = value.toLongLong(&isNumber);
-    if (!isNumber || ms < 946684800000LL)
-        return value;
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    for (const char16_t *name : names) {
+        const QJsonValue value = body.value(QStringView(name));
+        const QString text = JsonRead::textForm(value).trimmed();
+        if (const QDate date = QDate::fromString(text, Qt::ISODate); date.isValid() && text.size() == 10)
+            return WriteDescription::day(date);
+        // A number too small to be a time of this practice is not one.
+        if (const std::optional<QDateTime> time = JsonRead::toDateTime(value); time && time->date().year() >= 2000)
+            return WriteDescription::moment(*time);
+        if (!text.isEmpty() && !value.isNull() && !value.isUndefined())
+            return text;
+    }
+    return {};
 }
 } // namespace
 
@@ -65,12 +73,13 @@ QString WriteDescription::of(const UnsettledWrite &write)
     const QString hours = writeDescriptionField(body, {u"lessonHour", u"hours"});
     if (!hours.isEmpty())
         parts.append(hours + u' ' + texts->commonLessonHour());
+    // A form sends 0 for a fee left empty: no fee was typed.
     const QString amount = writeDescriptionField(body, {u"amount", u"price"});
-    if (!amount.isEmpty())
+    if (!amount.isEmpty() && amount.toDouble() != 0)
         parts.append(texts->lessonHourDialogAmountValue(amount));
-    const QString time = writeDescriptionField(body, {u"startTime", u"lessonDate", u"date", u"originalStartTime"});
+    const QString time = writeDescriptionTime(body, {u"startTime", u"lessonDate", u"date", u"originalStartTime"});
     if (!time.isEmpty())
-        parts.append(writeDescriptionTime(time));
+        parts.append(time);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -83,24 +92,33 @@ QString WriteDescription::words(const QString &kind, const QStringList &parts)
     return said.join(QStringLiteral(" · "));
 }
 
-QString WriteDescription::lessonNames(const QStringList &students, const QString &title)
+QStringList WriteDescription::lessonNames(const QStringList &students, const QString &title)
 {
+    const QString named = title.trimmed();
     QStringList names;
     for (const QString &student : students)
-        if (const QString name = student.trimmed(); !name.isEmpty() && !names.contains(name))
+        // A lesson named after its student names it once.
+        if (const QString name = student.trimmed(); !name.isEmpty() && name != named && !names.contains(name))
             names.append(name);
-    // A lesson named after its student names it once.
-    if (const QString named = title.trimmed(); !named.isEmpty() && !names.contains(named))
-        names.append(named);
-    return names.join(u' ');
+    const QString locale = L()->localeName();
+    const bool enumerationComma = locale.startsWith(u"zh") || locale.startsWith(u"ja");
+    return {named, names.join(enumerationComma ? QStringLiteral("、") : QStringLiteral(", "))};
 }
 
 QString WriteDescription::moment(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
+    return day(time.date()) + u' ' + IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), L()->localeName());
+}
+
+QString WriteDescription::day(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
     const QString locale = L()->localeName();
-    return IcuDateFormat::formatSkeleton(time, QStringLiteral("MMMd"), locale) + u' '
-           + IcuDateFormat::formatSkeleton(time, QStringLiteral("E"), locale) + u' '
-           + IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), locale);
+    // Noon: a day's midnight may not exist where the clocks change at it.
+    const QDateTime noon(date, QTime(12, 0));
+    return IcuDateFormat::formatSkeleton(noon, QStringLiteral("MMMd"), locale) + u' '
+           + IcuDateFormat::formatSkeleton(noon, QStringLiteral("E"), locale);
 }

@@ -46,6 +46,11 @@ bool FormWrite::unsettled() const
     return false;
 }
 
+bool FormWrite::onItsWay() const
+{
+    return m_sending > 0 || unsettled();
+}
+
 void FormWrite::foundApplied()
 {
     const QList<UnsettledWrite> writes = UnsettledWrites::instance().writes();
@@ -79,6 +84,7 @@ FormWrite::Sending::Sending(FormWrite *write, QStringList records)
         for (const UnsettledWrite &kept : UnsettledWrites::instance().writes())
             write->m_before.insert(kept.key);
         write->m_records = std::move(records);
+        write->tellIfChanged();
     }
 }
 
@@ -114,10 +120,16 @@ void FormWrite::onSettled(const UnsettledWrite &write, UnsettledWrites::Outcome 
 void FormWrite::tellIfChanged()
 {
     const bool now = unsettled();
-    if (now == m_shownUnsettled)
-        return;
+    const bool onWay = onItsWay();
+    const bool unsettledMoved = now != m_shownUnsettled;
+    const bool onWayMoved = onWay != m_shownOnItsWay;
     m_shownUnsettled = now;
-    Q_EMIT unsettledChanged(now);
+    m_shownOnItsWay = onWay;
+    const QPointer<FormWrite> self(this);
+    if (unsettledMoved)
+        Q_EMIT unsettledChanged(now);
+    if (self && onWayMoved)
+        Q_EMIT onItsWayChanged(onWay);
 }
 
 #include "moc_form_write.cpp"

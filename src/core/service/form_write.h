@@ -28,6 +28,9 @@ public:
     // A write of the form is unsettled, and it sent other content.
     bool unsettledOtherThan(const QByteArray &content) const { return unsettled() && content != m_content; }
     bool unsettled() const;
+    // Its write is on its way: being sent, or sent and not settled yet. Leaving the form then
+    // says the change is being saved, never that what was typed is thrown away.
+    bool onItsWay() const;
     // The form's own read-back found its write applied: settled now, quietly, so no later word
     // about it comes.
     void foundApplied();
@@ -49,6 +52,7 @@ public:
 
 Q_SIGNALS:
     void unsettledChanged(bool unsettled);
+    void onItsWayChanged(bool onItsWay);
     // A write of the form settled while it was not sending.
     void settled(UnsettledWrites::Outcome outcome, const QString &message);
 
@@ -65,4 +69,5 @@ private:
     QSet<QByteArray> m_before; // kept before the sending began
     QStringList m_records;
     bool m_shownUnsettled = false;
+    bool m_shownOnItsWay = false;
 };

@@ -20,6 +20,22 @@ namespace {
 // Values set and not on disk yet; nullopt for a key removed.
 using PendingValues = QHash<QString, std::optional<QVariant>>;
 
+// A write that did not reach the disk, told once it is known, per key: what it means for the
+// key whose failure has a consequence of its own, the keys alone for the rest.
+void reportUnwritten(const PendingValues &values)
+{
+    QStringList others;
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        if (value.key() != FramePrefs::deviceSessionReadyMarker)
+            others.append(value.key());
+        else if (value.value())
+            qCWarning(lcStorage).noquote() << "设备会话就绪标识保存失败，下次启动将重新确认";
+        else
+            qCWarning(lcStorage).noquote() << "设备会话就绪标识清理失败，将由 Token 指纹不匹配自动失效";
+    }
+    if (!others.isEmpty())
+        qCWarning(lcStorage).noquote() << "preferences not written:" << others;
+}
 } // namespace
 
 struct StorageService::FileWrites {
@@ -87,7 +103,7 @@ struct StorageService::FileWrites {
         } catch (...) {
         }
         if (!ok)
-            qCWarning(lcStorage).noquote() << "preferences not written:" << values.keys();
+            reportUnwritten(values);
         writes->writing.clear();
         writes->lastWritten = ok;
     }

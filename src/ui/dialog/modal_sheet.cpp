@@ -1,5 +1,6 @@
 #include "ui/dialog/modal_sheet.h"
 
+#include "core/service/form_write.h"
 #include "core/util/async_event.h"
 #include "ui/routers/typed_input.h"
 #include "ui/widgets/drop_shadow.h"
@@ -122,11 +123,16 @@ void ModalSheet::guardTypedInput()
     });
 }
 
+void ModalSheet::followWrite(const FormWrite *write)
+{
+    m_write = write;
+}
+
 void ModalSheet::requestDismiss()
 {
     if (m_mustAnswer || m_closed || m_asking)
         return;
-    const bool unsettled = m_writeUnsettled && m_writeUnsettled();
+    const bool unsettled = m_write && m_write->onItsWay();
     if (!unsettled && (!m_typed || !m_typed->changed())) {
         dismiss();
         return;
@@ -134,7 +140,7 @@ void ModalSheet::requestDismiss()
     m_asking = true;
     const quint64 asking = ++m_askings;
     [](QPointer<ModalSheet> self, bool unsettled, quint64 asking) -> QCoro::Task<void> {
-        QCoro::Task<bool> answer = unsettled ? TypedInput::askToLeaveUnsettled(self, self->m_writeUnsettled)
+        QCoro::Task<bool> answer = unsettled ? TypedInput::askToLeaveUnsettled(self, self->m_write)
                                              : TypedInput::askToDiscard();
         // Its answer comes a turn after the question closed; a question closed without leaving
         // gives Escape back to this sheet at once.

@@ -4,12 +4,14 @@
 #include "ui/widgets/focus_return.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class FormWrite;
 class TypedInput;
 
 // A modal card over the whole window: a scrim behind it. Escape dismisses it, as every layer
@@ -35,9 +37,9 @@ public:
     // the keyboard, and Escape or a click beside it ask before typed text is thrown away. Call
     // once the panel's fields are made.
     void guardTypedInput();
-    // While writeUnsettled() holds, the form's write awaits the service's word: leaving says the
-    // change is kept and still being confirmed, as `Page::followWrite` does.
-    void followWrite(std::function<bool()> writeUnsettled) { m_writeUnsettled = std::move(writeUnsettled); }
+    // While the form's write is on its way (sent, or awaiting the service's word), leaving says
+    // the change is kept and still being confirmed, as `Page::followWrite` does.
+    void followWrite(const FormWrite *write);
     // A sheet that must be answered ignores Escape too.
     void setMustAnswer(bool mustAnswer) { m_mustAnswer = mustAnswer; }
 
@@ -72,7 +74,7 @@ private:
     // window shows live under it from the next turn.
     Backdrop m_backdrop{this};
     std::unique_ptr<TypedInput> m_typed;
-    std::function<bool()> m_writeUnsettled;
+    QPointer<const FormWrite> m_write;
     bool m_asking = false;
     quint64 m_askings = 0;
     bool m_dismissible;

@@ -315,9 +315,10 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
     const std::shared_ptr<WriteAction::State> write = m_write.actionFor(body);
     // Said should its outcome never be known: renewal or refund, whose hours, and how much.
     const auto texts = L();
+    // A fee left empty is sent as 0 and named nowhere.
     write->label = WriteDescription::words(modeWord(), {member ? member->name : QString(),
                                                         formatNumber(hours) + u' ' + texts->commonLessonHour(),
-                                                        texts->lessonHourDialogAmountValue(price)});
+                                                        m_amountText.isEmpty() ? QString() : texts->lessonHourDialogAmountValue(price)});
     ++*m_submitsSent;
     PageRequest::Action action = [body, saved, write] {
         return WriteAction::within(write, [&] { return editLessonHourSubmit(body, saved); });

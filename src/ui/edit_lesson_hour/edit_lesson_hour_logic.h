@@ -37,6 +37,8 @@ public:
     bool isRefund() const { return m_tabIndex == 1; }
     // A submit whose answer was lost is not settled yet (the screen says 确认中…).
     bool isConfirming() const { return m_write.unsettled(); }
+    // The form's save, which leaving the form follows.
+    const FormWrite *formWrite() const { return &m_write; }
 
     bool syncLessonHourFromInput(bool showError = true);
     // An empty amount or a complete one (0 to 99999.99); else a toast when asked.

@@ -273,7 +273,7 @@ EditLessonHourPage::EditLessonHourPage(const QVariant &argument, QWidget *parent
     m_logic->onInit(argument);
     refresh();
     guardTypedInput();
-    followWrite([this] { return m_logic->isConfirming(); });
+    followWrite(m_logic->formWrite());
 }
 
 EditLessonHourPage::~EditLessonHourPage()

@@ -30,6 +30,8 @@ public:
     bool isSaving() const { return m_saving; }
     // A save whose answer was lost is not settled yet (the form says 确认中…).
     bool isConfirming() const { return m_write.unsettled(); }
+    // The form's save, which leaving the form follows.
+    const FormWrite *formWrite() const { return &m_write; }
 
     // typed: the form's name, mobile, address, colour, tags and, adding, hours and amount.
     QCoro::Task<void> save(Member typed);

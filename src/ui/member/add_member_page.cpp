@@ -257,7 +257,7 @@ void AddMemberPage::build(const QString &name, const QString &mobile, const QStr
     rebuildTags();
     rebuildColors();
     guardTypedInput();
-    followWrite([this] { return m_logic->isConfirming(); });
+    followWrite(m_logic->formWrite());
     connect(m_logic, &AddMemberLogic::stateChanged, this, &AddMemberPage::showSaveState);
     connect(m_logic, &AddMemberLogic::closeRequested, this, [this](const QVariant &result) {
         if (!isClosed())

@@ -100,7 +100,7 @@ RecruitLeadEditor::RecruitLeadEditor(RecruitLead lead, bool editing, RecruitLead
     connect(&m_write, &FormWrite::settled, this,
             [this](UnsettledWrites::Outcome outcome, const QString &) { followSettlement(outcome); });
     if (m_sheet)
-        m_sheet->followWrite([self = QPointer<RecruitLeadEditor>(this)] { return self && self->isConfirming(); });
+        m_sheet->followWrite(&m_write);
 }
 
 QWidget *RecruitLeadEditor::buildForm()

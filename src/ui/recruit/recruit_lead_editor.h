@@ -37,8 +37,6 @@ public:
     RecruitLead formLead() const;
     QCoro::Task<void> save();
     QCoro::Task<void> remove();
-    // A save whose answer was lost is not settled yet.
-    bool isConfirming() const { return m_write.unsettled(); }
 
 private:
     QWidget *buildForm();

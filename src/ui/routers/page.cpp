@@ -1,5 +1,6 @@
 #include "ui/routers/page.h"
 
+#include "core/service/form_write.h"
 #include "core/service/loading_overlay.h"
 #include "ui/routers/typed_input.h"
 #include "ui/widgets/toast_overlay.h"
@@ -20,7 +21,7 @@ Page::~Page()
 
 bool Page::mayClose()
 {
-    if (m_writeUnsettled && m_writeUnsettled()) {
+    if (m_write && m_write->onItsWay()) {
         askToLeaveUnsettled();
         return false;
     }
@@ -44,9 +45,9 @@ void Page::guardTypedInput()
         setFocusProxy(first);
 }
 
-void Page::followWrite(std::function<bool()> writeUnsettled)
+void Page::followWrite(const FormWrite *write)
 {
-    m_writeUnsettled = std::move(writeUnsettled);
+    m_write = write;
 }
 
 void Page::keepTypedInput()
@@ -73,7 +74,7 @@ void Page::askToDiscard()
 void Page::askToLeaveUnsettled()
 {
     [](QPointer<Page> self) -> QCoro::Task<void> {
-        const bool leave = co_await TypedInput::askToLeaveUnsettled(self, self->m_writeUnsettled);
+        const bool leave = co_await TypedInput::askToLeaveUnsettled(self, self->m_write);
         if (self && leave)
             self->close();
     }(this);

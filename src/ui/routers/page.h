@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class FormWrite;
 class TypedInput;
 
 // A screen shown by the navigator; it closes itself with a result for whoever opened it.
@@ -23,9 +25,9 @@ public:
     // Makes the page a form: it opens on its first text field, and Escape, back or a click
     // beside it ask before typed text is thrown away. Call once the fields are made.
     void guardTypedInput();
-    // While writeUnsettled() holds, the form's write awaits the service's word: leaving says the
-    // change is kept and still being confirmed, instead of asking to throw the input away.
-    void followWrite(std::function<bool()> writeUnsettled);
+    // While the form's write is on its way (sent, or awaiting the service's word), leaving says
+    // the change is kept and still being confirmed, instead of asking to throw the input away.
+    void followWrite(const FormWrite *write);
     // What the fields hold now counts as kept (after a load).
     void keepTypedInput();
     bool hasTypedInput() const;
@@ -48,7 +50,7 @@ private:
     void askToLeaveUnsettled();
 
     std::unique_ptr<TypedInput> m_typed;
-    std::function<bool()> m_writeUnsettled;
+    QPointer<const FormWrite> m_write;
     bool m_closesOnEscape = false;
     bool m_closed = false;
     bool m_destroying = false;

@@ -1,6 +1,6 @@
 #include "ui/routers/typed_input.h"
 
-#include "core/http/unsettled_writes.h"
+#include "core/service/form_write.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/app_dialog_request.h"
 #include "ui/dialog/app_dialog.h"
@@ -83,20 +83,21 @@ QCoro::Task<bool> TypedInput::askToDiscard()
     co_return answer == true;
 }
 
-QCoro::Task<bool> TypedInput::askToLeaveUnsettled(QObject *form, std::function<bool()> stillUnsettled)
+QCoro::Task<bool> TypedInput::askToLeaveUnsettled(QObject *form, const FormWrite *write)
 {
     QWidget *host = AppDialog::hostWindow();
     const ModalSheet *before = host ? ModalSheet::current(host) : nullptr;
     QCoro::Task<bool> asking = askToLeaveUnsettledQuestion();
     const QPointer<ModalSheet> question = host ? ModalSheet::current(host) : nullptr;
     if (question && question != before) {
-        QObject::connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, question,
-                         [form = QPointer<QObject>(form), question, stillUnsettled = std::move(stillUnsettled)] {
-                             if (question && (!form || !stillUnsettled()))
-                                 question->dismiss();
-                         });
-        if (form)
-            QObject::connect(form, &QObject::destroyed, question, &ModalSheet::dismiss);
+        if (write)
+            QObject::connect(write, &FormWrite::onItsWayChanged, question, [question](bool onItsWay) {
+                if (question && !onItsWay)
+                    question->dismiss();
+            });
+        for (const QObject *gone : {static_cast<const QObject *>(form), static_cast<const QObject *>(write)})
+            if (gone)
+                QObject::connect(gone, &QObject::destroyed, question, &ModalSheet::dismiss);
     }
     const bool leave = co_await std::move(asking);
     co_return leave;

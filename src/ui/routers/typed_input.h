@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class FormWrite;
 class QWidget;
 
 // The text fields of a form and what they held when it opened (or last loaded): whether
@@ -23,10 +24,9 @@ public:
     // Asks "放弃已填写的内容？" (取消 the default); true when the tutor gives the text up.
     static QCoro::Task<bool> askToDiscard();
     // Asks whether to leave a form whose saved change is kept and still being confirmed (取消
-    // the default); true when the tutor leaves. The question stands only while the write is
-    // being confirmed (stillUnsettled) and the form is there: settled, the form itself says
-    // what became of it.
-    static QCoro::Task<bool> askToLeaveUnsettled(QObject *form, std::function<bool()> stillUnsettled);
+    // the default); true when the tutor leaves. The question stands only while the write is on
+    // its way and the form is there: settled, the form itself says what became of it.
+    static QCoro::Task<bool> askToLeaveUnsettled(QObject *form, const FormWrite *write);
 
 private:
     static QCoro::Task<bool> askToLeaveUnsettledQuestion();

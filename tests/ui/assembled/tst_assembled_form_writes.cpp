@@ -21,6 +21,7 @@
 #include "ui/recruit/recruit_lead_list_page.h"
 #include "ui/routers/app_routes.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -577,6 +578,68 @@ private Q_SLOTS:
         QCOMPARE(keys.size(), 2);
         QVERIFY(keys.last() != keys.first());
         QCOMPARE(changes(row), expectedChanges(row));
+    }
+
+    // From the moment 保存 is pressed, leaving says the change is kept and being confirmed,
+    // never that what was typed is thrown away, and the question goes with the save: landed,
+    // the form closes under no question; refused, it stays with what was typed; lost, the
+    // question stands while the app confirms it. A page's spinner keeps Escape from it until
+    // something takes the spinner's place (another write's notice).
+    void leavingWhileTheSaveIsOnItsWay_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("add lead, lands") << u"add lead"_s << u"lands"_s;
+        QTest::newRow("add lead, refused") << u"add lead"_s << u"refused"_s;
+        QTest::newRow("add lead, lost") << u"add lead"_s << u"lost"_s;
+        QTest::newRow("edit lead, lands") << u"edit lead"_s << u"lands"_s;
+        QTest::newRow("add student, lands") << u"add student"_s << u"lands"_s;
+    }
+    void leavingWhileTheSaveIsOnItsWay()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, answer);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        // Lost: a gateway's time-out, which says nothing of the write.
+        TestService::Reply held = answer == u"refused" ? TestService::failure(5000, u"服务繁忙"_s)
+                                : answer == u"lost"    ? TestService::raw(504, "Gateway Time-out")
+                                                       : TestService::Reply();
+        held.hold = true;
+        if (answer == u"lands")
+            app->service.answerLate(form.path, held);
+        else
+            app->service.script(form.path, held);
+        clickSave(form);
+        QTRY_COMPARE(app->service.heldCount(), 1);
+        if (qobject_cast<Page *>(form.page.data())) {
+            QVERIFY(app->loading());
+            app->overlay()->showToast(u"另一项修改已保存"_s);
+            QTRY_VERIFY(!app->loading());
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : app->window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(asked(), L()->formUnsettledTitle());
+
+        app->service.releaseHeld();
+        if (answer == u"lost") {
+            QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeUnconfirmed()));
+            QVERIFY(showsConfirming(form));
+            QCOMPARE(asked(), L()->formUnsettledTitle());
+            QVERIFY(isOpen(form));
+            return;
+        }
+        QTRY_VERIFY(asked().isEmpty());
+        if (answer == u"lands") {
+            QTRY_VERIFY(!isOpen(form));
+            QCOMPARE(changes(row), expectedChanges(row));
+        } else {
+            QTRY_VERIFY(app->toasts.contains(u"服务繁忙"_s));
+            QVERIFY(isOpen(form));
+            QCOMPARE(form.typed->text().trimmed(), form.text);
+            QCOMPARE(changes(row), 0);
+        }
+        QVERIFY(asked().isEmpty());
     }
 
     // Lost, the form says 确认中… and leaving it says the change is kept; the app then asks the

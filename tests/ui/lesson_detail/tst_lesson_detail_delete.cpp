@@ -173,7 +173,7 @@ private Q_SLOTS:
         const QList<UnsettledWrite> kept = UnsettledWrites::instance().writes();
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().label,
-                 L()->actionDelete() + u" · 李华 数学 · "_s + WriteDescription::moment(LessonDetailFixture::afternoon()));
+                 L()->actionDelete() + u" · 数学 · 李华 · "_s + WriteDescription::moment(LessonDetailFixture::afternoon()));
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY(closedAsDeleted());
         QVERIFY(f->overlay->events.contains(u"success:"_s + L()->writeSettledAppliedNamed(kept.first().label)));

@@ -250,7 +250,7 @@ private Q_SLOTS:
         }
         // Said once the lesson has been read again. Found made, the read-back settled it: the
         // last word is the settlement's, naming the finish, never that it is still being confirmed.
-        const QString finishWords = L()->lessonFinishBtn() + (withStudents ? u" · 小明 小红 钢琴 · "_s : u" · 钢琴 · "_s)
+        const QString finishWords = L()->lessonFinishBtn() + (withStudents ? u" · 钢琴 · 小明、小红 · "_s : u" · 钢琴 · "_s)
                                     + WriteDescription::moment(LessonDetailFixture::afternoon());
         const QString said = applied ? u"success:"_s + L()->writeSettledAppliedNamed(finishWords)
                                      : u"toast:"_s + L()->errorOutcomeNotFoundYet();

@@ -398,15 +398,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refund");
         QTest::addColumn<bool>("applied");
         QTest::addColumn<double>("movedMeanwhile");
-        QTest::newRow("renewal, made") << false << true << 0.0;
-        QTest::newRow("refund, made while the hours moved elsewhere") << true << true << 3.0;
-        QTest::newRow("renewal, refused") << false << false << 0.0;
+        QTest::addColumn<QString>("fee");
+        QTest::newRow("renewal, made") << false << true << 0.0 << u"800"_s;
+        QTest::newRow("refund, made while the hours moved elsewhere") << true << true << 3.0 << u"800"_s;
+        QTest::newRow("renewal, refused") << false << false << 0.0 << u"800"_s;
+        // No fee typed, none is named.
+        QTest::newRow("renewal with no fee, refused") << false << false << 0.0 << QString();
     }
     void aFormFollowsItsSettlement()
     {
         QFETCH(bool, refund);
         QFETCH(bool, applied);
         QFETCH(double, movedMeanwhile);
+        QFETCH(QString, fee);
         const SharedMember member = f->student(u"m1"_s, u"小明"_s, 20, 15);
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
@@ -417,7 +421,7 @@ private Q_SLOTS:
         {
             ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
             page = confirm(member, refund,
-                           [this] { retype(amount(panelPage<EditLessonHourPage>(*f->window)), u"800"_s); });
+                           [this, fee] { retype(amount(panelPage<EditLessonHourPage>(*f->window)), fee); });
             QVERIFY(page);
             QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
         }
@@ -458,11 +462,12 @@ private Q_SLOTS:
         }
         // The notice names the submit, in the form's words, and gives the service's reason.
         QTRY_VERIFY(f->overlay->errors().contains(L()->writeSettledRefusedNamed(
-            L()->writeSettledWhy(u"续费 · 小明 · 5 课时 · "_s + L()->lessonHourDialogAmountValue(u"800"_s), u"服务繁忙"_s))));
+            L()->writeSettledWhy(u"续费 · 小明 · 5 课时"_s + (fee.isEmpty() ? QString() : u" · "_s + L()->lessonHourDialogAmountValue(fee)),
+                                 u"服务繁忙"_s))));
         QTRY_VERIFY(!confirming->isVisibleTo(page));
         QVERIFY(page && !page->isClosed());
         QCOMPARE(hours(page)->text(), u"5"_s);
-        QCOMPARE(amount(page)->text(), u"800"_s);
+        QCOMPARE(amount(page)->text(), fee);
         QCOMPARE(f->members->student(u"m1"_s)->total, 20.0);
         // Refused, leaving asks about the input again.
         QTest::keyClick(hours(page), Qt::Key_Escape);

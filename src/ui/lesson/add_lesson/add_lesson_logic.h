@@ -41,6 +41,8 @@ public:
     bool isSaving() const { return m_saving; }
     // A save whose answer was lost is not settled yet (the page says 确认中…).
     bool isConfirming() const { return m_write.unsettled(); }
+    // The form's save, which leaving the form follows.
+    const FormWrite *formWrite() const { return &m_write; }
 
     // What the forms hold now counts as nothing chosen: once the tabs have set them up.
     void keepChoices();

@@ -154,7 +154,7 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     setCurrentTab(0);
     guardTypedInput();
     m_logic->keepChoices();
-    followWrite([this] { return m_logic->isConfirming(); });
+    followWrite(m_logic->formWrite());
 }
 
 AddLessonPage *AddLessonPage::open(const QDateTime &selectedDateTime, bool showGuide,

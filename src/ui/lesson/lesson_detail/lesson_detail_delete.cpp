@@ -27,15 +27,15 @@ void showDeleted()
         overlay->showSuccess(L()->commonDeleteSuccess());
 }
 
-// A deletion in words, should its outcome never be known: the students and the title, and when.
+// A deletion in words, should its outcome never be known: the title and the students, and when.
 QString lessonDetailDeleteWords(const NewLessonEntity &lesson, const std::optional<QList<LessonMemberStateEntity>> &students,
                                 const QDateTime &start)
 {
     QStringList names;
     for (const LessonMemberStateEntity &student : students.value_or(QList<LessonMemberStateEntity>()))
         names.append(student.name.value_or(QString()));
-    return WriteDescription::words(L()->actionDelete(), {WriteDescription::lessonNames(names, lesson.title.value_or(QString())),
-                                                         WriteDescription::moment(start)});
+    return WriteDescription::words(L()->actionDelete(), WriteDescription::lessonNames(names, lesson.title.value_or(QString()))
+                                                            << WriteDescription::moment(start));
 }
 
 // A student billed on a plan used the plan, not hours: there are none to give back.

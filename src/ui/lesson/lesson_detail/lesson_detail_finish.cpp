@@ -119,8 +119,8 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         for (const LessonMemberStateEntity &student : std::as_const(*m_memberStates))
             names.append(student.name.value_or(QString()));
         m_finishAction.describe(WriteDescription::words(
-            L()->lessonFinishBtn(), {WriteDescription::lessonNames(names, m_curLesson->title.value_or(QString())),
-                                     WriteDescription::moment(m_curLesson->startTime)}));
+            L()->lessonFinishBtn(), WriteDescription::lessonNames(names, m_curLesson->title.value_or(QString()))
+                                        << WriteDescription::moment(m_curLesson->startTime)));
     }
     // A finish whose answer was lost may have been made since: looked at before finishing again.
     if (m_finishUnconfirmed) {

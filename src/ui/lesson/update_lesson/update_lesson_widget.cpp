@@ -194,7 +194,7 @@ UpdateLessonWidget::UpdateLessonWidget(const QVariantMap &arguments, QWidget *pa
     connect(this, &Page::closed, this, &UpdateLessonWidget::release);
     refresh();
     guardTypedInput();
-    followWrite([this] { return m_logic->isConfirming(); });
+    followWrite(m_logic->formWrite());
 }
 
 UpdateLessonWidget::~UpdateLessonWidget()

@@ -1,0 +1,93 @@
+// A change whose outcome is unknown, in the tutor's words: a time as a day and a time, no fee
+// where none was typed, and a lesson's title told apart from its students.
+#include "test_registry.h"
+#include "core/http/unsettled_write.h"
+#include "core/http/write_description.h"
+#include "core/l10n/app_localizations.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A Thursday afternoon.
+const QDateTime thursday(QDate(2026, 12, 17), QTime(15, 0));
+} // namespace
+
+class TestWriteDescription : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Named from what was sent, where the screen gave no words of its own.
+    void aWriteIsNamedFromItsBody_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("said");
+        const QString lesson = L()->writeKindLesson();
+        const QString student = L()->roleStudent();
+        QTest::newRow("a time in milliseconds")
+            << u"lesson/updateLessonV2"_s
+            << QJsonObject{{u"title"_s, u"钢琴"_s}, {u"lessonHour"_s, 1}, {u"startTime"_s, thursday.toMSecsSinceEpoch()}}
+            << lesson + u" · 钢琴 · 1 课时 · 12月17日 周四 15:00"_s;
+        QTest::newRow("a time in milliseconds as text")
+            << u"lesson/updateLessonV2"_s
+            << QJsonObject{{u"title"_s, u"钢琴"_s}, {u"startTime"_s, QString::number(thursday.toMSecsSinceEpoch())}}
+            << lesson + u" · 钢琴 · 12月17日 周四 15:00"_s;
+        QTest::newRow("a time as ISO text")
+            << u"lesson/updateLessonV2"_s << QJsonObject{{u"title"_s, u"钢琴"_s}, {u"startTime"_s, u"2026-12-17T15:00:00"_s}}
+            << lesson + u" · 钢琴 · 12月17日 周四 15:00"_s;
+        QTest::newRow("a day alone") << u"lesson/updateLessonV2"_s
+                                     << QJsonObject{{u"title"_s, u"钢琴"_s}, {u"lessonDate"_s, u"2026-12-17"_s}}
+                                     << lesson + u" · 钢琴 · 12月17日 周四"_s;
+        QTest::newRow("a student added with no fee")
+            << u"member/addMemberV2"_s
+            << QJsonObject{{u"name"_s, u"Twin"_s}, {u"amount"_s, 0}, {u"total"_s, 0}, {u"addTime"_s, QJsonValue::Null}}
+            << student + u" · Twin"_s;
+        QTest::newRow("a fee typed") << u"paymentRecord/submit"_s
+                                     << QJsonObject{{u"memberName"_s, u"小明"_s}, {u"lessonHour"_s, 5}, {u"amount"_s, 800}}
+                                     << L()->writeKindPayment() + u" · 小明 · 5 课时 · "_s
+                                            + L()->lessonHourDialogAmountValue(u"800"_s);
+    }
+    void aWriteIsNamedFromItsBody()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, said);
+        UnsettledWrite write;
+        write.path = path;
+        write.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QCOMPARE(WriteDescription::of(write), said);
+    }
+
+    // A lesson's title, then its students in a list: a title that holds a name is never read as
+    // one more student.
+    void aLessonsTitleAndStudentsAreToldApart_data()
+    {
+        QTest::addColumn<QStringList>("students");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a title holding a name")
+            << QStringList{u"张子涵"_s, u"陈一诺"_s} << u"李华 数学"_s << u"删除 · 李华 数学 · 张子涵、陈一诺 · 12月17日 周四 15:00"_s;
+        QTest::newRow("named after its student") << QStringList{u"李华"_s, u" 李华 "_s} << u"李华"_s
+                                                 << u"删除 · 李华 · 12月17日 周四 15:00"_s;
+        QTest::newRow("no students") << QStringList{} << u"钢琴"_s << u"删除 · 钢琴 · 12月17日 周四 15:00"_s;
+        QTest::newRow("no title") << QStringList{u"小明"_s, u""_s, u"小红"_s} << QString()
+                                  << u"删除 · 小明、小红 · 12月17日 周四 15:00"_s;
+    }
+    void aLessonsTitleAndStudentsAreToldApart()
+    {
+        QFETCH(QStringList, students);
+        QFETCH(QString, title);
+        QFETCH(QString, said);
+        QCOMPARE(WriteDescription::words(L()->actionDelete(),
+                                         WriteDescription::lessonNames(students, title) << WriteDescription::moment(thursday)),
+                 said);
+    }
+};
+
+KESTROVA_TEST_GUILESS_MAIN(TestWriteDescription)
+#include "tst_write_description.moc"
