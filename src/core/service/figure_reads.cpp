@@ -75,7 +75,8 @@ void FigureReads::unfollow(QObject *owner)
     // signals would be called on an object being destroyed.
     disconnect(this, nullptr, owner, nullptr);
     const qsizetype before = m_followers.size();
-    m_followers.removeIf([owner](const Follower &follower) { return follower.owner == owner; });
+    // A follower gone before it unfollowed reads as null here.
+    m_followers.removeIf([owner](const Follower &follower) { return !follower.owner || follower.owner == owner; });
     if (m_followers.size() == before || !m_followers.isEmpty())
         return;
     m_events.stop();
