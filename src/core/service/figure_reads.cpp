@@ -7,6 +7,7 @@
 #include "core/http/api_exception.h"
 #include "core/http/request_client.h"
 #include "core/service/storage_service.h"
+#include "core/util/async_event.h"
 #include "core/util/console.h"
 
 #include <QJsonArray>
@@ -41,7 +42,12 @@ FigureReads::FigureReads(QObject *parent)
     connect(&m_events, &FigureEvents::rereadRequested, this, &FigureReads::onQuiet);
 }
 
-FigureReads::~FigureReads() = default;
+FigureReads::~FigureReads()
+{
+    // Each read still waiting finds the reads gone and ends.
+    for (QList<Waiter> &waiting : m_waiters)
+        wake(std::exchange(waiting, {}));
+}
 
 std::pair<QDateTime, QDateTime> FigureReads::monthRange(const QDateTime &now)
 {
@@ -61,15 +67,17 @@ void FigureReads::follow(QObject *owner, Figure figure, const Clock &clock)
     if (m_followers.isEmpty())
         m_events.start();
     m_followers.append({owner, figure, &clock, onScreen});
-    if (!known)
-        connect(owner, &QObject::destroyed, this, [this, owner] { unfollow(owner); });
 }
 
 void FigureReads::unfollow(QObject *owner)
 {
+    // An owner unfollows from its destructor, or on its way to it: what it connected to these
+    // signals would be called on an object being destroyed.
+    disconnect(this, nullptr, owner, nullptr);
+    const qsizetype before = m_followers.size();
     // A follower gone before it unfollowed reads as null here.
     m_followers.removeIf([owner](const Follower &follower) { return !follower.owner || follower.owner == owner; });
-    if (!m_followers.isEmpty())
+    if (m_followers.size() == before || !m_followers.isEmpty())
         return;
     m_events.stop();
     // No read will come for changes told and not read: whoever waits for one stops waiting.
@@ -115,7 +123,39 @@ void FigureReads::onShown(Figure figure)
 
 void FigureReads::SettleAwaiter::await_suspend(std::coroutine_handle<> waiter)
 {
-    waiting.append(waiter);
+    reads.m_waiters[int(figure)].append({reader, waiter});
+    if (reader && !reads.m_readers.contains(reader)) {
+        reads.m_readers.insert(reader);
+        // Its reads end with it, rather than waiting, suspended, for an answer it will not take.
+        connect(reader, &QObject::destroyed, &reads, [&reads = reads, gone = reader] {
+            reads.m_readers.remove(gone);
+            reads.endReadsOf(gone);
+        });
+    }
+}
+
+void FigureReads::endReadsOf(const QObject *reader)
+{
+    QList<Waiter> ended;
+    for (QList<Waiter> &waiting : m_waiters)
+        waiting.removeIf([reader, &ended](const Waiter &waiter) {
+            if (waiter.reader != reader)
+                return false;
+            ended.append(waiter);
+            return true;
+        });
+    wake(ended);
+}
+
+void FigureReads::wake(const QList<Waiter> &waiters)
+{
+    if (waiters.isEmpty())
+        return;
+    // The quit resumes what is scheduled on an AsyncEvent, when no turn comes to do it.
+    auto woken = std::make_shared<AsyncEvent>();
+    for (const Waiter &waiter : waiters)
+        woken->wait().await_suspend(waiter.handle);
+    woken->set();
 }
 
 bool FigureReads::followed(Figure figure) const
@@ -183,22 +223,30 @@ void FigureReads::onQuiet()
     tellReading();
 }
 
-QCoro::Task<void> FigureReads::read(Figure figure, const Clock &clock)
+QCoro::Task<void> FigureReads::read(QObject *reader, Figure figure, const Clock &clock)
 {
     QPointer<FigureReads> self(this);
-    const QString reader = account();
-    if (reader.isEmpty())
+    const QPointer<QObject> asking(reader);
+    const auto readerHere = [&asking, reader] { return !reader || asking; };
+    const QString readFor = account();
+    if (readFor.isEmpty())
         co_return;
-    Slot &current = slot(figure);
-    const quint64 since = current.settles;
-    const bool out = current.out && current.outAccount == reader;
-    const bool due = current.told && m_events.pending() && followed(figure);
-    if (!out && !due)
-        send(figure, clock);
-    while (self && slot(figure).settles == since) {
-        SettleAwaiter next{m_waiters[int(figure)]};
-        co_await next;
-    }
+    // A read sent before this asking and failed does not answer it: the reload tapped while a
+    // failing read is out reads again.
+    const quint64 sentBefore = slot(figure).sent;
+    do {
+        Slot &current = slot(figure);
+        const quint64 since = current.settles;
+        const bool out = current.out && current.outAccount == readFor;
+        const bool due = current.told && m_events.pending() && followed(figure);
+        if (!out && !due)
+            send(figure, clock);
+        while (self && readerHere() && slot(figure).settles == since) {
+            SettleAwaiter next{*this, figure, reader};
+            co_await next;
+        }
+    } while (self && readerHere() && account() == readFor && slot(figure).failed
+             && slot(figure).failed <= sentBefore);
 }
 
 void FigureReads::forget()
@@ -253,7 +301,7 @@ QCoro::Task<void> FigureReads::readStudents(quint64 serial, QString account)
         // A count that could not be read again is not known any more.
         m_students = count;
         Q_EMIT studentCountRead();
-        settle(Figure::students);
+        settle(Figure::students, count ? 0 : serial);
     }
     tellReading();
 }
@@ -286,7 +334,7 @@ QCoro::Task<void> FigureReads::readMonth(quint64 serial, QString account, qint64
     if (land(Figure::month, serial, account)) {
         m_month = month;
         Q_EMIT monthRead();
-        settle(Figure::month);
+        settle(Figure::month, month ? 0 : serial);
     }
     tellReading();
 }
@@ -339,16 +387,12 @@ void FigureReads::tellReading()
         Q_EMIT readingChanged();
 }
 
-void FigureReads::settle(Figure figure)
+void FigureReads::settle(Figure figure, quint64 failedRead)
 {
     ++slot(figure).settles;
+    slot(figure).failed = failedRead;
     // Resumed in a turn of their own: a waiter may read again, which must not happen inside
     // the answer being handled.
-    QList<std::coroutine_handle<>> waiting = std::exchange(m_waiters[int(figure)], {});
-    if (!waiting.isEmpty())
-        QMetaObject::invokeMethod(this, [waiting] {
-            for (std::coroutine_handle<> waiter : waiting)
-                waiter.resume();
-        }, Qt::QueuedConnection);
+    wake(std::exchange(m_waiters[int(figure)], {}));
 }
 #include "moc_figure_reads.cpp"

@@ -63,7 +63,11 @@ bool LessonTableLogic::studentCountUpdating() const
     return m_studentCount && isSignedIn() && FigureReads::instance().reading(FigureReads::Figure::students);
 }
 
-LessonTableLogic::~LessonTableLogic() = default;
+LessonTableLogic::~LessonTableLogic()
+{
+    // While it is still whole: nothing the figures tell from here reaches it half destroyed.
+    FigureReads::instance().unfollow(this);
+}
 
 LessonTableLogic *LessonTableLogic::to()
 {
@@ -301,7 +305,7 @@ bool LessonTableLogic::guardCreateSchedule()
 QCoro::Task<void> LessonTableLogic::loadStudentCount()
 {
     // Its answer comes through takeStudentCount.
-    co_await FigureReads::instance().read(FigureReads::Figure::students, m_clock);
+    co_await FigureReads::instance().read(this, FigureReads::Figure::students, m_clock);
 }
 
 void LessonTableLogic::takeStudentCount()

@@ -17,9 +17,8 @@
 #include "ui/lesson_table/lesson_table_logging.h"
 #include "ui/lesson_table/lesson_table_setting_page.h"
 
-#include <QCoro/QCoroTimer>
 #include <QPointer>
-#include <chrono>
+#include <QTimer>
 
 namespace {
 void setCacheSchedule(const std::optional<QString> &id)
@@ -113,11 +112,12 @@ QCoro::Task<void> LessonTableLogic::customLessonTableSetting()
     co_await loadRestTimeRegions();
     if (!self)
         co_return;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(settingsRedrawDelayMs));
-    if (!self)
-        co_return;
-    Q_EMIT refreshRequested(sfCalendarId);
-    Q_EMIT refreshRequested(floatingActionButtonId);
+    // The pause is this controller's timer, gone with it: a task sleeping through it would be
+    // left suspended when the controller goes first.
+    QTimer::singleShot(settingsRedrawDelayMs, this, [this] {
+        Q_EMIT refreshRequested(sfCalendarId);
+        Q_EMIT refreshRequested(floatingActionButtonId);
+    });
 }
 
 QCoro::Task<void> LessonTableLogic::loadScheduleList()

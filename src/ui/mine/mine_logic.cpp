@@ -90,7 +90,11 @@ bool MineLogic::monthUpdating() const
     return (m_monthHours || m_monthIncome) && FigureReads::instance().reading(FigureReads::Figure::month);
 }
 
-MineLogic::~MineLogic() = default;
+MineLogic::~MineLogic()
+{
+    // While it is still whole: nothing the figures tell from here reaches it half destroyed.
+    FigureReads::instance().unfollow(this);
+}
 
 void MineLogic::onInit()
 {
@@ -246,8 +250,8 @@ QCoro::Task<void> MineLogic::loadQuickStats()
     Console::line(QStringLiteral("[MineLogic] loadQuickStats() start"));
     FigureReads &reads = FigureReads::instance();
     // Both are asked for before either is awaited; their answers come through take*.
-    QCoro::Task<void> students = reads.read(FigureReads::Figure::students, m_clock);
-    QCoro::Task<void> month = reads.read(FigureReads::Figure::month, m_clock);
+    QCoro::Task<void> students = reads.read(this, FigureReads::Figure::students, m_clock);
+    QCoro::Task<void> month = reads.read(this, FigureReads::Figure::month, m_clock);
     co_await std::move(students);
     co_await std::move(month);
     if (!self || !m_users || !m_users->isLogin())

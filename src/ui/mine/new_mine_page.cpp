@@ -138,7 +138,8 @@ NewMinePage::NewMinePage(const Clock &clock, QWidget *parent)
 NewMinePage::~NewMinePage()
 {
     // Releasing the controller closes the account pages over this tab, which shows it again
-    // on its way out: it must not reach the controller then.
+    // on its way out: it must not reach the controller then, nor the controller this page.
+    disconnect(m_logic, nullptr, this, nullptr);
     m_logic = nullptr;
     // The controller lives as long as the tab that registered it.
     if (m_ownedLogic) {

@@ -711,8 +711,13 @@ private Q_SLOTS:
         loseAnswer(true, nullptr, QStringLiteral("s1"));
         loseAnswer(true, &second, QStringLiteral("s2"));
         await(writes.stored());
+        // Nothing else is written at the quit: the shutdown's end of another job (a preference
+        // the answers taught) would take up the store's write too, and hide one the quit missed.
+        QVERIFY(await(storage->flushed()));
         writes.foundApplied(second.state());
         AppShutdown::finish();
+        // On disk by the quit's end, not only begun: no event-loop turn comes after it.
+        QVERIFY(writes.stored().isReady());
         QFile file(writes.storeFileForTesting());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).object().value(u"writes").toArray();

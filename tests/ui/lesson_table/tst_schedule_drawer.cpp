@@ -2,6 +2,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/service/avatar_cache.h"
+#include "core/service/figure_reads.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/eventbus/figure_events.h"
@@ -119,18 +120,49 @@ private Q_SLOTS:
     }
 
     // A count the service did not give is unknown, never "0 学员"; it fills in once answered.
+    // The drawer's reload asks again, also when tapped while the failing read is still out:
+    // joining it would read nothing more.
+    void anUnknownStudentCountIsADash_data()
+    {
+        QTest::addColumn<bool>("tappedWhileOut");
+        QTest::newRow("tapped after the failure") << false;
+        QTest::newRow("tapped while the failing read is out") << true;
+    }
     void anUnknownStudentCountIsADash()
     {
+        QFETCH(bool, tappedWhileOut);
         DrawerFixture f;
-        f.service->script(LessonTableLogic::studentCountPath, TestService::raw(500, "down"));
+        TestService::Reply failure = TestService::raw(500, "down");
+        failure.hold = tappedWhileOut;
+        f.service->script(LessonTableLogic::studentCountPath, failure);
         f.open();
-        QTRY_COMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 1);
-        QCOMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · -- 学员"));
-        // The drawer's reload asks again.
+        const auto subtitle = [&f] { return f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(); };
+        if (tappedWhileOut)
+            QTRY_COMPARE(f.service->heldCount(), 1);
+        else
+            QTRY_VERIFY(!FigureReads::instance().reading(FigureReads::Figure::students));
+        QCOMPARE(subtitle(), QStringLiteral("个人教师 · -- 学员"));
         scheduleDrawerClick(f.find(QStringLiteral("drawerRefreshRow")));
+        f.service->releaseHeld();
         QTRY_COMPARE(f.logic->studentCount(), std::optional<int>(6));
+        QCOMPARE(f.service->countOf(LessonTableLogic::studentCountPath), 2);
         f.side = ScheduleDrawer::open(f.window.pageStack(), f.logic.get());
-        QCOMPARE(f.find<QLabel>(QStringLiteral("drawerSubtitle"))->text(), QStringLiteral("个人教师 · 6 学员"));
+        QCOMPARE(subtitle(), QStringLiteral("个人教师 · 6 学员"));
+    }
+
+    // The timetable goes while the drawer shows its count being read again (更新中): nothing it
+    // followed calls it on its way out, and nothing is left to read.
+    void theTimetableClosedWhileTheCountIsReadAgain()
+    {
+        DrawerFixture f;
+        f.open();
+        auto *label = f.find<QLabel>(QStringLiteral("drawerSubtitle"));
+        QTRY_COMPARE(label->text(), QStringLiteral("个人教师 · 6 学员"));
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        EventBus::bus().emit(Events::addStudent);
+        QCOMPARE(label->text(), QStringLiteral("个人教师 · 6 学员 · 更新中"));
+        f.logic.reset();
+        QVERIFY(!FigureReads::instance().reading(FigureReads::Figure::students));
     }
 
     // The count is read again only while the drawer shows it: a change made with the drawer

@@ -522,6 +522,20 @@ private Q_SLOTS:
         QCOMPARE(page->statTiles()->tile(2)->accessibleDescription(), answered.at(2));
     }
 
+    // Closed while its figures are being read again (更新中), as the last screen following them:
+    // its going calls neither it nor its controller, and leaves nothing to read.
+    void closedWhileItsFiguresAreReadAgain()
+    {
+        signIn();
+        openSignedInTab();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        EventBus::bus().emit(Events::lessonMemberHoursUpdated);
+        QCOMPARE(updating(), (QList<bool>{true, true, true}));
+        delete page;
+        QVERIFY(!FigureReads::instance().reading(FigureReads::Figure::students));
+        QVERIFY(!FigureReads::instance().reading(FigureReads::Figure::month));
+    }
+
     // Signed out, a change asks the service nothing and the figures stay unknown.
     void signedOutAChangeReadsNothing()
     {
