@@ -120,6 +120,25 @@ private:
                        {u"selectedDateTime"_s, *detail->selectedDateTime()}});
         return logic;
     }
+    static inline const QString followingPath = u"lessonV3/updateLoopLessonTodayAfter"_s;
+    // 本次及以后 with the time moved to 18:30, saved once, its answer later than the app waits:
+    // applied at once by the service or not at all. Returns once the app reads it back.
+    void saveFollowingLate(UpdateLessonWidget *page, bool applied)
+    {
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
+        late.delayMs = 3000;
+        if (applied)
+            f->service->answerLate(followingPath, late);
+        else
+            f->service->script(followingPath, late);
+        ShortAnswerLimit shortLimit(*f->service, followingPath);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_COMPARE(f->service->countOf(followingPath), 1);
+        QTRY_VERIFY(f->overlay->events.contains(u"loading:"_s + L()->errorOutcomeChecking()));
+    }
     QString addSeries(const QString &rule = updateLessonWeekly, std::optional<QDate> until = std::nullopt)
     {
         return f->add(FakeLessonApi::series(seriesStart(), 90, rule, u"英语"_s, until));
@@ -436,24 +455,12 @@ private Q_SLOTS:
         QVERIFY(detailPage);
         QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        saveFollowingLate(page, applied);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(page->logic()->scope(), Scope::current_after);
-        page->logic()->changeTime(QTime(18, 30));
-        const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
-        // Late, and either applied at once or not at all (the service took longer than the app waits).
-        TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
-        late.delayMs = 3000;
-        if (applied)
-            f->service->answerLate(path, late);
-        else
-            f->service->script(path, late);
+        const QString path = followingPath;
         auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
-        {
-            ShortAnswerLimit shortLimit(*f->service, path);
-            QTest::mouseClick(save, Qt::LeftButton);
-            QTRY_VERIFY(f->overlay->events.contains(u"loading:"_s + L()->errorOutcomeChecking()));
-        }
         if (!applied) {
             QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
             QVERIFY(!page.isNull() && !page->isClosed());
@@ -563,22 +570,11 @@ private Q_SLOTS:
         QVERIFY(detailPage);
         QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
-        page->logic()->changeTime(QTime(18, 30));
-        const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
-        TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
-        late.delayMs = 3000;
-        if (applied)
-            f->service->answerLate(path, late);
-        else
-            f->service->script(path, late);
+        saveFollowingLate(page, applied);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = followingPath;
         auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
-        {
-            ShortAnswerLimit shortLimit(*f->service, path);
-            QTest::mouseClick(save, Qt::LeftButton);
-            QTRY_COMPARE(f->service->countOf(path), 1);
-        }
         // The older series is what the new part would be: same start, same repeat.
         const QJsonObject sent = f->service->lastBody(path).value(u"lesson"_s).toObject();
         QCOMPARE(sent.value(u"startTime"_s).toInteger(), newStart.toMSecsSinceEpoch());
