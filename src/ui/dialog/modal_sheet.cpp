@@ -87,6 +87,10 @@ bool ModalSheet::focusNextPrevChild(bool next)
 
 ModalSheet::~ModalSheet()
 {
+    // The question goes with this sheet, and what it tells as it closes must not reach a sheet
+    // on its way out.
+    if (m_question)
+        m_question->disconnect(this);
     if (!m_closed) {
         m_closed = true;
         Q_EMIT closed(false, {});
@@ -144,11 +148,13 @@ void ModalSheet::requestDismiss()
                                              : TypedInput::askToDiscard();
         // Its answer comes a turn after the question closed; a question closed without leaving
         // gives Escape back to this sheet at once.
-        if (ModalSheet *question = self ? ModalSheet::current(self) : nullptr; question && question != self)
+        if (ModalSheet *question = self ? ModalSheet::current(self) : nullptr; question && question != self) {
+            self->m_question = question;
             connect(question, &ModalSheet::closed, self, [self, asking](bool hasValue, const QVariant &value) {
                 if (!(hasValue && value.toBool()) && self->m_askings == asking)
                     self->m_asking = false;
             });
+        }
         const bool leave = co_await std::move(answer);
         if (!self)
             co_return;

@@ -77,6 +77,8 @@ private:
     QPointer<const FormWrite> m_write;
     bool m_asking = false;
     quint64 m_askings = 0;
+    // The question asked before leaving, while it stands.
+    QPointer<ModalSheet> m_question;
     bool m_dismissible;
     bool m_mustAnswer = false;
     bool m_closed = false;
