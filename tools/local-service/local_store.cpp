@@ -76,6 +76,14 @@ StoredKind storedKindOf(const QJsonValue &value)
 // type, or one is null, any value stands.
 QJsonValue mergedForm(const QJsonValue &form, const QJsonValue &value);
 
+// A list's form: its entries merged into one, starting from entry (undefined: none yet).
+QJsonValue listForm(QJsonValue entry, const QJsonArray &items)
+{
+    for (const QJsonValue &item : items)
+        entry = mergedForm(entry, item);
+    return entry.isUndefined() ? QJsonArray() : QJsonArray{entry};
+}
+
 QJsonValue formOf(const QJsonValue &value)
 {
     if (value.isObject()) {
@@ -84,12 +92,8 @@ QJsonValue formOf(const QJsonValue &value)
             it.value() = formOf(it.value());
         return form;
     }
-    if (value.isArray()) {
-        QJsonValue entry = QJsonValue::Undefined;
-        for (const QJsonValue &item : value.toArray())
-            entry = mergedForm(entry, item);
-        return entry.isUndefined() ? QJsonArray() : QJsonArray{entry};
-    }
+    if (value.isArray())
+        return listForm(QJsonValue::Undefined, value.toArray());
     return value;
 }
 
@@ -108,12 +112,9 @@ QJsonValue mergedForm(const QJsonValue &form, const QJsonValue &value)
             merged.insert(it.key(), mergedForm(merged.value(it.key()), it.value()));
         return merged;
     }
-    if (form.isArray()) {
-        QJsonValue entry = form.toArray().isEmpty() ? QJsonValue(QJsonValue::Undefined) : form.toArray().first();
-        for (const QJsonValue &item : value.toArray())
-            entry = mergedForm(entry, item);
-        return entry.isUndefined() ? QJsonArray() : QJsonArray{entry};
-    }
+    if (form.isArray())
+        return listForm(form.toArray().isEmpty() ? QJsonValue(QJsonValue::Undefined) : form.toArray().first(),
+                        value.toArray());
     return form;
 }
 

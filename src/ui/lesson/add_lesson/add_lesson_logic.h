@@ -39,8 +39,6 @@ public:
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab) { m_currentTab = tab; }
     bool isSaving() const { return m_saving; }
-    // A save whose answer was lost is not settled yet (the page says 确认中…).
-    bool isConfirming() const { return m_write.unsettled(); }
     // The form's save, which leaving the form follows.
     const FormWrite *formWrite() const { return &m_write; }
 

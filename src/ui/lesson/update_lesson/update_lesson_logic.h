@@ -68,8 +68,6 @@ public:
     QDateTime newStart() const;
     QDateTime newEnd() const;
     bool isSaving() const { return m_saving; }
-    // A save whose answer was lost is not settled yet (the page says 确认中…).
-    bool isConfirming() const { return m_write.unsettled(); }
     // The form's save, which leaving the form follows.
     const FormWrite *formWrite() const { return &m_write; }
 
