@@ -70,14 +70,30 @@ public:
     bool start(const QString &folder, const QStringList &extra = {})
     {
         m_output.clear();
+        m_error.clear();
         m_process.setChildProcessModifier({});
         m_process.start(localServiceProgram(),
                         QStringList{QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0")} + extra);
         const QString address = waitFor(QStringLiteral("local service at (\\S+)"));
-        if (address.isEmpty())
+        if (address.isEmpty()) {
+            m_error = QString::fromUtf8(m_process.readAllStandardError());
+            qWarning().noquote() << "the local service did not start:" << m_error;
             return false;
+        }
         RequestClient::instance().setBaseAddressForTesting(address);
         qputenv("KESTROVA_API_BASE", address.toUtf8());
+        return true;
+    }
+    // Starts it again on the port it had, which a connection of another program may hold for
+    // a moment after the kill: tried again for a few seconds while the port is taken.
+    bool restartOn(const QString &folder, const QString &port)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!start(folder, {QStringLiteral("--port"), port})) {
+            if (deadline.hasExpired() || !m_error.contains(u"cannot listen"))
+                return false;
+            QTest::qWait(200);
+        }
         return true;
     }
     // The first match's first group in what it printed; empty when it ended or stayed silent.
@@ -123,6 +139,7 @@ public:
 private:
     QProcess m_process;
     QString m_output;
+    QString m_error;
 };
 
 QCoro::Task<std::optional<QJsonValue>> postJson(QString path, QJsonObject body)
@@ -822,7 +839,7 @@ private Q_SLOTS:
         // Both end as a crash would, and start again on what they stored.
         service.stop();
         unsettled.resetForTesting();
-        QVERIFY(service.start(folder.path(), {QStringLiteral("--port"), port}));
+        QVERIFY(service.restartOn(folder.path(), port));
         unsettled.setPauseForTesting(100);
         unsettled.resume();
         QCOMPARE(unsettled.writes().size(), 1);
