@@ -105,7 +105,7 @@ void seed(Sized &sized, int students, int lessons, int payments, int leads)
                                    {QStringLiteral("source"), 1},
                                    {QStringLiteral("createTime"), now.addDays(-int(random.bounded(365))).toMSecsSinceEpoch()}});
     });
-    if (saved == LocalStore::Saved::failed)
+    if (saved == LocalStore::Saved::failed || saved == LocalStore::Saved::refused)
         fail("a practice could not be seeded");
 }
 

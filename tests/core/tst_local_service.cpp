@@ -1632,10 +1632,10 @@ private Q_SLOTS:
         QCOMPARE(localServiceStudentIds(), (QStringList{QStringLiteral("1"), added, student}));
     }
 
-    // A store the service cannot use whole is reported: a state.json or a database that cannot
-    // be read or holds a value of another type than the service writes, or a database's log of
-    // writes without the database, is set aside as it was and the demo data serves; a data
-    // folder it cannot write is named so, and nothing is set aside.
+    // A store the service cannot read is reported: a state.json or a database that cannot be
+    // read, whose records' lists or counters are of another type than the service writes, or a
+    // database's log of writes without the database, is set aside as it was and the demo data
+    // serves; a data folder it cannot write is named so, and nothing is set aside.
     void brokenStateIsKeptAsideAndTheDemoDataServes_data()
     {
         // "state": the content of state.json; "database": a statement on a stored practice;
@@ -1656,32 +1656,21 @@ private Q_SLOTS:
         const QByteArray sections = R"({"format": 1, "devices": {}, "account": {}, "config": {}, "lessons": {}, "notes": {}, )";
         QTest::newRow("text for a list") << state << sections + R"("practice": {}, "members": {"students": "x"}})" << stateAside
                                          << QByteArray("wrong type");
-        QTest::newRow("object for a list") << state << sections + R"("practice": {"attendances": {}}, "members": {}})"
-                                           << stateAside << QByteArray("wrong type");
-        QTest::newRow("text for a record") << state << sections + R"("practice": {}, "members": {"payments": [1]}})"
-                                           << stateAside << QByteArray("wrong type");
-        QTest::newRow("a number for a name in state.json")
-            << state << sections + R"("practice": {}, "members": {"students": [{"id": "1", "name": 5}]}})" << stateAside
-            << QByteArray("wrong type");
         QTest::newRow("damaged kept answer") << state << sections + R"("practice": {}, "members": {}, "writeKeys": {"k": {"status": "两百"}}})"
                                              << stateAside << QByteArray("cannot be read");
         QTest::newRow("text for the kept answers") << state << sections + R"("practice": {}, "members": {}, "writeKeys": "k"})"
                                                    << stateAside << QByteArray("wrong type");
         const QString database = u"database"_s;
         const QString databaseAside = u"practice.db"_s;
-        QTest::newRow("a number for a student's name")
-            << database << QByteArray("UPDATE records SET json = json_set(json, '$.name', 5) WHERE family = 'students'")
-            << databaseAside << QByteArray("wrong type");
-        QTest::newRow("text for a payment's hours")
-            << database << QByteArray("UPDATE records SET json = json_set(json, '$.lessonHour', 'x') WHERE family = 'payments'")
+        QTest::newRow("an object for a list of records")
+            << state << sections + R"("practice": {}, "members": {"payments": {"1": {}}}})" << stateAside
+            << QByteArray("wrong type");
+        // A counter of ids has no value to stand in for it: the ids it would give are taken.
+        QTest::newRow("a counter as text")
+            << database << QByteArray("UPDATE records SET json = json_set(json, '$.nextId', '9') WHERE family = 'parts' AND id = 'lessons'")
             << databaseAside << QByteArray("wrong type");
         QTest::newRow("a list for a part") << database << QByteArray("UPDATE records SET json = '[1,2]' WHERE family = 'parts' AND id = 'notes'")
                                            << databaseAside << QByteArray("wrong type");
-        QTest::newRow("a lesson's time as text")
-            << database
-            << QByteArray("UPDATE records SET json = json_set(json, '$.startTime', 'x') WHERE family = 'lessons' AND id = "
-                          "(SELECT id FROM records WHERE family = 'lessons' LIMIT 1)")
-            << databaseAside << QByteArray("wrong type");
         QTest::newRow("the log of writes alone") << u"log alone"_s << QByteArray() << u"practice.db-wal"_s
                                                  << QByteArray("without the database");
         QTest::newRow("read-only folder") << u"read-only"_s << QByteArray() << QString() << QByteArray("read-only");
@@ -1754,6 +1743,228 @@ private Q_SLOTS:
         service.stop();
         QVERIFY(service.start(folder.path()));
         QVERIFY(!service.process().readAllStandardError().contains(said));
+    }
+
+    // What the service answers as taken, its next start loads: on every write path, a value of
+    // another type than the service writes there (a key of the body, or of an entry inside it)
+    // is refused with the field named and nothing stored, on the demo account and on another.
+    void aWriteOfAValueOfTheWrongTypeIsRefusedAndEveryStartLoadsWhatWasTaken_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::newRow("the demo account") << u"13812345678"_s;
+        QTest::newRow("another account") << u"13900001111"_s;
+    }
+    void aWriteOfAValueOfTheWrongTypeIsRefusedAndEveryStartLoadsWhatWasTaken()
+    {
+        QFETCH(QString, mobile);
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, mobile);
+        QVERIFY(!token.isEmpty());
+        int keys = 0;
+        const auto call = [&](const QString &path, const QJsonObject &body) {
+            return await(localServiceCallAs(token, path, body, QStringLiteral("\"types-%1\"").arg(++keys).toUtf8()));
+        };
+        QCOMPARE(call(u"member/addMemberV2"_s, {{u"name"_s, u"类型之前"_s}}).value(u"code").toInt(-1), 0);
+        const QJsonObject lead{{u"name"_s, u"家长"_s}, {u"phone"_s, u"13800003333"_s}, {u"subject"_s, u"钢琴"_s}, {u"status"_s, 0}};
+        const QJsonObject leadAdded = call(u"recruit/lead/add"_s, lead);
+        const QString leadId = localServiceIdText(leadAdded.value(u"data").toObject().value(u"id"));
+        QVERIFY2(!leadId.isEmpty(), QJsonDocument(leadAdded).toJson().constData());
+        const qint64 start = QDateTime(QDate::currentDate().addDays(2), QTime(15, 0)).toMSecsSinceEpoch();
+        const QJsonObject lesson{{u"title"_s, u"类型课"_s}, {u"startTime"_s, start}, {u"endTime"_s, start + 3600000},
+                                 {u"color"_s, qint64(4278297071)}, {u"type"_s, 1}, {u"states"_s, 0}, {u"lessonHour"_s, 1}};
+        const QStringList before = localServiceStudentNames(token);
+
+        // The two the tutor's practice was lost to: refused, the field named, nothing stored.
+        QJsonObject textColour = lesson;
+        textColour.insert(u"color"_s, u"4278297071"_s);
+        textColour.insert(u"title"_s, u"文字颜色"_s);
+        const QJsonObject colourRefused = call(u"lessonV3/addLesson"_s, textColour);
+        QCOMPARE(colourRefused.value(u"code").toInt(), 400);
+        QCOMPARE(colourRefused.value(u"msg").toString(), u"参数类型错误：color"_s);
+        QJsonObject numberPhone = lead;
+        numberPhone.insert(u"phone"_s, qint64(13800003333));
+        numberPhone.insert(u"name"_s, u"数字电话"_s);
+        QCOMPARE(call(u"recruit/lead/add"_s, numberPhone).value(u"msg").toString(), u"参数类型错误：phone"_s);
+
+        const QList<std::pair<QString, QJsonObject>> writes{
+            {u"lessonV3/addLesson"_s, lesson},
+            {u"member/addMemberV2"_s, {{u"name"_s, u"新学员"_s}, {u"color"_s, qint64(4283215696)}, {u"mobile"_s, u"13900000000"_s},
+                                       {u"tags"_s, QJsonArray()}}},
+            {u"recruit/lead/add"_s, lead},
+            {u"recruit/lead/follow/add"_s, {{u"leadId"_s, leadId}, {u"content"_s, u"电话沟通"_s}, {u"status"_s, 1},
+                                             {u"nextFollowDate"_s, start}}},
+            {u"recruit/activity/save"_s, {{u"title"_s, u"暑期班"_s}, {u"coverType"_s, 1}, {u"status"_s, 0}}},
+            {u"recruit/profile/save"_s, {{u"displayName"_s, u"林老师"_s}, {u"intro"_s, u"十年经验"_s}, {u"teachingYears"_s, 8},
+                                          {u"showPhone"_s, 1}}},
+            {u"teacherBookingSetting/save"_s, {{u"bookingEnabled"_s, 1}, {u"bookingMinAdvanceMinutes"_s, 120},
+                                                {u"scheduleStartMinute"_s, 480}, {u"scheduleEndMinute"_s, 1260}}},
+            {u"teacherRestTime/saveAll"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"weekday"_s, 3}, {u"startMinute"_s, 720},
+                                                                                  {u"endMinute"_s, 780}}}}}},
+        };
+        const QList<QJsonValue> kinds{QJsonValue(QJsonValue::Null), 7, u"7"_s, true, QJsonArray{1}, QJsonObject{{u"a"_s, 1}}};
+        int refused = 0;
+        for (const auto &[path, body] : writes) {
+            // Each key of the body, and of the first entry of a list in it.
+            QList<std::pair<QString, QString>> fields;
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                fields.append({it.key(), {}});
+                if (it.value().isArray())
+                    for (const QString &inner : it.value().toArray().first().toObject().keys())
+                        fields.append({it.key(), inner});
+            }
+            for (const auto &[key, inner] : fields) {
+                const QJsonValue original = inner.isEmpty() ? body.value(key) : body.value(key).toArray().first().toObject().value(inner);
+                for (const QJsonValue &kind : kinds) {
+                    if (kind.type() == original.type())
+                        continue;
+                    QJsonObject sent = body;
+                    if (inner.isEmpty()) {
+                        sent.insert(key, kind);
+                    } else {
+                        QJsonObject entry = body.value(key).toArray().first().toObject();
+                        entry.insert(inner, kind);
+                        sent.insert(key, QJsonArray{entry});
+                    }
+                    const QJsonObject reply = call(path, sent);
+                    const QString message = reply.value(u"msg").toString();
+                    if (message.startsWith(u"参数类型错误")) {
+                        ++refused;
+                        QVERIFY2(message == u"参数类型错误：" + (inner.isEmpty() ? key : inner) || !inner.isEmpty(),
+                                 qPrintable(path + u' ' + key + u' ' + message));
+                    }
+                }
+            }
+        }
+        QVERIFY(refused > 20);
+
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        const QStringList after = localServiceStudentNames(token);
+        for (const QString &name : before)
+            QVERIFY2(after.contains(name), qPrintable(name));
+        const QByteArray printed = service.process().readAllStandardError();
+        QVERIFY2(!printed.contains("wrong type") && !printed.contains("cannot be read"), printed.constData());
+        // Another number's practice has a folder of its own.
+        QString practiceFolder = folder.path();
+        if (const QDir accounts(QDir(folder.path()).filePath(u"accounts"_s)); accounts.exists())
+            practiceFolder = accounts.filePath(accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
+        QCOMPARE(QDir(practiceFolder).entryList({u"*.broken-*"_s}), QStringList());
+        const QByteArray stored = QJsonDocument(storedState(practiceFolder)).toJson();
+        QVERIFY(stored.contains("类型课"));
+        QVERIFY(!stored.contains("文字颜色"));
+        QVERIFY(!stored.contains("数字电话"));
+    }
+
+    // A stored record holding a value of another type than the service writes is left out
+    // alone, reported by name, the database (or state.json) as it was copied aside, and every
+    // other record served; the next start finds nothing to say.
+    void aRecordOfTheWrongTypeIsLeftOutAlone_data()
+    {
+        // "database": a statement on the demo practice as stored; "state": state.json's content.
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QByteArray>("content");
+        // What the report names, and the student no longer served (none: all are).
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("gone");
+        const QString database = u"database"_s;
+        QTest::newRow("a lesson's title made a number")
+            << database
+            << QByteArray("UPDATE records SET json = json_set(json, '$.title', 7) WHERE family = 'lessons' AND id = "
+                          "(SELECT id FROM records WHERE family = 'lessons' AND json_extract(json, '$.title') = '钢琴小组课' LIMIT 1)")
+            << u"lessons/"_s << QString();
+        QTest::newRow("a student's name made a number")
+            << database << QByteArray("UPDATE records SET json = json_set(json, '$.name', 5) WHERE family = 'students' AND id = '2'")
+            << u"students/2"_s << u"李思琪"_s;
+        QTest::newRow("a payment's hours made text")
+            << database
+            << QByteArray("UPDATE records SET json = json_set(json, '$.lessonHour', 'x') WHERE family = 'payments' AND id = "
+                          "(SELECT id FROM records WHERE family = 'payments' LIMIT 1)")
+            << u"payments/"_s << QString();
+        QTest::newRow("a rest time's weekday made text")
+            << database
+            << QByteArray("UPDATE records SET json = json_set(json, '$.restTimes[0].weekday', '3') WHERE family = 'parts' AND id = 'lessons'")
+            << u"parts/lessons (\"restTimes[0].weekday\")"_s << QString();
+        const QByteArray sections = R"({"format": 1, "devices": {}, "account": {"id": "10001", "mobile": "13812345678"}, "config": {},
+                                        "lessons": {}, "notes": {}, "practice": {}, )";
+        QTest::newRow("a name made a number in state.json")
+            << u"state"_s
+            << sections + R"("members": {"students": [{"id": "1", "name": 5}, {"id": "2", "name": "李四"}], "payments": [1]}})"
+            << u"students/1"_s << QString();
+    }
+    void aRecordOfTheWrongTypeIsLeftOutAlone()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, named);
+        QFETCH(QString, gone);
+        QTemporaryDir folder;
+        const QString db = localServiceDatabase(folder.path());
+        LocalServiceProcess service;
+        QString token;
+        QStringList served{u"李四"_s};
+        QJsonObject storedBefore;
+        if (damage == u"state") {
+            QVERIFY(localServiceWriteState(folder.path(), content));
+        } else {
+            QVERIFY(service.start(folder.path()));
+            token = localServiceTokenFor(service, u"13812345678"_s);
+            QCOMPARE(await(localServiceCallAs(token, u"member/addMemberV2"_s, {{u"name"_s, u"损坏之前"_s}})).value(u"code").toInt(), 0);
+            served = localServiceStudentNames(token);
+            served.removeOne(gone);
+            service.stop();
+            storedBefore = storedState(folder.path());
+            QSqlDatabase stored = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
+            {
+                stored.setDatabaseName(db);
+                QSqlQuery query(stored);
+                QVERIFY(stored.open() && query.exec(QString::fromUtf8(content)));
+                QCOMPARE(query.numRowsAffected(), 1);
+                query.finish();
+                stored.close();
+            }
+            stored = {};
+            QSqlDatabase::removeDatabase(u"damage"_s);
+        }
+
+        QVERIFY(service.start(folder.path()));
+        if (token.isEmpty())
+            token = localServiceTokenFor(service, u"13812345678"_s);
+        QCOMPARE(localServiceStudentNames(token), served);
+        QByteArray printed = service.process().readAllStandardError();
+        QVERIFY2(printed.contains("left out") && printed.contains(named.toUtf8()) && !printed.contains("cannot be read"),
+                 printed.constData());
+        const QStringList aside = QDir(folder.path()).entryList({(damage == u"state" ? u"state.json"_s : u"practice.db"_s) + u".broken-*"_s});
+        QCOMPARE(aside.size(), 1);
+        if (damage == u"database") {
+            // The copy holds the practice as it was; the live database holds it without the record.
+            QTemporaryDir copy;
+            QVERIFY(QFile::copy(QDir(folder.path()).filePath(aside.first()), localServiceDatabase(copy.path())));
+            const QJsonObject asideState = LocalStore::readStored(copy.path());
+            QVERIFY(asideState.value(u"members") != storedBefore.value(u"members") || asideState.value(u"lessons") != storedBefore.value(u"lessons"));
+            const QJsonObject now = storedState(folder.path());
+            const auto lessonCount = [](const QJsonObject &state) {
+                qsizetype count = 0;
+                for (const QJsonValue &list : state.value(u"lessons").toObject().value(u"lessons").toObject())
+                    count += list.toArray().size();
+                return count;
+            };
+            const bool lessonLeftOut = named.startsWith(u"lessons/");
+            QCOMPARE(lessonCount(now), lessonCount(storedBefore) - (lessonLeftOut ? 1 : 0));
+            QCOMPARE(lessonCount(asideState), lessonCount(storedBefore));
+            QCOMPARE(now.value(u"members").toObject().value(u"payments").toArray().size(),
+                     storedBefore.value(u"members").toObject().value(u"payments").toArray().size()
+                         - (named.startsWith(u"payments/") ? 1 : 0));
+            QCOMPARE(now.value(u"lessons").toObject().value(u"restTimes").toArray().size(),
+                     storedBefore.value(u"lessons").toObject().value(u"restTimes").toArray().size() - (named.startsWith(u"parts/") ? 1 : 0));
+            QCOMPARE(now.value(u"lessons").toObject().value(u"bookingSetting"), storedBefore.value(u"lessons").toObject().value(u"bookingSetting"));
+        }
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(localServiceStudentNames(token), served);
+        printed = service.process().readAllStandardError();
+        QVERIFY2(!printed.contains("left out") && !printed.contains("wrong type"), printed.constData());
     }
 
     // An ordinary stop closes the database: practice.db alone, copied as a tutor backs it up,

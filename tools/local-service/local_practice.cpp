@@ -12,6 +12,26 @@
 
 LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
                              const Clock &clock)
+    : LocalPractice(kind, folder, accountId, mobile, clock, true)
+{
+}
+
+LocalPractice::LocalPractice(FormsSource, const QString &accountId, const QString &mobile)
+    : LocalPractice(Kind::demo, QString(), accountId, mobile, Clock::system(), false)
+{
+}
+
+const StoredForms &LocalPractice::storedForms()
+{
+    static const StoredForms forms = [] {
+        LocalPractice demo(FormsSource{}, QStringLiteral("10001"), QString::fromLatin1(DemoPractice::mobile));
+        return LocalStore::formsOf(demo.fakes(), demo.m_service.baseUrl());
+    }();
+    return forms;
+}
+
+LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
+                             const Clock &clock, bool serve)
     : m_store(folder)
     , m_devices(m_service)
     , m_sms(m_service, m_devices)
@@ -28,7 +48,10 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     , m_studentLessons(m_service, m_devices, m_timetable)
 {
     // Its own port only serves the addresses of its files; the API goes through the gateway.
-    m_service.start(0);
+    if (serve) {
+        m_service.start(0);
+        m_store.setForms(&storedForms());
+    }
     m_service.keptAnswers().setClock(&clock);
     // The assistant's entry on the timetable, an empty configuration and no newer build.
     m_config.data().variants.append(FakeConfigApi::assignment(QStringLiteral("ai_schedule_entry"), QStringLiteral("variant_a")));
@@ -96,7 +119,7 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
     m_figuresStale = true;
     // What the database held is what the fakes now hold: nothing to compare or store.
     if ((loaded != LocalStore::Loaded::restored || m_store.importing())
-        && m_store.save(fakes(), m_service.baseUrl()) == LocalStore::Saved::failed) {
+        && m_store.save(fakes(), m_service.baseUrl()) != LocalStore::Saved::written) {
         *message = QStringLiteral("cannot write %1").arg(m_store.databaseFile());
         return LocalStore::Loaded::refused;
     }
@@ -108,7 +131,10 @@ LocalStore::Saved LocalPractice::change(const std::function<void(const LocalStor
     const LocalStore::Fakes all = fakes();
     work(all);
     m_figuresStale = true;
-    return m_store.save(all, m_service.baseUrl());
+    const LocalStore::Saved saved = m_store.save(all, m_service.baseUrl());
+    if (saved == LocalStore::Saved::refused)
+        m_store.undo(all);
+    return saved;
 }
 
 void LocalPractice::updateFigures()
@@ -156,6 +182,12 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
         if (!keptNow.isEmpty())
             kept.forget(keptNow);
         return reply;
+    case LocalStore::Saved::refused:
+        // Stored, the next start would leave it out: refused here, the field named.
+        if (!keptNow.isEmpty())
+            kept.forget(keptNow);
+        m_store.undo(fakes());
+        return TestService::failure(400, QStringLiteral("参数类型错误：%1").arg(m_store.refusedField()));
     case LocalStore::Saved::failed:
         break;
     }

@@ -32,6 +32,9 @@ public:
     // isListening() when its service could not listen. The clock dates the kept answers.
     LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
                   const Clock &clock = Clock::system());
+    // The type of each value the service writes in its store, taken from the demo practice: what
+    // every account's writes and starts are checked against.
+    static const StoredForms &storedForms();
     ~LocalPractice();
 
     bool isListening() const { return m_service.port() != 0; }
@@ -57,6 +60,11 @@ public:
     LocalStore::Saved change(const std::function<void(const LocalStore::Fakes &)> &work);
 
 private:
+    // A practice that neither listens nor checks its store: the source of the forms.
+    struct FormsSource {};
+    LocalPractice(FormsSource, const QString &accountId, const QString &mobile);
+    LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile, const Clock &clock,
+                  bool serve);
     LocalStore::Fakes fakes();
     void updateFigures();
 

@@ -13,6 +13,7 @@
 #include "kept_answers.h"
 #include "local_id_migration.h"
 #include "record_changes.h"
+#include "stored_forms.h"
 
 #include "core/app/clock.h"
 
@@ -50,100 +51,6 @@ bool isPlainName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return plain.match(name).hasMatch();
-}
-
-enum class StoredKind { object, array, text, number, boolean, null };
-
-StoredKind storedKindOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Object:
-        return StoredKind::object;
-    case QJsonValue::Array:
-        return StoredKind::array;
-    case QJsonValue::String:
-        return StoredKind::text;
-    case QJsonValue::Double:
-        return StoredKind::number;
-    case QJsonValue::Bool:
-        return StoredKind::boolean;
-    default:
-        return StoredKind::null;
-    }
-}
-
-// The form of values the service wrote, all of a list's entries in one: where they differ in
-// type, or one is null, any value stands.
-QJsonValue mergedForm(const QJsonValue &form, const QJsonValue &value);
-
-// A list's form: its entries merged into one, starting from entry (undefined: none yet).
-QJsonValue listForm(QJsonValue entry, const QJsonArray &items)
-{
-    for (const QJsonValue &item : items)
-        entry = mergedForm(entry, item);
-    return entry.isUndefined() ? QJsonArray() : QJsonArray{entry};
-}
-
-QJsonValue formOf(const QJsonValue &value)
-{
-    if (value.isObject()) {
-        QJsonObject form = value.toObject();
-        for (auto it = form.begin(); it != form.end(); ++it)
-            it.value() = formOf(it.value());
-        return form;
-    }
-    if (value.isArray())
-        return listForm(QJsonValue::Undefined, value.toArray());
-    return value;
-}
-
-QJsonValue mergedForm(const QJsonValue &form, const QJsonValue &value)
-{
-    if (form.isUndefined())
-        return formOf(value);
-    if (form.isNull() || value.isUndefined())
-        return form;
-    if (storedKindOf(form) != storedKindOf(value))
-        return QJsonValue::Null;
-    if (form.isObject()) {
-        QJsonObject merged = form.toObject();
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            merged.insert(it.key(), mergedForm(merged.value(it.key()), it.value()));
-        return merged;
-    }
-    if (form.isArray())
-        return listForm(form.toArray().isEmpty() ? QJsonValue(QJsonValue::Undefined) : form.toArray().first(),
-                        value.toArray());
-    return form;
-}
-
-// Where a stored value is of another type (object, list, text, number, true or false) than the
-// service writes there, checked against the form of what it wrote (formOf): empty when none.
-// A null stands for any, written or stored.
-QString storedKindMismatch(const QJsonValue &written, const QJsonValue &stored, const QString &at)
-{
-    if (written.isNull() || written.isUndefined() || stored.isNull())
-        return {};
-    if (storedKindOf(written) != storedKindOf(stored))
-        return at;
-    if (written.isObject()) {
-        const QJsonObject writtenObject = written.toObject();
-        const QJsonObject storedObject = stored.toObject();
-        for (auto it = storedObject.begin(); it != storedObject.end(); ++it) {
-            const QString inner = at.isEmpty() ? it.key() : at + QLatin1Char('.') + it.key();
-            if (QString found = storedKindMismatch(writtenObject.value(it.key()), it.value(), inner); !found.isEmpty())
-                return found;
-        }
-    } else if (written.isArray() && !written.toArray().isEmpty()) {
-        const QJsonValue pattern = written.toArray().first();
-        const QJsonArray storedArray = stored.toArray();
-        for (qsizetype index = 0; index < storedArray.size(); ++index)
-            if (QString found = storedKindMismatch(pattern, storedArray.at(index), QStringLiteral("%1[%2]").arg(at).arg(index));
-                !found.isEmpty())
-                return found;
-    }
-    return {};
 }
 
 // A kept answer dated this far ahead of the clock is taken for one from a clock set back since.
@@ -257,26 +164,6 @@ void splitSection(const QString &name, QJsonObject part, QList<Record> &out)
         }
     }
     out.append({partsFamily, name, 0, part});
-}
-
-// Where a stored record holds a value of another type than the service writes in its family
-// (the rest of a part: in that part), as "family/id.key": empty when none.
-QString storedRecordsMismatch(const QList<Record> &written, const QList<Record> &stored)
-{
-    const auto formKey = [](const Record &record) {
-        return record.family == partsFamily ? record.family + u'/' + record.id : record.family;
-    };
-    QHash<QString, QJsonValue> forms;
-    for (const Record &record : written) {
-        const QString key = formKey(record);
-        forms.insert(key, mergedForm(forms.value(key, QJsonValue::Undefined), record.value));
-    }
-    for (const Record &record : stored)
-        if (QString at = storedKindMismatch(forms.value(formKey(record), QJsonValue::Undefined), record.value,
-                                            record.family + u'/' + record.id);
-            !at.isEmpty())
-            return at;
-    return {};
 }
 
 QJsonArray listOf(QList<std::pair<qint64, QJsonValue>> items)
@@ -597,7 +484,7 @@ int LocalStore::sectionsOf(const QString &path)
     return allSections;
 }
 
-QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl, int parts) const
+QJsonObject LocalStore::snapshot(const Fakes &fakes, const QString &baseUrl, int parts)
 {
     QJsonObject state{{QStringLiteral("format"), storeFormat}, {QStringLiteral("baseUrl"), baseUrl}};
     if (parts & lessonsSection)
@@ -662,29 +549,164 @@ QJsonObject stateOfRows(const Rows &rows)
 }
 } // namespace
 
-QString LocalStore::checkState(const QJsonObject &stored, const Fakes &fakes, const QString &baseUrl) const
+QString LocalStore::checkState(const QJsonObject &stored) const
 {
     if (stored.value(u"format").toInt() != storeFormat)
         return QStringLiteral("not a state of this service's format %1").arg(storeFormat);
     for (const QString &section : objectSections())
         if (!stored.value(section).isObject())
             return QStringLiteral("the part \"%1\" is missing").arg(section);
-    // The fakes still hold the data they were built with, which is of the written form; a
-    // record is checked against all of its family's.
-    const QJsonObject written = snapshot(fakes, baseUrl);
-    if (const QString wrong = storedKindMismatch(formOf(written), stored, {}); !wrong.isEmpty())
-        return QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
-    QList<Record> writtenRecords;
-    QList<Record> storedRecords;
+    // The lists and maps the records are kept in: without them no record can be told apart.
     for (const QString &name : partNames()) {
-        splitSection(name, sectionIn(written, name), writtenRecords);
-        if (stored.value(name).isObject() || name == u"account")
-            splitSection(name, sectionIn(stored, name), storedRecords);
+        const QJsonValue part = stored.value(name);
+        if (name != u"account" && !part.isUndefined() && !part.isObject())
+            return QStringLiteral("\"%1\" holds a value of the wrong type").arg(name);
+        for (const Split &split : splits) {
+            if (name != QStringView(split.part))
+                continue;
+            const QString key = QString::fromUtf16(split.key);
+            const QJsonValue inner = part.toObject().value(key);
+            if (inner.isUndefined() || inner.isNull())
+                continue;
+            bool readable = split.kind == SplitKind::list ? inner.isArray() : inner.isObject();
+            if (readable && split.kind == SplitKind::mapOfLists) {
+                const QJsonObject lists = inner.toObject();
+                readable = std::all_of(lists.begin(), lists.end(), [](const QJsonValue &list) { return list.isArray(); });
+            }
+            if (!readable)
+                return QStringLiteral("\"%1.%2\" holds a value of the wrong type").arg(name, key);
+        }
     }
-    if (const QString wrong = storedRecordsMismatch(writtenRecords, storedRecords); !wrong.isEmpty())
-        return QStringLiteral("\"%1\" holds a value of the wrong type").arg(wrong);
     return {};
 }
+
+StoredForms LocalStore::formsOf(const Fakes &fakes, const QString &baseUrl)
+{
+    const QJsonObject written = snapshot(fakes, baseUrl);
+    QList<Record> records;
+    for (const QString &name : partNames())
+        splitSection(name, sectionIn(written, name), records);
+    StoredForms forms;
+    for (const Record &record : std::as_const(records))
+        forms.add(record.family, record.id, record.value);
+    return forms;
+}
+
+const StoredForms &LocalStore::forms(const Fakes &fakes, const QString &baseUrl)
+{
+    if (m_forms)
+        return *m_forms;
+    // Without the service's own forms, those of what the fakes were built with.
+    if (!m_ownForms)
+        m_ownForms = std::make_unique<StoredForms>(formsOf(fakes, baseUrl));
+    return *m_ownForms;
+}
+
+namespace {
+// A step of a path inside a record: a key, or a place in a list.
+struct StoredPathStep {
+    QString key;
+    qsizetype index = -1;
+};
+
+QList<StoredPathStep> storedPathSteps(const QString &path)
+{
+    QList<StoredPathStep> steps;
+    for (const QString &segment : path.split(u'.')) {
+        const qsizetype bracket = segment.indexOf(u'[');
+        steps.append({bracket < 0 ? segment : segment.left(bracket)});
+        for (qsizetype at = bracket; at >= 0; at = segment.indexOf(u'[', at + 1))
+            steps.append({{}, QStringView(segment).mid(at + 1, segment.indexOf(u']', at) - at - 1).toLongLong()});
+    }
+    return steps;
+}
+
+// Takes out what the path leads to, at its step last.
+QJsonValue takenOut(QJsonValue value, const QList<StoredPathStep> &steps, qsizetype at, qsizetype last)
+{
+    const StoredPathStep &step = steps.at(at);
+    if (step.index >= 0) {
+        QJsonArray array = value.toArray();
+        if (at == last)
+            array.removeAt(step.index);
+        else
+            array.replace(step.index, takenOut(array.at(step.index), steps, at + 1, last));
+        return array;
+    }
+    QJsonObject object = value.toObject();
+    if (at == last)
+        object.remove(step.key);
+    else
+        object.insert(step.key, takenOut(object.value(step.key), steps, at + 1, last));
+    return object;
+}
+
+// The rest of a part without the value of the wrong type at path: a list's entry holding it goes
+// whole (a rest time, a schedule, a session), a value inside an object alone (a setting, the
+// account's name). Nothing when the value is the part's own (a counter of ids), which no default
+// can stand in for.
+std::optional<QJsonObject> partWithout(const QJsonObject &part, const QString &path)
+{
+    const QList<StoredPathStep> steps = storedPathSteps(path);
+    qsizetype last = steps.size() - 1;
+    for (qsizetype at = 0; at < steps.size(); ++at)
+        if (steps.at(at).index >= 0) {
+            last = at;
+            break;
+        }
+    if (path == u"." || last < 1)
+        return std::nullopt;
+    return takenOut(part, steps, 0, last).toObject();
+}
+
+// What a start left out of a stored practice.
+struct LeftOutValue {
+    QString family;
+    QString id;
+    QString path;
+};
+
+// Takes each record holding a value of another type than its family's form out of the rows, and
+// of the rest of a part what holds one (partWithout); the reason when one cannot be taken out.
+template<typename Rows>
+QString leaveOutWrongTypes(const StoredForms &forms, Rows &rows, QList<LeftOutValue> &leftOut)
+{
+    for (auto family = rows.begin(); family != rows.end(); ++family) {
+        for (auto row = family->begin(); row != family->end();) {
+            QString path = forms.mismatch(family.key(), row.key(), row->value);
+            if (path.isEmpty()) {
+                ++row;
+                continue;
+            }
+            if (family.key() != partsFamily) {
+                leftOut.append({family.key(), row.key(), path});
+                row = family->erase(row);
+                continue;
+            }
+            QJsonObject part = row->value.toObject();
+            while (!path.isEmpty()) {
+                const std::optional<QJsonObject> rest = partWithout(part, path);
+                if (!rest)
+                    return QStringLiteral("\"%1/%2.%3\" holds a value of the wrong type").arg(family.key(), row.key(), path);
+                leftOut.append({family.key(), row.key(), path});
+                part = *rest;
+                path = forms.mismatch(family.key(), row.key(), part);
+            }
+            row->value = part;
+            ++row;
+        }
+    }
+    return {};
+}
+
+QString leftOutText(const QList<LeftOutValue> &leftOut)
+{
+    QStringList names;
+    for (const LeftOutValue &value : leftOut)
+        names << QStringLiteral("%1/%2 (\"%3\")").arg(value.family, value.id, value.path);
+    return names.join(QStringLiteral(", "));
+}
+} // namespace
 
 bool LocalStore::setAside(const QString &path, QString *aside)
 {
@@ -821,11 +843,63 @@ QString metaValue(QSqlDatabase &db, const QString &name)
 }
 } // namespace
 
+namespace {
+// Copies the database aside as it is, then takes out of it what a start left out.
+template<typename Rows>
+QString dropLeftOut(QSqlDatabase &db, const QString &databaseFile, const Rows &rows, const QList<LeftOutValue> &leftOut,
+                    QString *copiedAside)
+{
+    *copiedAside = asideName(databaseFile);
+    QFile::remove(*copiedAside);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("VACUUM INTO ?"));
+    query.addBindValue(*copiedAside);
+    if (!query.exec())
+        return QStringLiteral("values of the wrong type are stored (%1), and the database cannot be copied aside (%2)")
+            .arg(leftOutText(leftOut), sqlError(query));
+    QString error;
+    if (!db.transaction())
+        return db.lastError().text();
+    QSet<std::pair<QString, QString>> done;
+    for (const LeftOutValue &value : leftOut) {
+        if (done.contains({value.family, value.id}))
+            continue;
+        done.insert({value.family, value.id});
+        const auto family = rows.value(value.family);
+        const auto row = family.constFind(value.id);
+        if (row == family.cend()) {
+            query.prepare(QStringLiteral("DELETE FROM records WHERE family = ? AND id = ?"));
+            query.addBindValue(value.family);
+            query.addBindValue(value.id);
+        } else {
+            query.prepare(QStringLiteral("UPDATE records SET json = ? WHERE family = ? AND id = ?"));
+            query.addBindValue(QString::fromUtf8(textOf(row->value)));
+            query.addBindValue(value.family);
+            query.addBindValue(value.id);
+        }
+        if (!query.exec()) {
+            error = sqlError(query);
+            break;
+        }
+    }
+    query.finish();
+    if (error.isEmpty() && !db.commit())
+        error = db.lastError().text();
+    if (!error.isEmpty()) {
+        db.rollback();
+        return error;
+    }
+    return {};
+}
+} // namespace
+
 LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &baseUrl, QString *message)
 {
     QString reason;
     Rows rows;
     QJsonObject stored;
+    QList<LeftOutValue> leftOut;
+    QString copiedAside;
     if (openDatabase(&reason)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
@@ -836,9 +910,14 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
             for (auto it = parts.cbegin(); reason.isEmpty() && it != parts.cend(); ++it)
                 if (!it->value.isObject())
                     reason = QStringLiteral("\"%1/%2\" holds a value of the wrong type").arg(partsFamily, it.key());
+            if (reason.isEmpty())
+                reason = leaveOutWrongTypes(forms(fakes, baseUrl), rows, leftOut);
+            // The database as it was is copied aside before what was left out leaves it.
+            if (reason.isEmpty() && !leftOut.isEmpty())
+                reason = dropLeftOut(db, databaseFile(), rows, leftOut, &copiedAside);
             if (reason.isEmpty()) {
                 stored = stateOfRows(rows);
-                reason = checkState(stored, fakes, baseUrl);
+                reason = checkState(stored);
             }
         }
         const QString storedBase = metaValue(db, QStringLiteral("baseUrl"));
@@ -883,6 +962,11 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     m_written = std::move(rows);
     m_replaceAll = false;
 
+    QStringList reported;
+    if (!leftOut.isEmpty())
+        reported << QStringLiteral("%1 holds values of the wrong type; left out: %2; the database as it was is kept as %3")
+                        .arg(databaseFile(), leftOutText(leftOut), copiedAside);
+
     // The kept answers: a damaged one is reported and left out, one dated ahead of the clock
     // (the clock was set back) is counted from now.
     KeptAnswers &kept = fakes.keptAnswers;
@@ -923,7 +1007,7 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     }
     query.finish();
     // The database as it was, damaged answers and all, is copied aside before they leave it.
-    QString copiedAside;
+    copiedAside.clear();
     if (!dropped.isEmpty()) {
         copiedAside = asideName(databaseFile());
         QFile::remove(copiedAside);
@@ -954,9 +1038,10 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
         db.commit();
     }
     if (!damaged.isEmpty())
-        *message = QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out%3")
-                       .arg(databaseFile(), damaged.join(QStringLiteral("; ")),
-                            copiedAside.isEmpty() ? QString() : QStringLiteral(", the database as it was is kept as ") + copiedAside);
+        reported << QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out%3")
+                        .arg(databaseFile(), damaged.join(QStringLiteral("; ")),
+                             copiedAside.isEmpty() ? QString() : QStringLiteral(", the database as it was is kept as ") + copiedAside);
+    *message = reported.join(u'\n');
     return Loaded::restored;
 }
 
@@ -1016,7 +1101,7 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
         else if (!document.isObject())
             reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
         else
-            reason = checkState(stored, fakes, baseUrl);
+            reason = checkState(stored);
         if (reason.isEmpty() && stored.contains(u"saves") && !stored.value(u"saves").isDouble())
             reason = QStringLiteral("\"saves\" holds a value of the wrong type");
         // Kept inside state.json by the services before the journal.
@@ -1046,6 +1131,37 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
 
     // An older service's text ids become the numbers the service gives now.
     LocalIdMigration::apply(stored);
+    // Its records are checked one by one, as a database's are.
+    QList<Record> records;
+    for (const QString &name : partNames())
+        if (stored.value(name).isObject() || name == u"account")
+            splitSection(name, sectionIn(stored, name), records);
+    Rows rows;
+    for (Record &record : records)
+        rows[record.family].insert(record.id, Row{record.pos, std::move(record.value)});
+    QList<LeftOutValue> leftOut;
+    if (const QString wrong = leaveOutWrongTypes(forms(fakes, baseUrl), rows, leftOut); !wrong.isEmpty()) {
+        const QString aside = asideName(stateFile());
+        if (!QFile::rename(stateFile(), aside)) {
+            *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(stateFile(), wrong);
+            return Loaded::refused;
+        }
+        fakes.keptAnswers.clear();
+        *message = QStringLiteral("%1 cannot be read (%2); it is kept as %3").arg(stateFile(), wrong, aside);
+        return Loaded::broken;
+    }
+    if (!leftOut.isEmpty()) {
+        const QJsonObject parts = stateOfRows(rows);
+        for (auto it = parts.begin(); it != parts.end(); ++it)
+            stored.insert(it.key(), it.value());
+        // Copied, not moved: the import renames the file itself once stored.
+        const QString aside = asideName(stateFile());
+        QFile::remove(aside);
+        const bool copied = QFile::copy(stateFile(), aside);
+        *message = QStringLiteral("%1 holds values of the wrong type; left out: %2%3")
+                       .arg(stateFile(), leftOutText(leftOut),
+                            copied ? QStringLiteral("; the file as it was is kept as ") + aside : QString());
+    }
     apply(stored, fakes);
     loadMedia(fakes);
     m_legacySaves = stored.value(u"saves").toInteger();
@@ -1246,6 +1362,15 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
     }
     if (changed.isEmpty() && gone.isEmpty() && !m_replaceAll)
         return Saved::unchanged;
+    // What the next start would not load is not stored.
+    m_refusedField.clear();
+    const StoredForms &known = forms(fakes, baseUrl);
+    for (const Record &record : std::as_const(changed))
+        if (const QString path = known.mismatch(record.family, record.id, record.value); !path.isEmpty()) {
+            const QString field = StoredForms::fieldOf(path);
+            m_refusedField = field.isEmpty() ? record.family : field;
+            return Saved::refused;
+        }
 
     // One transaction: the rows changed, the kept answer of the change, the answers expired.
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+
+#include "stored_forms.h"
 #include <optional>
 
 class FakeAccountApi;
@@ -21,6 +23,7 @@ class FakeRecruitApi;
 class FakeStudentLessonApi;
 class KeptAnswers;
 class RecordChanges;
+class QSqlDatabase;
 
 // Keeps the local service's whole state in one folder: an SQLite database "practice.db" holding
 // each record (a lesson, a student's states in a lesson, a student, a payment, a lead...) as JSON
@@ -74,27 +77,42 @@ public:
 
     enum class Loaded { nothing, restored, broken, refused };
     // Reads the stored state into the fakes, from the database or else from an older service's
-    // files. Nothing stored leaves them as they are; a database or a state.json that
-    // cannot be read, or holds a value of another type than the service writes there, is renamed aside (its new name in *message, with the reason) and leaves
-    // them as they are too (refused when it cannot be renamed), as is a database's log of
-    // writes without the database. Addresses of the service stored under another port are moved to
-    // baseUrl. A damaged kept answer of the database is left out, the database copied aside first. Damaged lines of the kept answers (one saved after the state, a journal lacking
-    // the newest answer the state names) are left out, a line dated ahead of the clock is
-    // counted from now; either way the journal is copied aside and *message says so, the state
-    // restored all the same.
+    // files. Nothing stored leaves them as they are; a database or a state.json that cannot be
+    // read (its format, a part or a list of records of another type, a counter of the wrong
+    // type) is renamed aside (its new name in *message, with the reason) and leaves them as they
+    // are too (refused when it cannot be renamed), as is a database's log of writes without the
+    // database. A record holding a value of another type than the forms is left out alone (of
+    // the rest of a part, the list entry or the value holding it), the rest served, and
+    // *message names it; the database as it was is copied aside first (state.json copied).
+    // Addresses of the service stored under another port are moved to baseUrl. A damaged kept
+    // answer of the database is left out, the database copied aside first. Damaged lines of the
+    // kept answers (one saved after the state, a journal lacking the newest answer the state
+    // names) are left out, a line dated ahead of the clock is counted from now; either way the
+    // journal is copied aside and *message says so, the state restored all the same.
     Loaded load(const Fakes &fakes, const QString &baseUrl, QString *message);
 
     // Deletes the stored media files, for a state that starts without the stored one: their
     // ids would come again for new uploads.
     void dropMedia();
 
-    enum class Saved { unchanged, written, failed };
+    // The forms every stored value is checked against, at a change and at a start (the
+    // service's own, the same for every account); without them, those of the data the fakes
+    // hold when first asked.
+    void setForms(const StoredForms *forms) { m_forms = forms; }
+    // The forms of what the fakes hold.
+    static StoredForms formsOf(const Fakes &fakes, const QString &baseUrl);
+
+    // refused: a changed record holds a value of another type than the forms (refusedField()
+    // names it), and nothing is written.
+    enum class Saved { unchanged, written, failed, refused };
     // Stores the records of the parts that differ from the last written, with the kept answer
     // of the request that changed them (keptKey; none when empty), in one transaction.
     // A change that tracked what it changed (changes) compares and writes only those records and
     // the rest of their parts.
     Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections,
                const RecordChanges *changes = nullptr);
+    // The field of the value of the wrong type the last save refused.
+    QString refusedField() const { return m_refusedField; }
     // Puts the fakes back to the state last written, undoing what could not be saved.
     void undo(const Fakes &fakes);
     // An older service's files were read: the next save stores them in the database.
@@ -112,14 +130,16 @@ private:
     // By family, then id.
     using Rows = QHash<QString, QHash<QString, Row>>;
 
-    QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl, int parts = allSections) const;
+    static QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl, int parts = allSections);
+    const StoredForms &forms(const Fakes &fakes, const QString &baseUrl);
     void apply(const QJsonObject &stored, const Fakes &fakes);
     bool saveMedia(const Fakes &fakes);
     Loaded loadLegacy(const Fakes &fakes, const QString &baseUrl, QString *message);
     Loaded loadDatabase(const Fakes &fakes, const QString &baseUrl, QString *message);
     void loadMedia(const Fakes &fakes);
-    // Where a stored state does not hold what the service writes: empty when it does.
-    QString checkState(const QJsonObject &stored, const Fakes &fakes, const QString &baseUrl) const;
+    // Why a stored state cannot be read at all (its format, a part, a list or map of records of
+    // another type): empty when it can. Its records' values are checked one by one.
+    QString checkState(const QJsonObject &stored) const;
     void loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
                          const QJsonObject &newest, QString *message);
     bool openDatabase(QString *error);
@@ -131,6 +151,9 @@ private:
     QString m_folder;
     QString m_connection;
     std::unique_ptr<QLockFile> m_lock;
+    const StoredForms *m_forms = nullptr;
+    std::unique_ptr<StoredForms> m_ownForms;
+    QString m_refusedField;
     Rows m_written;
     QSet<QString> m_mediaWritten;
     // Nothing was read from the database: the first save replaces all it holds.
