@@ -8,6 +8,7 @@
 // writing to disk.
 #include "bench_ratio.h"
 #include "practice_in_process.h"
+#include "sized_practice_seed.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,25 +65,11 @@ void seed(Sized &sized, int students, int lessons, int payments, int leads)
     QRandomGenerator random(95);
     const QDateTime now = QDateTime::currentDateTime();
     const LocalStore::Saved saved = sized.practice.practice().change([&](const LocalStore::Fakes &fakes) {
-        for (int i = 0; i < students; ++i)
-            fakes.members.addStudent({QString::number(5000 + i), QStringLiteral("学员%1").arg(i), QRgb(0xFF3B82F6 + i), 40,
-                                      double(random.bounded(40))});
-        const QString schedule = fakes.lessons.defaultScheduleId();
-        const auto addLesson = [&](const QDateTime &start, bool done, int student) {
-            QJsonObject lesson = FakeLessonApi::single(start, 60, QStringLiteral("钢琴课 %1").arg(student % 40));
-            lesson.insert(QStringLiteral("states"), done ? 1 : 0);
-            lesson.insert(QStringLiteral("lessonHour"), 1);
-            const QString id = fakes.lessons.addLesson(schedule, lesson);
-            QJsonObject state = FakeLessonApi::memberState(QString::number(5000 + student), QStringLiteral("学员%1").arg(student),
-                                                           0xFF3B82F6, done && random.bounded(10) != 0);
-            const QString stateId = fakes.lessons.addMemberState(id, std::move(state));
-            return QStringList{id, stateId}.join(u' ');
-        };
-        for (int i = 0; i < lessons; ++i)
-            addLesson(now.addDays(-1 - int(random.bounded(700))).addSecs(3600 * (7 + int(random.bounded(13)))), true,
-                      int(random.bounded(students)));
+        SizedPracticeSeed{students, lessons, payments, leads}.fill(fakes, random, now);
         for (int i = 0; i < finishable; ++i)
-            sized.lessons << addLesson(now.addDays(-1).addSecs(60 * i), false, 0);
+            sized.lessons << SizedPracticeSeed::addLesson(fakes, now.addDays(-1).addSecs(60 * i), false, QStringLiteral("5000"),
+                                                          QStringLiteral("学员0"), false);
+        const QString schedule = fakes.lessons.defaultScheduleId();
         for (int i = 0; i < leavers; ++i) {
             const QString leaver = QString::number(9000 + i);
             fakes.members.addStudent({leaver, QStringLiteral("学员%1").arg(leaver), QRgb(0xFF3B82F6), 20, 10});
@@ -93,17 +80,6 @@ void seed(Sized &sized, int students, int lessons, int payments, int leads)
                                              FakeLessonApi::memberState(leaver, QStringLiteral("学员%1").arg(leaver), 0xFF3B82F6, true));
             }
         }
-        for (int i = 0; i < payments; ++i)
-            fakes.members.addPayment({0, QString::number(5000 + int(random.bounded(students))),
-                                      now.addDays(-int(random.bounded(730))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                      10.0, 600.0, {}});
-        for (int i = 0; i < leads; ++i)
-            fakes.recruit.addLead({{QStringLiteral("name"), QStringLiteral("家长%1").arg(i)},
-                                   {QStringLiteral("phone"), QStringLiteral("138%1").arg(10000000 + i)},
-                                   {QStringLiteral("subject"), QStringLiteral("钢琴")},
-                                   {QStringLiteral("status"), qint64(random.bounded(6))},
-                                   {QStringLiteral("source"), 1},
-                                   {QStringLiteral("createTime"), now.addDays(-int(random.bounded(365))).toMSecsSinceEpoch()}});
     });
     if (saved == LocalStore::Saved::failed || saved == LocalStore::Saved::refused)
         fail("a practice could not be seeded");

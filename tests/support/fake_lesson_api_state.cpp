@@ -1,5 +1,6 @@
 // The timetable of the test service as one JSON object, for a service that outlives its process.
 #include "fake_lesson_api.h"
+#include "json_in_key_order.h"
 
 #include <QJsonArray>
 
@@ -24,10 +25,7 @@ QList<QJsonObject> objectsOf(const QJsonValue &value)
 template <class T, class Convert>
 QJsonObject mapOf(const QHash<QString, QList<T>> &lists, Convert convert)
 {
-    QJsonObject map;
-    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
-        map.insert(it.key(), convert(it.value()));
-    return map;
+    return jsonObjectInKeyOrder(lists, convert);
 }
 } // namespace
 

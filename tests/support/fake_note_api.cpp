@@ -1,4 +1,5 @@
 #include "fake_note_api.h"
+#include "json_in_key_order.h"
 
 #include "fake_device_api.h"
 
@@ -216,20 +217,18 @@ QHash<QString, QByteArray> FakeNoteApi::formFields(const Request &request)
 
 QJsonObject FakeNoteApi::state() const
 {
-    QJsonObject notes;
-    for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
+    const QJsonObject notes = jsonObjectInKeyOrder(m_notes, [](const Note &note) {
         QJsonArray feedbacks;
-        for (const Feedback &f : it->feedbacks)
+        for (const Feedback &f : note.feedbacks)
             feedbacks.append(QJsonObject{{QStringLiteral("memberId"), f.memberId},
                                          {QStringLiteral("rating"), f.rating},
                                          {QStringLiteral("comment"), f.comment}});
         QJsonArray media;
-        for (const QJsonObject &item : it->media)
+        for (const QJsonObject &item : note.media)
             media.append(item);
-        notes.insert(it.key(), QJsonObject{{QStringLiteral("texts"), it->texts},
-                                           {QStringLiteral("feedbacks"), feedbacks},
-                                           {QStringLiteral("media"), media}});
-    }
+        return QJsonObject{{QStringLiteral("texts"), note.texts}, {QStringLiteral("feedbacks"), feedbacks},
+                           {QStringLiteral("media"), media}};
+    });
     return {{QStringLiteral("notes"), notes}, {QStringLiteral("nextId"), m_nextId}};
 }
 

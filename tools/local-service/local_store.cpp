@@ -10,6 +10,7 @@
 #include "fake_practice_api.h"
 #include "fake_student_lesson_api.h"
 #include "fake_recruit_api.h"
+#include "json_in_key_order.h"
 #include "kept_answers.h"
 #include "local_id_migration.h"
 #include "record_changes.h"
@@ -195,10 +196,7 @@ QJsonObject joinSection(const QString &name, QJsonObject part, const Rows &rows)
             break;
         }
         case SplitKind::map: {
-            QJsonObject map;
-            for (auto it = family->cbegin(); it != family->cend(); ++it)
-                map.insert(it.key(), it->value);
-            part.insert(key, map);
+            part.insert(key, jsonObjectInKeyOrder(*family, [](const auto &row) { return row.value; }));
             break;
         }
         case SplitKind::mapOfLists: {
@@ -207,10 +205,7 @@ QJsonObject joinSection(const QString &name, QJsonObject part, const Rows &rows)
                 groups[group];
             for (auto it = family->cbegin(); it != family->cend(); ++it)
                 groups[it.key().section(u'/', 0, 0)].append({it->pos, it->value});
-            QJsonObject map;
-            for (auto it = groups.begin(); it != groups.end(); ++it)
-                map.insert(it.key(), listOf(std::move(it.value())));
-            part.insert(key, map);
+            part.insert(key, jsonObjectInKeyOrder(groups, [](const auto &list) { return listOf(list); }));
             break;
         }
         }
