@@ -17,8 +17,9 @@
 namespace {
 
 constexpr int rounds = 3;
-// What the figure may be: about ten times, with room for a machine's noise.
-constexpr double target = 13;
+// About ten times, with room for the sorting, the hashes growing and the allocator at ten
+// times the size (a flat profile, no step that grows with the square).
+constexpr double target = 15;
 
 [[noreturn]] void failStart(const char *what)
 {
