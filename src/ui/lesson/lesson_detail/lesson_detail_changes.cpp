@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/calendar_sync_service.h"
 #include "core/service/lesson_change_api.h"
+#include "core/service/lesson_change_words.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/recurrence_rule_utils.h"
 
@@ -42,6 +43,34 @@ QJsonValue millisOrNull(const std::optional<QDateTime> &time)
 {
     return time ? QJsonValue(time->toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null);
 }
+
+// The lesson shown as the tutor sees it, for the words of a change of it.
+LessonChangeWords::Lesson lessonDetailChangesShown(const NewLessonEntity &lesson,
+                                                   const std::optional<QList<LessonMemberStateEntity>> &students,
+                                                   const QDateTime &start)
+{
+    QStringList names;
+    for (const LessonMemberStateEntity &student : students.value_or(QList<LessonMemberStateEntity>()))
+        names.append(student.name.value_or(QString()));
+    return {lesson.title.value_or(QString()), names, start};
+}
+
+// One change's words on the detail's action while it is sent; its other changes have words of
+// their own. Holds the action's state, which outlives the detail should it close meanwhile.
+class LessonDetailChangeWords {
+public:
+    LessonDetailChangeWords(std::shared_ptr<WriteAction::State> action, QString words)
+        : m_action(std::move(action))
+    {
+        m_action->label = std::move(words);
+    }
+    ~LessonDetailChangeWords() { m_action->label.clear(); }
+    LessonDetailChangeWords(const LessonDetailChangeWords &) = delete;
+    LessonDetailChangeWords &operator=(const LessonDetailChangeWords &) = delete;
+
+private:
+    std::shared_ptr<WriteAction::State> m_action;
+};
 } // namespace
 
 void LessonDetailLogic::addToCache(const NewLessonEntity &lesson)
@@ -95,6 +124,13 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2
         body.insert(QStringLiteral("originLessonRecurrenceRule"), *originRule);
         body.insert(QStringLiteral("originLessonRecurrenceEndDate"), originEnd.toMSecsSinceEpoch());
     }
+    LessonChangeWords::Edit edit;
+    edit.following = split;
+    const LessonDetailChangeWords words(
+        m_changes.state(),
+        LessonChangeWords::edited(lessonDetailChangesShown(*m_curLesson, m_memberStates,
+                                                           m_selectedDateTime.value_or(m_curLesson->startTime)),
+                                  edit));
     auto request = m_changes.run([&] { return LessonChangeApi::update(std::move(body)); });
     std::optional<UpdateLessonEntity> reply = co_await std::move(request);
     if (!self || !reply || !reply->result.value_or(false))
@@ -146,6 +182,17 @@ QCoro::Task<bool> LessonDetailLogic::modifyNormalLesson(LessonFields fields)
         body.insert(QStringLiteral("recurrenceRule"), *fields.recurrenceRule);
     if (fields.recurrenceEndDate)
         body.insert(QStringLiteral("recurrenceEndDate"), millisOrNull(*fields.recurrenceEndDate));
+    std::optional<LessonDetailChangeWords> words;
+    if (m_curLesson) {
+        LessonChangeWords::Edit edit;
+        edit.title = fields.title;
+        edit.start = fields.startDateTime;
+        edit.color = fields.color.has_value();
+        edit.repeat = fields.recurrenceRule || fields.recurrenceEndDate;
+        words.emplace(m_changes.state(),
+                      LessonChangeWords::edited(
+                          lessonDetailChangesShown(*m_curLesson, m_memberStates, m_curLesson->startTime), edit));
+    }
     auto request = m_changes.run([&] { return LessonChangeApi::updateFields(std::move(body)); });
     co_return co_await std::move(request);
 }
@@ -273,6 +320,16 @@ LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, 
     QJsonObject body{{QStringLiteral("recurrentLessonId"), seriesId},
                      {QStringLiteral("needExceptDatetime"), m_selectedDateTime->toMSecsSinceEpoch()},
                      {QStringLiteral("newLesson"), occurrence.convertJson()}};
+    const LessonChangeWords::Lesson shown = lessonDetailChangesShown(*m_curLesson, m_memberStates, *m_selectedDateTime);
+    LessonChangeWords::Edit edit;
+    if (occurrence.title != m_curLesson->title)
+        edit.title = occurrence.title.value_or(QString());
+    if (occurrence.startTime != *m_selectedDateTime)
+        edit.start = occurrence.startTime;
+    edit.color = occurrence.color.rgba() != m_curLesson->color.rgba();
+    // An occurrence is deleted by storing it as a deleted one in its place.
+    const LessonDetailChangeWords words(m_changes.state(), occurrence.states == 4 ? LessonChangeWords::deleted(shown)
+                                                                                  : LessonChangeWords::edited(shown, edit));
     auto request = m_changes.run([&] { return LessonChangeApi::exceptAndCreate(std::move(body), showLoading, unconfirmed); });
     co_return co_await std::move(request);
 }
@@ -336,6 +393,16 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
                 co_return false;
         }
         auto unconfirmed = std::make_shared<bool>(false);
+        LessonChangeWords::Edit edit;
+        edit.following = true;
+        if (newSeries.title != m_curLesson->title)
+            edit.title = newSeries.title.value_or(QString());
+        edit.start = newSeries.startTime;
+        edit.color = newSeries.color.rgba() != m_curLesson->color.rgba();
+        const LessonDetailChangeWords words(
+            m_changes.state(), LessonChangeWords::edited(lessonDetailChangesShown(*m_curLesson, m_memberStates,
+                                                                                  m_selectedDateTime.value_or(newStart)),
+                                                         edit));
         auto request = m_changes.run([&] { return LessonChangeApi::splitSeries(body, unconfirmed); });
         newId = co_await std::move(request);
         if (!self)
