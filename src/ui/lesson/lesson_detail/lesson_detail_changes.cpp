@@ -335,7 +335,8 @@ LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, 
 }
 
 QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule,
-                                                                QDateTime oldSeriesEnd, NewLessonEntity newSeries)
+                                                                QDateTime oldSeriesEnd, NewLessonEntity newSeries,
+                                                                std::shared_ptr<bool> toldByApp)
 {
     if (!m_curLesson)
         co_return false;
@@ -365,6 +366,7 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     m_splitting = true;
     const Splitting splitting{self};
     std::optional<QString> newId;
+    bool told = false;
     // The same split again after one whose answer was lost: it may have been made since.
     const bool retry = m_splitUnconfirmed && m_splitUnconfirmed->body == body;
     if (retry) {
@@ -372,9 +374,13 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
         const SplitLook found = co_await std::move(look);
         if (!self)
             co_return false;
+        told = found.told;
         switch (found.kind) {
         case SplitLook::made: newId = found.id; break;
-        case SplitLook::madeUnseen: co_return true;
+        case SplitLook::madeUnseen:
+            if (toldByApp)
+                *toldByApp = true;
+            co_return true;
         case SplitLook::notFound: break; // sent again with its key
         case SplitLook::refused: co_return false;
         case SplitLook::cannotTell:
@@ -416,8 +422,12 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
             const SplitLook found = co_await std::move(look);
             if (!self)
                 co_return false;
-            if (found.kind == SplitLook::madeUnseen)
+            told = found.told;
+            if (found.kind == SplitLook::madeUnseen) {
+                if (toldByApp)
+                    *toldByApp = true;
                 co_return true;
+            }
             if (found.kind != SplitLook::made) {
                 if (found.kind != SplitLook::refused)
                     LoadingOverlay::notify(found.kind == SplitLook::notFound ? L()->errorOutcomeNotFoundYet()
@@ -430,8 +440,26 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     if (!newId)
         co_return false;
     m_splitUnconfirmed.reset();
+    if (told) {
+        // The app has said it was saved: the edit goes now, and the new part's students follow.
+        if (toldByApp)
+            *toldByApp = true;
+        followSplitMade(*newId, newStart, oldSeriesRule, oldSeriesEnd, newSeries);
+        co_return true;
+    }
     co_await showSplit(*newId, newStart, oldSeriesRule, oldSeriesEnd, newSeries);
     co_return true;
+}
+
+QCoro::Task<void> LessonDetailLogic::followSplitMade(QString newId, QDateTime newStart, QString oldRule,
+                                                     QDateTime oldEnd, NewLessonEntity newSeries)
+{
+    QPointer<LessonDetailLogic> self(this);
+    auto show = showSplit(std::move(newId), std::move(newStart), std::move(oldRule), std::move(oldEnd),
+                          std::move(newSeries));
+    co_await std::move(show);
+    if (self)
+        redraw();
 }
 
 QCoro::Task<void> LessonDetailLogic::showSplit(QString newId, QDateTime newStart, QString oldRule, QDateTime oldEnd,
@@ -476,9 +504,22 @@ void LessonDetailLogic::splitSettled(const UnsettledWrite &write, UnsettledWrite
     if (outcome == UnsettledWrites::Outcome::unknown)
         return;
     m_splitUnconfirmed->settled = outcome;
+    if (outcome == UnsettledWrites::Outcome::applied)
+        m_splitUnconfirmed->madeId = LessonChangeApi::splitNewId(write.answer);
+    // A look reading now has its answer: the read answers nobody.
+    if (m_splitWake)
+        m_splitWake->set();
     // Refused, the same split again is a new one.
     if (outcome == UnsettledWrites::Outcome::refused && !m_splitting)
         m_splitUnconfirmed.reset();
+}
+
+bool LessonDetailLogic::splitDecided() const
+{
+    if (!m_splitUnconfirmed || !m_splitUnconfirmed->settled)
+        return false;
+    return *m_splitUnconfirmed->settled == UnsettledWrites::Outcome::refused
+        || (*m_splitUnconfirmed->settled == UnsettledWrites::Outcome::applied && m_splitUnconfirmed->madeId);
 }
 
 QCoro::Task<void> LessonDetailLogic::followSplitSettled()
@@ -490,6 +531,8 @@ QCoro::Task<void> LessonDetailLogic::followSplitSettled()
     if (!self)
         co_return;
     m_splitting = false;
+    if (found.kind == SplitLook::madeUnseen)
+        co_return;
     if (found.kind != SplitLook::made) {
         reload();
         co_return;
@@ -508,24 +551,29 @@ QCoro::Task<LessonDetailLogic::SplitLook> LessonDetailLogic::lookForSplit(bool s
         co_return SplitLook{SplitLook::cannotTell};
     const bool decided = m_splitUnconfirmed->settled.has_value();
     for (int read = 0; read < 2; ++read) {
-        auto look = findSplit(*m_splitUnconfirmed, spinner);
-        const std::optional<std::optional<QString>> found = co_await std::move(look);
-        if (!self || !m_splitUnconfirmed)
-            co_return SplitLook{SplitLook::cannotTell};
+        std::optional<std::optional<QString>> found;
+        if (!splitDecided()) {
+            auto look = findSplit(*m_splitUnconfirmed, spinner);
+            found = co_await std::move(look);
+            if (!self || !m_splitUnconfirmed)
+                co_return SplitLook{SplitLook::cannotTell};
+        }
         // Settled by the app, that decides: a read sent before the landing may not show it.
         switch (m_splitUnconfirmed->settled.value_or(UnsettledWrites::Outcome::unknown)) {
         case UnsettledWrites::Outcome::refused:
             m_splitUnconfirmed.reset();
-            co_return SplitLook{SplitLook::refused};
+            co_return SplitLook{SplitLook::refused, std::nullopt, true};
         case UnsettledWrites::Outcome::applied:
+            if (m_splitUnconfirmed->madeId)
+                co_return SplitLook{SplitLook::made, m_splitUnconfirmed->madeId, true};
             if (found && *found)
-                co_return SplitLook{SplitLook::made, *found};
+                co_return SplitLook{SplitLook::made, *found, true};
             // Landed while this read was out: read once more.
             if (!decided && read == 0)
                 continue;
-            m_splitUnconfirmed.reset();
-            reload();
-            co_return SplitLook{SplitLook::madeUnseen};
+            m_splitUnseen = std::exchange(m_splitUnconfirmed, std::nullopt);
+            showUnseenSplit();
+            co_return SplitLook{SplitLook::madeUnseen, std::nullopt, true};
         case UnsettledWrites::Outcome::unknown:
             break;
         }
@@ -534,6 +582,39 @@ QCoro::Task<LessonDetailLogic::SplitLook> LessonDetailLogic::lookForSplit(bool s
         co_return *found ? SplitLook{SplitLook::made, *found} : SplitLook{SplitLook::notFound};
     }
     co_return SplitLook{SplitLook::cannotTell};
+}
+
+QCoro::Task<void> LessonDetailLogic::showUnseenSplit()
+{
+    QPointer<LessonDetailLogic> self(this);
+    if (!m_splitUnseen)
+        co_return;
+    const SplitUnconfirmed split = *m_splitUnseen;
+    m_loadState = LoadState::State_Loading;
+    redraw();
+    auto read = NewLessonDateSource::readHeld(split.newStart.date().startOfDay(),
+                                              QDateTime(split.newStart.date(), QTime(23, 59, 59)), scheduleOfShown());
+    const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (!self || !m_splitUnseen)
+        co_return;
+    // Known made: the part with its start and repeat that is not the old series, nor one that
+    // was there before it was sent, where that is known.
+    QStringList parts;
+    for (const NewLessonEntity &series : held.value_or(QList<NewLessonEntity>()))
+        if (series.id && *series.id != split.oldId && (!split.heldBefore || !split.heldBefore->contains(*series.id))
+            && series.startTime == split.newSeries.startTime && series.recurrenceRule == split.newSeries.recurrenceRule)
+            parts.append(*series.id);
+    if (parts.size() != 1) {
+        m_loadState = LoadState::State_Error;
+        redraw();
+        co_return;
+    }
+    m_splitUnseen.reset();
+    m_loadState = LoadState::State_Success;
+    auto show = showSplit(parts.first(), split.newStart, split.oldRule, split.oldEnd, split.newSeries);
+    co_await std::move(show);
+    if (self)
+        redraw();
 }
 
 std::optional<QString> LessonDetailLogic::scheduleOfShown() const
@@ -564,15 +645,36 @@ QCoro::Task<std::optional<std::optional<QString>>> LessonDetailLogic::findSplit(
         loading.emplace(L()->errorOutcomeChecking());
     if (!split.heldBefore)
         co_return std::nullopt;
-    auto read = NewLessonDateSource::readBackDay(split.newSeries.startTime.date(), scheduleOfShown());
+    QPointer<LessonDetailLogic> self(this);
+    // The read, or the app's settlement of the split meanwhile, whichever comes first: a
+    // settlement decides, and the read then answers nobody (the spinner goes with it).
+    auto wake = std::make_shared<AsyncEvent>();
+    auto found = std::make_shared<std::optional<std::optional<QString>>>();
+    m_splitWake = wake;
+    readSplit(std::move(split), scheduleOfShown(), found, wake);
+    co_await wake->wait();
+    if (self && m_splitWake == wake)
+        m_splitWake.reset();
+    co_return *found;
+}
+
+QCoro::Task<void> LessonDetailLogic::readSplit(SplitUnconfirmed split, std::optional<QString> scheduleId,
+                                               std::shared_ptr<std::optional<std::optional<QString>>> found,
+                                               std::shared_ptr<AsyncEvent> wake)
+{
+    auto read = NewLessonDateSource::readBackDay(split.newSeries.startTime.date(), std::move(scheduleId));
     const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
-    if (!held)
-        co_return std::nullopt;
-    for (const NewLessonEntity &series : *held)
-        if (series.id && *series.id != split.oldId && !split.heldBefore->contains(*series.id)
-            && series.startTime == split.newSeries.startTime && series.recurrenceRule == split.newSeries.recurrenceRule)
-            co_return std::optional<QString>(series.id);
-    co_return std::optional<QString>();
+    if (held) {
+        *found = std::optional<QString>();
+        for (const NewLessonEntity &series : *held)
+            if (series.id && *series.id != split.oldId && !split.heldBefore->contains(*series.id)
+                && series.startTime == split.newSeries.startTime
+                && series.recurrenceRule == split.newSeries.recurrenceRule) {
+                *found = std::optional<QString>(series.id);
+                break;
+            }
+    }
+    wake->set();
 }
 
 QCoro::Task<void> LessonDetailLogic::modifyLessonColor(QColor color)
