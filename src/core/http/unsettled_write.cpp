@@ -94,7 +94,7 @@ WriteVerdict WriteVerdict::of(int httpStatus, const QByteArray &body, const QByt
         return {};
     const auto &[code, object] = *envelope;
     if (code == 0)
-        return httpStatus == 200 ? WriteVerdict{Kind::applied, {}, true} : WriteVerdict{};
+        return httpStatus == 200 ? WriteVerdict{Kind::applied, {}, true, object.value(u"data")} : WriteVerdict{};
     if (ApiException(code, QString()).isAuthenticationFailure())
         return {Kind::later, {}, true};
     return {Kind::refused, JsonRead::toText(object.value(u"msg")).value_or(QString()), true};

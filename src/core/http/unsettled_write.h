@@ -29,6 +29,9 @@ struct UnsettledWrite {
     // The action that sent it, while it runs (not stored): once settled, the same content from
     // it again is a new write.
     std::weak_ptr<WriteAction::State> action;
+    // What the service's answer that settled it as applied carried (not stored): a new record's
+    // id, for a screen that shows what the write made.
+    QJsonValue answer;
 
     // A write of the ticket whose answer was just lost; the caller adds what it sent.
     static UnsettledWrite lost(const WriteKeys::Ticket &ticket, QString path, QStringList records);
@@ -56,6 +59,8 @@ struct WriteVerdict {
     // The answer is the service's own word on the write (a refusal for an ended session
     // included, which applied nothing but settles nothing either).
     bool serviceWord = false;
+    // The envelope's data of an answer saying applied.
+    QJsonValue data;
 
     // sentKey: the key the write went with; answerKey: the one the answer names.
     static WriteVerdict of(int httpStatus, const QByteArray &body, const QByteArray &sentKey = {},

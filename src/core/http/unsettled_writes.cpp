@@ -219,7 +219,7 @@ void UnsettledWrites::answered(const QByteArray &key, const WriteVerdict &verdic
 bool UnsettledWrites::finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly)
 {
     switch (verdict.kind) {
-    case WriteVerdict::Kind::applied: finish(key, Outcome::applied, verdict.message, quietly); return true;
+    case WriteVerdict::Kind::applied: finish(key, Outcome::applied, verdict.message, quietly, verdict.data); return true;
     case WriteVerdict::Kind::refused: finish(key, Outcome::refused, verdict.message, quietly); return true;
     case WriteVerdict::Kind::unknown: finish(key, Outcome::unknown, verdict.message, quietly); return true;
     case WriteVerdict::Kind::later: return false;
@@ -527,12 +527,14 @@ QCoro::Task<WriteVerdict> UnsettledWrites::sendAgain(UnsettledWrite write)
     co_return WriteVerdict{WriteVerdict::Kind::refused, failure->msg().value_or(QString())};
 }
 
-void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly)
+void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly,
+                             const QJsonValue &answer)
 {
     const auto found = m_writes.constFind(key);
     if (found == m_writes.cend())
         return;
-    const UnsettledWrite write = found->write;
+    UnsettledWrite write = found->write;
+    write.answer = answer;
     // Never known: the tutor is told which change to check.
     const QString said = outcome == Outcome::unknown && message.isEmpty() ? WriteDescription::of(write) : message;
     m_writes.erase(found);

@@ -90,6 +90,7 @@ public:
 Q_SIGNALS:
     // The set of unsettled writes changed: one was added or settled.
     void changed();
+    // write.answer holds the data of the service's answer when it was found applied by asking.
     void settled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome, const QString &message);
 
 private:
@@ -116,8 +117,10 @@ private:
     static QCoro::Task<WriteVerdict> sendAgain(UnsettledWrite write);
     // Settles the write as the verdict says; false when it is to be asked again later.
     bool finishAs(const QByteArray &key, const WriteVerdict &verdict, bool quietly = false);
-    // quietly: by the answer to the action's own retry, which its screen shows.
-    void finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly = false);
+    // quietly: by the answer to the action's own retry, which its screen shows. answer: the data
+    // of the service's answer that settled it as applied.
+    void finish(const QByteArray &key, Outcome outcome, const QString &message, bool quietly = false,
+                const QJsonValue &answer = {});
     void wake();
     int askingNow() const;
     bool roundRunning() const;

@@ -89,13 +89,18 @@ QCoro::Task<std::optional<QString>> LessonChangeApi::splitSeries(QJsonObject bod
     QString path = splitSeriesPath;
     auto request = run<QJsonValue>(std::move(path), std::move(body), true, std::move(unconfirmed));
     const std::optional<QJsonValue> reply = co_await std::move(request);
-    const QJsonValue id = reply ? reply->toObject().value(QStringLiteral("newLessonId")) : QJsonValue();
+    co_return reply ? splitNewId(*reply) : std::nullopt;
+}
+
+std::optional<QString> LessonChangeApi::splitNewId(const QJsonValue &reply)
+{
+    const QJsonValue id = reply.toObject().value(QStringLiteral("newLessonId"));
     if (id.isString() && !id.toString().isEmpty())
-        co_return id.toString();
+        return id.toString();
     // Ids may come as numbers; never through a double beyond its exact range.
     if (id.isDouble() && id.toInteger(-1) >= 0)
-        co_return QString::number(id.toInteger());
-    co_return std::nullopt;
+        return QString::number(id.toInteger());
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<bool>> LessonChangeApi::isFinished(QString lessonId)

@@ -38,6 +38,8 @@ public:
                                                                        Unconfirmed unconfirmed = {});
     // Ends a series before an occurrence and stores the new series from there; its id.
     static QCoro::Task<std::optional<QString>> splitSeries(QJsonObject body, Unconfirmed unconfirmed = {});
+    // The new series' id in a split's answer (its data), text or number.
+    static std::optional<QString> splitNewId(const QJsonValue &reply);
     // Whether the service holds the lesson finished; none when that could not be read (nothing
     // is shown). Asked when a finish was refused: it may have been made by an earlier try.
     static QCoro::Task<std::optional<bool>> isFinished(QString lessonId);

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-// What the renew or refund confirmation shows: its title and three label-value rows.
+// What the renew or refund confirmation shows: its title and its label-value rows (the hours,
+// what remains, and the amount when one was typed).
 struct EditLessonHourConfirmation {
     QString title;
     QList<std::pair<QString, QString>> rows;

@@ -558,9 +558,11 @@ QCoro::Task<void> EditLessonHourPage::showConfirmDialog()
         {texts->lessonHourDialogHoursLabel(word),
          texts->lessonHourDialogHoursValue(EditLessonHourLogic::formatNumber(m_logic->lessonHour()))},
         {texts->lessonHourDialogAfterLabel(),
-         texts->lessonHourDialogHoursValue(EditLessonHourLogic::formatNumber(m_logic->getExceptLessonHour()))},
-        {texts->statAmountLabel(word),
-         Flavor::isGlobal() ? QStringLiteral("US$") + amount : texts->lessonHourDialogAmountValue(amount)}};
+         texts->lessonHourDialogHoursValue(EditLessonHourLogic::formatNumber(m_logic->getExceptLessonHour()))}};
+    // No fee typed, no amount line: a label with a bare unit after it says nothing.
+    if (!amount.trimmed().isEmpty())
+        confirmation.rows.append({texts->statAmountLabel(word), Flavor::isGlobal() ? QStringLiteral("US$") + amount
+                                                                                   : texts->lessonHourDialogAmountValue(amount)});
     const std::optional<bool> answer = co_await EditLessonHourConfirmDialog::show(this, std::move(confirmation));
     if (!self || !answer || !*answer)
         co_return;

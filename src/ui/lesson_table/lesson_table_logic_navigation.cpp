@@ -6,8 +6,10 @@
 #include "core/app/service_locator.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/http/unsettled_writes.h"
+#include "core/http/write_action.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_api.h"
+#include "core/service/lesson_change_words.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/new_lesson_date_source.h"
 #include "ui/ai_schedule/ai_schedule_page.h"
@@ -198,13 +200,17 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     dropped->endTime = end;
 
     auto unconfirmed = std::make_shared<bool>(false);
+    // The move in words, should its outcome never be known: which lesson, from when to when.
+    WriteAction move;
+    move.describe(LessonChangeWords::moved({dropped->title.value_or(QString()), {}, oldStart}, start));
     // An earlier change of this lesson is still unsettled: this move waits for it, and is not
     // sent once it turns out to have landed (or stays unknown). Its refusal says so, and the
     // week shows where the service holds the lesson, rather than a failure to retry.
     const bool afterUnsettled = UnsettledWrites::instance().touches(QStringLiteral("lesson:") + started->id);
     if (sameId) {
         QString id = started->id;
-        const bool saved = co_await onDragNormalLesson(std::move(id), start, end, unconfirmed);
+        auto request = move.run([&] { return onDragNormalLesson(std::move(id), start, end, unconfirmed); });
+        const bool saved = co_await std::move(request);
         if (!self)
             co_return;
         if (*unconfirmed) {
@@ -224,8 +230,9 @@ QCoro::Task<void> LessonTableLogic::onDragEnd(Appointment record, QDateTime drop
     }
 
     Appointment occurrence = *started;
-    const std::optional<NewLessonEntity> created =
-        co_await onDragRecurrenceLesson(std::move(occurrence), start, end, unconfirmed);
+    auto request =
+        move.run([&] { return onDragRecurrenceLesson(std::move(occurrence), start, end, unconfirmed); });
+    const std::optional<NewLessonEntity> created = co_await std::move(request);
     if (!self)
         co_return;
     if (*unconfirmed) {

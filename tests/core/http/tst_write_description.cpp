@@ -1,9 +1,11 @@
 // A change whose outcome is unknown, in the tutor's words: a time as a day and a time, no fee
-// where none was typed, and a lesson's title told apart from its students.
+// where none was typed, a lesson's title told apart from its students, and each change of a
+// lesson naming the lesson and what changed.
 #include "test_registry.h"
 #include "core/http/unsettled_write.h"
 #include "core/http/write_description.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/lesson_change_words.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -86,6 +88,46 @@ private Q_SLOTS:
         QCOMPARE(WriteDescription::words(L()->actionDelete(),
                                          WriteDescription::lessonNames(students, title) << WriteDescription::moment(thursday)),
                  said);
+    }
+
+    // Each change of a lesson names the lesson (its title, then its students) and what changed,
+    // before and after; a time moved within its day names the new time alone.
+    void eachLessonChangeNamesTheLessonAndWhatChanged_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("expected");
+        using LessonChangeWords::Edit;
+        using LessonChangeWords::Lesson;
+        const QDateTime evening(QDate(2026, 12, 17), QTime(19, 0));
+        const Lesson speaking{u"英语口语"_s, {}, evening};
+        const Lesson piano{u"钢琴"_s, {u"小明"_s}, thursday};
+        QTest::newRow("new lesson") << LessonChangeWords::added({u"乐理"_s, {}, thursday})
+                                    << u"新课程 · 乐理 · 12月17日 周四 15:00"_s;
+        QTest::newRow("dragged to another day") << LessonChangeWords::moved(speaking, evening.addDays(2))
+                                                << u"调整 · 英语口语 · 12月17日 周四 19:00 → 12月19日 周六 19:00"_s;
+        QTest::newRow("dragged within its day") << LessonChangeWords::moved(speaking, evening.addSecs(90 * 60))
+                                                << u"调整 · 英语口语 · 12月17日 周四 19:00 → 20:30"_s;
+        QTest::newRow("title and time edited")
+            << LessonChangeWords::edited(piano, Edit{u"钢琴进阶"_s, thursday.addDays(1), false, false, false})
+            << u"修改 · 钢琴 → 钢琴进阶 · 小明 · 12月17日 周四 15:00 → 12月18日 周五 15:00"_s;
+        QTest::newRow("colour and repeat edited")
+            << LessonChangeWords::edited(piano, Edit{std::nullopt, std::nullopt, true, true, false})
+            << u"修改 · 钢琴 · 小明 · 12月17日 周四 15:00 · 课程颜色 · 重复"_s;
+        QTest::newRow("this and following, moved") << LessonChangeWords::edited(
+            piano, Edit{u"钢琴"_s, thursday.addSecs(210 * 60), false, false, true})
+                                                    << u"修改 · 钢琴 · 小明 · 本次及以后 · 12月17日 周四 15:00 → 18:30"_s;
+        QTest::newRow("nothing named changed") << LessonChangeWords::edited(piano, Edit{})
+                                               << u"修改 · 钢琴 · 小明 · 12月17日 周四 15:00"_s;
+        QTest::newRow("finished") << LessonChangeWords::finished({u"钢琴"_s, {u"小明"_s, u"小红"_s}, thursday})
+                                  << u"完成上课 · 钢琴 · 小明、小红 · 12月17日 周四 15:00"_s;
+        QTest::newRow("deleted") << LessonChangeWords::deleted({u"李华 数学"_s, {u"张子涵"_s, u"陈一诺"_s}, thursday})
+                                 << u"删除 · 李华 数学 · 张子涵、陈一诺 · 12月17日 周四 15:00"_s;
+    }
+    void eachLessonChangeNamesTheLessonAndWhatChanged()
+    {
+        QFETCH(QString, said);
+        QFETCH(QString, expected);
+        QCOMPARE(said, expected);
     }
 };
 

@@ -599,6 +599,145 @@ private Q_SLOTS:
         QTRY_COMPARE(detailPage->logic()->curLesson()->id, parts.first());
     }
 
+    // Saved again after a lost split, the page reads back first; the app's asking settles the
+    // split while that read is still out. The settlement decides at once: made, the edit goes
+    // with no word of its own after the app's notice, which names the change, and the detail shows
+    // the new part; refused, the edit stays with its values. The read, answered later, does
+    // nothing, and the split is sent twice in all, with one key.
+    void aSplitsReadBackAnsweredAfterItSettledDoesNothing_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("made") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aSplitsReadBackAnsweredAfterItSettledDoesNothing()
+    {
+        QFETCH(bool, applied);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        Screens screens;
+        const QString seriesId = addSeries();
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        // Never reaching the service, its answer cut off.
+        TestService::Reply cut = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->script(followingPath, cut);
+        auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeNotFoundYet()));
+        QVERIFY(!page.isNull() && !page->isClosed());
+
+        // Saved again: its read-back held.
+        TestService::Reply held;
+        held.hold = true;
+        f->service->answerLate(NewLessonDateSource::firstLoadPath, held);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(f->service->heldCount(), 1);
+        QCOMPARE(f->service->countOf(followingPath), 1);
+        if (!applied)
+            f->service->script(followingPath, TestService::failure(5000, u"服务繁忙"_s));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
+        const QString words = u"修改 · 英语 · 本次及以后 · 5月15日 周三 15:00 → 18:30"_s;
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        if (applied) {
+            QTRY_VERIFY(f->overlay->events.contains(u"success:"_s + L()->writeSettledAppliedNamed(words)));
+            QTRY_VERIFY(page.isNull() || page->isClosed());
+            QTRY_COMPARE(detailPage->logic()->curLesson()->startTime, newStart);
+            QVERIFY(detailPage->logic()->curLesson()->id != seriesId);
+        } else {
+            QTRY_VERIFY(f->overlay->errors().contains(
+                L()->writeSettledRefusedNamed(L()->writeSettledWhy(words, u"服务繁忙"_s))));
+            QTRY_VERIFY(!page->logic()->isSaving());
+            QVERIFY(!page->isClosed());
+            QCOMPARE(page->logic()->startTime(), QTime(18, 30));
+            QCOMPARE(page->logic()->scope(), Scope::current_after);
+            QCOMPARE(detailPage->logic()->curLesson()->id, seriesId);
+        }
+        // The spinner went with the settlement, the read still held.
+        QTRY_VERIFY(!f->overlay->isLoading());
+        QCOMPARE(f->service->heldCount(), 1);
+
+        f->service->releaseHeld();
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QVERIFY(!f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        QCOMPARE(f->overlay->events.filter(L()->errorOutcomeNotFoundYet()).size(), 1);
+        QCOMPARE(f->service->countOf(followingPath), 2);
+        const QStringList keys = f->service->keysSentTo(followingPath);
+        QCOMPARE(keys.first(), keys.last());
+        int parts = 0;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            parts += lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch() ? 1 : 0;
+        QCOMPARE(parts, applied ? 1 : 0);
+        QCOMPARE(detailPage->logic()->curLesson()->id == seriesId, !applied);
+    }
+
+    // A split made whose answer is lost, and whose day could not be read before it was sent: the
+    // page cannot tell it from an older alike series, so it says the result is not confirmed.
+    // The app's asking then finds it made: the edit goes, and the open detail shows the new
+    // part as the service holds it, on the occurrence's day, never the old series past its end;
+    // also when the answer to the asking does not name the new part, which is then read.
+    void theDetailAfterASplitShowsALessonThatExists_data()
+    {
+        QTest::addColumn<bool>("answerNamesIt");
+        QTest::newRow("the answer names the new part") << true;
+        QTest::newRow("the answer names nothing") << false;
+    }
+    void theDetailAfterASplitShowsALessonThatExists()
+    {
+        QFETCH(bool, answerNamesIt);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        Screens screens;
+        const QString seriesId = addSeries();
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        // The day's read before the split fails; the split is made, its answer cut off.
+        f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
+        TestService::Reply cut;
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->answerLate(followingPath, cut);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+        QVERIFY(!page.isNull() && !page->isClosed());
+        QCOMPARE(detailPage->logic()->curLesson()->id, seriesId);
+
+        if (!answerNamesIt) {
+            TestService::Reply bare = TestService::envelope(QJsonValue::Null);
+            bare.writeKey = TestService::Reply::ownWriteKey;
+            f->service->relay(followingPath, bare);
+        }
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        QStringList parts;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            if (lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch())
+                parts << lesson.value(u"id"_s).toString();
+        QCOMPARE(parts.size(), 1);
+        LessonDetailLogic *shown = detailPage->logic();
+        QTRY_COMPARE(shown->curLesson()->id, parts.first());
+        QTRY_VERIFY(!f->overlay->isLoading());
+        QTRY_COMPARE(shown->loadState(), LoadState::State_Success);
+        QCOMPARE(shown->curLesson()->id, parts.first());
+        QCOMPARE(shown->curLesson()->startTime, newStart);
+        QCOMPARE(shown->selectedDateTime()->date(), LessonDetailFixture::afternoon().date());
+        QCOMPARE(f->service->countOf(followingPath), 2);
+    }
+
     // "This and following" with only the title changed: the new part keeps the series' tags,
     // on the service, in the timetable and in the open detail, and still after it is reopened.
     void thisAndFollowingKeepsTheSeriesTags()

@@ -271,6 +271,31 @@ private Q_SLOTS:
         QCOMPARE(hours(page)->text(), u"5"_s);
     }
 
+    // No fee typed: the confirmation has no amount line, never the label with a bare unit after it.
+    void noFeeTypedLeavesTheAmountLineOut_data()
+    {
+        QTest::addColumn<bool>("refund");
+        QTest::newRow("renewal") << false;
+        QTest::newRow("refund") << true;
+    }
+    void noFeeTypedLeavesTheAmountLineOut()
+    {
+        QFETCH(bool, refund);
+        EditLessonHourPage *page = open(f->student(u"m1"_s, u"小明"_s, 20, 15));
+        QVERIFY(page);
+        retype(hours(page), u"5"_s);
+        retype(amount(page), QString());
+        if (refund)
+            click(child<QPushButton>(page, u"editLessonHourTabRefund"_s));
+        EditLessonHourConfirmDialog::setNextAnswerForTesting(std::nullopt);
+        click(child<QPushButton>(page, u"editLessonHourConfirm"_s));
+        const auto shown = EditLessonHourConfirmDialog::shownForTesting();
+        QCOMPARE(shown.size(), 1);
+        using Row = std::pair<QString, QString>;
+        QCOMPARE(shown[0].rows, (QList<Row>{{refund ? u"退费课时"_s : u"续费课时"_s, u"5 节"_s},
+                                            {u"操作后剩余"_s, refund ? u"0 节"_s : u"10 节"_s}}));
+    }
+
     // Opens the form for the student, types the hours, picks the tab and confirms.
     // before runs once the form has read its figures.
     EditLessonHourPage *confirm(const SharedMember &member, bool refund, const std::function<void()> &before = {})

@@ -1,3 +1,4 @@
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/http/unsettled_writes.h"
 #include "test_registry.h"
@@ -351,6 +352,44 @@ private Q_SLOTS:
         const LessonRef moved = cached(*f.cache, title, occurrence);
         QVERIFY(moved);
         QCOMPARE(moved->startTime, start);
+    }
+
+    // A drop whose answer is lost (the move made, the answer cut off), settled later by the
+    // app's asking: its notice names the lesson moved and from when to when.
+    void aLostMoveSettledLaterNamesTheLessonAndItsTimes_data()
+    {
+        QTest::addColumn<bool>("occurrence");
+        QTest::newRow("single lesson") << false;
+        QTest::newRow("occurrence") << true;
+    }
+    void aLostMoveSettledLaterNamesTheLessonAndItsTimes()
+    {
+        QFETCH(bool, occurrence);
+        PageFixture f;
+        const Timetable table(f, seriesMinutes);
+        f.show();
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        const QString path = occurrence ? movePath : updatePath;
+        TestService::Reply cut;
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        f.service->answerLate(path, cut);
+        QSignalSpy ended(f.calendar(), &CalendarView::dragEnded);
+        const int hour = occurrence ? 16 : 10;
+        drag(f.slots(), f.slotPoint(wednesday, hour, 20), f.slotPoint(wednesday.addDays(1), 12, 20));
+        QCOMPARE(ended.size(), 1);
+        const QDateTime start = LessonTableLogic::roundToFiveMinutes(dropTimeOf(ended));
+        QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("toast:") + L()->errorOutcomeReloaded()));
+        QVERIFY(!UnsettledWrites::instance().isEmpty());
+
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        const QString moved = QStringLiteral("调整 · ") + (occurrence ? QStringLiteral("数学") : QStringLiteral("钢琴"))
+                              + QStringLiteral(" · ") + WriteDescription::moment(at(wednesday, hour))
+                              + QStringLiteral(" → ") + WriteDescription::moment(start);
+        QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("success:") + L()->writeSettledAppliedNamed(moved)));
+        QCOMPARE(f.service->countOf(path), 2);
+        QTRY_VERIFY(!f.overlay->isLoading());
     }
 
     void fullScreenMonthStyleOpensTheDaySheet()

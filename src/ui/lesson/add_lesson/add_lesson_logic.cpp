@@ -6,7 +6,7 @@
 #include "core/app/service_locator.h"
 #include "core/http/page_request.h"
 #include "core/http/request_client.h"
-#include "core/http/write_description.h"
+#include "core/service/lesson_change_words.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/calendar_sync_service.h"
@@ -214,8 +214,7 @@ QCoro::Task<void> AddLessonLogic::onSave()
         const FormWrite::Sending sending = m_write.sending();
         const std::shared_ptr<WriteAction::State> action = m_write.actionFor(content);
         // Said should its outcome never be known.
-        action->label = WriteDescription::words(L()->writeKindNewLesson(),
-                                                {lesson->title.value_or(QString()), WriteDescription::moment(lesson->startTime)});
+        action->label = LessonChangeWords::added({lesson->title.value_or(QString()), {}, lesson->startTime});
         auto request = addLesson(*lesson, unknown, action);
         added = co_await std::move(request);
     }

@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/service/calendar_sync_service.h"
 #include "core/service/lesson_change_api.h"
+#include "core/service/lesson_change_words.h"
 #include "core/service/loading_overlay.h"
 #include "core/util/recurrence_rule_utils.h"
 
@@ -42,6 +43,34 @@ QJsonValue millisOrNull(const std::optional<QDateTime> &time)
 {
     return time ? QJsonValue(time->toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null);
 }
+
+// The lesson shown as the tutor sees it, for the words of a change of it.
+LessonChangeWords::Lesson lessonDetailChangesShown(const NewLessonEntity &lesson,
+                                                   const std::optional<QList<LessonMemberStateEntity>> &students,
+                                                   const QDateTime &start)
+{
+    QStringList names;
+    for (const LessonMemberStateEntity &student : students.value_or(QList<LessonMemberStateEntity>()))
+        names.append(student.name.value_or(QString()));
+    return {lesson.title.value_or(QString()), names, start};
+}
+
+// One change's words on the detail's action while it is sent; its other changes have words of
+// their own. Holds the action's state, which outlives the detail should it close meanwhile.
+class LessonDetailChangeWords {
+public:
+    LessonDetailChangeWords(std::shared_ptr<WriteAction::State> action, QString words)
+        : m_action(std::move(action))
+    {
+        m_action->label = std::move(words);
+    }
+    ~LessonDetailChangeWords() { m_action->label.clear(); }
+    LessonDetailChangeWords(const LessonDetailChangeWords &) = delete;
+    LessonDetailChangeWords &operator=(const LessonDetailChangeWords &) = delete;
+
+private:
+    std::shared_ptr<WriteAction::State> m_action;
+};
 } // namespace
 
 void LessonDetailLogic::addToCache(const NewLessonEntity &lesson)
@@ -95,6 +124,13 @@ QCoro::Task<std::optional<UpdateLessonEntity>> LessonDetailLogic::updateLessonV2
         body.insert(QStringLiteral("originLessonRecurrenceRule"), *originRule);
         body.insert(QStringLiteral("originLessonRecurrenceEndDate"), originEnd.toMSecsSinceEpoch());
     }
+    LessonChangeWords::Edit edit;
+    edit.following = split;
+    const LessonDetailChangeWords words(
+        m_changes.state(),
+        LessonChangeWords::edited(lessonDetailChangesShown(*m_curLesson, m_memberStates,
+                                                           m_selectedDateTime.value_or(m_curLesson->startTime)),
+                                  edit));
     auto request = m_changes.run([&] { return LessonChangeApi::update(std::move(body)); });
     std::optional<UpdateLessonEntity> reply = co_await std::move(request);
     if (!self || !reply || !reply->result.value_or(false))
@@ -146,6 +182,17 @@ QCoro::Task<bool> LessonDetailLogic::modifyNormalLesson(LessonFields fields)
         body.insert(QStringLiteral("recurrenceRule"), *fields.recurrenceRule);
     if (fields.recurrenceEndDate)
         body.insert(QStringLiteral("recurrenceEndDate"), millisOrNull(*fields.recurrenceEndDate));
+    std::optional<LessonDetailChangeWords> words;
+    if (m_curLesson) {
+        LessonChangeWords::Edit edit;
+        edit.title = fields.title;
+        edit.start = fields.startDateTime;
+        edit.color = fields.color.has_value();
+        edit.repeat = fields.recurrenceRule || fields.recurrenceEndDate;
+        words.emplace(m_changes.state(),
+                      LessonChangeWords::edited(
+                          lessonDetailChangesShown(*m_curLesson, m_memberStates, m_curLesson->startTime), edit));
+    }
     auto request = m_changes.run([&] { return LessonChangeApi::updateFields(std::move(body)); });
     co_return co_await std::move(request);
 }
@@ -273,12 +320,23 @@ LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, 
     QJsonObject body{{QStringLiteral("recurrentLessonId"), seriesId},
                      {QStringLiteral("needExceptDatetime"), m_selectedDateTime->toMSecsSinceEpoch()},
                      {QStringLiteral("newLesson"), occurrence.convertJson()}};
+    const LessonChangeWords::Lesson shown = lessonDetailChangesShown(*m_curLesson, m_memberStates, *m_selectedDateTime);
+    LessonChangeWords::Edit edit;
+    if (occurrence.title != m_curLesson->title)
+        edit.title = occurrence.title.value_or(QString());
+    if (occurrence.startTime != *m_selectedDateTime)
+        edit.start = occurrence.startTime;
+    edit.color = occurrence.color.rgba() != m_curLesson->color.rgba();
+    // An occurrence is deleted by storing it as a deleted one in its place.
+    const LessonDetailChangeWords words(m_changes.state(), occurrence.states == 4 ? LessonChangeWords::deleted(shown)
+                                                                                  : LessonChangeWords::edited(shown, edit));
     auto request = m_changes.run([&] { return LessonChangeApi::exceptAndCreate(std::move(body), showLoading, unconfirmed); });
     co_return co_await std::move(request);
 }
 
 QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule,
-                                                                QDateTime oldSeriesEnd, NewLessonEntity newSeries)
+                                                                QDateTime oldSeriesEnd, NewLessonEntity newSeries,
+                                                                std::shared_ptr<bool> toldByApp)
 {
     if (!m_curLesson)
         co_return false;
@@ -308,6 +366,7 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     m_splitting = true;
     const Splitting splitting{self};
     std::optional<QString> newId;
+    bool told = false;
     // The same split again after one whose answer was lost: it may have been made since.
     const bool retry = m_splitUnconfirmed && m_splitUnconfirmed->body == body;
     if (retry) {
@@ -315,9 +374,13 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
         const SplitLook found = co_await std::move(look);
         if (!self)
             co_return false;
+        told = found.told;
         switch (found.kind) {
         case SplitLook::made: newId = found.id; break;
-        case SplitLook::madeUnseen: co_return true;
+        case SplitLook::madeUnseen:
+            if (toldByApp)
+                *toldByApp = true;
+            co_return true;
         case SplitLook::notFound: break; // sent again with its key
         case SplitLook::refused: co_return false;
         case SplitLook::cannotTell:
@@ -336,6 +399,16 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
                 co_return false;
         }
         auto unconfirmed = std::make_shared<bool>(false);
+        LessonChangeWords::Edit edit;
+        edit.following = true;
+        if (newSeries.title != m_curLesson->title)
+            edit.title = newSeries.title.value_or(QString());
+        edit.start = newSeries.startTime;
+        edit.color = newSeries.color.rgba() != m_curLesson->color.rgba();
+        const LessonDetailChangeWords words(
+            m_changes.state(), LessonChangeWords::edited(lessonDetailChangesShown(*m_curLesson, m_memberStates,
+                                                                                  m_selectedDateTime.value_or(newStart)),
+                                                         edit));
         auto request = m_changes.run([&] { return LessonChangeApi::splitSeries(body, unconfirmed); });
         newId = co_await std::move(request);
         if (!self)
@@ -349,8 +422,12 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
             const SplitLook found = co_await std::move(look);
             if (!self)
                 co_return false;
-            if (found.kind == SplitLook::madeUnseen)
+            told = found.told;
+            if (found.kind == SplitLook::madeUnseen) {
+                if (toldByApp)
+                    *toldByApp = true;
                 co_return true;
+            }
             if (found.kind != SplitLook::made) {
                 if (found.kind != SplitLook::refused)
                     LoadingOverlay::notify(found.kind == SplitLook::notFound ? L()->errorOutcomeNotFoundYet()
@@ -363,8 +440,26 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
     if (!newId)
         co_return false;
     m_splitUnconfirmed.reset();
+    if (told) {
+        // The app has said it was saved: the edit goes now, and the new part's students follow.
+        if (toldByApp)
+            *toldByApp = true;
+        followSplitMade(*newId, newStart, oldSeriesRule, oldSeriesEnd, newSeries);
+        co_return true;
+    }
     co_await showSplit(*newId, newStart, oldSeriesRule, oldSeriesEnd, newSeries);
     co_return true;
+}
+
+QCoro::Task<void> LessonDetailLogic::followSplitMade(QString newId, QDateTime newStart, QString oldRule,
+                                                     QDateTime oldEnd, NewLessonEntity newSeries)
+{
+    QPointer<LessonDetailLogic> self(this);
+    auto show = showSplit(std::move(newId), std::move(newStart), std::move(oldRule), std::move(oldEnd),
+                          std::move(newSeries));
+    co_await std::move(show);
+    if (self)
+        redraw();
 }
 
 QCoro::Task<void> LessonDetailLogic::showSplit(QString newId, QDateTime newStart, QString oldRule, QDateTime oldEnd,
@@ -409,9 +504,22 @@ void LessonDetailLogic::splitSettled(const UnsettledWrite &write, UnsettledWrite
     if (outcome == UnsettledWrites::Outcome::unknown)
         return;
     m_splitUnconfirmed->settled = outcome;
+    if (outcome == UnsettledWrites::Outcome::applied)
+        m_splitUnconfirmed->madeId = LessonChangeApi::splitNewId(write.answer);
+    // A look reading now has its answer: the read answers nobody.
+    if (m_splitWake)
+        m_splitWake->set();
     // Refused, the same split again is a new one.
     if (outcome == UnsettledWrites::Outcome::refused && !m_splitting)
         m_splitUnconfirmed.reset();
+}
+
+bool LessonDetailLogic::splitDecided() const
+{
+    if (!m_splitUnconfirmed || !m_splitUnconfirmed->settled)
+        return false;
+    return *m_splitUnconfirmed->settled == UnsettledWrites::Outcome::refused
+        || (*m_splitUnconfirmed->settled == UnsettledWrites::Outcome::applied && m_splitUnconfirmed->madeId);
 }
 
 QCoro::Task<void> LessonDetailLogic::followSplitSettled()
@@ -423,6 +531,8 @@ QCoro::Task<void> LessonDetailLogic::followSplitSettled()
     if (!self)
         co_return;
     m_splitting = false;
+    if (found.kind == SplitLook::madeUnseen)
+        co_return;
     if (found.kind != SplitLook::made) {
         reload();
         co_return;
@@ -441,24 +551,29 @@ QCoro::Task<LessonDetailLogic::SplitLook> LessonDetailLogic::lookForSplit(bool s
         co_return SplitLook{SplitLook::cannotTell};
     const bool decided = m_splitUnconfirmed->settled.has_value();
     for (int read = 0; read < 2; ++read) {
-        auto look = findSplit(*m_splitUnconfirmed, spinner);
-        const std::optional<std::optional<QString>> found = co_await std::move(look);
-        if (!self || !m_splitUnconfirmed)
-            co_return SplitLook{SplitLook::cannotTell};
+        std::optional<std::optional<QString>> found;
+        if (!splitDecided()) {
+            auto look = findSplit(*m_splitUnconfirmed, spinner);
+            found = co_await std::move(look);
+            if (!self || !m_splitUnconfirmed)
+                co_return SplitLook{SplitLook::cannotTell};
+        }
         // Settled by the app, that decides: a read sent before the landing may not show it.
         switch (m_splitUnconfirmed->settled.value_or(UnsettledWrites::Outcome::unknown)) {
         case UnsettledWrites::Outcome::refused:
             m_splitUnconfirmed.reset();
-            co_return SplitLook{SplitLook::refused};
+            co_return SplitLook{SplitLook::refused, std::nullopt, true};
         case UnsettledWrites::Outcome::applied:
+            if (m_splitUnconfirmed->madeId)
+                co_return SplitLook{SplitLook::made, m_splitUnconfirmed->madeId, true};
             if (found && *found)
-                co_return SplitLook{SplitLook::made, *found};
+                co_return SplitLook{SplitLook::made, *found, true};
             // Landed while this read was out: read once more.
             if (!decided && read == 0)
                 continue;
-            m_splitUnconfirmed.reset();
-            reload();
-            co_return SplitLook{SplitLook::madeUnseen};
+            m_splitUnseen = std::exchange(m_splitUnconfirmed, std::nullopt);
+            showUnseenSplit();
+            co_return SplitLook{SplitLook::madeUnseen, std::nullopt, true};
         case UnsettledWrites::Outcome::unknown:
             break;
         }
@@ -467,6 +582,39 @@ QCoro::Task<LessonDetailLogic::SplitLook> LessonDetailLogic::lookForSplit(bool s
         co_return *found ? SplitLook{SplitLook::made, *found} : SplitLook{SplitLook::notFound};
     }
     co_return SplitLook{SplitLook::cannotTell};
+}
+
+QCoro::Task<void> LessonDetailLogic::showUnseenSplit()
+{
+    QPointer<LessonDetailLogic> self(this);
+    if (!m_splitUnseen)
+        co_return;
+    const SplitUnconfirmed split = *m_splitUnseen;
+    m_loadState = LoadState::State_Loading;
+    redraw();
+    auto read = NewLessonDateSource::readHeld(split.newStart.date().startOfDay(),
+                                              QDateTime(split.newStart.date(), QTime(23, 59, 59)), scheduleOfShown());
+    const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
+    if (!self || !m_splitUnseen)
+        co_return;
+    // Known made: the part with its start and repeat that is not the old series, nor one that
+    // was there before it was sent, where that is known.
+    QStringList parts;
+    for (const NewLessonEntity &series : held.value_or(QList<NewLessonEntity>()))
+        if (series.id && *series.id != split.oldId && (!split.heldBefore || !split.heldBefore->contains(*series.id))
+            && series.startTime == split.newSeries.startTime && series.recurrenceRule == split.newSeries.recurrenceRule)
+            parts.append(*series.id);
+    if (parts.size() != 1) {
+        m_loadState = LoadState::State_Error;
+        redraw();
+        co_return;
+    }
+    m_splitUnseen.reset();
+    m_loadState = LoadState::State_Success;
+    auto show = showSplit(parts.first(), split.newStart, split.oldRule, split.oldEnd, split.newSeries);
+    co_await std::move(show);
+    if (self)
+        redraw();
 }
 
 std::optional<QString> LessonDetailLogic::scheduleOfShown() const
@@ -497,15 +645,36 @@ QCoro::Task<std::optional<std::optional<QString>>> LessonDetailLogic::findSplit(
         loading.emplace(L()->errorOutcomeChecking());
     if (!split.heldBefore)
         co_return std::nullopt;
-    auto read = NewLessonDateSource::readBackDay(split.newSeries.startTime.date(), scheduleOfShown());
+    QPointer<LessonDetailLogic> self(this);
+    // The read, or the app's settlement of the split meanwhile, whichever comes first: a
+    // settlement decides, and the read then answers nobody (the spinner goes with it).
+    auto wake = std::make_shared<AsyncEvent>();
+    auto found = std::make_shared<std::optional<std::optional<QString>>>();
+    m_splitWake = wake;
+    readSplit(std::move(split), scheduleOfShown(), found, wake);
+    co_await wake->wait();
+    if (self && m_splitWake == wake)
+        m_splitWake.reset();
+    co_return *found;
+}
+
+QCoro::Task<void> LessonDetailLogic::readSplit(SplitUnconfirmed split, std::optional<QString> scheduleId,
+                                               std::shared_ptr<std::optional<std::optional<QString>>> found,
+                                               std::shared_ptr<AsyncEvent> wake)
+{
+    auto read = NewLessonDateSource::readBackDay(split.newSeries.startTime.date(), std::move(scheduleId));
     const std::optional<QList<NewLessonEntity>> held = co_await std::move(read);
-    if (!held)
-        co_return std::nullopt;
-    for (const NewLessonEntity &series : *held)
-        if (series.id && *series.id != split.oldId && !split.heldBefore->contains(*series.id)
-            && series.startTime == split.newSeries.startTime && series.recurrenceRule == split.newSeries.recurrenceRule)
-            co_return std::optional<QString>(series.id);
-    co_return std::optional<QString>();
+    if (held) {
+        *found = std::optional<QString>();
+        for (const NewLessonEntity &series : *held)
+            if (series.id && *series.id != split.oldId && !split.heldBefore->contains(*series.id)
+                && series.startTime == split.newSeries.startTime
+                && series.recurrenceRule == split.newSeries.recurrenceRule) {
+                *found = std::optional<QString>(series.id);
+                break;
+            }
+    }
+    wake->set();
 }
 
 QCoro::Task<void> LessonDetailLogic::modifyLessonColor(QColor color)

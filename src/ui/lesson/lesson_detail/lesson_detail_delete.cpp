@@ -5,7 +5,7 @@
 #include "core/bean/member/member_hour_update.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
-#include "core/http/write_description.h"
+#include "core/service/lesson_change_words.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/calendar_sync_service.h"
 #include "core/service/exception_reporter.h"
@@ -34,8 +34,7 @@ QString lessonDetailDeleteWords(const NewLessonEntity &lesson, const std::option
     QStringList names;
     for (const LessonMemberStateEntity &student : students.value_or(QList<LessonMemberStateEntity>()))
         names.append(student.name.value_or(QString()));
-    return WriteDescription::words(L()->actionDelete(), WriteDescription::lessonNames(names, lesson.title.value_or(QString()))
-                                                            << WriteDescription::moment(start));
+    return LessonChangeWords::deleted({lesson.title.value_or(QString()), names, start});
 }
 
 // A student billed on a plan used the plan, not hours: there are none to give back.

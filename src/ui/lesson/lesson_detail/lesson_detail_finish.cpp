@@ -11,6 +11,7 @@
 #include "core/http/write_records.h"
 #include "core/json/json_read.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/lesson_change_words.h"
 #include "core/service/loading_overlay.h"
 #include "ui/lesson/finish_lesson/finish_lesson_logic.h"
 #include "ui/routers/app_routes.h"
@@ -118,9 +119,8 @@ QCoro::Task<void> LessonDetailLogic::finishLesson()
         QStringList names;
         for (const LessonMemberStateEntity &student : std::as_const(*m_memberStates))
             names.append(student.name.value_or(QString()));
-        m_finishAction.describe(WriteDescription::words(
-            L()->lessonFinishBtn(), WriteDescription::lessonNames(names, m_curLesson->title.value_or(QString()))
-                                        << WriteDescription::moment(m_curLesson->startTime)));
+        m_finishAction.describe(
+            LessonChangeWords::finished({m_curLesson->title.value_or(QString()), names, m_curLesson->startTime}));
     }
     // A finish whose answer was lost may have been made since: looked at before finishing again.
     if (m_finishUnconfirmed) {

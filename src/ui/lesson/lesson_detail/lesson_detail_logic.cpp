@@ -122,6 +122,11 @@ QCoro::Task<void> LessonDetailLogic::reload()
 {
     if (m_loadState == LoadState::State_Loading)
         co_return;
+    // A split made whose new part is not known yet: that part, never the old series' end.
+    if (m_splitUnseen) {
+        co_await showUnseenSplit();
+        co_return;
+    }
     m_loadState = LoadState::State_Loading;
     redraw();
     QString lessonId = m_lessonIdAsked;

@@ -13,6 +13,7 @@
 #include "core/bean/note/lesson_tag.h"
 #include "core/service/lesson_change_api.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/util/async_event.h"
 #include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/widgets/load_state_layout.h"
 
@@ -159,9 +160,12 @@ public:
     // occurrence on; newSeries becomes curLesson, its students are reloaded. Does not redraw.
     // Neither part may end before it starts. When its answer is lost, the service is asked
     // whether it split: if so it goes on as after a confirmed split; if not, false, and the
-    // same split again first asks once more before it is sent again.
+    // same split again first asks once more before it is sent again. Settled by the app while
+    // that is asked, the settlement decides at once (and the read answers nobody): then
+    // toldByApp is set, since the app's notice has told the tutor, and the new part's students
+    // are read after it returns.
     QCoro::Task<bool> updateLoopLessonTodayAfter(QDateTime newStart, QString oldSeriesRule, QDateTime oldSeriesEnd,
-                                                 NewLessonEntity newSeries);
+                                                 NewLessonEntity newSeries, std::shared_ptr<bool> toldByApp = {});
     // An occurrence of a series is materialised in the colour.
     QCoro::Task<void> modifyLessonColor(QColor color);
     // The id of the lesson a note belongs to, materialising the occurrence shown first; none
@@ -234,6 +238,8 @@ private:
         std::optional<QSet<QString>> heldBefore;
         // How the app settled it meanwhile: that decides, never a read-back sent before.
         std::optional<UnsettledWrites::Outcome> settled;
+        // The new part's id, from the answer that settled it as made.
+        std::optional<QString> madeId;
     };
     // The ids the service holds on the day; none when the read failed.
     static QCoro::Task<std::optional<QSet<QString>>> heldIdsOn(QDate day, std::optional<QString> scheduleId);
@@ -241,18 +247,33 @@ private:
     // meanwhile), one not held before it was sent: empty when there is none, none when the read
     // failed or nothing was known of before.
     QCoro::Task<std::optional<std::optional<QString>>> findSplit(SplitUnconfirmed split, bool spinner);
+    // findSplit's read of the new part's day, into found, waking wake when it answers.
+    static QCoro::Task<void> readSplit(SplitUnconfirmed split, std::optional<QString> scheduleId,
+                                       std::shared_ptr<std::optional<std::optional<QString>>> found,
+                                       std::shared_ptr<AsyncEvent> wake);
     // What a look for the lost split found, the app's settlement meanwhile deciding over it.
     struct SplitLook {
         enum Kind { made, madeUnseen, notFound, refused, cannotTell } kind = cannotTell;
         std::optional<QString> id;
+        // The app's settlement decided it, and its notice told the tutor.
+        bool told = false;
     };
     QCoro::Task<SplitLook> lookForSplit(bool spinner);
+    // The app settled the lost split as made, or refused: nothing is left to read.
+    bool splitDecided() const;
+    // Made, and the new part not known: it is looked for on its day, known made, and shown; not
+    // told from others there, the detail shows its error view, whose retry looks again. Never the
+    // old series on a day it no longer has.
+    QCoro::Task<void> showUnseenSplit();
     void splitSettled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome);
     // The split made: the old part ends, the new one is shown.
     QCoro::Task<void> showSplit(QString newId, QDateTime newStart, QString oldRule, QDateTime oldEnd,
                                 NewLessonEntity newSeries);
     // The app found the lost split made while the detail stayed open: it shows the new part.
     QCoro::Task<void> followSplitSettled();
+    // showSplit, then the screen redrawn: a split the app has told of, shown without the edit.
+    QCoro::Task<void> followSplitMade(QString newId, QDateTime newStart, QString oldRule, QDateTime oldEnd,
+                                      NewLessonEntity newSeries);
     std::optional<QString> scheduleOfShown() const;
     // The lesson read again under a spinner: whether the service holds it finished (the
     // timetable and the figures then follow), none when the read failed.
@@ -267,6 +288,10 @@ private:
     std::optional<SplitUnconfirmed> m_splitUnconfirmed;
     // A split is being sent or looked for: a settlement of it meanwhile is left to it.
     bool m_splitting = false;
+    // Woken by a settlement of the lost split while a look reads.
+    std::shared_ptr<AsyncEvent> m_splitWake;
+    // A split made whose new part the detail could not tell yet (showUnseenSplit).
+    std::optional<SplitUnconfirmed> m_splitUnseen;
     // The lesson's changes: the same change asked again repeats its key.
     WriteAction m_changes;
     // Its finish, through the finish page or not: a read-back that finds it settles only it.

@@ -271,6 +271,8 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
     QPointer<UpdateLessonLogic> self(this);
     m_saving = true;
     bool saved = false;
+    // The app's settlement decided a split asked about meanwhile, and its notice said so.
+    auto told = std::make_shared<bool>(false);
     // The detail's writes of this lesson (or its series) meanwhile are the page's.
     const FormWrite::Sending sending = m_write.sending({QStringLiteral("lesson:") + m_selectedLesson.id.value_or(QString())});
     switch (m_scope) {
@@ -281,7 +283,7 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
         if (m_selectedLesson.startTime == m_selectedDateTime)
             saved = co_await updateSingleLesson(true);
         else
-            saved = co_await updateLoopLessonTodayAfter();
+            saved = co_await updateLoopLessonTodayAfter(told);
         break;
     case Scope::series:
         saved = co_await updateSingleLesson(true);
@@ -293,7 +295,10 @@ QCoro::Task<bool> UpdateLessonLogic::saveLesson()
     if (!self)
         co_return saved;
     m_saving = false;
-    if (saved) {
+    if (saved && *told) {
+        // Saved as the app's notice has just said: no second word of it.
+        Q_EMIT closeRequested(true);
+    } else if (saved) {
         // Read back and found made: nothing more is to be said of it later.
         if (m_write.unsettled())
             m_write.foundApplied();
@@ -349,7 +354,7 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonSingle()
     co_return co_await m_lessonDetailLogic->modifyRecurrenceLesson(std::move(fields));
 }
 
-QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
+QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter(std::shared_ptr<bool> toldByApp)
 {
     if (!isRecurringLesson())
         co_return false;
@@ -398,6 +403,7 @@ QCoro::Task<bool> UpdateLessonLogic::updateLoopLessonTodayAfter()
     QString rule = oldRule;
     QDateTime end = oldEnd;
     co_return co_await m_lessonDetailLogic->updateLoopLessonTodayAfter(std::move(start), std::move(rule),
-                                                                       std::move(end), std::move(series));
+                                                                       std::move(end), std::move(series),
+                                                                       std::move(toldByApp));
 }
 #include "moc_update_lesson_logic.cpp"

@@ -100,7 +100,8 @@ private:
     void setDefaultRecurrenceRuleList();
     QCoro::Task<bool> updateSingleLesson(bool updateRecurrenceRule);
     QCoro::Task<bool> updateLoopLessonSingle();
-    QCoro::Task<bool> updateLoopLessonTodayAfter();
+    // toldByApp: set when the app's settlement decided the split and has said so.
+    QCoro::Task<bool> updateLoopLessonTodayAfter(std::shared_ptr<bool> toldByApp);
     // The tutor changed the repeat settings since they were read from the lesson.
     bool isRuleEdited() const;
     std::optional<QString> titleToSave() const;
