@@ -1,7 +1,8 @@
-// The real main window on X over the big practice (bench/big_practice.h) in a loopback service
-// answering on a thread of its own, driven by clicks as a tutor drives it, with a 5 ms heartbeat
-// on the window's thread. Each figure is the longest slice (the gap between two beats) during a
-// step, against 50 ms; the median of three rounds but for the start:
+// The real main window on X over the big practice (bench/big_practice.h, eight students more:
+// 2,008) in a loopback service answering on a thread of its own, driven by clicks as a tutor
+// drives it, with a 5 ms heartbeat on the window's thread. Each figure is the longest slice (the
+// gap between two beats) during a step, against 50 ms; the median of three rounds but for the
+// start:
 // - window_first_week: from the window's show until the week's lessons are painted;
 // - window_week_after_finish: from 完成上课 on a lesson's panel through its finish until the week
 //   has painted the lesson finished and the window takes input;
@@ -9,6 +10,8 @@
 //   its confirmation sheet, 确定, until the panel has slid out and the window takes input;
 // - window_renewal_close: from the service's answer to the renewal until its panel has slid out,
 //   against 500 ms;
+// - window_add_lesson: from a click on a free slot of the week until 添加课程, the new lesson
+//   page, has painted and takes input (its font changes a round printed beside);
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
 // - window_leads_list: from the entry on the recruiting page until the leads' cards show;
 // - window_disk_pressure: tabs and a renewal beside a writer filling the disk (disk_pressure.h).
@@ -33,6 +36,7 @@
 #include "ui/app/popup_placement.h"
 #include "ui/calendar/calendar_view.h"
 #include "ui/edit_lesson_hour/edit_lesson_hour_logic.h"
+#include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/finish_lesson/finish_lesson_page.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/member/member_detail_page.h"
@@ -52,6 +56,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -60,6 +65,8 @@
 
 namespace {
 constexpr int rounds = 3;
+// The big practice's students and eight more: the practice the new lesson page was timed at.
+constexpr int studentCount = BigPractice::studentCount + 8;
 constexpr double renewalCloseMs = 500;
 const QString student = QStringLiteral("5000");
 
@@ -79,6 +86,57 @@ bool finishedIn(const TimeSlotView &view, const QString &lesson)
     }
     return false;
 }
+
+// A point of the week's grid where no lesson or band lies, for a click that opens the new lesson page.
+QPoint freeSlot(const TimeSlotView &view)
+{
+    QList<QRect> taken;
+    for (const CalendarPane::AccessibleItem &item : view.accessibleItems())
+        taken << item.rect.adjusted(-8, -8, 8, 8);
+    for (int y = 20; y < view.height() - 20; y += 10) {
+        for (int x = view.fixedLeft() + 20; x < view.width() - 20; x += 20) {
+            const QPoint at(x, y);
+            if (std::none_of(taken.cbegin(), taken.cend(), [&](const QRect &rect) { return rect.contains(at); }))
+                return at;
+        }
+    }
+    return {};
+}
+
+// Notes whether a widget that `of` names has painted since.
+class PaintsOf : public QObject {
+public:
+    explicit PaintsOf(std::function<bool(const QObject *)> of) : m_of(std::move(of)) { qApp->installEventFilter(this); }
+    ~PaintsOf() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && m_of(watched))
+            painted = true;
+        return false;
+    }
+
+private:
+    std::function<bool(const QObject *)> m_of;
+};
+
+// Counts the font changes the window's widgets are told of.
+class FontChanges : public QObject {
+public:
+    FontChanges() { qApp->installEventFilter(this); }
+    ~FontChanges() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            ++count;
+        return false;
+    }
+};
 
 // Prints a figure's rounds and its ratio; a step that recorded no beats fails the run.
 void report(const char *name, const std::vector<Heartbeat::Step> &steps)
@@ -132,6 +190,11 @@ int main(int argc, char **argv)
     thread.run([&] {
         backend = std::make_unique<BigPractice>();
         backend->seed(now);
+        for (int i = BigPractice::studentCount; i < studentCount; ++i) {
+            FakeMemberApi::Student more{QString::number(5000 + i), QStringLiteral("学员%1").arg(i), QRgb(0xFF3B82F6 + i), 40, 0};
+            more.tagIndex = QStringLiteral("X");
+            backend->members->addStudent(more);
+        }
         const QString schedule = backend->lessons->defaultScheduleId();
         for (int i = 0; i < rounds; ++i) {
             const QDateTime start(now.date(), QTime(21, 0));
@@ -148,7 +211,7 @@ int main(int argc, char **argv)
     });
     qputenv("KESTROVA_API_BASE", backend->service.baseUrl().toUtf8());
     RequestClient::instance().setBaseAddressForTesting(backend->service.baseUrl());
-    std::printf("practice: %d students, %d lessons, %d leads; %s, load %s\n", BigPractice::studentCount,
+    std::printf("practice: %d students, %d lessons, %d leads; %s, load %s\n", studentCount,
                 BigPractice::lessonCount, BigPractice::leadCount, qPrintable(QGuiApplication::platformName()),
                 qPrintable(TimedApplication::loadAverage()));
 
@@ -319,6 +382,30 @@ int main(int argc, char **argv)
     studentPage->requestClose();
     tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
                   "the student's page did not close");
+
+    // 添加课程 from a free slot of the week, the students read by the students tab before.
+    tutor.openTab(WindowTutor::timetable);
+    std::vector<Heartbeat::Step> adds;
+    QStringList fontChanges;
+    for (int round = 0; round < rounds; ++round) {
+        tutor.waitFor([&] { return tutor.takesInput() && tutor.week(); }, "the timetable does not take input");
+        const QPoint slot = freeSlot(*tutor.week());
+        if (slot.isNull())
+            WindowTutor::fail("the week shows no free slot");
+        PaintsOf paints([](const QObject *widget) { return qobject_cast<const AddLessonPage *>(widget) != nullptr; });
+        FontChanges fonts;
+        beat.begin(QStringLiteral("添加课程"));
+        tutor.click(tutor.week(), "a free slot of the week", slot);
+        tutor.waitFor([&] { return qobject_cast<AddLessonPage *>(tutor.top()) && paints.painted && tutor.takesInput(); },
+                      "the new lesson page did not open");
+        adds.push_back(beat.end());
+        fontChanges << QString::number(fonts.count);
+        tutor.top()->requestClose();
+        tutor.waitFor([&] { return !qobject_cast<AddLessonPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the new lesson page did not close");
+    }
+    std::printf("window_add_lesson: %s font changes a round\n", qPrintable(fontChanges.join(QStringLiteral(", "))));
+    report("window_add_lesson", adds);
 
     // Custom periods of 90 days in the statistics tab, as its range picker's 确定 sets them.
     tutor.openTab(WindowTutor::statistics);

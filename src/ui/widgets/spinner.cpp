@@ -70,20 +70,26 @@ bool Spinner::groundFits() const
 
 void Spinner::takeGround()
 {
-    QWidget *top = window();
-    const QPoint at = mapTo(top, QPoint());
+    // What lies under it is what its ancestors paint there, each without its other children;
+    // not what the window shows there now, which may be a side panel sliding in as a picture,
+    // a sheet or a toast over it.
+    QList<QWidget *> beneath;
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget())
+        beneath.prepend(ancestor);
     const qreal ratio = devicePixelRatioF();
     QPixmap ground((QSizeF(size()) * ratio).toSize());
     ground.setDevicePixelRatio(ratio);
     ground.fill(Qt::transparent);
-    // Drawn see-through for the picture, so that what is under it paints that square.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_takingGround = true;
-    top->render(&ground, QPoint(), QRegion(QRect(at, size())),
-                QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    m_takingGround = false;
+    {
+        QPainter painter(&ground);
+        for (QWidget *ancestor : std::as_const(beneath)) {
+            const QRegion square(QRect(mapTo(ancestor, QPoint()), size()));
+            ancestor->render(&painter, QPoint(), square,
+                             ancestor->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        }
+    }
     m_ground = ground;
-    m_groundAt = at;
+    m_groundAt = mapTo(window(), QPoint());
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
@@ -96,9 +102,6 @@ void Spinner::dropGround()
 
 void Spinner::paintEvent(QPaintEvent *)
 {
-    // Its own picture has no arc in it.
-    if (m_takingGround)
-        return;
     m_painted = true;
     QPainter painter(this);
     if (testAttribute(Qt::WA_OpaquePaintEvent))

@@ -14,11 +14,11 @@ public:
     explicit Spinner(int diameter = 40, int strokeWidth = 5, QWidget *parent = nullptr);
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
-    // Turns over a still picture of what lies under it, taken after its first frame (and again
-    // once it moves in its window, shows again or the look switches), so that each frame
-    // repaints its own square only. For a spinner over a ground that stays as it is while it
-    // turns (a loading card, a page's loading view); see-through, every frame repainted each
-    // widget beneath it.
+    // Turns over a still picture of what lies under it (what its ancestors paint there, not
+    // what may cover it), taken after its first frame (and again once it moves in its window,
+    // shows again or the look switches), so that each frame repaints its own square only. For
+    // a spinner over a ground that stays as it is while it turns (a loading card, a page's
+    // loading view); see-through, every frame repainted each widget beneath it.
     void setKeepsGround(bool keeps);
     // A view with a spinner (named name) of that colour in its centre: a screen's loading state.
     static QWidget *centred(int diameter, int strokeWidth, const QColor &color, const QString &name = {});
@@ -44,7 +44,6 @@ private:
     int m_angle = 0;
     bool m_keepsGround = false;
     bool m_painted = false;
-    bool m_takingGround = false;
     QPixmap m_ground;
     QPoint m_groundAt;
 };

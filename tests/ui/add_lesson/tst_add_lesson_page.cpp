@@ -8,6 +8,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/lesson_prefs.h"
 #include "core/app/service_locator.h"
+#include "core/app/timetable_prefs.h"
 #include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
 #include "core/util/recurrence_rule_utils.h"
@@ -511,6 +512,23 @@ private Q_SLOTS:
         QTRY_VERIFY(page.isNull());
         QCOMPARE(AppDialog::shownForTesting().size(), 2);
         QCOMPARE(addRequests(), 0);
+    }
+
+    // The tabs after the first are made when first shown, yet their forms start from the
+    // tutor's stored length as the first one's does, and looking at them chooses nothing.
+    void lookingAtTheOtherTabsChoosesNothing()
+    {
+        QVERIFY(await(storage->setInt(TimetablePrefs::timeInterval, 90)));
+        openPage(std::nullopt);
+        const QString ninety = Constants::durationList().at(3).label;
+        for (int tab : {1, 2, 0}) {
+            click(find(QStringLiteral("addLessonTab") + QString::number(tab)));
+            QCOMPARE(inTab<LessonFormRow>(QStringLiteral("lessonDurationRow"))->value(), ninety);
+            QCOMPARE(page->logic()->form(tab)->durationBean.minutes, 90);
+        }
+        QTest::keyClick(page.data(), Qt::Key_Escape);
+        QTRY_VERIFY(page.isNull());
+        QVERIFY(AppDialog::shownForTesting().isEmpty());
     }
 
     void pickerListsTheStudentsWithTheChosenOnesLocked()

@@ -73,7 +73,6 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     , m_logic(new AddLessonLogic(selectedDateTime, scheduleId, this))
     , m_stack(new QStackedWidget(this))
     , m_save(new QPushButton(this))
-    , m_singleTab(nullptr)
     , m_showGuide(showGuide)
 {
     const auto t = L();
@@ -93,10 +92,11 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
     auto *tabRow = new QHBoxLayout(tabBar);
     tabRow->setContentsMargins(16, 0, 16, 0);
     tabRow->setSpacing(0);
-    m_singleTab = new AddSingleLessonPage(m_logic->form(LessonForm::single));
-    m_tabs = {{t->addLessonSingleTab(), m_singleTab},
-              {t->addLessonMultipleTab(), new AddMultipleLessonPage(m_logic->form(LessonForm::multiple))},
-              {t->addLessonTempTab(), new AddTempLessonPage(m_logic->form(LessonForm::temporary))}};
+    // Every form gets its defaults now, so that the save and the leave question see all three;
+    // a tab's widgets only when it first shows, since most lessons are added on the first tab.
+    m_tabs = {{t->addLessonSingleTab(), new AddSingleLessonPageState(m_logic->form(LessonForm::single), this)},
+              {t->addLessonMultipleTab(), new AddMultipleLessonPageState(m_logic->form(LessonForm::multiple), this)},
+              {t->addLessonTempTab(), new AddTempLessonPageState(m_logic->form(LessonForm::temporary), this)}};
     for (int index = 0; index < m_tabs.size(); ++index) {
         auto *button = new TabButton(m_tabs.at(index).label, tabBar);
         button->setObjectName(QStringLiteral("addLessonTab%1").arg(index));
@@ -104,10 +104,6 @@ AddLessonPage::AddLessonPage(const QDateTime &selectedDateTime, bool showGuide,
         tabRow->addWidget(button);
         m_tabButtons << button;
     }
-    // All three stay alive, so each keeps what was typed while another is shown.
-    for (const TabInfo &tab : std::as_const(m_tabs))
-        m_stack->addWidget(tab.page);
-
     // A bar of its own, edged above: the form visibly scrolls under it rather than being cut
     // off in the open.
     auto *saveBar = new BarSurface(this);
@@ -168,10 +164,39 @@ AddLessonPage *AddLessonPage::open(const QDateTime &selectedDateTime, bool showG
     return page;
 }
 
+BaseAddLessonPage *AddLessonPage::tab(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return nullptr;
+    TabInfo &info = m_tabs[index];
+    if (info.page)
+        return info.page;
+    // While the page has no parent yet (it is being made), a tab is made inside the stack and the
+    // page's move into its window styles it with the rest; made apart and moved in, each of its
+    // widgets had the style sheet worked out twice. Later a tab is made apart and moved in, which
+    // styles it and sizes its scroll area: made inside a stack already on screen, the scroll area
+    // kept its form's sizes from before it was styled. A tab once made stays, keeping what was
+    // typed while another is shown.
+    QWidget *home = parentWidget() ? nullptr : m_stack;
+    switch (index) {
+    case LessonForm::single:
+        info.page = new AddSingleLessonPage(static_cast<AddSingleLessonPageState *>(info.state), home);
+        break;
+    case LessonForm::multiple:
+        info.page = new AddMultipleLessonPage(static_cast<AddMultipleLessonPageState *>(info.state), home);
+        break;
+    default:
+        info.page = new AddTempLessonPage(static_cast<AddTempLessonPageState *>(info.state), home);
+        break;
+    }
+    m_stack->addWidget(info.page);
+    return info.page;
+}
+
 void AddLessonPage::setCurrentTab(int index)
 {
     m_logic->setCurrentTab(index);
-    m_stack->setCurrentIndex(index);
+    m_stack->setCurrentWidget(tab(index));
     m_tabButtons.at(index)->setChecked(true);
 }
 
@@ -210,7 +235,8 @@ void AddLessonPage::showEvent(QShowEvent *event)
 void AddLessonPage::startGuide()
 {
     const auto t = L();
-    LessonGuide::start(this, {{m_singleTab->studentRow(), t->lessonShowcaseSelectStudent()},
+    auto *single = static_cast<AddSingleLessonPage *>(tab(LessonForm::single));
+    LessonGuide::start(this, {{single->studentRow(), t->lessonShowcaseSelectStudent()},
                              {m_save, t->lessonAddGuideDesc()}});
 }
 #include "moc_add_lesson_page.cpp"

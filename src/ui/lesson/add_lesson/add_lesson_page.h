@@ -8,14 +8,16 @@
 #include <optional>
 
 class AddLessonLogic;
-class AddSingleLessonPage;
 class BaseAddLessonPage;
+class BaseAddLessonPageState;
 class QPushButton;
 class QStackedWidget;
 
-// One tab of the new-lesson page: its label and its form view.
+// One tab of the new-lesson page: its label, its state and its form view, made when first
+// shown.
 struct TabInfo {
     QString label;
+    BaseAddLessonPageState *state = nullptr;
     BaseAddLessonPage *page = nullptr;
 };
 
@@ -35,7 +37,8 @@ public:
                                const std::optional<QString> &scheduleId = std::nullopt);
 
     AddLessonLogic *logic() const { return m_logic; }
-    BaseAddLessonPage *tab(int index) const { return m_tabs.value(index).page; }
+    // The tab's form view, made now if it has not shown yet.
+    BaseAddLessonPage *tab(int index);
     void setCurrentTab(int index);
     // Typed text, and anything chosen on a tab too, is asked about before it is thrown away.
     bool mayClose() override;
@@ -52,7 +55,6 @@ private:
     QList<TabInfo> m_tabs;
     QStackedWidget *m_stack;
     QPushButton *m_save;
-    AddSingleLessonPage *m_singleTab;
     bool m_showGuide;
     bool m_guideStarted = false;
 };

@@ -13,9 +13,8 @@
 #include <QLabel>
 #include <QPointer>
 
-AddMultipleLessonPage::AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : BaseAddLessonPage(new AddMultipleLessonPageState(std::move(form)),
-                        QStringLiteral("addMultipleLessonTab"), parent)
+AddMultipleLessonPage::AddMultipleLessonPage(AddMultipleLessonPageState *tabState, QWidget *parent)
+    : BaseAddLessonPage(tabState, QStringLiteral("addMultipleLessonTab"), parent)
 {
     m_title = new LessonTitleRow(state(), state());
     column()->addWidget(buildCard({buildStudentsRow()}, QStringLiteral("lessonStudentsCard")));

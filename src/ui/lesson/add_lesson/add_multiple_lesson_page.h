@@ -14,7 +14,8 @@ class QLabel;
 class AddMultipleLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddMultipleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    // Takes the state as its child.
+    explicit AddMultipleLessonPage(AddMultipleLessonPageState *tabState, QWidget *parent = nullptr);
 
     AddMultipleLessonPageState *state() const
     {

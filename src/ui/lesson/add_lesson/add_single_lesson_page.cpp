@@ -10,9 +10,8 @@
 #include <QBoxLayout>
 #include <QPointer>
 
-AddSingleLessonPage::AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : BaseAddLessonPage(new AddSingleLessonPageState(std::move(form)),
-                        QStringLiteral("addSingleLessonTab"), parent)
+AddSingleLessonPage::AddSingleLessonPage(AddSingleLessonPageState *tabState, QWidget *parent)
+    : BaseAddLessonPage(tabState, QStringLiteral("addSingleLessonTab"), parent)
     , m_studentRow(new LessonFormRow({QStringLiteral("lessonStudentRow"), QStringLiteral("person"),
                                       L()->addLessonStudentLabel(), true, true}))
 {

@@ -10,7 +10,8 @@ class LessonFormRow;
 class AddSingleLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddSingleLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    // Takes the state as its child.
+    explicit AddSingleLessonPage(AddSingleLessonPageState *tabState, QWidget *parent = nullptr);
 
     AddSingleLessonPageState *state() const { return static_cast<AddSingleLessonPageState *>(logic()); }
     // The row the guided tour points at.

@@ -33,9 +33,8 @@ QWidget *infoBanner()
 }
 } // namespace
 
-AddTempLessonPage::AddTempLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent)
-    : BaseAddLessonPage(new AddTempLessonPageState(std::move(form)),
-                        QStringLiteral("addTempLessonTab"), parent)
+AddTempLessonPage::AddTempLessonPage(AddTempLessonPageState *tabState, QWidget *parent)
+    : BaseAddLessonPage(tabState, QStringLiteral("addTempLessonTab"), parent)
     , m_title(new LessonTitleRow(state(), nullptr))
 {
     column()->addWidget(infoBanner());

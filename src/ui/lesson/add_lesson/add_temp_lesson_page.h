@@ -9,7 +9,8 @@ class LessonTitleRow;
 class AddTempLessonPage : public BaseAddLessonPage {
     Q_OBJECT
 public:
-    explicit AddTempLessonPage(std::shared_ptr<LessonForm> form, QWidget *parent = nullptr);
+    // Takes the state as its child.
+    explicit AddTempLessonPage(AddTempLessonPageState *tabState, QWidget *parent = nullptr);
 
     AddTempLessonPageState *state() const { return static_cast<AddTempLessonPageState *>(logic()); }
 

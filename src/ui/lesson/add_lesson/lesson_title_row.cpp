@@ -55,6 +55,8 @@ LessonTitleRow::LessonTitleRow(BaseAddLessonPageState *logic, AddMultipleLessonP
     line->setSpacing(4);
     m_field->setObjectName(QStringLiteral("lessonTitleField"));
     m_field->setPlaceholderText(t->lessonTitleRequired());
+    // A tab made after its state was set shows the title it holds.
+    m_field->setText(m_logic->titleText());
     m_field->setClearButtonEnabled(false);
     m_clear->setObjectName(QStringLiteral("lessonTitleClear"));
     m_clear->setToolTip(t->lessonClearTitle());
