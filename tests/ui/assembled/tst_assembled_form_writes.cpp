@@ -200,7 +200,7 @@ class TestAssembledFormWrites : public QObject {
     void saveWithAnswerLost(const Form &form)
     {
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         app->service.script(form.path, late);
         DirectClient::setTimeoutForTesting(500);
         {
@@ -519,13 +519,11 @@ private Q_SLOTS:
         TestService::Reply held;
         held.hold = true;
         app->service.answerLate(read, held);
-        if (student && applied) {
-            TestService::Reply late;
-            late.delayMs = 1500;
-            app->service.answerLate(read, late);
-        }
+        // The student form's read once told its write was made, held until the read-back ended.
+        if (student && applied)
+            app->service.answerLate(read, held);
         clickSave(form);
-        QTRY_COMPARE(app->service.heldCount(), 1);
+        QTRY_COMPARE(app->service.heldCount(read), 1);
         QCOMPARE(app->service.countOf(form.path), 1);
         // The form's own read (the student form's goes past the shared client, without "os").
         if (student)
@@ -536,6 +534,13 @@ private Q_SLOTS:
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
         QCOMPARE(app->service.countOf(form.path), 2);
 
+        if (student && applied) {
+            QTRY_COMPARE(app->service.heldCount(read), 2);
+            app->service.releaseFirstHeld(read);
+            // The read-back has ended (the form is saving no more), the form still open.
+            QTRY_VERIFY(form.page->findChild<QWidget *>(form.save)->isEnabled());
+            QVERIFY(isOpen(form));
+        }
         app->service.releaseHeld();
         QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         if (applied) {

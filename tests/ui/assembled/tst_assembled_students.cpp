@@ -463,7 +463,7 @@ private Q_SLOTS:
         const QString path = u"paymentRecord/submit"_s;
         Page *detail = studentPageOfRenewal();
         TestService::Reply late = TestService::envelope(7);
-        late.delayMs = 3000;
+        late.hold = true;
         app->service.script(path, late);
         openRenewal(detail);
         auto *form = app->top();

@@ -129,7 +129,7 @@ private:
         QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
         page->logic()->changeTime(QTime(18, 30));
         TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
-        late.delayMs = 3000;
+        late.hold = true;
         if (applied)
             f->service->answerLate(followingPath, late);
         else
@@ -512,7 +512,7 @@ private Q_SLOTS:
         const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
         // Past the app's wait, and never reaching the service.
         TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->script(path, late);
         auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
         {
@@ -527,7 +527,7 @@ private Q_SLOTS:
             held.hold = true;
             f->service->answerLate(NewLessonDateSource::firstLoadPath, held);
             QTest::mouseClick(save, Qt::LeftButton);
-            QTRY_COMPARE(f->service->heldCount(), 1);
+            QTRY_COMPARE(f->service->heldCount(NewLessonDateSource::firstLoadPath), 1);
         }
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_COMPARE_WITH_TIMEOUT(f->service->countOf(path), 2, 10000);

@@ -318,7 +318,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->answerLate(EditLessonHourLogic::submitPath, late);
         {
             ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
@@ -363,7 +363,8 @@ private Q_SLOTS:
             QVERIFY(page);
             QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
         }
-        QTRY_COMPARE(f->service->heldCount(), 2);
+        // The figures' read is still owed; the submit's answer no more, its wait over.
+        QTRY_COMPARE(f->service->heldCount(EditLessonHourLogic::statPath), 1);
         QVERIFY(!f->overlay->isLoading());
         QVERIFY(!result.has_value());
         // Pressed again while the figures are still being read: not sent, and said why.
@@ -415,7 +416,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->script(EditLessonHourLogic::submitPath, late);
         QPointer<EditLessonHourPage> page;
         {
@@ -497,7 +498,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         // Not made yet: the form's read-back does not find it.
         f->service->script(EditLessonHourLogic::submitPath, late);
         QPointer<EditLessonHourPage> first;
