@@ -598,7 +598,7 @@ inline void writeOnceCheck(const QString &write, const QString &fault)
         practice.service.answerLate(call.path, how);
         {
             const ShortAnswerLimit limit(practice.service, call.path, writeOnceLimitMs);
-            DirectClient::setTimeoutForTesting(writeOnceLimitMs);
+            DirectClient::setTimeoutForTesting(writeOnceLimitMs, call.path);
             QCOMPARE(writeOnceSend(call, body, writeOnceLimitMs, &action), WriteOnceEnd::lost);
             DirectClient::setTimeoutForTesting(0);
         }

@@ -24,13 +24,23 @@
 #include <memory>
 
 namespace {
-// A test's shorter wait for the answer, from the request's last byte; 0: none.
+// A test's shorter wait for the answer, from the request's last byte (0: none), and the path it
+// is for (empty: every path).
 int directClientAnswerLimitMs = 0;
+QString directClientAnswerLimitPath;
+
+QString directClientBarePath(QString path)
+{
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    return path;
+}
 } // namespace
 
-void DirectClient::setTimeoutForTesting(int ms)
+void DirectClient::setTimeoutForTesting(int ms, const QString &onlyPath)
 {
     directClientAnswerLimitMs = qMax(0, ms);
+    directClientAnswerLimitPath = directClientBarePath(onlyPath);
 }
 
 std::optional<QString> DirectClient::Reply::message() const
@@ -97,7 +107,8 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     limit.start(timeoutMs);
     // A test's wait for a frozen service counts once the request has left, so a machine slow to
     // send it still loses the answer, never the request.
-    const QPointer<QTimer> shortened = directClientAnswerLimitMs > 0 ? &limit : nullptr;
+    const bool limitedHere = directClientAnswerLimitPath.isEmpty() || directClientBarePath(path) == directClientAnswerLimitPath;
+    const QPointer<QTimer> shortened = directClientAnswerLimitMs > 0 && limitedHere ? &limit : nullptr;
     const int shortenedMs = directClientAnswerLimitMs;
     const auto left = [sentWhole, shortened, shortenedMs] {
         *sentWhole = true;

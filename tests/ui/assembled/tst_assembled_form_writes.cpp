@@ -202,7 +202,7 @@ class TestAssembledFormWrites : public QObject {
         TestService::Reply late;
         late.hold = true;
         app->service.script(form.path, late);
-        DirectClient::setTimeoutForTesting(500);
+        DirectClient::setTimeoutForTesting(500, form.path);
         {
             const ShortAnswerLimit limit(app->service, form.path, 500);
             clickSave(form);

@@ -299,7 +299,7 @@ private Q_SLOTS:
         TestService::Reply frozen;
         frozen.hold = true;
         app->service.script(path, frozen);
-        DirectClient::setTimeoutForTesting(500);
+        DirectClient::setTimeoutForTesting(500, path);
         app->clickThroughWindow(app->onTop(u"addMemberSave"_s));
         QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeUnconfirmed()));
         DirectClient::setTimeoutForTesting(0);
