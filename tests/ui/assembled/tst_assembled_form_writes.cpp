@@ -491,6 +491,51 @@ private Q_SLOTS:
         QCOMPARE(twins(), 2);
     }
 
+    // Beside the older twin, a new lesson whose answer is lost twice: never reached, then saved
+    // again unchanged (read back first, not found, sent again under its key) and made with its
+    // answer lost again. The second read-back still knows the ids held before the first send,
+    // so it finds the new lesson and the form closes as saved. The service holds two.
+    void aNewLessonLostTwiceBesideATwinIsFoundTheSecondTime()
+    {
+        newLessonAt = QDateTime(QDate::currentDate().addDays(60), QTime(14, 0));
+        const QString schedule = app->lessons->defaultScheduleId();
+        app->lessons->addLesson(schedule, FakeLessonApi::single(newLessonAt, Constants::durationList().at(2).minutes, u"乐理"_s));
+        const auto twins = [this] {
+            const QList<QJsonObject> held = app->lessons->lessonsIn(app->lessons->defaultScheduleId());
+            return std::count_if(held.cbegin(), held.cend(), [this](const QJsonObject &lesson) {
+                return lesson.value(u"startTime"_s).toInteger() == newLessonAt.toMSecsSinceEpoch()
+                    && lesson.value(u"title"_s).toString() == u"乐理"_s;
+            });
+        };
+        const Form form = open(u"new lesson"_s);
+        QVERIFY(form.page && form.typed);
+        NewLessonDateSource *timetable = NewLessonDateSource::to();
+        QVERIFY(timetable);
+        QTRY_VERIFY(!timetable->needFirstLoad());
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QVERIFY(!timetable->isLoaded(newLessonAt.date().startOfDay(), newLessonAt));
+        saveWithAnswerLost(form);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeNotFoundYet()));
+        QVERIFY(showsConfirming(form));
+        QCOMPARE(twins(), 1);
+
+        TestService::Reply cut = TestService::envelope(QJsonValue::Null);
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(form.path, cut);
+        clickSave(form);
+        QTRY_VERIFY(!isOpen(form));
+        QVERIFY(std::any_of(app->toasts.cbegin(), app->toasts.cend(),
+                            [](const QString &toast) { return toast.startsWith(L()->lessonAddSuccess()); }));
+        QVERIFY(UnsettledWrites::instance().isEmpty());
+        QCOMPARE(app->service.countOf(form.path), 2);
+        QVERIFY(sentWithOneKey(form));
+        QCOMPARE(twins(), 2);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+    }
+
     // Saved again unchanged after a lost answer, a form reads back first; that read answered
     // only after the app's asking settled the write (made, or refused) acts on nothing: the
     // settlement decides, and the read, which shows the write not yet made, sends nothing more.
