@@ -538,14 +538,15 @@ private Q_SLOTS:
 
     // Saved again unchanged after a lost answer, a form reads back first; that read answered
     // only after the app's asking settled the write (made, or refused) acts on nothing: the
-    // settlement decides, and the read, which shows the write not yet made, sends nothing more.
+    // settlement decides (and its notice is the only word), and the read, which shows the write
+    // not yet made, sends nothing more and says nothing of its own.
     // The student form, told its write was made, reads the list once more before it closes:
     // the read-back is answered meanwhile, the form still open.
     void aReadBackAnsweredAfterItsWriteSettledDoesNothing_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("applied");
-        for (const char *row : {"add student", "new lesson"})
+        for (const char *row : {"add student", "new lesson", "this and later"})
             for (const bool applied : {true, false})
                 QTest::addRow("%s, %s", row, applied ? "made" : "refused") << QString::fromLatin1(row) << applied;
     }
@@ -603,6 +604,12 @@ private Q_SLOTS:
         QCOMPARE(app->service.countOf(form.path), 2);
         QVERIFY(sentWithOneKey(form));
         QCOMPARE(changes(row), applied ? 1 : 0);
+        const QString saved = student ? L()->memberAddSuccess()
+                              : row == u"new lesson" ? L()->lessonAddSuccess()
+                                                     : L()->lessonUpdateSuccess();
+        QVERIFY2(std::none_of(app->toasts.cbegin(), app->toasts.cend(),
+                              [&saved](const QString &toast) { return toast.startsWith(saved); }),
+                 qPrintable(app->toasts.join(u" | ")));
     }
 
     // A refusal is a plain answer: the form stays with what was typed, and saving it again is
