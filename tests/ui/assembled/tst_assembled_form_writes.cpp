@@ -2,6 +2,7 @@
 #include "assembled_app.h"
 #include "core/app/constants.h"
 #include "core/http/direct_client.h"
+#include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
 #include "core/http/write_description.h"
@@ -697,6 +698,63 @@ private Q_SLOTS:
             QCOMPARE(changes(row), 0);
         }
         QVERIFY(asked().isEmpty());
+    }
+
+    // A form that goes while its leave question stands takes the question with it, and nothing
+    // the question tells as it closes reaches the form on its way out: the form alone (a sheet
+    // closed by the app, a page deleted), or with its window as the app quits.
+    void aFormGoneWhileItsLeaveQuestionStandsTakesTheQuestionAlong_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("withWindow");
+        for (const char *row : {"add lead", "edit lead", "add student", "new lesson"})
+            for (const bool withWindow : {false, true})
+                QTest::addRow("%s, %s", row, withWindow ? "with its window" : "alone") << QString::fromLatin1(row) << withWindow;
+    }
+    void aFormGoneWhileItsLeaveQuestionStandsTakesTheQuestionAlong()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, withWindow);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        TestService::Reply held;
+        held.hold = true;
+        app->service.answerLate(form.path, held);
+        clickSave(form);
+        QTRY_COMPARE(app->service.heldCount(form.path), 1);
+        if (qobject_cast<Page *>(form.page.data())) {
+            QVERIFY(app->loading());
+            app->overlay()->showToast(u"另一项修改已保存"_s);
+            QTRY_VERIFY(!app->loading());
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : app->window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(asked(), L()->formUnsettledTitle());
+        const QPointer<ModalSheet> question = ModalSheet::current(app->window.get());
+
+        if (withWindow) {
+            app->window.reset();
+            QVERIFY(question.isNull());
+        } else {
+            // A sheet closes and goes on the next turn; a page goes at once.
+            ModalSheet *sheet = nullptr;
+            for (QWidget *up = form.page; up && !sheet; up = up->parentWidget())
+                sheet = qobject_cast<ModalSheet *>(up);
+            if (sheet)
+                sheet->dismiss();
+            else
+                delete form.page.data();
+            QTRY_VERIFY(!form.page);
+            QTRY_VERIFY(!question || question->isHidden());
+            QTRY_VERIFY(question.isNull());
+            QVERIFY(asked().isEmpty());
+            QTRY_VERIFY(!app->loading());
+            QTRY_VERIFY(app->takesInput());
+        }
+        // The write's answer arrives after all, to nothing.
+        app->service.releaseHeld();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(changes(row), expectedChanges(row));
     }
 
     // Lost, the form says 确认中… and leaving it says the change is kept; the app then asks the
