@@ -821,9 +821,11 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites &unsettled = UnsettledWrites::instance();
         unsettled.setPauseForTesting(600000);
-        await(localServiceFaults("POST", QStringLiteral("path=member/addMemberV2&delayMs=2500&times=1")));
+        // Made and its answer held for good, or held back until after the stop: lost either way.
+        await(localServiceFaults("POST", madeBeforeTheStop ? QStringLiteral("path=member/addMemberV2&holdAnswer=1&times=1")
+                                                           : QStringLiteral("path=member/addMemberV2&delayMs=600000&times=1")));
         const QJsonObject body{{QStringLiteral("name"), QStringLiteral("迟到的学生")}};
-        RequestClient::instance().setTimeoutsForTesting({15000, 15000, 500});
+        RequestClient::instance().setTimeoutsForTesting({15000, 15000, 500}, QStringLiteral("member/addMemberV2"));
         bool lost = false;
         try {
             await(postJson(QStringLiteral("member/addMemberV2"), body));
@@ -833,8 +835,7 @@ private Q_SLOTS:
         RequestClient::instance().setTimeoutsForTesting({});
         QVERIFY(lost);
         QCOMPARE(unsettled.writes().size(), 1);
-        if (madeBeforeTheStop)
-            QTRY_COMPARE(late(), 1);
+        QCOMPARE(late(), madeBeforeTheStop ? 1 : 0);
 
         // Both end as a crash would, and start again on what they stored.
         service.stop();

@@ -514,11 +514,9 @@ inline void writeOnceRows(const QList<std::pair<QString, QString>> &faults)
             QTest::newRow(qPrintable(name + QStringLiteral(", ") + label)) << name << fault;
 }
 
-// How long a call waits for the answer held back. The shared client and uploads count it from
-// the request's last byte, so any will do; a direct call counts from its start, connecting
-// included, which a loaded machine may take a while over.
+// How long a call waits for the answer held back, from the request's last byte (every client
+// counts a test's limit so), so any will do.
 constexpr int writeOnceLimitMs = 300;
-constexpr int writeOnceDirectLimitMs = 600;
 
 // The answers something in between gives after forwarding a write the service applied: a
 // gateway's or proxy's status, a redirect to a sign-in page, an envelope not naming the write's
@@ -600,7 +598,7 @@ inline void writeOnceCheck(const QString &write, const QString &fault)
         practice.service.answerLate(call.path, how);
         {
             const ShortAnswerLimit limit(practice.service, call.path, writeOnceLimitMs);
-            DirectClient::setTimeoutForTesting(writeOnceDirectLimitMs);
+            DirectClient::setTimeoutForTesting(writeOnceLimitMs, call.path);
             QCOMPARE(writeOnceSend(call, body, writeOnceLimitMs, &action), WriteOnceEnd::lost);
             DirectClient::setTimeoutForTesting(0);
         }

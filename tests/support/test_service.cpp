@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 QJsonValue TestService::Request::json() const
 {
@@ -205,7 +206,8 @@ TestService::Reply TestService::answer(const Request &request)
 
 bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
 {
-    const Reply reply = answer(requestOf(httpRequest));
+    const Request request = requestOf(httpRequest);
+    const Reply reply = answer(request);
     if (reply.drop) {
         socket->abort();
         return true;
@@ -216,7 +218,7 @@ bool TestService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
     if (reply.hold) {
-        m_held.append({responder, reply, socket});
+        m_held.append({responder, reply, socket, request.path});
     } else if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, socket, [responder, reply] { write(*responder, reply); });
     } else {
@@ -230,12 +232,42 @@ void TestService::missingHandler(const QHttpServerRequest &request, QTcpSocket *
     makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
 }
 
-void TestService::releaseHeld()
+int TestService::heldCount(const QString &path) const
 {
-    const QList<Held> held = std::exchange(m_held, {});
-    for (const Held &entry : held)
-        if (entry.socket)
-            write(*entry.responder, entry.reply);
+    const QString only = normalise(path);
+    return int(std::count_if(m_held.cbegin(), m_held.cend(), [&only](const Held &entry) {
+        return entry.owed() && (only.isEmpty() || entry.path == only);
+    }));
+}
+
+void TestService::releaseHeld(const QString &path)
+{
+    release(path, false);
+}
+
+void TestService::releaseFirstHeld(const QString &path)
+{
+    release(path, true);
+}
+
+void TestService::release(const QString &path, bool firstOnly)
+{
+    const QString only = normalise(path);
+    QList<Held> released;
+    for (auto entry = m_held.begin(); entry != m_held.end();) {
+        if (!entry->owed()) {
+            entry = m_held.erase(entry);
+        } else if (only.isEmpty() || entry->path == only) {
+            released.append(*entry);
+            entry = m_held.erase(entry);
+            if (firstOnly)
+                break;
+        } else {
+            ++entry;
+        }
+    }
+    for (const Held &entry : std::as_const(released))
+        write(*entry.responder, entry.reply);
 }
 
 void TestService::write(QHttpServerResponder &responder, const Reply &reply)

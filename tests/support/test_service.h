@@ -112,8 +112,12 @@ public:
     // The JSON object the last request to the path carried; empty when there was none.
     QJsonObject lastBody(const QString &path) const;
     void clearLog() { m_log.clear(); }
-    int heldCount() const { return int(m_held.size()); }
-    void releaseHeld();
+    // The held answers still owed (of one path, if given): a client that gave up on one (its
+    // time limit, a quit) closed its connection, and that answer is owed no more.
+    int heldCount(const QString &path = {}) const;
+    // Sends the held answers still owed (of one path, if given); or only the one held first.
+    void releaseHeld(const QString &path = {});
+    void releaseFirstHeld(const QString &path = {});
 
     // For a server in front of this one (the local service routes each account's requests to
     // its own service): the request as the handlers see it, the answer to it as if it had come
@@ -136,8 +140,11 @@ private:
         std::shared_ptr<QHttpServerResponder> responder;
         Reply reply;
         QPointer<QTcpSocket> socket; // gone once the client gave up
+        QString path;
+        bool owed() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
     };
     static QString normalise(const QString &path);
+    void release(const QString &path, bool firstOnly);
     Reply replyFor(const Request &request);
     // The faulty deliveries, written on the socket by hand.
     static void deliver(QTcpSocket *socket, const Reply &reply);

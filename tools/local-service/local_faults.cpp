@@ -18,15 +18,17 @@ std::optional<LocalFaults::Fault> LocalFaults::parse(const QString &query, QStri
             fault.times = value.toInt(&ok);
         else if (key == QLatin1String("closeUnanswered"))
             fault.closeUnanswered = value.toInt(&ok) != 0;
+        else if (key == QLatin1String("holdAnswer"))
+            fault.holdAnswer = value.toInt(&ok) != 0;
         else
             ok = false;
         if (!ok || fault.delayMs < 0) {
-            *error = QStringLiteral("not a fault: \"%1=%2\" (path, delayMs, code, closeUnanswered, times)").arg(key, value);
+            *error = QStringLiteral("not a fault: \"%1=%2\" (path, delayMs, code, closeUnanswered, holdAnswer, times)").arg(key, value);
             return std::nullopt;
         }
     }
-    if (fault.delayMs == 0 && fault.code == 0 && !fault.closeUnanswered) {
-        *error = QStringLiteral("a fault needs delayMs, code or closeUnanswered: \"%1\"").arg(query);
+    if (fault.delayMs == 0 && fault.code == 0 && !fault.closeUnanswered && !fault.holdAnswer) {
+        *error = QStringLiteral("a fault needs delayMs, code, closeUnanswered or holdAnswer: \"%1\"").arg(query);
         return std::nullopt;
     }
     while (fault.path.startsWith(QLatin1Char('/')))
@@ -56,6 +58,7 @@ QJsonArray LocalFaults::toJson() const
                                 {QStringLiteral("delayMs"), fault.delayMs},
                                 {QStringLiteral("code"), fault.code},
                                 {QStringLiteral("closeUnanswered"), fault.closeUnanswered},
+                                {QStringLiteral("holdAnswer"), fault.holdAnswer},
                                 {QStringLiteral("times"), fault.times}});
     return list;
 }

@@ -10,8 +10,9 @@
 // applies and answers them as usual; code answers them with that code in the envelope
 // (10020: the session has ended) without applying them; closeUnanswered=1 applies them and
 // then closes the connection without a byte of answer (the app's network layer sends such a
-// request again by itself); times limits how many requests a fault serves; a fault without a
-// path serves every path.
+// request again by itself); holdAnswer=1 applies them and never answers (a service frozen after
+// the write: the app's limit ends the wait); times limits how many requests a fault serves; a
+// fault without a path serves every path.
 class LocalFaults {
 public:
     struct Fault {
@@ -19,6 +20,7 @@ public:
         int delayMs = 0;
         int code = 0;
         bool closeUnanswered = false;
+        bool holdAnswer = false;
         int times = -1; // until cleared
     };
 

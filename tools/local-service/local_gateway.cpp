@@ -199,7 +199,9 @@ void LocalGateway::serve(Pending pending)
         // A hand-set refusal comes from the same service, which honours keys.
         if (!key.isEmpty())
             reply.writeKey = pending.request.header(QStringLiteral("idempotency-key")).trimmed().toUtf8();
-        if (pending.client && pending.responder)
+        if (fault && fault->holdAnswer && pending.responder)
+            m_heldAnswers.append(pending.responder);
+        else if (pending.client && pending.responder)
             TestService::write(*pending.responder, reply);
         else if (pending.client)
             pending.client->disconnectFromHost();

@@ -69,4 +69,6 @@ private:
     LocalFaults m_faults;
     // The writes being handled, by account and key, with the repeats waiting for them.
     QHash<QString, QList<Pending>> m_inFlight;
+    // The answers a fault holds for good, their connections open until the client gives up.
+    QList<std::shared_ptr<QHttpServerResponder>> m_heldAnswers;
 };

@@ -19,16 +19,28 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
 namespace {
-int directClientTimeoutMs = DirectClient::timeoutMs;
+// A test's shorter wait for the answer, from the request's last byte (0: none), and the path it
+// is for (empty: every path).
+int directClientAnswerLimitMs = 0;
+QString directClientAnswerLimitPath;
+
+QString directClientBarePath(QString path)
+{
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    return path;
+}
 } // namespace
 
-void DirectClient::setTimeoutForTesting(int ms)
+void DirectClient::setTimeoutForTesting(int ms, const QString &onlyPath)
 {
-    directClientTimeoutMs = ms > 0 ? ms : timeoutMs;
+    directClientAnswerLimitMs = qMax(0, ms);
+    directClientAnswerLimitPath = directClientBarePath(onlyPath);
 }
 
 std::optional<QString> DirectClient::Reply::message() const
@@ -89,16 +101,26 @@ QCoro::Task<DirectClient::Reply> DirectClient::post(QString path, std::optional<
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->post(request, bytes));
     // Whether the whole request had left when the call failed: then it may have been applied.
     auto sentWhole = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [sentWhole](qint64 sent, qint64 total) {
-        if (sent > 0 && sent == total)
-            *sentWhole = true;
-    });
-    if (bytes.isEmpty())
-        QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sentWhole] { *sentWhole = true; });
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    limit.start(directClientTimeoutMs);
+    limit.start(timeoutMs);
+    // A test's wait for a frozen service counts once the request has left, so a machine slow to
+    // send it still loses the answer, never the request.
+    const bool limitedHere = directClientAnswerLimitPath.isEmpty() || directClientBarePath(path) == directClientAnswerLimitPath;
+    const QPointer<QTimer> shortened = directClientAnswerLimitMs > 0 && limitedHere ? &limit : nullptr;
+    const int shortenedMs = directClientAnswerLimitMs;
+    const auto left = [sentWhole, shortened, shortenedMs] {
+        *sentWhole = true;
+        if (shortened)
+            shortened->start(shortenedMs);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [left](qint64 sent, qint64 total) {
+        if (sent > 0 && sent == total)
+            left();
+    });
+    if (bytes.isEmpty())
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), left);
     co_await reply.get();
     limit.stop();
 

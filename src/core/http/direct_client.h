@@ -39,6 +39,8 @@ public:
 
     // No body sends an empty POST.
     static QCoro::Task<Reply> post(QString path, std::optional<QJsonObject> body = std::nullopt);
-    // Tests stand for a frozen service with a shorter wait; 0 puts timeoutMs back.
-    static void setTimeoutForTesting(int ms);
+    // Tests stand for a frozen service with a shorter wait for the answer, counted from the
+    // request's last byte (timeoutMs still counts from the start), for the calls to one path if
+    // given; 0 puts it back.
+    static void setTimeoutForTesting(int ms, const QString &onlyPath = {});
 };

@@ -26,6 +26,14 @@ HttpFailure kindOnly(HttpFailure::Kind kind)
     failure.kind = kind;
     return failure;
 }
+
+// A path as the test service logs it: without leading slashes.
+QString requestClientBarePath(QString path)
+{
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    return path;
+}
 } // namespace
 
 const qsizetype RequestClient::offThreadBodyBytes = 256 * 1024;
@@ -46,6 +54,12 @@ RequestClient::RequestClient()
     PendingReplies::endWithApplication(m_network);
     if (!m_base.error.isEmpty())
         qCCritical(lcHttp).noquote() << m_base.error;
+}
+
+void RequestClient::setTimeoutsForTesting(RequestTimeouts::Limits limits, const QString &onlyPath)
+{
+    m_limits = limits;
+    m_limitsPath = requestClientBarePath(onlyPath);
 }
 
 QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
@@ -101,7 +115,8 @@ QCoro::Task<RequestClient::Exchange> RequestClient::send(Call call)
         InFlight &operator=(const InFlight &) = delete;
     };
     const InFlight inFlight(call.settling ? nullptr : &m_tutorInFlight);
-    RequestTimeouts::Limits limits = m_limits;
+    RequestTimeouts::Limits limits = m_limitsPath.isEmpty() || requestClientBarePath(call.path) == m_limitsPath
+        ? m_limits : RequestTimeouts::Limits();
     if (call.options.receiveTimeoutMs)
         limits.receiveMs = *call.options.receiveTimeoutMs;
     QElapsedTimer elapsed;

@@ -104,7 +104,8 @@ public:
     int tutorRequestsInFlight() const { return m_tutorInFlight; }
     // Tests reach servers that refuse, never answer or never read; the same checks apply.
     void setBaseAddressForTesting(const QString &address) { m_base = ApiAddress::check(address); }
-    void setTimeoutsForTesting(RequestTimeouts::Limits limits) { m_limits = limits; }
+    // Given a path, the limits hold for that path's requests only, the rest keep the usual ones.
+    void setTimeoutsForTesting(RequestTimeouts::Limits limits, const QString &onlyPath = {});
 
 private:
     RequestClient();
@@ -203,6 +204,7 @@ private:
     ApiAddress::Base m_base;
     HeadInterceptor m_interceptor;
     RequestTimeouts::Limits m_limits;
+    QString m_limitsPath;
     LegacyReplayHook m_legacyReplayHook;
     int m_tutorInFlight = 0;
 };

@@ -175,7 +175,9 @@ private Q_SLOTS:
         service->script(AiService::draftsPath + draftId, late(QJsonObject{{QStringLiteral("version"), 2}}));
         service->script(AiService::draftsPath + draftId + QStringLiteral("/confirm"), late(QJsonObject{}));
         service->script(AiService::lessonActionsPath + QStringLiteral("5/confirm"), late(QJsonObject{}));
-        service->script(AiService::membersPath, late(QJsonArray{}));
+        TestService::Reply held = TestService::envelope(QJsonArray{});
+        held.hold = true;
+        service->script(AiService::membersPath, held);
         QCOMPARE(await(std::move(chat)).message(), QStringLiteral("慢"));
         QCOMPARE(await(api.updateScheduleDraftV2(draftId, {}, 1)).version(), 2);
         QVERIFY(!aiServiceFailure(api.confirmScheduleDraftV2(draftId, 1)));

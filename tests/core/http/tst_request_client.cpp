@@ -524,7 +524,7 @@ private Q_SLOTS:
         });
         TestService::Reply how;
         if (fault == u"late")
-            how.delayMs = 1500;
+            how.hold = true;
         else if (fault == u"broken")
             how.delivery = TestService::Reply::Delivery::cutMidBody;
         if (fault == u"late" || fault == u"broken")
@@ -560,10 +560,13 @@ private Q_SLOTS:
     void patchWaitsLongForItsAnswer()
     {
         client().setTimeoutsForTesting({300, 300, 300});
+        TestService::Reply held = TestService::envelope(1);
+        held.hold = true;
+        service.script(path, held);
+        QCOMPARE(raisedBy(client().post(path))->msg(), QStringLiteral("响应超时"));
+        // Past the others' limit, and answered.
         TestService::Reply late = TestService::envelope(1);
         late.delayMs = 700;
-        service.script(path, late);
-        QCOMPARE(raisedBy(client().post(path))->msg(), QStringLiteral("响应超时"));
         service.script(path, late);
         QCOMPARE(await(client().patch<qint64>(path, QJsonObject{})), 1);
         // A longer limit given to a call is kept as well (the assistant's calls). Another write

@@ -399,7 +399,7 @@ private Q_SLOTS:
             co_await RequestClient::instance().post(QStringLiteral("member/getMembersV2"));
             *done = true;
         }(&read);
-        QTRY_COMPARE(service.heldCount(), 1);
+        QTRY_COMPARE(service.heldCount(QStringLiteral("member/getMembersV2")), 1);
         writes.setPauseForTesting(20);
         QTest::qWait(500);
         QCOMPARE(service.requestsTo(unsettledPath).size(), 1);
@@ -737,7 +737,7 @@ private:
     void loseAnswer(bool arrived, WriteAction *action = nullptr, const QString &member = QStringLiteral("s1"))
     {
         TestService::Reply late;
-        late.delayMs = 1500;
+        late.hold = true;
         if (arrived) {
             service.answerLate(unsettledPath, late);
         } else {

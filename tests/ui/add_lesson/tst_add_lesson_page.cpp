@@ -340,7 +340,7 @@ private Q_SLOTS:
         QTRY_VERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
         // Late, and either applied at once or not at all (the service took longer than the app waits).
         TestService::Reply late = TestService::envelope(QJsonObject{{QStringLiteral("id"), QStringLiteral("stale")}});
-        late.delayMs = 3000;
+        late.hold = true;
         if (applied)
             service->answerLate(AddLessonLogic::addLessonPath, late);
         else

@@ -2,6 +2,7 @@
 #include "assembled_app.h"
 #include "core/app/constants.h"
 #include "core/http/direct_client.h"
+#include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/http/unsettled_writes.h"
 #include "core/http/write_description.h"
@@ -200,9 +201,9 @@ class TestAssembledFormWrites : public QObject {
     void saveWithAnswerLost(const Form &form)
     {
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         app->service.script(form.path, late);
-        DirectClient::setTimeoutForTesting(500);
+        DirectClient::setTimeoutForTesting(500, form.path);
         {
             const ShortAnswerLimit limit(app->service, form.path, 500);
             clickSave(form);
@@ -491,16 +492,62 @@ private Q_SLOTS:
         QCOMPARE(twins(), 2);
     }
 
+    // Beside the older twin, a new lesson whose answer is lost twice: never reached, then saved
+    // again unchanged (read back first, not found, sent again under its key) and made with its
+    // answer lost again. The second read-back still knows the ids held before the first send,
+    // so it finds the new lesson and the form closes as saved. The service holds two.
+    void aNewLessonLostTwiceBesideATwinIsFoundTheSecondTime()
+    {
+        newLessonAt = QDateTime(QDate::currentDate().addDays(60), QTime(14, 0));
+        const QString schedule = app->lessons->defaultScheduleId();
+        app->lessons->addLesson(schedule, FakeLessonApi::single(newLessonAt, Constants::durationList().at(2).minutes, u"乐理"_s));
+        const auto twins = [this] {
+            const QList<QJsonObject> held = app->lessons->lessonsIn(app->lessons->defaultScheduleId());
+            return std::count_if(held.cbegin(), held.cend(), [this](const QJsonObject &lesson) {
+                return lesson.value(u"startTime"_s).toInteger() == newLessonAt.toMSecsSinceEpoch()
+                    && lesson.value(u"title"_s).toString() == u"乐理"_s;
+            });
+        };
+        const Form form = open(u"new lesson"_s);
+        QVERIFY(form.page && form.typed);
+        NewLessonDateSource *timetable = NewLessonDateSource::to();
+        QVERIFY(timetable);
+        QTRY_VERIFY(!timetable->needFirstLoad());
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QVERIFY(!timetable->isLoaded(newLessonAt.date().startOfDay(), newLessonAt));
+        saveWithAnswerLost(form);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeNotFoundYet()));
+        QVERIFY(showsConfirming(form));
+        QCOMPARE(twins(), 1);
+
+        TestService::Reply cut = TestService::envelope(QJsonValue::Null);
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        app->service.answerLate(form.path, cut);
+        clickSave(form);
+        QTRY_VERIFY(!isOpen(form));
+        QVERIFY(std::any_of(app->toasts.cbegin(), app->toasts.cend(),
+                            [](const QString &toast) { return toast.startsWith(L()->lessonAddSuccess()); }));
+        QVERIFY(UnsettledWrites::instance().isEmpty());
+        QCOMPARE(app->service.countOf(form.path), 2);
+        QVERIFY(sentWithOneKey(form));
+        QCOMPARE(twins(), 2);
+        QTRY_VERIFY(!app->loading());
+        QTRY_VERIFY(app->takesInput());
+    }
+
     // Saved again unchanged after a lost answer, a form reads back first; that read answered
     // only after the app's asking settled the write (made, or refused) acts on nothing: the
-    // settlement decides, and the read, which shows the write not yet made, sends nothing more.
+    // settlement decides (and its notice is the only word), and the read, which shows the write
+    // not yet made, sends nothing more and says nothing of its own.
     // The student form, told its write was made, reads the list once more before it closes:
     // the read-back is answered meanwhile, the form still open.
     void aReadBackAnsweredAfterItsWriteSettledDoesNothing_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("applied");
-        for (const char *row : {"add student", "new lesson"})
+        for (const char *row : {"add student", "new lesson", "this and later"})
             for (const bool applied : {true, false})
                 QTest::addRow("%s, %s", row, applied ? "made" : "refused") << QString::fromLatin1(row) << applied;
     }
@@ -519,13 +566,11 @@ private Q_SLOTS:
         TestService::Reply held;
         held.hold = true;
         app->service.answerLate(read, held);
-        if (student && applied) {
-            TestService::Reply late;
-            late.delayMs = 1500;
-            app->service.answerLate(read, late);
-        }
+        // The student form's read once told its write was made, held until the read-back ended.
+        if (student && applied)
+            app->service.answerLate(read, held);
         clickSave(form);
-        QTRY_COMPARE(app->service.heldCount(), 1);
+        QTRY_COMPARE(app->service.heldCount(read), 1);
         QCOMPARE(app->service.countOf(form.path), 1);
         // The form's own read (the student form's goes past the shared client, without "os").
         if (student)
@@ -536,6 +581,13 @@ private Q_SLOTS:
         QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
         QCOMPARE(app->service.countOf(form.path), 2);
 
+        if (student && applied) {
+            QTRY_COMPARE(app->service.heldCount(read), 2);
+            app->service.releaseFirstHeld(read);
+            // The read-back has ended (the form is saving no more), the form still open.
+            QTRY_VERIFY(form.page->findChild<QWidget *>(form.save)->isEnabled());
+            QVERIFY(isOpen(form));
+        }
         app->service.releaseHeld();
         QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         if (applied) {
@@ -553,6 +605,12 @@ private Q_SLOTS:
         QCOMPARE(app->service.countOf(form.path), 2);
         QVERIFY(sentWithOneKey(form));
         QCOMPARE(changes(row), applied ? 1 : 0);
+        const QString saved = student ? L()->memberAddSuccess()
+                              : row == u"new lesson" ? L()->lessonAddSuccess()
+                                                     : L()->lessonUpdateSuccess();
+        QVERIFY2(std::none_of(app->toasts.cbegin(), app->toasts.cend(),
+                              [&saved](const QString &toast) { return toast.startsWith(saved); }),
+                 qPrintable(app->toasts.join(u" | ")));
     }
 
     // A refusal is a plain answer: the form stays with what was typed, and saving it again is
@@ -640,6 +698,63 @@ private Q_SLOTS:
             QCOMPARE(changes(row), 0);
         }
         QVERIFY(asked().isEmpty());
+    }
+
+    // A form that goes while its leave question stands takes the question with it, and nothing
+    // the question tells as it closes reaches the form on its way out: the form alone (a sheet
+    // closed by the app, a page deleted), or with its window as the app quits.
+    void aFormGoneWhileItsLeaveQuestionStandsTakesTheQuestionAlong_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("withWindow");
+        for (const char *row : {"add lead", "edit lead", "add student", "new lesson"})
+            for (const bool withWindow : {false, true})
+                QTest::addRow("%s, %s", row, withWindow ? "with its window" : "alone") << QString::fromLatin1(row) << withWindow;
+    }
+    void aFormGoneWhileItsLeaveQuestionStandsTakesTheQuestionAlong()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, withWindow);
+        const Form form = open(row);
+        QVERIFY(form.page && form.typed);
+        TestService::Reply held;
+        held.hold = true;
+        app->service.answerLate(form.path, held);
+        clickSave(form);
+        QTRY_COMPARE(app->service.heldCount(form.path), 1);
+        if (qobject_cast<Page *>(form.page.data())) {
+            QVERIFY(app->loading());
+            app->overlay()->showToast(u"另一项修改已保存"_s);
+            QTRY_VERIFY(!app->loading());
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : app->window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(asked(), L()->formUnsettledTitle());
+        const QPointer<ModalSheet> question = ModalSheet::current(app->window.get());
+
+        if (withWindow) {
+            app->window.reset();
+            QVERIFY(question.isNull());
+        } else {
+            // A sheet closes and goes on the next turn; a page goes at once.
+            ModalSheet *sheet = nullptr;
+            for (QWidget *up = form.page; up && !sheet; up = up->parentWidget())
+                sheet = qobject_cast<ModalSheet *>(up);
+            if (sheet)
+                sheet->dismiss();
+            else
+                delete form.page.data();
+            QTRY_VERIFY(!form.page);
+            QTRY_VERIFY(!question || question->isHidden());
+            QTRY_VERIFY(question.isNull());
+            QVERIFY(asked().isEmpty());
+            QTRY_VERIFY(!app->loading());
+            QTRY_VERIFY(app->takesInput());
+        }
+        // The write's answer arrives after all, to nothing.
+        app->service.releaseHeld();
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        QCOMPARE(changes(row), expectedChanges(row));
     }
 
     // Lost, the form says 确认中… and leaving it says the change is kept; the app then asks the

@@ -2,6 +2,7 @@
 #include "assembled_app.h"
 #include "core/app/app_paths.h"
 #include "core/app/file_revealer.h"
+#include "core/http/unsettled_writes.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/share_service.h"
 #include "recording_share_service.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     {
         app.reset();
         FileRevealer::setHandlerForTesting({});
+        UnsettledWrites::instance().resetForTesting();
     }
 
     // The records panel's export opens the export page over the panels, where the tutor can
@@ -169,13 +171,17 @@ private Q_SLOTS:
     }
 
     // A finish whose answer is lost after the service made it: the form closes, the panel reads
-    // the lesson back and shows it finished, deducted once, and the window is free.
+    // the lesson back and shows it finished, deducted once, and the window is free. The read-back
+    // settles it, so the app never asks about it.
     void aFinishWhoseAnswerIsLostShowsItFinished()
     {
         const QString lesson = addLessonOfOne();
         Page *detail = nullptr;
         openFinishPage(detail);
         QVERIFY(detail);
+        // The app asks about the lost finish (the same request, under its key) only when the test
+        // lets it: a loaded machine may take longer than its first pause to close the form.
+        UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply lost = TestService::envelope(true);
         lost.delivery = TestService::Reply::Delivery::cutMidBody;
         app->service.answerLate(u"lessonV3/finish"_s, lost);
@@ -185,6 +191,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app->onTop<QLabel>(u"lessonStatusText"_s)->text(), L()->lessonStateComplete());
         QTRY_VERIFY(!app->loading());
         QTRY_VERIFY(app->takesInput());
+        QVERIFY(UnsettledWrites::instance().isEmpty());
         QCOMPARE(app->service.countOf(u"lessonV3/finish"_s), 1);
         QCOMPARE(app->lessons->lesson(lesson)->value(u"states"_s).toInt(), 1);
         QCOMPARE(app->members->student(u"1"_s)->process, 7.0);

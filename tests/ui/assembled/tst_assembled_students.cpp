@@ -299,7 +299,7 @@ private Q_SLOTS:
         TestService::Reply frozen;
         frozen.hold = true;
         app->service.script(path, frozen);
-        DirectClient::setTimeoutForTesting(500);
+        DirectClient::setTimeoutForTesting(500, path);
         app->clickThroughWindow(app->onTop(u"addMemberSave"_s));
         QTRY_VERIFY(app->toasts.contains(L()->errorOutcomeUnconfirmed()));
         DirectClient::setTimeoutForTesting(0);
@@ -463,7 +463,7 @@ private Q_SLOTS:
         const QString path = u"paymentRecord/submit"_s;
         Page *detail = studentPageOfRenewal();
         TestService::Reply late = TestService::envelope(7);
-        late.delayMs = 3000;
+        late.hold = true;
         app->service.script(path, late);
         openRenewal(detail);
         auto *form = app->top();

@@ -163,7 +163,7 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         WriteKeys::instance().setServiceHonoursKeys(true);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->answerLate(LessonChangeApi::deleteLessonPath, late);
         DeleteLessonDialog::setNextAnswerForTesting(true);
         {
@@ -375,7 +375,7 @@ private Q_SLOTS:
         // As learnt from any earlier answer: this service names the key it was sent.
         WriteKeys::instance().setServiceHonoursKeys(true);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->answerLate(LessonChangeApi::exceptAndCreatePath, late);
         DeleteRecurrenceDialog::setNextAnswerForTesting(Scope::single);
         {

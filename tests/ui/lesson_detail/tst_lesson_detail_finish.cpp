@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(detail);
         if (applied) {
             TestService::Reply late;
-            late.delayMs = 3000;
+            late.hold = true;
             f->service->answerLate(u"lessonV3/finish"_s, late);
         } else {
             TestService::Reply lost = TestService::envelope(true);

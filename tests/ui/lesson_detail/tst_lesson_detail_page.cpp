@@ -4,6 +4,7 @@
 #include "test_registry.h"
 #include "test_env.h"
 #include "lesson_detail_fixture.h"
+#include "core/l10n/app_localizations.h"
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/delete_lesson_dialog.h"
 #include "ui/dialog/modal_sheet.h"
@@ -16,6 +17,7 @@
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +208,40 @@ private Q_SLOTS:
         QCOMPARE(removes.at(0).at(0).toInt(), 1);
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(finishes.size(), 1);
+    }
+
+    // A lesson shown with its tags, read again without any (taken off elsewhere: the tags empty,
+    // null or left out): the tags row says none are set, with no badge of the lesson before.
+    void aLessonReadAgainWithoutTagsShowsNone_data()
+    {
+        QTest::addColumn<QJsonValue>("tags");
+        QTest::newRow("empty") << QJsonValue(QString());
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("left out") << QJsonValue(QJsonValue::Undefined);
+    }
+    void aLessonReadAgainWithoutTagsShowsNone()
+    {
+        QFETCH(QJsonValue, tags);
+        QJsonObject lesson = FakeLessonApi::single(LessonDetailFixture::afternoon(), 90, u"钢琴课"_s);
+        lesson.insert(u"tags"_s, u"假:#94B8D4:#2C5F7A:,:#DC3030::fire"_s);
+        const QString id = f->add(lesson);
+        LessonDetailPage *page = openLoaded(id);
+        QVERIFY(page);
+        QCOMPARE(page->findChildren<LessonTagBadge *>().size(), 2);
+
+        QJsonObject bare = *f->lessons->lesson(id);
+        bare.remove(u"tags"_s);
+        if (!tags.isUndefined())
+            bare.insert(u"tags"_s, tags);
+        f->service->script(LessonDetailLogic::detailPath,
+                           TestService::envelope(QJsonObject{{u"lesson"_s, bare}, {u"lessonMemberStateEntities"_s, QJsonArray()}}));
+        TestEnv::await(page->logic()->reload());
+        QCOMPARE(page->logic()->loadState(), LoadState::State_Success);
+        QVERIFY(page->logic()->lessonTags().isEmpty());
+        QTRY_COMPARE(page->findChildren<LessonTagBadge *>().size(), 0);
+        auto *row = page->findChild<LessonSectionTile *>(u"lessonTagsRow"_s);
+        QVERIFY(row && shows(row));
+        QCOMPARE(row->subtitle(), L()->lessonTagTapToSet());
     }
 
     void aFinishedLessonShowsTheAttendanceAndNoFinishButton()

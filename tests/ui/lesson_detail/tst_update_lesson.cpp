@@ -129,7 +129,7 @@ private:
         QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
         page->logic()->changeTime(QTime(18, 30));
         TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
-        late.delayMs = 3000;
+        late.hold = true;
         if (applied)
             f->service->answerLate(followingPath, late);
         else
@@ -512,7 +512,7 @@ private Q_SLOTS:
         const QString path = u"lessonV3/updateLoopLessonTodayAfter"_s;
         // Past the app's wait, and never reaching the service.
         TestService::Reply late = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->script(path, late);
         auto *save = page->findChild<QPushButton *>(u"updateLessonSave"_s);
         {
@@ -527,7 +527,7 @@ private Q_SLOTS:
             held.hold = true;
             f->service->answerLate(NewLessonDateSource::firstLoadPath, held);
             QTest::mouseClick(save, Qt::LeftButton);
-            QTRY_COMPARE(f->service->heldCount(), 1);
+            QTRY_COMPARE(f->service->heldCount(NewLessonDateSource::firstLoadPath), 1);
         }
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_COMPARE_WITH_TIMEOUT(f->service->countOf(path), 2, 10000);
@@ -597,6 +597,74 @@ private Q_SLOTS:
         QVERIFY(parts.contains(twin));
         parts.removeOne(twin);
         QTRY_COMPARE(detailPage->logic()->curLesson()->id, parts.first());
+    }
+
+    // The same beside an older identical series, the ids the service held on the new part's day
+    // not read before the split was sent: a read-back finding a series like the new part cannot
+    // tell it from the older one, so it takes neither, says the result is not confirmed and the
+    // form stays 确认中…; the app's asking with the key settles it, the form closes, and the
+    // service holds the one new part beside the older one.
+    void aLostSplitWhoseHeldIdsWereNotReadIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("never reached") << false;
+        QTest::newRow("made") << true;
+    }
+    void aLostSplitWhoseHeldIdsWereNotReadIsAskedAbout()
+    {
+        QFETCH(bool, applied);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        Screens screens;
+        const QString seriesId = addSeries();
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        const QString twin = f->add(FakeLessonApi::series(newStart, 90, updateLessonWeekly, u"英语"_s));
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        const int reads = f->service->countOf(NewLessonDateSource::firstLoadPath);
+        f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
+        saveFollowingLate(page, applied);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = followingPath;
+        // The read that failed was of the new part's day, before the split was sent.
+        const QList<TestService::Request> log = f->service->requests();
+        const auto firstOf = [&log](const QString &sent, int skipping) {
+            for (qsizetype at = 0; at < log.size(); ++at)
+                if (log.at(at).path == sent && skipping-- == 0)
+                    return at;
+            return qsizetype(-1);
+        };
+        const qsizetype failedRead = firstOf(NewLessonDateSource::firstLoadPath, reads);
+        QVERIFY(failedRead >= 0 && failedRead < firstOf(path, 0));
+        QCOMPARE(log.at(failedRead).json().toObject().value(u"startTime"_s).toInteger(),
+                 newStart.date().startOfDay().toMSecsSinceEpoch());
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+        QTRY_VERIFY(!f->overlay->isLoading());
+        QVERIFY(!page.isNull() && !page->isClosed());
+        QVERIFY(page->findChild<QLabel *>(u"updateLessonConfirming"_s)->isVisibleTo(page));
+        QVERIFY(!f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        QCOMPARE(detailPage->logic()->curLesson()->id, seriesId);
+        QVERIFY(!UnsettledWrites::instance().isEmpty());
+
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY(UnsettledWrites::instance().isEmpty());
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        QTRY_VERIFY(!f->overlay->isLoading());
+        QCOMPARE(f->service->countOf(path), 2);
+        const QStringList keys = f->service->keysSentTo(path);
+        QCOMPARE(keys.first(), keys.last());
+        QStringList parts;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            if (lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch())
+                parts << lesson.value(u"id"_s).toString();
+        QCOMPARE(parts.size(), 2);
+        QVERIFY(parts.contains(twin));
+        // The detail never takes the older series for the new part.
+        QVERIFY(detailPage->logic()->curLesson()->id != twin);
     }
 
     // Saved again after a lost split, the page reads back first; the app's asking settles the

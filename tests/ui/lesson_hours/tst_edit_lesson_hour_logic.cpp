@@ -269,7 +269,7 @@ private Q_SLOTS:
         lost.delivery = TestService::Reply::Delivery::cutMidBody;
         if (applied) {
             TestService::Reply late;
-            late.delayMs = 3000;
+            late.hold = true;
             f->service->answerLate(EditLessonHourLogic::submitPath, late);
         } else {
             f->service->script(EditLessonHourLogic::submitPath, lost);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QSignalSpy closes(logic.get(), &EditLessonHourLogic::closeRequested);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->script(EditLessonHourLogic::submitPath, late);
         f->members->student(u"m1"_s)->total = 25;
         {
@@ -343,7 +343,7 @@ private Q_SLOTS:
         TestService::Reply late = TestService::envelope(7);
         // As learnt from any earlier answer: this service names the key it was sent.
         WriteKeys::instance().setServiceHonoursKeys(true);
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->script(EditLessonHourLogic::submitPath, late);
         {
             ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);

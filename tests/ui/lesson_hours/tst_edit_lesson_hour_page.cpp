@@ -343,7 +343,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->answerLate(EditLessonHourLogic::submitPath, late);
         {
             ShortAnswerLimit shortLimit(*f->service, EditLessonHourLogic::submitPath, 500);
@@ -388,7 +388,8 @@ private Q_SLOTS:
             QVERIFY(page);
             QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
         }
-        QTRY_COMPARE(f->service->heldCount(), 2);
+        // The figures' read is still owed; the submit's answer no more, its wait over.
+        QTRY_COMPARE(f->service->heldCount(EditLessonHourLogic::statPath), 1);
         QVERIFY(!f->overlay->isLoading());
         QVERIFY(!result.has_value());
         // Pressed again while the figures are still being read: not sent, and said why.
@@ -440,7 +441,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->script(EditLessonHourLogic::submitPath, late);
         QPointer<EditLessonHourPage> page;
         {
@@ -522,7 +523,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         // Not made yet: the form's read-back does not find it.
         f->service->script(EditLessonHourLogic::submitPath, late);
         QPointer<EditLessonHourPage> first;

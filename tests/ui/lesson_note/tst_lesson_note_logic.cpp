@@ -390,7 +390,7 @@ private Q_SLOTS:
         const LessonNoteLogic::MediaRef item = f->localItem(u"content"_s, 0);
         logic->addLocalMediaForTesting(item);
         TestService::Reply late = TestService::envelope(QJsonObject{});
-        late.delayMs = 1500;
+        late.hold = true;
         f->service->script(u"lesson/note/media/upload"_s, late);
         const int loads = f->service->countOf(LessonNoteLogic::notePath);
         TestEnv::await(logic->retryMedia(item));

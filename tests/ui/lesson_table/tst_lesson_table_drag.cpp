@@ -228,7 +228,7 @@ private Q_SLOTS:
         WriteKeys::instance().setServiceHonoursKeys(true);
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService::Reply held = TestService::envelope(occurrence ? QJsonValue() : QJsonValue(true));
-        held.delayMs = 3000;
+        held.hold = true;
         f.service->script(path, held);
         {
             ShortAnswerLimit shortLimit(*f.service, path, 500);
@@ -318,11 +318,11 @@ private Q_SLOTS:
         f.show();
         const QString path = occurrence ? movePath : updatePath;
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f.service->answerLate(path, late);
-        // The read-back is slow too, or fails.
+        // The read-back is held until the test has seen the week while asking, or fails.
         TestService::Reply slowRead;
-        slowRead.delayMs = 1500;
+        slowRead.hold = true;
         if (readFails)
             f.service->script(NewLessonDateSource::firstLoadPath, TestService::failure(500, QStringLiteral("服务器开小差了")));
         else
@@ -341,6 +341,8 @@ private Q_SLOTS:
             const LessonRef shown = cached(*f.cache, title, occurrence);
             QVERIFY(shown);
             QCOMPARE(shown->startTime, start);
+            QTRY_COMPARE(f.service->heldCount(NewLessonDateSource::firstLoadPath), 1);
+            f.service->releaseHeld();
         }
         const QString said = readFails ? L()->errorOutcomeUnconfirmed() : L()->errorOutcomeReloaded();
         QTRY_VERIFY(f.overlay->events.contains(QStringLiteral("toast:") + said));

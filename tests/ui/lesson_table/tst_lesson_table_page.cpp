@@ -61,11 +61,15 @@ private Q_SLOTS:
         // A retry that fails again shows a spinner while it runs, never a free week, and
         // then the error again.
         TestService::Reply slowFailure = TestService::raw(502, "<html>bad gateway</html>");
-        slowFailure.delayMs = 300;
+        slowFailure.hold = true;
         f.service->script(NewLessonDateSource::firstLoadPath, slowFailure);
         lessonTablePageClick(retry, retry->rect().center());
         QCOMPARE(body->state(), LoadState::State_Loading);
         QVERIFY(!f.calendar()->isVisible());
+        QTRY_COMPARE(f.service->heldCount(NewLessonDateSource::firstLoadPath), 1);
+        QCOMPARE(body->state(), LoadState::State_Loading);
+        QVERIFY(!f.calendar()->isVisible());
+        f.service->releaseHeld();
         QTRY_COMPARE(body->state(), LoadState::State_Error);
         QVERIFY(retry->isVisible());
 

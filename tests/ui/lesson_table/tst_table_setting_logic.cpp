@@ -145,10 +145,13 @@ private Q_SLOTS:
         f.lessons->bookingSetting() = TableSettingFixture::booking(QStringLiteral("b1"), 0, 45, 0, 1440);
         f.service->script(BookingSettingService::detailPath,
                           TestService::Reply{.body = R"({"code":0,"msg":"ok","data":{"id":"b1","bookingEnabled":0,"bookingMinAdvanceMinutes":45,"scheduleStartMinute":0,"scheduleEndMinute":1440}})",
-                                             .delayMs = 200});
+                                             .hold = true});
         LessonTableSettingLogic logic;
         logic.start();
-        QVERIFY(await(logic.ensureBookingSetting()));
+        QTRY_COMPARE(f.service->heldCount(BookingSettingService::detailPath), 1);
+        QCoro::Task<bool> ensured = logic.ensureBookingSetting();
+        f.service->releaseHeld();
+        QVERIFY(await(std::move(ensured)));
         QCOMPARE(f.service->countOf(BookingSettingService::detailPath), 1);
         QCOMPARE(logic.bookingSettingSummary(), QStringLiteral("已关闭学生预约"));
     }

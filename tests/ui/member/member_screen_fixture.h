@@ -5,6 +5,7 @@
 #include "core/app/frame_prefs.h"
 #include "core/app/member_prefs.h"
 #include "core/app/service_locator.h"
+#include "core/http/pending_replies.h"
 #include "core/http/request_client.h"
 #include "core/service/loading_overlay.h"
 #include "core/service/storage_service.h"
@@ -54,6 +55,11 @@ struct MemberScreenFixture {
     {
         overlay->waitUntilLoadingEnds();
         window.reset();
+        // A read the closed screens left running (the tag library's) ends here, with this
+        // test's storage: answered and taken up in the next test, it would store this practice's
+        // tags over that one's. One the test holds on purpose ends with the service.
+        (void)QTest::qWaitFor([this] { return !PendingReplies::anyRunning() || service->heldCount() > 0; },
+                              TestEnv::stateWaitMs);
         ServiceLocator::instance().clear();
     }
 

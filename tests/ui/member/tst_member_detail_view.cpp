@@ -349,7 +349,7 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         const QString path = EditLessonHourLogic::submitPath;
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         f->service->answerLate(path, late);
         {
             ShortAnswerLimit shortLimit(*f->service, path, 500);

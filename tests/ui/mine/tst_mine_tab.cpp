@@ -271,13 +271,16 @@ private Q_SLOTS:
         // The month's failure comes last, as a slow service's may: the dashes below are the
         // failed reads', not the figures' before any answer.
         TestService::Reply slowFailure = TestService::raw(500, "<html>down</html>");
-        slowFailure.delayMs = 400;
+        slowFailure.hold = true;
         f->service->script(statisticsPath, slowFailure);
         QSignalSpy countRead(&FigureReads::instance(), &FigureReads::studentCountRead);
         QSignalSpy monthRead(&FigureReads::instance(), &FigureReads::monthRead);
         openTab();
         QTRY_COMPARE(f->overlay->errors(), QStringList{QStringLiteral("服务繁忙")});
         QTRY_COMPARE(countRead.size(), 1);
+        QTRY_COMPARE(f->service->heldCount(statisticsPath), 1);
+        QCOMPARE(monthRead.size(), 0);
+        f->service->releaseHeld(statisticsPath);
         QTRY_COMPARE(monthRead.size(), 1);
         QVERIFY(page->logic()->quickStatsFailed());
         QVERIFY(page->logic()->loggedIn());

@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTest::newRow("HTTP 500") << picture << QVariant::fromValue(TestService::raw(500, "down")) << true;
         QTest::newRow("code 1") << picture << QVariant::fromValue(TestService::failure(1, QStringLiteral("不行"))) << true;
         TestService::Reply slow = TestService::envelope(QJsonObject{{QStringLiteral("avatarUrl"), QStringLiteral("late")}});
-        slow.delayMs = 3000;
+        slow.hold = true;
         QTest::newRow("stalled past the limit") << picture << QVariant::fromValue(slow) << true;
     }
     void avatarFailures()

@@ -497,7 +497,7 @@ private Q_SLOTS:
         t->open();
         const int loads = t->leadLoads();
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         t->fx->f->service->answerLate(QStringLiteral("recruit/lead/convert"), late);
         ShortAnswerLimit shortLimit(*t->fx->f->service, QStringLiteral("recruit/lead/convert"));
         clickConvert(QStringLiteral("李想"));
@@ -549,7 +549,7 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         TestService &service = *t->fx->f->service;
         TestService::Reply late;
-        late.delayMs = 3000;
+        late.hold = true;
         service.script(QStringLiteral("recruit/lead/convert"), late);
         {
             ShortAnswerLimit shortLimit(service, QStringLiteral("recruit/lead/convert"), 500);

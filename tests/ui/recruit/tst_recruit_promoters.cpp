@@ -223,11 +223,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(textIn(page, "recruitPromoterErrorText"), QStringLiteral("操作失败，请稍后重试"));
         TestService::Reply slow = TestService::envelope(QJsonArray());
-        slow.delayMs = 300;
+        slow.hold = true;
         fx->f->service->script(listPath, slow);
         recruitClick(page->findChild<QPushButton *>(QStringLiteral("recruitPromoterErrorRetry")));
         // The refresh shows the progress ring until the reply arrives.
         QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("recruitPromoterSpinner"))->isVisible());
+        QTRY_COMPARE(fx->f->service->heldCount(listPath), 1);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("recruitPromoterSpinner"))->isVisible());
+        fx->f->service->releaseHeld(listPath);
         QTRY_VERIFY(!page->isLoading());
         page->load();
         QTRY_COMPARE(cards().size(), 1);

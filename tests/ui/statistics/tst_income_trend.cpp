@@ -1,6 +1,7 @@
 // The month view's five-month income trend: the controller's keys, request and series against
 // the loopback service (current and older replies), and the chart card drawn from them.
 #include "test_registry.h"
+#include "core/http/request_client.h"
 #include "core/app/flavor.h"
 #include "core/service/statistics_service.h"
 #include "statistics_fixture.h"
@@ -139,14 +140,17 @@ private Q_SLOTS:
         TestService::Reply late = TestService::envelope(QJsonObject{
             {u"saleIncome"_s, QJsonObject{{u"2024-10"_s, 7}}}, {u"consumeIncome"_s, QJsonObject()},
             {u"subscriptionIncome"_s, QJsonObject()}});
-        late.delayMs = 300;
+        late.hold = true;
         f->service->script(StatisticsService::incomeTrendPath, late);
         logic->dateRangePickerController().selectedDate = QDate(2025, 2, 1);
         logic->selectedDateTime();
         QTRY_COMPARE(f->service->countOf(StatisticsService::incomeTrendPath), 2);
         logic->dateRangePickerController().selectedDate = QDate(2025, 3, 1);
         logic->selectedDateTime();
-        QTest::qWait(500);
+        QTRY_COMPARE(f->service->countOf(StatisticsService::incomeTrendPath), 3);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 1);
+        f->service->releaseHeld(StatisticsService::incomeTrendPath);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         QCOMPARE(logic->incomeTrend().keys(),
                  QStringList({u"2024-11"_s, u"2024-12"_s, u"2025-01"_s, u"2025-02"_s, u"2025-03"_s}));
     }

@@ -1,6 +1,7 @@
 // The drill-down list pages on screen over the loopback service: the hour, payment and
 // attendance lists, their requests, cards, empty and error views, and their workbooks.
 #include "test_registry.h"
+#include "core/http/request_client.h"
 #include "core/l10n/app_localizations.h"
 #include "core/app/flavor.h"
 #include "core/eventbus/event_bus.h"
@@ -147,15 +148,18 @@ private Q_SLOTS:
         f->service->script(path, TestService::failure(500, u"busy"_s));
         EventBus::bus().emit(Events::refreshStatistics);
         QTRY_COMPARE(f->service->countOf(path), 3);
-        QTest::qWait(100);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         QCOMPARE(page->logic()->rows().size(), 1);
+        // The earlier one's answer held until the later one's is in.
         TestService::Reply late = TestService::envelope(QJsonArray());
-        late.delayMs = 300;
+        late.hold = true;
         f->service->script(path, late);
         page->logic()->loadData();
         page->logic()->loadData();
         QTRY_COMPARE(f->service->countOf(path), 5);
-        QTest::qWait(400);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 1);
+        f->service->releaseHeld(path);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         QCOMPARE(page->logic()->rows().size(), 1);
 
         // Closed, it no longer listens.

@@ -1,6 +1,7 @@
 // The three period controllers against the loopback service: their periods and picks, the
 // lesson, hour, attendance and income figures, the reload events and what sign-out does.
 #include "test_registry.h"
+#include "core/http/request_client.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/util/worker_thread.h"
@@ -273,7 +274,7 @@ private Q_SLOTS:
             QJsonObject{{u"time"_s, localAt(2025, 3, 15, 9).toMSecsSinceEpoch()}, {u"price"_s, 500}, {u"lessonHour"_s, 5}}};
         TestService::Reply late = TestService::envelope(QJsonObject{
             {u"paymentStatistics"_s, QJsonObject{{u"incomeAmount"_s, 999}}}});
-        late.delayMs = 400;
+        late.hold = true;
         f->service->script(periodStatsPath, late);
         QSignalSpy drawn(logic.get(), &BaseStatisticsViewLogic::redraw);
         logic->onRefresh();
@@ -281,7 +282,9 @@ private Q_SLOTS:
         logic->dateRangePickerController().selectedDate = QDate(2025, 3, 15);
         logic->onClickSelectDateTimeDialogConfirm();
         QTRY_COMPARE(drawn.size(), 1);
-        QTest::qWait(600);
+        // The earlier period's answer arrives last.
+        f->service->releaseHeld(periodStatsPath);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         QCOMPARE(drawn.size(), 1);
         QCOMPARE(logic->paymentStatistics()->incomeAmount, 500.0);
     }

@@ -2,6 +2,7 @@
 // selection asks for, the counts and cards, late and failed replies, the dialogs, and the
 // two exports to their end.
 #include "test_registry.h"
+#include "core/http/request_client.h"
 #include "test_env.h"
 #include "core/l10n/app_localizations.h"
 #include "student_lessons_fixture.h"
@@ -251,13 +252,15 @@ private Q_SLOTS:
         QVERIFY(page);
         // The count's reply comes after the range's that followed it.
         TestService::Reply late = TestService::envelope(QJsonArray{});
-        late.delayMs = 400;
+        late.hold = true;
         f->service->script(path, late);
         click(child<QWidget>(page, u"exportLessonCountRow"_s));
         QTRY_COMPARE(f->service->countOf(path), 2);
         page->logic()->changeExportType(ExportTypeEnum::TIME_RANGE);
         QTRY_COMPARE(f->service->countOf(path), 3);
-        QTest::qWait(700);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 1);
+        f->service->releaseHeld(path);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         QVERIFY(!page->logic()->isLoading());
         QCOMPARE(text(page, u"exportLessonTotal"_s), u"2"_s);
         QVERIFY(child<QPushButton>(page, u"exportLessonExcel"_s)->isEnabled());
