@@ -98,7 +98,9 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->progress() > 0.3);
         QImage mid = scene.window.grab().toImage();
         const double progress = panel->progress();
-        if (progress < 1.0) {
+        // Near its end the sliding panel's shadow reaches where its left part settles: a loaded
+        // machine may first look only then.
+        if (progress < 0.7) {
             const int lightness = mid.pixelColor(left).lightness();
             QVERIFY2(lightness < pageGround.lightness() && lightness >= Window::dimmedLightness(DesktopSidePanel::scrimAlpha) - 2,
                      qPrintable(QString::number(lightness)));
