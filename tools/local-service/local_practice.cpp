@@ -32,7 +32,7 @@ const StoredForms &LocalPractice::storedForms()
 
 LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &accountId, const QString &mobile,
                              const Clock &clock, bool serve)
-    : m_store(folder)
+    : m_store(folder, serve ? &storedForms() : nullptr)
     , m_devices(m_service)
     , m_sms(m_service, m_devices)
     , m_google(m_service)
@@ -48,10 +48,8 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     , m_studentLessons(m_service, m_devices, m_timetable)
 {
     // Its own port only serves the addresses of its files; the API goes through the gateway.
-    if (serve) {
+    if (serve)
         m_service.start(0);
-        m_store.setForms(&storedForms());
-    }
     m_service.keptAnswers().setClock(&clock);
     // The assistant's entry on the timetable, an empty configuration and no newer build.
     m_config.data().variants.append(FakeConfigApi::assignment(QStringLiteral("ai_schedule_entry"), QStringLiteral("variant_a")));

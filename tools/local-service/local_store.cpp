@@ -391,8 +391,9 @@ QString LocalStore::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
-LocalStore::LocalStore(QString folder)
+LocalStore::LocalStore(QString folder, const StoredForms *forms)
     : m_folder(std::move(folder))
+    , m_forms(forms)
 {
 }
 
@@ -585,16 +586,6 @@ StoredForms LocalStore::formsOf(const Fakes &fakes, const QString &baseUrl)
     for (const Record &record : std::as_const(records))
         forms.add(record.family, record.id, record.value);
     return forms;
-}
-
-const StoredForms &LocalStore::forms(const Fakes &fakes, const QString &baseUrl)
-{
-    if (m_forms)
-        return *m_forms;
-    // Without the service's own forms, those of what the fakes were built with.
-    if (!m_ownForms)
-        m_ownForms = std::make_unique<StoredForms>(formsOf(fakes, baseUrl));
-    return *m_ownForms;
 }
 
 namespace {
@@ -894,7 +885,7 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     Rows rows;
     QJsonObject stored;
     QList<LeftOutValue> leftOut;
-    QString copiedAside;
+    QString leftOutAside;
     if (openDatabase(&reason)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
@@ -906,10 +897,10 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
                 if (!it->value.isObject())
                     reason = QStringLiteral("\"%1/%2\" holds a value of the wrong type").arg(partsFamily, it.key());
             if (reason.isEmpty())
-                reason = leaveOutWrongTypes(forms(fakes, baseUrl), rows, leftOut);
+                reason = leaveOutWrongTypes(*m_forms, rows, leftOut);
             // The database as it was is copied aside before what was left out leaves it.
             if (reason.isEmpty() && !leftOut.isEmpty())
-                reason = dropLeftOut(db, databaseFile(), rows, leftOut, &copiedAside);
+                reason = dropLeftOut(db, databaseFile(), rows, leftOut, &leftOutAside);
             if (reason.isEmpty()) {
                 stored = stateOfRows(rows);
                 reason = checkState(stored);
@@ -960,7 +951,7 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     QStringList reported;
     if (!leftOut.isEmpty())
         reported << QStringLiteral("%1 holds values of the wrong type; left out: %2; the database as it was is kept as %3")
-                        .arg(databaseFile(), leftOutText(leftOut), copiedAside);
+                        .arg(databaseFile(), leftOutText(leftOut), leftOutAside);
 
     // The kept answers: a damaged one is reported and left out, one dated ahead of the clock
     // (the clock was set back) is counted from now.
@@ -1002,7 +993,7 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     }
     query.finish();
     // The database as it was, damaged answers and all, is copied aside before they leave it.
-    copiedAside.clear();
+    QString copiedAside;
     if (!dropped.isEmpty()) {
         copiedAside = asideName(databaseFile());
         QFile::remove(copiedAside);
@@ -1135,7 +1126,7 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
     for (Record &record : records)
         rows[record.family].insert(record.id, Row{record.pos, std::move(record.value)});
     QList<LeftOutValue> leftOut;
-    if (const QString wrong = leaveOutWrongTypes(forms(fakes, baseUrl), rows, leftOut); !wrong.isEmpty()) {
+    if (const QString wrong = leaveOutWrongTypes(*m_forms, rows, leftOut); !wrong.isEmpty()) {
         const QString aside = asideName(stateFile());
         if (!QFile::rename(stateFile(), aside)) {
             *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(stateFile(), wrong);
@@ -1359,9 +1350,8 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         return Saved::unchanged;
     // What the next start would not load is not stored.
     m_refusedField.clear();
-    const StoredForms &known = forms(fakes, baseUrl);
     for (const Record &record : std::as_const(changed))
-        if (const QString path = known.mismatch(record.family, record.id, record.value); !path.isEmpty()) {
+        if (const QString path = m_forms->mismatch(record.family, record.id, record.value); !path.isEmpty()) {
             const QString field = StoredForms::fieldOf(path);
             m_refusedField = field.isEmpty() ? record.family : field;
             return Saved::refused;

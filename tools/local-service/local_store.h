@@ -53,7 +53,9 @@ public:
     // The user's data folder of the service.
     static QString defaultFolder();
 
-    explicit LocalStore(QString folder);
+    // forms: what every stored value is checked against, at a change and at a start (the
+    // service's own, the same for every account); none only for a store never read or written.
+    LocalStore(QString folder, const StoredForms *forms);
     ~LocalStore();
 
     QString folder() const { return m_folder; }
@@ -95,10 +97,6 @@ public:
     // ids would come again for new uploads.
     void dropMedia();
 
-    // The forms every stored value is checked against, at a change and at a start (the
-    // service's own, the same for every account); without them, those of the data the fakes
-    // hold when first asked.
-    void setForms(const StoredForms *forms) { m_forms = forms; }
     // The forms of what the fakes hold.
     static StoredForms formsOf(const Fakes &fakes, const QString &baseUrl);
 
@@ -131,7 +129,6 @@ private:
     using Rows = QHash<QString, QHash<QString, Row>>;
 
     static QJsonObject snapshot(const Fakes &fakes, const QString &baseUrl, int parts = allSections);
-    const StoredForms &forms(const Fakes &fakes, const QString &baseUrl);
     void apply(const QJsonObject &stored, const Fakes &fakes);
     bool saveMedia(const Fakes &fakes);
     Loaded loadLegacy(const Fakes &fakes, const QString &baseUrl, QString *message);
@@ -151,8 +148,7 @@ private:
     QString m_folder;
     QString m_connection;
     std::unique_ptr<QLockFile> m_lock;
-    const StoredForms *m_forms = nullptr;
-    std::unique_ptr<StoredForms> m_ownForms;
+    const StoredForms *m_forms;
     QString m_refusedField;
     Rows m_written;
     QSet<QString> m_mediaWritten;
