@@ -157,6 +157,34 @@ class TestAssembledFormWrites : public QObject {
     }
     static int expectedChanges(const QString &row) { return row == u"edit one" ? 0 : 1; }
 
+    // An older lesson like the one the new lesson form saves (its start two months on, 乐理), on
+    // a day the timetable has not read: its id.
+    QString addTwinOfTheNewLesson()
+    {
+        newLessonAt = QDateTime(QDate::currentDate().addDays(60), QTime(14, 0));
+        ++lessonsBefore;
+        return app->lessons->addLesson(app->lessons->defaultScheduleId(),
+                                       FakeLessonApi::single(newLessonAt, Constants::durationList().at(2).minutes, u"乐理"_s));
+    }
+    // The lessons like the new one the service holds.
+    qsizetype twins() const
+    {
+        const QList<QJsonObject> held = app->lessons->lessonsIn(app->lessons->defaultScheduleId());
+        return std::count_if(held.cbegin(), held.cend(), [this](const QJsonObject &lesson) {
+            return lesson.value(u"startTime"_s).toInteger() == newLessonAt.toMSecsSinceEpoch()
+                && lesson.value(u"title"_s).toString() == u"乐理"_s;
+        });
+    }
+    // The timetable has read its week, and not the new lesson's day.
+    void verifyTheNewLessonsDayUnread()
+    {
+        NewLessonDateSource *timetable = NewLessonDateSource::to();
+        QVERIFY(timetable);
+        QTRY_VERIFY(!timetable->needFirstLoad());
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QVERIFY(!timetable->isLoaded(newLessonAt.date().startOfDay(), newLessonAt));
+    }
+
     void clickSave(const Form &form)
     {
         auto *save = form.page->findChild<QWidget *>(form.save);
@@ -422,26 +450,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, made);
         QFETCH(bool, idsRead);
-        newLessonAt = QDateTime(QDate::currentDate().addDays(60), QTime(14, 0));
-        const QString schedule = app->lessons->defaultScheduleId();
-        const QString twin =
-            app->lessons->addLesson(schedule, FakeLessonApi::single(newLessonAt, Constants::durationList().at(2).minutes, u"乐理"_s));
-        ++lessonsBefore;
-        const auto twins = [this] {
-            const QList<QJsonObject> held = app->lessons->lessonsIn(app->lessons->defaultScheduleId());
-            return std::count_if(held.cbegin(), held.cend(), [this](const QJsonObject &lesson) {
-                return lesson.value(u"startTime"_s).toInteger() == newLessonAt.toMSecsSinceEpoch()
-                    && lesson.value(u"title"_s).toString() == u"乐理"_s;
-            });
-        };
+        const QString twin = addTwinOfTheNewLesson();
         const Form form = open(u"new lesson"_s);
         QVERIFY(form.page && form.typed);
-        // The timetable has read its week, and not the new lesson's day.
-        NewLessonDateSource *timetable = NewLessonDateSource::to();
-        QVERIFY(timetable);
-        QTRY_VERIFY(!timetable->needFirstLoad());
-        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
-        QVERIFY(!timetable->isLoaded(newLessonAt.date().startOfDay(), newLessonAt));
+        verifyTheNewLessonsDayUnread();
+        if (QTest::currentTestFailed())
+            return;
         if (!idsRead)
             app->service.interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
         const auto saidSaved = [this] {
@@ -498,23 +512,12 @@ private Q_SLOTS:
     // so it finds the new lesson and the form closes as saved. The service holds two.
     void aNewLessonLostTwiceBesideATwinIsFoundTheSecondTime()
     {
-        newLessonAt = QDateTime(QDate::currentDate().addDays(60), QTime(14, 0));
-        const QString schedule = app->lessons->defaultScheduleId();
-        app->lessons->addLesson(schedule, FakeLessonApi::single(newLessonAt, Constants::durationList().at(2).minutes, u"乐理"_s));
-        const auto twins = [this] {
-            const QList<QJsonObject> held = app->lessons->lessonsIn(app->lessons->defaultScheduleId());
-            return std::count_if(held.cbegin(), held.cend(), [this](const QJsonObject &lesson) {
-                return lesson.value(u"startTime"_s).toInteger() == newLessonAt.toMSecsSinceEpoch()
-                    && lesson.value(u"title"_s).toString() == u"乐理"_s;
-            });
-        };
+        addTwinOfTheNewLesson();
         const Form form = open(u"new lesson"_s);
         QVERIFY(form.page && form.typed);
-        NewLessonDateSource *timetable = NewLessonDateSource::to();
-        QVERIFY(timetable);
-        QTRY_VERIFY(!timetable->needFirstLoad());
-        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
-        QVERIFY(!timetable->isLoaded(newLessonAt.date().startOfDay(), newLessonAt));
+        verifyTheNewLessonsDayUnread();
+        if (QTest::currentTestFailed())
+            return;
         saveWithAnswerLost(form);
         if (QTest::currentTestFailed())
             return;
