@@ -570,6 +570,12 @@ public:
         made.lessonId = idOf(u"lessonV3/addLesson"_s, body(u"lessonV3/addLesson"_s, made));
         made.scheduleId = idOf(u"schedule/create"_s, {{u"name"_s, u"类型课表"_s}, {u"color"_s, qint64(4278297071)}});
         made.tagId = idOf(u"member/tag/add"_s, {{u"label"_s, u"类型标签"_s}, {u"colorKey"_s, u"blue"_s}});
+        // Finished, so that a finish the sweep sends is refused for its type or else as a second one.
+        const QJsonObject finished = await(localServiceCallAs(made.token, u"lessonV3/finish"_s,
+                                                              {{u"lessonId"_s, made.lessonId}, {u"lessonMemberList"_s, QJsonArray()}},
+                                                              nextKey()));
+        if (finished.value(u"code").toInt(-1) != 0)
+            made.lessonId.clear();
         if (made.token.isEmpty() || made.studentId.isEmpty() || made.leadId.isEmpty() || made.lessonId.isEmpty()
             || made.scheduleId.isEmpty() || made.tagId.isEmpty()) {
             m_error = u"the sweep's records could not be made on "_s + mobile;
@@ -585,7 +591,7 @@ public:
             u"recruit/lead/follow/add"_s,  u"recruit/activity/save"_s,    u"recruit/profile/save"_s,
             u"teacherBookingSetting/save"_s, u"teacherRestTime/saveAll"_s, u"lesson/updateLessonV2"_s,
             u"lesson/note/save"_s,         u"member/updateMember"_s,      u"schedule/update"_s,
-            u"member/tag/update"_s,        u"paymentRecord/submit"_s,
+            u"member/tag/update"_s,        u"paymentRecord/submit"_s,      u"lessonV3/finish"_s,
         };
         return paths;
     }
@@ -630,6 +636,11 @@ public:
             return {{u"id"_s, made.tagId}, {u"label"_s, u"类型标签"_s}, {u"colorKey"_s, u"blue"_s}, {u"sortOrder"_s, 1}};
         if (path == u"paymentRecord/submit")
             return {{u"memberId"_s, made.studentId}, {u"lessonHour"_s, 2}, {u"price"_s, u"200"_s}, {u"remark"_s, u"续费"_s}};
+        if (path == u"lessonV3/finish") {
+            const QJsonObject student{{u"id"_s, u"state-0"_s}, {u"memberId"_s, made.studentId}, {u"state"_s, 1},
+                                      {u"reduceHour"_s, 1}, {u"billingType"_s, 0}};
+            return {{u"lessonId"_s, made.lessonId}, {u"lessonMemberList"_s, QJsonArray{student, student}}};
+        }
         return {};
     }
 
@@ -642,6 +653,8 @@ public:
                                       {{u"startTime"_s, made.start - 86400000}, {u"endTime"_s, made.start + 86400000}});
         if (path == u"lesson/updateLessonV2")
             return localServiceDetailAs(token, made.lessonId);
+        if (path == u"lessonV3/finish")
+            return QJsonArray{localServiceDetailAs(token, made.lessonId), localServiceReadAs(token, "POST", u"member/getMembersV2"_s)};
         if (path == u"lesson/note/save")
             return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
         if (path == u"member/addMemberV2" || path == u"member/updateMember")
@@ -687,7 +700,8 @@ public:
                 if (!list.at(index).isObject())
                     fields << entry;
                 for (const QString &inner : list.at(index).toObject().keys())
-                    fields << entry + u'.' + inner;
+                    if (!lookedUp.contains(inner))
+                        fields << entry + u'.' + inner;
             }
         }
         return fields;
@@ -753,6 +767,9 @@ public:
     static QString verdict(const QString &path, const QString &field, const QJsonValue &value)
     {
         const Field at = fieldParts(field);
+        // The sweep's lesson is finished: a finish taken for its kinds is refused as a second one.
+        if (path == u"lessonV3/finish" && (value.isNull() || (at.inner == u"state" && value.isBool())))
+            return u"课程已完成"_s;
         if (value.isNull()) {
             if (at.key == u"name" && (path == u"member/addMemberV2" || path == u"member/updateMember"))
                 return u"学员姓名不能为空"_s;

@@ -535,6 +535,8 @@ TestService::Reply FakeLessonApi::finishLesson(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
     const QString lessonId = body.value(u"lessonId").toString();
+    if (auto wrong = BodyKinds::refused(body, {{u"lessonMemberList", BodyKinds::list, BodyKinds::object}}))
+        return *wrong;
     // The app sends the attendance as 1 or 0.
     if (auto wrong = BodyKinds::refused(BodyKinds::wrongFieldInEntries(
             body, u"lessonMemberList",
