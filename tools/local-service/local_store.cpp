@@ -1233,7 +1233,6 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
             stored.insert(it.key(), it.value());
         // Copied, not moved: the import renames the file itself once stored.
         const QString aside = asideName(stateFile());
-        QFile::remove(aside);
         const bool copied = QFile::copy(stateFile(), aside);
         *message = QStringLiteral("%1 holds values of the wrong type; left out: %2%3")
                        .arg(stateFile(), leftOutText(leftOut),
@@ -1311,7 +1310,6 @@ void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, c
         return;
     // Copied, not moved: the journal stays whole until it is written afresh.
     const QString aside = asideName(keptAnswersFile());
-    QFile::remove(aside);
     const bool copied = exists && QFile::copy(keptAnswersFile(), aside);
     if (!message->isEmpty())
         message->append(u'\n');
