@@ -592,6 +592,9 @@ public:
             u"teacherBookingSetting/save"_s, u"teacherRestTime/saveAll"_s, u"lesson/updateLessonV2"_s,
             u"lesson/note/save"_s,         u"member/updateMember"_s,      u"schedule/update"_s,
             u"member/tag/update"_s,        u"paymentRecord/submit"_s,      u"lessonV3/finish"_s,
+            u"schedule/create"_s,          u"member/tag/add"_s,            u"memberSubscription/add"_s,
+            u"lesson/note/feedback"_s,     u"lessonState/add"_s,           u"recruit/lead/update"_s,
+            u"lessonV3/update"_s,
         };
         return paths;
     }
@@ -636,6 +639,23 @@ public:
             return {{u"id"_s, made.tagId}, {u"label"_s, u"类型标签"_s}, {u"colorKey"_s, u"blue"_s}, {u"sortOrder"_s, 1}};
         if (path == u"paymentRecord/submit")
             return {{u"memberId"_s, made.studentId}, {u"lessonHour"_s, 2}, {u"price"_s, u"200"_s}, {u"remark"_s, u"续费"_s}};
+        if (path == u"schedule/create")
+            return {{u"name"_s, u"又一课表"_s}, {u"color"_s, qint64(4278297071)}};
+        if (path == u"member/tag/add")
+            return {{u"label"_s, u"又一标签"_s}, {u"colorKey"_s, u"green"_s}};
+        if (path == u"memberSubscription/add")
+            return {{u"memberId"_s, made.studentId}, {u"periodType"_s, 1}, {u"startDate"_s, u"2026-05-01"_s},
+                    {u"endDate"_s, u"2026-05-31"_s}, {u"limitType"_s, 0}, {u"limitCount"_s, 0}, {u"remark"_s, u"月卡"_s},
+                    {u"price"_s, 300}};
+        if (path == u"lesson/note/feedback")
+            return {{u"lessonId"_s, made.lessonId}, {u"memberId"_s, made.studentId}, {u"rating"_s, 5}, {u"comment"_s, u"很好"_s}};
+        if (path == u"lessonState/add")
+            return {{u"lessonId"_s, made.lessonId}, {u"reduceHour"_s, 1}, {u"memberIdList"_s, QJsonArray{made.studentId, made.studentId}}};
+        if (path == u"recruit/lead/update")
+            return {{u"id"_s, made.leadId}, {u"name"_s, u"家长"_s}, {u"phone"_s, u"13800003333"_s}, {u"subject"_s, u"钢琴"_s},
+                    {u"status"_s, 1}, {u"remark"_s, u"回访"_s}};
+        if (path == u"lessonV3/update")
+            return {{u"id"_s, made.lessonId}, {u"scope"_s, 2}, {u"tags"_s, u"安:#2563EB:#FFFFFF:"_s}};
         if (path == u"lessonV3/finish") {
             const QJsonObject student{{u"id"_s, u"state-0"_s}, {u"memberId"_s, made.studentId}, {u"state"_s, 1},
                                       {u"reduceHour"_s, 1}, {u"billingType"_s, 0}};
@@ -655,6 +675,18 @@ public:
             return localServiceDetailAs(token, made.lessonId);
         if (path == u"lessonV3/finish")
             return QJsonArray{localServiceDetailAs(token, made.lessonId), localServiceReadAs(token, "POST", u"member/getMembersV2"_s)};
+        if (path == u"lessonState/add" || path == u"lessonV3/update")
+            return localServiceDetailAs(token, made.lessonId);
+        if (path == u"schedule/create")
+            return localServiceReadAs(token, "GET", u"schedule/list"_s);
+        if (path == u"member/tag/add")
+            return localServiceReadAs(token, "POST", u"member/tag/list"_s);
+        if (path == u"memberSubscription/add")
+            return localServiceReadAs(token, "GET", u"memberSubscription/list"_s, u"memberId="_s + made.studentId);
+        if (path == u"lesson/note/feedback")
+            return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
+        if (path == u"recruit/lead/update")
+            return localServiceReadAs(token, "GET", u"recruit/lead/list"_s);
         if (path == u"lesson/note/save")
             return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
         if (path == u"member/addMemberV2" || path == u"member/updateMember")
@@ -773,8 +805,13 @@ public:
         if (value.isNull()) {
             if (at.key == u"name" && (path == u"member/addMemberV2" || path == u"member/updateMember"))
                 return u"学员姓名不能为空"_s;
-            if (at.key == u"label" && path == u"member/tag/update")
+            if (at.key == u"label" && (path == u"member/tag/update" || path == u"member/tag/add"))
                 return u"标签名称不能为空"_s;
+            if ((at.key == u"startDate" || at.key == u"endDate") && path == u"memberSubscription/add")
+                return u"结束日期不能早于开始日期"_s;
+            if ((at.key == u"rating" && path == u"lesson/note/feedback") || (at.key == u"reduceHour" && path == u"lessonState/add")
+                || (at.key == u"scope" && path == u"lessonV3/update"))
+                return u"参数错误"_s;
             if (path == u"paymentRecord/submit" && (at.key == u"price" || at.key == u"lessonHour"))
                 return u"参数错误"_s;
             return {};

@@ -124,7 +124,7 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     // students' states, the occurrences handed over, and the series' exclusions.
     if (m_changes)
         m_changes->track();
-    if (auto wrong = BodyKinds::refused(body, {{u"tags", BodyKinds::text}}))
+    if (auto wrong = BodyKinds::refused(body, {{u"scope", BodyKinds::number}, {u"tags", BodyKinds::text}}))
         return *wrong;
     QString scheduleId;
     QJsonObject *lesson = findLesson(body.value(u"id").toString(), &scheduleId);

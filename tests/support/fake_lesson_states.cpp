@@ -134,7 +134,8 @@ TestService::Reply FakeLessonApi::addStates(const Request &request)
     const QString lessonId = body.value(u"lessonId").toString();
     if (!lesson(lessonId))
         return TestService::failure(404, QStringLiteral("课程不存在"));
-    if (auto wrong = BodyKinds::refused(body, {{u"memberIdList", BodyKinds::list, BodyKinds::text}}))
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"reduceHour", BodyKinds::number}, {u"memberIdList", BodyKinds::list, BodyKinds::text}}))
         return *wrong;
     const QJsonValue hours = body.value(u"reduceHour");
     if (!hours.isDouble())
