@@ -870,6 +870,8 @@ private Q_SLOTS:
         TestEnv::putFreshStorage();
         await(DeviceUtil::init());
     }
+    // The sweep's service, when a run ended before its last test stopped it.
+    void cleanupTestCase() { LocalServiceTypeSweep::end(); }
 
     void lessonsWithStudentsAndTheSessionOutliveARestart()
     {
@@ -2379,8 +2381,9 @@ private Q_SLOTS:
     }
 
     // A wrong value inside a record others hang on takes out only what holds it: one student's
-    // attendance entry, not the lesson's attendance; a schedule's name, not the schedule holding
-    // lessons, whose name falls back to the one it was made with. The next start is silent.
+    // attendance entry, not the lesson's attendance; one feedback, not the note with its texts
+    // and pictures; a schedule's name, not the schedule holding lessons, whose name falls back
+    // to the one it was made with. The next start is silent.
     void aWrongValueTakesOutOnlyWhatHoldsIt_data()
     {
         QTest::addColumn<QByteArray>("damage");
@@ -2393,6 +2396,9 @@ private Q_SLOTS:
         QTest::newRow("the default schedule's name")
             << QByteArray("UPDATE records SET json = json_set(json, '$.schedules[0].name', 5) WHERE family = 'parts' AND id = 'lessons'")
             << u"parts/lessons (\"schedules[0].name\")"_s;
+        QTest::newRow("a note's feedback") << QByteArray("UPDATE records SET json = json_set(json, '$.feedbacks[0].rating', 'x') "
+                                                         "WHERE family = 'notes'")
+                                           << u"notes/"_s;
     }
     void aWrongValueTakesOutOnlyWhatHoldsIt()
     {
@@ -2412,6 +2418,8 @@ private Q_SLOTS:
             if (lesson.toObject().value(u"title") == u"李华 数学"_s)
                 maths = localServiceIdText(lesson.toObject().value(u"id"));
         QVERIFY(!maths.isEmpty());
+        const QString noted = storedState(folder.path()).value(u"notes").toObject().value(u"notes").toObject().keys().value(0);
+        QVERIFY(!noted.isEmpty());
         {
             QSqlDatabase stored = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
             stored.setDatabaseName(localServiceDatabase(folder.path()));
@@ -2437,11 +2445,18 @@ private Q_SLOTS:
             const QJsonObject week = localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
                                                         {{u"scheduleId"_s, defaultSchedule}, {u"startTime"_s, now - 7 * 86400000LL},
                                                          {u"endTime"_s, now + 7 * 86400000LL}}).toObject();
+            const QJsonObject note = localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + noted).toObject();
             return QStringList{students.join(u','), schedule,
-                               week.value(u"normalLessonList").toArray().isEmpty() ? u"no lessons"_s : u"lessons"_s};
+                               week.value(u"normalLessonList").toArray().isEmpty() ? u"no lessons"_s : u"lessons"_s,
+                               QStringLiteral("%1 %2 feedback %3 media")
+                                   .arg(note.value(u"homework").toString())
+                                   .arg(note.value(u"feedbacks").toArray().size())
+                                   .arg(note.value(u"media").toArray().size())};
         };
         const bool attendance = named.startsWith(u"lesson_states/");
-        const QStringList expected{attendance ? u"张子涵"_s : u"张子涵,陈一诺"_s, u"默认课程表 default"_s, u"lessons"_s};
+        const QStringList expected{attendance ? u"张子涵"_s : u"张子涵,陈一诺"_s, u"默认课程表 default"_s, u"lessons"_s,
+                                   named.startsWith(u"notes/") ? u"每天练习音阶10分钟，变奏第一段弹熟。 0 feedback 1 media"_s
+                                                               : u"每天练习音阶10分钟，变奏第一段弹熟。 1 feedback 1 media"_s};
         QVERIFY(service.start(folder.path()));
         QCOMPARE(served(), expected);
         QByteArray printed = service.process().readAllStandardError();
