@@ -803,6 +803,9 @@ public:
         if (path == u"lessonV3/finish" && (value.isNull() || (at.inner == u"state" && value.isBool())))
             return u"课程已完成"_s;
         if (value.isNull()) {
+            // Stored converted, a null time or colour would move the lesson to 1970 or blank its colour.
+            if (path == u"lesson/updateLessonV2" && at.key != u"title")
+                return u"参数类型错误："_s + at.key;
             if (at.key == u"name" && (path == u"member/addMemberV2" || path == u"member/updateMember"))
                 return u"学员姓名不能为空"_s;
             if (at.key == u"label" && (path == u"member/tag/update" || path == u"member/tag/add"))

@@ -10,9 +10,10 @@
 // The kinds of value a write's body may give a field, as the app sends it. A handler that reads a
 // field through a conversion (toString, toInteger, toDouble...) checks the body first: a value of
 // another kind would be stored converted (a number read as text is ""), erasing what was there
-// while the answer says it was saved. A null, or a field left out, stands for none.
+// while the answer says it was saved. A null, or a field left out, stands for none, unless the
+// field is notNull: a handler would store a made-up value for it (a time of 0).
 namespace BodyKinds {
-enum Kind : unsigned { text = 1, number = 2, flag = 4, list = 8, object = 16 };
+enum Kind : unsigned { text = 1, number = 2, flag = 4, list = 8, object = 16, notNull = 32 };
 
 struct Field {
     const char16_t *key;
@@ -45,6 +46,8 @@ inline QString wrongField(const QJsonObject &body, std::initializer_list<Field> 
     for (const Field &field : fields) {
         const QJsonValue value = body.value(QStringView(field.key));
         const unsigned kind = kindOf(value);
+        if (kind == 0 && value.isNull() && (field.kinds & notNull))
+            return QString::fromUtf16(field.key);
         if (kind == 0)
             continue;
         if (!(kind & field.kinds))

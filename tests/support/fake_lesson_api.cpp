@@ -386,9 +386,10 @@ TestService::Reply FakeLessonApi::updateLesson(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
     using Kind = BodyKinds::Kind;
-    if (auto wrong = BodyKinds::refused(body, {{u"title", Kind::text}, {u"recurrenceRule", Kind::text}, {u"startTime", Kind::number},
-                                               {u"endTime", Kind::number}, {u"color", Kind::number},
-                                               {u"recurrenceEndDate", Kind::number}}))
+    // A null time or colour would be stored as 0; a null series end clears it.
+    if (auto wrong = BodyKinds::refused(body, {{u"title", Kind::text}, {u"recurrenceRule", Kind::text},
+                                               {u"startTime", Kind::number | Kind::notNull}, {u"endTime", Kind::number | Kind::notNull},
+                                               {u"color", Kind::number | Kind::notNull}, {u"recurrenceEndDate", Kind::number}}))
         return *wrong;
     // What it changes: the lesson alone.
     if (m_changes)
@@ -444,7 +445,8 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     if (!series || !isSeries(*series))
         return TestService::failure(404, QStringLiteral("课程不存在"));
     if (auto wrong = BodyKinds::refused(body.value(u"newLesson").toObject(),
-                                        {{u"startTime", BodyKinds::number}, {u"endTime", BodyKinds::number}}))
+                                        {{u"startTime", BodyKinds::number | BodyKinds::notNull},
+                                         {u"endTime", BodyKinds::number | BodyKinds::notNull}}))
         return *wrong;
     const QJsonValue excepted = body.value(u"needExceptDatetime");
     if (!excepted.isDouble())
