@@ -492,6 +492,366 @@ QStringList localServiceStudentNames(const QString &token)
     return names;
 }
 
+// A request as another app would make it, by its method and query: the reply's data.
+QCoro::Task<QJsonValue> localServiceRequestAs(QString token, QByteArray method, QString path, QString query, QJsonObject body)
+{
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    QUrl address(QString::fromUtf8(qgetenv("KESTROVA_API_BASE")) + path);
+    address.setQuery(query);
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("token", token.toUtf8());
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
+        network->sendCustomRequest(request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson()));
+    co_await reply.get();
+    co_return QJsonDocument::fromJson(reply->readAll()).object().value(u"data");
+}
+
+QJsonValue localServiceReadAs(const QString &token, const QByteArray &method, const QString &path, const QString &query = {},
+                              const QJsonObject &body = {})
+{
+    return await(localServiceRequestAs(token, method, path, query, body));
+}
+
+// A lesson's detail as the service writes it, read with the token.
+QJsonObject localServiceDetailAs(const QString &token, const QString &lessonId)
+{
+    return localServiceReadAs(token, "POST", u"lessonV3/detail"_s, u"lessonId="_s + lessonId).toObject();
+}
+
+// The one service every row of the wrong-type sweep writes to, on two accounts, with what the
+// sweep made on each to change; the bodies it sends, as the app sends them, and the reads that
+// show what each path stores.
+class LocalServiceTypeSweep {
+public:
+    struct Made {
+        QString token;
+        QString lessonId;
+        QString studentId;
+        QString leadId;
+        QString scheduleId;
+        QString tagId;
+        qint64 start = 0;
+    };
+
+    static LocalServiceTypeSweep &the()
+    {
+        if (!instance())
+            instance().reset(new LocalServiceTypeSweep);
+        return *instance();
+    }
+    // Stops the service; the next use starts another.
+    static void end() { instance().reset(); }
+
+    LocalServiceProcess &service() { return m_service; }
+    QString folder() const { return m_folder.path(); }
+    QString error() const { return m_error; }
+    QByteArray nextKey() { return QStringLiteral("\"sweep-%1\"").arg(++m_keys).toUtf8(); }
+
+    // The account of the number, signed in and given what the sweep changes on first use; none
+    // when that failed (error() says why).
+    const Made *account(const QString &mobile)
+    {
+        if (const auto found = m_made.constFind(mobile); found != m_made.cend())
+            return &*found;
+        if (!m_started) {
+            m_error = u"the local service did not start"_s;
+            return nullptr;
+        }
+        Made made;
+        made.token = localServiceTokenFor(m_service, mobile);
+        const auto idOf = [&](const QString &path, const QJsonObject &body) {
+            const QJsonObject answer = await(localServiceCallAs(made.token, path, body, nextKey()));
+            return localServiceIdText(answer.value(u"data").toObject().value(u"id"));
+        };
+        made.start = QDateTime(QDate::currentDate().addDays(2), QTime(15, 0)).toMSecsSinceEpoch();
+        made.studentId = idOf(u"member/addMemberV2"_s, {{u"name"_s, u"类型之前"_s}});
+        made.leadId = idOf(u"recruit/lead/add"_s, body(u"recruit/lead/add"_s, made));
+        made.lessonId = idOf(u"lessonV3/addLesson"_s, body(u"lessonV3/addLesson"_s, made));
+        made.scheduleId = idOf(u"schedule/create"_s, {{u"name"_s, u"类型课表"_s}, {u"color"_s, qint64(4278297071)}});
+        made.tagId = idOf(u"member/tag/add"_s, {{u"label"_s, u"类型标签"_s}, {u"colorKey"_s, u"blue"_s}});
+        // Finished, so that a finish the sweep sends is refused for its type or else as a second one.
+        const QJsonObject finished = await(localServiceCallAs(made.token, u"lessonV3/finish"_s,
+                                                              {{u"lessonId"_s, made.lessonId}, {u"lessonMemberList"_s, QJsonArray()}},
+                                                              nextKey()));
+        if (finished.value(u"code").toInt(-1) != 0)
+            made.lessonId.clear();
+        if (made.token.isEmpty() || made.studentId.isEmpty() || made.leadId.isEmpty() || made.lessonId.isEmpty()
+            || made.scheduleId.isEmpty() || made.tagId.isEmpty()) {
+            m_error = u"the sweep's records could not be made on "_s + mobile;
+            return nullptr;
+        }
+        return &*m_made.insert(mobile, made);
+    }
+
+    static const QStringList &paths()
+    {
+        static const QStringList paths{
+            u"lessonV3/addLesson"_s,       u"member/addMemberV2"_s,       u"recruit/lead/add"_s,
+            u"recruit/lead/follow/add"_s,  u"recruit/activity/save"_s,    u"recruit/profile/save"_s,
+            u"teacherBookingSetting/save"_s, u"teacherRestTime/saveAll"_s, u"lesson/updateLessonV2"_s,
+            u"lesson/note/save"_s,         u"member/updateMember"_s,      u"schedule/update"_s,
+            u"member/tag/update"_s,        u"paymentRecord/submit"_s,      u"lessonV3/finish"_s,
+            u"schedule/create"_s,          u"member/tag/add"_s,            u"memberSubscription/add"_s,
+            u"lesson/note/feedback"_s,     u"lessonState/add"_s,           u"recruit/lead/update"_s,
+            u"lessonV3/update"_s,
+        };
+        return paths;
+    }
+
+    // The body of the path as the app sends it, on what the sweep made.
+    static QJsonObject body(const QString &path, const Made &made)
+    {
+        const qint64 start = made.start;
+        if (path == u"lessonV3/addLesson")
+            return {{u"title"_s, u"类型课"_s}, {u"startTime"_s, start}, {u"endTime"_s, start + 3600000},
+                    {u"color"_s, qint64(4278297071)}, {u"type"_s, 1}, {u"states"_s, 0}, {u"lessonHour"_s, 1}};
+        if (path == u"member/addMemberV2")
+            return {{u"name"_s, u"新学员"_s}, {u"color"_s, qint64(4283215696)}, {u"mobile"_s, u"13900000000"_s},
+                    {u"tags"_s, QJsonArray{made.tagId, made.tagId}}};
+        if (path == u"recruit/lead/add")
+            return {{u"name"_s, u"家长"_s}, {u"phone"_s, u"13800003333"_s}, {u"subject"_s, u"钢琴"_s}, {u"status"_s, 0}};
+        if (path == u"recruit/lead/follow/add")
+            return {{u"leadId"_s, made.leadId}, {u"content"_s, u"电话沟通"_s}, {u"status"_s, 1}, {u"nextFollowDate"_s, start}};
+        if (path == u"recruit/activity/save")
+            return {{u"title"_s, u"暑期班"_s}, {u"coverType"_s, 1}, {u"status"_s, 0}};
+        if (path == u"recruit/profile/save")
+            return {{u"displayName"_s, u"林老师"_s}, {u"intro"_s, u"十年经验"_s}, {u"teachingYears"_s, 8}, {u"showPhone"_s, 1}};
+        if (path == u"teacherBookingSetting/save")
+            return {{u"bookingEnabled"_s, 1}, {u"bookingMinAdvanceMinutes"_s, 120}, {u"scheduleStartMinute"_s, 480},
+                    {u"scheduleEndMinute"_s, 1260}};
+        if (path == u"teacherRestTime/saveAll")
+            return {{u"items"_s, QJsonArray{QJsonObject{{u"weekday"_s, 3}, {u"startMinute"_s, 720}, {u"endMinute"_s, 780}},
+                                            QJsonObject{{u"weekday"_s, 5}, {u"startMinute"_s, 600}, {u"endMinute"_s, 660}}}}};
+        if (path == u"lesson/updateLessonV2")
+            return {{u"id"_s, made.lessonId}, {u"title"_s, u"改过的类型课"_s}, {u"startTime"_s, start + 3600000},
+                    {u"endTime"_s, start + 7200000}, {u"color"_s, qint64(4283215696)}};
+        if (path == u"lesson/note/save")
+            return {{u"lessonId"_s, made.lessonId}, {u"content"_s, u"音阶"_s}, {u"homework"_s, u"练习曲"_s},
+                    {u"nextPlan"_s, u"奏鸣曲"_s}, {u"privateMemo"_s, u"手型"_s}};
+        if (path == u"member/updateMember")
+            return {{u"id"_s, made.studentId}, {u"name"_s, u"类型之前"_s}, {u"color"_s, qint64(4283215696)},
+                    {u"mobile"_s, u"13900002222"_s}, {u"address"_s, u"北京"_s}, {u"tagIndex"_s, u"L"_s},
+                    {u"tags"_s, QJsonArray{made.tagId, made.tagId}}};
+        if (path == u"schedule/update")
+            return {{u"id"_s, made.scheduleId}, {u"name"_s, u"类型课表"_s}};
+        if (path == u"member/tag/update")
+            return {{u"id"_s, made.tagId}, {u"label"_s, u"类型标签"_s}, {u"colorKey"_s, u"blue"_s}, {u"sortOrder"_s, 1}};
+        if (path == u"paymentRecord/submit")
+            return {{u"memberId"_s, made.studentId}, {u"lessonHour"_s, 2}, {u"price"_s, u"200"_s}, {u"remark"_s, u"续费"_s}};
+        if (path == u"schedule/create")
+            return {{u"name"_s, u"又一课表"_s}, {u"color"_s, qint64(4278297071)}};
+        if (path == u"member/tag/add")
+            return {{u"label"_s, u"又一标签"_s}, {u"colorKey"_s, u"green"_s}};
+        if (path == u"memberSubscription/add")
+            return {{u"memberId"_s, made.studentId}, {u"periodType"_s, 1}, {u"startDate"_s, u"2026-05-01"_s},
+                    {u"endDate"_s, u"2026-05-31"_s}, {u"limitType"_s, 0}, {u"limitCount"_s, 0}, {u"remark"_s, u"月卡"_s},
+                    {u"price"_s, 300}};
+        if (path == u"lesson/note/feedback")
+            return {{u"lessonId"_s, made.lessonId}, {u"memberId"_s, made.studentId}, {u"rating"_s, 5}, {u"comment"_s, u"很好"_s}};
+        if (path == u"lessonState/add")
+            return {{u"lessonId"_s, made.lessonId}, {u"reduceHour"_s, 1}, {u"memberIdList"_s, QJsonArray{made.studentId, made.studentId}}};
+        if (path == u"recruit/lead/update")
+            return {{u"id"_s, made.leadId}, {u"name"_s, u"家长"_s}, {u"phone"_s, u"13800003333"_s}, {u"subject"_s, u"钢琴"_s},
+                    {u"status"_s, 1}, {u"remark"_s, u"回访"_s}};
+        if (path == u"lessonV3/update")
+            return {{u"id"_s, made.lessonId}, {u"scope"_s, 2}, {u"tags"_s, u"安:#2563EB:#FFFFFF:"_s}};
+        if (path == u"lessonV3/finish") {
+            const QJsonObject student{{u"id"_s, u"state-0"_s}, {u"memberId"_s, made.studentId}, {u"state"_s, 1},
+                                      {u"reduceHour"_s, 1}, {u"billingType"_s, 0}};
+            return {{u"lessonId"_s, made.lessonId}, {u"lessonMemberList"_s, QJsonArray{student, student}}};
+        }
+        return {};
+    }
+
+    // What the path stores, read over HTTP.
+    QJsonValue read(const QString &path, const Made &made)
+    {
+        const QString &token = made.token;
+        if (path == u"lessonV3/addLesson")
+            return localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
+                                      {{u"startTime"_s, made.start - 86400000}, {u"endTime"_s, made.start + 86400000}});
+        if (path == u"lesson/updateLessonV2")
+            return localServiceDetailAs(token, made.lessonId);
+        if (path == u"lessonV3/finish")
+            return QJsonArray{localServiceDetailAs(token, made.lessonId), localServiceReadAs(token, "POST", u"member/getMembersV2"_s)};
+        if (path == u"lessonState/add" || path == u"lessonV3/update")
+            return localServiceDetailAs(token, made.lessonId);
+        if (path == u"schedule/create")
+            return localServiceReadAs(token, "GET", u"schedule/list"_s);
+        if (path == u"member/tag/add")
+            return localServiceReadAs(token, "POST", u"member/tag/list"_s);
+        if (path == u"memberSubscription/add")
+            return localServiceReadAs(token, "GET", u"memberSubscription/list"_s, u"memberId="_s + made.studentId);
+        if (path == u"lesson/note/feedback")
+            return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
+        if (path == u"recruit/lead/update")
+            return localServiceReadAs(token, "GET", u"recruit/lead/list"_s);
+        if (path == u"lesson/note/save")
+            return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
+        if (path == u"member/addMemberV2" || path == u"member/updateMember")
+            return localServiceReadAs(token, "POST", u"member/getMembersV2"_s);
+        if (path == u"paymentRecord/submit")
+            return QJsonArray{localServiceReadAs(token, "POST", u"member/getMembersV2"_s),
+                              localServiceReadAs(token, "GET", u"paymentRecord/getPaymentRecord"_s,
+                                                 u"page=1&limit=100&memberId="_s + made.studentId)};
+        if (path == u"recruit/lead/add")
+            return localServiceReadAs(token, "GET", u"recruit/lead/list"_s);
+        if (path == u"recruit/lead/follow/add")
+            return QJsonArray{localServiceReadAs(token, "GET", u"recruit/lead/list"_s),
+                              localServiceReadAs(token, "GET", u"recruit/lead/follow/list"_s, u"leadId="_s + made.leadId)};
+        if (path == u"recruit/activity/save")
+            return localServiceReadAs(token, "GET", u"recruit/activity/list"_s);
+        if (path == u"recruit/profile/save")
+            return localServiceReadAs(token, "GET", u"recruit/profile"_s);
+        if (path == u"teacherBookingSetting/save")
+            return localServiceReadAs(token, "GET", u"teacherBookingSetting/detail"_s);
+        if (path == u"teacherRestTime/saveAll")
+            return localServiceReadAs(token, "GET", u"teacherRestTime/list"_s);
+        if (path == u"schedule/update")
+            return localServiceReadAs(token, "GET", u"schedule/list"_s);
+        if (path == u"member/tag/update")
+            return localServiceReadAs(token, "POST", u"member/tag/list"_s);
+        return {};
+    }
+
+    // Each field of the body the sweep gives values of other kinds: each key, and each key of
+    // (or, not an object, each) entry of a list in it; the ids that name the record to change are
+    // looked up, never stored.
+    static QStringList fieldsOf(const QJsonObject &body)
+    {
+        static const QStringList lookedUp{u"id"_s, u"leadId"_s, u"lessonId"_s, u"memberId"_s};
+        QStringList fields;
+        for (auto it = body.begin(); it != body.end(); ++it) {
+            if (lookedUp.contains(it.key()))
+                continue;
+            fields << it.key();
+            const QJsonArray list = it.value().toArray();
+            for (qsizetype index = 0; index < list.size(); ++index) {
+                const QString entry = QStringLiteral("%1[%2]").arg(it.key()).arg(index);
+                if (!list.at(index).isObject())
+                    fields << entry;
+                for (const QString &inner : list.at(index).toObject().keys())
+                    if (!lookedUp.contains(inner))
+                        fields << entry + u'.' + inner;
+            }
+        }
+        return fields;
+    }
+
+    static QJsonValue valueAt(const QJsonObject &body, const QString &field)
+    {
+        const Field at = fieldParts(field);
+        const QJsonValue value = body.value(at.key);
+        if (at.index < 0)
+            return value;
+        const QJsonValue entry = value.toArray().at(at.index);
+        return at.inner.isEmpty() ? entry : entry.toObject().value(at.inner);
+    }
+
+    static QJsonObject withValueAt(QJsonObject body, const QString &field, const QJsonValue &value)
+    {
+        const Field at = fieldParts(field);
+        if (at.index < 0) {
+            body.insert(at.key, value);
+            return body;
+        }
+        QJsonArray list = body.value(at.key).toArray();
+        if (at.inner.isEmpty()) {
+            list.replace(at.index, value);
+        } else {
+            QJsonObject entry = list.at(at.index).toObject();
+            entry.insert(at.inner, value);
+            list.replace(at.index, entry);
+        }
+        body.insert(at.key, list);
+        return body;
+    }
+
+    static const QList<QJsonValue> &kinds()
+    {
+        static const QList<QJsonValue> kinds{QJsonValue(QJsonValue::Null), 7, u"7"_s, true, QJsonArray{1},
+                                             QJsonObject{{u"a"_s, 1}}};
+        return kinds;
+    }
+    static QString kindName(const QJsonValue &value)
+    {
+        switch (value.type()) {
+        case QJsonValue::Null:
+            return u"null"_s;
+        case QJsonValue::Double:
+            return u"number"_s;
+        case QJsonValue::String:
+            return u"text"_s;
+        case QJsonValue::Bool:
+            return u"flag"_s;
+        case QJsonValue::Array:
+            return u"list"_s;
+        default:
+            return u"object"_s;
+        }
+    }
+
+    // What the service answers a body whose field holds the value instead of what the app sends:
+    // a value of another kind is refused, the field named (a list's entry by the list, an
+    // object entry's key by the key); a null stands for none and is taken, unless the field
+    // cannot be none.
+    static QString verdict(const QString &path, const QString &field, const QJsonValue &value)
+    {
+        const Field at = fieldParts(field);
+        // The sweep's lesson is finished: a finish taken for its kinds is refused as a second one.
+        if (path == u"lessonV3/finish" && (value.isNull() || (at.inner == u"state" && value.isBool())))
+            return u"课程已完成"_s;
+        if (value.isNull()) {
+            // Stored converted, a null time or colour would move the lesson to 1970 or blank its colour.
+            if (path == u"lesson/updateLessonV2" && at.key != u"title")
+                return u"参数类型错误："_s + at.key;
+            if (at.key == u"name" && (path == u"member/addMemberV2" || path == u"member/updateMember"))
+                return u"学员姓名不能为空"_s;
+            if (at.key == u"label" && (path == u"member/tag/update" || path == u"member/tag/add"))
+                return u"标签名称不能为空"_s;
+            if ((at.key == u"startDate" || at.key == u"endDate") && path == u"memberSubscription/add")
+                return u"结束日期不能早于开始日期"_s;
+            if ((at.key == u"rating" && path == u"lesson/note/feedback") || (at.key == u"reduceHour" && path == u"lessonState/add")
+                || (at.key == u"scope" && path == u"lessonV3/update"))
+                return u"参数错误"_s;
+            if (path == u"paymentRecord/submit" && (at.key == u"price" || at.key == u"lessonHour"))
+                return u"参数错误"_s;
+            return {};
+        }
+        // Not stored: an activity is saved as a draft whatever it says.
+        if (path == u"recruit/activity/save" && at.key == u"status")
+            return {};
+        return u"参数类型错误："_s + (at.inner.isEmpty() ? at.key : at.inner);
+    }
+
+private:
+    struct Field {
+        QString key;
+        qsizetype index = -1;
+        QString inner;
+    };
+    static Field fieldParts(const QString &field)
+    {
+        static const QRegularExpression pattern(u"^([^\\[]+)(?:\\[(\\d+)\\](?:\\.(.+))?)?$"_s);
+        const QRegularExpressionMatch match = pattern.match(field);
+        return {match.captured(1), match.captured(2).isEmpty() ? -1 : match.captured(2).toLongLong(), match.captured(3)};
+    }
+    static std::unique_ptr<LocalServiceTypeSweep> &instance()
+    {
+        static std::unique_ptr<LocalServiceTypeSweep> sweep;
+        return sweep;
+    }
+    LocalServiceTypeSweep() { m_started = m_service.start(m_folder.path()); }
+
+    QTemporaryDir m_folder;
+    LocalServiceProcess m_service;
+    bool m_started = false;
+    QString m_error;
+    int m_keys = 0;
+    QHash<QString, Made> m_made;
+};
+
 // A call on the service's fault switches: their list after it.
 QCoro::Task<QJsonArray> localServiceFaults(QByteArray method, QString query)
 {
@@ -513,6 +873,8 @@ private Q_SLOTS:
         TestEnv::putFreshStorage();
         await(DeviceUtil::init());
     }
+    // The sweep's service, when a run ended before its last test stopped it.
+    void cleanupTestCase() { LocalServiceTypeSweep::end(); }
 
     void lessonsWithStudentsAndTheSessionOutliveARestart()
     {
@@ -1747,115 +2109,101 @@ private Q_SLOTS:
     }
 
     // What the service answers as taken, its next start loads: on every write path, a value of
-    // another type than the service writes there (a key of the body, or of an entry inside it)
-    // is refused with the field named and nothing stored, on the demo account and on another.
-    void aWriteOfAValueOfTheWrongTypeIsRefusedAndEveryStartLoadsWhatWasTaken_data()
+    // another kind than the app sends (a key of the body, or of any entry of a list in it) is
+    // refused with the field named and nothing stored, on the demo account and on another; the
+    // same refused write sent again under its key is refused again. A null stands for none.
+    void aWriteOfAValueOfTheWrongTypeIsRefused_data()
     {
         QTest::addColumn<QString>("mobile");
-        QTest::newRow("the demo account") << u"13812345678"_s;
-        QTest::newRow("another account") << u"13900001111"_s;
-    }
-    void aWriteOfAValueOfTheWrongTypeIsRefusedAndEveryStartLoadsWhatWasTaken()
-    {
-        QFETCH(QString, mobile);
-        QTemporaryDir folder;
-        LocalServiceProcess service;
-        QVERIFY(service.start(folder.path()));
-        const QString token = localServiceTokenFor(service, mobile);
-        QVERIFY(!token.isEmpty());
-        int keys = 0;
-        const auto call = [&](const QString &path, const QJsonObject &body) {
-            return await(localServiceCallAs(token, path, body, QStringLiteral("\"types-%1\"").arg(++keys).toUtf8()));
-        };
-        QCOMPARE(call(u"member/addMemberV2"_s, {{u"name"_s, u"类型之前"_s}}).value(u"code").toInt(-1), 0);
-        const QJsonObject lead{{u"name"_s, u"家长"_s}, {u"phone"_s, u"13800003333"_s}, {u"subject"_s, u"钢琴"_s}, {u"status"_s, 0}};
-        const QJsonObject leadAdded = call(u"recruit/lead/add"_s, lead);
-        const QString leadId = localServiceIdText(leadAdded.value(u"data").toObject().value(u"id"));
-        QVERIFY2(!leadId.isEmpty(), QJsonDocument(leadAdded).toJson().constData());
-        const qint64 start = QDateTime(QDate::currentDate().addDays(2), QTime(15, 0)).toMSecsSinceEpoch();
-        const QJsonObject lesson{{u"title"_s, u"类型课"_s}, {u"startTime"_s, start}, {u"endTime"_s, start + 3600000},
-                                 {u"color"_s, qint64(4278297071)}, {u"type"_s, 1}, {u"states"_s, 0}, {u"lessonHour"_s, 1}};
-        const QStringList before = localServiceStudentNames(token);
-
-        // The two the tutor's practice was lost to: refused, the field named, nothing stored.
-        QJsonObject textColour = lesson;
-        textColour.insert(u"color"_s, u"4278297071"_s);
-        textColour.insert(u"title"_s, u"文字颜色"_s);
-        const QJsonObject colourRefused = call(u"lessonV3/addLesson"_s, textColour);
-        QCOMPARE(colourRefused.value(u"code").toInt(), 400);
-        QCOMPARE(colourRefused.value(u"msg").toString(), u"参数类型错误：color"_s);
-        QJsonObject numberPhone = lead;
-        numberPhone.insert(u"phone"_s, qint64(13800003333));
-        numberPhone.insert(u"name"_s, u"数字电话"_s);
-        QCOMPARE(call(u"recruit/lead/add"_s, numberPhone).value(u"msg").toString(), u"参数类型错误：phone"_s);
-
-        const QList<std::pair<QString, QJsonObject>> writes{
-            {u"lessonV3/addLesson"_s, lesson},
-            {u"member/addMemberV2"_s, {{u"name"_s, u"新学员"_s}, {u"color"_s, qint64(4283215696)}, {u"mobile"_s, u"13900000000"_s},
-                                       {u"tags"_s, QJsonArray()}}},
-            {u"recruit/lead/add"_s, lead},
-            {u"recruit/lead/follow/add"_s, {{u"leadId"_s, leadId}, {u"content"_s, u"电话沟通"_s}, {u"status"_s, 1},
-                                             {u"nextFollowDate"_s, start}}},
-            {u"recruit/activity/save"_s, {{u"title"_s, u"暑期班"_s}, {u"coverType"_s, 1}, {u"status"_s, 0}}},
-            {u"recruit/profile/save"_s, {{u"displayName"_s, u"林老师"_s}, {u"intro"_s, u"十年经验"_s}, {u"teachingYears"_s, 8},
-                                          {u"showPhone"_s, 1}}},
-            {u"teacherBookingSetting/save"_s, {{u"bookingEnabled"_s, 1}, {u"bookingMinAdvanceMinutes"_s, 120},
-                                                {u"scheduleStartMinute"_s, 480}, {u"scheduleEndMinute"_s, 1260}}},
-            {u"teacherRestTime/saveAll"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"weekday"_s, 3}, {u"startMinute"_s, 720},
-                                                                                  {u"endMinute"_s, 780}}}}}},
-        };
-        const QList<QJsonValue> kinds{QJsonValue(QJsonValue::Null), 7, u"7"_s, true, QJsonArray{1}, QJsonObject{{u"a"_s, 1}}};
-        int refused = 0;
-        for (const auto &[path, body] : writes) {
-            // Each key of the body, and of the first entry of a list in it.
-            QList<std::pair<QString, QString>> fields;
-            for (auto it = body.begin(); it != body.end(); ++it) {
-                fields.append({it.key(), {}});
-                if (it.value().isArray())
-                    for (const QString &inner : it.value().toArray().first().toObject().keys())
-                        fields.append({it.key(), inner});
-            }
-            for (const auto &[key, inner] : fields) {
-                const QJsonValue original = inner.isEmpty() ? body.value(key) : body.value(key).toArray().first().toObject().value(inner);
-                for (const QJsonValue &kind : kinds) {
-                    if (kind.type() == original.type())
-                        continue;
-                    QJsonObject sent = body;
-                    if (inner.isEmpty()) {
-                        sent.insert(key, kind);
-                    } else {
-                        QJsonObject entry = body.value(key).toArray().first().toObject();
-                        entry.insert(inner, kind);
-                        sent.insert(key, QJsonArray{entry});
-                    }
-                    const QJsonObject reply = call(path, sent);
-                    const QString message = reply.value(u"msg").toString();
-                    if (message.startsWith(u"参数类型错误")) {
-                        ++refused;
-                        QVERIFY2(message == u"参数类型错误：" + (inner.isEmpty() ? key : inner) || !inner.isEmpty(),
-                                 qPrintable(path + u' ' + key + u' ' + message));
+        QTest::addColumn<QString>("path");
+        // "key", "key[1]" (an entry of a list) or "key[1].inner" (a key of an object entry).
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("kind");
+        // The answer's message: empty when it is taken.
+        QTest::addColumn<QString>("verdict");
+        const LocalServiceTypeSweep::Made none;
+        for (const QString &mobile : {u"13812345678"_s, u"13900001111"_s}) {
+            const char *account = mobile == u"13812345678" ? "demo" : "another";
+            for (const QString &path : LocalServiceTypeSweep::paths()) {
+                const QJsonObject body = LocalServiceTypeSweep::body(path, none);
+                for (const QString &field : LocalServiceTypeSweep::fieldsOf(body)) {
+                    const QJsonValue sent = LocalServiceTypeSweep::valueAt(body, field);
+                    for (int kind = 0; kind < LocalServiceTypeSweep::kinds().size(); ++kind) {
+                        const QJsonValue value = LocalServiceTypeSweep::kinds().at(kind);
+                        if (value.type() == sent.type())
+                            continue;
+                        QTest::addRow("%s %s %s %s", account, qPrintable(path), qPrintable(field),
+                                      qPrintable(LocalServiceTypeSweep::kindName(value)))
+                            << mobile << path << field << kind << LocalServiceTypeSweep::verdict(path, field, value);
                     }
                 }
             }
         }
-        QVERIFY(refused > 20);
-
+    }
+    void aWriteOfAValueOfTheWrongTypeIsRefused()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(int, kind);
+        QFETCH(QString, verdict);
+        LocalServiceTypeSweep &sweep = LocalServiceTypeSweep::the();
+        const LocalServiceTypeSweep::Made *made = sweep.account(mobile);
+        QVERIFY2(made, qPrintable(sweep.error()));
+        const QJsonObject body
+            = LocalServiceTypeSweep::withValueAt(LocalServiceTypeSweep::body(path, *made), field, LocalServiceTypeSweep::kinds().at(kind));
+        const QJsonValue before = sweep.read(path, *made);
+        const QByteArray key = sweep.nextKey();
+        const QJsonObject answer = await(localServiceCallAs(made->token, path, body, key));
+        const QString message = answer.value(u"code").toInt(-1) == 0 ? QString() : answer.value(u"msg").toString();
+        QVERIFY2(message == verdict, QJsonDocument(answer).toJson(QJsonDocument::Compact).constData());
+        if (verdict.isEmpty())
+            return;
+        // Nothing stored, and its key kept no answer: sent again, it is refused again.
+        QCOMPARE(sweep.read(path, *made), before);
+        const QJsonObject again = await(localServiceCallAs(made->token, path, body, key));
+        QCOMPARE(again.value(u"msg").toString(), verdict);
+        QCOMPARE(sweep.read(path, *made), before);
+    }
+    // After the sweep, a refused key's write of the right type under a new key applies, and a
+    // restart sets nothing aside and serves every student, on both accounts.
+    void aWriteRefusedForItsTypeLeavesAPracticeEveryStartLoads()
+    {
+        LocalServiceTypeSweep &sweep = LocalServiceTypeSweep::the();
+        for (const QString &mobile : {u"13812345678"_s, u"13900001111"_s}) {
+            const LocalServiceTypeSweep::Made *made = sweep.account(mobile);
+            QVERIFY2(made, qPrintable(sweep.error()));
+            // The colour as text, refused twice under one key; as a number, under a new key, taken.
+            QJsonObject lesson = LocalServiceTypeSweep::body(u"lesson/updateLessonV2"_s, *made);
+            lesson.insert(u"title"_s, u"颜色改过"_s);
+            lesson.insert(u"color"_s, u"4278297071"_s);
+            const QByteArray key = sweep.nextKey();
+            for (int time = 0; time < 2; ++time)
+                QCOMPARE(await(localServiceCallAs(made->token, u"lesson/updateLessonV2"_s, lesson, key)).value(u"msg").toString(),
+                         u"参数类型错误：color"_s);
+            QVERIFY(localServiceDetailAs(made->token, made->lessonId).value(u"lesson").toObject().value(u"title") != u"颜色改过"_s);
+            lesson.insert(u"color"_s, qint64(4278297071));
+            QCOMPARE(await(localServiceCallAs(made->token, u"lesson/updateLessonV2"_s, lesson, sweep.nextKey())).value(u"code").toInt(-1), 0);
+            QCOMPARE(localServiceDetailAs(made->token, made->lessonId).value(u"lesson").toObject().value(u"title"), u"颜色改过"_s);
+        }
+        const QStringList demoBefore = localServiceStudentNames(sweep.account(u"13812345678"_s)->token);
+        LocalServiceProcess &service = sweep.service();
         service.stop();
-        QVERIFY(service.start(folder.path()));
-        const QStringList after = localServiceStudentNames(token);
-        for (const QString &name : before)
-            QVERIFY2(after.contains(name), qPrintable(name));
+        QVERIFY(service.start(sweep.folder()));
         const QByteArray printed = service.process().readAllStandardError();
         QVERIFY2(!printed.contains("wrong type") && !printed.contains("cannot be read"), printed.constData());
-        // Another number's practice has a folder of its own.
-        QString practiceFolder = folder.path();
-        if (const QDir accounts(QDir(folder.path()).filePath(u"accounts"_s)); accounts.exists())
-            practiceFolder = accounts.filePath(accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
-        QCOMPARE(QDir(practiceFolder).entryList({u"*.broken-*"_s}), QStringList());
-        const QByteArray stored = QJsonDocument(storedState(practiceFolder)).toJson();
-        QVERIFY(stored.contains("类型课"));
-        QVERIFY(!stored.contains("文字颜色"));
-        QVERIFY(!stored.contains("数字电话"));
+        QCOMPARE(localServiceStudentNames(sweep.account(u"13812345678"_s)->token), demoBefore);
+        QCOMPARE(QDir(sweep.folder()).entryList({u"*.broken-*"_s}), QStringList());
+        const QDir accounts(QDir(sweep.folder()).filePath(u"accounts"_s));
+        const QStringList others = accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(others.size(), 1);
+        QCOMPARE(QDir(accounts.filePath(others.first())).entryList({u"*.broken-*"_s}), QStringList());
+        for (const QString &folder : {sweep.folder(), accounts.filePath(others.first())}) {
+            const QByteArray stored = QJsonDocument(storedState(folder)).toJson();
+            QVERIFY(stored.contains("颜色改过"));
+            QVERIFY(stored.contains("类型之前"));
+        }
+        LocalServiceTypeSweep::end();
     }
 
     // A stored record holding a value of another type than the service writes is left out
@@ -1964,6 +2312,161 @@ private Q_SLOTS:
         service.stop();
         QVERIFY(service.start(folder.path()));
         QCOMPARE(localServiceStudentNames(token), served);
+        printed = service.process().readAllStandardError();
+        QVERIFY2(!printed.contains("left out") && !printed.contains("wrong type"), printed.constData());
+    }
+
+    // A start that leaves out a wrongly typed record and drops a damaged kept answer makes one
+    // copy of the database as it was, before either leaves it, and names it once: the student
+    // left out is in it, as she was stored, with the damaged answer.
+    void aStartLeavingOutARecordAndAKeptAnswerKeepsBothInItsCopy()
+    {
+        QTemporaryDir folder;
+        const QString db = localServiceDatabase(folder.path());
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, u"13812345678"_s);
+        const QJsonObject added = await(localServiceCallAs(token, u"member/addMemberV2"_s, {{u"name"_s, u"留档学员"_s}}, R"("aside-key")"));
+        const QString studentId = localServiceIdText(added.value(u"data").toObject().value(u"id"));
+        QVERIFY(!studentId.isEmpty());
+        service.stop();
+        QByteArray student;
+        QByteArray answer;
+        {
+            QSqlDatabase stored = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
+            stored.setDatabaseName(db);
+            QVERIFY(stored.open());
+            QSqlQuery query(stored);
+            QVERIFY(query.exec(u"UPDATE records SET json = json_set(json, '$.name', 5) WHERE family = 'students' AND id = '%1'"_s.arg(studentId)));
+            QCOMPARE(query.numRowsAffected(), 1);
+            QVERIFY(query.exec(u"UPDATE kept_answers SET json = replace(json, '\"status\":200', '\"status\":\"两百\"') WHERE key LIKE '%aside-key%'"_s));
+            QCOMPARE(query.numRowsAffected(), 1);
+            QVERIFY(query.exec(u"SELECT json FROM records WHERE family = 'students' AND id = '%1'"_s.arg(studentId)) && query.next());
+            student = query.value(0).toByteArray();
+            QVERIFY(query.exec(u"SELECT json FROM kept_answers WHERE key LIKE '%aside-key%'"_s) && query.next());
+            answer = query.value(0).toByteArray();
+            query.finish();
+            stored.close();
+        }
+        QSqlDatabase::removeDatabase(u"damage"_s);
+
+        QVERIFY(service.start(folder.path()));
+        QByteArray printed;
+        QTRY_VERIFY((printed += service.process().readAllStandardError()).contains("damaged kept answers"));
+        QVERIFY2(printed.contains("left out") && printed.contains(QByteArray(QByteArray("students/") + studentId.toUtf8())), printed.constData());
+        QVERIFY(!localServiceStudentNames(token).contains(u"留档学员"_s));
+        const QStringList copies = QDir(folder.path()).entryList({u"practice.db.broken-*"_s});
+        QVERIFY(!copies.isEmpty());
+        bool studentKept = false;
+        bool answerKept = false;
+        for (const QString &copy : copies) {
+            QSqlDatabase aside = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"aside"_s);
+            {
+                aside.setDatabaseName(QDir(folder.path()).filePath(copy));
+                QVERIFY(aside.open());
+                QSqlQuery query(aside);
+                if (query.exec(u"SELECT json FROM records WHERE family = 'students' AND id = '%1'"_s.arg(studentId)) && query.next())
+                    studentKept = studentKept || query.value(0).toByteArray() == student;
+                if (query.exec(u"SELECT json FROM kept_answers WHERE key LIKE '%aside-key%'"_s) && query.next())
+                    answerKept = answerKept || query.value(0).toByteArray() == answer;
+                query.finish();
+                aside.close();
+            }
+            aside = {};
+            QSqlDatabase::removeDatabase(u"aside"_s);
+        }
+        QVERIFY(studentKept);
+        QVERIFY(answerKept);
+        // Each copy named once, truly.
+        const QString said = QString::fromUtf8(printed);
+        for (const QString &copy : copies)
+            QVERIFY2(said.count(QRegularExpression(QRegularExpression::escape(copy) + u"(?![-\\w])"_s)) == 1, printed.constData());
+    }
+
+    // A wrong value inside a record others hang on takes out only what holds it: one student's
+    // attendance entry, not the lesson's attendance; one feedback, not the note with its texts
+    // and pictures; a schedule's name, not the schedule holding lessons, whose name falls back
+    // to the one it was made with. The next start is silent.
+    void aWrongValueTakesOutOnlyWhatHoldsIt_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("one student's attendance entry")
+            << QByteArray("UPDATE records SET json = json_set(json, '$[1].reduceHour', '1') WHERE family = 'lesson_states' AND id = "
+                          "(SELECT json_extract(json, '$.id') FROM records WHERE family = 'lessons' "
+                          "AND json_extract(json, '$.title') = '李华 数学' LIMIT 1)")
+            << u"lesson_states/"_s;
+        QTest::newRow("the default schedule's name")
+            << QByteArray("UPDATE records SET json = json_set(json, '$.schedules[0].name', 5) WHERE family = 'parts' AND id = 'lessons'")
+            << u"parts/lessons (\"schedules[0].name\")"_s;
+        QTest::newRow("a note's feedback") << QByteArray("UPDATE records SET json = json_set(json, '$.feedbacks[0].rating', 'x') "
+                                                         "WHERE family = 'notes'")
+                                           << u"notes/"_s;
+    }
+    void aWrongValueTakesOutOnlyWhatHoldsIt()
+    {
+        QFETCH(QByteArray, damage);
+        QFETCH(QString, named);
+        QTemporaryDir folder;
+        LocalServiceProcess service;
+        QVERIFY(service.start(folder.path()));
+        const QString token = localServiceTokenFor(service, u"13812345678"_s);
+        QCOMPARE(await(localServiceCallAs(token, u"member/addMemberV2"_s, {{u"name"_s, u"损坏之前"_s}})).value(u"code").toInt(), 0);
+        service.stop();
+        QString maths;
+        QString defaultSchedule;
+        const QJsonObject lessons = storedState(folder.path()).value(u"lessons").toObject();
+        defaultSchedule = lessons.value(u"defaultScheduleId").toString();
+        for (const QJsonValue &lesson : lessons.value(u"lessons").toObject().value(defaultSchedule).toArray())
+            if (lesson.toObject().value(u"title") == u"李华 数学"_s)
+                maths = localServiceIdText(lesson.toObject().value(u"id"));
+        QVERIFY(!maths.isEmpty());
+        const QString noted = storedState(folder.path()).value(u"notes").toObject().value(u"notes").toObject().keys().value(0);
+        QVERIFY(!noted.isEmpty());
+        {
+            QSqlDatabase stored = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
+            stored.setDatabaseName(localServiceDatabase(folder.path()));
+            QSqlQuery query(stored);
+            QVERIFY(stored.open() && query.exec(QString::fromUtf8(damage)));
+            QCOMPARE(query.numRowsAffected(), 1);
+            query.finish();
+            stored.close();
+        }
+        QSqlDatabase::removeDatabase(u"damage"_s);
+
+        // What is served: the lesson's other student, the default schedule with its lessons.
+        const auto served = [&] {
+            QStringList students;
+            for (const QJsonValue &state : localServiceDetailAs(token, maths).value(u"lessonMemberStateEntities").toArray())
+                students << state.toObject().value(u"name").toString();
+            QString schedule = u"no default schedule"_s;
+            for (const QJsonValue &entry : localServiceReadAs(token, "GET", u"schedule/list"_s).toArray())
+                if (entry.toObject().value(u"id") == defaultSchedule)
+                    schedule = QStringLiteral("%1 %2").arg(entry.toObject().value(u"name").toString(),
+                                                           entry.toObject().value(u"isDefault").toBool() ? u"default"_s : u"not default"_s);
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            const QJsonObject week = localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
+                                                        {{u"scheduleId"_s, defaultSchedule}, {u"startTime"_s, now - 7 * 86400000LL},
+                                                         {u"endTime"_s, now + 7 * 86400000LL}}).toObject();
+            const QJsonObject note = localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + noted).toObject();
+            return QStringList{students.join(u','), schedule,
+                               week.value(u"normalLessonList").toArray().isEmpty() ? u"no lessons"_s : u"lessons"_s,
+                               QStringLiteral("%1 %2 feedback %3 media")
+                                   .arg(note.value(u"homework").toString())
+                                   .arg(note.value(u"feedbacks").toArray().size())
+                                   .arg(note.value(u"media").toArray().size())};
+        };
+        const bool attendance = named.startsWith(u"lesson_states/");
+        const QStringList expected{attendance ? u"张子涵"_s : u"张子涵,陈一诺"_s, u"默认课程表 default"_s, u"lessons"_s,
+                                   named.startsWith(u"notes/") ? u"每天练习音阶10分钟，变奏第一段弹熟。 0 feedback 1 media"_s
+                                                               : u"每天练习音阶10分钟，变奏第一段弹熟。 1 feedback 1 media"_s};
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(served(), expected);
+        QByteArray printed = service.process().readAllStandardError();
+        QVERIFY2(printed.contains("left out") && printed.contains(named.toUtf8()), printed.constData());
+        service.stop();
+        QVERIFY(service.start(folder.path()));
+        QCOMPARE(served(), expected);
         printed = service.process().readAllStandardError();
         QVERIFY2(!printed.contains("left out") && !printed.contains("wrong type"), printed.constData());
     }

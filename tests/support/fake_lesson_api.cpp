@@ -1,6 +1,7 @@
 #include "fake_lesson_api.h"
 
 #include "fake_device_api.h"
+#include "body_kinds.h"
 #include "fake_member_api.h"
 
 #include "core/util/recurrence_expander.h"
@@ -237,6 +238,8 @@ TestService::Reply FakeLessonApi::createSchedule(const Request &request)
     if (m_schedules.size() >= scheduleLimit)
         return TestService::failure(4102, QStringLiteral("课表数量已达上限"));
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(body, {{u"name", BodyKinds::text}, {u"color", BodyKinds::number}}))
+        return *wrong;
     addSchedule(body.value(u"name").toString(), QRgb(body.value(u"color").toInteger(0xFF3B82F6)));
     return TestService::envelope(m_schedules.last());
 }
@@ -244,6 +247,8 @@ TestService::Reply FakeLessonApi::createSchedule(const Request &request)
 TestService::Reply FakeLessonApi::updateSchedule(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(body, {{u"name", BodyKinds::text}}))
+        return *wrong;
     for (QJsonObject &schedule : m_schedules) {
         if (schedule.value(u"id") == body.value(u"id")) {
             schedule.insert(QStringLiteral("name"), body.value(u"name").toString());
@@ -268,6 +273,8 @@ TestService::Reply FakeLessonApi::deleteSchedule(const Request &request)
 
 TestService::Reply FakeLessonApi::saveRestTimes(const Request &request)
 {
+    if (auto wrong = BodyKinds::refused(request.json().toObject(), {{u"items", BodyKinds::list, BodyKinds::object}}))
+        return *wrong;
     QList<QJsonObject> saved;
     for (const QJsonValue &item : request.json().toObject().value(u"items").toArray()) {
         QJsonObject restTime = item.toObject();
@@ -304,6 +311,8 @@ TestService::Reply FakeLessonApi::seriesEndRefused()
 TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
 {
     QJsonObject lesson = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(lesson, {{u"memberIds", BodyKinds::list, BodyKinds::text}}))
+        return *wrong;
     // What it changes: the lesson and its students' states. An id of the client's own may
     // name a lesson already there: left to a comparison of everything.
     if (m_changes && !lesson.contains(u"id"))
@@ -376,6 +385,12 @@ std::optional<QJsonObject> FakeLessonApi::lesson(const QString &id) const
 TestService::Reply FakeLessonApi::updateLesson(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    using Kind = BodyKinds::Kind;
+    // A null time or colour would be stored as 0; a null series end clears it.
+    if (auto wrong = BodyKinds::refused(body, {{u"title", Kind::text}, {u"recurrenceRule", Kind::text},
+                                               {u"startTime", Kind::number | Kind::notNull}, {u"endTime", Kind::number | Kind::notNull},
+                                               {u"color", Kind::number | Kind::notNull}, {u"recurrenceEndDate", Kind::number}}))
+        return *wrong;
     // What it changes: the lesson alone.
     if (m_changes)
         m_changes->track();
@@ -429,6 +444,10 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     const QJsonObject *series = findLesson(seriesId, &scheduleId);
     if (!series || !isSeries(*series))
         return TestService::failure(404, QStringLiteral("课程不存在"));
+    if (auto wrong = BodyKinds::refused(body.value(u"newLesson").toObject(),
+                                        {{u"startTime", BodyKinds::number | BodyKinds::notNull},
+                                         {u"endTime", BodyKinds::number | BodyKinds::notNull}}))
+        return *wrong;
     const QJsonValue excepted = body.value(u"needExceptDatetime");
     if (!excepted.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
@@ -518,6 +537,13 @@ TestService::Reply FakeLessonApi::finishLesson(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
     const QString lessonId = body.value(u"lessonId").toString();
+    if (auto wrong = BodyKinds::refused(body, {{u"lessonMemberList", BodyKinds::list, BodyKinds::object}}))
+        return *wrong;
+    // The app sends the attendance as 1 or 0.
+    if (auto wrong = BodyKinds::refused(BodyKinds::wrongFieldInEntries(
+            body, u"lessonMemberList",
+            {{u"state", BodyKinds::number | BodyKinds::flag}, {u"billingType", BodyKinds::number}, {u"reduceHour", BodyKinds::number}})))
+        return *wrong;
     // What it changes: the lesson, its states, and the students' hours or plans it names.
     if (m_changes)
         m_changes->track();

@@ -2,6 +2,7 @@
 // tags, and deleting.
 #include "fake_lesson_api.h"
 
+#include "body_kinds.h"
 #include "fake_member_api.h"
 
 #include "core/util/recurrence_expander.h"
@@ -123,6 +124,8 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     // students' states, the occurrences handed over, and the series' exclusions.
     if (m_changes)
         m_changes->track();
+    if (auto wrong = BodyKinds::refused(body, {{u"scope", BodyKinds::number}, {u"tags", BodyKinds::text}}))
+        return *wrong;
     QString scheduleId;
     QJsonObject *lesson = findLesson(body.value(u"id").toString(), &scheduleId);
     if (!lesson)

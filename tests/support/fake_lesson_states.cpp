@@ -2,6 +2,7 @@
 // state, with the hours and plan uses that a finished lesson moves.
 #include "fake_lesson_api.h"
 
+#include "body_kinds.h"
 #include "fake_member_api.h"
 
 #include <QJsonArray>
@@ -133,6 +134,9 @@ TestService::Reply FakeLessonApi::addStates(const Request &request)
     const QString lessonId = body.value(u"lessonId").toString();
     if (!lesson(lessonId))
         return TestService::failure(404, QStringLiteral("课程不存在"));
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"reduceHour", BodyKinds::number}, {u"memberIdList", BodyKinds::list, BodyKinds::text}}))
+        return *wrong;
     const QJsonValue hours = body.value(u"reduceHour");
     if (!hours.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));

@@ -1,5 +1,6 @@
 #include "fake_member_api.h"
 
+#include "body_kinds.h"
 #include "fake_device_api.h"
 
 #include "core/bean/member/pinyin_initial.h"
@@ -130,6 +131,8 @@ QString FakeMemberApi::addTag(Tag tag)
 TestService::Reply FakeMemberApi::addTagReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(body, {{u"label", BodyKinds::text}, {u"colorKey", BodyKinds::text}}))
+        return *wrong;
     const QString label = body.value(u"label").toString().trimmed();
     if (label.isEmpty())
         return TestService::failure(1, QStringLiteral("标签名称不能为空"));
@@ -143,6 +146,9 @@ TestService::Reply FakeMemberApi::addTagReply(const Request &request)
 TestService::Reply FakeMemberApi::updateTagReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"label", BodyKinds::text}, {u"colorKey", BodyKinds::text}, {u"sortOrder", BodyKinds::number}}))
+        return *wrong;
     for (Tag &tag : m_tags) {
         if (tag.id != body.value(u"id").toString())
             continue;
@@ -169,6 +175,15 @@ TestService::Reply FakeMemberApi::deleteTagReply(const Request &request)
 }
 
 namespace {
+// The field of a student's body holding a value of another kind than the app sends: empty when none.
+QString fakeMemberWrongField(const QJsonObject &body)
+{
+    using Kind = BodyKinds::Kind;
+    return BodyKinds::wrongField(body, {{u"name", Kind::text}, {u"color", Kind::number}, {u"mobile", Kind::text},
+                                        {u"address", Kind::text}, {u"tagIndex", Kind::text},
+                                        {u"tags", Kind::list, Kind::text}, {u"total", Kind::number}});
+}
+
 // The parts of a student the add and update paths take from a request.
 void fakeMemberApplyBody(FakeMemberApi::Student &student, const QJsonObject &body)
 {
@@ -189,6 +204,8 @@ TestService::Reply FakeMemberApi::addMemberReply(const Request &request)
     // What it changes: the new student and the next student's id.
     if (m_changes)
         m_changes->track();
+    if (auto wrong = BodyKinds::refused(fakeMemberWrongField(body)))
+        return *wrong;
     if (body.value(u"name").toString().trimmed().isEmpty())
         return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
     Student student;
@@ -211,6 +228,8 @@ TestService::Reply FakeMemberApi::updateMemberReply(const Request &request)
     Student *student = this->student(body.value(u"id").toString());
     if (!student)
         return TestService::failure(1, QStringLiteral("学员不存在"));
+    if (auto wrong = BodyKinds::refused(fakeMemberWrongField(body)))
+        return *wrong;
     if (body.value(u"name").toString().trimmed().isEmpty())
         return TestService::failure(1, QStringLiteral("学员姓名不能为空"));
     touch(QStringLiteral("students"), student->id);
@@ -291,6 +310,12 @@ std::optional<qint64> fakeMemberPlanId(const QJsonValue &value)
 TestService::Reply FakeMemberApi::savePlanReply(const Request &request, bool update)
 {
     const QJsonObject body = request.json().toObject();
+    using Kind = BodyKinds::Kind;
+    if (auto wrong = BodyKinds::refused(body, {{u"periodType", Kind::number}, {u"startDate", Kind::text},
+                                               {u"endDate", Kind::text}, {u"limitType", Kind::number},
+                                               {u"limitCount", Kind::number}, {u"price", Kind::number},
+                                               {u"remark", Kind::text}}))
+        return *wrong;
     Subscription plan;
     if (update) {
         const std::optional<qint64> id = fakeMemberPlanId(body.value(u"id"));
@@ -423,6 +448,10 @@ TestService::Reply FakeMemberApi::submitPayment(const Request &request)
     Student *owner = student(body.value(u"memberId").toString());
     if (!owner)
         return TestService::failure(404, QStringLiteral("学员不存在"));
+    // The price comes as text.
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"price", BodyKinds::text}, {u"lessonHour", BodyKinds::number}, {u"remark", BodyKinds::text}}))
+        return *wrong;
     const QString priceText = body.value(u"price").toString();
     bool isNumber = false;
     const double price = priceText.toDouble(&isNumber);

@@ -1,6 +1,7 @@
 #include "fake_note_api.h"
 #include "json_in_key_order.h"
 
+#include "body_kinds.h"
 #include "fake_device_api.h"
 
 #include <QImage>
@@ -121,6 +122,10 @@ FakeNoteApi::Reply FakeNoteApi::save(const Request &request)
     const QString lessonId = textField(body, QStringLiteral("lessonId"));
     if (lessonId.isEmpty())
         return TestService::failure(400, QStringLiteral("缺少课程"));
+    using Kind = BodyKinds::Kind;
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"content", Kind::text}, {u"homework", Kind::text}, {u"nextPlan", Kind::text}, {u"privateMemo", Kind::text}}))
+        return *wrong;
     QJsonObject texts;
     for (const char *key : {"content", "homework", "nextPlan", "privateMemo"})
         texts.insert(QLatin1String(key), body.value(QLatin1String(key)).toString());
@@ -133,6 +138,8 @@ FakeNoteApi::Reply FakeNoteApi::feedback(const Request &request)
     const QJsonObject body = request.json().toObject();
     const QString lessonId = textField(body, QStringLiteral("lessonId"));
     const QString memberId = textField(body, QStringLiteral("memberId"));
+    if (auto wrong = BodyKinds::refused(body, {{u"rating", BodyKinds::number}, {u"comment", BodyKinds::text}}))
+        return *wrong;
     if (lessonId.isEmpty() || memberId.isEmpty() || !body.value(QStringLiteral("rating")).isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
     setFeedback(lessonId, {memberId, body.value(QStringLiteral("rating")).toInt(),

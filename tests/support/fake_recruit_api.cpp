@@ -1,5 +1,6 @@
 #include "fake_recruit_api.h"
 
+#include "body_kinds.h"
 #include "fake_device_api.h"
 #include "fake_member_api.h"
 #include "fake_note_api.h"
@@ -35,6 +36,17 @@ QString recruitField(const QJsonObject &body, const QString &key)
 {
     const QJsonValue value = body.value(key);
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
+}
+
+// A lead's fields of another kind than the app sends: empty when none. The activity is named by
+// number or text.
+QString recruitLeadWrongField(const QJsonObject &body)
+{
+    using Kind = BodyKinds::Kind;
+    return BodyKinds::wrongField(body, {{u"activityId", Kind::text | Kind::number}, {u"name", Kind::text}, {u"phone", Kind::text},
+                                        {u"grade", Kind::text}, {u"subject", Kind::text}, {u"intendedTime", Kind::text},
+                                        {u"status", Kind::number}, {u"remark", Kind::text}, {u"nextFollowDate", Kind::number},
+                                        {u"referrerName", Kind::text}});
 }
 
 qint64 recruitNow()
@@ -203,6 +215,15 @@ QJsonObject FakeRecruitApi::summaryOf(const QJsonObject &stored) const
 FakeRecruitApi::Reply FakeRecruitApi::saveActivity(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    using Kind = BodyKinds::Kind;
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"title", Kind::text}, {u"category", Kind::text}, {u"targetAudience", Kind::text}, {u"intro", Kind::text},
+                   {u"highlights", Kind::text}, {u"priceType", Kind::number}, {u"activityPrice", Kind::number},
+                   {u"originalPrice", Kind::number}, {u"priceNote", Kind::text}, {u"classMode", Kind::number},
+                   {u"scheduleText", Kind::text}, {u"address", Kind::text}, {u"quota", Kind::number},
+                   {u"signupDeadline", Kind::number}, {u"coverType", Kind::number}, {u"coverTemplate", Kind::text},
+                   {u"coverUrl", Kind::text}}))
+        return *wrong;
     const QString id = recruitField(body, QStringLiteral("id"));
     qsizetype at = indexOf(m_activities, id);
     if (!id.isEmpty() && at < 0)
@@ -270,6 +291,8 @@ FakeRecruitApi::Reply FakeRecruitApi::listLeads(const Request &request) const
 FakeRecruitApi::Reply FakeRecruitApi::addLeadReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(recruitLeadWrongField(body)))
+        return *wrong;
     QJsonObject lead{{QStringLiteral("source"), 0}};
     for (const QString &key : recruitLeadKeys())
         if (body.contains(key))
@@ -281,6 +304,8 @@ FakeRecruitApi::Reply FakeRecruitApi::addLeadReply(const Request &request)
 FakeRecruitApi::Reply FakeRecruitApi::updateLead(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(recruitLeadWrongField(body)))
+        return *wrong;
     const qsizetype at = indexOf(m_leads, recruitField(body, QStringLiteral("id")));
     if (at < 0)
         return recruitNotFound();
@@ -332,6 +357,10 @@ FakeRecruitApi::Reply FakeRecruitApi::followAdd(const Request &request)
     const qsizetype at = indexOf(m_leads, leadId);
     if (at < 0)
         return recruitNotFound();
+    using Kind = BodyKinds::Kind;
+    if (auto wrong = BodyKinds::refused(
+            body, {{u"content", Kind::text}, {u"status", Kind::number}, {u"nextFollowDate", Kind::number}}))
+        return *wrong;
     const QJsonObject record{{QStringLiteral("id"), nextId(QStringLiteral("follow"))},
                              {QStringLiteral("leadId"), leadId},
                              {QStringLiteral("content"), body.value(u"content")},

@@ -1,5 +1,6 @@
 #include "fake_student_lesson_api.h"
 
+#include "body_kinds.h"
 #include "fake_device_api.h"
 #include "fake_lesson_api.h"
 
@@ -212,6 +213,8 @@ QJsonObject FakeStudentLessonApi::recordOf(const QJsonObject &lesson)
 TestService::Reply FakeStudentLessonApi::decide(const Request &request, bool confirmed)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(body, {{u"scheduleId", BodyKinds::text}}))
+        return *wrong;
     const QString lessonId = body.value(u"lessonId").toString();
     for (qsizetype i = 0; i < m_bookings.size(); ++i) {
         const QJsonObject booking = m_bookings.at(i).toObject();

@@ -31,6 +31,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -57,9 +58,14 @@ bool isPlainName(const QString &name)
 // A kept answer dated this far ahead of the clock is taken for one from a clock set back since.
 constexpr qint64 keptClockGraceMs = 60 * 1000;
 
+// A name beside the file that nothing takes yet: two set aside within a second keep a name each.
 QString asideName(const QString &path)
 {
-    return path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int taken = 2; QFile::exists(name); ++taken)
+        name = base + u'-' + QString::number(taken);
+    return name;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &content, QString *error)
@@ -600,7 +606,9 @@ QList<StoredPathStep> storedPathSteps(const QString &path)
     QList<StoredPathStep> steps;
     for (const QString &segment : path.split(u'.')) {
         const qsizetype bracket = segment.indexOf(u'[');
-        steps.append({bracket < 0 ? segment : segment.left(bracket)});
+        // A record that is a list itself starts at a place in it.
+        if (bracket != 0)
+            steps.append({bracket < 0 ? segment : segment.left(bracket)});
         for (qsizetype at = bracket; at >= 0; at = segment.indexOf(u'[', at + 1))
             steps.append({{}, QStringView(segment).mid(at + 1, segment.indexOf(u']', at) - at - 1).toLongLong()});
     }
@@ -627,11 +635,29 @@ QJsonValue takenOut(QJsonValue value, const QList<StoredPathStep> &steps, qsizet
     return object;
 }
 
+// What a schedule made without the value gets: the one every practice starts with is named so,
+// another is named as it is sent, nothing; its other values as schedule/create gives them.
+QJsonValue scheduleStandIn(const QJsonObject &lessons, qsizetype index, const QString &key)
+{
+    const bool isDefault = lessons.value(u"schedules").toArray().at(index).toObject().value(u"id")
+                           == lessons.value(u"defaultScheduleId");
+    if (key == u"name")
+        return isDefault ? FakeLessonApi::defaultScheduleName : QString();
+    if (key == u"isDefault")
+        return isDefault;
+    if (key == u"color")
+        return qint64(0xFF3B82F6);
+    if (key == u"sortOrder")
+        return int(index);
+    return QJsonValue::Undefined;
+}
+
 // The rest of a part without the value of the wrong type at path: a list's entry holding it goes
-// whole (a rest time, a schedule, a session), a value inside an object alone (a setting, the
-// account's name). Nothing when the value is the part's own (a counter of ids), which no default
-// can stand in for.
-std::optional<QJsonObject> partWithout(const QJsonObject &part, const QString &path)
+// whole (a rest time, a session), a value inside an object alone (a setting, the account's name).
+// A schedule holds its lessons: it stays, the wrong value in it giving way to what a new one
+// gets. Nothing when the value is the part's own (a counter of ids), which no default can stand
+// in for.
+std::optional<QJsonObject> partWithout(const QString &name, const QJsonObject &part, const QString &path)
 {
     const QList<StoredPathStep> steps = storedPathSteps(path);
     qsizetype last = steps.size() - 1;
@@ -642,7 +668,43 @@ std::optional<QJsonObject> partWithout(const QJsonObject &part, const QString &p
         }
     if (path == u"." || last < 1)
         return std::nullopt;
+    if (name == u"lessons" && last == 1 && steps.size() > 2 && steps.first().key == u"schedules") {
+        const QJsonValue standIn = steps.size() == 3 ? scheduleStandIn(part, steps.at(1).index, steps.at(2).key)
+                                                     : QJsonValue(QJsonValue::Undefined);
+        if (standIn.isUndefined())
+            return takenOut(part, steps, 0, steps.size() - 1).toObject();
+        QJsonArray schedules = part.value(u"schedules").toArray();
+        QJsonObject schedule = schedules.at(steps.at(1).index).toObject();
+        schedule.insert(steps.at(2).key, standIn);
+        schedules.replace(steps.at(1).index, schedule);
+        QJsonObject rest = part;
+        rest.insert(u"schedules"_s, schedules);
+        return rest;
+    }
     return takenOut(part, steps, 0, last).toObject();
+}
+
+// A record holding the entries of many (a lesson's students' states, a note's feedback and
+// media) without the value of the wrong type at path: the entry holding it goes, or the value
+// alone inside an object, and the rest of the record stays. Nothing when the record itself is of
+// another type.
+std::optional<QJsonValue> recordWithout(const QJsonValue &record, const QString &path)
+{
+    if (path == u".")
+        return std::nullopt;
+    const QList<StoredPathStep> steps = storedPathSteps(path);
+    qsizetype last = steps.size() - 1;
+    for (qsizetype at = 0; at < steps.size(); ++at)
+        if (steps.at(at).index >= 0) {
+            last = at;
+            break;
+        }
+    return takenOut(record, steps, 0, last);
+}
+
+bool keepsItsEntries(const QString &family)
+{
+    return family == u"lesson_states" || family == u"notes";
 }
 
 // What a start left out of a stored practice.
@@ -664,6 +726,24 @@ QString leaveOutWrongTypes(const StoredForms &forms, Rows &rows, QList<LeftOutVa
                 ++row;
                 continue;
             }
+            if (family.key() != partsFamily && keepsItsEntries(family.key())) {
+                QJsonValue record = row->value;
+                while (!path.isEmpty()) {
+                    const std::optional<QJsonValue> rest = recordWithout(record, path);
+                    leftOut.append({family.key(), row.key(), path});
+                    if (!rest)
+                        break;
+                    record = *rest;
+                    path = forms.mismatch(family.key(), row.key(), record);
+                }
+                if (path.isEmpty()) {
+                    row->value = record;
+                    ++row;
+                } else {
+                    row = family->erase(row);
+                }
+                continue;
+            }
             if (family.key() != partsFamily) {
                 leftOut.append({family.key(), row.key(), path});
                 row = family->erase(row);
@@ -671,7 +751,7 @@ QString leaveOutWrongTypes(const StoredForms &forms, Rows &rows, QList<LeftOutVa
             }
             QJsonObject part = row->value.toObject();
             while (!path.isEmpty()) {
-                const std::optional<QJsonObject> rest = partWithout(part, path);
+                const std::optional<QJsonObject> rest = partWithout(row.key(), part, path);
                 if (!rest)
                     return QStringLiteral("\"%1/%2.%3\" holds a value of the wrong type").arg(family.key(), row.key(), path);
                 leftOut.append({family.key(), row.key(), path});
@@ -830,22 +910,28 @@ QString metaValue(QSqlDatabase &db, const QString &name)
 } // namespace
 
 namespace {
-// Copies the database aside as it is, then takes out of it what a start left out.
-template<typename Rows>
-QString dropLeftOut(QSqlDatabase &db, const QString &databaseFile, const Rows &rows, const QList<LeftOutValue> &leftOut,
-                    QString *copiedAside)
+// Copies the database as it is to a name of its own beside it: empty, with the reason in *error,
+// when it cannot be.
+QString copyDatabaseAside(QSqlDatabase &db, const QString &databaseFile, QString *error)
 {
-    *copiedAside = asideName(databaseFile);
-    QFile::remove(*copiedAside);
+    const QString aside = asideName(databaseFile);
     QSqlQuery query(db);
     query.prepare(QStringLiteral("VACUUM INTO ?"));
-    query.addBindValue(*copiedAside);
-    if (!query.exec())
-        return QStringLiteral("values of the wrong type are stored (%1), and the database cannot be copied aside (%2)")
-            .arg(leftOutText(leftOut), sqlError(query));
+    query.addBindValue(aside);
+    if (query.exec())
+        return aside;
+    *error = sqlError(query);
+    return {};
+}
+
+// Takes out of the database what a start left out: its copy is made first.
+template<typename Rows>
+QString dropLeftOut(QSqlDatabase &db, const Rows &rows, const QList<LeftOutValue> &leftOut)
+{
     QString error;
     if (!db.transaction())
         return db.lastError().text();
+    QSqlQuery query(db);
     QSet<std::pair<QString, QString>> done;
     for (const LeftOutValue &value : leftOut) {
         if (done.contains({value.family, value.id}))
@@ -885,7 +971,15 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     Rows rows;
     QJsonObject stored;
     QList<LeftOutValue> leftOut;
-    QString leftOutAside;
+    KeptAnswers &kept = fakes.keptAnswers;
+    kept.clear();
+    // The kept answers: a damaged one is reported and left out, one dated ahead of the clock
+    // (the clock was set back) is counted from now.
+    QStringList damaged;
+    QStringList dropped;
+    QList<std::pair<QString, qint64>> recounted;
+    QString copiedAside;
+    QStringList reported;
     if (openDatabase(&reason)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
@@ -898,15 +992,81 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
                     reason = QStringLiteral("\"%1/%2\" holds a value of the wrong type").arg(partsFamily, it.key());
             if (reason.isEmpty())
                 reason = leaveOutWrongTypes(*m_forms, rows, leftOut);
-            // The database as it was is copied aside before what was left out leaves it.
-            if (reason.isEmpty() && !leftOut.isEmpty())
-                reason = dropLeftOut(db, databaseFile(), rows, leftOut, &leftOutAside);
             if (reason.isEmpty()) {
                 stored = stateOfRows(rows);
                 reason = checkState(stored);
             }
         }
         const QString storedBase = metaValue(db, QStringLiteral("baseUrl"));
+        if (reason.isEmpty()) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            const qint64 now = kept.clock().nowMs();
+            if (query.exec(QStringLiteral("SELECT key, json FROM kept_answers ORDER BY at"))) {
+                while (query.next()) {
+                    const QString key = query.value(0).toString();
+                    QByteArray text = query.value(1).toByteArray();
+                    // Their addresses follow the service to another port, as the records' do below.
+                    if (!storedBase.isEmpty() && storedBase != baseUrl)
+                        text.replace(storedBase.toUtf8(), baseUrl.toUtf8());
+                    QJsonParseError parseError;
+                    QJsonObject entry = QJsonDocument::fromJson(text, &parseError).object();
+                    const qint64 atMs = entry.value(u"at").toInteger();
+                    QString problem;
+                    if (parseError.error != QJsonParseError::NoError || entry.isEmpty()) {
+                        problem = QStringLiteral("not a JSON object");
+                    } else if (atMs > now + keptClockGraceMs) {
+                        entry.insert(QStringLiteral("at"), now);
+                        if (kept.restore(entry, &problem)) {
+                            recounted.append({key, now});
+                            damaged << QStringLiteral("%1: saved at %2, ahead of the clock; kept, counted from now")
+                                           .arg(key, QDateTime::fromMSecsSinceEpoch(atMs).toString(Qt::ISODate));
+                        }
+                    } else {
+                        kept.restore(entry, &problem);
+                    }
+                    if (!problem.isEmpty()) {
+                        damaged << QStringLiteral("%1: %2").arg(key, problem);
+                        dropped << key;
+                    }
+                }
+            } else {
+                damaged << sqlError(query);
+            }
+            query.finish();
+            // One copy of the database as it was, before anything leaves it, holds both what was
+            // left out and the damaged answers.
+            if (!leftOut.isEmpty() || !dropped.isEmpty()) {
+                QString error;
+                copiedAside = copyDatabaseAside(db, databaseFile(), &error);
+                if (copiedAside.isEmpty() && !leftOut.isEmpty())
+                    reason = QStringLiteral("values of the wrong type are stored (%1), and the database cannot be copied aside (%2)")
+                                 .arg(leftOutText(leftOut), error);
+                else if (copiedAside.isEmpty())
+                    damaged << QStringLiteral("the database cannot be copied aside (%1)").arg(error);
+                if (copiedAside.isEmpty())
+                    dropped.clear();
+            }
+        }
+        if (reason.isEmpty() && !leftOut.isEmpty())
+            reason = dropLeftOut(db, rows, leftOut);
+        if (reason.isEmpty() && (!dropped.isEmpty() || !recounted.isEmpty())) {
+            db.transaction();
+            QSqlQuery change(db);
+            for (const QString &key : std::as_const(dropped)) {
+                change.prepare(QStringLiteral("DELETE FROM kept_answers WHERE key = ?"));
+                change.addBindValue(key);
+                change.exec();
+            }
+            for (const auto &[key, atMs] : std::as_const(recounted)) {
+                change.prepare(QStringLiteral("UPDATE kept_answers SET at = ?, json = ? WHERE key = ?"));
+                change.addBindValue(atMs);
+                change.addBindValue(QString::fromUtf8(QJsonDocument(kept.entry(key)).toJson(QJsonDocument::Compact)));
+                change.addBindValue(key);
+                change.exec();
+            }
+            db.commit();
+        }
         // The service's own addresses (avatar, media) follow it to another port, once it is
         // known whole: a database set aside stays as it was.
         if (reason.isEmpty() && !storedBase.isEmpty() && storedBase != baseUrl) {
@@ -930,6 +1090,7 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
         }
     }
     if (!reason.isEmpty()) {
+        kept.clear();
         closeDatabase(false);
         QString aside;
         if (!setAside(databaseFile(), &aside)) {
@@ -948,85 +1109,15 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     m_written = std::move(rows);
     m_replaceAll = false;
 
-    QStringList reported;
-    if (!leftOut.isEmpty())
-        reported << QStringLiteral("%1 holds values of the wrong type; left out: %2; the database as it was is kept as %3")
-                        .arg(databaseFile(), leftOutText(leftOut), leftOutAside);
-
-    // The kept answers: a damaged one is reported and left out, one dated ahead of the clock
-    // (the clock was set back) is counted from now.
-    KeptAnswers &kept = fakes.keptAnswers;
-    kept.clear();
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    QStringList damaged;
-    QStringList dropped;
-    QList<std::pair<QString, qint64>> recounted;
-    const qint64 now = kept.clock().nowMs();
-    if (query.exec(QStringLiteral("SELECT key, json FROM kept_answers ORDER BY at"))) {
-        while (query.next()) {
-            const QString key = query.value(0).toString();
-            QJsonParseError parseError;
-            QJsonObject entry = QJsonDocument::fromJson(query.value(1).toByteArray(), &parseError).object();
-            const qint64 atMs = entry.value(u"at").toInteger();
-            QString problem;
-            if (parseError.error != QJsonParseError::NoError || entry.isEmpty()) {
-                problem = QStringLiteral("not a JSON object");
-            } else if (atMs > now + keptClockGraceMs) {
-                entry.insert(QStringLiteral("at"), now);
-                if (kept.restore(entry, &problem)) {
-                    recounted.append({key, now});
-                    damaged << QStringLiteral("%1: saved at %2, ahead of the clock; kept, counted from now")
-                                   .arg(key, QDateTime::fromMSecsSinceEpoch(atMs).toString(Qt::ISODate));
-                }
-            } else {
-                kept.restore(entry, &problem);
-            }
-            if (!problem.isEmpty()) {
-                damaged << QStringLiteral("%1: %2").arg(key, problem);
-                dropped << key;
-            }
-        }
-    } else {
-        damaged << sqlError(query);
-    }
-    query.finish();
-    // The database as it was, damaged answers and all, is copied aside before they leave it.
-    QString copiedAside;
-    if (!dropped.isEmpty()) {
-        copiedAside = asideName(databaseFile());
-        QFile::remove(copiedAside);
-        QSqlQuery copy(db);
-        copy.prepare(QStringLiteral("VACUUM INTO ?"));
-        copy.addBindValue(copiedAside);
-        if (!copy.exec()) {
-            damaged << QStringLiteral("the database cannot be copied aside (%1)").arg(sqlError(copy));
-            copiedAside.clear();
-            dropped.clear();
-        }
-    }
-    if (!dropped.isEmpty() || !recounted.isEmpty()) {
-        db.transaction();
-        QSqlQuery change(db);
-        for (const QString &key : std::as_const(dropped)) {
-            change.prepare(QStringLiteral("DELETE FROM kept_answers WHERE key = ?"));
-            change.addBindValue(key);
-            change.exec();
-        }
-        for (const auto &[key, atMs] : std::as_const(recounted)) {
-            change.prepare(QStringLiteral("UPDATE kept_answers SET at = ?, json = ? WHERE key = ?"));
-            change.addBindValue(atMs);
-            change.addBindValue(QString::fromUtf8(QJsonDocument(kept.entry(key)).toJson(QJsonDocument::Compact)));
-            change.addBindValue(key);
-            change.exec();
-        }
-        db.commit();
+    // The copy is named once, by the first that needed it.
+    QString copyNamed = copiedAside.isEmpty() ? QString() : QStringLiteral("; the database as it was is kept as ") + copiedAside;
+    if (!leftOut.isEmpty()) {
+        reported << QStringLiteral("%1 holds values of the wrong type; left out: %2%3")
+                        .arg(databaseFile(), leftOutText(leftOut), std::exchange(copyNamed, QString()));
     }
     if (!damaged.isEmpty())
         reported << QStringLiteral("%1 has damaged kept answers (%2); the damaged ones are left out%3")
-                        .arg(databaseFile(), damaged.join(QStringLiteral("; ")),
-                             copiedAside.isEmpty() ? QString() : QStringLiteral(", the database as it was is kept as ") + copiedAside);
+                        .arg(databaseFile(), damaged.join(QStringLiteral("; ")), dropped.isEmpty() ? QString() : copyNamed);
     *message = reported.join(u'\n');
     return Loaded::restored;
 }
@@ -1142,7 +1233,6 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
             stored.insert(it.key(), it.value());
         // Copied, not moved: the import renames the file itself once stored.
         const QString aside = asideName(stateFile());
-        QFile::remove(aside);
         const bool copied = QFile::copy(stateFile(), aside);
         *message = QStringLiteral("%1 holds values of the wrong type; left out: %2%3")
                        .arg(stateFile(), leftOutText(leftOut),
@@ -1220,7 +1310,6 @@ void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, c
         return;
     // Copied, not moved: the journal stays whole until it is written afresh.
     const QString aside = asideName(keptAnswersFile());
-    QFile::remove(aside);
     const bool copied = exists && QFile::copy(keptAnswersFile(), aside);
     if (!message->isEmpty())
         message->append(u'\n');

@@ -83,11 +83,12 @@ public:
     // read (its format, a part or a list of records of another type, a counter of the wrong
     // type) is renamed aside (its new name in *message, with the reason) and leaves them as they
     // are too (refused when it cannot be renamed), as is a database's log of writes without the
-    // database. A record holding a value of another type than the forms is left out alone (of
-    // the rest of a part, the list entry or the value holding it), the rest served, and
-    // *message names it; the database as it was is copied aside first (state.json copied).
-    // Addresses of the service stored under another port are moved to baseUrl. A damaged kept
-    // answer of the database is left out, the database copied aside first. Damaged lines of the
+    // database. A record holding a value of another type than the forms is left out alone (of a
+    // lesson's students' states or a note, the entry or value holding it; of the rest of a part,
+    // the list entry or the value holding it, a schedule keeping its place), the rest served,
+    // and *message names it. A damaged kept answer of the database is left out too. One copy of
+    // the database as it was, made before either leaves it, holds both (state.json copied).
+    // Addresses of the service stored under another port are moved to baseUrl. Damaged lines of the
     // kept answers (one saved after the state, a journal lacking the newest answer the state
     // names) are left out, a line dated ahead of the clock is counted from now; either way the
     // journal is copied aside and *message says so, the state restored all the same.

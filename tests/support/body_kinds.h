@@ -1,0 +1,84 @@
+#pragma once
+
+#include "test_service.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <initializer_list>
+#include <optional>
+
+// The kinds of value a write's body may give a field, as the app sends it. A handler that reads a
+// field through a conversion (toString, toInteger, toDouble...) checks the body first: a value of
+// another kind would be stored converted (a number read as text is ""), erasing what was there
+// while the answer says it was saved. A null, or a field left out, stands for none, unless the
+// field is notNull: a handler would store a made-up value for it (a time of 0).
+namespace BodyKinds {
+enum Kind : unsigned { text = 1, number = 2, flag = 4, list = 8, object = 16, notNull = 32 };
+
+struct Field {
+    const char16_t *key;
+    unsigned kinds;
+    // Of a list's entries; 0: any.
+    unsigned entries = 0;
+};
+
+inline unsigned kindOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return text;
+    case QJsonValue::Double:
+        return number;
+    case QJsonValue::Bool:
+        return flag;
+    case QJsonValue::Array:
+        return list;
+    case QJsonValue::Object:
+        return object;
+    default:
+        return 0;
+    }
+}
+
+// The first field the object gives a value of another kind: empty when none.
+inline QString wrongField(const QJsonObject &body, std::initializer_list<Field> fields)
+{
+    for (const Field &field : fields) {
+        const QJsonValue value = body.value(QStringView(field.key));
+        const unsigned kind = kindOf(value);
+        if (kind == 0 && value.isNull() && (field.kinds & notNull))
+            return QString::fromUtf16(field.key);
+        if (kind == 0)
+            continue;
+        if (!(kind & field.kinds))
+            return QString::fromUtf16(field.key);
+        if (kind == list && field.entries)
+            for (const QJsonValue &entry : value.toArray())
+                if (const unsigned entryKind = kindOf(entry); entryKind && !(entryKind & field.entries))
+                    return QString::fromUtf16(field.key);
+    }
+    return {};
+}
+
+// The same over every entry of the body's list at key (each an object).
+inline QString wrongFieldInEntries(const QJsonObject &body, QStringView key, std::initializer_list<Field> fields)
+{
+    for (const QJsonValue &entry : body.value(key).toArray())
+        if (QString field = wrongField(entry.toObject(), fields); !field.isEmpty())
+            return field;
+    return {};
+}
+
+// The service's refusal of a body naming the field of another kind; nothing when none is.
+inline std::optional<TestService::Reply> refused(const QString &field)
+{
+    if (field.isEmpty())
+        return std::nullopt;
+    return TestService::failure(400, QStringLiteral("参数类型错误：%1").arg(field));
+}
+
+inline std::optional<TestService::Reply> refused(const QJsonObject &body, std::initializer_list<Field> fields)
+{
+    return refused(wrongField(body, fields));
+}
+} // namespace BodyKinds
