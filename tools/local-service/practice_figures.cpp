@@ -74,7 +74,6 @@ void PracticeFigures::reset()
     m_touchedStudents.clear();
     m_touchedPayments.clear();
     m_touchedPlans.clear();
-    m_lessonsMoved = false;
     m_allLessons = m_allMembers = m_stale = true;
 }
 
@@ -90,14 +89,8 @@ void PracticeFigures::note(const RecordChanges &changes, int sections)
         const QString &key = touched.key();
         for (const QString &id : touched.value()) {
             if (key == u"lessons") {
-                // "scheduleId/lessonId": a lesson in another schedule than its rows were made
-                // in has moved in the order.
-                const qsizetype slash = id.indexOf(u'/');
-                const QString lessonId = id.mid(slash + 1);
-                const auto known = m_lessons.constFind(lessonId);
-                if (known != m_lessons.cend() && known->scheduleId != QStringView(id).left(slash))
-                    m_lessonsMoved = true;
-                m_touchedLessons.insert(lessonId);
+                // "scheduleId/lessonId"
+                m_touchedLessons.insert(id.mid(id.indexOf(u'/') + 1));
             } else if (key == u"memberStates") {
                 m_touchedLessons.insert(id);
             } else if (key == u"students") {
@@ -145,7 +138,6 @@ void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi
     m_touchedStudents.clear();
     m_touchedPayments.clear();
     m_touchedPlans.clear();
-    m_lessonsMoved = false;
     m_allLessons = m_allMembers = m_stale = false;
 }
 
@@ -317,19 +309,18 @@ void PracticeFigures::forget(const QString &lessonId)
     m_lessons.erase(known);
 }
 
-bool PracticeFigures::remake(const QString &lessonId, const QString &scheduleId, const std::optional<QJsonObject> &lesson,
+bool PracticeFigures::remake(const QString &lessonId, const std::optional<QJsonObject> &lesson,
                              const QList<QJsonObject> &states)
 {
     const auto known = m_lessons.constFind(lessonId);
     const bool had = known != m_lessons.cend();
     const bool wasFinished = had && known->finished;
     const qsizetype hadRows = had ? known->rows.size() : 0;
-    const QString hadSchedule = had ? known->scheduleId : QString();
     const qsizetype hadAt = had ? known->at : -1;
     forget(lessonId);
     if (!lesson)
         return !had;
-    Attended made{scheduleId.isEmpty() ? hadSchedule : scheduleId, *lesson, states};
+    Attended made{*lesson, states};
     // Only a finished lesson's students count; the others are its roster.
     made.finished = lesson->value(u"states").toInt() == 1;
     const QJsonValue time = lesson->value(u"startTime").toInteger();
@@ -355,7 +346,7 @@ bool PracticeFigures::remake(const QString &lessonId, const QString &scheduleId,
         made.rows.append(row);
         m_lessonsOf[memberId].insert(lessonId);
     }
-    const bool fits = had && made.finished == wasFinished && made.rows.size() == hadRows && made.scheduleId == hadSchedule;
+    const bool fits = had && made.finished == wasFinished && made.rows.size() == hadRows;
     made.at = fits ? hadAt : -1;
     m_lessons.insert(lessonId, std::move(made));
     return fits;
@@ -364,7 +355,7 @@ bool PracticeFigures::remake(const QString &lessonId, const QString &scheduleId,
 void PracticeFigures::updateLessons(const FakeLessonApi &timetable, const QSet<QString> &repriced,
                                     FakePracticeApi::Data &figures)
 {
-    bool moved = m_allLessons || m_lessonsMoved;
+    bool moved = m_allLessons;
     if (!m_allLessons) {
         QSet<QString> lessons = m_touchedLessons;
         lessons.unite(repriced);
@@ -374,7 +365,7 @@ void PracticeFigures::updateLessons(const FakeLessonApi &timetable, const QSet<Q
                 moved = moved || timetable.lesson(id).has_value();
                 continue;
             }
-            if (!remake(id, QString(), timetable.lesson(id), timetable.memberStates(id))) {
+            if (!remake(id, timetable.lesson(id), timetable.memberStates(id))) {
                 moved = true;
                 continue;
             }
@@ -392,14 +383,13 @@ void PracticeFigures::updateLessons(const FakeLessonApi &timetable, const QSet<Q
     QSet<QString> seen;
     seen.reserve(m_lessons.size());
     for (const QJsonObject &schedule : timetable.schedules()) {
-        const QString scheduleId = schedule.value(u"id").toString();
-        for (const QJsonObject &lesson : timetable.lessonsIn(scheduleId)) {
+        for (const QJsonObject &lesson : timetable.lessonsIn(schedule.value(u"id").toString())) {
             const QString id = lesson.value(u"id").toString();
             const QList<QJsonObject> states = timetable.memberStates(id);
             auto known = m_lessons.find(id);
-            if (known == m_lessons.end() || known->scheduleId != scheduleId || known->lesson != lesson
-                || known->states != states || (m_allLessons && repriced.contains(id))) {
-                remake(id, scheduleId, lesson, states);
+            if (known == m_lessons.end() || known->lesson != lesson || known->states != states
+                || (m_allLessons && repriced.contains(id))) {
+                remake(id, lesson, states);
                 known = m_lessons.find(id);
             }
             QJsonArray &list = known->finished ? attendances : roster;

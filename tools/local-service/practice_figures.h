@@ -37,7 +37,6 @@ public:
 private:
     // A lesson's rows, in the attendances when it is finished, else in the roster.
     struct Attended {
-        QString scheduleId;
         QJsonObject lesson;
         QList<QJsonObject> states;
         bool finished = false;
@@ -71,8 +70,7 @@ private:
     QSet<QString> updatePrices(const FakeMemberApi &members, const QSet<QString> &priced);
     void updateLessons(const FakeLessonApi &timetable, const QSet<QString> &repriced, FakePracticeApi::Data &figures);
     // Remakes a lesson's rows (gone: none); false when they no longer fit where they were.
-    bool remake(const QString &lessonId, const QString &scheduleId, const std::optional<QJsonObject> &lesson,
-                const QList<QJsonObject> &states);
+    bool remake(const QString &lessonId, const std::optional<QJsonObject> &lesson, const QList<QJsonObject> &states);
     void forget(const QString &lessonId);
     QString nameOf(const QString &memberId) const;
 
@@ -81,8 +79,6 @@ private:
     // what it changed.
     bool m_allLessons = true;
     bool m_allMembers = true;
-    // A touched lesson is in another schedule than its rows were made in.
-    bool m_lessonsMoved = false;
     QSet<QString> m_touchedLessons;
     QSet<QString> m_touchedStudents;
     QSet<qint64> m_touchedPayments;
