@@ -134,17 +134,27 @@ int main(int argc, char *argv[])
     seeding.restart();
     FiguresSized big;
     seedFigures(big, 10);
-    // Counted once in full, as the first figure read after a start does.
+    // Read back by a start, as the service's would be, and counted once in full, as the first
+    // figure read after a start does.
+    big.practice.stop();
+    if (!big.practice.start())
+        failFigures("the big practice did not start again");
     readStatistics(big);
     std::printf("seeded 20,008 students in %.1f s\n", double(seeding.elapsed()) / 1000);
     std::fflush(stdout);
 
+    // The first write after a start reads the store's pages from the disk: a warm-up.
+    addStudentFigures(big);
     std::vector<double> addCpu, addWall;
     for (int add = 0; add < adds; ++add) {
         double cpu = 0;
         addWall.push_back(wallMs([&] { cpu = BenchRatio::timeMs([&] { addStudentFigures(big); }); }));
         addCpu.push_back(cpu);
     }
+    // The adds that took more than three times the median, for a look at what they waited on.
+    for (int add = 0; add < adds; ++add)
+        if (addCpu[add] > 3 * BenchRatio::median(addCpu))
+            std::printf("student add %d of %d: %.2f ms processor time, %.2f ms wall time\n", add + 1, adds, addCpu[add], addWall[add]);
     const double slowestCpu = *std::max_element(addCpu.cbegin(), addCpu.cend());
     const double slowestWall = *std::max_element(addWall.cbegin(), addWall.cend());
     std::printf("local_service_figures_student_add_slowest: wall time %.2f ms slowest, %.2f ms median of %d adds at 20,008 students\n",
