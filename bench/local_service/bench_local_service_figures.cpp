@@ -83,11 +83,13 @@ void readStudents(FiguresSized &sized)
         failFigures("the student list was empty");
 }
 
+// The students' hours of the last thirty days, as the statistics page reads them.
 void readStatistics(FiguresSized &sized)
 {
-    const QJsonObject always{{QStringLiteral("startDatetime"), 0},
-                             {QStringLiteral("endDatetime"), QDateTime(QDate(2100, 1, 1), QTime()).toMSecsSinceEpoch()}};
-    if (sized.practice.call(QStringLiteral("statistics/getAllMemberStatistics"), always).value(u"data").toArray().isEmpty())
+    const QDate today = QDate::currentDate();
+    const QJsonObject month{{QStringLiteral("startDatetime"), today.addDays(-30).startOfDay().toMSecsSinceEpoch()},
+                            {QStringLiteral("endDatetime"), today.addDays(1).startOfDay().toMSecsSinceEpoch() - 1}};
+    if (sized.practice.call(QStringLiteral("statistics/getAllMemberStatistics"), month).value(u"data").toArray().isEmpty())
         failFigures("the students' statistics were empty");
 }
 
