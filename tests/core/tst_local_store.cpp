@@ -382,21 +382,28 @@ private Q_SLOTS:
         QCOMPARE(storedPractice(folder.path()), before);
     }
 
-    // New students land between others by their ids; once a gap is used up the list is
-    // compared whole, and what is stored still reads back in order.
+    // New students land between others by their ids; once a gap is used up the students around
+    // it move apart, a few rows rewritten, not the whole list, and what is stored still reads
+    // back in order.
     void studentsAddedInARowKeepTheirOrder()
     {
         QTemporaryDir folder;
         PracticeInProcess practice(folder.path());
         QVERIFY(practice.start());
-        QVERIFY(!grow(practice.practice(), 40, 40).unfinished.isEmpty());
+        QVERIFY(!grow(practice.practice(), 400, 40).unfinished.isEmpty());
         const qsizetype before = LocalStore::readStored(folder.path()).value(u"members").toObject().value(u"students").toArray().size();
+        QVERIFY(before > 400);
         // Ids "100" to "108" go one after the other between "10" and "11".
-        for (int i = 0; i < 100; ++i)
+        qint64 most = 0;
+        for (int i = 0; i < 100; ++i) {
+            const qint64 written = practice.practice().store().rowsWritten();
             QCOMPARE(practice.call(u"member/addMemberV2"_s, {{u"name"_s, u"新学员%1"_s.arg(i)}}, u"key-%1"_s.arg(i))
                          .value(u"code")
                          .toInt(-1),
                      0);
+            most = std::max(most, practice.practice().store().rowsWritten() - written);
+        }
+        QVERIFY2(most < before / 10, qPrintable(QString::number(most)));
         QCOMPARE(practice.practice().change([](const LocalStore::Fakes &) {}), LocalStore::Saved::unchanged);
         const QJsonArray students = LocalStore::readStored(folder.path()).value(u"members").toObject().value(u"students").toArray();
         QCOMPARE(students.size(), before + 100);

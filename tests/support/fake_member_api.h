@@ -125,6 +125,11 @@ public:
     // Adds or replaces a student (by id).
     void addStudent(const Student &student);
     Student *student(const QString &id);
+    const Student *student(const QString &id) const
+    {
+        const auto found = m_students.constFind(id);
+        return found == m_students.cend() ? nullptr : &*found;
+    }
     QList<Student> students() const { return m_students.values(); }
     // A student as "member/getMembersV2" answers it.
     static QJsonObject memberJson(const Student &student);

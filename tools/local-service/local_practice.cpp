@@ -3,7 +3,6 @@
 #include "core/app/clock.h"
 #include "demo_practice.h"
 #include "kept_answers.h"
-#include "practice_figures.h"
 
 #include "core/http/read_paths.h"
 
@@ -114,7 +113,7 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
     if (loaded != LocalStore::Loaded::restored)
         m_store.dropMedia();
     // Counted when first read.
-    m_figuresStale = true;
+    m_figures.reset();
     // What the database held is what the fakes now hold: nothing to compare or store.
     if ((loaded != LocalStore::Loaded::restored || m_store.importing())
         && m_store.save(fakes(), m_service.baseUrl()) != LocalStore::Saved::written) {
@@ -128,7 +127,8 @@ LocalStore::Saved LocalPractice::change(const std::function<void(const LocalStor
 {
     const LocalStore::Fakes all = fakes();
     work(all);
-    m_figuresStale = true;
+    // It says nothing of what it changed.
+    m_figures.note(RecordChanges(), LocalStore::allSections);
     const LocalStore::Saved saved = m_store.save(all, m_service.baseUrl());
     if (saved == LocalStore::Saved::refused)
         m_store.undo(all);
@@ -137,8 +137,7 @@ LocalStore::Saved LocalPractice::change(const std::function<void(const LocalStor
 
 void LocalPractice::updateFigures()
 {
-    PracticeFigures::update(m_timetable, m_members, m_practice.data());
-    m_figuresStale = false;
+    m_figures.update(m_timetable, m_members, m_practice.data());
 }
 
 bool LocalPractice::isRead(const TestService::Request &request)
@@ -148,16 +147,16 @@ bool LocalPractice::isRead(const TestService::Request &request)
 
 bool LocalPractice::readsFigures(const QString &path)
 {
+    // The student list and the booking count answer from the students and the bookings themselves.
     static const QStringList prefixes{QStringLiteral("statistics/"), QStringLiteral("memberSubscription/income"),
-                                      QStringLiteral("lesson/booking/count"), QStringLiteral("member/getMembersV2"),
                                       QStringLiteral("ai/")};
     return std::any_of(prefixes.cbegin(), prefixes.cend(), [&path](const QString &prefix) { return path.startsWith(prefix); });
 }
 
 TestService::Reply LocalPractice::answer(const TestService::Request &request)
 {
-    // The figures go over every lesson: brought up to date once after changes, when next read.
-    if (m_figuresStale && readsFigures(request.path))
+    // Brought up to date with what the changes since touched, when next read.
+    if (m_figures.stale() && readsFigures(request.path))
         updateFigures();
     KeptAnswers &kept = m_service.keptAnswers();
     const QString key = KeptAnswers::keyOf(request);
@@ -170,10 +169,12 @@ TestService::Reply LocalPractice::answer(const TestService::Request &request)
             kept.forget(key);
         return reply;
     }
-    m_figuresStale = true;
     const QString keptNow = !key.isEmpty() && !seen && kept.has(key) ? key : QString();
-    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, LocalStore::sectionsOf(request.path), &m_changes)) {
+    const int sections = LocalStore::sectionsOf(request.path);
+    switch (m_store.save(fakes(), m_service.baseUrl(), keptNow, sections, &m_changes)) {
     case LocalStore::Saved::written:
+        // Stored as it stands; otherwise the practice is as last stored, which the figures follow.
+        m_figures.note(m_changes, sections);
         return reply;
     case LocalStore::Saved::unchanged:
         // Reads go by POST with keys too: only a change's answer is worth keeping.

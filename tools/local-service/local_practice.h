@@ -14,6 +14,7 @@
 #include "fake_student_lesson_api.h"
 #include "local_assistant.h"
 #include "local_store.h"
+#include "practice_figures.h"
 #include "record_changes.h"
 #include "test_service.h"
 
@@ -53,7 +54,7 @@ public:
     // and answered with an error. A read (GET, or a read sent by POST) is answered alone.
     TestService::Reply answer(const TestService::Request &request);
     static bool isRead(const TestService::Request &request);
-    // Whether the path answers from the practice's figures (statistics, the assistant).
+    // Whether the path answers from the practice's figures (statistics, the assistant's students).
     static bool readsFigures(const QString &path);
     // Changes the practice by hand, as a request would (for seeding a benchmark's practice),
     // and stores the change.
@@ -68,8 +69,8 @@ private:
     LocalStore::Fakes fakes();
     void updateFigures();
 
-    // Changed since the figures were last brought up to date.
-    bool m_figuresStale = true;
+    // Brought up to date with what changed before a request that reads them.
+    PracticeFigures m_figures;
     // What the request being answered changed, as the fakes note it.
     RecordChanges m_changes;
     TestService m_service;

@@ -312,8 +312,9 @@ const Split *splitOfKey(const QString &key)
 
 // The records a tracked change named, as their fakes hold them now, that differ from the rows
 // written, the rest of each part they belong to, and those taken out; false when the change
-// cannot be stored so (a part whose fake reads no single record, a new entry of a list without
-// room beside it), for a comparison of all it could have changed.
+// cannot be stored so (a part whose fake reads no single record, a new entry of a list beside
+// one it also changed), for a comparison of all it could have changed. A new entry without room
+// between its neighbours moves the fewest entries around it apart, never the whole list.
 template<typename Rows>
 bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes, const Rows &written,
                     QList<Record> &changed, QList<std::pair<QString, QString>> &gone, qint64 &compared)
@@ -341,6 +342,50 @@ bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes
             const auto row = rows->constFind(id);
             return row == rows->cend() ? std::nullopt : std::optional<qint64>(row->pos);
         };
+        // The entries on both sides of a new one, nearest first, taken until the stretch between
+        // the entries beyond them holds them all with room to spare, each placed anew in it.
+        const auto spread = [&](const QString &id, const RecordChanges::Record &now) {
+            const auto beside = [&](const QString &of, bool before) -> std::optional<QString> {
+                const std::optional<std::optional<RecordChanges::Record>> found = recordOf(of);
+                if (!found || !*found || touched.value().contains(of))
+                    return std::nullopt;
+                return before ? (*found)->previous : (*found)->next;
+            };
+            QStringList lower{now.previous};
+            QStringList upper{now.next};
+            for (;;) {
+                const std::optional<QString> beneath = beside(lower.constLast(), true);
+                const std::optional<QString> beyond = beside(upper.constLast(), false);
+                if (!beneath || !beyond)
+                    return false;
+                std::optional<qint64> from = beneath->isEmpty() ? std::nullopt : posOf(*beneath);
+                std::optional<qint64> to = beyond->isEmpty() ? std::nullopt : posOf(*beyond);
+                if ((!beneath->isEmpty() && !from) || (!beyond->isEmpty() && !to))
+                    return false;
+                const qint64 count = lower.size() + upper.size() + 1;
+                if (!from)
+                    from = (to ? *to : (count + 1) * spacing) - (count + 1) * spacing;
+                if (!to)
+                    to = *from + (count + 1) * spacing;
+                const qint64 first = from.value_or(0);
+                const qint64 last = to.value_or(0);
+                if ((last - first) / (count + 1) < spacing / 32) {
+                    lower.append(*beneath);
+                    upper.append(*beyond);
+                    continue;
+                }
+                QStringList ids(lower.crbegin(), lower.crend());
+                ids << id << upper;
+                for (qsizetype at = 0; at < ids.size(); ++at) {
+                    const std::optional<RecordChanges::Record> entry
+                        = ids.at(at) == id ? std::optional(now) : recordOf(ids.at(at)).value_or(std::nullopt);
+                    if (!entry)
+                        return false;
+                    changed.append({family, ids.at(at), first + (at + 1) * ((last - first) / (count + 1)), entry->value});
+                }
+                return true;
+            }
+        };
         for (const QString &id : touched.value()) {
             const std::optional<std::optional<RecordChanges::Record>> found = recordOf(id);
             if (!found)
@@ -359,8 +404,11 @@ bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes
                 const std::optional<qint64> high = now->next.isEmpty() ? std::nullopt : posOf(now->next);
                 if ((!now->previous.isEmpty() && !low) || (!now->next.isEmpty() && !high))
                     return false;
-                if (low && high && *high - *low < 2)
-                    return false;
+                if (low && high && *high - *low < 2) {
+                    if (!spread(id, *now))
+                        return false;
+                    continue;
+                }
                 pos = low && high ? *low + (*high - *low) / 2 : low ? *low + spacing : high ? *high - spacing : spacing;
             }
             Record record{family, id, *pos, now->value};

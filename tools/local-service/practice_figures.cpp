@@ -1,95 +1,412 @@
 #include "practice_figures.h"
 
 #include "fake_lesson_api.h"
-#include "fake_member_api.h"
+#include "local_store.h"
+#include "record_changes.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QJsonObject>
+#include <cmath>
 
 namespace {
-// What an hour of a student's lessons is worth: the price of the hours bought, averaged.
-QHash<QString, double> figuresHourPrices(const QList<FakeMemberApi::Payment> &payments)
+QJsonObject figuresPaymentRow(const FakeMemberApi::Payment &payment, const QString &name)
 {
-    QHash<QString, std::pair<double, double>> paid; // price, hours
+    const QDateTime time = QDateTime::fromString(payment.createDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return {{QStringLiteral("time"), time.toMSecsSinceEpoch()},
+            {QStringLiteral("price"), payment.price.value_or(0)},
+            {QStringLiteral("lessonHour"), payment.lessonHour.value_or(0)},
+            {QStringLiteral("memberId"), payment.memberId},
+            {QStringLiteral("name"), name}};
+}
+
+bool figuresSamePayment(const FakeMemberApi::Payment &a, const FakeMemberApi::Payment &b)
+{
+    return a.memberId == b.memberId && a.createDate == b.createDate && a.price == b.price && a.lessonHour == b.lessonHour;
+}
+
+QJsonObject figuresPlanRow(const FakeMemberApi::Subscription &plan, const QString &name)
+{
+    return {{QStringLiteral("id"), plan.id},
+            {QStringLiteral("memberId"), plan.memberId.toLongLong()},
+            {QStringLiteral("memberName"), name},
+            {QStringLiteral("periodType"), plan.periodType},
+            {QStringLiteral("startDate"), plan.startDate.toString(Qt::ISODate)},
+            {QStringLiteral("endDate"), plan.endDate.toString(Qt::ISODate)},
+            {QStringLiteral("price"), plan.price},
+            {QStringLiteral("limitType"), plan.limitType},
+            {QStringLiteral("status"), plan.status},
+            // Sold on its first day.
+            {QStringLiteral("createTime"), plan.startDate.startOfDay().toMSecsSinceEpoch()},
+            {QStringLiteral("usedTotal"), plan.uses.size()}};
+}
+
+bool figuresSamePlan(const FakeMemberApi::Subscription &a, const FakeMemberApi::Subscription &b)
+{
+    return a.memberId == b.memberId && a.periodType == b.periodType && a.startDate == b.startDate
+           && a.endDate == b.endDate && a.price == b.price && a.limitType == b.limitType && a.status == b.status
+           && a.uses.size() == b.uses.size();
+}
+
+// Whether the student's entry of the list reads the same (FakeMemberApi::memberJson).
+bool figuresSameListed(const FakeMemberApi::Student &a, const FakeMemberApi::Student &b)
+{
+    return a.name == b.name && a.color == b.color && a.summaryTotal.value_or(a.total) == b.summaryTotal.value_or(b.total)
+           && a.summaryProcess.value_or(a.process) == b.summaryProcess.value_or(b.process) && a.mobile == b.mobile
+           && a.address == b.address && a.tagIndex == b.tagIndex && a.tags == b.tags;
+}
+
+// The same number, bit for bit: a price of -0 gives amounts of -0.
+bool figuresSamePrice(const std::optional<double> &a, const std::optional<double> &b)
+{
+    return a.has_value() == b.has_value() && (!a || (*a == *b && std::signbit(*a) == std::signbit(*b)));
+}
+} // namespace
+
+void PracticeFigures::reset()
+{
+    m_lessons.clear();
+    m_lessonsOf.clear();
+    m_prices.clear();
+    m_payments.clear();
+    m_paymentsOf.clear();
+    m_plans.clear();
+    m_students.clear();
+    m_touchedLessons.clear();
+    m_touchedStudents.clear();
+    m_touchedPayments.clear();
+    m_touchedPlans.clear();
+    m_allLessons = m_allMembers = m_stale = true;
+}
+
+void PracticeFigures::note(const RecordChanges &changes, int sections)
+{
+    if (!changes.tracked()) {
+        m_allLessons = m_allLessons || (sections & LocalStore::lessonsSection);
+        m_allMembers = m_allMembers || (sections & LocalStore::membersSection);
+        m_stale = m_stale || (sections & (LocalStore::lessonsSection | LocalStore::membersSection));
+        return;
+    }
+    for (auto touched = changes.touched().cbegin(); touched != changes.touched().cend(); ++touched) {
+        const QString &key = touched.key();
+        for (const QString &id : touched.value()) {
+            if (key == u"lessons") {
+                // "scheduleId/lessonId"
+                m_touchedLessons.insert(id.mid(id.indexOf(u'/') + 1));
+            } else if (key == u"memberStates") {
+                m_touchedLessons.insert(id);
+            } else if (key == u"students") {
+                m_touchedStudents.insert(id);
+            } else if (key == u"payments") {
+                m_touchedPayments.insert(id.toLongLong());
+            } else if (key == u"subscriptions") {
+                m_touchedPlans.insert(id.toLongLong());
+            } else {
+                continue;
+            }
+            m_stale = true;
+        }
+    }
+}
+
+QString PracticeFigures::nameOf(const QString &memberId) const
+{
+    const auto found = m_students.constFind(memberId);
+    return found == m_students.cend() ? QString() : found->student.name;
+}
+
+void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi &members, FakePracticeApi::Data &figures)
+{
+    // The students first: the payments and plans carry their names.
+    QSet<QString> renamed;
+    if (updateStudents(members, renamed)) {
+        QJsonArray students;
+        for (auto it = m_students.begin(); it != m_students.end(); ++it) {
+            it->at = students.size();
+            students.append(it->row);
+        }
+        figures.students = students;
+    } else {
+        for (const QString &id : std::as_const(m_touchedStudents))
+            if (const auto found = m_students.constFind(id); found != m_students.cend() && found->at >= 0)
+                figures.students.replace(found->at, found->row);
+    }
+    QSet<QString> priced;
+    updatePayments(members, renamed, priced, figures);
+    updatePlans(members, renamed, figures);
+    updateLessons(timetable, updatePrices(members, priced), figures);
+
+    m_touchedLessons.clear();
+    m_touchedStudents.clear();
+    m_touchedPayments.clear();
+    m_touchedPlans.clear();
+    m_allLessons = m_allMembers = m_stale = false;
+}
+
+bool PracticeFigures::updateStudents(const FakeMemberApi &members, QSet<QString> &renamed)
+{
+    if (m_allMembers) {
+        QMap<QString, Listed> listed;
+        for (const FakeMemberApi::Student &student : members.students()) {
+            const auto known = m_students.constFind(student.id);
+            if (known != m_students.cend() && figuresSameListed(known->student, student)) {
+                listed.insert(student.id, *known);
+                continue;
+            }
+            if (known == m_students.cend() || known->student.name != student.name)
+                renamed.insert(student.id);
+            listed.insert(student.id, {student, FakeMemberApi::memberJson(student)});
+        }
+        for (auto it = m_students.cbegin(); it != m_students.cend(); ++it)
+            if (!listed.contains(it.key()))
+                renamed.insert(it.key());
+        m_students = std::move(listed);
+        return true;
+    }
+    bool moved = false;
+    for (const QString &id : std::as_const(m_touchedStudents)) {
+        const FakeMemberApi::Student *student = members.student(id);
+        const auto known = m_students.find(id);
+        if (!student) {
+            if (known != m_students.end()) {
+                m_students.erase(known);
+                renamed.insert(id);
+                moved = true;
+            }
+        } else if (known == m_students.end()) {
+            m_students.insert(id, {*student, FakeMemberApi::memberJson(*student)});
+            renamed.insert(id);
+            moved = true;
+        } else if (!figuresSameListed(known->student, *student)) {
+            if (known->student.name != student->name)
+                renamed.insert(id);
+            known->student = *student;
+            known->row = FakeMemberApi::memberJson(*student);
+        }
+    }
+    return moved;
+}
+
+void PracticeFigures::updatePayments(const FakeMemberApi &members, const QSet<QString> &renamed, QSet<QString> &priced,
+                                     FakePracticeApi::Data &figures)
+{
+    bool named = false;
+    for (const QString &id : renamed)
+        named = named || m_paymentsOf.value(id) > 0;
+    if (!m_allMembers && !named && m_touchedPayments.isEmpty())
+        return;
+    const QList<FakeMemberApi::Payment> payments = members.payments();
+    // New ones first (newest first), nothing else touched: they go in front.
+    if (!m_allMembers && !named) {
+        qsizetype fresh = 0;
+        while (fresh < payments.size() && m_touchedPayments.contains(payments.at(fresh).id)
+               && !m_payments.contains(payments.at(fresh).id))
+            ++fresh;
+        if (fresh == m_touchedPayments.size() && figures.payments.size() + fresh == payments.size()) {
+            for (qsizetype at = fresh - 1; at >= 0; --at) {
+                const FakeMemberApi::Payment &payment = payments.at(at);
+                const QJsonObject row = figuresPaymentRow(payment, nameOf(payment.memberId));
+                m_payments.insert(payment.id, {payment, nameOf(payment.memberId), row});
+                ++m_paymentsOf[payment.memberId];
+                priced.insert(payment.memberId);
+                figures.payments.prepend(row);
+            }
+            return;
+        }
+    }
+    // Put together again, each row kept where its payment and its student's name are as they were.
+    QHash<qint64, Paid> kept;
+    kept.reserve(payments.size());
+    QJsonArray rows;
     for (const FakeMemberApi::Payment &payment : payments) {
-        if (payment.lessonHour.value_or(0) <= 0 || !payment.price)
+        const QString name = nameOf(payment.memberId);
+        const auto known = m_payments.find(payment.id);
+        if (known != m_payments.end() && figuresSamePayment(known->payment, payment) && known->name == name) {
+            rows.append(known->row);
+            kept.insert(payment.id, std::move(*known));
+            m_payments.erase(known);
+            continue;
+        }
+        if (known != m_payments.end()) {
+            priced.insert(known->payment.memberId);
+            m_payments.erase(known);
+        }
+        priced.insert(payment.memberId);
+        const QJsonObject row = figuresPaymentRow(payment, name);
+        rows.append(row);
+        kept.insert(payment.id, {payment, name, row});
+    }
+    // Those left are gone.
+    for (const Paid &gone : std::as_const(m_payments))
+        priced.insert(gone.payment.memberId);
+    m_payments = std::move(kept);
+    m_paymentsOf.clear();
+    for (const Paid &paid : std::as_const(m_payments))
+        ++m_paymentsOf[paid.payment.memberId];
+    figures.payments = rows;
+}
+
+void PracticeFigures::updatePlans(const FakeMemberApi &members, const QSet<QString> &renamed, FakePracticeApi::Data &figures)
+{
+    if (!m_allMembers && renamed.isEmpty() && m_touchedPlans.isEmpty())
+        return;
+    QHash<qint64, Plan> kept;
+    QJsonArray rows;
+    for (const FakeMemberApi::Subscription &plan : members.subscriptions()) {
+        const QString name = nameOf(plan.memberId);
+        const auto known = m_plans.constFind(plan.id);
+        Plan made = known != m_plans.cend() && figuresSamePlan(known->plan, plan) && known->name == name
+                        ? *known
+                        : Plan{plan, name, figuresPlanRow(plan, name)};
+        rows.append(made.row);
+        kept.insert(plan.id, std::move(made));
+    }
+    m_plans = std::move(kept);
+    figures.subscriptions = rows;
+}
+
+QSet<QString> PracticeFigures::updatePrices(const FakeMemberApi &members, const QSet<QString> &priced)
+{
+    QSet<QString> repriced;
+    if (priced.isEmpty())
+        return repriced;
+    // Summed in the payments' order, as counting afresh does.
+    QHash<QString, std::pair<double, double>> paid; // price, hours
+    for (const FakeMemberApi::Payment &payment : members.payments()) {
+        if (payment.lessonHour.value_or(0) <= 0 || !payment.price || !priced.contains(payment.memberId))
             continue;
         paid[payment.memberId].first += *payment.price;
         paid[payment.memberId].second += *payment.lessonHour;
     }
-    QHash<QString, double> prices;
-    for (auto it = paid.cbegin(); it != paid.cend(); ++it)
-        prices.insert(it.key(), it->first / it->second);
-    return prices;
+    for (const QString &memberId : priced) {
+        const auto sums = paid.constFind(memberId);
+        const std::optional<double> price
+            = sums == paid.cend() ? std::nullopt : std::optional<double>(sums->first / sums->second);
+        const auto known = m_prices.constFind(memberId);
+        if (figuresSamePrice(price, known == m_prices.cend() ? std::nullopt : std::optional<double>(*known)))
+            continue;
+        if (price)
+            m_prices.insert(memberId, *price);
+        else
+            m_prices.remove(memberId);
+        repriced.unite(m_lessonsOf.value(memberId));
+    }
+    return repriced;
 }
-} // namespace
 
-void PracticeFigures::update(const FakeLessonApi &timetable, const FakeMemberApi &members, FakePracticeApi::Data &figures)
+void PracticeFigures::forget(const QString &lessonId)
 {
-    const QList<FakeMemberApi::Payment> payments = members.payments();
-    const QHash<QString, double> prices = figuresHourPrices(payments);
+    const auto known = m_lessons.constFind(lessonId);
+    if (known == m_lessons.cend())
+        return;
+    for (const QJsonObject &row : known->rows) {
+        const QString memberId = row.value(u"memberId").toString();
+        const auto lessons = m_lessonsOf.find(memberId);
+        if (lessons == m_lessonsOf.end())
+            continue;
+        lessons->remove(lessonId);
+        if (lessons->isEmpty())
+            m_lessonsOf.erase(lessons);
+    }
+    m_lessons.erase(known);
+}
+
+bool PracticeFigures::remake(const QString &lessonId, const std::optional<QJsonObject> &lesson,
+                             const QList<QJsonObject> &states)
+{
+    const auto known = m_lessons.constFind(lessonId);
+    const bool had = known != m_lessons.cend();
+    const bool wasFinished = had && known->finished;
+    const qsizetype hadRows = had ? known->rows.size() : 0;
+    const qsizetype hadAt = had ? known->at : -1;
+    forget(lessonId);
+    if (!lesson)
+        return !had;
+    Attended made{*lesson, states};
+    // Only a finished lesson's students count; the others are its roster.
+    made.finished = lesson->value(u"states").toInt() == 1;
+    const QJsonValue time = lesson->value(u"startTime").toInteger();
+    const QJsonValue title = lesson->value(u"title").toString();
+    for (const QJsonObject &state : states) {
+        const bool signedIn = state.value(u"state").toVariant().toBool();
+        const bool byPlan = state.value(u"billingType").toInt() == 1;
+        const double hours = state.value(u"reduceHour").toDouble();
+        const QString memberId = state.value(u"memberId").toString();
+        QJsonObject row{{QStringLiteral("time"), time},
+                        {QStringLiteral("memberId"), memberId},
+                        {QStringLiteral("memberName"), state.value(u"name").toString()},
+                        {QStringLiteral("reduceHour"), hours},
+                        {QStringLiteral("state"), signedIn ? 1 : 0},
+                        {QStringLiteral("billingType"), byPlan ? 1 : 0},
+                        {QStringLiteral("amount"), signedIn && !byPlan ? hours * m_prices.value(memberId) : 0.0},
+                        {QStringLiteral("lessonId"), lessonId},
+                        {QStringLiteral("title"), title}};
+        if (const QString reason = state.value(u"reason").toString(); !reason.isEmpty())
+            row.insert(QStringLiteral("reason"), reason);
+        if (byPlan)
+            row.insert(QStringLiteral("subscriptionId"), state.value(u"subscriptionId"));
+        made.rows.append(row);
+        m_lessonsOf[memberId].insert(lessonId);
+    }
+    const bool fits = had && made.finished == wasFinished && made.rows.size() == hadRows;
+    made.at = fits ? hadAt : -1;
+    m_lessons.insert(lessonId, std::move(made));
+    return fits;
+}
+
+void PracticeFigures::updateLessons(const FakeLessonApi &timetable, const QSet<QString> &repriced,
+                                    FakePracticeApi::Data &figures)
+{
+    bool moved = m_allLessons;
+    if (!m_allLessons) {
+        QSet<QString> lessons = m_touchedLessons;
+        lessons.unite(repriced);
+        for (const QString &id : std::as_const(lessons)) {
+            // A new lesson is made where the lessons are put together again.
+            if (!m_lessons.contains(id)) {
+                moved = moved || timetable.lesson(id).has_value();
+                continue;
+            }
+            if (!remake(id, timetable.lesson(id), timetable.memberStates(id))) {
+                moved = true;
+                continue;
+            }
+            const Attended &made = *m_lessons.constFind(id);
+            QJsonArray &list = made.finished ? figures.attendances : figures.roster;
+            for (qsizetype at = 0; at < made.rows.size(); ++at)
+                list.replace(made.at + at, made.rows.at(at));
+        }
+    }
+    if (!moved)
+        return;
+    // Put together again in the timetable's order, each lesson's rows kept unless it changed.
     QJsonArray attendances;
     QJsonArray roster;
+    QSet<QString> seen;
+    seen.reserve(m_lessons.size());
     for (const QJsonObject &schedule : timetable.schedules()) {
         for (const QJsonObject &lesson : timetable.lessonsIn(schedule.value(u"id").toString())) {
-            // Only a finished lesson's students count; the others are its roster.
-            const bool finished = lesson.value(u"states").toInt() == 1;
-            const QString lessonId = lesson.value(u"id").toString();
-            for (const QJsonObject &state : timetable.memberStates(lessonId)) {
-                const bool signedIn = state.value(u"state").toVariant().toBool();
-                const bool byPlan = state.value(u"billingType").toInt() == 1;
-                const double hours = state.value(u"reduceHour").toDouble();
-                const QString memberId = state.value(u"memberId").toString();
-                QJsonObject row{{QStringLiteral("time"), lesson.value(u"startTime").toInteger()},
-                                {QStringLiteral("memberId"), memberId},
-                                {QStringLiteral("memberName"), state.value(u"name").toString()},
-                                {QStringLiteral("reduceHour"), hours},
-                                {QStringLiteral("state"), signedIn ? 1 : 0},
-                                {QStringLiteral("billingType"), byPlan ? 1 : 0},
-                                {QStringLiteral("amount"), signedIn && !byPlan ? hours * prices.value(memberId) : 0.0},
-                                {QStringLiteral("lessonId"), lessonId},
-                                {QStringLiteral("title"), lesson.value(u"title").toString()}};
-                if (const QString reason = state.value(u"reason").toString(); !reason.isEmpty())
-                    row.insert(QStringLiteral("reason"), reason);
-                if (byPlan)
-                    row.insert(QStringLiteral("subscriptionId"), state.value(u"subscriptionId"));
-                (finished ? attendances : roster).append(row);
+            const QString id = lesson.value(u"id").toString();
+            const QList<QJsonObject> states = timetable.memberStates(id);
+            auto known = m_lessons.find(id);
+            if (known == m_lessons.end() || known->lesson != lesson || known->states != states
+                || (m_allLessons && repriced.contains(id))) {
+                remake(id, lesson, states);
+                known = m_lessons.find(id);
             }
+            QJsonArray &list = known->finished ? attendances : roster;
+            known->at = list.size();
+            for (const QJsonObject &row : std::as_const(known->rows))
+                list.append(row);
+            seen.insert(id);
         }
+    }
+    if (seen.size() != m_lessons.size()) {
+        QStringList gone;
+        for (auto it = m_lessons.cbegin(); it != m_lessons.cend(); ++it)
+            if (!seen.contains(it.key()))
+                gone << it.key();
+        for (const QString &id : std::as_const(gone))
+            forget(id);
     }
     figures.attendances = attendances;
     figures.roster = roster;
-
-    QHash<QString, QString> names;
-    for (const FakeMemberApi::Student &student : members.students())
-        names.insert(student.id, student.name);
-    QJsonArray paid;
-    for (const FakeMemberApi::Payment &payment : payments) {
-        const QDateTime time = QDateTime::fromString(payment.createDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        paid.append(QJsonObject{{QStringLiteral("time"), time.toMSecsSinceEpoch()},
-                                {QStringLiteral("price"), payment.price.value_or(0)},
-                                {QStringLiteral("lessonHour"), payment.lessonHour.value_or(0)},
-                                {QStringLiteral("memberId"), payment.memberId},
-                                {QStringLiteral("name"), names.value(payment.memberId)}});
-    }
-    figures.payments = paid;
-
-    QJsonArray plans;
-    for (const FakeMemberApi::Subscription &plan : members.subscriptions())
-        plans.append(QJsonObject{{QStringLiteral("id"), plan.id},
-                                 {QStringLiteral("memberId"), plan.memberId.toLongLong()},
-                                 {QStringLiteral("memberName"), names.value(plan.memberId)},
-                                 {QStringLiteral("periodType"), plan.periodType},
-                                 {QStringLiteral("startDate"), plan.startDate.toString(Qt::ISODate)},
-                                 {QStringLiteral("endDate"), plan.endDate.toString(Qt::ISODate)},
-                                 {QStringLiteral("price"), plan.price},
-                                 {QStringLiteral("limitType"), plan.limitType},
-                                 {QStringLiteral("status"), plan.status},
-                                 // Sold on its first day.
-                                 {QStringLiteral("createTime"), plan.startDate.startOfDay().toMSecsSinceEpoch()},
-                                 {QStringLiteral("usedTotal"), plan.uses.size()}});
-    figures.subscriptions = plans;
-    // The assistant and the older list read the students from here.
-    figures.students = members.membersJson();
 }
