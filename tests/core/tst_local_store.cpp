@@ -415,6 +415,25 @@ private Q_SLOTS:
         QCOMPARE(ids, sorted);
     }
 
+    // The log of writes reaches the database file itself as writes go on, copied beside them:
+    // the file alone, as a copy taken without its log would be, holds the earlier changes.
+    void theLogOfWritesIsCopiedIntoTheDatabaseAsWritesGoOn()
+    {
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        for (int i = 0; i < 2 * LogCheckpoints::commitsAtOnce; ++i)
+            QCOMPARE(practice.call(u"member/addMemberV2"_s, {{u"name"_s, u"抄入学员%1"_s.arg(i)}}, u"log-%1"_s.arg(i))
+                         .value(u"code")
+                         .toInt(-1),
+                     0);
+        QTRY_VERIFY(practice.practice().store().checkpointsDone() >= 1);
+        QTemporaryDir copy;
+        QVERIFY(QFile::copy(folder.filePath(u"practice.db"_s), copy.filePath(u"practice.db"_s)));
+        const QString stored = QString::fromUtf8(QJsonDocument(LocalStore::readStored(copy.path())).toJson());
+        QVERIFY(stored.contains(u"抄入学员0"_s));
+    }
+
     // Each write path's change outlives a restart: whatever it changed, whether it names its
     // records or the store compares the parts its path can touch, is in the database.
     void eachChangeOutlivesARestart_data()

@@ -884,6 +884,8 @@ bool LocalStore::openDatabase(QString *error)
             // Durable at each commit; a reader never waits for a writer.
             for (const char *statement :
                  {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                  // Copied into the database by LogCheckpoints, never inside a write.
+                  "PRAGMA wal_autocheckpoint=0",
                   "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
                   "CREATE TABLE IF NOT EXISTS records(family TEXT NOT NULL, id TEXT NOT NULL, pos INTEGER NOT NULL, "
                   "json TEXT NOT NULL, PRIMARY KEY(family, id)) WITHOUT ROWID",
@@ -896,14 +898,17 @@ bool LocalStore::openDatabase(QString *error)
             }
         }
     }
-    if (error->isEmpty())
+    if (error->isEmpty()) {
+        m_checkpoints = std::make_unique<LogCheckpoints>(databaseFile());
         return true;
+    }
     closeDatabase(false);
     return false;
 }
 
 void LocalStore::closeDatabase(bool checkpoint)
 {
+    m_checkpoints.reset();
     if (m_connection.isEmpty())
         return;
     if (checkpoint) {
@@ -1562,6 +1567,7 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         QTextStream(stderr) << "cannot write " << databaseFile() << ": " << error << Qt::endl;
         return Saved::failed;
     }
+    m_checkpoints->committed();
 
     for (const Record &record : std::as_const(changed))
         m_written[record.family][record.id] = Row{record.pos, record.value};

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+#include "log_checkpoints.h"
 #include "stored_forms.h"
 #include <optional>
 
@@ -120,6 +121,8 @@ public:
     qint64 rowsWritten() const { return m_rowsWritten; }
     // The records built and compared with the rows written, since the store was made.
     qint64 recordsCompared() const { return m_recordsCompared; }
+    // The log of writes copied into the database since it was opened: for tests.
+    int checkpointsDone() const { return m_checkpoints ? m_checkpoints->done() : 0; }
 
 private:
     struct Row {
@@ -148,6 +151,7 @@ private:
 
     QString m_folder;
     QString m_connection;
+    std::unique_ptr<LogCheckpoints> m_checkpoints;
     std::unique_ptr<QLockFile> m_lock;
     const StoredForms *m_forms;
     QString m_refusedField;
