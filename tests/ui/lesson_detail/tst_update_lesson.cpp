@@ -2,6 +2,7 @@
 // lesson detail: the start of each scope, the repeat rows, and every save path.
 #include "test_registry.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/http/unsettled_writes.h"
 #include "test_env.h"
@@ -712,7 +713,9 @@ private Q_SLOTS:
             f->service->script(followingPath, TestService::failure(5000, u"服务繁忙"_s));
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
-        const QString words = u"修改 · 英语 · 本次及以后 · 5月15日 周三 15:00 → 18:30"_s;
+        // "修改 · 英语 · 本次及以后 · 5月15日 周三 15:00 → 18:30"
+        const QString words = u"修改 · 英语 · 本次及以后 · "_s + WriteDescription::moment(LessonDetailFixture::afternoon())
+                              + u" → "_s + WriteDescription::time(QDateTime(LessonDetailFixture::afternoon().date(), QTime(18, 30)));
         const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
         if (applied) {
             QTRY_VERIFY(f->overlay->events.contains(u"success:"_s + L()->writeSettledAppliedNamed(words)));
