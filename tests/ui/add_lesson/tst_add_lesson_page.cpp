@@ -31,6 +31,7 @@
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
@@ -529,6 +530,34 @@ private Q_SLOTS:
         QTest::keyClick(page.data(), Qt::Key_Escape);
         QTRY_VERIFY(page.isNull());
         QVERIFY(AppDialog::shownForTesting().isEmpty());
+    }
+
+    // A tab made after its form was given a title shows that title, counted, and saves it; the
+    // tab made first keeps what was typed in it while another shows.
+    void aTabMadeLaterShowsTheTitleItsFormHolds()
+    {
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab1")));
+        auto *field = inTab<QLineEdit>(QStringLiteral("lessonTitleField"));
+        QVERIFY(field);
+        field->setFocus();
+        type(field, QStringLiteral("钢琴"));
+        page->state(LessonForm::temporary)->typeTitle(QStringLiteral("试听课"));
+        QVERIFY(!page->tabMade(LessonForm::temporary));
+
+        click(find(QStringLiteral("addLessonTab2")));
+        QVERIFY(page->tabMade(LessonForm::temporary));
+        QCOMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("试听课"));
+        QCOMPARE(inTab<QLabel>(QStringLiteral("lessonTitleCounter"))->text(), QStringLiteral("3/8"));
+        QVERIFY(!inTab(QStringLiteral("lessonTitleClear"))->isHidden());
+        click(find(QStringLiteral("addLessonTab1")));
+        QCOMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("钢琴"));
+
+        click(find(QStringLiteral("addLessonTab2")));
+        save();
+        QTRY_COMPARE(addRequests(), 1);
+        QCOMPARE(lastBody().value(u"title").toString(), QStringLiteral("试听课"));
+        QTRY_VERIFY(page.isNull());
     }
 
     void pickerListsTheStudentsWithTheChosenOnesLocked()
