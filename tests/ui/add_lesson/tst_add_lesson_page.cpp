@@ -532,8 +532,8 @@ private Q_SLOTS:
         QVERIFY(AppDialog::shownForTesting().isEmpty());
     }
 
-    // A tab made after its form was given a title shows that title, counted, and saves it; the
-    // tab made first keeps what was typed in it while another shows.
+    // A tab made after its form was given a title, a colour and a repeat shows them (the title
+    // counted) and saves them; a tab made earlier keeps what was typed in it while another shows.
     void aTabMadeLaterShowsTheTitleItsFormHolds()
     {
         openPage(QStringLiteral("schedule-1"));
@@ -542,7 +542,10 @@ private Q_SLOTS:
         QVERIFY(field);
         field->setFocus();
         type(field, QStringLiteral("钢琴"));
-        page->state(LessonForm::temporary)->typeTitle(QStringLiteral("试听课"));
+        BaseAddLessonPageState *later = page->state(LessonForm::temporary);
+        later->typeTitle(QStringLiteral("试听课"));
+        later->pickColorPosition(2);
+        later->setRepeat(true);
         QVERIFY(!page->tabMade(LessonForm::temporary));
 
         click(find(QStringLiteral("addLessonTab2")));
@@ -550,6 +553,8 @@ private Q_SLOTS:
         QCOMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("试听课"));
         QCOMPARE(inTab<QLabel>(QStringLiteral("lessonTitleCounter"))->text(), QStringLiteral("3/8"));
         QVERIFY(!inTab(QStringLiteral("lessonTitleClear"))->isHidden());
+        QCOMPARE(inTab<QLabel>(QStringLiteral("lessonColorName"))->text(), Constants::colorNames().at(2));
+        QTRY_VERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
         click(find(QStringLiteral("addLessonTab1")));
         QCOMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("钢琴"));
 
@@ -557,6 +562,7 @@ private Q_SLOTS:
         save();
         QTRY_COMPARE(addRequests(), 1);
         QCOMPARE(lastBody().value(u"title").toString(), QStringLiteral("试听课"));
+        QVERIFY(!lastBody().value(u"recurrenceRule").toString().isEmpty());
         QTRY_VERIFY(page.isNull());
     }
 
