@@ -809,6 +809,49 @@ private Q_SLOTS:
         QCOMPARE(f->service->countOf(followingPath), 2);
     }
 
+    // 本次及以后 saved while its new part's students cannot be read: the page says it was saved
+    // and goes; the read's failure is the detail's own, its error view with 重试, not a toast
+    // over the saved words. 重试 reads the new part.
+    void aSplitSavedWhoseNewPartCannotBeReadSaysItWasSaved()
+    {
+        Screens screens;
+        const QString seriesId = addSeries();
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QVERIFY(detailPage);
+        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        QVERIFY(page);
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        const QString busy = u"服务器繁忙，请稍后重试"_s;
+        bool readsFail = true;
+        QObject::connect(f->service.get(), &TestService::requestReceived, f->service.get(), [&](const QString &path) {
+            if (readsFail && path == LessonDetailLogic::memberStatePath)
+                f->service->script(path, TestService::failure(500, busy));
+        });
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        QVERIFY(f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        LessonDetailLogic *shown = detailPage->logic();
+        QTRY_COMPARE(shown->loadState(), LoadState::State_Error);
+        QVERIFY(f->service->countOf(LessonDetailLogic::memberStatePath) > 0);
+        QVERIFY(f->overlay->errors().isEmpty());
+        QCOMPARE(f->overlay->events.last(), u"success:"_s + L()->lessonUpdateSuccess());
+        auto *retry = detailPage->findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(screens.shows(retry));
+        const QString part = *shown->curLesson()->id;
+        QVERIFY(part != seriesId);
+
+        readsFail = false;
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(shown->loadState(), LoadState::State_Success);
+        QCOMPARE(*shown->curLesson()->id, part);
+        QCOMPARE(shown->curLesson()->startTime, QDateTime(LessonDetailFixture::afternoon().date(), QTime(18, 30)));
+        QVERIFY(shown->memberStates().has_value());
+        QVERIFY(f->overlay->errors().isEmpty());
+    }
+
     // A split known made whose new part the day's read cannot single out (an older alike series
     // beside it, its day unread before the split; or no such series in the read at all) shows
     // the detail's error view with 重试, never a part taken for it; 重试 reads the day again.

@@ -492,10 +492,17 @@ QCoro::Task<void> LessonDetailLogic::showSplit(QString newId, QDateTime newStart
         addToCache(newSeries);
     calendarAdded(newSeries);
     m_selectedDateTime = newStart;
-    auto reload = requestMemberInfoWithState();
+    auto reload = requestMemberInfoWithState(true);
     std::optional<QList<LessonMemberStateEntity>> states = co_await std::move(reload);
-    if (self)
-        m_memberStates = std::move(states);
+    if (!self)
+        co_return;
+    m_memberStates = std::move(states);
+    // The split was made and is said so; its new part's students not read is this detail's
+    // failure, shown as its error view with 重试 (which reads the new part).
+    if (!m_memberStates) {
+        m_loadState = LoadState::State_Error;
+        redraw();
+    }
 }
 
 void LessonDetailLogic::splitSettled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome)
