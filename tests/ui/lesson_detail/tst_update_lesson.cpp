@@ -144,6 +144,21 @@ private:
     {
         return f->add(FakeLessonApi::series(seriesStart(), 90, rule, u"英语"_s, until));
     }
+    // The series' detail on the afternoon's occurrence and its edit page, 本次及以后 chosen and the
+    // time moved to 18:30, nothing in flight; none when either did not open.
+    std::pair<LessonDetailPage *, QPointer<UpdateLessonWidget>> editFollowing(Screens &screens, const QString &seriesId)
+    {
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QPointer<UpdateLessonWidget> page = detailPage ? screens.edit(detailPage) : nullptr;
+        if (!page)
+            return {nullptr, nullptr};
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        if (!QTest::qWaitFor([] { return RequestClient::instance().tutorRequestsInFlight() == 0; }, TestEnv::stateWaitMs))
+            return {nullptr, nullptr};
+        return {detailPage, page};
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -816,14 +831,8 @@ private Q_SLOTS:
     {
         Screens screens;
         const QString seriesId = addSeries();
-        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
-        QVERIFY(detailPage);
-        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        auto [detailPage, page] = editFollowing(screens, seriesId);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
-        page->logic()->changeTime(QTime(18, 30));
-        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         const QString busy = u"服务器繁忙，请稍后重试"_s;
         bool readsFail = true;
         QObject::connect(f->service.get(), &TestService::requestReceived, f->service.get(), [&](const QString &path) {
@@ -870,14 +879,8 @@ private Q_SLOTS:
         const QString seriesId = addSeries();
         const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
         const QString older = twin ? f->add(FakeLessonApi::series(newStart, 90, updateLessonWeekly, u"英语"_s)) : QString();
-        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
-        QVERIFY(detailPage);
-        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        auto [detailPage, page] = editFollowing(screens, seriesId);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
-        page->logic()->changeTime(QTime(18, 30));
-        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         // The day's read before the split fails; the split is made, its answer cut off.
         f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
         TestService::Reply cut;
@@ -933,14 +936,8 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         Screens screens;
         const QString seriesId = addSeries();
-        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
-        QVERIFY(detailPage);
-        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        auto [detailPage, page] = editFollowing(screens, seriesId);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
-        page->logic()->changeTime(QTime(18, 30));
-        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
         // Never reaching the service, its answer cut off; the day read before it answered, the
         // read-back held.
         TestService::Reply cut = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
