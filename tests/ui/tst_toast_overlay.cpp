@@ -2,14 +2,18 @@
 // never ends another's.
 #include "test_registry.h"
 #include "core/app/service_locator.h"
+#include "core/http/write_description.h"
 #include "core/l10n/app_localizations.h"
+#include "core/service/lesson_change_words.h"
 #include "ui/routers/page.h"
 #include "look_scope.h"
 #include "ui/theme/app_theme_colors.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/toast_overlay.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +173,58 @@ private Q_SLOTS:
         const int twoLines = ToastOverlay::toastDuration(u"网络连接失败，请检查网络后重试。已保存到：/home/tutor/Documents/晴舟"_s);
         QVERIFY(twoLines > ToastOverlay::toastDurationMs);
         QCOMPARE(ToastOverlay::toastDuration(QString(500, u'字')), ToastOverlay::toastLongestMs);
+    }
+
+    // A settlement's words long enough to wrap, at the narrow window, whatever the title's
+    // length: no line starts or ends inside a day ("12月19日 周六") or a time ("16:35"), and
+    // Chinese elsewhere still wraps between characters.
+    void aToastBreaksNeitherADayNorATime()
+    {
+        window->resize(960, 640);
+        const QDateTime thursday(QDate(2026, 12, 17), QTime(15, 0));
+        const QDateTime saturday(QDate(2026, 12, 19), QTime(16, 35));
+        const QStringList pieces{WriteDescription::day(thursday.date()), WriteDescription::time(thursday),
+                                 WriteDescription::day(saturday.date()), WriteDescription::time(saturday)};
+        auto *label = window->findChild<QLabel *>(u"toastText"_s);
+        QVERIFY(label);
+        int wrapped = 0;
+        bool wrappedInsideWords = false;
+        for (int length = 1; length <= 48; ++length) {
+            const QString title = QString(length, u'课');
+            const QString text = L()->writeSettledAppliedNamed(
+                LessonChangeWords::moved({title, {u"张子涵"_s, u"陈一诺"_s}, thursday}, saturday));
+            overlay->showSuccess(text);
+            QTRY_VERIFY(label->isVisible());
+            QCOMPARE(label->text(), text);
+            // The lines as the label lays its words out in its width.
+            QTextLayout layout(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            QList<int> breaks;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                if (line.textStart() > 0)
+                    breaks.append(line.textStart());
+            }
+            layout.endLayout();
+            QCOMPARE(layout.lineCount() * label->fontMetrics().lineSpacing() <= label->height() + 1, true);
+            wrapped += breaks.isEmpty() ? 0 : 1;
+            for (const QString &piece : pieces) {
+                const int start = int(text.indexOf(piece));
+                QVERIFY2(start >= 0, qPrintable(piece));
+                for (const int at : std::as_const(breaks)) {
+                    QVERIFY2(at <= start || at >= start + piece.size(),
+                             qPrintable(u"%1 | %2"_s.arg(text.left(at), text.mid(at))));
+                    // A title of one character repeated breaks between two of them.
+                    wrappedInsideWords = wrappedInsideWords || (text.at(at - 1) == u'课' && text.at(at) == u'课');
+                }
+            }
+        }
+        // The check looked at toasts of two lines and more, breaking inside Chinese words too.
+        QVERIFY(wrapped > 10);
+        QVERIFY(wrappedInsideWords);
     }
 
     // Only a toast with a button takes clicks; the button runs its action once and closes it,

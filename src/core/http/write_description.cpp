@@ -109,7 +109,28 @@ QString WriteDescription::moment(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
-    return day(time.date()) + u' ' + IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), L()->localeName());
+    return day(time.date()) + u' ' + WriteDescription::time(time);
+}
+
+QString WriteDescription::time(const QDateTime &time)
+{
+    return time.isValid() ? unbroken(IcuDateFormat::formatSkeleton(time, QStringLiteral("Hm"), L()->localeName()))
+                          : QString();
+}
+
+QString WriteDescription::unbroken(const QString &piece)
+{
+    const QChar joiner(0x2060);
+    QString kept;
+    kept.reserve(piece.size() * 2);
+    for (qsizetype at = 0; at < piece.size(); ++at) {
+        const QChar character = piece.at(at);
+        kept.append(character.isSpace() ? QChar(QChar::Nbsp) : character);
+        // Never inside a surrogate pair.
+        if (at + 1 < piece.size() && !character.isHighSurrogate())
+            kept.append(joiner);
+    }
+    return kept;
 }
 
 QString WriteDescription::day(const QDate &date)
@@ -119,6 +140,6 @@ QString WriteDescription::day(const QDate &date)
     const QString locale = L()->localeName();
     // Noon: a day's midnight may not exist where the clocks change at it.
     const QDateTime noon(date, QTime(12, 0));
-    return IcuDateFormat::formatSkeleton(noon, QStringLiteral("MMMd"), locale) + u' '
-           + IcuDateFormat::formatSkeleton(noon, QStringLiteral("E"), locale);
+    return unbroken(IcuDateFormat::formatSkeleton(noon, QStringLiteral("MMMd"), locale) + u' '
+                    + IcuDateFormat::formatSkeleton(noon, QStringLiteral("E"), locale));
 }

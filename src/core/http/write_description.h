@@ -19,8 +19,14 @@ QString words(const QString &kind, const QStringList &parts);
 // What a lesson names, as two parts of its words: its title, then its students in a list
 // (a student the lesson is named after is named once, by the title).
 QStringList lessonNames(const QStringList &students, const QString &title);
-// A lesson's moment as the tutor reads it ("12月18日 周五 15:00").
+// A lesson's moment as the tutor reads it ("12月18日 周五 15:00"): its day and its time, each
+// kept on one line.
 QString moment(const QDateTime &time);
-// A day as the tutor reads it ("12月18日 周五").
+// A day as the tutor reads it ("12月18日 周五"), kept on one line.
 QString day(const QDate &date);
+// A time of day as the tutor reads it ("15:00"), kept on one line.
+QString time(const QDateTime &time);
+// A piece read as one, kept on one line wherever its words wrap (a toast wraps CJK anywhere,
+// "12 / 月19日"): its spaces do not break, and a word joiner holds its characters together.
+QString unbroken(const QString &piece);
 } // namespace WriteDescription

@@ -1,8 +1,8 @@
 #include "core/service/lesson_change_words.h"
 
+#include "core/app/constants.h"
 #include "core/http/write_description.h"
 #include "core/l10n/app_localizations.h"
-#include "core/util/icu_date_format.h"
 
 namespace {
 const QString lessonChangeWordsArrow = QStringLiteral(" → ");
@@ -13,9 +13,7 @@ QString lessonChangeWordsMoment(const QDateTime &from, const std::optional<QDate
     const QString before = WriteDescription::moment(from);
     if (!to || !to->isValid() || *to == from)
         return before;
-    const QString after = to->date() == from.date()
-                              ? IcuDateFormat::formatSkeleton(*to, QStringLiteral("Hm"), L()->localeName())
-                              : WriteDescription::moment(*to);
+    const QString after = to->date() == from.date() ? WriteDescription::time(*to) : WriteDescription::moment(*to);
     return before.isEmpty() ? after : before + lessonChangeWordsArrow + after;
 }
 
@@ -26,6 +24,16 @@ QString lessonChangeWordsTitle(const QString &from, const std::optional<QString>
     if (!to || after == before || after.isEmpty())
         return before;
     return before.isEmpty() ? after : before + lessonChangeWordsArrow + after;
+}
+
+// "课程颜色 天蓝色 → 红色"; a colour the palette has no name for is left unnamed, and the old
+// one alone is never named (it would read as the new one).
+QString lessonChangeWordsColor(const LessonChangeWords::Recolor &color)
+{
+    const QString before = Constants::colorName(color.from);
+    const QString after = Constants::colorName(color.to);
+    const QString change = before.isEmpty() || after.isEmpty() ? after : before + lessonChangeWordsArrow + after;
+    return change.isEmpty() ? L()->lessonColorLabel() : L()->lessonColorLabel() + u' ' + change;
 }
 
 QString lessonChangeWordsPlain(const QString &kind, const LessonChangeWords::Lesson &lesson)
@@ -55,7 +63,7 @@ QString LessonChangeWords::edited(const Lesson &lesson, const Edit &edit)
         parts.append(texts->recurrenceScopeAfter());
     parts.append(lessonChangeWordsMoment(lesson.start, edit.start));
     if (edit.color)
-        parts.append(texts->lessonColorLabel());
+        parts.append(lessonChangeWordsColor(*edit.color));
     if (edit.repeat)
         parts.append(texts->lessonRepeatLabel());
     return WriteDescription::words(texts->writeKindEdit(), parts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -15,11 +16,16 @@ struct Lesson {
     QStringList students;
     QDateTime start;
 };
+// A colour changed, named by the palette's names where it has them.
+struct Recolor {
+    QColor from;
+    QColor to;
+};
 // What an edit changes; what it leaves as it was stays empty.
 struct Edit {
     std::optional<QString> title;
     std::optional<QDateTime> start;
-    bool color = false;
+    std::optional<Recolor> color;
     bool repeat = false;
     // This occurrence and the ones after it.
     bool following = false;

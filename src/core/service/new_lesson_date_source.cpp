@@ -110,10 +110,11 @@ NewLessonDateSource::NewLessonDateSource(QObject *parent)
     : CalendarDataSource(parent)
 {
     // A lesson change whose answer was lost, settled or to be read back: the timetable shows
-    // what the service holds.
+    // what the service holds. The change was told of; a read that fails after it is the
+    // timetable's failure, shown in its place, never a toast over the change's words.
     const auto readBack = [this](const QVariant &payload) {
         if (touchesLessons(payload) && isSignedIn())
-            readAgain();
+            readAgain(true);
     };
     m_settlements.on(Events::writeSettled, readBack);
     m_settlements.on(Events::writeReadBack, readBack);
@@ -215,6 +216,11 @@ QCoro::Task<void> NewLessonDateSource::refresh()
 
 QCoro::Task<bool> NewLessonDateSource::switchSchedule(std::optional<QString> scheduleId)
 {
+    return readSchedule(std::move(scheduleId), false);
+}
+
+QCoro::Task<bool> NewLessonDateSource::readSchedule(std::optional<QString> scheduleId, bool failureInPlace)
+{
     QPointer<NewLessonDateSource> self(this);
     if (!m_startDateTime.isValid()) {
         m_scheduleId = scheduleId;
@@ -236,10 +242,15 @@ QCoro::Task<bool> NewLessonDateSource::switchSchedule(std::optional<QString> sch
     const std::optional<FirstLoadLessonEntity> reply =
         *failure ? std::nullopt : lessonReplyOf<FirstLoadLessonEntity>(data);
     if (!reply) {
-        if (*failure)
+        // An ended session offers the sign-in wherever the read was asked for.
+        if (failureInPlace && !(*failure && (*failure)->isAuthenticationFailure())) {
+            const QString why = *failure ? (*failure)->msg().value_or(QString()) : QString();
+            setLoadError(why.isEmpty() ? L()->commonLoadFailed() : why);
+        } else if (*failure) {
             PageRequest::handleException(**failure);
-        else if (LoadingOverlay *overlay = LoadingOverlay::find())
+        } else if (LoadingOverlay *overlay = LoadingOverlay::find()) {
             overlay->showError(L()->commonLoadFailed());
+        }
         co_return false;
     }
     m_scheduleId = scheduleId;
@@ -253,7 +264,7 @@ QCoro::Task<bool> NewLessonDateSource::switchSchedule(std::optional<QString> sch
     co_return true;
 }
 
-QCoro::Task<bool> NewLessonDateSource::readAgain()
+QCoro::Task<bool> NewLessonDateSource::readAgain(bool failureInPlace)
 {
     if (!m_startDateTime.isValid())
         co_return true;
@@ -266,7 +277,7 @@ QCoro::Task<bool> NewLessonDateSource::readAgain()
     const auto reading = std::make_shared<AsyncResult<bool>>();
     m_readingAgain = reading;
     QPointer<NewLessonDateSource> self(this);
-    auto request = switchSchedule(m_scheduleId);
+    auto request = readSchedule(m_scheduleId, failureInPlace);
     const bool read = co_await std::move(request);
     if (self && self->m_readingAgain == reading)
         self->m_readingAgain.reset();

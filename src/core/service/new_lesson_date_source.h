@@ -71,8 +71,10 @@ public:
     // only once they have loaded. A failure is shown and changes nothing; false then.
     QCoro::Task<bool> switchSchedule(std::optional<QString> scheduleId);
     // The range last requested read again; what is shown stays until the answer is in. A
-    // failure is shown and changes nothing; false then.
-    QCoro::Task<bool> readAgain();
+    // failure is shown and changes nothing; false then. failureInPlace: it is shown as the
+    // timetable's own (loadError: its error view with 重试), by no toast, as after a change
+    // already told of; an ended session still offers the sign-in.
+    QCoro::Task<bool> readAgain(bool failureInPlace = false);
     // Whether a settled (or to be read back) write changes lessons.
     static bool touchesLessons(const QVariant &payload);
     // What the service holds of a schedule's [start, end], the cache left as it is: every
@@ -170,6 +172,8 @@ private:
     // True when its reply was merged; a failure is shown here and ends in false.
     QCoro::Task<bool> firstLoadLessonNew(quint64 generation);
     QCoro::Task<void> loadNormalLesson(QDateTime start, QDateTime end);
+    // switchSchedule, its failure shown in place (readAgain) or as a toast.
+    QCoro::Task<bool> readSchedule(std::optional<QString> scheduleId, bool failureInPlace);
 
     QJsonObject rangeBody(const QDateTime &start, const QDateTime &end) const;
     void mergeFirstLoad(const FirstLoadLessonEntity &reply);

@@ -1,7 +1,8 @@
-// A change whose outcome is unknown, in the tutor's words: a time as a day and a time, no fee
-// where none was typed, a lesson's title told apart from its students, and each change of a
+// A change whose outcome is unknown, in the tutor's words: a time as a day and a time, each kept on
+// one line, no fee where none was typed, a lesson's title told apart from its students, and each change of a
 // lesson naming the lesson and what changed.
 #include "test_registry.h"
+#include "core/app/constants.h"
 #include "core/http/unsettled_write.h"
 #include "core/http/write_description.h"
 #include "core/l10n/app_localizations.h"
@@ -10,13 +11,41 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // A Thursday afternoon.
 const QDateTime thursday(QDate(2026, 12, 17), QTime(15, 0));
+
+// The words as the tutor reads them, their joins taken out; empty when a day ("12月17日 周四")
+// or a time ("15:00") in them holds a place where a line may break.
+QString wordsRead(const QString &said)
+{
+    QString read;
+    QList<qsizetype> readAt; // where each of the words' places falls in what is read
+    for (const QChar character : said) {
+        readAt.append(read.size());
+        if (character != QChar(0x2060))
+            read.append(character == QChar(QChar::Nbsp) ? QChar(u' ') : character);
+    }
+    readAt.append(read.size());
+    QList<qsizetype> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, said);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < said.size(); at = finder.toNextBoundary())
+        breaks.append(readAt.at(at));
+    static const QRegularExpression piece(u"\\d+月\\d+日 周.|\\d{1,2}:\\d{2}"_s);
+    for (auto match = piece.globalMatch(read); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        for (const qsizetype at : std::as_const(breaks))
+            if (at > found.capturedStart() && at < found.capturedEnd())
+                return QString();
+    }
+    return read;
+}
 } // namespace
 
 class TestWriteDescription : public QObject {
@@ -62,7 +91,7 @@ private Q_SLOTS:
         UnsettledWrite write;
         write.path = path;
         write.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        QCOMPARE(WriteDescription::of(write), said);
+        QCOMPARE(wordsRead(WriteDescription::of(write)), said);
     }
 
     // A lesson's title, then its students in a list: a title that holds a name is never read as
@@ -85,8 +114,8 @@ private Q_SLOTS:
         QFETCH(QStringList, students);
         QFETCH(QString, title);
         QFETCH(QString, said);
-        QCOMPARE(WriteDescription::words(L()->actionDelete(),
-                                         WriteDescription::lessonNames(students, title) << WriteDescription::moment(thursday)),
+        QCOMPARE(wordsRead(WriteDescription::words(L()->actionDelete(), WriteDescription::lessonNames(students, title)
+                                                                            << WriteDescription::moment(thursday))),
                  said);
     }
 
@@ -108,13 +137,20 @@ private Q_SLOTS:
         QTest::newRow("dragged within its day") << LessonChangeWords::moved(speaking, evening.addSecs(90 * 60))
                                                 << u"调整 · 英语口语 · 12月17日 周四 19:00 → 20:30"_s;
         QTest::newRow("title and time edited")
-            << LessonChangeWords::edited(piano, Edit{u"钢琴进阶"_s, thursday.addDays(1), false, false, false})
+            << LessonChangeWords::edited(piano, Edit{u"钢琴进阶"_s, thursday.addDays(1), std::nullopt, false, false})
             << u"修改 · 钢琴 → 钢琴进阶 · 小明 · 12月17日 周四 15:00 → 12月18日 周五 15:00"_s;
+        const QColor skyBlue = Constants::paletteColors().at(5);
+        const QColor red = Constants::paletteColors().at(2);
         QTest::newRow("colour and repeat edited")
-            << LessonChangeWords::edited(piano, Edit{std::nullopt, std::nullopt, true, true, false})
-            << u"修改 · 钢琴 · 小明 · 12月17日 周四 15:00 · 课程颜色 · 重复"_s;
+            << LessonChangeWords::edited(piano, Edit{std::nullopt, std::nullopt, LessonChangeWords::Recolor{skyBlue, red},
+                                                     true, false})
+            << u"修改 · 钢琴 · 小明 · 12月17日 周四 15:00 · 课程颜色 天蓝色 → 红色 · 重复"_s;
+        QTest::newRow("recoloured from a colour with no name")
+            << LessonChangeWords::edited(piano, Edit{std::nullopt, std::nullopt,
+                                                     LessonChangeWords::Recolor{QColor(0x12, 0x34, 0x56), red}, false, false})
+            << u"修改 · 钢琴 · 小明 · 12月17日 周四 15:00 · 课程颜色 红色"_s;
         QTest::newRow("this and following, moved") << LessonChangeWords::edited(
-            piano, Edit{u"钢琴"_s, thursday.addSecs(210 * 60), false, false, true})
+            piano, Edit{u"钢琴"_s, thursday.addSecs(210 * 60), std::nullopt, false, true})
                                                     << u"修改 · 钢琴 · 小明 · 本次及以后 · 12月17日 周四 15:00 → 18:30"_s;
         QTest::newRow("nothing named changed") << LessonChangeWords::edited(piano, Edit{})
                                                << u"修改 · 钢琴 · 小明 · 12月17日 周四 15:00"_s;
@@ -127,7 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, said);
         QFETCH(QString, expected);
-        QCOMPARE(said, expected);
+        QCOMPARE(wordsRead(said), expected);
     }
 };
 

@@ -31,6 +31,7 @@
 #include "ui/lesson/add_lesson/add_lesson_page.h"
 #include "ui/lesson/add_lesson/lesson_form_row.h"
 #include "ui/lesson/add_lesson/base_add_lesson_page.h"
+#include "ui/lesson/add_lesson/base_add_lesson_page_state.h"
 #include "ui/widgets/lesson_guide.h"
 #include "ui/lesson/add_lesson/student_chip.h"
 #include "ui/lesson/add_lesson/student_picker.h"
@@ -529,6 +530,40 @@ private Q_SLOTS:
         QTest::keyClick(page.data(), Qt::Key_Escape);
         QTRY_VERIFY(page.isNull());
         QVERIFY(AppDialog::shownForTesting().isEmpty());
+    }
+
+    // A tab made after its form was given a title, a colour and a repeat shows them (the title
+    // counted) and saves them; a tab made earlier keeps what was typed in it while another shows.
+    void aTabMadeLaterShowsTheTitleItsFormHolds()
+    {
+        openPage(QStringLiteral("schedule-1"));
+        click(find(QStringLiteral("addLessonTab1")));
+        auto *field = inTab<QLineEdit>(QStringLiteral("lessonTitleField"));
+        QVERIFY(field);
+        field->setFocus();
+        type(field, QStringLiteral("钢琴"));
+        BaseAddLessonPageState *later = page->state(LessonForm::temporary);
+        later->typeTitle(QStringLiteral("试听课"));
+        later->pickColorPosition(2);
+        later->setRepeat(true);
+        QVERIFY(!page->tabMade(LessonForm::temporary));
+
+        click(find(QStringLiteral("addLessonTab2")));
+        QVERIFY(page->tabMade(LessonForm::temporary));
+        QCOMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("试听课"));
+        QCOMPARE(inTab<QLabel>(QStringLiteral("lessonTitleCounter"))->text(), QStringLiteral("3/8"));
+        QVERIFY(!inTab(QStringLiteral("lessonTitleClear"))->isHidden());
+        QCOMPARE(inTab<QLabel>(QStringLiteral("lessonColorName"))->text(), Constants::colorNames().at(2));
+        QTRY_VERIFY(inTab(QStringLiteral("lessonRuleRow"))->isVisible());
+        click(find(QStringLiteral("addLessonTab1")));
+        QCOMPARE(inTab<QLineEdit>(QStringLiteral("lessonTitleField"))->text(), QStringLiteral("钢琴"));
+
+        click(find(QStringLiteral("addLessonTab2")));
+        save();
+        QTRY_COMPARE(addRequests(), 1);
+        QCOMPARE(lastBody().value(u"title").toString(), QStringLiteral("试听课"));
+        QVERIFY(!lastBody().value(u"recurrenceRule").toString().isEmpty());
+        QTRY_VERIFY(page.isNull());
     }
 
     void pickerListsTheStudentsWithTheChosenOnesLocked()

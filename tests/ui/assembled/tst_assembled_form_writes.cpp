@@ -15,6 +15,7 @@
 #include "ui/lesson/lesson_detail/lesson_detail_logic.h"
 #include "ui/lesson/lesson_detail/lesson_detail_page.h"
 #include "ui/lesson/update_lesson/update_lesson_widget.h"
+#include "ui/lesson_table/lesson_table_page.h"
 #include "ui/member/add_member_page.h"
 #include "ui/recruit/recruit_lead_card.h"
 #include "ui/recruit/recruit_lead_editor.h"
@@ -305,6 +306,65 @@ private Q_SLOTS:
         detail.reset();
         app.reset();
         DirectClient::setTimeoutForTesting(0);
+    }
+
+    // 本次及以后 lost past the limit and made, while every read of the timetable's days fails: the
+    // app's asking finds it made and says so, the edit goes and the detail shows the new part;
+    // the timetable's read after it fails as a read, in its own place (its error view with
+    // 重试), never as a toast over the words that it was saved. 重试 then loads the week.
+    void aSplitSavedWhileTheDaysCannotBeReadSaysItWasSaved()
+    {
+        Form form = open(u"this and later"_s);
+        QVERIFY(form.page);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        const QString busy = u"服务器繁忙，请稍后重试"_s;
+        bool daysFail = true;
+        QObject::connect(&app->service, &TestService::requestReceived, &app->service, [&](const QString &path) {
+            if (daysFail && path == NewLessonDateSource::firstLoadPath)
+                app->service.script(path, TestService::failure(500, busy));
+        });
+        TestService::Reply late;
+        late.hold = true;
+        app->service.answerLate(form.path, late);
+        {
+            const ShortAnswerLimit limit(app->service, form.path, 500);
+            clickSave(form);
+            QTRY_VERIFY(!UnsettledWrites::instance().isEmpty());
+        }
+        const int daysRead = app->service.countOf(NewLessonDateSource::firstLoadPath);
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
+        QTRY_VERIFY(form.page.isNull() || static_cast<Page *>(form.page.data())->isClosed());
+        // The timetable read its days again after the settlement, and that failed.
+        NewLessonDateSource *timetable = NewLessonDateSource::to();
+        QTRY_VERIFY(timetable->loadError().has_value());
+        QVERIFY(app->service.countOf(NewLessonDateSource::firstLoadPath) > daysRead);
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        const QString saved = L()->writeSettledAppliedNamed(QString());
+        QVERIFY2(app->lastToast().startsWith(saved), qPrintable(app->toasts.join(u'\n')));
+        QVERIFY(app->lastToast().contains(L()->recurrenceScopeAfter()));
+        QVERIFY(app->toasts.filter(busy).isEmpty());
+        QCOMPARE(app->service.countOf(form.path), 2);
+        auto *detailPage = qobject_cast<LessonDetailPage *>(app->top());
+        QVERIFY(detailPage);
+        QTRY_COMPARE(detailPage->logic()->loadState(), LoadState::State_Success);
+        QVERIFY(detailPage->logic()->curLesson()->id != series);
+        const QString part = *detailPage->logic()->curLesson()->id;
+
+        // The read's failure, where the week shows: its reason and 重试; closed, the detail
+        // leaves it in view, and 重试 reads the week with the new part.
+        QTest::keyClick(detailPage, Qt::Key_Escape);
+        QTRY_VERIFY(!qobject_cast<LessonDetailPage *>(app->top()));
+        auto *table = app->window->findChild<LessonTablePage *>();
+        QVERIFY(table);
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY((retry = table->findChild<QPushButton *>(u"loadStateRetry"_s)) && retry->isVisible());
+        daysFail = false;
+        app->clickThroughWindow(retry);
+        QTRY_VERIFY(!timetable->loadError());
+        QTRY_VERIFY(!retry->isVisible());
+        QTRY_VERIFY(timetable->getRecurrenceLessonById(part));
+        QVERIFY(app->toasts.filter(busy).isEmpty());
     }
 
     // Lost, then saved again unchanged: sent with its first key, so the first landing late

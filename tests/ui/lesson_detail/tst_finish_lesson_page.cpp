@@ -167,6 +167,27 @@ private Q_SLOTS:
         QCOMPARE(page->logic()->students()[1].billingType.value_or(-1), 0);
     }
 
+    // A student the service no longer serves, whom the lesson still names: her figures are not
+    // known, so her card shows dashes, sums nothing from them and counts her neither short nor
+    // low.
+    void aStudentTheServiceNoLongerServesShowsNoFigures()
+    {
+        f->members->addStudent({u"a"_s, u"小明"_s, 0, 10, 9.5});
+        FinishLessonPage *page = open({finishLessonPageRecord(u"a"_s, u"小明"_s, 1),
+                                       finishLessonPageRecord(u"gone"_s, u"李小红"_s, 1)});
+        QVERIFY(page);
+        QCOMPARE(f->service->countOf(FinishLessonLogic::statBatchPath), 1);
+        QCOMPARE(label(page, u"finishLowCount"_s), u"课时不足 1"_s);
+        QCOMPARE(label(card(page, 0), u"finishStudentHours"_s), u"共 10 · 剩余 0.5"_s);
+        QWidget *gone = card(page, 1);
+        QCOMPARE(label(gone, u"finishStudentHours"_s), u"共 -- · 剩余 --"_s);
+        QCOMPARE(label(gone, u"finishAfterRemain"_s), u"扣除后剩余 --"_s);
+        QVERIFY(!in<QLabel>(gone, u"finishHoursLow"_s));
+        click(in<FinishLessonPieces::StepperButton>(gone, u"finishHoursPlus"_s));
+        QTRY_COMPARE(page->logic()->students()[1].reduceHour.value_or(-1), 2.0);
+        QTRY_COMPARE(label(card(page, 1), u"finishAfterRemain"_s), u"扣除后剩余 --"_s);
+    }
+
     void theStepperAndTheDialogWorkFromTheExactHours()
     {
         f->members->addStudent({u"a"_s, u"小明"_s, 0, 20, 4});

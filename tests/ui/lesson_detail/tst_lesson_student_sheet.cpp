@@ -75,6 +75,22 @@ private:
         auto *label = root->findChild<QLabel *>(name);
         return label ? label->text() : u"<absent>"_s;
     }
+    // The lesson's detail opened in the window (its result in *detail), and the sheet its
+    // student chip opens; none when either did not show.
+    LessonStudentDetailBottomSheet *sheetFromDetail(const QString &lessonId, std::optional<QCoro::Task<QVariant>> &detail)
+    {
+        Navigator *navigator = LessonService::navigatorIn(*window);
+        detail.emplace(navigator->push(RouteGet::lessonDetailPage, {{u"lessonId"_s, lessonId}}));
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        QWidget *chip = nullptr;
+        if (!panel || !QTest::qWaitFor([&] { return (chip = panel->page()->findChild<QWidget *>(u"lessonStudentChip"_s)); },
+                                       TestEnv::stateWaitMs))
+            return nullptr;
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(10, chip->height() / 2));
+        if (!QTest::qWaitFor([this] { return ModalSheet::current(window.get()) != nullptr; }, TestEnv::stateWaitMs))
+            return nullptr;
+        return qobject_cast<LessonStudentDetailBottomSheet *>(ModalSheet::current(window.get())->panel());
+    }
     void addPlan(int limitType, int limitCount, int used)
     {
         FakeMemberApi::Subscription plan;
@@ -365,17 +381,10 @@ private Q_SLOTS:
 
     void aChipOfTheDetailOpensTheSheetAndItsChangeIsSaved()
     {
-        Navigator *navigator = LessonService::navigatorIn(*window);
         const QString id = f->add(FakeLessonApi::single(QDateTime(lessonDay, QTime(15, 0)), 90, u"钢琴课"_s));
         f->lessons->addMemberState(id, FakeLessonApi::memberState(u"m1"_s, u"王小明"_s, 0xFF4CAF50));
-        auto detail = navigator->push(RouteGet::lessonDetailPage, {{u"lessonId"_s, id}});
-        auto *panel = window->findChild<DesktopSidePanel *>();
-        QVERIFY(panel);
-        QWidget *chip = nullptr;
-        QTRY_VERIFY((chip = panel->page()->findChild<QWidget *>(u"lessonStudentChip"_s)));
-        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(10, chip->height() / 2));
-        QTRY_VERIFY(ModalSheet::current(window.get()));
-        auto *sheet = qobject_cast<LessonStudentDetailBottomSheet *>(ModalSheet::current(window.get())->panel());
+        std::optional<QCoro::Task<QVariant>> detail;
+        LessonStudentDetailBottomSheet *sheet = sheetFromDetail(id, detail);
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
         // Fits the window with room around it.
@@ -388,6 +397,31 @@ private Q_SLOTS:
         QCOMPARE(body.keys(), (QStringList{u"id"_s, u"reduceHour"_s}));
         QCOMPARE(body.value(u"reduceHour"_s).toDouble(), 2.0);
         QTRY_COMPARE(f->lessons->memberStates(id).first().value(u"reduceHour"_s).toDouble(), 2.0);
+    }
+
+    // A student the service no longer serves (left out of its list, her record unreadable) whom
+    // the lesson still names: her figures are not known, so the sheet shows dashes and sums
+    // nothing from them, also after her figures' read failed.
+    void aStudentTheServiceNoLongerServesShowsNoFigures()
+    {
+        const QString id = f->add(FakeLessonApi::single(QDateTime(lessonDay, QTime(15, 0)), 90, u"钢琴课"_s));
+        // Served, a lesson's student comes with her figures; this one's are nobody's.
+        QJsonObject gone = FakeLessonApi::memberState(u"gone"_s, u"李小红"_s, 0xFF4CAF50);
+        gone.remove(u"total"_s);
+        gone.remove(u"process"_s);
+        f->lessons->addMemberState(id, gone);
+        std::optional<QCoro::Task<QVariant>> detail;
+        LessonStudentDetailBottomSheet *sheet = sheetFromDetail(id, detail);
+        QVERIFY(sheet);
+        QTRY_COMPARE(f->service->countOf(LessonStudentDetailLogic::statPath), 1);
+        QTRY_VERIFY(shows(part<QLabel>(sheet, u"afterRemain"_s)));
+        for (const QString &name : {u"statTotal"_s, u"statDone"_s, u"statRemain"_s})
+            QCOMPARE(text(sheet, name), u"--"_s);
+        QCOMPARE(text(sheet, u"afterRemain"_s), u"扣除后剩余 --"_s);
+        // The hours to take are hers to choose still; what would be left stays unknown.
+        QTest::mouseClick(part<StudentSheetParts::StepperButton>(sheet, u"hoursPlus"_s), Qt::LeftButton);
+        QCOMPARE(text(sheet, u"afterRemain"_s), u"扣除后剩余 --"_s);
+        QCOMPARE(text(sheet, u"statRemain"_s), u"--"_s);
     }
 
     void theChipsCloseMarkRemovesTheStudent()

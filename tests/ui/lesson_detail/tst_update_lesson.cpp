@@ -2,6 +2,7 @@
 // lesson detail: the start of each scope, the repeat rows, and every save path.
 #include "test_registry.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/http/write_description.h"
 #include "core/http/write_keys.h"
 #include "core/http/unsettled_writes.h"
 #include "test_env.h"
@@ -142,6 +143,21 @@ private:
     QString addSeries(const QString &rule = updateLessonWeekly, std::optional<QDate> until = std::nullopt)
     {
         return f->add(FakeLessonApi::series(seriesStart(), 90, rule, u"英语"_s, until));
+    }
+    // The series' detail on the afternoon's occurrence and its edit page, 本次及以后 chosen and the
+    // time moved to 18:30, nothing in flight; none when either did not open.
+    std::pair<LessonDetailPage *, QPointer<UpdateLessonWidget>> editFollowing(Screens &screens, const QString &seriesId)
+    {
+        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
+        QPointer<UpdateLessonWidget> page = detailPage ? screens.edit(detailPage) : nullptr;
+        if (!page)
+            return {nullptr, nullptr};
+        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
+        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
+        page->logic()->changeTime(QTime(18, 30));
+        if (!QTest::qWaitFor([] { return RequestClient::instance().tutorRequestsInFlight() == 0; }, TestEnv::stateWaitMs))
+            return {nullptr, nullptr};
+        return {detailPage, page};
     }
 
 private Q_SLOTS:
@@ -712,7 +728,9 @@ private Q_SLOTS:
             f->service->script(followingPath, TestService::failure(5000, u"服务繁忙"_s));
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
-        const QString words = u"修改 · 英语 · 本次及以后 · 5月15日 周三 15:00 → 18:30"_s;
+        // "修改 · 英语 · 本次及以后 · 5月15日 周三 15:00 → 18:30"
+        const QString words = u"修改 · 英语 · 本次及以后 · "_s + WriteDescription::moment(LessonDetailFixture::afternoon())
+                              + u" → "_s + WriteDescription::time(QDateTime(LessonDetailFixture::afternoon().date(), QTime(18, 30)));
         const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
         if (applied) {
             QTRY_VERIFY(f->overlay->events.contains(u"success:"_s + L()->writeSettledAppliedNamed(words)));
@@ -804,6 +822,157 @@ private Q_SLOTS:
         QCOMPARE(shown->curLesson()->startTime, newStart);
         QCOMPARE(shown->selectedDateTime()->date(), LessonDetailFixture::afternoon().date());
         QCOMPARE(f->service->countOf(followingPath), 2);
+    }
+
+    // 本次及以后 saved while its new part's students cannot be read: the page says it was saved
+    // and goes; the read's failure is the detail's own, its error view with 重试, not a toast
+    // over the saved words. 重试 reads the new part.
+    void aSplitSavedWhoseNewPartCannotBeReadSaysItWasSaved()
+    {
+        Screens screens;
+        const QString seriesId = addSeries();
+        auto [detailPage, page] = editFollowing(screens, seriesId);
+        QVERIFY(page);
+        const QString busy = u"服务器繁忙，请稍后重试"_s;
+        bool readsFail = true;
+        QObject::connect(f->service.get(), &TestService::requestReceived, f->service.get(), [&](const QString &path) {
+            if (readsFail && path == LessonDetailLogic::memberStatePath)
+                f->service->script(path, TestService::failure(500, busy));
+        });
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.isNull() || page->isClosed());
+        QVERIFY(f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        LessonDetailLogic *shown = detailPage->logic();
+        QTRY_COMPARE(shown->loadState(), LoadState::State_Error);
+        QVERIFY(f->service->countOf(LessonDetailLogic::memberStatePath) > 0);
+        QVERIFY(f->overlay->errors().isEmpty());
+        QCOMPARE(f->overlay->events.last(), u"success:"_s + L()->lessonUpdateSuccess());
+        auto *retry = detailPage->findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(screens.shows(retry));
+        const QString part = *shown->curLesson()->id;
+        QVERIFY(part != seriesId);
+
+        readsFail = false;
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(shown->loadState(), LoadState::State_Success);
+        QCOMPARE(*shown->curLesson()->id, part);
+        QCOMPARE(shown->curLesson()->startTime, QDateTime(LessonDetailFixture::afternoon().date(), QTime(18, 30)));
+        QVERIFY(shown->memberStates().has_value());
+        QVERIFY(f->overlay->errors().isEmpty());
+    }
+
+    // A split known made whose new part the day's read cannot single out (an older alike series
+    // beside it, its day unread before the split; or no such series in the read at all) shows
+    // the detail's error view with 重试, never a part taken for it; 重试 reads the day again.
+    void aSplitWithNoSingleNewPartShowsTheErrorView_data()
+    {
+        QTest::addColumn<bool>("twin");
+        QTest::newRow("two alike") << true;
+        QTest::newRow("none") << false;
+    }
+    void aSplitWithNoSingleNewPartShowsTheErrorView()
+    {
+        QFETCH(bool, twin);
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        Screens screens;
+        const QString seriesId = addSeries();
+        const QDateTime newStart(LessonDetailFixture::afternoon().date(), QTime(18, 30));
+        const QString older = twin ? f->add(FakeLessonApi::series(newStart, 90, updateLessonWeekly, u"英语"_s)) : QString();
+        auto [detailPage, page] = editFollowing(screens, seriesId);
+        QVERIFY(page);
+        // The day's read before the split fails; the split is made, its answer cut off.
+        f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
+        TestService::Reply cut;
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->answerLate(followingPath, cut);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+        QTRY_VERIFY(!f->overlay->isLoading());
+        // The app's asking finds it made, its answer naming no part; the day's read then finds
+        // the new part beside the older one, or nothing.
+        TestService::Reply bare = TestService::envelope(QJsonValue::Null);
+        bare.writeKey = TestService::Reply::ownWriteKey;
+        f->service->relay(followingPath, bare);
+        if (!twin)
+            f->service->script(NewLessonDateSource::firstLoadPath,
+                               TestService::envelope(QJsonObject{{u"loopLessonList"_s, QJsonArray()},
+                                                                 {u"normalLessonList"_s, QJsonArray()}}));
+        const int reads = f->service->countOf(NewLessonDateSource::firstLoadPath);
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
+        LessonDetailLogic *shown = detailPage->logic();
+        QTRY_COMPARE(shown->loadState(), LoadState::State_Error);
+        QVERIFY(f->service->countOf(NewLessonDateSource::firstLoadPath) > reads);
+        auto *retry = detailPage->findChild<QPushButton *>(u"loadStateRetry"_s);
+        QVERIFY(screens.shows(retry));
+        QVERIFY(!f->overlay->events.contains(u"success:"_s + L()->lessonUpdateSuccess()));
+        QVERIFY(shown->curLesson()->id != older || older.isEmpty());
+        QStringList parts;
+        for (const QJsonObject &lesson : f->lessons->lessonsIn(f->lessons->defaultScheduleId()))
+            if (lesson.value(u"startTime"_s).toInteger() == newStart.toMSecsSinceEpoch() && lesson.value(u"id"_s).toString() != older)
+                parts << lesson.value(u"id"_s).toString();
+        QCOMPARE(parts.size(), 1);
+
+        // 重试 reads the day again: the one new part shows; beside its twin it still cannot.
+        QTest::mouseClick(retry, Qt::LeftButton);
+        if (twin) {
+            QTRY_COMPARE(f->service->countOf(NewLessonDateSource::firstLoadPath), reads + 2);
+            QTRY_COMPARE(shown->loadState(), LoadState::State_Error);
+            QVERIFY(shown->curLesson()->id != older);
+        } else {
+            QTRY_COMPARE(shown->loadState(), LoadState::State_Success);
+            QTRY_COMPARE(shown->curLesson()->id, parts.first());
+            QCOMPARE(shown->curLesson()->startTime, newStart);
+        }
+    }
+
+    // A split asked about while its first read-back is out, refused by the app's asking: the
+    // refusal ends the read-back there. The page stays with what was typed, and nothing more is
+    // said or spun for that split, also once the read answers.
+    void aRefusedSplitEndsItsReadBack()
+    {
+        WriteKeys::instance().setServiceHonoursKeys(true);
+        UnsettledWrites::instance().setPauseForTesting(600000);
+        Screens screens;
+        const QString seriesId = addSeries();
+        auto [detailPage, page] = editFollowing(screens, seriesId);
+        QVERIFY(page);
+        // Never reaching the service, its answer cut off; the day read before it answered, the
+        // read-back held.
+        TestService::Reply cut = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->script(followingPath, cut);
+        f->service->answerLate(NewLessonDateSource::firstLoadPath, TestService::Reply());
+        TestService::Reply held;
+        held.hold = true;
+        f->service->answerLate(NewLessonDateSource::firstLoadPath, held);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_COMPARE(f->service->heldCount(NewLessonDateSource::firstLoadPath), 1);
+        QVERIFY(f->overlay->isLoading());
+        QVERIFY(page->logic()->isSaving());
+
+        f->service->script(followingPath, TestService::failure(5000, u"服务繁忙"_s));
+        UnsettledWrites::instance().setPauseForTesting(100);
+        QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
+        QTRY_VERIFY(!page->logic()->isSaving());
+        QVERIFY(!f->overlay->isLoading());
+        QCOMPARE(f->service->heldCount(NewLessonDateSource::firstLoadPath), 1);
+        QVERIFY(!page.isNull() && !page->isClosed());
+        QCOMPARE(page->logic()->startTime(), QTime(18, 30));
+        QCOMPARE(page->logic()->scope(), Scope::current_after);
+        const QStringList said = f->overlay->events;
+        QCOMPARE(said.filter(L()->writeSettledRefusedNamed(QString())).size(), 1);
+
+        f->service->releaseHeld();
+        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
+        QTest::qWait(100);
+        QCOMPARE(f->overlay->events, said);
+        QVERIFY(!f->overlay->isLoading());
+        for (const QString &words : {L()->errorOutcomeNotFoundYet(), L()->errorOutcomeUnconfirmed(), L()->lessonUpdateSuccess()})
+            QVERIFY2(said.filter(words).isEmpty(), qPrintable(words));
+        QCOMPARE(f->service->countOf(followingPath), 2);
+        QCOMPARE(detailPage->logic()->curLesson()->id, seriesId);
     }
 
     // "This and following" with only the title changed: the new part keeps the series' tags,

@@ -39,6 +39,12 @@ public:
     AddLessonLogic *logic() const { return m_logic; }
     // The tab's form view, made now if it has not shown yet.
     BaseAddLessonPage *tab(int index);
+    // The tab's state, made with the page; its view may not be made yet.
+    BaseAddLessonPageState *state(int index) const
+    {
+        return index >= 0 && index < m_tabs.size() ? m_tabs.at(index).state : nullptr;
+    }
+    bool tabMade(int index) const { return index >= 0 && index < m_tabs.size() && m_tabs.at(index).page; }
     void setCurrentTab(int index);
     // Typed text, and anything chosen on a tab too, is asked about before it is thrown away.
     bool mayClose() override;

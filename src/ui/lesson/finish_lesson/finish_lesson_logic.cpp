@@ -391,10 +391,11 @@ QCoro::Task<void> FinishLessonLogic::finishSchedule()
     QList<MemberHourUpdate> updates;
     for (int i = 0; i < m_students.size(); ++i) {
         LessonMemberStateEntity &student = m_students[i];
-        if (student.state && student.billingType.value_or(0) != 1)
-            student.process = student.process.value_or(0) + student.reduceHour.value_or(0);
-        if (student.memberId)
-            updates.append({*student.memberId, student.total.value_or(0), student.process.value_or(0)});
+        // Figures not known stay unknown: the service has them, and the next read tells.
+        if (student.state && student.billingType.value_or(0) != 1 && student.process)
+            student.process = *student.process + student.reduceHour.value_or(0);
+        if (student.memberId && student.total && student.process)
+            updates.append({*student.memberId, *student.total, *student.process});
         if (i < m_source->size()) {
             LessonMemberStateEntity &own = (*m_source)[i];
             own.state = student.state;
@@ -422,25 +423,30 @@ int FinishLessonLogic::lowHoursCount() const
     return int(std::count_if(m_students.cbegin(), m_students.cend(), &FinishLessonLogic::lowHours));
 }
 
-double FinishLessonLogic::remaining(const LessonMemberStateEntity &student)
+std::optional<double> FinishLessonLogic::remaining(const LessonMemberStateEntity &student)
 {
-    return student.total.value_or(0) - student.process.value_or(0);
+    if (!student.total || !student.process)
+        return std::nullopt;
+    return *student.total - *student.process;
 }
 
-double FinishLessonLogic::after(const LessonMemberStateEntity &student)
+std::optional<double> FinishLessonLogic::after(const LessonMemberStateEntity &student)
 {
-    return remaining(student) - student.reduceHour.value_or(0);
+    const std::optional<double> left = remaining(student);
+    return left ? std::optional(*left - student.reduceHour.value_or(0)) : std::nullopt;
 }
 
 bool FinishLessonLogic::lowHours(const LessonMemberStateEntity &student)
 {
-    return student.state && remaining(student) <= lowHoursThreshold + hoursTolerance;
+    const std::optional<double> left = remaining(student);
+    return student.state && left && *left <= lowHoursThreshold + hoursTolerance;
 }
 
 bool FinishLessonLogic::shortOfHours(const LessonMemberStateEntity &student)
 {
-    return student.state && student.billingType.value_or(0) != 1
-        && remaining(student) + hoursTolerance < student.reduceHour.value_or(0);
+    const std::optional<double> left = remaining(student);
+    return student.state && student.billingType.value_or(0) != 1 && left
+        && *left + hoursTolerance < student.reduceHour.value_or(0);
 }
 
 const ActiveSubscription *FinishLessonLogic::activePlan(const LessonMemberStateEntity &student)

@@ -64,9 +64,10 @@ public:
     int signedInCount() const;
     int lowHoursCount() const;
 
-    // Derived figures; absent numbers count as 0.
-    static double remaining(const LessonMemberStateEntity &student);
-    static double after(const LessonMemberStateEntity &student);
+    // Derived figures, known only when the total and the hours used are (a student the service
+    // no longer serves has neither): nothing is summed from an unknown figure.
+    static std::optional<double> remaining(const LessonMemberStateEntity &student);
+    static std::optional<double> after(const LessonMemberStateEntity &student);
     static bool lowHours(const LessonMemberStateEntity &student);
     static bool shortOfHours(const LessonMemberStateEntity &student);
     // The student's plan when it is active, else none.

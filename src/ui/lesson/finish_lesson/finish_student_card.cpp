@@ -29,6 +29,12 @@ QLabel *text(const QString &value, TextRole role, TextTone tone, QWidget *parent
     return label;
 }
 
+// A figure, or "--" when it is not known.
+QString finishStudentCardHours(std::optional<double> hours)
+{
+    return hours ? LessonHourFormat::hours(*hours) : QStringLiteral("--");
+}
+
 QColor finishStudentCardColorOf(const LessonMemberStateEntity &student)
 {
     bool isNumber = false;
@@ -83,8 +89,8 @@ QWidget *FinishStudentCard::buildHeader()
     nameLabel->setObjectName(QStringLiteral("finishStudentName"));
     AppTypography::setRole(nameLabel, TextRole::bodyStrong);
     lines->addWidget(nameLabel);
-    auto *summary = text(texts->lessonHoursSummary(LessonHourFormat::hours(m_student.total.value_or(0)),
-                                                   LessonHourFormat::hours(FinishLessonLogic::remaining(m_student))),
+    auto *summary = text(texts->lessonHoursSummary(finishStudentCardHours(m_student.total),
+                                                   finishStudentCardHours(FinishLessonLogic::remaining(m_student))),
                          TextRole::caption, TextTone::sub, header);
     summary->setObjectName(QStringLiteral("finishStudentHours"));
     lines->addWidget(summary);
@@ -178,12 +184,13 @@ void FinishStudentCard::buildHourBlock(QVBoxLayout *body)
     deductRow->addStretch(1);
     QLabel *right = nullptr;
     if (m_edit) {
-        const double after = FinishLessonLogic::after(m_student);
+        const std::optional<double> after = FinishLessonLogic::after(m_student);
         // Below zero danger, low warn, else secondary.
-        const TextTone tone = after < 0                                        ? TextTone::danger
-                              : after <= FinishLessonLogic::lowHoursThreshold ? TextTone::warn
-                                                                              : TextTone::sub;
-        right = text(texts->lessonAfterRemain(LessonHourFormat::hours(after)), TextRole::caption, tone, this);
+        const TextTone tone = !after                                           ? TextTone::sub
+                              : *after < 0                                     ? TextTone::danger
+                              : *after <= FinishLessonLogic::lowHoursThreshold ? TextTone::warn
+                                                                               : TextTone::sub;
+        right = text(texts->lessonAfterRemain(finishStudentCardHours(after)), TextRole::caption, tone, this);
     } else {
         right = text(LessonHourFormat::hours(reduce) + u' ' + texts->commonLessonHour(), TextRole::caption,
                      TextTone::sub, this);

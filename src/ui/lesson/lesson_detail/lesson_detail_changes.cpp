@@ -187,7 +187,8 @@ QCoro::Task<bool> LessonDetailLogic::modifyNormalLesson(LessonFields fields)
         LessonChangeWords::Edit edit;
         edit.title = fields.title;
         edit.start = fields.startDateTime;
-        edit.color = fields.color.has_value();
+        if (fields.color)
+            edit.color = LessonChangeWords::Recolor{m_curLesson->color, *fields.color};
         edit.repeat = fields.recurrenceRule || fields.recurrenceEndDate;
         words.emplace(m_changes.state(),
                       LessonChangeWords::edited(
@@ -326,7 +327,8 @@ LessonDetailLogic::exceptDatetimeAndCreateNewLesson(NewLessonEntity occurrence, 
         edit.title = occurrence.title.value_or(QString());
     if (occurrence.startTime != *m_selectedDateTime)
         edit.start = occurrence.startTime;
-    edit.color = occurrence.color.rgba() != m_curLesson->color.rgba();
+    if (occurrence.color.rgba() != m_curLesson->color.rgba())
+        edit.color = LessonChangeWords::Recolor{m_curLesson->color, occurrence.color};
     // An occurrence is deleted by storing it as a deleted one in its place.
     const LessonDetailChangeWords words(m_changes.state(), occurrence.states == 4 ? LessonChangeWords::deleted(shown)
                                                                                   : LessonChangeWords::edited(shown, edit));
@@ -404,7 +406,8 @@ QCoro::Task<bool> LessonDetailLogic::updateLoopLessonTodayAfter(QDateTime newSta
         if (newSeries.title != m_curLesson->title)
             edit.title = newSeries.title.value_or(QString());
         edit.start = newSeries.startTime;
-        edit.color = newSeries.color.rgba() != m_curLesson->color.rgba();
+        if (newSeries.color.rgba() != m_curLesson->color.rgba())
+            edit.color = LessonChangeWords::Recolor{m_curLesson->color, newSeries.color};
         const LessonDetailChangeWords words(
             m_changes.state(), LessonChangeWords::edited(lessonDetailChangesShown(*m_curLesson, m_memberStates,
                                                                                   m_selectedDateTime.value_or(newStart)),
@@ -489,10 +492,17 @@ QCoro::Task<void> LessonDetailLogic::showSplit(QString newId, QDateTime newStart
         addToCache(newSeries);
     calendarAdded(newSeries);
     m_selectedDateTime = newStart;
-    auto reload = requestMemberInfoWithState();
+    auto reload = requestMemberInfoWithState(true);
     std::optional<QList<LessonMemberStateEntity>> states = co_await std::move(reload);
-    if (self)
-        m_memberStates = std::move(states);
+    if (!self)
+        co_return;
+    m_memberStates = std::move(states);
+    // The split was made and is said so; its new part's students not read is this detail's
+    // failure, shown as its error view with 重试 (which reads the new part).
+    if (!m_memberStates) {
+        m_loadState = LoadState::State_Error;
+        redraw();
+    }
 }
 
 void LessonDetailLogic::splitSettled(const UnsettledWrite &write, UnsettledWrites::Outcome outcome)

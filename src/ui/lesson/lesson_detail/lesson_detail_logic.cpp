@@ -203,12 +203,14 @@ void LessonDetailLogic::setTag()
     m_lessonCache->updateLesson(*m_curLesson->id, patch);
 }
 
-QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> LessonDetailLogic::requestMemberInfoWithState()
+QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> LessonDetailLogic::requestMemberInfoWithState(bool failureInPlace)
 {
     auto reply = std::make_shared<std::optional<lessonDetailLogicMemberStates>>();
     const QString lessonId = m_curLesson ? m_curLesson->id.value_or(QString()) : QString();
     PageRequest::Action action = [lessonId, reply] { return fetchMemberStates(lessonId, reply); };
     PageRequest::Options options{.showLoading = false};
+    if (failureInPlace)
+        options.onError = [](const ApiException &failure) { return !failure.isAuthenticationFailure(); };
     co_await PageRequest::request(std::move(action), std::move(options));
     co_return std::as_const(*reply);
 }

@@ -59,8 +59,10 @@ public:
     // Tags from the current lesson's tag string; a string of the older form is rewritten in
     // the cache's copy only.
     void setTag();
-    // The students of the current lesson afresh; none after a failure (its toast is shown).
-    QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> requestMemberInfoWithState();
+    // The students of the current lesson afresh; none after a failure (its toast is shown, or
+    // with failureInPlace none: the caller shows it as the detail's own; an ended session still
+    // offers the sign-in).
+    QCoro::Task<std::optional<QList<LessonMemberStateEntity>>> requestMemberInfoWithState(bool failureInPlace = false);
     // "2024年5月1日周三 · 下午 03:00 ～ 04:30" in simplified Chinese.
     QString getLessonTimeStr() const;
     // The date, the start with its day period and the end, in the text language.

@@ -583,10 +583,10 @@ void LessonStudentDetailBottomSheet::refreshFigures()
     const LessonStudentDetailLogic &logic = *m_logic;
     m_statTotal->setText(logic.fmt(logic.total()));
     m_statDone->setText(logic.fmt(logic.process()));
-    m_statRemain->setText(logic.fmt(logic.total() - logic.process()));
+    m_statRemain->setText(logic.fmt(logic.remaining()));
     m_deductTitle->setText(logic.isFinish() ? L()->lessonDeductThisTime() : L()->lessonHoursEstimated());
     m_afterRemain->setVisible(!logic.statLoading());
-    m_afterRemain->setText(L()->lessonAfterRemain(HourText::withFraction(logic.remaining() - logic.deductHours())));
+    m_afterRemain->setText(L()->lessonAfterRemain(logic.fmt(logic.remainingAfter())));
     m_minus->setOffered(logic.canDecrease());
 }
 

@@ -80,19 +80,32 @@ void LessonStudentDetailLogic::initReasonFromStudent()
         m_remark = reason;
 }
 
-double LessonStudentDetailLogic::total() const
+std::optional<double> LessonStudentDetailLogic::total() const
 {
-    return m_latestTotal.value_or(m_student.total.value_or(0));
+    return m_latestTotal ? m_latestTotal : m_student.total;
 }
 
-double LessonStudentDetailLogic::process() const
+std::optional<double> LessonStudentDetailLogic::process() const
 {
-    return m_latestProcess.value_or(m_student.process.value_or(0));
+    return m_latestProcess ? m_latestProcess : m_student.process;
 }
 
-QString LessonStudentDetailLogic::fmt(double hours) const
+std::optional<double> LessonStudentDetailLogic::remaining() const
 {
-    return m_statLoading ? QStringLiteral("--") : HourText::withFraction(hours);
+    const std::optional<double> all = total();
+    const std::optional<double> done = process();
+    return all && done ? std::optional(*all - *done) : std::nullopt;
+}
+
+std::optional<double> LessonStudentDetailLogic::remainingAfter() const
+{
+    const std::optional<double> left = remaining();
+    return left ? std::optional(*left - m_deductHours) : std::nullopt;
+}
+
+QString LessonStudentDetailLogic::fmt(std::optional<double> hours) const
+{
+    return m_statLoading || !hours ? QStringLiteral("--") : HourText::withFraction(*hours);
 }
 
 std::optional<qint64> LessonStudentDetailLogic::daysUntilEnd() const

@@ -51,11 +51,15 @@ public:
     // What the hours field starts with, or is rewritten to by the stepper.
     QString hoursText() const { return m_hoursText; }
 
-    double total() const;
-    double process() const;
-    double remaining() const { return total() - process(); }
-    // "--" while the figures load.
-    QString fmt(double hours) const;
+    // The service's figures, else the lesson's record of them; none when neither has them (a
+    // student the service no longer serves).
+    std::optional<double> total() const;
+    std::optional<double> process() const;
+    std::optional<double> remaining() const;
+    // What is left once this lesson's hours are taken: known only when both figures are.
+    std::optional<double> remainingAfter() const;
+    // "--" while the figures load, and for a figure not known.
+    QString fmt(std::optional<double> hours) const;
     // Whole days from today to the subscription's end; none without a readable end.
     std::optional<qint64> daysUntilEnd() const;
     // "MM/dd" of a "yyyy-MM-dd" end; a shorter text unchanged; "" without one.
