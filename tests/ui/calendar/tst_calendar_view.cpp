@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 #include <algorithm>
 
 // A namespace of its own keeps the fixture's names out of the other files of the batch.
@@ -583,8 +584,7 @@ private Q_SLOTS:
         QFETCH(int, weeks);
         Fixture f;
         QStringList painted;
-        // What was painted while the slide showed: a loaded machine may end the slide before
-        // every day is, and the pane then paints the rest in one frame as the slide uncovers it.
+        // What was painted while the slide showed.
         QStringList paintedSliding;
         QPointer<QWidget> sliding;
         f.view.setAppointmentPainter([&painted, &paintedSliding, &sliding](QPainter &p, const QRectF &rect, const Appointment &a,
@@ -624,15 +624,26 @@ private Q_SLOTS:
         QCOMPARE(painted, QStringList());
         auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
         QVERIFY(slide->isVisible());
+        // The slide is held and moved by hand: however slow the machine, every day is painted
+        // while it shows.
+        auto *animation = slide->findChild<QVariantAnimation *>();
+        QVERIFY(animation && animation->state() == QAbstractAnimation::Running);
+        animation->pause();
         const QImage start = slide->grab().toImage();
         const QPoint inSlide = slide->mapFrom(&f.view, f.slots()->mapTo(&f.view, shownAt));
         QCOMPARE(QColor(start.pixel(inSlide * start.devicePixelRatio())).rgb(), QColor(0xFFE11D48).rgb());
 
-        // A day at a time, from the side the week comes in, and not again when the slide uncovers
-        // the calendar.
-        QTRY_VERIFY(!slide->isVisible());
+        // A day at a time, from the side the week comes in, the days the slide reaches first
+        // when it draws them, and not again when the slide uncovers the calendar.
+        for (int step = 1; step < 10; ++step) {
+            animation->setCurrentTime(animation->duration() * step / 10);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(paintedSliding.size(), order.size());
+        animation->setCurrentTime(animation->duration());
+        QVERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(paintedSliding, order.mid(0, paintedSliding.size()));
+        QCOMPARE(paintedSliding, order);
         QStringList eachOnce = painted;
         eachOnce.sort();
         QStringList days = order;
@@ -660,11 +671,20 @@ private Q_SLOTS:
         paints = 0;
         QTest::keyClick(f.slots(), Qt::Key_Right);
         auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        // Held while the lesson is painted ahead and the slot chosen.
+        auto *animation = slide->findChild<QVariantAnimation *>();
+        QVERIFY(animation && animation->state() == QAbstractAnimation::Running);
+        animation->pause();
         QTRY_COMPARE(paints, 1);
         // A slot chosen under the slide: what was painted ahead no longer holds.
+        QVERIFY(slide->isVisible());
         const QPoint free = f.slotPoint(nextWeek.addDays(1), 16, 0);
         QCOMPARE(f.tap(f.slots(), free).target, CalendarTapDetails::Target::CalendarCell);
-        QTRY_VERIFY(!slide->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(slide->isVisible());
+        QCOMPARE(paints, 1);
+        animation->setCurrentTime(animation->duration());
+        QVERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(paints, 2);
     }
