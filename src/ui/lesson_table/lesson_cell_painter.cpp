@@ -91,9 +91,7 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
         const int radius = int(qMin(8.0, qMin(box.width(), box.height()) / 2));
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, doneLayerAlpha));
-        painter.drawRoundedRect(box, radius, radius);
+        DefaultCalendarPainters::fillRoundedRect(painter, box, radius, QColor::fromRgbF(0, 0, 0, doneLayerAlpha));
         painter.restore();
     }
 }
