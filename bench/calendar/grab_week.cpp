@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             times << double(timer.nsecsElapsed()) / 1e6;
-            if (!QTest::qWaitFor([&] { return pane->keepsPicture(); }))
+            if (!QTest::qWaitFor([&] { return pane->keepsPicture(); }, 30000))
                 return 1;
         }
         std::sort(times.begin(), times.end());
@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
             QTest::qWait(50);
             view.resize(size);
             auto *pane = view.findChild<TimeSlotView *>();
-            if (!QTest::qWaitFor([&] { return pane->keepsPicture(); }))
+            if (!QTest::qWaitFor([&] { return pane->keepsPicture(); }, 30000))
                 return 1;
             QTest::qWait(50);
             const QImage grab = view.grab().toImage();

@@ -237,14 +237,19 @@ void paintTimeRegion(QPainter &painter, const QRectF &rect, const TimeRegion &re
     painter.restore();
 }
 
+bool onWholePixels(const QPainter &painter)
+{
+    // The device's own scale included: on a screen of another ratio the pixels are not the points.
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
+           && transform.dy() == std::round(transform.dy());
+}
+
 void fillRoundedRect(QPainter &painter, const QRectF &box, int radius, const QColor &color)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    const QTransform &transform = painter.worldTransform();
-    const bool wholePixels = box == QRectF(box.toRect()) && transform.type() <= QTransform::TxTranslate
-                             && transform.dx() == std::round(transform.dx())
-                             && transform.dy() == std::round(transform.dy());
+    const bool wholePixels = box == QRectF(box.toRect()) && onWholePixels(painter);
     // A fill of so many rows or fewer stays on the painter's thread; a rounded rectangle's takes
     // some three spans a row.
     constexpr int rowsAtOnce = 64;

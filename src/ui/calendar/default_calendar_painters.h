@@ -37,5 +37,7 @@ void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, co
 // them costs more than a lesson's block: on whole pixels, the rows the corners bend in are
 // filled as the rounded rectangle, the straight rows between them as rectangles of fewer rows.
 void fillRoundedRect(QPainter &painter, const QRectF &box, int radius, const QColor &color);
+// Whether the painter's points fall on whole pixels of its device (no scale, whole offsets).
+bool onWholePixels(const QPainter &painter);
 
 } // namespace DefaultCalendarPainters
