@@ -2,6 +2,7 @@
 #include "calendar_fixture.h"
 
 #include "ui/calendar/calendar_view.h"
+#include "ui/calendar/default_calendar_painters.h"
 #include "ui/calendar/month_view.h"
 #include "ui/calendar/time_slot_view.h"
 #include "ui/theme/app_theme.h"
@@ -687,6 +688,52 @@ private Q_SLOTS:
         QVERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(paints, 2);
+    }
+
+    // A done lesson's layer is filled in parts to keep it off the raster engine's threads: each
+    // pixel as the one rounded-rectangle path would paint it, over any ground, in any clip.
+    void aTranslucentRoundedFillPaintsAsItsPath_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QColor>("color");
+        const QColor dim = QColor::fromRgbF(0, 0, 0, 0.18);
+        QTest::newRow("short, one path") << QRectF(7, 5, 50, 30) << 8 << dim;
+        QTest::newRow("just tall enough") << QRectF(7, 5, 50, 33) << 8 << dim;
+        QTest::newRow("straight rows in one part") << QRectF(12, 9, 33, 80) << 8 << dim;
+        QTest::newRow("straight rows in several parts") << QRectF(3, 2, 61, 297) << 8 << dim;
+        QTest::newRow("small corners") << QRectF(20, 40, 9, 150) << 4 << QColor(37, 99, 235, 120);
+    }
+    void aTranslucentRoundedFillPaintsAsItsPath()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(int, radius);
+        QFETCH(QColor, color);
+        // A striped ground, as a frame under a lesson holds, and a clip as a strip's cuts through.
+        QImage ground(80, 320, QImage::Format_RGB32);
+        for (int y = 0; y < ground.height(); ++y)
+            for (int x = 0; x < ground.width(); ++x)
+                ground.setPixel(x, y, qRgb(40 + 7 * (x % 29), 200 - 5 * (y % 31), 90 + 3 * ((x + y) % 47)));
+        for (const QRect clip : {ground.rect(), QRect(0, 0, 36, 320), QRect(18, 20, 60, 61)}) {
+            QImage parts = ground;
+            QImage path = ground;
+            {
+                QPainter painter(&parts);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRect(clip);
+                DefaultCalendarPainters::fillRoundedRect(painter, box, radius, color);
+            }
+            {
+                QPainter painter(&path);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRect(clip);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawRoundedRect(box, radius, radius);
+            }
+            QVERIFY(path != ground);
+            QCOMPARE(parts, path);
+        }
     }
 
     void rendersEveryViewOffscreenInTheTheme()
