@@ -5,6 +5,7 @@
 //   grab_week <folder>            writes week-<light|dark>-<w>x<h>[-tall].png
 //   grab_week <folder> <other>    also compares each with the same file in other
 //   grab_week --resizes <n>       times n resizes of the week, each until it has painted
+//   grab_week --drag <n>          the same, each to a width not seen before, as a dragged edge does
 #include "core/calendar/calendar_data_source.h"
 #include "core/util/local_zone.h"
 #include "ui/app/app_startup.h"
@@ -69,7 +70,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     AppStartup::prepareLook(app);
-    const bool timing = QString::fromLocal8Bit(argv[1]) == QStringLiteral("--resizes");
+    const bool dragging = QString::fromLocal8Bit(argv[1]) == QStringLiteral("--drag");
+    const bool timing = dragging || QString::fromLocal8Bit(argv[1]) == QStringLiteral("--resizes");
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!timing)
         QDir().mkpath(out.path());
@@ -102,12 +104,15 @@ int main(int argc, char *argv[])
         for (int i = 0; i < count; ++i) {
             QElapsedTimer timer;
             timer.start();
-            view.resize(sizes[i % sizes.size()]);
+            view.resize(dragging ? QSize(960 + 5 * i, 640 + 3 * i) : sizes[i % sizes.size()]);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             times << double(timer.nsecsElapsed()) / 1e6;
-            if (!QTest::qWaitFor([&] { return pane->keepsPicture(); }, 30000))
+            if (!QTest::qWaitFor([&] { return pane->keepsPicture(); }, 30000)) {
+                std::fprintf(stderr, "the week was not painted whole at %dx%d (painting strips: %d, visible: %d)\n",
+                             pane->width(), pane->height(), pane->isPaintingStrips(), pane->isVisible());
                 return 1;
+            }
         }
         std::sort(times.begin(), times.end());
         std::printf("%d resizes: median %.1f ms, longest %.1f ms\n", count, times[times.size() / 2], times.last());

@@ -373,12 +373,15 @@ QCoro::Task<void> CalendarPane::takeFirstFrame(QCoro::Task<QImage> making)
     if (!self)
         co_return;
     m_frameComing = false;
-    // Made meanwhile (a slide drew the pane) or resized meanwhile, it is dropped: one of the new
-    // size is made when painted.
+    // Made meanwhile (a slide drew the pane) or resized meanwhile, it is dropped; resized, one of
+    // the new size is made: no paint may come to ask for it, and until it is there the pane paints
+    // its lessons for whatever moves over it.
     const bool taken = m_frame.isNull() && frame.size() == size() * devicePixelRatioF();
     if (taken) {
         takeFrameMemory(std::move(frame));
         m_frameWhole = false;
+    } else if (m_frame.isNull()) {
+        makeFirstFrame();
     }
     // Strips that waited for it start over. Else what shows is few lessons or none (a week
     // read is painted in strips): painted into it at once, it is what a week read later shows

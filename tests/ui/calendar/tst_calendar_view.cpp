@@ -690,6 +690,19 @@ private Q_SLOTS:
         QCOMPARE(paints, 2);
     }
 
+    // Resized while its first frame is still being made, the pane makes one of its new size: it
+    // keeps a picture again, so what moves over it copies the picture instead of painting lessons.
+    void aPaneResizedBeforeItsFirstFrameKeepsAPictureAgain()
+    {
+        Fixture f;
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 10), 60)};
+        f.view.show();
+        // The frame of the first size is on its way from the worker thread.
+        f.view.resize(f.view.size() + QSize(120, 80));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_VERIFY(f.slots()->keepsPicture());
+    }
+
     // A done lesson's layer is filled in parts to keep it off the raster engine's threads: each
     // pixel as the one rounded-rectangle path would paint it, over any ground, in any clip.
     void aTranslucentRoundedFillPaintsAsItsPath_data()
