@@ -119,8 +119,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     int differ = 0;
-    for (const bool tall : {false, true})
-    for (const bool dark : {false, true}) {
+    const QList<QPair<bool, bool>> looks{{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto &[tall, dark] : looks) {
         TimeSlotViewSettings hours;
         if (tall) {
             hours.startHour = 7;

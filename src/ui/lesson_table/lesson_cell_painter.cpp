@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
