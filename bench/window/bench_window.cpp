@@ -10,6 +10,8 @@
 //   its confirmation sheet, 确定, until the panel has slid out and the window takes input;
 // - window_renewal_close: from the service's answer to the renewal until its panel has slid out,
 //   against 500 ms;
+// - window_resize: the densest week of the practice shown, the window resized to 1280x800, 960x640
+//   and back to 1440x900, each until the week has painted at its new size and takes input;
 // - window_add_lesson: from a click on a free slot of the week until 添加课程, the new lesson
 //   page, has painted and takes input (its font changes a round printed beside);
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
@@ -313,6 +315,62 @@ int main(int argc, char **argv)
                       "the lesson's panel did not close");
     }
     report("window_week_after_finish", finishes);
+
+    // Resizes over the densest week, each a whole paint of it.
+    {
+        QHash<QDate, int> lessonsInWeek;
+        for (auto day = lessonsOn.cbegin(); day != lessonsOn.cend(); ++day)
+            lessonsInWeek[day.key().addDays(1 - day.key().dayOfWeek())] += day.value();
+        QDate densest;
+        for (auto week = lessonsInWeek.cbegin(); week != lessonsInWeek.cend(); ++week) {
+            if (!densest.isValid() || week.value() > lessonsInWeek.value(densest))
+                densest = week.key();
+        }
+        auto *calendar = window->findChild<CalendarView *>();
+        if (!calendar)
+            WindowTutor::fail("no calendar");
+        int expected = 0;
+        auto showsWeek = [&](const TimeSlotView &view) {
+            expected = 0;
+            for (const QDate &day : calendar->visibleDates())
+                expected += lessonsOn.value(day);
+            return calendar->visibleDates().contains(densest) && view.keyStops().size() >= expected;
+        };
+        // Pages week by week to the one holding day, as the arrow keys do.
+        auto turnTo = [&](const QDate &day) {
+            for (int pages = 0; !calendar->visibleDates().contains(day) && pages < 60; ++pages) {
+                tutor.waitFor([&] { return tutor.takesInput() && tutor.week() && !tutor.week()->isPaintingStrips(); },
+                              "the timetable does not take input");
+                const QDate first = calendar->visibleDates().value(0);
+                QTest::keyClick(tutor.week(), first > day ? Qt::Key_Left : Qt::Key_Right);
+                tutor.waitFor([&] { return calendar->visibleDates().value(0) != first; }, "the week did not turn");
+            }
+        };
+        const QDate shownFirst = calendar->visibleDates().value(0);
+        turnTo(densest);
+        tutor.waitFor([&] { return tutor.week() && showsWeek(*tutor.week()) && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
+                      "the densest week was not shown");
+        std::printf("window_resize: the week of %s, %d lessons\n", qPrintable(densest.toString(Qt::ISODate)), expected);
+        std::vector<Heartbeat::Step> resizes;
+        for (int round = 0; round < rounds; ++round) {
+            beat.begin(QStringLiteral("resizes"));
+            for (const QSize size : {QSize(1280, 800), QSize(960, 640), QSize(1440, 900)}) {
+                beat.phase(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+                WeekPaints paints([&](const TimeSlotView &view) {
+                    return view.window()->size() == size && showsWeek(view);
+                });
+                window->resize(size);
+                tutor.waitFor([&] { return window->size() == size && paints.painted && tutor.takesInput(); },
+                              "the week was not painted at its new size");
+                beat.waitUntil([] { return false; }, 100); // what follows the paint
+            }
+            resizes.push_back(beat.end());
+        }
+        report("window_resize", resizes);
+        turnTo(shownFirst);
+        tutor.waitFor([&] { return tutor.week() && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
+                      "the week did not come back");
+    }
 
     // Renewals from a student's page, opened from the students tab.
     tutor.openTab(WindowTutor::students);

@@ -79,6 +79,34 @@ Page *panelPage()
     (new QVBoxLayout(page))->addWidget(new QLabel(u"续费"_s, page));
     return page;
 }
+
+// Holds an overlay's slide where it is and moves it by hand, so that each check looks at a step
+// it names, however busy the machine.
+class HeldSlide {
+public:
+    explicit HeldSlide(QWidget *overlay)
+        : m_animation(overlay->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly))
+    {
+    }
+    // False when the overlay is not sliding.
+    bool hold()
+    {
+        if (!m_animation || m_animation->state() != QAbstractAnimation::Running)
+            return false;
+        m_animation->pause();
+        return true;
+    }
+    // To that share of the slide's time (1 ends it), the step painted.
+    void to(double share)
+    {
+        m_animation->setCurrentTime(qRound(share * m_animation->duration()));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QPointer<QVariantAnimation> m_animation;
+};
 } // namespace
 
 class TestOverlayGround : public QObject {
@@ -93,22 +121,41 @@ private Q_SLOTS:
         const int start = scene.beneath->count;
         Page *page = panelPage();
         QPointer<DesktopSidePanel> panel = new DesktopSidePanel(page, &scene.window);
+        HeldSlide slide(panel);
+        QVERIFY(slide.hold());
+        auto *cover = panel->findChild<QWidget *>(u"slideCover"_s);
+        QVERIFY(cover);
+        BeneathPaints coverPaints({cover});
+        const QRect settled = panel->panelGeometry();
+        // Left of where the panel settles, but within the shadow's reach once it is close.
+        const QPoint settledLeft = settled.topLeft() + QPoint(40, 700);
 
-        // Halfway, the page lies dimmed as far as the dim has come, the panel over it.
-        QTRY_VERIFY(panel->progress() > 0.3);
-        QImage mid = scene.window.grab().toImage();
-        const double progress = panel->progress();
-        // Near its end the sliding panel's shadow reaches where its left part settles: a loaded
-        // machine may first look only then.
-        if (progress < 0.7) {
-            const int lightness = mid.pixelColor(left).lightness();
-            QVERIFY2(lightness < pageGround.lightness() && lightness >= Window::dimmedLightness(DesktopSidePanel::scrimAlpha) - 2,
-                     qPrintable(QString::number(lightness)));
-            // Where the panel settles, its left part still shows the dimmed page.
-            const QPoint settledLeft = panel->panelGeometry().topLeft() + QPoint(40, 700);
-            QCOMPARE(mid.pixelColor(settledLeft), mid.pixelColor(left));
+        // Each step: the page lies dimmed as far as the dim has come, the panel over it. Up to
+        // where the sliding panel's shadow reaches where it settles.
+        int steps = 0;
+        for (const double share : {0.05, 0.15, 0.3}) {
+            const int painted = coverPaints.count;
+            slide.to(share);
+            QVERIFY2(coverPaints.count > painted, "the step was not painted");
+            const double progress = panel->progress();
+            QVERIFY2(progress > 0.1 && progress < 0.7, qPrintable(QString::number(progress)));
+            const int beneathBefore = scene.beneath->count;
+            const QImage step = scene.window.grab().toImage();
+            QCOMPARE(scene.beneath->count, beneathBefore);
+            const int dimmed = Window::dimmedLightness(int(DesktopSidePanel::scrimAlpha * progress));
+            QVERIFY2(qAbs(step.pixelColor(left).lightness() - dimmed) <= 1 && step.pixelColor(left) != pageGround,
+                     qPrintable(u"%1 at %2, %3 dimmed"_s.arg(step.pixelColor(left).lightness()).arg(progress).arg(dimmed)));
+            // Where the panel settles, its left part still shows the dimmed page; where it is, the panel.
+            QCOMPARE(step.pixelColor(settledLeft), step.pixelColor(left));
+            const int panelLeft = settled.left() + int((1.0 - progress) * settled.width());
+            QVERIFY(step.pixelColor(QPoint(panelLeft + 20, 700)) != step.pixelColor(left));
+            ++steps;
         }
-        QTRY_COMPARE(panel->progress(), 1.0);
+        QCOMPARE(steps, 3);
+        // The slide's steps painted nothing beneath.
+        QCOMPARE(scene.beneath->count, start);
+        slide.to(1.0);
+        QCOMPARE(panel->progress(), 1.0);
         QTRY_VERIFY(!panel->testAttribute(Qt::WA_OpaquePaintEvent));
         QTest::qWait(100);
         // (Grabs paint the page too: counted before them.)
@@ -117,7 +164,7 @@ private Q_SLOTS:
 
         // Settled, the page beneath shows live: a row read again shows at once.
         scene.rows.first()->setText(u"已续费"_s);
-        QTRY_VERIFY(scene.beneath->count > afterIn);
+        QTRY_VERIFY(scene.beneath->count > start + afterIn);
         const QImage before = scene.window.grab().toImage();
         const QRect row = scene.rows.first()->geometry();
         scene.rows.first()->setText(u"第 0 行"_s);
@@ -125,18 +172,35 @@ private Q_SLOTS:
         const int beforeOut = scene.beneath->count;
 
         page->close();
-        QTRY_VERIFY(panel && panel->progress() < 0.7);
-        if (panel && panel->progress() > 0.1) {
+        QVERIFY(slide.hold());
+        steps = 0;
+        double last = 1.0;
+        for (const double share : {0.3, 0.6, 0.9}) {
+            slide.to(share);
+            QVERIFY(panel);
+            const double progress = panel->progress();
+            QVERIFY2(progress > 0.1 && progress < last, qPrintable(QString::number(progress)));
+            last = progress;
+            const int beneathBefore = scene.beneath->count;
             const int lightness = scene.shown(left).lightness();
-            QVERIFY(lightness < pageGround.lightness() && lightness > Window::dimmedLightness(DesktopSidePanel::scrimAlpha));
+            QCOMPARE(scene.beneath->count, beneathBefore);
+            const int dimmed = Window::dimmedLightness(int(DesktopSidePanel::scrimAlpha * progress));
+            QVERIFY2(qAbs(lightness - dimmed) <= 1 && lightness < pageGround.lightness(),
+                     qPrintable(u"%1 at %2, %3 dimmed"_s.arg(lightness).arg(progress).arg(dimmed)));
+            ++steps;
         }
+        QCOMPARE(steps, 3);
+        // The page beneath was rendered once for the slide out.
+        const int sliding = scene.beneath->count - beforeOut;
+        slide.to(1.0);
         QTRY_VERIFY(!panel);
         QTest::qWait(100);
         const int out = scene.beneath->count - beforeOut;
         QCOMPARE(scene.shown(left), pageGround);
-        // In and out, whatever the number of steps (13 widgets a whole paint): shown live once
-        // slid in; rendered once for the slide out, and shown once gone.
-        QVERIFY2(afterIn <= 13 && out <= 2 * 13, qPrintable(u"%1 in, %2 out"_s.arg(afterIn).arg(out)));
+        // In and out (13 widgets a whole paint): shown live once slid in; rendered once for the
+        // slide out, and shown once gone.
+        QVERIFY2(afterIn <= 13 && sliding <= 13 && out <= 2 * 13,
+                 qPrintable(u"%1 in, %2 sliding out, %3 out"_s.arg(afterIn).arg(sliding).arg(out)));
 
         // Gone, the page is live: a change shows.
         const QImage shown = scene.window.grab().toImage();
@@ -156,20 +220,31 @@ private Q_SLOTS:
         for (int row = 0; row < 8; ++row)
             layout->addWidget(contents.emplace_back(new QLabel(u"课时 %1"_s.arg(row), page)));
         QPointer<DesktopSidePanel> panel = new DesktopSidePanel(page, &scene.window);
+        HeldSlide slide(panel);
+        QVERIFY(slide.hold());
         auto *frame = scene.window.findChild<QWidget *>(u"sidePanelFrame"_s);
         contents << page << frame << DropShadow::painterOf(frame);
         BeneathPaints panelPaints(contents);
-        int steps = 0;
-        QObject::connect(scene.window.findChild<QVariantAnimation *>(), &QVariantAnimation::valueChanged, panel,
-                         [&steps] { ++steps; });
-        QTRY_COMPARE(panel->progress(), 1.0);
+        auto *cover = panel->findChild<QWidget *>(u"slideCover"_s);
+        QVERIFY(cover);
+        BeneathPaints coverPaints({cover});
+        constexpr int steps = 12;
+        for (int step = 1; step <= steps; ++step)
+            slide.to(double(step) / steps);
+        QCOMPARE(panel->progress(), 1.0);
         QTest::qWait(100);
         const int in = panelPaints.count;
+        const int coverIn = coverPaints.count;
         page->close();
+        QVERIFY(slide.hold());
+        for (int step = 1; step <= steps; ++step)
+            slide.to(double(step) / steps);
         QTRY_VERIFY(!panel);
-        // Each of the 11 a picture and a live paint in; a picture out.
-        QVERIFY2(steps > 3 && in <= 2 * 11 && panelPaints.count - in <= 11,
-                 qPrintable(u"%1 steps, %2 in, %3 out"_s.arg(steps).arg(in).arg(panelPaints.count - in)));
+        // Each of the 11 a picture and a live paint in; a picture out; the steps painted the cover.
+        QVERIFY2(coverIn >= steps - 1 && coverPaints.count - coverIn >= steps - 1 && in <= 2 * 11
+                     && panelPaints.count - in <= 11,
+                 qPrintable(u"%1 and %2 steps painted, %3 in, %4 out"_s.arg(coverIn).arg(coverPaints.count - coverIn)
+                                .arg(in).arg(panelPaints.count - in)));
     }
 
     void aSheetOpensOverAPictureThenShowsTheWindowLive()

@@ -295,14 +295,50 @@ void CalendarPane::paintKeyFocus(QPainter &painter) const
 }
 
 namespace {
+QImage::Format calendarPaneFrameFormat(const QColor &surface)
+{
+    return surface.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+}
+
 QImage calendarPaneFrame(const QSize &pixels, qreal ratio, const QColor &surface)
 {
-    QImage frame(pixels, surface.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage frame(pixels, calendarPaneFrameFormat(surface));
     frame.setDevicePixelRatio(ratio);
     frame.fill(surface);
     return frame;
 }
 } // namespace
+
+void CalendarPane::takeFrameMemory(QImage memory)
+{
+    m_frameMemory = std::move(memory);
+    m_frame = m_frameMemory.isNull() ? QImage() : frameView(m_frameMemory.size());
+}
+
+QImage CalendarPane::frameView(const QSize &pixels)
+{
+    QImage view(m_frameMemory.bits(), pixels.width(), pixels.height(), m_frameMemory.bytesPerLine(),
+                m_frameMemory.format());
+    view.setDevicePixelRatio(m_frameMemory.devicePixelRatio());
+    return view;
+}
+
+void CalendarPane::makeFrame(const QSize &pixels, qreal ratio, const QColor &surface)
+{
+    // A resize paints into memory a larger frame had: fresh memory's pages, faulted in as they
+    // are first written, cost a window-sized paint more than the lessons did.
+    const QImage::Format format = calendarPaneFrameFormat(surface);
+    if (m_frameMemory.format() != format || m_frameMemory.width() < pixels.width()
+        || m_frameMemory.height() < pixels.height()) {
+        const QSize larger = m_frameMemory.format() == format ? pixels.expandedTo(m_frameMemory.size()) : pixels;
+        m_frame = QImage();
+        m_frameMemory = QImage();
+        m_frameMemory = QImage(larger, format);
+    }
+    m_frameMemory.setDevicePixelRatio(ratio);
+    m_frame = frameView(pixels);
+    m_frame.fill(surface);
+}
 
 void CalendarPane::showEvent(QShowEvent *event)
 {
@@ -337,12 +373,15 @@ QCoro::Task<void> CalendarPane::takeFirstFrame(QCoro::Task<QImage> making)
     if (!self)
         co_return;
     m_frameComing = false;
-    // Made meanwhile (a slide drew the pane) or resized meanwhile, it is dropped: one of the new
-    // size is made when painted.
+    // Made meanwhile (a slide drew the pane) or resized meanwhile, it is dropped; resized, one of
+    // the new size is made: no paint may come to ask for it, and until it is there the pane paints
+    // its lessons for whatever moves over it.
     const bool taken = m_frame.isNull() && frame.size() == size() * devicePixelRatioF();
     if (taken) {
-        m_frame = std::move(frame);
+        takeFrameMemory(std::move(frame));
         m_frameWhole = false;
+    } else if (m_frame.isNull()) {
+        makeFirstFrame();
     }
     // Strips that waited for it start over. Else what shows is few lessons or none (a week
     // read is painted in strips): painted into it at once, it is what a week read later shows
@@ -359,7 +398,7 @@ void CalendarPane::paintFrame(const QRegion &region)
     const QSize pixels = size() * ratio;
     QRegion todo = region;
     if (!frameSized()) {
-        m_frame = calendarPaneFrame(pixels, ratio, style().colors.surface);
+        makeFrame(pixels, ratio, style().colors.surface);
         m_frameWhole = false;
         todo = rect();
     }

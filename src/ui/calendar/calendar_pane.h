@@ -162,6 +162,10 @@ private:
     // memory faulted in on the window's thread cost the pane's first paint 15-20 ms.
     void makeFirstFrame();
     QCoro::Task<void> takeFirstFrame(QCoro::Task<QImage> making);
+    // The frame is a view of m_frameMemory, which only grows.
+    void takeFrameMemory(QImage memory);
+    void makeFrame(const QSize &pixels, qreal ratio, const QColor &surface);
+    QImage frameView(const QSize &pixels);
 
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -177,6 +181,7 @@ private:
     int m_keyStop = -1;
     bool m_keyFocusVisible = false;
     QImage m_frame;
+    QImage m_frameMemory;
     bool m_frameComing = false;
     // Whether every part of the frame was painted since it was made.
     bool m_frameWhole = false;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <cmath>
 
 namespace DefaultCalendarPainters {
 
@@ -234,6 +235,36 @@ void paintTimeRegion(QPainter &painter, const QRectF &rect, const TimeRegion &re
                          metrics.elidedText(region.text, Qt::ElideRight, band.width() - 4));
     }
     painter.restore();
+}
+
+bool onWholePixels(const QPainter &painter)
+{
+    // The device's own scale included: on a screen of another ratio the pixels are not the points.
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
+           && transform.dy() == std::round(transform.dy());
+}
+
+void fillRoundedRect(QPainter &painter, const QRectF &box, int radius, const QColor &color)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const bool wholePixels = box == QRectF(box.toRect()) && onWholePixels(painter);
+    // A fill of so many rows or fewer stays on the painter's thread; a rounded rectangle's takes
+    // some three spans a row.
+    constexpr int rowsAtOnce = 64;
+    if (!wholePixels || radius < 1 || box.height() < 32 || box.height() <= 2 * radius || painter.opacity() < 1) {
+        painter.drawRoundedRect(box, radius, radius);
+        return;
+    }
+    for (const double top : {box.top(), box.bottom() - radius}) {
+        painter.save();
+        painter.setClipRect(QRectF(box.left(), top, box.width(), radius), Qt::IntersectClip);
+        painter.drawRoundedRect(box, radius, radius);
+        painter.restore();
+    }
+    for (double top = box.top() + radius; top < box.bottom() - radius; top += rowsAtOnce)
+        painter.fillRect(QRectF(box.left(), top, box.width(), qMin<double>(rowsAtOnce, box.bottom() - radius - top)), color);
 }
 
 void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, const QColor &color)

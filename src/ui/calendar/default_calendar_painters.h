@@ -32,5 +32,12 @@ void paintSlotTitle(QPainter &painter, const QRectF &rect, const QString &subjec
 
 // Loop arrows marking a lesson of a series, in a square of side size at topRight.
 void paintRepeatMark(QPainter &painter, const QPointF &topRight, double size, const QColor &color);
+// What an antialiased drawRoundedRect of the colour with no pen paints, in the painter's state.
+// The raster engine hands a fill of more than some 96 spans to its worker threads, and waking
+// them costs more than a lesson's block: on whole pixels, the rows the corners bend in are
+// filled as the rounded rectangle, the straight rows between them as rectangles of fewer rows.
+void fillRoundedRect(QPainter &painter, const QRectF &box, int radius, const QColor &color);
+// Whether the painter's points fall on whole pixels of its device (no scale, whole offsets).
+bool onWholePixels(const QPainter &painter);
 
 } // namespace DefaultCalendarPainters

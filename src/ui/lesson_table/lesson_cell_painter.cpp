@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +46,31 @@ QRectF slotBox(const QRectF &rect)
                   QPointF(qRound(rect.right() - 1), qRound(rect.bottom() - 1)));
 }
 
+// A slot's done mark, a white disc with a check in the lesson's colour, drawn from a picture per
+// colour and size: its paths cost more than the rest of a block. The check lies within the disc's
+// wholly covered pixels, so on whole pixels the picture blends to what the paths paint.
+void paintSlotDoneMark(QPainter &painter, const QRectF &mark, const QColor &ink)
+{
+    if (mark != QRectF(mark.toRect()) || !DefaultCalendarPainters::onWholePixels(painter) || painter.opacity() < 1) {
+        TimetableGlyph::paintDoneMark(painter, mark, true, ink);
+        return;
+    }
+    static QHash<quint64, QImage> pictures;
+    const quint64 key = (quint64(ink.rgba()) << 16) | quint64(mark.width()) << 8 | quint64(mark.height());
+    auto found = pictures.constFind(key);
+    if (found == pictures.cend()) {
+        if (pictures.size() > 256)
+            pictures.clear();
+        QImage picture(mark.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        TimetableGlyph::paintDoneMark(onPicture, QRectF(QPointF(0, 0), mark.size()), true, ink);
+        onPicture.end();
+        found = pictures.insert(key, picture);
+    }
+    painter.drawImage(mark.topLeft(), *found);
+}
+
 void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const Appointment &appointment,
                const AppThemeColors &colors)
 {
@@ -80,7 +106,7 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
         const double bottom = box.bottom() - 3;
         if (done) {
             const QRectF mark(right - 10, bottom - 10, 10, 10);
-            TimetableGlyph::paintDoneMark(painter, mark, true, appointment.color);
+            paintSlotDoneMark(painter, mark, appointment.color);
             right = mark.left() - (badges.isEmpty() ? 0 : 2);
         }
         if (!badges.isEmpty())
@@ -91,9 +117,7 @@ void lessonCellPainterPaintSlot(QPainter &painter, const QRectF &rect, const App
         const int radius = int(qMin(8.0, qMin(box.width(), box.height()) / 2));
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, doneLayerAlpha));
-        painter.drawRoundedRect(box, radius, radius);
+        DefaultCalendarPainters::fillRoundedRect(painter, box, radius, QColor::fromRgbF(0, 0, 0, doneLayerAlpha));
         painter.restore();
     }
 }

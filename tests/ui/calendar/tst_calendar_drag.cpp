@@ -4,6 +4,7 @@
 #include "ui/calendar/drag_ghost_painter.h"
 
 #include <QScrollBar>
+#include <QTimer>
 
 // A namespace of its own keeps the fixture's names out of the other files of the batch.
 namespace CalendarDragTests {
@@ -193,14 +194,22 @@ private Q_SLOTS:
         press(f.slots(), from);
         const QPoint rightEdge(f.slots()->width() - 4, from.y());
         moveTo(f.slots(), from, rightEdge);
-        // Passing by the edge is not holding it.
-        QTest::qWait(700);
+        // Passing by the edge is not holding it: the page turns once the pointer has stayed a
+        // second (looked at on the timer rather than raced by a wait).
+        QTimer *hold = nullptr;
+        for (QTimer *timer : f.slots()->findChildren<QTimer *>()) {
+            if (timer->isSingleShot() && timer->isActive())
+                hold = timer;
+        }
+        QVERIFY(hold);
+        QCOMPARE(hold->interval(), 1000);
         QCOMPARE(f.controller.displayDate().date(), kDay);
         QTRY_COMPARE(f.controller.displayDate().date(), kDay.addDays(7));
-        // Back among the days before the next second passes: no further page.
+        // Held on, it turns again a second later; back among the days before that, it does not.
+        QVERIFY(hold->isActive());
         const QPoint wednesday = f.slotPoint(kDay.addDays(7), 10, 0);
         moveTo(f.slots(), rightEdge, wednesday);
-        QTest::qWait(1200);
+        QVERIFY(!hold->isActive());
         QCOMPARE(f.controller.displayDate().date(), kDay.addDays(7));
         QTest::mouseRelease(f.slots(), Qt::LeftButton, {}, wednesday);
         QCOMPARE(spies.ended.size(), 1);

@@ -2,6 +2,7 @@
 #include "calendar_fixture.h"
 
 #include "ui/calendar/calendar_view.h"
+#include "ui/calendar/default_calendar_painters.h"
 #include "ui/calendar/month_view.h"
 #include "ui/calendar/time_slot_view.h"
 #include "ui/theme/app_theme.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 #include <algorithm>
 
 // A namespace of its own keeps the fixture's names out of the other files of the batch.
@@ -583,8 +585,7 @@ private Q_SLOTS:
         QFETCH(int, weeks);
         Fixture f;
         QStringList painted;
-        // What was painted while the slide showed: a loaded machine may end the slide before
-        // every day is, and the pane then paints the rest in one frame as the slide uncovers it.
+        // What was painted while the slide showed.
         QStringList paintedSliding;
         QPointer<QWidget> sliding;
         f.view.setAppointmentPainter([&painted, &paintedSliding, &sliding](QPainter &p, const QRectF &rect, const Appointment &a,
@@ -624,15 +625,26 @@ private Q_SLOTS:
         QCOMPARE(painted, QStringList());
         auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
         QVERIFY(slide->isVisible());
+        // The slide is held and moved by hand: however slow the machine, every day is painted
+        // while it shows.
+        auto *animation = slide->findChild<QVariantAnimation *>();
+        QVERIFY(animation && animation->state() == QAbstractAnimation::Running);
+        animation->pause();
         const QImage start = slide->grab().toImage();
         const QPoint inSlide = slide->mapFrom(&f.view, f.slots()->mapTo(&f.view, shownAt));
         QCOMPARE(QColor(start.pixel(inSlide * start.devicePixelRatio())).rgb(), QColor(0xFFE11D48).rgb());
 
-        // A day at a time, from the side the week comes in, and not again when the slide uncovers
-        // the calendar.
-        QTRY_VERIFY(!slide->isVisible());
+        // A day at a time, from the side the week comes in, the days the slide reaches first
+        // when it draws them, and not again when the slide uncovers the calendar.
+        for (int step = 1; step < 10; ++step) {
+            animation->setCurrentTime(animation->duration() * step / 10);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(paintedSliding.size(), order.size());
+        animation->setCurrentTime(animation->duration());
+        QVERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(paintedSliding, order.mid(0, paintedSliding.size()));
+        QCOMPARE(paintedSliding, order);
         QStringList eachOnce = painted;
         eachOnce.sort();
         QStringList days = order;
@@ -660,13 +672,81 @@ private Q_SLOTS:
         paints = 0;
         QTest::keyClick(f.slots(), Qt::Key_Right);
         auto *slide = f.view.findChild<QWidget *>(QStringLiteral("calendarSlide"));
+        // Held while the lesson is painted ahead and the slot chosen.
+        auto *animation = slide->findChild<QVariantAnimation *>();
+        QVERIFY(animation && animation->state() == QAbstractAnimation::Running);
+        animation->pause();
         QTRY_COMPARE(paints, 1);
         // A slot chosen under the slide: what was painted ahead no longer holds.
+        QVERIFY(slide->isVisible());
         const QPoint free = f.slotPoint(nextWeek.addDays(1), 16, 0);
         QCOMPARE(f.tap(f.slots(), free).target, CalendarTapDetails::Target::CalendarCell);
-        QTRY_VERIFY(!slide->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(slide->isVisible());
+        QCOMPARE(paints, 1);
+        animation->setCurrentTime(animation->duration());
+        QVERIFY(!slide->isVisible());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(paints, 2);
+    }
+
+    // Resized while its first frame is still being made, the pane makes one of its new size: it
+    // keeps a picture again, so what moves over it copies the picture instead of painting lessons.
+    void aPaneResizedBeforeItsFirstFrameKeepsAPictureAgain()
+    {
+        Fixture f;
+        f.source.records = {FakeCalendarSource::lesson(QStringLiteral("a"), at(kDay, 10), 60)};
+        f.view.show();
+        // The frame of the first size is on its way from the worker thread.
+        f.view.resize(f.view.size() + QSize(120, 80));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QTRY_VERIFY(f.slots()->keepsPicture());
+    }
+
+    // A done lesson's layer is filled in parts to keep it off the raster engine's threads: each
+    // pixel as the one rounded-rectangle path would paint it, over any ground, in any clip.
+    void aTranslucentRoundedFillPaintsAsItsPath_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QColor>("color");
+        const QColor dim = QColor::fromRgbF(0, 0, 0, 0.18);
+        QTest::newRow("short, one path") << QRectF(7, 5, 50, 30) << 8 << dim;
+        QTest::newRow("just tall enough") << QRectF(7, 5, 50, 33) << 8 << dim;
+        QTest::newRow("straight rows in one part") << QRectF(12, 9, 33, 80) << 8 << dim;
+        QTest::newRow("straight rows in several parts") << QRectF(3, 2, 61, 297) << 8 << dim;
+        QTest::newRow("small corners") << QRectF(20, 40, 9, 150) << 4 << QColor(37, 99, 235, 120);
+    }
+    void aTranslucentRoundedFillPaintsAsItsPath()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(int, radius);
+        QFETCH(QColor, color);
+        // A striped ground, as a frame under a lesson holds, and a clip as a strip's cuts through.
+        QImage ground(80, 320, QImage::Format_RGB32);
+        for (int y = 0; y < ground.height(); ++y)
+            for (int x = 0; x < ground.width(); ++x)
+                ground.setPixel(x, y, qRgb(40 + 7 * (x % 29), 200 - 5 * (y % 31), 90 + 3 * ((x + y) % 47)));
+        for (const QRect clip : {ground.rect(), QRect(0, 0, 36, 320), QRect(18, 20, 60, 61)}) {
+            QImage parts = ground;
+            QImage path = ground;
+            {
+                QPainter painter(&parts);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRect(clip);
+                DefaultCalendarPainters::fillRoundedRect(painter, box, radius, color);
+            }
+            {
+                QPainter painter(&path);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRect(clip);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawRoundedRect(box, radius, radius);
+            }
+            QVERIFY(path != ground);
+            QCOMPARE(parts, path);
+        }
     }
 
     void rendersEveryViewOffscreenInTheTheme()

@@ -99,6 +99,19 @@ private Q_SLOTS:
     }
 
     // A narrow block with two tags: the title's pixels never fall inside the badges' box.
+    // Each lesson's mark checks in its own colour, whichever colour was drawn before it.
+    void doneMarkChecksInItsLessonsColour()
+    {
+        for (const QRgb rgb : {0xFF01A1EFu, 0xFFE11D48u, 0xFF16A34Au, 0xFF01A1EFu}) {
+            Appointment cell = lessonCell(1);
+            cell.color = QColor::fromRgba(rgb);
+            // On the check's bend, inside the white disc at the bottom right.
+            const QColor check = paintSlot(cell).pixelColor(110, 72);
+            QVERIFY2(qAbs(check.hsvHue() - cell.color.hsvHue()) <= 8 && check.lightness() < 180,
+                     qPrintable(check.name() + u' ' + cell.color.name()));
+        }
+    }
+
     void titleStaysClearOfTheBadges_data()
     {
         QTest::addColumn<QSizeF>("size");
