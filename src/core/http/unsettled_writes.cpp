@@ -18,6 +18,8 @@
 #include "core/service/storage_service.h"
 #include "core/util/worker_thread.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -554,7 +556,7 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
                               {QStringLiteral("outcome"), int(outcome)},
                               {QStringLiteral("message"), said},
                               {QStringLiteral("what"), WriteDescription::of(write)}};
-    m_batch.append({outcome, payload});
+    m_batch.append({outcome, payload, write.sentAtMs});
     // The service answers again: the others are asked now too, so what settles together is told
     // in one notice rather than one by one as their pauses end.
     if (outcome != Outcome::unknown) {
@@ -572,21 +574,23 @@ void UnsettledWrites::finish(const QByteArray &key, Outcome outcome, const QStri
 
 void UnsettledWrites::flush()
 {
-    const QList<std::pair<Outcome, QVariantMap>> batch = std::exchange(m_batch, {});
+    QList<Told> batch = std::exchange(m_batch, {});
     if (batch.isEmpty())
         return;
+    // Told in the order the tutor made them, not the order their answers happened to come in.
+    std::stable_sort(batch.begin(), batch.end(), [](const Told &a, const Told &b) { return a.sentAtMs < b.sentAtMs; });
     EventBus &bus = EventBus::bus();
     // All in one turn: the timetable and the lists read again once for the lot (each reads
     // once per turn), and the figures once.
-    for (const auto &[outcome, payload] : batch)
-        bus.emit(Events::writeSettled, payload);
+    for (const Told &told : std::as_const(batch))
+        bus.emit(Events::writeSettled, told.payload);
     bus.emit(Events::refreshStatistics);
     for (const Outcome outcome : {Outcome::applied, Outcome::refused, Outcome::unknown}) {
         QList<std::pair<QString, QString>> changes;
-        for (const auto &[settledAs, payload] : batch)
-            if (settledAs == outcome)
-                changes.append({payload.value(QStringLiteral("what")).toString(),
-                                outcome == Outcome::refused ? payload.value(QStringLiteral("message")).toString() : QString()});
+        for (const Told &told : std::as_const(batch))
+            if (told.outcome == outcome)
+                changes.append({told.payload.value(QStringLiteral("what")).toString(),
+                                outcome == Outcome::refused ? told.payload.value(QStringLiteral("message")).toString() : QString()});
         announce(outcome, changes);
     }
 }

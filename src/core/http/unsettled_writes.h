@@ -135,7 +135,12 @@ private:
     QTimer m_timer;
     std::shared_ptr<AsyncEvent> m_tick = std::make_shared<AsyncEvent>();
     QList<qint64> m_waitDeadlines;
-    QList<std::pair<Outcome, QVariantMap>> m_batch;
+    struct Told {
+        Outcome outcome;
+        QVariantMap payload;
+        qint64 sentAtMs;
+    };
+    QList<Told> m_batch;
     qint64 m_yieldingSinceMs = -1;
     int m_firstPauseMs = 1000;
     const Clock *m_clock;

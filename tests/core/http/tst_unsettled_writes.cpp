@@ -355,13 +355,18 @@ private Q_SLOTS:
     void writesSettledTogetherAreToldInOneNotice_data()
     {
         QTest::addColumn<int>("count");
+        // The first one's asking answered only after the others settled: told in the order made.
+        QTest::addColumn<bool>("firstAnsweredLast");
         QTest::addColumn<QString>("said");
-        QTest::newRow("three") << 3 << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时；续费 · 学生3 · 3 课时"_qs;
-        QTest::newRow("four") << 4 << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时…（共 4 项）"_qs;
+        QTest::newRow("three") << 3 << false << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时；续费 · 学生3 · 3 课时"_qs;
+        QTest::newRow("four") << 4 << false << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时…（共 4 项）"_qs;
+        QTest::newRow("three, the first answered last")
+            << 3 << true << u"续费 · 学生1 · 3 课时；续费 · 学生2 · 3 课时；续费 · 学生3 · 3 课时"_qs;
     }
     void writesSettledTogetherAreToldInOneNotice()
     {
         QFETCH(int, count);
+        QFETCH(bool, firstAnsweredLast);
         QFETCH(QString, said);
         auto overlay = std::make_shared<RecordingOverlay>();
         ServiceLocator::instance().put<LoadingOverlay>(overlay);
@@ -376,7 +381,19 @@ private Q_SLOTS:
         UnsettledShiftedClock clock;
         clock.shift = writes.writes().first().sentAtMs + 600000 - QDateTime::currentMSecsSinceEpoch();
         writes.setClockForTesting(&clock);
+        if (firstAnsweredLast) {
+            TestService::Reply held;
+            held.hold = true;
+            service.answerLate(unsettledPath, held);
+        }
         writes.setPauseForTesting(600000);
+        if (firstAnsweredLast) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            // The others' pauses end while it is out: they settle first.
+            QTRY_COMPARE(writes.writes().size(), 1);
+            QVERIFY(overlay->events.isEmpty());
+            service.releaseHeld();
+        }
         QTRY_VERIFY(writes.isEmpty());
         QTest::qWait(200);
         QCOMPARE(overlay->events, QStringList{QStringLiteral("success:") + L()->writeSettledAppliedNamed(said)});
