@@ -683,6 +683,16 @@ QJsonValue takenOut(QJsonValue value, const QList<StoredPathStep> &steps, qsizet
     return object;
 }
 
+// The step a value is taken out at: the first place in a list (its entry goes whole), else the
+// value itself.
+qsizetype entryStep(const QList<StoredPathStep> &steps)
+{
+    for (qsizetype at = 0; at < steps.size(); ++at)
+        if (steps.at(at).index >= 0)
+            return at;
+    return steps.size() - 1;
+}
+
 // What a schedule made without the value gets: the one every practice starts with is named so,
 // another is named as it is sent, nothing; its other values as schedule/create gives them.
 QJsonValue scheduleStandIn(const QJsonObject &lessons, qsizetype index, const QString &key)
@@ -708,12 +718,7 @@ QJsonValue scheduleStandIn(const QJsonObject &lessons, qsizetype index, const QS
 std::optional<QJsonObject> partWithout(const QString &name, const QJsonObject &part, const QString &path)
 {
     const QList<StoredPathStep> steps = storedPathSteps(path);
-    qsizetype last = steps.size() - 1;
-    for (qsizetype at = 0; at < steps.size(); ++at)
-        if (steps.at(at).index >= 0) {
-            last = at;
-            break;
-        }
+    const qsizetype last = entryStep(steps);
     if (path == u"." || last < 1)
         return std::nullopt;
     if (name == u"lessons" && last == 1 && steps.size() > 2 && steps.first().key == u"schedules") {
@@ -741,12 +746,7 @@ std::optional<QJsonValue> recordWithout(const QJsonValue &record, const QString 
     if (path == u".")
         return std::nullopt;
     const QList<StoredPathStep> steps = storedPathSteps(path);
-    qsizetype last = steps.size() - 1;
-    for (qsizetype at = 0; at < steps.size(); ++at)
-        if (steps.at(at).index >= 0) {
-            last = at;
-            break;
-        }
+    const qsizetype last = entryStep(steps);
     return takenOut(record, steps, 0, last);
 }
 
