@@ -6,6 +6,7 @@
 #include "core/util/device_util.h"
 #include "demo_practice.h"
 #include "local_practice.h"
+#include "local_service_process.h"
 #include "test_env.h"
 #include "test_registry.h"
 
@@ -29,48 +30,6 @@ using TestEnv::await;
 using namespace Qt::StringLiterals;
 
 namespace {
-// The tool built beside this program, as a child process on a data folder.
-class FiguresServiceProcess {
-public:
-    ~FiguresServiceProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool start(const QString &folder)
-    {
-        m_process.start(qEnvironmentVariable("KESTROVA_LOCAL_SERVICE_PROGRAM", QStringLiteral(KESTROVA_LOCAL_SERVICE)),
-                        {QStringLiteral("--data"), folder, QStringLiteral("--port"), QStringLiteral("0")});
-        m_base = waitFor(QStringLiteral("local service at (\\S+)"));
-        if (!m_base.isEmpty() && !m_base.endsWith(u'/'))
-            m_base += u'/';
-        return !m_base.isEmpty();
-    }
-    QString base() const { return m_base; }
-    // The first match's first group in what it printed; empty when it ended or stayed silent.
-    QString waitFor(const QString &pattern)
-    {
-        const QRegularExpression expression(pattern);
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-            if (const QRegularExpressionMatch match = expression.match(m_output); match.hasMatch()) {
-                m_output.remove(0, match.capturedEnd());
-                return match.captured(1);
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return {};
-            QSignalSpy(&m_process, &QProcess::readyReadStandardOutput).wait(100);
-        }
-        return {};
-    }
-
-private:
-    QProcess m_process;
-    QString m_output;
-    QString m_base;
-};
-
 struct FiguresRead {
     QByteArray method;
     QString path;
@@ -156,9 +115,11 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         QTemporaryDir copy;
-        FiguresServiceProcess service;
+        LocalServiceProcess service;
         QVERIFY(service.start(folder.path()));
-        const QString base = service.base();
+        QString base = service.address();
+        if (!base.endsWith(u'/'))
+            base += u'/';
         const auto call = [&base](const QString &token, const FiguresRead &read) { return await(figuresCall(base, token, read)); };
         // Signed in with the demo number.
         const QString mobile = QString::fromLatin1(DemoPractice::mobile);
