@@ -281,6 +281,8 @@ QByteArray EditLessonHourLogic::submitBody(double signedHours, const QString &pr
 QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
 {
     QPointer<EditLessonHourLogic> self(this);
+    if (m_saved)
+        co_return;
     // The figures are being read back: this press is not sent, and says why.
     if (m_checking) {
         toast(L()->errorOutcomeChecking());
@@ -338,8 +340,10 @@ QCoro::Task<void> EditLessonHourLogic::addPaymentRecord()
             member->total = HourNumber::roundHundredths(member->total + hours);
         editLessonHourTellSaved(member);
         toastSaved(refund);
-        if (self)
+        if (self) {
+            self->m_saved = true;
             Q_EMIT self->closeRequested(QVariant::fromValue(member));
+        }
         co_return;
     }
     if (!self || !*unknown || !member)
@@ -389,6 +393,7 @@ QCoro::Task<bool> EditLessonHourLogic::settleUnconfirmed(bool showLoading)
         m_write.foundApplied();
         editLessonHourTellSaved(member);
         toastSaved(pending.refund);
+        m_saved = true;
         Q_EMIT closeRequested(QVariant::fromValue(member));
     } else {
         m_notFoundYet = pending;

@@ -115,6 +115,9 @@ private:
     bool m_checking = false;
     // The write was settled while they were read: read once more.
     bool m_checkAgain = false;
+    // Saved and asked to close: the key is spent, so a press before the form has gone would
+    // be a second payment.
+    bool m_saved = false;
     // Submits sent so far, shared with the figure reads in flight: a read sent before a
     // submit may answer after it, and must not put back the hours the submit changed.
     std::shared_ptr<int> m_submitsSent = std::make_shared<int>(0);

@@ -196,6 +196,9 @@ private Q_SLOTS:
         QCOMPARE(f->members->student(u"m1"_s)->total, 10.0);
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes[0][0].value<SharedMember>().get(), member.get());
+        TestEnv::await(logic->addPaymentRecord());
+        QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
+        QCOMPARE(f->members->student(u"m1"_s)->total, 10.0);
     }
 
     void theSubmitBodyKeepsItsOrderAndWholeHours()
@@ -290,6 +293,10 @@ private Q_SLOTS:
             QCOMPARE(toasts().last(), u"续费成功"_s);
             QCOMPARE(closes.size(), 1);
             QCOMPARE(member->total, 30.0);
+            QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
+            // Confirmed again before the form has gone: its key is spent, so nothing goes.
+            TestEnv::await(logic->addPaymentRecord());
+            QCOMPARE(f->service->countOf(EditLessonHourLogic::submitPath), 1);
             QCOMPARE(f->members->student(u"m1"_s)->total, 30.0);
             return;
         }

@@ -133,6 +133,7 @@ private Q_SLOTS:
         // The profile comes late and fills the name.
         QCOMPARE(text("recruitPosterName"), QStringLiteral("专业老师"));
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("recruitPosterAvatar"))->property("hasImage").toBool());
+        QTRY_COMPARE(fx->f->service->heldCount(), 1);
         fx->f->service->releaseHeld();
         QTRY_COMPARE(text("recruitPosterName"), QStringLiteral("林老师"));
     }

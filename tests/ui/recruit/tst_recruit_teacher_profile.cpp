@@ -126,6 +126,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(page->isLoading());
         QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("recruitProfileBarSave"))->isEnabled());
+        QTRY_COMPARE(fx->f->service->heldCount(QStringLiteral("recruit/profile")), 1);
         fx->f->service->releaseHeld();
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->findChild<QPushButton *>(QStringLiteral("recruitProfileBarSave"))->isEnabled());
@@ -419,6 +420,8 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(picker->asked.size(), 1);
         QCOMPARE(count(savePath), 1);
+        // A picture's body takes a while to arrive on a loaded machine.
+        QTRY_COMPARE(fx->f->service->heldCount(uploadPath), 1);
         fx->f->service->releaseHeld();
         QTRY_VERIFY(!page->isUploading());
         QTRY_COMPARE(tiles().size(), 1);
