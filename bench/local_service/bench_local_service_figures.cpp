@@ -145,8 +145,10 @@ int main(int argc, char *argv[])
     std::printf("seeded 20,008 students in %.1f s\n", double(seeding.elapsed()) / 1000);
     std::fflush(stdout);
 
-    // The first write after a start reads the store's pages from the disk: a warm-up.
-    addStudentFigures(big);
+    // The first writes after a start read the store's pages from the disk (the first two
+    // timed took twice the others): a warm-up.
+    for (int warmUp = 0; warmUp < 3; ++warmUp)
+        addStudentFigures(big);
     std::vector<double> addCpu, addWall;
     for (int add = 0; add < adds; ++add) {
         double cpu = 0;
@@ -155,7 +157,7 @@ int main(int argc, char *argv[])
     }
     // The adds that took more than three times the median, for a look at what they waited on.
     for (int add = 0; add < adds; ++add)
-        if (addCpu[add] > 3 * BenchRatio::median(addCpu))
+        if (addCpu[add] > 3 * BenchRatio::median(addCpu) || addWall[add] > 3 * BenchRatio::median(addWall))
             std::printf("student add %d of %d: %.2f ms processor time, %.2f ms wall time\n", add + 1, adds, addCpu[add], addWall[add]);
     const double slowestCpu = *std::max_element(addCpu.cbegin(), addCpu.cend());
     const double slowestWall = *std::max_element(addWall.cbegin(), addWall.cend());

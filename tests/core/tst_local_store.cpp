@@ -2,12 +2,15 @@
 // nothing; a change writes, and builds and compares, only the records it changed.
 #include "test_registry.h"
 #include "local_store.h"
+#include "log_checkpoints.h"
 #include "practice_in_process.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -422,7 +425,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         PracticeInProcess practice(folder.path());
         QVERIFY(practice.start());
-        for (int i = 0; i < 2 * LogCheckpoints::commitsAtOnce; ++i)
+        for (int i = 0; i < 3; ++i)
             QCOMPARE(practice.call(u"member/addMemberV2"_s, {{u"name"_s, u"抄入学员%1"_s.arg(i)}}, u"log-%1"_s.arg(i))
                          .value(u"code")
                          .toInt(-1),
@@ -432,6 +435,65 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(folder.filePath(u"practice.db"_s), copy.filePath(u"practice.db"_s)));
         const QString stored = QString::fromUtf8(QJsonDocument(LocalStore::readStored(copy.path())).toJson());
         QVERIFY(stored.contains(u"抄入学员0"_s));
+    }
+
+    // Beside a commit a checkpoint made the commit's flush wait for its own: the log is copied
+    // once the writes pause, and writes that never pause have theirs copied after so many.
+    void theLogIsCopiedWhenTheWritesPauseOrAfterSoManyCommits()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"log.db"_s);
+        const auto removeDatabase = qScopeGuard([] { QSqlDatabase::removeDatabase(u"log-checkpoints"_s); });
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"log-checkpoints"_s);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement : {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA wal_autocheckpoint=0"_s,
+                                         u"CREATE TABLE rows(text TEXT)"_s})
+            QVERIFY(query.exec(statement));
+        const auto rowsInTheFileAlone = [&] {
+            QTemporaryDir copy;
+            QFile::copy(file, copy.filePath(u"alone.db"_s));
+            QSqlDatabase alone = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"log-checkpoints-alone"_s);
+            alone.setDatabaseName(copy.filePath(u"alone.db"_s));
+            int rows = -1;
+            if (alone.open()) {
+                QSqlQuery count(alone);
+                rows = count.exec(u"SELECT count(*) FROM rows"_s) && count.next() ? count.value(0).toInt() : 0;
+                alone.close();
+            }
+            alone = {};
+            QSqlDatabase::removeDatabase(u"log-checkpoints-alone"_s);
+            return rows;
+        };
+        {
+            // Writes that never pause: copied at the fifth commit, not before.
+            LogCheckpoints checkpoints(file, {std::chrono::hours(1), 5});
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY(query.exec(u"INSERT INTO rows VALUES ('a')"_s));
+                checkpoints.committed();
+            }
+            QTest::qWait(300);
+            QCOMPARE(checkpoints.done(), 0);
+            QVERIFY(query.exec(u"INSERT INTO rows VALUES ('a')"_s));
+            checkpoints.committed();
+            QTRY_COMPARE(checkpoints.done(), 1);
+            QCOMPARE(rowsInTheFileAlone(), 5);
+        }
+        {
+            // A pause: copied after it, once.
+            LogCheckpoints checkpoints(file, {std::chrono::milliseconds(100), 1000});
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(query.exec(u"INSERT INTO rows VALUES ('b')"_s));
+                checkpoints.committed();
+            }
+            QTRY_COMPARE(checkpoints.done(), 1);
+            QCOMPARE(rowsInTheFileAlone(), 8);
+            QTest::qWait(300);
+            QCOMPARE(checkpoints.done(), 1);
+        }
+        query.finish();
+        db.close();
     }
 
     // Each write path's change outlives a restart: whatever it changed, whether it names its

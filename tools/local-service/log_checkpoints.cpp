@@ -6,7 +6,13 @@
 #include <QTextStream>
 
 LogCheckpoints::LogCheckpoints(QString databaseFile)
+    : LogCheckpoints(std::move(databaseFile), Timing{})
+{
+}
+
+LogCheckpoints::LogCheckpoints(QString databaseFile, Timing timing)
     : m_databaseFile(std::move(databaseFile))
+    , m_timing(timing)
     , m_thread([this] { run(); })
 {
 }
@@ -23,12 +29,10 @@ LogCheckpoints::~LogCheckpoints()
 
 void LogCheckpoints::committed()
 {
-    if (++m_commits < commitsAtOnce)
-        return;
-    m_commits = 0;
     {
         const std::lock_guard lock(m_mutex);
-        m_due = true;
+        ++m_commits;
+        m_lastCommit = std::chrono::steady_clock::now();
     }
     m_wake.notify_one();
 }
@@ -50,11 +54,20 @@ void LogCheckpoints::run()
             QTextStream(stderr) << "cannot open " << m_databaseFile << " for its checkpoints: " << db.lastError().text()
                                 << Qt::endl;
         std::unique_lock lock(m_mutex);
-        while (true) {
-            m_wake.wait(lock, [this] { return m_due || m_stopping; });
-            if (m_stopping)
-                break;
-            m_due = false;
+        while (!m_stopping) {
+            if (m_commits == 0) {
+                m_wake.wait(lock, [this] { return m_commits > 0 || m_stopping; });
+                continue;
+            }
+            if (m_commits < m_timing.commitsAtMost) {
+                const auto last = m_lastCommit;
+                // Woken by a commit (or the stop), the pause starts again from it.
+                if (m_wake.wait_until(lock, last + m_timing.quiet, [this, last] {
+                        return m_stopping || m_lastCommit != last || m_commits >= m_timing.commitsAtMost;
+                    }))
+                    continue;
+            }
+            m_commits = 0;
             lock.unlock();
             if (db.isOpen())
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
