@@ -1160,6 +1160,8 @@ private Q_SLOTS:
         PracticeInProcess practice(folder.path(), clock);
         QVERIFY(practice.start());
         QCOMPARE(practice.rename(QStringLiteral("早上"), QStringLiteral("key-old")), 0);
+        // Its log copied into the database once the writes paused: that copy is the write's.
+        QTRY_VERIFY(practice.practice().store().logCaughtUp());
         // The database and its log of writes as they stand, content and times.
         const auto files = [&folder] {
             QStringList seen;

@@ -123,6 +123,7 @@ public:
     qint64 recordsCompared() const { return m_recordsCompared; }
     // The log of writes copied into the database since it was opened: for tests.
     int checkpointsDone() const { return m_checkpoints ? m_checkpoints->done() : 0; }
+    bool logCaughtUp() const { return !m_checkpoints || m_checkpoints->caughtUp(); }
 
 private:
     struct Row {

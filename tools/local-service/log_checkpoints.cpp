@@ -43,6 +43,12 @@ int LogCheckpoints::done() const
     return m_done;
 }
 
+bool LogCheckpoints::caughtUp() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_commits == 0 && !m_copying;
+}
+
 void LogCheckpoints::run()
 {
     // A connection belongs to the thread that made it.
@@ -68,10 +74,12 @@ void LogCheckpoints::run()
                     continue;
             }
             m_commits = 0;
+            m_copying = true;
             lock.unlock();
             if (db.isOpen())
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
             lock.lock();
+            m_copying = false;
             ++m_done;
         }
         lock.unlock();

@@ -32,6 +32,8 @@ public:
 
     // The checkpoints done, for tests.
     int done() const;
+    // Every commit so far is in the database file, for tests.
+    bool caughtUp() const;
 
 private:
     void run();
@@ -43,6 +45,7 @@ private:
     int m_commits = 0; // since the last checkpoint began
     std::chrono::steady_clock::time_point m_lastCommit;
     bool m_stopping = false;
+    bool m_copying = false;
     int m_done = 0;
     std::thread m_thread;
 };
