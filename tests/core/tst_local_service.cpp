@@ -441,7 +441,12 @@ public:
         QString leadId;
         QString scheduleId;
         QString tagId;
+        // A weekly series in the sweep's schedule, its first occurrence moved already.
+        QString seriesId;
+        // A booking confirmed already.
+        QString bookingId;
         qint64 start = 0;
+        qint64 seriesStart() const { return start + 3 * 86400000; }
     };
 
     static LocalServiceTypeSweep &the()
@@ -479,6 +484,12 @@ public:
         made.leadId = idOf(u"recruit/lead/add"_s, body(u"recruit/lead/add"_s, made));
         made.lessonId = idOf(u"lessonV3/addLesson"_s, body(u"lessonV3/addLesson"_s, made));
         made.scheduleId = idOf(u"schedule/create"_s, {{u"name"_s, u"类型课表"_s}, {u"color"_s, qint64(4278297071)}});
+        QJsonObject series = body(u"lessonV3/addLesson"_s, made);
+        series.insert(u"startTime"_s, made.seriesStart());
+        series.insert(u"endTime"_s, made.seriesStart() + 3600000);
+        series.insert(u"recurrenceRule"_s, u"FREQ=WEEKLY;INTERVAL=1"_s);
+        series.insert(u"scheduleId"_s, made.scheduleId);
+        made.seriesId = idOf(u"lessonV3/addLesson"_s, series);
         made.tagId = idOf(u"member/tag/add"_s, {{u"label"_s, u"类型标签"_s}, {u"colorKey"_s, u"blue"_s}});
         // Finished, so that a finish the sweep sends is refused for its type or else as a second one.
         const QJsonObject finished = await(localServiceCallAs(made.token, u"lessonV3/finish"_s,
@@ -486,8 +497,28 @@ public:
                                                               nextKey()));
         if (finished.value(u"code").toInt(-1) != 0)
             made.lessonId.clear();
+        // Moved, so that a move the sweep sends is refused for its type or else as a second one.
+        const QJsonObject moved = await(localServiceCallAs(
+            made.token, u"lesson/exceptDatetimeCreateNewLesson"_s,
+            {{u"recurrentLessonId"_s, made.seriesId}, {u"needExceptDatetime"_s, made.seriesStart()},
+             {u"newLesson"_s, QJsonObject{{u"startTime"_s, made.seriesStart() + 3600000}, {u"endTime"_s, made.seriesStart() + 7200000}}}},
+            nextKey()));
+        if (moved.value(u"code").toInt(-1) != 0)
+            made.seriesId.clear();
+        // Confirmed, so that a confirm the sweep sends is refused for its type or else as one of
+        // no booking. Bookings reach the demo practice alone: on another account, a lesson no
+        // booking names.
+        const QJsonArray bookings = localServiceReadAs(made.token, "GET", u"lesson/booking/pending"_s).toArray();
+        made.bookingId = made.lessonId;
+        if (!bookings.isEmpty()) {
+            made.bookingId = bookings.first().toObject().value(u"lessonId").toString();
+            const QJsonObject confirmed
+                = await(localServiceCallAs(made.token, u"lesson/booking/confirm"_s, {{u"lessonId"_s, made.bookingId}}, nextKey()));
+            if (confirmed.value(u"code").toInt(-1) != 0)
+                made.bookingId.clear();
+        }
         if (made.token.isEmpty() || made.studentId.isEmpty() || made.leadId.isEmpty() || made.lessonId.isEmpty()
-            || made.scheduleId.isEmpty() || made.tagId.isEmpty()) {
+            || made.scheduleId.isEmpty() || made.tagId.isEmpty() || made.seriesId.isEmpty() || made.bookingId.isEmpty()) {
             m_error = u"the sweep's records could not be made on "_s + mobile;
             return nullptr;
         }
@@ -504,7 +535,8 @@ public:
             u"member/tag/update"_s,        u"paymentRecord/submit"_s,      u"lessonV3/finish"_s,
             u"schedule/create"_s,          u"member/tag/add"_s,            u"memberSubscription/add"_s,
             u"lesson/note/feedback"_s,     u"lessonState/add"_s,           u"recruit/lead/update"_s,
-            u"lessonV3/update"_s,
+            u"lessonV3/update"_s,          u"lesson/exceptDatetimeCreateNewLesson"_s, u"lesson/booking/confirm"_s,
+            u"recruit/lead/convert"_s,
         };
         return paths;
     }
@@ -566,6 +598,20 @@ public:
                     {u"status"_s, 1}, {u"remark"_s, u"回访"_s}};
         if (path == u"lessonV3/update")
             return {{u"id"_s, made.lessonId}, {u"scope"_s, 2}, {u"tags"_s, u"安:#2563EB:#FFFFFF:"_s}};
+        if (path == u"lesson/exceptDatetimeCreateNewLesson") {
+            // The occurrence as the lesson's page sends it, moved two hours later.
+            const qint64 at = made.seriesStart();
+            const QJsonObject occurrence{{u"recurrenceId"_s, made.seriesId}, {u"color"_s, qint64(4278297071)},
+                                         {u"title"_s, u"类型课"_s},          {u"states"_s, 0},
+                                         {u"lessonHour"_s, 1},               {u"type"_s, 2},
+                                         {u"scheduleId"_s, made.scheduleId}, {u"startTime"_s, at + 7200000},
+                                         {u"endTime"_s, at + 10800000},      {u"recurrenceEndDate"_s, QJsonValue()}};
+            return {{u"recurrentLessonId"_s, made.seriesId}, {u"needExceptDatetime"_s, at}, {u"newLesson"_s, occurrence}};
+        }
+        if (path == u"lesson/booking/confirm")
+            return {{u"lessonId"_s, made.bookingId}, {u"scheduleId"_s, made.scheduleId}};
+        if (path == u"recruit/lead/convert")
+            return {{u"leadId"_s, made.leadId}, {u"memberId"_s, made.studentId}};
         if (path == u"lessonV3/finish") {
             const QJsonObject student{{u"id"_s, u"state-0"_s}, {u"memberId"_s, made.studentId}, {u"state"_s, 1},
                                       {u"reduceHour"_s, 1}, {u"billingType"_s, 0}};
@@ -605,8 +651,14 @@ public:
             return QJsonArray{localServiceReadAs(token, "POST", u"member/getMembersV2"_s),
                               localServiceReadAs(token, "GET", u"paymentRecord/getPaymentRecord"_s,
                                                  u"page=1&limit=100&memberId="_s + made.studentId)};
-        if (path == u"recruit/lead/add")
+        if (path == u"recruit/lead/add" || path == u"recruit/lead/convert")
             return localServiceReadAs(token, "GET", u"recruit/lead/list"_s);
+        if (path == u"lesson/exceptDatetimeCreateNewLesson")
+            return localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
+                                      {{u"scheduleId"_s, made.scheduleId}, {u"startTime"_s, made.seriesStart() - 86400000},
+                                       {u"endTime"_s, made.seriesStart() + 86400000}});
+        if (path == u"lesson/booking/confirm")
+            return QJsonArray{localServiceReadAs(token, "GET", u"lesson/booking/pending"_s), localServiceDetailAs(token, made.bookingId)};
         if (path == u"recruit/lead/follow/add")
             return QJsonArray{localServiceReadAs(token, "GET", u"recruit/lead/list"_s),
                               localServiceReadAs(token, "GET", u"recruit/lead/follow/list"_s, u"leadId="_s + made.leadId)};
@@ -625,17 +677,22 @@ public:
         return {};
     }
 
-    // Each field of the body the sweep gives values of other kinds: each key, and each key of
-    // (or, not an object, each) entry of a list in it; the ids that name the record to change are
-    // looked up, never stored.
-    static QStringList fieldsOf(const QJsonObject &body)
+    // Each field of the body the sweep gives values of other kinds: each key, each key of an
+    // object in it, and each key of (or, not an object, each) entry of a list in it; the ids that
+    // name the record to change are looked up, never stored (but the student a lead becomes).
+    static QStringList fieldsOf(const QString &path, const QJsonObject &body)
     {
-        static const QStringList lookedUp{u"id"_s, u"leadId"_s, u"lessonId"_s, u"memberId"_s};
+        QStringList lookedUp{u"id"_s, u"leadId"_s, u"lessonId"_s, u"recurrentLessonId"_s};
+        if (path != u"recruit/lead/convert")
+            lookedUp << u"memberId"_s;
         QStringList fields;
         for (auto it = body.begin(); it != body.end(); ++it) {
             if (lookedUp.contains(it.key()))
                 continue;
             fields << it.key();
+            for (const QString &inner : it.value().toObject().keys())
+                if (!lookedUp.contains(inner))
+                    fields << it.key() + u'.' + inner;
             const QJsonArray list = it.value().toArray();
             for (qsizetype index = 0; index < list.size(); ++index) {
                 const QString entry = QStringLiteral("%1[%2]").arg(it.key()).arg(index);
@@ -654,7 +711,7 @@ public:
         const Field at = fieldParts(field);
         const QJsonValue value = body.value(at.key);
         if (at.index < 0)
-            return value;
+            return at.inner.isEmpty() ? value : value.toObject().value(at.inner);
         const QJsonValue entry = value.toArray().at(at.index);
         return at.inner.isEmpty() ? entry : entry.toObject().value(at.inner);
     }
@@ -662,8 +719,14 @@ public:
     static QJsonObject withValueAt(QJsonObject body, const QString &field, const QJsonValue &value)
     {
         const Field at = fieldParts(field);
-        if (at.index < 0) {
+        if (at.index < 0 && at.inner.isEmpty()) {
             body.insert(at.key, value);
+            return body;
+        }
+        if (at.index < 0) {
+            QJsonObject object = body.value(at.key).toObject();
+            object.insert(at.inner, value);
+            body.insert(at.key, object);
             return body;
         }
         QJsonArray list = body.value(at.key).toArray();
@@ -712,6 +775,17 @@ public:
         // The sweep's lesson is finished: a finish taken for its kinds is refused as a second one.
         if (path == u"lessonV3/finish" && (value.isNull() || (at.inner == u"state" && value.isBool())))
             return u"课程已完成"_s;
+        // The sweep's occurrence is moved: a move taken for its kinds is refused as a second one.
+        // Of the occurrence, the times, title, colour, states and hours are read; the rest not.
+        if (path == u"lesson/exceptDatetimeCreateNewLesson") {
+            static const QStringList read{u"startTime"_s, u"endTime"_s, u"title"_s, u"color"_s, u"states"_s, u"lessonHour"_s};
+            const bool notNull = at.inner.isEmpty() || at.inner == u"startTime" || at.inner == u"endTime";
+            if ((value.isNull() && !notNull) || (!at.inner.isEmpty() && !read.contains(at.inner)))
+                return u"该节课已修改或删除"_s;
+        }
+        // The sweep's booking is confirmed: one taken for its kinds is refused as none.
+        if (path == u"lesson/booking/confirm" && value.isNull())
+            return u"预约不存在"_s;
         if (value.isNull()) {
             // Stored converted, a null time or colour would move the lesson to 1970 or blank its colour.
             if (path == u"lesson/updateLessonV2" && at.key != u"title")
@@ -727,6 +801,11 @@ public:
                 return u"参数错误"_s;
             if (path == u"paymentRecord/submit" && (at.key == u"price" || at.key == u"lessonHour"))
                 return u"参数错误"_s;
+            if (path == u"recruit/lead/convert")
+                return u"学员不存在"_s;
+            // None names no occurrence, or moves it to 1970.
+            if (path == u"lesson/exceptDatetimeCreateNewLesson")
+                return u"参数类型错误："_s + (at.inner.isEmpty() ? at.key : at.inner);
             return {};
         }
         // Not stored: an activity is saved as a draft whatever it says.
@@ -743,7 +822,7 @@ private:
     };
     static Field fieldParts(const QString &field)
     {
-        static const QRegularExpression pattern(u"^([^\\[]+)(?:\\[(\\d+)\\](?:\\.(.+))?)?$"_s);
+        static const QRegularExpression pattern(u"^([^\\[.]+)(?:\\[(\\d+)\\])?(?:\\.(.+))?$"_s);
         const QRegularExpressionMatch match = pattern.match(field);
         return {match.captured(1), match.captured(2).isEmpty() ? -1 : match.captured(2).toLongLong(), match.captured(3)};
     }
@@ -2038,7 +2117,7 @@ private Q_SLOTS:
             const char *account = mobile == u"13812345678" ? "demo" : "another";
             for (const QString &path : LocalServiceTypeSweep::paths()) {
                 const QJsonObject body = LocalServiceTypeSweep::body(path, none);
-                for (const QString &field : LocalServiceTypeSweep::fieldsOf(body)) {
+                for (const QString &field : LocalServiceTypeSweep::fieldsOf(path, body)) {
                     const QJsonValue sent = LocalServiceTypeSweep::valueAt(body, field);
                     for (int kind = 0; kind < LocalServiceTypeSweep::kinds().size(); ++kind) {
                         const QJsonValue value = LocalServiceTypeSweep::kinds().at(kind);

@@ -436,6 +436,16 @@ bool FakeLessonApi::hasOccurrence(const QJsonObject &series, qint64 startMs)
 TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    using Kind = BodyKinds::Kind;
+    // Read as an object, another kind would be none and the occurrence moved to 1970.
+    if (auto wrong = BodyKinds::refused(body, {{u"needExceptDatetime", Kind::number | Kind::notNull},
+                                               {u"newLesson", Kind::object | Kind::notNull}}))
+        return *wrong;
+    if (auto wrong = BodyKinds::refused(body.value(u"newLesson").toObject(),
+                                        {{u"startTime", Kind::number | Kind::notNull}, {u"endTime", Kind::number | Kind::notNull},
+                                         {u"title", Kind::text}, {u"color", Kind::number}, {u"states", Kind::number},
+                                         {u"lessonHour", Kind::number}}))
+        return *wrong;
     // What it changes: the new occurrence, its students' states, and the series' exclusions.
     if (m_changes)
         m_changes->track();
@@ -444,10 +454,6 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     const QJsonObject *series = findLesson(seriesId, &scheduleId);
     if (!series || !isSeries(*series))
         return TestService::failure(404, QStringLiteral("课程不存在"));
-    if (auto wrong = BodyKinds::refused(body.value(u"newLesson").toObject(),
-                                        {{u"startTime", BodyKinds::number | BodyKinds::notNull},
-                                         {u"endTime", BodyKinds::number | BodyKinds::notNull}}))
-        return *wrong;
     const QJsonValue excepted = body.value(u"needExceptDatetime");
     if (!excepted.isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));

@@ -329,6 +329,9 @@ FakeRecruitApi::Reply FakeRecruitApi::deleteLead(const Request &request)
 FakeRecruitApi::Reply FakeRecruitApi::convertLead(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    // Stored on the lead as sent, where the app sends the student's id as text.
+    if (auto wrong = BodyKinds::refused(body, {{u"memberId", BodyKinds::text}}))
+        return *wrong;
     const qsizetype at = indexOf(m_leads, recruitField(body, QStringLiteral("leadId")));
     if (at < 0)
         return recruitNotFound();
