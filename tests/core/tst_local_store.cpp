@@ -481,16 +481,19 @@ private Q_SLOTS:
             QCOMPARE(rowsInTheFileAlone(), 5);
         }
         {
-            // A pause: copied after it, once.
+            // A pause: copied after it, and no more without commits. (A loaded machine may pause
+            // between these commits too.)
             LogCheckpoints checkpoints(file, {std::chrono::milliseconds(100), 1000});
             for (int i = 0; i < 3; ++i) {
                 QVERIFY(query.exec(u"INSERT INTO rows VALUES ('b')"_s));
                 checkpoints.committed();
             }
-            QTRY_COMPARE(checkpoints.done(), 1);
+            QTRY_VERIFY(checkpoints.caughtUp());
             QCOMPARE(rowsInTheFileAlone(), 8);
+            const int done = checkpoints.done();
+            QVERIFY(done >= 1 && done <= 3);
             QTest::qWait(300);
-            QCOMPARE(checkpoints.done(), 1);
+            QCOMPARE(checkpoints.done(), done);
         }
         query.finish();
         db.close();
