@@ -750,9 +750,17 @@ std::optional<QJsonValue> recordWithout(const QJsonValue &record, const QString 
     return takenOut(record, steps, 0, last);
 }
 
-bool keepsItsEntries(const QString &family)
+// A stored value without the value of the wrong type at path: of the rest of a part what holds
+// it, of a record holding the entries of many the entry; nothing when it goes whole.
+std::optional<QJsonValue> valueWithout(const QString &family, const QString &id, const QJsonValue &value, const QString &path)
 {
-    return family == u"lesson_states" || family == u"notes";
+    if (family == partsFamily) {
+        const std::optional<QJsonObject> rest = partWithout(id, value.toObject(), path);
+        return rest ? std::optional<QJsonValue>(*rest) : std::nullopt;
+    }
+    if (family == u"lesson_states" || family == u"notes")
+        return recordWithout(value, path);
+    return std::nullopt;
 }
 
 // What a start left out of a stored practice.
@@ -762,8 +770,9 @@ struct LeftOutValue {
     QString path;
 };
 
-// Takes each record holding a value of another type than its family's form out of the rows, and
-// of the rest of a part what holds one (partWithout); the reason when one cannot be taken out.
+// Takes each record holding a value of another type than its family's form out of the rows, or
+// only what holds the value where a record keeps the rest (valueWithout); the reason when a
+// part's own value is wrong, which nothing can be taken out of.
 template<typename Rows>
 QString leaveOutWrongTypes(const StoredForms &forms, Rows &rows, QList<LeftOutValue> &leftOut)
 {
@@ -774,40 +783,23 @@ QString leaveOutWrongTypes(const StoredForms &forms, Rows &rows, QList<LeftOutVa
                 ++row;
                 continue;
             }
-            if (family.key() != partsFamily && keepsItsEntries(family.key())) {
-                QJsonValue record = row->value;
-                while (!path.isEmpty()) {
-                    const std::optional<QJsonValue> rest = recordWithout(record, path);
-                    leftOut.append({family.key(), row.key(), path});
-                    if (!rest)
-                        break;
-                    record = *rest;
-                    path = forms.mismatch(family.key(), row.key(), record);
-                }
-                if (path.isEmpty()) {
-                    row->value = record;
-                    ++row;
-                } else {
-                    row = family->erase(row);
-                }
-                continue;
-            }
-            if (family.key() != partsFamily) {
-                leftOut.append({family.key(), row.key(), path});
-                row = family->erase(row);
-                continue;
-            }
-            QJsonObject part = row->value.toObject();
+            QJsonValue value = row->value;
             while (!path.isEmpty()) {
-                const std::optional<QJsonObject> rest = partWithout(row.key(), part, path);
-                if (!rest)
+                const std::optional<QJsonValue> rest = valueWithout(family.key(), row.key(), value, path);
+                if (!rest && family.key() == partsFamily)
                     return QStringLiteral("\"%1/%2.%3\" holds a value of the wrong type").arg(family.key(), row.key(), path);
                 leftOut.append({family.key(), row.key(), path});
-                part = *rest;
-                path = forms.mismatch(family.key(), row.key(), part);
+                if (!rest)
+                    break;
+                value = *rest;
+                path = forms.mismatch(family.key(), row.key(), value);
             }
-            row->value = part;
-            ++row;
+            if (path.isEmpty()) {
+                row->value = value;
+                ++row;
+            } else {
+                row = family->erase(row);
+            }
         }
     }
     return {};
