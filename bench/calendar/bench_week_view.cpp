@@ -2,9 +2,9 @@
 // in the same places with plain QPainter calls (a rounded box and word-wrapped text each).
 #include "bench_ratio.h"
 #include "core/calendar/appointment_expansion.h"
-#include "core/calendar/calendar_data_source.h"
 #include "core/calendar/time_slot_layout.h"
 #include "core/util/local_zone.h"
+#include "static_calendar_source.h"
 #include "ui/calendar/calendar_view.h"
 #include "ui/calendar/time_slot_view.h"
 
@@ -14,12 +14,6 @@
 #include <QTest>
 
 namespace {
-class StaticSource : public CalendarDataSource {
-public:
-    QList<Appointment> records;
-    QList<Appointment> appointments() const override { return records; }
-};
-
 QList<Appointment> weekOfLessons(const QDate &monday, int count)
 {
     static const QList<QColor> colors{QColor(0xFF2563EB), QColor(0xFF16A34A), QColor(0xFFDB2777),
@@ -92,7 +86,7 @@ int main(int argc, char *argv[])
 {
     LocalZone::pinProcessZone();
     QApplication app(argc, argv);
-    StaticSource source;
+    StaticCalendarSource source;
     CalendarController controller;
     CalendarView view;
     source.records = weekOfLessons(QDate(2024, 5, 13), 500);

@@ -6,8 +6,8 @@
 //   grab_week <folder> <other>    also compares each with the same file in other
 //   grab_week --resizes <n>       times n resizes of the week, each until it has painted
 //   grab_week --drag <n>          the same, each to a width not seen before, as a dragged edge does
-#include "core/calendar/calendar_data_source.h"
 #include "core/util/local_zone.h"
+#include "static_calendar_source.h"
 #include "ui/app/app_startup.h"
 #include "ui/calendar/calendar_view.h"
 #include "ui/calendar/time_slot_view.h"
@@ -24,12 +24,6 @@
 #include <cstdio>
 
 namespace {
-class StaticSource : public CalendarDataSource {
-public:
-    QList<Appointment> records;
-    QList<Appointment> appointments() const override { return records; }
-};
-
 QList<Appointment> denseWeek(const QDate &monday)
 {
     static const QList<QColor> colors{QColor(0xFF2563EB), QColor(0xFF16A34A), QColor(0xFFDB2777),
@@ -76,7 +70,7 @@ int main(int argc, char *argv[])
     if (!timing)
         QDir().mkpath(out.path());
     const QDate monday(2024, 5, 13);
-    StaticSource source;
+    StaticCalendarSource source;
     source.records = denseWeek(monday);
     CalendarController controller;
     controller.setView(CalendarViewType::Week);

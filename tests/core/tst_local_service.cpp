@@ -627,23 +627,17 @@ public:
         if (path == u"lessonV3/addLesson")
             return localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
                                       {{u"startTime"_s, made.start - 86400000}, {u"endTime"_s, made.start + 86400000}});
-        if (path == u"lesson/updateLessonV2")
+        if (path == u"lesson/updateLessonV2" || path == u"lessonState/add" || path == u"lessonV3/update")
             return localServiceDetailAs(token, made.lessonId);
         if (path == u"lessonV3/finish")
             return QJsonArray{localServiceDetailAs(token, made.lessonId), localServiceReadAs(token, "POST", u"member/getMembersV2"_s)};
-        if (path == u"lessonState/add" || path == u"lessonV3/update")
-            return localServiceDetailAs(token, made.lessonId);
-        if (path == u"schedule/create")
+        if (path == u"schedule/create" || path == u"schedule/update")
             return localServiceReadAs(token, "GET", u"schedule/list"_s);
-        if (path == u"member/tag/add")
+        if (path == u"member/tag/add" || path == u"member/tag/update")
             return localServiceReadAs(token, "POST", u"member/tag/list"_s);
         if (path == u"memberSubscription/add")
             return localServiceReadAs(token, "GET", u"memberSubscription/list"_s, u"memberId="_s + made.studentId);
-        if (path == u"lesson/note/feedback")
-            return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
-        if (path == u"recruit/lead/update")
-            return localServiceReadAs(token, "GET", u"recruit/lead/list"_s);
-        if (path == u"lesson/note/save")
+        if (path == u"lesson/note/feedback" || path == u"lesson/note/save")
             return localServiceReadAs(token, "GET", u"lesson/note"_s, u"lessonId="_s + made.lessonId);
         if (path == u"member/addMemberV2" || path == u"member/updateMember")
             return localServiceReadAs(token, "POST", u"member/getMembersV2"_s);
@@ -651,7 +645,7 @@ public:
             return QJsonArray{localServiceReadAs(token, "POST", u"member/getMembersV2"_s),
                               localServiceReadAs(token, "GET", u"paymentRecord/getPaymentRecord"_s,
                                                  u"page=1&limit=100&memberId="_s + made.studentId)};
-        if (path == u"recruit/lead/add" || path == u"recruit/lead/convert")
+        if (path == u"recruit/lead/add" || path == u"recruit/lead/update" || path == u"recruit/lead/convert")
             return localServiceReadAs(token, "GET", u"recruit/lead/list"_s);
         if (path == u"lesson/exceptDatetimeCreateNewLesson")
             return localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
@@ -670,10 +664,6 @@ public:
             return localServiceReadAs(token, "GET", u"teacherBookingSetting/detail"_s);
         if (path == u"teacherRestTime/saveAll")
             return localServiceReadAs(token, "GET", u"teacherRestTime/list"_s);
-        if (path == u"schedule/update")
-            return localServiceReadAs(token, "GET", u"schedule/list"_s);
-        if (path == u"member/tag/update")
-            return localServiceReadAs(token, "POST", u"member/tag/list"_s);
         return {};
     }
 

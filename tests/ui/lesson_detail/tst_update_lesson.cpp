@@ -159,6 +159,24 @@ private:
             return {nullptr, nullptr};
         return {detailPage, page};
     }
+    // 本次及以后 saved while the day's read before it fails, the split made and its answer cut
+    // off. Returns once the app has said the result is not confirmed.
+    void saveFollowingLostWhileItsDayFails(UpdateLessonWidget *page)
+    {
+        f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
+        TestService::Reply cut;
+        cut.delivery = TestService::Reply::Delivery::cutMidBody;
+        f->service->answerLate(followingPath, cut);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
+        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+    }
+    // The app's next asking about the split finds it made, its answer naming no part.
+    void askingFindsTheSplitMadeNamingNoPart()
+    {
+        TestService::Reply bare = TestService::envelope(QJsonValue::Null);
+        bare.writeKey = TestService::Reply::ownWriteKey;
+        f->service->relay(followingPath, bare);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -701,13 +719,8 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         Screens screens;
         const QString seriesId = addSeries();
-        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
-        QVERIFY(detailPage);
-        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        auto [detailPage, page] = editFollowing(screens, seriesId);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
-        page->logic()->changeTime(QTime(18, 30));
         // Never reaching the service, its answer cut off.
         TestService::Reply cut = TestService::envelope(QJsonObject{{u"newLessonId"_s, u"stale"_s}});
         cut.delivery = TestService::Reply::Delivery::cutMidBody;
@@ -782,29 +795,16 @@ private Q_SLOTS:
         UnsettledWrites::instance().setPauseForTesting(600000);
         Screens screens;
         const QString seriesId = addSeries();
-        LessonDetailPage *detailPage = screens.openDetail(seriesId, LessonDetailFixture::afternoon());
-        QVERIFY(detailPage);
-        QPointer<UpdateLessonWidget> page = screens.edit(detailPage);
+        auto [detailPage, page] = editFollowing(screens, seriesId);
         QVERIFY(page);
-        auto *following = page->findChild<QWidget *>(u"lessonScopeChip1"_s);
-        QTest::mouseClick(following, Qt::LeftButton, {}, following->rect().center());
-        page->logic()->changeTime(QTime(18, 30));
-        QTRY_COMPARE(RequestClient::instance().tutorRequestsInFlight(), 0);
-        // The day's read before the split fails; the split is made, its answer cut off.
-        f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
-        TestService::Reply cut;
-        cut.delivery = TestService::Reply::Delivery::cutMidBody;
-        f->service->answerLate(followingPath, cut);
-        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
-        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+        saveFollowingLostWhileItsDayFails(page);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!page.isNull() && !page->isClosed());
         QCOMPARE(detailPage->logic()->curLesson()->id, seriesId);
 
-        if (!answerNamesIt) {
-            TestService::Reply bare = TestService::envelope(QJsonValue::Null);
-            bare.writeKey = TestService::Reply::ownWriteKey;
-            f->service->relay(followingPath, bare);
-        }
+        if (!answerNamesIt)
+            askingFindsTheSplitMadeNamingNoPart();
         UnsettledWrites::instance().setPauseForTesting(100);
         QTRY_VERIFY_WITH_TIMEOUT(UnsettledWrites::instance().isEmpty(), 10000);
         QTRY_VERIFY(page.isNull() || page->isClosed());
@@ -881,19 +881,12 @@ private Q_SLOTS:
         const QString older = twin ? f->add(FakeLessonApi::series(newStart, 90, updateLessonWeekly, u"英语"_s)) : QString();
         auto [detailPage, page] = editFollowing(screens, seriesId);
         QVERIFY(page);
-        // The day's read before the split fails; the split is made, its answer cut off.
-        f->service->interpose(NewLessonDateSource::firstLoadPath, TestService::raw(502, "Bad Gateway"));
-        TestService::Reply cut;
-        cut.delivery = TestService::Reply::Delivery::cutMidBody;
-        f->service->answerLate(followingPath, cut);
-        QTest::mouseClick(page->findChild<QPushButton *>(u"updateLessonSave"_s), Qt::LeftButton);
-        QTRY_VERIFY(f->overlay->events.contains(u"toast:"_s + L()->errorOutcomeUnconfirmed()));
+        saveFollowingLostWhileItsDayFails(page);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(!f->overlay->isLoading());
-        // The app's asking finds it made, its answer naming no part; the day's read then finds
-        // the new part beside the older one, or nothing.
-        TestService::Reply bare = TestService::envelope(QJsonValue::Null);
-        bare.writeKey = TestService::Reply::ownWriteKey;
-        f->service->relay(followingPath, bare);
+        // The day's read then finds the new part beside the older one, or nothing.
+        askingFindsTheSplitMadeNamingNoPart();
         if (!twin)
             f->service->script(NewLessonDateSource::firstLoadPath,
                                TestService::envelope(QJsonObject{{u"loopLessonList"_s, QJsonArray()},
