@@ -46,7 +46,9 @@
 #include <QTest>
 #include <QCoro/QCoroNetworkReply>
 
+#include <cmath>
 #include <csignal>
+#include <optional>
 
 using TestEnv::await;
 using namespace Qt::StringLiterals;
@@ -624,9 +626,12 @@ public:
     QJsonValue read(const QString &path, const Made &made)
     {
         const QString &token = made.token;
+        // Also the day of the epoch, where a lesson stored without whole times lands.
         if (path == u"lessonV3/addLesson")
-            return localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
-                                      {{u"startTime"_s, made.start - 86400000}, {u"endTime"_s, made.start + 86400000}});
+            return QJsonArray{localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
+                                                 {{u"startTime"_s, made.start - 86400000}, {u"endTime"_s, made.start + 86400000}}),
+                              localServiceReadAs(token, "POST", u"lesson/firstLoadLessonData"_s, {},
+                                                 {{u"startTime"_s, -86400000}, {u"endTime"_s, 86400000}})};
         if (path == u"lesson/updateLessonV2" || path == u"lessonState/add" || path == u"lessonV3/update")
             return localServiceDetailAs(token, made.lessonId);
         if (path == u"lessonV3/finish")
@@ -737,9 +742,53 @@ public:
                                              QJsonObject{{u"a"_s, 1}}};
         return kinds;
     }
-    static QString kindName(const QJsonValue &value)
+    // Beyond the kinds above: the number sent with a half added, and the field left out.
+    static constexpr int fraction = 6;
+    static constexpr int leftOut = 7;
+    static constexpr int kindCount = 8;
+
+    // Those a handler cannot do without: left out, each is refused.
+    static bool needed(const QString &path, const QString &field)
     {
-        switch (value.type()) {
+        if (path == u"lessonV3/addLesson")
+            return field == u"startTime" || field == u"endTime";
+        if (path == u"lesson/exceptDatetimeCreateNewLesson")
+            return field == u"needExceptDatetime" || field == u"newLesson" || field == u"newLesson.startTime"
+                || field == u"newLesson.endTime";
+        return false;
+    }
+
+    // The value of the kind in place of the one sent (undefined: left out); none when the kind
+    // is the one sent or does not apply to the field.
+    static std::optional<QJsonValue> valueOfKind(const QString &path, const QString &field, const QJsonValue &sent, int kind)
+    {
+        if (kind == fraction)
+            return sent.isDouble() ? std::optional<QJsonValue>(sent.toDouble() + 0.5) : std::nullopt;
+        if (kind == leftOut)
+            return needed(path, field) ? std::optional<QJsonValue>(QJsonValue(QJsonValue::Undefined)) : std::nullopt;
+        const QJsonValue value = kinds().at(kind);
+        return value.type() == sent.type() ? std::nullopt : std::optional<QJsonValue>(value);
+    }
+
+    // The paths that change a record the sweep made in place: what the app sends is sent
+    // before each refused row, so that what is stored differs from what a refused value,
+    // converted, would give (a null row taken before would have stored that already).
+    static bool changesInPlace(const QString &path)
+    {
+        static const QStringList paths{u"lesson/updateLessonV2"_s,     u"lesson/note/save"_s,      u"member/updateMember"_s,
+                                       u"schedule/update"_s,           u"member/tag/update"_s,     u"recruit/lead/update"_s,
+                                       u"recruit/profile/save"_s,      u"teacherBookingSetting/save"_s,
+                                       u"teacherRestTime/saveAll"_s,   u"lessonV3/update"_s,       u"lesson/note/feedback"_s};
+        return paths.contains(path);
+    }
+
+    static QString kindName(int kind)
+    {
+        if (kind == fraction)
+            return u"fraction"_s;
+        if (kind == leftOut)
+            return u"left out"_s;
+        switch (kinds().at(kind).type()) {
         case QJsonValue::Null:
             return u"null"_s;
         case QJsonValue::Double:
@@ -758,12 +807,30 @@ public:
     // What the service answers a body whose field holds the value instead of what the app sends:
     // a value of another kind is refused, the field named (a list's entry by the list, an
     // object entry's key by the key); a null stands for none and is taken, unless the field
-    // cannot be none.
+    // cannot be none. A number with a fraction is taken only for hours and prices; a needed
+    // field left out is refused.
     static QString verdict(const QString &path, const QString &field, const QJsonValue &value)
     {
         const Field at = fieldParts(field);
+        const QString name = at.inner.isEmpty() ? at.key : at.inner;
+        if (value.isUndefined())
+            return u"参数错误："_s + name;
+        if (value.isDouble() && std::trunc(value.toDouble()) != value.toDouble()) {
+            static const QStringList fractional{u"lessonHour"_s, u"reduceHour"_s, u"price"_s};
+            // Of a moved occurrence, only what it keeps is read.
+            static const QStringList moveReads{u"startTime"_s, u"endTime"_s, u"color"_s, u"states"_s};
+            const bool taken = fractional.contains(name) || (path == u"recruit/activity/save" && name == u"status")
+                || (path == u"lesson/exceptDatetimeCreateNewLesson" && !at.inner.isEmpty() && !moveReads.contains(name));
+            if (!taken)
+                return u"参数类型错误："_s + name;
+            if (path == u"lessonV3/finish")
+                return u"课程已完成"_s;
+            if (path == u"lesson/exceptDatetimeCreateNewLesson")
+                return u"该节课已修改或删除"_s;
+            return {};
+        }
         // The sweep's lesson is finished: a finish taken for its kinds is refused as a second one.
-        if (path == u"lessonV3/finish" && (value.isNull() || (at.inner == u"state" && value.isBool())))
+        if (path == u"lessonV3/finish" && value.isNull())
             return u"课程已完成"_s;
         // The sweep's occurrence is moved: a move taken for its kinds is refused as a second one.
         // Of the occurrence, the times, title, colour, states and hours are read; the rest not.
@@ -778,7 +845,8 @@ public:
             return u"预约不存在"_s;
         if (value.isNull()) {
             // Stored converted, a null time or colour would move the lesson to 1970 or blank its colour.
-            if (path == u"lesson/updateLessonV2" && at.key != u"title")
+            if ((path == u"lesson/updateLessonV2" && at.key != u"title")
+                || (path == u"lessonV3/addLesson" && (at.key == u"startTime" || at.key == u"endTime")))
                 return u"参数类型错误："_s + at.key;
             if (at.key == u"name" && (path == u"member/addMemberV2" || path == u"member/updateMember"))
                 return u"学员姓名不能为空"_s;
@@ -2109,13 +2177,13 @@ private Q_SLOTS:
                 const QJsonObject body = LocalServiceTypeSweep::body(path, none);
                 for (const QString &field : LocalServiceTypeSweep::fieldsOf(path, body)) {
                     const QJsonValue sent = LocalServiceTypeSweep::valueAt(body, field);
-                    for (int kind = 0; kind < LocalServiceTypeSweep::kinds().size(); ++kind) {
-                        const QJsonValue value = LocalServiceTypeSweep::kinds().at(kind);
-                        if (value.type() == sent.type())
+                    for (int kind = 0; kind < LocalServiceTypeSweep::kindCount; ++kind) {
+                        const std::optional<QJsonValue> value = LocalServiceTypeSweep::valueOfKind(path, field, sent, kind);
+                        if (!value)
                             continue;
                         QTest::addRow("%s %s %s %s", account, qPrintable(path), qPrintable(field),
-                                      qPrintable(LocalServiceTypeSweep::kindName(value)))
-                            << mobile << path << field << kind << LocalServiceTypeSweep::verdict(path, field, value);
+                                      qPrintable(LocalServiceTypeSweep::kindName(kind)))
+                            << mobile << path << field << kind << LocalServiceTypeSweep::verdict(path, field, *value);
                     }
                 }
             }
@@ -2131,8 +2199,13 @@ private Q_SLOTS:
         LocalServiceTypeSweep &sweep = LocalServiceTypeSweep::the();
         const LocalServiceTypeSweep::Made *made = sweep.account(mobile);
         QVERIFY2(made, qPrintable(sweep.error()));
-        const QJsonObject body
-            = LocalServiceTypeSweep::withValueAt(LocalServiceTypeSweep::body(path, *made), field, LocalServiceTypeSweep::kinds().at(kind));
+        const QJsonObject sent = LocalServiceTypeSweep::body(path, *made);
+        const std::optional<QJsonValue> value
+            = LocalServiceTypeSweep::valueOfKind(path, field, LocalServiceTypeSweep::valueAt(sent, field), kind);
+        QVERIFY(value);
+        const QJsonObject body = LocalServiceTypeSweep::withValueAt(sent, field, *value);
+        if (!verdict.isEmpty() && LocalServiceTypeSweep::changesInPlace(path))
+            QCOMPARE(await(localServiceCallAs(made->token, path, sent, sweep.nextKey())).value(u"code").toInt(-1), 0);
         const QJsonValue before = sweep.read(path, *made);
         const QByteArray key = sweep.nextKey();
         const QJsonObject answer = await(localServiceCallAs(made->token, path, body, key));

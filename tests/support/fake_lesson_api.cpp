@@ -238,7 +238,7 @@ TestService::Reply FakeLessonApi::createSchedule(const Request &request)
     if (m_schedules.size() >= scheduleLimit)
         return TestService::failure(4102, QStringLiteral("课表数量已达上限"));
     const QJsonObject body = request.json().toObject();
-    if (auto wrong = BodyKinds::refused(body, {{u"name", BodyKinds::text}, {u"color", BodyKinds::number}}))
+    if (auto wrong = BodyKinds::refused(body, {{u"name", BodyKinds::text}, {u"color", BodyKinds::integer}}))
         return *wrong;
     addSchedule(body.value(u"name").toString(), QRgb(body.value(u"color").toInteger(0xFF3B82F6)));
     return TestService::envelope(m_schedules.last());
@@ -275,6 +275,10 @@ TestService::Reply FakeLessonApi::saveRestTimes(const Request &request)
 {
     if (auto wrong = BodyKinds::refused(request.json().toObject(), {{u"items", BodyKinds::list, BodyKinds::object}}))
         return *wrong;
+    if (auto wrong = BodyKinds::refused(BodyKinds::wrongFieldInEntries(
+            request.json().toObject(), u"items",
+            {{u"weekday", BodyKinds::integer}, {u"startMinute", BodyKinds::integer}, {u"endMinute", BodyKinds::integer}})))
+        return *wrong;
     QList<QJsonObject> saved;
     for (const QJsonValue &item : request.json().toObject().value(u"items").toArray()) {
         QJsonObject restTime = item.toObject();
@@ -289,6 +293,11 @@ TestService::Reply FakeLessonApi::saveRestTimes(const Request &request)
 TestService::Reply FakeLessonApi::saveBookingSetting(const Request &request)
 {
     QJsonObject setting = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(setting, {{u"bookingEnabled", BodyKinds::integer},
+                                                  {u"bookingMinAdvanceMinutes", BodyKinds::integer},
+                                                  {u"scheduleStartMinute", BodyKinds::integer},
+                                                  {u"scheduleEndMinute", BodyKinds::integer}}))
+        return *wrong;
     if (!setting.contains(u"id"))
         setting.insert(QStringLiteral("id"), nextId(QStringLiteral("booking-")));
     m_bookingSetting = setting;
@@ -311,7 +320,12 @@ TestService::Reply FakeLessonApi::seriesEndRefused()
 TestService::Reply FakeLessonApi::addLessonReply(const Request &request)
 {
     QJsonObject lesson = request.json().toObject();
-    if (auto wrong = BodyKinds::refused(lesson, {{u"memberIds", BodyKinds::list, BodyKinds::text}}))
+    using Kind = BodyKinds::Kind;
+    // Stored as sent: a lesson without its times is one the timetable never shows.
+    if (auto wrong = BodyKinds::refused(lesson, {{u"startTime", Kind::integer | Kind::notNull | Kind::needed},
+                                                 {u"endTime", Kind::integer | Kind::notNull | Kind::needed},
+                                                 {u"color", Kind::integer}, {u"type", Kind::integer},
+                                                 {u"states", Kind::integer}, {u"memberIds", Kind::list, Kind::text}}))
         return *wrong;
     // What it changes: the lesson and its students' states. An id of the client's own may
     // name a lesson already there: left to a comparison of everything.
@@ -388,8 +402,8 @@ TestService::Reply FakeLessonApi::updateLesson(const Request &request)
     using Kind = BodyKinds::Kind;
     // A null time or colour would be stored as 0; a null series end clears it.
     if (auto wrong = BodyKinds::refused(body, {{u"title", Kind::text}, {u"recurrenceRule", Kind::text},
-                                               {u"startTime", Kind::number | Kind::notNull}, {u"endTime", Kind::number | Kind::notNull},
-                                               {u"color", Kind::number | Kind::notNull}, {u"recurrenceEndDate", Kind::number}}))
+                                               {u"startTime", Kind::integer | Kind::notNull}, {u"endTime", Kind::integer | Kind::notNull},
+                                               {u"color", Kind::integer | Kind::notNull}, {u"recurrenceEndDate", Kind::integer}}))
         return *wrong;
     // What it changes: the lesson alone.
     if (m_changes)
@@ -438,13 +452,13 @@ TestService::Reply FakeLessonApi::moveOccurrence(const Request &request)
     const QJsonObject body = request.json().toObject();
     using Kind = BodyKinds::Kind;
     // Read as an object, another kind would be none and the occurrence moved to 1970.
-    if (auto wrong = BodyKinds::refused(body, {{u"needExceptDatetime", Kind::number | Kind::notNull},
-                                               {u"newLesson", Kind::object | Kind::notNull}}))
+    if (auto wrong = BodyKinds::refused(body, {{u"needExceptDatetime", Kind::integer | Kind::notNull | Kind::needed},
+                                               {u"newLesson", Kind::object | Kind::notNull | Kind::needed}}))
         return *wrong;
     if (auto wrong = BodyKinds::refused(body.value(u"newLesson").toObject(),
-                                        {{u"startTime", Kind::number | Kind::notNull}, {u"endTime", Kind::number | Kind::notNull},
-                                         {u"title", Kind::text}, {u"color", Kind::number}, {u"states", Kind::number},
-                                         {u"lessonHour", Kind::number}}))
+                                        {{u"startTime", Kind::integer | Kind::notNull | Kind::needed},
+                                         {u"endTime", Kind::integer | Kind::notNull | Kind::needed}, {u"title", Kind::text},
+                                         {u"color", Kind::integer}, {u"states", Kind::integer}, {u"lessonHour", Kind::number}}))
         return *wrong;
     // What it changes: the new occurrence, its students' states, and the series' exclusions.
     if (m_changes)
@@ -545,10 +559,10 @@ TestService::Reply FakeLessonApi::finishLesson(const Request &request)
     const QString lessonId = body.value(u"lessonId").toString();
     if (auto wrong = BodyKinds::refused(body, {{u"lessonMemberList", BodyKinds::list, BodyKinds::object}}))
         return *wrong;
-    // The app sends the attendance as 1 or 0.
+    // The app sends the attendance as 1 or 0; read as a whole number, anything else is absent.
     if (auto wrong = BodyKinds::refused(BodyKinds::wrongFieldInEntries(
             body, u"lessonMemberList",
-            {{u"state", BodyKinds::number | BodyKinds::flag}, {u"billingType", BodyKinds::number}, {u"reduceHour", BodyKinds::number}})))
+            {{u"state", BodyKinds::integer}, {u"billingType", BodyKinds::integer}, {u"reduceHour", BodyKinds::number}})))
         return *wrong;
     // What it changes: the lesson, its states, and the students' hours or plans it names.
     if (m_changes)

@@ -124,7 +124,9 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
     // students' states, the occurrences handed over, and the series' exclusions.
     if (m_changes)
         m_changes->track();
-    if (auto wrong = BodyKinds::refused(body, {{u"scope", BodyKinds::number}, {u"tags", BodyKinds::text}}))
+    if (auto wrong = BodyKinds::refused(body, {{u"scope", BodyKinds::integer}, {u"tags", BodyKinds::text},
+                                               {u"selectedTime", BodyKinds::integer},
+                                               {u"originLessonRecurrenceEndDate", BodyKinds::integer}}))
         return *wrong;
     QString scheduleId;
     QJsonObject *lesson = findLesson(body.value(u"id").toString(), &scheduleId);
@@ -172,6 +174,17 @@ TestService::Reply FakeLessonApi::updateV3(const Request &request)
 TestService::Reply FakeLessonApi::splitSeries(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    using Kind = BodyKinds::Kind;
+    // The new part is stored as sent: without its times it is a series the timetable never shows.
+    if (auto wrong = BodyKinds::refused(body, {{u"lesson", Kind::object | Kind::notNull | Kind::needed},
+                                               {u"recurrenceEndDate", Kind::integer}}))
+        return *wrong;
+    if (auto wrong = BodyKinds::refused(body.value(u"lesson").toObject(),
+                                        {{u"startTime", Kind::integer | Kind::notNull | Kind::needed},
+                                         {u"endTime", Kind::integer | Kind::notNull | Kind::needed},
+                                         {u"recurrenceEndDate", Kind::integer}, {u"color", Kind::integer},
+                                         {u"type", Kind::integer}, {u"states", Kind::integer}}))
+        return *wrong;
     // What it changes: the series, the new one with its students' states, the occurrences
     // handed over, and the series' exclusions.
     if (m_changes)
@@ -268,6 +281,8 @@ TestService::Reply FakeLessonApi::deleteLessonReply(const Request &request)
 TestService::Reply FakeLessonApi::deleteSeriesReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
+    if (auto wrong = BodyKinds::refused(body, {{u"scope", BodyKinds::integer}, {u"recurrenceEndData", BodyKinds::integer}}))
+        return *wrong;
     // What it changes: the series; deleted whole, also its changed occurrences, their students'
     // states and the hours or plan uses the finished ones give back.
     if (m_changes)

@@ -147,7 +147,7 @@ TestService::Reply FakeMemberApi::updateTagReply(const Request &request)
 {
     const QJsonObject body = request.json().toObject();
     if (auto wrong = BodyKinds::refused(
-            body, {{u"label", BodyKinds::text}, {u"colorKey", BodyKinds::text}, {u"sortOrder", BodyKinds::number}}))
+            body, {{u"label", BodyKinds::text}, {u"colorKey", BodyKinds::text}, {u"sortOrder", BodyKinds::integer}}))
         return *wrong;
     for (Tag &tag : m_tags) {
         if (tag.id != body.value(u"id").toString())
@@ -179,7 +179,7 @@ namespace {
 QString fakeMemberWrongField(const QJsonObject &body)
 {
     using Kind = BodyKinds::Kind;
-    return BodyKinds::wrongField(body, {{u"name", Kind::text}, {u"color", Kind::number}, {u"mobile", Kind::text},
+    return BodyKinds::wrongField(body, {{u"name", Kind::text}, {u"color", Kind::integer}, {u"mobile", Kind::text},
                                         {u"address", Kind::text}, {u"tagIndex", Kind::text},
                                         {u"tags", Kind::list, Kind::text}, {u"total", Kind::number}});
 }
@@ -311,9 +311,9 @@ TestService::Reply FakeMemberApi::savePlanReply(const Request &request, bool upd
 {
     const QJsonObject body = request.json().toObject();
     using Kind = BodyKinds::Kind;
-    if (auto wrong = BodyKinds::refused(body, {{u"periodType", Kind::number}, {u"startDate", Kind::text},
-                                               {u"endDate", Kind::text}, {u"limitType", Kind::number},
-                                               {u"limitCount", Kind::number}, {u"price", Kind::number},
+    if (auto wrong = BodyKinds::refused(body, {{u"periodType", Kind::integer}, {u"startDate", Kind::text},
+                                               {u"endDate", Kind::text}, {u"limitType", Kind::integer},
+                                               {u"limitCount", Kind::integer}, {u"price", Kind::number},
                                                {u"remark", Kind::text}}))
         return *wrong;
     Subscription plan;

@@ -138,7 +138,7 @@ FakeNoteApi::Reply FakeNoteApi::feedback(const Request &request)
     const QJsonObject body = request.json().toObject();
     const QString lessonId = textField(body, QStringLiteral("lessonId"));
     const QString memberId = textField(body, QStringLiteral("memberId"));
-    if (auto wrong = BodyKinds::refused(body, {{u"rating", BodyKinds::number}, {u"comment", BodyKinds::text}}))
+    if (auto wrong = BodyKinds::refused(body, {{u"rating", BodyKinds::integer}, {u"comment", BodyKinds::text}}))
         return *wrong;
     if (lessonId.isEmpty() || memberId.isEmpty() || !body.value(QStringLiteral("rating")).isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));

@@ -43,9 +43,9 @@ QString recruitField(const QJsonObject &body, const QString &key)
 QString recruitLeadWrongField(const QJsonObject &body)
 {
     using Kind = BodyKinds::Kind;
-    return BodyKinds::wrongField(body, {{u"activityId", Kind::text | Kind::number}, {u"name", Kind::text}, {u"phone", Kind::text},
+    return BodyKinds::wrongField(body, {{u"activityId", Kind::text | Kind::integer}, {u"name", Kind::text}, {u"phone", Kind::text},
                                         {u"grade", Kind::text}, {u"subject", Kind::text}, {u"intendedTime", Kind::text},
-                                        {u"status", Kind::number}, {u"remark", Kind::text}, {u"nextFollowDate", Kind::number},
+                                        {u"status", Kind::integer}, {u"remark", Kind::text}, {u"nextFollowDate", Kind::integer},
                                         {u"referrerName", Kind::text}});
 }
 
@@ -105,6 +105,11 @@ FakeRecruitApi::FakeRecruitApi(TestService &service, const FakeDeviceApi &device
     install(QStringLiteral("recruit/profile"), get,
             [this](const Request &) { return TestService::envelope(m_profile); });
     install(QStringLiteral("recruit/profile/save"), post, [this](const Request &r) {
+        if (auto wrong = BodyKinds::refused(r.json().toObject(), {{u"teachingYears", BodyKinds::integer},
+                                                                  {u"showPhone", BodyKinds::integer},
+                                                                  {u"showWechat", BodyKinds::integer},
+                                                                  {u"mediaConsent", BodyKinds::integer}}))
+            return *wrong;
         m_profile = r.json().toObject();
         return TestService::envelope(m_profile);
     });
@@ -218,10 +223,10 @@ FakeRecruitApi::Reply FakeRecruitApi::saveActivity(const Request &request)
     using Kind = BodyKinds::Kind;
     if (auto wrong = BodyKinds::refused(
             body, {{u"title", Kind::text}, {u"category", Kind::text}, {u"targetAudience", Kind::text}, {u"intro", Kind::text},
-                   {u"highlights", Kind::text}, {u"priceType", Kind::number}, {u"activityPrice", Kind::number},
-                   {u"originalPrice", Kind::number}, {u"priceNote", Kind::text}, {u"classMode", Kind::number},
-                   {u"scheduleText", Kind::text}, {u"address", Kind::text}, {u"quota", Kind::number},
-                   {u"signupDeadline", Kind::number}, {u"coverType", Kind::number}, {u"coverTemplate", Kind::text},
+                   {u"highlights", Kind::text}, {u"priceType", Kind::integer}, {u"activityPrice", Kind::number},
+                   {u"originalPrice", Kind::number}, {u"priceNote", Kind::text}, {u"classMode", Kind::integer},
+                   {u"scheduleText", Kind::text}, {u"address", Kind::text}, {u"quota", Kind::integer},
+                   {u"signupDeadline", Kind::integer}, {u"coverType", Kind::integer}, {u"coverTemplate", Kind::text},
                    {u"coverUrl", Kind::text}}))
         return *wrong;
     const QString id = recruitField(body, QStringLiteral("id"));
@@ -362,7 +367,7 @@ FakeRecruitApi::Reply FakeRecruitApi::followAdd(const Request &request)
         return recruitNotFound();
     using Kind = BodyKinds::Kind;
     if (auto wrong = BodyKinds::refused(
-            body, {{u"content", Kind::text}, {u"status", Kind::number}, {u"nextFollowDate", Kind::number}}))
+            body, {{u"content", Kind::text}, {u"status", Kind::integer}, {u"nextFollowDate", Kind::integer}}))
         return *wrong;
     const QJsonObject record{{QStringLiteral("id"), nextId(QStringLiteral("follow"))},
                              {QStringLiteral("leadId"), leadId},
