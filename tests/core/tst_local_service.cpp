@@ -2219,6 +2219,64 @@ private Q_SLOTS:
         QCOMPARE(again.value(u"msg").toString(), verdict);
         QCOMPARE(sweep.read(path, *made), before);
     }
+    // A series split whose new part lacks whole times (or whose old part's end has a fraction)
+    // is refused with the field named, the series and its schedule as they were, again under
+    // the same key.
+    void aSplitWithoutWholeTimesIsRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        // Undefined: left out.
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("verdict");
+        const QJsonValue leftOut(QJsonValue::Undefined);
+        QTest::newRow("new part left out") << u"lesson"_s << leftOut << u"参数错误：lesson"_s;
+        QTest::newRow("new part null") << u"lesson"_s << QJsonValue() << u"参数类型错误：lesson"_s;
+        QTest::newRow("start left out") << u"lesson.startTime"_s << leftOut << u"参数错误：startTime"_s;
+        QTest::newRow("end left out") << u"lesson.endTime"_s << leftOut << u"参数错误：endTime"_s;
+        QTest::newRow("start null") << u"lesson.startTime"_s << QJsonValue() << u"参数类型错误：startTime"_s;
+        QTest::newRow("end null") << u"lesson.endTime"_s << QJsonValue() << u"参数类型错误：endTime"_s;
+        QTest::newRow("start with a fraction") << u"lesson.startTime"_s << QJsonValue(0.5) << u"参数类型错误：startTime"_s;
+        QTest::newRow("old end with a fraction") << u"recurrenceEndDate"_s << QJsonValue(0.5) << u"参数类型错误：recurrenceEndDate"_s;
+    }
+    void aSplitWithoutWholeTimesIsRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, verdict);
+        LocalServiceTypeSweep &sweep = LocalServiceTypeSweep::the();
+        const LocalServiceTypeSweep::Made *made = sweep.account(u"13900001111"_s);
+        QVERIFY2(made, qPrintable(sweep.error()));
+        // From the third week on, as the lesson's page sends it; the first part then ends the day before.
+        const qint64 from = made->seriesStart() + 14 * qint64(86400000);
+        const QJsonObject newPart{{u"title"_s, u"类型课"_s},           {u"color"_s, qint64(4278297071)},
+                                  {u"states"_s, 0},                    {u"lessonHour"_s, 1},
+                                  {u"type"_s, 1},                      {u"recurrenceRule"_s, u"FREQ=WEEKLY;INTERVAL=1"_s},
+                                  {u"scheduleId"_s, made->scheduleId}, {u"startTime"_s, from},
+                                  {u"endTime"_s, from + 3600000},      {u"recurrenceEndDate"_s, QJsonValue()}};
+        QJsonObject body{{u"updateLessonRule"_s, u"FREQ=WEEKLY;INTERVAL=1;COUNT=2"_s},
+                         {u"updateLessonLessonId"_s, made->seriesId},
+                         {u"recurrenceEndDate"_s, from - 86400000},
+                         {u"lesson"_s, newPart}};
+        const QJsonValue sent = LocalServiceTypeSweep::valueAt(body, field);
+        body = LocalServiceTypeSweep::withValueAt(body, field, value.isDouble() ? QJsonValue(sent.toDouble() + 0.5) : value);
+        // The series' own record and the schedule from the first week to past the split.
+        const auto read = [&] {
+            return QJsonArray{localServiceDetailAs(made->token, made->seriesId),
+                              localServiceReadAs(made->token, "POST", u"lesson/firstLoadLessonData"_s, {},
+                                                 {{u"scheduleId"_s, made->scheduleId}, {u"startTime"_s, -86400000},
+                                                  {u"endTime"_s, from + 28 * qint64(86400000)}})};
+        };
+        const QJsonArray before = read();
+        QVERIFY(!before.at(0).toObject().value(u"lesson").toObject().isEmpty());
+        const QByteArray key = sweep.nextKey();
+        for (int time = 0; time < 2; ++time) {
+            const QJsonObject answer = await(localServiceCallAs(made->token, u"lessonV3/updateLoopLessonTodayAfter"_s, body, key));
+            QVERIFY2(answer.value(u"code").toInt(0) != 0 && answer.value(u"msg").toString() == verdict,
+                     QJsonDocument(answer).toJson(QJsonDocument::Compact).constData());
+            QCOMPARE(read(), before);
+        }
+    }
+
     // After the sweep, a refused key's write of the right type under a new key applies, and a
     // restart sets nothing aside and serves every student, on both accounts.
     void aWriteRefusedForItsTypeLeavesAPracticeEveryStartLoads()
