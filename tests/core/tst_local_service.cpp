@@ -2158,9 +2158,10 @@ private Q_SLOTS:
     }
 
     // What the service answers as taken, its next start loads: on every write path, a value of
-    // another kind than the app sends (a key of the body, or of any entry of a list in it) is
-    // refused with the field named and nothing stored, on the demo account and on another; the
-    // same refused write sent again under its key is refused again. A null stands for none.
+    // another kind than the app sends (a key of the body, or of any entry of a list in it), a
+    // fraction where a whole number is read, or a needed field left out is refused with the
+    // field named and nothing stored, on the demo account and on another; the same refused write
+    // sent again under its key is refused again. A null stands for none.
     void aWriteOfAValueOfTheWrongTypeIsRefused_data()
     {
         QTest::addColumn<QString>("mobile");
