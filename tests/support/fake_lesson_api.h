@@ -57,7 +57,7 @@ class FakeMemberApi;
 // "lessonV3/detail" (query "lessonId") gives a lesson of any schedule with its students'
 // states; "lessonState/getLessonMemberStateV3" ({"lessonId"}) the states alone. An unknown
 // lesson is refused with code 404. With students' hours attached (setMembers), the states
-// carry each student's current total and process.
+// carry each student's current total and process, and a student they do not serve none.
 // "/lessonV3/finish" {lessonId, lessonMemberList?} marks the lesson finished and stores each
 // listed state (state 1/0, reason, reduceHour, billingType, subscriptionId); a signed-in
 // student billed by hours has the reduceHour deducted, one billed by subscription uses the

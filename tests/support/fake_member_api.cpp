@@ -564,6 +564,11 @@ QJsonObject FakeMemberApi::withFigures(QJsonObject state) const
     if (found != m_students.constEnd()) {
         state.insert(QStringLiteral("total"), found->total);
         state.insert(QStringLiteral("process"), found->process);
+    } else {
+        // Nobody's figures: a student no longer served (deleted, or left out at a start)
+        // keeps only the stale copy her state was stored with, which is not hers to show.
+        state.remove(QStringLiteral("total"));
+        state.remove(QStringLiteral("process"));
     }
     return state;
 }

@@ -162,7 +162,8 @@ public:
     bool recordUse(qint64 subscriptionId, const QDate &lessonDay);
     // Takes back one use of that day.
     bool undoUse(qint64 subscriptionId, const QDate &lessonDay);
-    // A state record with the student's current total and process, as replies carry them.
+    // A state record with the student's current total and process, as replies carry them;
+    // without either for a student not served, whatever the stored state holds.
     QJsonObject withFigures(QJsonObject state) const;
     // Told of each student "member/deleteMemberById" takes away, after he is gone.
     void setStudentDeletedHook(std::function<void(const QString &memberId)> hook) { m_studentDeleted = std::move(hook); }

@@ -295,13 +295,13 @@ MemberDetailPage::MemberDetailPage(SharedMember member, const Clock &clock, QWid
     m_retry->hide();
     connect(m_retry, &QPushButton::clicked, this, [this] { loadDetail(); });
     billingColumn->addWidget(m_retry, 0, Qt::AlignLeft);
-    auto *renew = new QPushButton(texts->memberRenewRefund(), billing);
-    renew->setObjectName(QStringLiteral("memberDetailRenew"));
-    renew->setMinimumHeight(44);
-    AppTheme::setLook(renew, Look::primaryButton);
-    AppTypography::setRole(renew, TextRole::bodyStrong, TextTone::onPrimary);
-    connect(renew, &QPushButton::clicked, this, [this] { openRenew(); });
-    billingColumn->addWidget(renew);
+    m_renew = new QPushButton(texts->memberRenewRefund(), billing);
+    m_renew->setObjectName(QStringLiteral("memberDetailRenew"));
+    m_renew->setMinimumHeight(44);
+    AppTheme::setLook(m_renew, Look::primaryButton);
+    AppTypography::setRole(m_renew, TextRole::bodyStrong, TextTone::onPrimary);
+    connect(m_renew, &QPushButton::clicked, this, [this] { openRenew(); });
+    billingColumn->addWidget(m_renew);
     m_billingColumn->addWidget(m_hoursHalf);
     content->addWidget(billing);
 
@@ -382,8 +382,10 @@ MemberDetailPage *MemberDetailPage::open(SharedMember member, const Clock &clock
     return page;
 }
 
-double MemberDetailPage::remaining() const
+std::optional<double> MemberDetailPage::remaining() const
 {
+    if (m_hoursUnknown)
+        return std::nullopt;
     if (m_loading)
         return HourNumber::remaining(m_member->total, m_member->process);
     return HourNumber::remaining(m_total.value_or(0), m_used.value_or(0));
@@ -440,10 +442,10 @@ void MemberDetailPage::refreshHero()
     }
     const auto texts = L();
     m_badges->addWidget(memberDetailBadge(texts->roleStudent(), avatar, m_badgeHost));
-    const double left = remaining();
-    if (left < 0)
+    const std::optional<double> left = remaining();
+    if (left && *left < 0)
         m_badges->addWidget(memberDetailBadge(texts->memberHoursLow(), memberDetailStateColors(colors.danger), m_badgeHost));
-    else if (left < 1)
+    else if (left && *left < 1)
         m_badges->addWidget(memberDetailBadge(texts->memberHoursAlmostDone(), memberDetailStateColors(colors.warn), m_badgeHost));
     for (const MemberTag &tag : MemberTagUtils::resolve(member.tagIds))
         m_badges->addWidget(memberDetailBadge(tag.label, StudentColors::tagChip(MemberTag::memberTagColorOf(tag.colorKey), dark),
@@ -469,6 +471,8 @@ void MemberDetailPage::refreshHours()
     paint(m_remainingFigure, m_loading ? none : HourNumber::formatNumber(left), leftColor);
     m_bar->setShare(!m_loading && total > 0 ? used / total : 0);
     m_retry->setVisible(m_loadFailed);
+    // Renewing from figures nobody knows would start from made-up ones.
+    m_renew->setVisible(!m_hoursUnknown);
     if (m_loadFailed)
         m_status->setText(texts->commonLoadFailed());
     else if (m_loading)
@@ -572,6 +576,8 @@ QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
         // The figures are unknown, not 0: shown as such, with 重试, until a load succeeds.
         if (m_loading) {
             m_loadFailed = true;
+            m_hoursUnknown = true;
+            refreshHero();
             refreshHours();
         }
         co_return false;
@@ -591,6 +597,7 @@ QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
         m_member->process = m_used.value_or(0);
     }
     m_loading = false;
+    m_hoursUnknown = false;
     refreshHero();
     refreshHours();
     co_return true;

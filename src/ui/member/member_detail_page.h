@@ -39,8 +39,9 @@ public:
     // 0 the hours half of the billing card, 1 the subscription half.
     int billingSegment() const { return m_segment; }
     const std::optional<ActiveSubscription> &displayedSubscription() const { return m_subscription; }
-    // Bought minus used: the record's until the detail loaded, then the detail's.
-    double remaining() const;
+    // Bought minus used: the record's until the detail loaded, then the detail's; none while
+    // the hours are unknown.
+    std::optional<double> remaining() const;
     // The figures of "member/getDetail"; none while loading or when the reply lacked one.
     std::optional<double> detailTotal() const { return m_total; }
     std::optional<double> detailUsed() const { return m_used; }
@@ -93,6 +94,9 @@ private:
     bool m_loading = true;
     // The last load failed: the figures stay unknown and 重试 is offered.
     bool m_loadFailed = false;
+    // A load failed and none succeeded yet: the record's figures are not trusted either (a
+    // lesson hands in a record without any), so nothing is shown or offered from them.
+    bool m_hoursUnknown = false;
     bool m_bound = false;
     std::optional<ActiveSubscription> m_subscription;
     int m_segment = 0;
@@ -105,6 +109,7 @@ private:
     WriteAction m_deleteAction;
 
     QPushButton *m_retry = nullptr;
+    QPushButton *m_renew = nullptr;
     AvatarView *m_avatar = nullptr;
     ElidedLabel *m_name = nullptr;
     QWidget *m_badgeHost = nullptr;

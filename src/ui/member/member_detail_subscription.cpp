@@ -25,7 +25,8 @@ QCoro::Task<void> memberDetailResume(qint64 subscriptionId, std::shared_ptr<bool
 
 void MemberDetailPage::refreshBillingSwitch()
 {
-    const QString hours = m_loading ? QStringLiteral("--") : HourNumber::formatNumber(remaining());
+    const std::optional<double> left = m_loading ? std::nullopt : remaining();
+    const QString hours = left ? HourNumber::formatNumber(*left) : QStringLiteral("--");
     m_switch->setSubtitles(L()->memberHoursRemainingShort(hours), MemberSubscriptionTab::switchSubtitle(m_subscription));
 }
 

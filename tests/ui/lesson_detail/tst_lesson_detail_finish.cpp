@@ -168,6 +168,56 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
     }
 
+    // A student the service does not serve, whose state was stored with figures of its own
+    // (total 20, none used): the finish page shows dashes for her, the finish sends no figures
+    // of hers (never 0 for unknown ones) and the detail is left with none.
+    void aStudentTheServiceDoesNotServeIsFinishedWithoutFigures()
+    {
+        const QString id = f->add(FakeLessonApi::single(LessonDetailFixture::afternoon(), 60, u"钢琴"_s));
+        f->enrol(id, {u"a"_s, u"小明"_s, 0xFF4CAF50, 10, 5});
+        const QJsonObject stored = FakeLessonApi::memberState(u"gone"_s, u"张子涵"_s, 0xFF3D4FB5);
+        QCOMPARE(stored.value(u"total"_s).toDouble(), 20.0);
+        f->lessons->addMemberState(id, stored);
+        LessonDetailPage *detail = openDetail(id);
+        QVERIFY(detail);
+        click(detail->findChild<QPushButton *>(u"lessonFinish"_s));
+        FinishLessonPage *finish = waitForFinishPage();
+        QVERIFY(finish);
+        const auto cards = finish->findChildren<FinishStudentCard *>();
+        QCOMPARE(cards.size(), 2);
+        const auto said = [&cards](int index, const QString &name) {
+            for (FinishStudentCard *card : cards)
+                if (card->property("cardIndex").toInt() == index)
+                    if (auto *label = card->findChild<QLabel *>(name))
+                        return label->text();
+            return u"<absent>"_s;
+        };
+        QCOMPARE(said(0, u"finishStudentHours"_s), u"共 10 · 剩余 5"_s);
+        QCOMPARE(said(0, u"finishAfterRemain"_s), u"扣除后剩余 4"_s);
+        QCOMPARE(said(1, u"finishStudentHours"_s), u"共 -- · 剩余 --"_s);
+        QCOMPARE(said(1, u"finishAfterRemain"_s), u"扣除后剩余 --"_s);
+        click(finish->findChild<QPushButton *>(u"finishConfirm"_s));
+        QTRY_VERIFY(detail->logic()->isFinish());
+
+        const QJsonArray sent =
+            f->service->requestsTo(u"lessonV3/finish"_s).first().json().toObject()[u"lessonMemberList"_s].toArray();
+        QCOMPARE(sent.size(), 2);
+        const QJsonObject served = sent[0].toObject();
+        const QJsonObject hers = sent[1].toObject();
+        QCOMPARE(served.value(u"memberId"_s).toString(), u"a"_s);
+        QCOMPARE(served.value(u"process"_s).toDouble(), 5.0);
+        QCOMPARE(hers.value(u"memberId"_s).toString(), u"gone"_s);
+        QCOMPARE(hers.value(u"state"_s).toInt(), 1);
+        QVERIFY2(hers.value(u"process"_s).isNull() && (hers.value(u"total"_s).isNull() || hers.value(u"total"_s).isUndefined()),
+                 QJsonDocument(hers).toJson(QJsonDocument::Compact).constData());
+
+        const QList<LessonMemberStateEntity> states = *detail->logic()->memberStates();
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states[0].process.value_or(-1), 6.0);
+        QVERIFY(!states[1].total && !states[1].process);
+        QCOMPARE(f->members->student(u"a"_s)->process, 6.0);
+    }
+
     void leavingTheFinishPageKeepsOnlyTheRefreshedFigures()
     {
         const QString id = lessonOfTwo();

@@ -400,15 +400,14 @@ private Q_SLOTS:
     }
 
     // A student the service no longer serves (left out of its list, her record unreadable) whom
-    // the lesson still names: her figures are not known, so the sheet shows dashes and sums
-    // nothing from them, also after her figures' read failed.
+    // the lesson still names, her state stored with figures of its own: her figures are not
+    // known, so the sheet shows dashes and sums nothing from them, also after her figures' read
+    // failed.
     void aStudentTheServiceNoLongerServesShowsNoFigures()
     {
         const QString id = f->add(FakeLessonApi::single(QDateTime(lessonDay, QTime(15, 0)), 90, u"钢琴课"_s));
-        // Served, a lesson's student comes with her figures; this one's are nobody's.
-        QJsonObject gone = FakeLessonApi::memberState(u"gone"_s, u"李小红"_s, 0xFF4CAF50);
-        gone.remove(u"total"_s);
-        gone.remove(u"process"_s);
+        const QJsonObject gone = FakeLessonApi::memberState(u"gone"_s, u"李小红"_s, 0xFF4CAF50);
+        QVERIFY(gone.contains(u"total"_s) && gone.contains(u"process"_s));
         f->lessons->addMemberState(id, gone);
         std::optional<QCoro::Task<QVariant>> detail;
         LessonStudentDetailBottomSheet *sheet = sheetFromDetail(id, detail);

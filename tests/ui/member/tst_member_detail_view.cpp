@@ -164,6 +164,39 @@ private Q_SLOTS:
             QVERIFY(page->inviteButton()->isVisible());
     }
 
+    // Opened from a lesson (a record without hours) for a student the service does not serve:
+    // her hours are unknown, so no hours badge and no renewal, also while 重试 is on its way; once
+    // her figures load, both come.
+    void unknownHoursShowNoBadgeAndNoRenewalUntilTheyLoad()
+    {
+        auto member = std::make_shared<Member>(u"张子涵"_s);
+        member->id = u"7"_s;
+        show(member);
+        auto *retry = page->findChild<QPushButton *>(u"memberDetailRetry"_s);
+        auto *renew = page->findChild<QPushButton *>(u"memberDetailRenew"_s);
+        QVERIFY(retry && renew);
+        QTRY_VERIFY(retry->isVisible());
+        QVERIFY(page->loadFailed());
+        QCOMPARE(badges(), QStringList{u"学员"_s});
+        QVERIFY(!renew->isVisibleTo(page));
+        QCOMPARE(text(u"memberDetailRemaining"_s), u"--"_s);
+
+        f->add(u"7"_s, u"张子涵"_s, 2, 1.5);
+        TestService::Reply held;
+        held.hold = true;
+        f->service->answerLate(u"member/getDetail"_s, held);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(f->service->heldCount(u"member/getDetail"_s), 1);
+        QCOMPARE(badges(), QStringList{u"学员"_s});
+        QVERIFY(!renew->isVisibleTo(page));
+
+        f->service->releaseHeld();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(badges(), (QStringList{u"学员"_s, u"即将用完"_s}));
+        QVERIFY(renew->isVisibleTo(page));
+        QCOMPARE(text(u"memberDetailRemaining"_s), u"0.5"_s);
+    }
+
     // An update naming this student twice: the last one counts; others are ignored.
     void followsHourUpdates()
     {
