@@ -370,6 +370,18 @@ MemberDetailPage *MemberDetailPage::open(const Member &member)
     return open(std::make_shared<Member>(member));
 }
 
+MemberDetailPage *MemberDetailPage::openWithoutHours(const Member &member)
+{
+    MemberDetailPage *page = open(member);
+    if (page) {
+        page->m_recordHasHours = false;
+        page->m_hoursUnknown = page->m_loading;
+        page->refreshHero();
+        page->refreshHours();
+    }
+    return page;
+}
+
 MemberDetailPage *MemberDetailPage::open(SharedMember member, const Clock &clock)
 {
     QWidget *window = AppDialog::hostWindow();
@@ -592,9 +604,10 @@ QCoro::Task<bool> MemberDetailPage::loadDetail(bool syncStudentCache)
         m_invite->setBound(m_bound);
         m_invite->show();
     }
-    if (syncStudentCache) {
+    if (syncStudentCache || !m_recordHasHours) {
         m_member->total = m_total.value_or(0);
         m_member->process = m_used.value_or(0);
+        m_recordHasHours = m_total && m_used;
     }
     m_loading = false;
     m_hoursUnknown = false;

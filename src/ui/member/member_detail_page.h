@@ -54,6 +54,9 @@ public:
     // returns it, or none without a window. The shared record is the opener's own.
     static MemberDetailPage *open(const Member &member);
     static MemberDetailPage *open(SharedMember member, const Clock &clock = Clock::system());
+    // A student named by a lesson: her record holds no hours, so none is shown, offered or
+    // compared with the list's until her detail loads, whose figures the record then takes.
+    static MemberDetailPage *openWithoutHours(const Member &member);
 
     // With syncStudentCache (the reconciliation's reload) the figures are copied into the record
     // too, and a failure other than an ended session is left to the caller to report.
@@ -97,6 +100,8 @@ private:
     // A load failed and none succeeded yet: the record's figures are not trusted either (a
     // lesson hands in a record without any), so nothing is shown or offered from them.
     bool m_hoursUnknown = false;
+    // The record's figures are the list's, which the reconciliation banner compares.
+    bool m_recordHasHours = true;
     bool m_bound = false;
     std::optional<ActiveSubscription> m_subscription;
     int m_segment = 0;

@@ -197,6 +197,35 @@ private Q_SLOTS:
         QCOMPARE(text(u"memberDetailRemaining"_s), u"0.5"_s);
     }
 
+    // Opened from a lesson, whose record names her without hours: nothing is shown or offered
+    // from a made-up 0 / 0 while her detail loads, and the figures it brings are not told as
+    // the list's being out of step.
+    void aStudentNamedByALessonShowsNoHoursUntilHerDetailLoads()
+    {
+        f->add(u"7"_s, u"王小明"_s, 2, 1.5);
+        TestService::Reply held;
+        held.hold = true;
+        f->service->answerLate(u"member/getDetail"_s, held);
+        Member named(u"王小明"_s);
+        named.id = u"7"_s;
+        page = MemberDetailPage::openWithoutHours(named);
+        QVERIFY(page);
+        auto *renew = page->findChild<QPushButton *>(u"memberDetailRenew"_s);
+        QVERIFY(renew);
+        QTRY_COMPARE(f->service->heldCount(u"member/getDetail"_s), 1);
+        QCOMPARE(badges(), QStringList{u"学员"_s});
+        QVERIFY(!renew->isVisibleTo(page));
+
+        f->service->releaseHeld();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(badges(), (QStringList{u"学员"_s, u"即将用完"_s}));
+        QVERIFY(renew->isVisibleTo(page));
+        QCOMPARE(text(u"memberDetailRemaining"_s), u"0.5"_s);
+        QVERIFY(!page->hourBanner()->isVisibleTo(page));
+        QCOMPARE(page->member().total, 2.0);
+        QCOMPARE(page->member().process, 1.5);
+    }
+
     // An update naming this student twice: the last one counts; others are ignored.
     void followsHourUpdates()
     {

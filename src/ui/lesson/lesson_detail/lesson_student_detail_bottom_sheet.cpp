@@ -621,7 +621,7 @@ QCoro::Task<std::optional<QVariantMap>> LessonStudentDetailBottomSheet::show(QWi
     connect(card, &LessonStudentDetailBottomSheet::cancelled, sheet, &ModalSheet::dismiss);
     connect(card, &LessonStudentDetailBottomSheet::profileRequested, sheet, [sheet](const Member &member) {
         sheet->dismiss();
-        MemberDetailPage::open(member);
+        MemberDetailPage::openWithoutHours(member);
     });
     const std::optional<QVariant> value = co_await sheet->result();
     if (!value)

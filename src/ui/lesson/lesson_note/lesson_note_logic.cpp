@@ -106,7 +106,7 @@ QString LessonNoteLogic::bodyKey(Section section)
 
 LessonNoteLogic::LessonNoteLogic(QObject *parent)
     : QObject(parent)
-    , m_openMember([](const Member &member) { MemberDetailPage::open(member); })
+    , m_openMember([](const Member &member) { MemberDetailPage::openWithoutHours(member); })
 {
     connect(&m_auditTimer, &QTimer::timeout, this, [this] { refreshNoteQuietly(); });
 }

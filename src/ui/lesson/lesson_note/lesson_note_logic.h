@@ -98,7 +98,7 @@ public:
 
     void dismissBindTip();
     void goToFirstStudentDetail();
-    // How a student's page opens (MemberDetailPage::open); replaced in tests.
+    // How a student's page opens (MemberDetailPage::openWithoutHours); replaced in tests.
     void setMemberOpenerForTesting(std::function<void(const Member &)> opener) { m_openMember = std::move(opener); }
 
     const QList<MediaRef> &mediaItems() const { return m_media; }
