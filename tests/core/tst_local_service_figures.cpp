@@ -228,7 +228,7 @@ private Q_SLOTS:
             return entry;
         };
 
-        QString lesson, other, series, plan, renewal, refund, tag, schedule, stateOf4, added;
+        QString lesson, other, series, plan, renewal, refund, tag, schedule, summer, stateOf4, added;
         qint64 seriesStart = 0;
         const QList<std::pair<QString, std::function<bool()>>> changes{
             {u"a lesson added"_s, [&] { lesson = addLesson(now.addDays(-1), {u"2"_s, u"3"_s}); return !lesson.isEmpty(); }},
@@ -255,10 +255,12 @@ private Q_SLOTS:
                                                                  {u"bookingMinAdvanceMinutes"_s, 60}, {u"scheduleStartMinute"_s, 9 * 60},
                                                                  {u"scheduleEndMinute"_s, 20 * 60}}).isUndefined();
              }},
-            {u"a timetable created and renamed"_s, [&] {
-                 const QString made = write(u"schedule/create"_s, {{u"name"_s, u"暑期课表"_s}, {u"color"_s, qint64(0xFF10B981)}})
-                                          .toObject().value(u"id").toString();
-                 return !made.isEmpty() && !write(u"schedule/update"_s, {{u"id"_s, made}, {u"name"_s, u"暑假课表"_s}}).isUndefined();
+            {u"a timetable created"_s, [&] {
+                 summer = write(u"schedule/create"_s, {{u"name"_s, u"暑期课表"_s}, {u"color"_s, qint64(0xFF10B981)}}).toObject().value(u"id").toString();
+                 return !summer.isEmpty();
+             }},
+            {u"a timetable renamed"_s, [&] {
+                 return !write(u"schedule/update"_s, {{u"id"_s, summer}, {u"name"_s, u"暑假课表"_s}}).isUndefined();
              }},
             {u"a renewal"_s, [&] {
                  renewal = QString::number(write(u"paymentRecord/submit"_s, {{u"memberId"_s, u"2"_s}, {u"price"_s, u"2000"_s}, {u"lessonHour"_s, 10}}).toInteger());
