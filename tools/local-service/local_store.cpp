@@ -432,7 +432,7 @@ bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes
         else if (part == u"studentLessons")
             state = fakes.studentLessons.state();
         else
-            return false;
+            return false; // Not read apart here: compared with all the path reaches.
         splitSection(part, state, rest);
         for (Record &record : rest) {
             ++compared;
