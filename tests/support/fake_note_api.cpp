@@ -157,7 +157,6 @@ FakeNoteApi::Reply FakeNoteApi::deleteMedia(const Request &request)
     if (found == m_notes.end()
         || !found->media.removeIf([&mediaId](const QJsonObject &m) { return m.value(QStringLiteral("id")).toString() == mediaId; }))
         return TestService::failure(404, QStringLiteral("附件不存在"));
-    touch(found.key());
     return TestService::envelope(QJsonValue::Null);
 }
 
@@ -173,7 +172,6 @@ FakeNoteApi::Reply FakeNoteApi::upload(const Request &request)
         if (!requestId.isEmpty() && media.value(QStringLiteral("clientRequestId")).toString() == requestId)
             return TestService::envelope(media);
     const int mediaType = fields.value(QStringLiteral("mediaType")).toInt();
-    touch(lessonId);
     const QString id = QStringLiteral("media-") + QString::number(m_nextId++);
     m_files.insert(id, fields.value(QStringLiteral("file")));
     QJsonObject media{{QStringLiteral("id"), id},

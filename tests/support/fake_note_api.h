@@ -54,7 +54,7 @@ public:
     // that reads them one by one (record).
     QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
-    // Where each change of a note notes it: "notes" by lesson id.
+    // Where a save of texts or feedback notes its note ("notes", by lesson id); a media change is compared whole.
     void setChanges(RecordChanges *changes) { m_changes = changes; }
     // A note of state() as it stands: none when the lesson has none.
     std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
@@ -63,7 +63,7 @@ public:
 
 private:
     static QJsonObject noteState(const Note &note);
-    // The request changes the lesson's note and the ids to come alone.
+    // The request changes the lesson's note alone.
     void touch(const QString &lessonId)
     {
         if (m_changes) {
