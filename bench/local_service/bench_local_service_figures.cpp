@@ -29,6 +29,7 @@ namespace {
 constexpr int rounds = 21;
 constexpr int adds = 100;
 constexpr int bigReads = 5;
+constexpr int bigStatistics = 11;
 
 [[noreturn]] void failFigures(const char *what)
 {
@@ -440,7 +441,9 @@ int main(int argc, char *argv[])
     std::printf("ratio local_service_figures_student_list_after_write_tenfold %.2f 1.00\n", slower / 1000);
     ++figuresRecorded;
 
-    statisticsAfterLessons(big, bigReads, "local_service_figures_statistics_after_new_lesson_tenfold",
+    // More rounds than the other reads here: at this size the unchanged read itself varies by a
+    // third on a busy machine.
+    statisticsAfterLessons(big, bigStatistics, "local_service_figures_statistics_after_new_lesson_tenfold",
                            "local_service_figures_statistics_after_finish_tenfold",
                            "local_service_figures_statistics_after_note_tenfold");
     {
