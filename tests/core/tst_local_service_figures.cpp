@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QCoro/QCoroNetworkReply>
 
 #include <functional>
@@ -55,7 +56,8 @@ QJsonObject figuresAnswer(LocalPractice &practice, const QString &token, const F
 {
     TestService::Request request;
     request.method = QString::fromLatin1(read.method);
-    request.path = read.path;
+    request.path = read.path.section(u'?', 0, 0);
+    request.query = QUrlQuery(read.path.section(u'?', 1));
     request.headers = {{QStringLiteral("token"), token}, {QStringLiteral("content-type"), QStringLiteral("application/json")}};
     if (read.method != "GET")
         request.body = QJsonDocument(read.body).toJson(QJsonDocument::Compact);
@@ -145,7 +147,8 @@ private Q_SLOTS:
         QJsonArray everyLesson;
         for (int id = 1; id <= 2000; ++id)
             everyLesson.append(id);
-        const QList<FiguresRead> reads{
+        QString noted;
+        QList<FiguresRead> reads{
             {"POST", u"member/getMembersV2"_s, {}},
             {"GET", u"lesson/booking/count"_s, {}},
             {"POST", u"statistics/getStatisticsDataV3"_s, always},
@@ -158,9 +161,16 @@ private Q_SLOTS:
             {"POST", u"statistics/getRecentFiveMonthIncomeTrendData"_s, always},
             {"POST", u"statistics/getConsumeIncomeDetail"_s, always},
             {"POST", u"memberSubscription/income"_s, always},
+            // What the writes that move no figure change, read back the same way.
+            {"GET", u"schedule/list"_s, {}},
+            {"GET", u"teacherRestTime/list"_s, {}},
+            {"GET", u"teacherBookingSetting/detail"_s, {}},
+            {"GET", u"lesson/booking/pending"_s, {}},
         };
         // Every figure read as the service answers it, and as a start on a copy of its folder does.
         const auto sameAsAStart = [&](const std::function<void(LocalPractice &)> &more = {}) -> QString {
+            if (!noted.isEmpty() && reads.constLast().path != u"lesson/note?lessonId="_s + noted)
+                reads.append({"GET", u"lesson/note?lessonId="_s + noted, {}});
             QList<QJsonObject> live;
             for (const FiguresRead &read : reads)
                 live << call(token, read);
@@ -218,13 +228,39 @@ private Q_SLOTS:
             return entry;
         };
 
-        QString lesson, other, series, plan, renewal, refund, tag, schedule, stateOf4, added;
+        QString lesson, other, series, plan, renewal, refund, tag, schedule, summer, stateOf4, added;
         qint64 seriesStart = 0;
         const QList<std::pair<QString, std::function<bool()>>> changes{
             {u"a lesson added"_s, [&] { lesson = addLesson(now.addDays(-1), {u"2"_s, u"3"_s}); return !lesson.isEmpty(); }},
             {u"a lesson finished"_s, [&] {
                  const QHash<QString, QString> states = statesOf(lesson);
                  return !finish(lesson, {signedIn(states.value(u"2"_s), 1.5), signedIn(states.value(u"3"_s), 1, 0, u"请假"_s)}).isUndefined();
+             }},
+            {u"a note saved"_s, [&] {
+                 noted = lesson;
+                 return !write(u"lesson/note/save"_s, {{u"lessonId"_s, lesson}, {u"content"_s, u"音阶练习"_s}, {u"homework"_s, u"每天二十分钟"_s},
+                                                       {u"nextPlan"_s, u"新曲目"_s}, {u"privateMemo"_s, QString()}}).isUndefined();
+             }},
+            {u"a note's feedback given"_s, [&] {
+                 return !write(u"lesson/note/feedback"_s, {{u"lessonId"_s, lesson}, {u"memberId"_s, u"2"_s}, {u"rating"_s, 5},
+                                                           {u"comment"_s, u"很认真"_s}}).isUndefined();
+             }},
+            {u"the rest times saved"_s, [&] {
+                 return !write(u"teacherRestTime/saveAll"_s, {{u"items"_s, QJsonArray{
+                                   QJsonObject{{u"id"_s, u"rest-demo"_s}, {u"weekday"_s, 3}, {u"startMinute"_s, 11 * 60}, {u"endMinute"_s, 13 * 60}},
+                                   QJsonObject{{u"weekday"_s, 6}, {u"startMinute"_s, 18 * 60}, {u"endMinute"_s, 19 * 60}}}}}).isUndefined();
+             }},
+            {u"the booking setting saved"_s, [&] {
+                 return !write(u"teacherBookingSetting/save"_s, {{u"id"_s, u"booking-demo"_s}, {u"bookingEnabled"_s, 0},
+                                                                 {u"bookingMinAdvanceMinutes"_s, 60}, {u"scheduleStartMinute"_s, 9 * 60},
+                                                                 {u"scheduleEndMinute"_s, 20 * 60}}).isUndefined();
+             }},
+            {u"a timetable created"_s, [&] {
+                 summer = write(u"schedule/create"_s, {{u"name"_s, u"暑期课表"_s}, {u"color"_s, qint64(0xFF10B981)}}).toObject().value(u"id").toString();
+                 return !summer.isEmpty();
+             }},
+            {u"a timetable renamed"_s, [&] {
+                 return !write(u"schedule/update"_s, {{u"id"_s, summer}, {u"name"_s, u"暑假课表"_s}}).isUndefined();
              }},
             {u"a renewal"_s, [&] {
                  renewal = QString::number(write(u"paymentRecord/submit"_s, {{u"memberId"_s, u"2"_s}, {u"price"_s, u"2000"_s}, {u"lessonHour"_s, 10}}).toInteger());

@@ -240,6 +240,7 @@ TestService::Reply FakeLessonApi::createSchedule(const Request &request)
     const QJsonObject body = request.json().toObject();
     if (auto wrong = BodyKinds::refused(body, {{u"name", BodyKinds::text}, {u"color", BodyKinds::integer}}))
         return *wrong;
+    trackPart();
     addSchedule(body.value(u"name").toString(), QRgb(body.value(u"color").toInteger(0xFF3B82F6)));
     return TestService::envelope(m_schedules.last());
 }
@@ -251,6 +252,7 @@ TestService::Reply FakeLessonApi::updateSchedule(const Request &request)
         return *wrong;
     for (QJsonObject &schedule : m_schedules) {
         if (schedule.value(u"id") == body.value(u"id")) {
+            trackPart();
             schedule.insert(QStringLiteral("name"), body.value(u"name").toString());
             return TestService::envelope(true);
         }
@@ -267,6 +269,9 @@ TestService::Reply FakeLessonApi::deleteSchedule(const Request &request)
     m_schedules.removeIf([&id](const QJsonObject &schedule) { return schedule.value(u"id") == id; });
     if (m_schedules.size() == before)
         return TestService::failure(404, QStringLiteral("课表不存在"));
+    trackPart();
+    for (const QJsonObject &lesson : m_lessons.value(id))
+        touch(QStringLiteral("lessons"), id + u'/' + lesson.value(u"id").toString());
     m_lessons.remove(id);
     return TestService::envelope(true);
 }
@@ -286,6 +291,7 @@ TestService::Reply FakeLessonApi::saveRestTimes(const Request &request)
             restTime.insert(QStringLiteral("id"), nextId(QStringLiteral("rest-")));
         saved.append(restTime);
     }
+    trackPart();
     m_restTimes = saved;
     return TestService::envelope(toArray(m_restTimes));
 }
@@ -300,6 +306,7 @@ TestService::Reply FakeLessonApi::saveBookingSetting(const Request &request)
         return *wrong;
     if (!setting.contains(u"id"))
         setting.insert(QStringLiteral("id"), nextId(QStringLiteral("booking-")));
+    trackPart();
     m_bookingSetting = setting;
     return TestService::envelope(setting);
 }
@@ -394,6 +401,14 @@ std::optional<QJsonObject> FakeLessonApi::lesson(const QString &id) const
 {
     const QJsonObject *found = const_cast<FakeLessonApi *>(this)->findLesson(id);
     return found ? std::optional<QJsonObject>(*found) : std::nullopt;
+}
+
+std::optional<std::pair<QString, qsizetype>> FakeLessonApi::placeOf(const QString &id) const
+{
+    // Found, its place is the one noted.
+    if (!const_cast<FakeLessonApi *>(this)->findLesson(id))
+        return std::nullopt;
+    return m_lessonAt.value(id);
 }
 
 TestService::Reply FakeLessonApi::updateLesson(const Request &request)

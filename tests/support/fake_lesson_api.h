@@ -97,6 +97,8 @@ public:
     void exclude(const QString &seriesId, const QDateTime &start);
     // The stored lesson with this id, in any schedule.
     std::optional<QJsonObject> lesson(const QString &id) const;
+    // Its schedule and index there.
+    std::optional<std::pair<QString, qsizetype>> placeOf(const QString &id) const;
     QList<qint64> exclusions(const QString &seriesId) const { return m_exclusions.value(seriesId); }
 
     static QJsonObject single(const QDateTime &start, int minutes, const QString &title);
@@ -141,6 +143,15 @@ private:
     {
         if (m_changes)
             m_changes->touch(key, id);
+    }
+    // A change of the schedules, rest times or booking setting, which the part keeps beside
+    // its records.
+    void trackPart()
+    {
+        if (m_changes) {
+            m_changes->track();
+            m_changes->touchPart(QStringLiteral("lessons"));
+        }
     }
 
     Reply firstLoad(const Request &request) const;

@@ -337,10 +337,14 @@ TestService::Reply FakeMemberApi::savePlanReply(const Request &request, bool upd
     plan.price = body.value(u"price").toDouble(update ? plan.price : 0);
     plan.remark = body.value(u"remark").toString();
     plan.status = 1;
+    // What it changes: the plan (a new one and the next plan's id).
+    if (m_changes)
+        m_changes->track();
     if (!update) {
         const qint64 id = addSubscription(plan);
         return TestService::envelope(planJson(*subscription(id)));
     }
+    touch(QStringLiteral("subscriptions"), QString::number(plan.id));
     *subscription(plan.id) = plan;
     return TestService::envelope(QJsonValue::Null);
 }
@@ -358,6 +362,9 @@ TestService::Reply FakeMemberApi::pausePlanReply(const Request &request)
     const QDate end = fakeMemberDay(body.value(u"endDate"));
     if (!start.isValid() || !end.isValid() || end < start)
         return TestService::failure(1, QStringLiteral("结束日期不能早于开始日期"));
+    if (m_changes)
+        m_changes->track();
+    touch(QStringLiteral("subscriptions"), QString::number(plan->id));
     plan->endDate = plan->endDate.addDays(start.daysTo(end) + 1);
     plan->pauseStart = start;
     plan->resumeDate = end.addDays(1);
@@ -376,6 +383,9 @@ TestService::Reply FakeMemberApi::resumePlanReply(const Request &request)
     const bool pending = plan->pauseStart.isValid() && day < plan->resumeDate;
     if (!plan->paused && !pending)
         return TestService::failure(1, QStringLiteral("订阅未停卡"));
+    if (m_changes)
+        m_changes->track();
+    touch(QStringLiteral("subscriptions"), QString::number(plan->id));
     // The days from today (or the pause's start, if later) to its end were never paused.
     if (pending)
         plan->endDate = plan->endDate.addDays(-std::max(day, plan->pauseStart).daysTo(plan->resumeDate));
@@ -475,9 +485,15 @@ TestService::Reply FakeMemberApi::deletePayment(const Request &request)
     for (qsizetype i = 0; i < m_payments.size(); ++i) {
         if (m_payments[i].id != id)
             continue;
+        // What it changes: the payment and its student's total.
+        if (m_changes)
+            m_changes->track();
         const Payment record = m_payments.takeAt(i);
-        if (Student *owner = student(record.memberId))
+        touch(QStringLiteral("payments"), QString::number(record.id));
+        if (Student *owner = student(record.memberId)) {
+            touch(QStringLiteral("students"), owner->id);
             owner->total = hundredths(owner->total - record.lessonHour.value_or(0));
+        }
         return TestService::envelope(true);
     }
     return TestService::envelope(false);
@@ -490,6 +506,9 @@ TestService::Reply FakeMemberApi::updatePrice(const Request &request)
     const QJsonValue price = body.value(u"price");
     if (!record || !price.isDouble())
         return TestService::envelope(false);
+    if (m_changes)
+        m_changes->track();
+    touch(QStringLiteral("payments"), QString::number(record->id));
     record->price = price.toDouble();
     return TestService::envelope(true);
 }
@@ -510,6 +529,7 @@ qint64 FakeMemberApi::addSubscription(Subscription subscription)
 {
     subscription.id = m_nextSubscriptionId++;
     m_subscriptions.append(subscription);
+    touch(QStringLiteral("subscriptions"), QString::number(subscription.id));
     return subscription.id;
 }
 
@@ -736,12 +756,14 @@ std::optional<RecordChanges::Record> FakeMemberApi::record(const QString &key, c
                                      next == m_students.cend() ? QString() : next.key()};
     }
     // The plans and payments by their ids, which state() writes as a number and as text.
-    const auto inList = [&id](const auto &list, const auto &stateOf) -> std::optional<RecordChanges::Record> {
+    bool numeric = false;
+    const qint64 number = id.toLongLong(&numeric);
+    const auto inList = [&](const auto &list, const auto &stateOf) -> std::optional<RecordChanges::Record> {
         const auto idAt = [&list](qsizetype at) {
             return at < 0 || at >= list.size() ? QString() : QString::number(list.at(at).id);
         };
-        for (qsizetype at = 0; at < list.size(); ++at)
-            if (QString::number(list.at(at).id) == id)
+        for (qsizetype at = 0; numeric && at < list.size(); ++at)
+            if (list.at(at).id == number && QString::number(number) == id)
                 return RecordChanges::Record{stateOf(list.at(at)), idAt(at - 1), idAt(at + 1)};
         return std::nullopt;
     };

@@ -129,6 +129,7 @@ FakeNoteApi::Reply FakeNoteApi::save(const Request &request)
     QJsonObject texts;
     for (const char *key : {"content", "homework", "nextPlan", "privateMemo"})
         texts.insert(QLatin1String(key), body.value(QLatin1String(key)).toString());
+    touch(lessonId);
     setTexts(lessonId, texts);
     return TestService::envelope(QJsonValue::Null);
 }
@@ -142,6 +143,7 @@ FakeNoteApi::Reply FakeNoteApi::feedback(const Request &request)
         return *wrong;
     if (lessonId.isEmpty() || memberId.isEmpty() || !body.value(QStringLiteral("rating")).isDouble())
         return TestService::failure(400, QStringLiteral("参数错误"));
+    touch(lessonId);
     setFeedback(lessonId, {memberId, body.value(QStringLiteral("rating")).toInt(),
                            textField(body, QStringLiteral("comment"))});
     return TestService::envelope(QJsonValue::Null);
@@ -222,21 +224,32 @@ QHash<QString, QByteArray> FakeNoteApi::formFields(const Request &request)
     return fields;
 }
 
-QJsonObject FakeNoteApi::state() const
+QJsonObject FakeNoteApi::noteState(const Note &note)
 {
-    const QJsonObject notes = jsonObjectInKeyOrder(m_notes, [](const Note &note) {
-        QJsonArray feedbacks;
-        for (const Feedback &f : note.feedbacks)
-            feedbacks.append(QJsonObject{{QStringLiteral("memberId"), f.memberId},
-                                         {QStringLiteral("rating"), f.rating},
-                                         {QStringLiteral("comment"), f.comment}});
-        QJsonArray media;
-        for (const QJsonObject &item : note.media)
-            media.append(item);
-        return QJsonObject{{QStringLiteral("texts"), note.texts}, {QStringLiteral("feedbacks"), feedbacks},
-                           {QStringLiteral("media"), media}};
-    });
+    QJsonArray feedbacks;
+    for (const Feedback &f : note.feedbacks)
+        feedbacks.append(QJsonObject{{QStringLiteral("memberId"), f.memberId},
+                                     {QStringLiteral("rating"), f.rating},
+                                     {QStringLiteral("comment"), f.comment}});
+    QJsonArray media;
+    for (const QJsonObject &item : note.media)
+        media.append(item);
+    return QJsonObject{{QStringLiteral("texts"), note.texts}, {QStringLiteral("feedbacks"), feedbacks},
+                       {QStringLiteral("media"), media}};
+}
+
+QJsonObject FakeNoteApi::state(bool withRecords) const
+{
+    const QJsonObject notes = withRecords ? jsonObjectInKeyOrder(m_notes, &FakeNoteApi::noteState) : QJsonObject();
     return {{QStringLiteral("notes"), notes}, {QStringLiteral("nextId"), m_nextId}};
+}
+
+std::optional<RecordChanges::Record> FakeNoteApi::record(const QString &key, const QString &id) const
+{
+    const auto found = m_notes.constFind(id);
+    if (key != u"notes" || found == m_notes.cend())
+        return std::nullopt;
+    return RecordChanges::Record{noteState(*found), {}, {}};
 }
 
 void FakeNoteApi::restore(const QJsonObject &state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record_changes.h"
 #include "signed_in_fake.h"
 #include "test_service.h"
 
@@ -49,13 +50,27 @@ public:
     static QHash<QString, QByteArray> formFields(const TestService::Request &request);
 
     // The notes as one JSON object, and back (restore replaces them all); the uploaded files
-    // travel apart, by media id.
-    QJsonObject state() const;
+    // travel apart, by media id. Without records, each lesson's note is left out, for a store
+    // that reads them one by one (record).
+    QJsonObject state(bool withRecords = true) const;
     void restore(const QJsonObject &state);
+    // Where a save of texts or feedback notes its note ("notes", by lesson id); a media change is compared whole.
+    void setChanges(RecordChanges *changes) { m_changes = changes; }
+    // A note of state() as it stands: none when the lesson has none.
+    std::optional<RecordChanges::Record> record(const QString &key, const QString &id) const;
     QHash<QString, QByteArray> files() const { return m_files; }
     void setFile(const QString &mediaId, const QByteArray &content) { m_files.insert(mediaId, content); }
 
 private:
+    static QJsonObject noteState(const Note &note);
+    // The request changes the lesson's note alone.
+    void touch(const QString &lessonId)
+    {
+        if (m_changes) {
+            m_changes->track();
+            m_changes->touch(QStringLiteral("notes"), lessonId);
+        }
+    }
     Reply noteReply(const Request &request) const;
     Reply save(const Request &request);
     Reply feedback(const Request &request);
@@ -66,4 +81,5 @@ private:
     QHash<QString, Note> m_notes;
     QHash<QString, QByteArray> m_files;
     int m_nextId = 1;
+    RecordChanges *m_changes = nullptr;
 };

@@ -220,6 +220,11 @@ TestService::Reply FakeStudentLessonApi::decide(const Request &request, bool con
         const QJsonObject booking = m_bookings.at(i).toObject();
         if (booking.value(u"lessonId").toString() != lessonId)
             continue;
+        // What it changes: the bookings, and the lesson and its student's state it makes.
+        if (m_changes) {
+            m_changes->track();
+            m_changes->touchPart(QStringLiteral("studentLessons"));
+        }
         m_bookings.removeAt(i);
         if (!confirmed) {
             m_rejectReasons.insert(lessonId, body.value(u"reason"));

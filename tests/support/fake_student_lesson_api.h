@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record_changes.h"
 #include "test_service.h"
 
 #include <QDateTime>
@@ -47,6 +48,8 @@ public:
     // The bookings and the reasons of declined ones as one JSON object, and back.
     QJsonObject state() const;
     void restore(const QJsonObject &state);
+    // Where a confirmation or a refusal notes what it changed (the lessons' through the lesson fake).
+    void setChanges(RecordChanges *changes) { m_changes = changes; }
 
 private:
     using Reply = TestService::Reply;
@@ -62,4 +65,5 @@ private:
     QJsonArray m_bookings;
     QJsonObject m_rejectReasons;
     std::optional<QDateTime> m_now;
+    RecordChanges *m_changes = nullptr;
 };

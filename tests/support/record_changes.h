@@ -23,6 +23,7 @@ public:
     {
         m_tracked = false;
         m_touched.clear();
+        m_parts.clear();
     }
     void track() { m_tracked = true; }
     bool tracked() const { return m_tracked; }
@@ -30,8 +31,13 @@ public:
     // entry of a map of lists by "group/id".
     void touch(const QString &key, const QString &id) { m_touched[key].insert(id); }
     const QHash<QString, QSet<QString>> &touched() const { return m_touched; }
+    // What a part of the state keeps beside its records (its counters, settings and small
+    // lists) was changed: by the part's name in the store ("lessons", "studentLessons"...).
+    void touchPart(const QString &part) { m_parts.insert(part); }
+    const QSet<QString> &parts() const { return m_parts; }
 
 private:
     bool m_tracked = false;
     QHash<QString, QSet<QString>> m_touched;
+    QSet<QString> m_parts;
 };

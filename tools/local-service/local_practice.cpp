@@ -76,6 +76,8 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     m_timetable.setMembers(&m_members);
     m_timetable.setChanges(&m_changes);
     m_members.setChanges(&m_changes);
+    m_notes.setChanges(&m_changes);
+    m_studentLessons.setChanges(&m_changes);
     m_practice.connectMembers(m_members);
     m_recruit.setMembers(&m_members);
     m_account.setMembers(&m_members);

@@ -332,6 +332,8 @@ bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes
                 return fakes.lessons.record(touched.key(), id);
             if (part == u"members")
                 return fakes.members.record(touched.key(), id);
+            if (part == u"notes")
+                return fakes.notes.record(touched.key(), id);
             return std::nullopt;
         };
         parts.insert(part);
@@ -417,9 +419,21 @@ bool trackedChanges(const LocalStore::Fakes &fakes, const RecordChanges &changes
         }
     }
     // The rest of each part: its counters and small lists.
+    parts.unite(changes.parts());
     for (const QString &part : std::as_const(parts)) {
         QList<Record> rest;
-        splitSection(part, part == u"lessons" ? fakes.lessons.state(false) : fakes.members.state(false), rest);
+        QJsonObject state;
+        if (part == u"lessons")
+            state = fakes.lessons.state(false);
+        else if (part == u"members")
+            state = fakes.members.state(false);
+        else if (part == u"notes")
+            state = fakes.notes.state(false);
+        else if (part == u"studentLessons")
+            state = fakes.studentLessons.state();
+        else
+            return false; // Not read apart here: compared with all the path reaches.
+        splitSection(part, state, rest);
         for (Record &record : rest) {
             ++compared;
             if (differs(written, record))

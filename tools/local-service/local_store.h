@@ -108,7 +108,7 @@ public:
     // Stores the records of the parts that differ from the last written, with the kept answer
     // of the request that changed them (keptKey; none when empty), in one transaction.
     // A change that tracked what it changed (changes) compares and writes only those records and
-    // the rest of their parts.
+    // the rest of their parts, and of the parts it named whole (RecordChanges::touchPart).
     Saved save(const Fakes &fakes, const QString &baseUrl, const QString &keptKey = {}, int parts = allSections,
                const RecordChanges *changes = nullptr);
     // The field of the value of the wrong type the last save refused.

@@ -352,31 +352,122 @@ bool PracticeFigures::remake(const QString &lessonId, const std::optional<QJsonO
     return fits;
 }
 
+void PracticeFigures::shift(bool finished, qsizetype from, qsizetype by)
+{
+    for (Attended &other : m_lessons)
+        if (other.finished == finished && !other.rows.isEmpty() && other.at >= from)
+            other.at += by;
+}
+
+void PracticeFigures::place(const FakeLessonApi &timetable, const QString &lessonId, FakePracticeApi::Data &figures)
+{
+    Attended &made = m_lessons[lessonId];
+    made.at = -1;
+    if (made.rows.isEmpty())
+        return;
+    QJsonArray &list = made.finished ? figures.attendances : figures.roster;
+    const std::optional<std::pair<QString, qsizetype>> place = timetable.placeOf(lessonId);
+    const QList<QJsonObject> schedules = timetable.schedules();
+    qsizetype schedule = -1;
+    for (qsizetype at = 0; place && at < schedules.size() && schedule < 0; ++at)
+        if (schedules.at(at).value(u"id").toString() == place->first)
+            schedule = at;
+    // A lesson of no schedule listed is not counted, as a count afresh walks the schedules.
+    if (schedule < 0) {
+        forget(lessonId);
+        return;
+    }
+    // Its rows go after the nearest lesson before it in the timetable with rows in the same list,
+    // or before the nearest after it: walked from it both ways at once, so that the walk ends
+    // at whichever is nearer (or at an end of the timetable).
+    qsizetype position = list.size();
+    {
+        struct Walk {
+            qsizetype schedule;
+            QList<QJsonObject> lessons;
+            qsizetype index;
+            bool done = false;
+        };
+        Walk back{schedule, timetable.lessonsIn(place->first), place->second};
+        Walk ahead = back;
+        const auto step = [&](Walk &walk, int direction) -> const Attended * {
+            walk.index += direction;
+            while (walk.index < 0 || walk.index >= walk.lessons.size()) {
+                walk.schedule += direction;
+                if (walk.schedule < 0 || walk.schedule >= schedules.size()) {
+                    walk.done = true;
+                    return nullptr;
+                }
+                walk.lessons = timetable.lessonsIn(schedules.at(walk.schedule).value(u"id").toString());
+                walk.index = direction > 0 ? 0 : walk.lessons.size() - 1;
+            }
+            const auto found = m_lessons.constFind(walk.lessons.at(walk.index).value(u"id").toString());
+            return found != m_lessons.cend() && found->finished == made.finished && !found->rows.isEmpty() && found->at >= 0
+                       ? &*found
+                       : nullptr;
+        };
+        for (;;) {
+            if (const Attended *before = step(back, -1)) {
+                position = before->at + before->rows.size();
+                break;
+            }
+            if (back.done) {
+                position = 0;
+                break;
+            }
+            if (const Attended *after = step(ahead, 1)) {
+                position = after->at;
+                break;
+            }
+            if (ahead.done) {
+                position = list.size();
+                break;
+            }
+        }
+    }
+    shift(made.finished, position, made.rows.size());
+    made.at = position;
+    for (qsizetype at = 0; at < made.rows.size(); ++at)
+        list.insert(position + at, made.rows.at(at));
+}
+
 void PracticeFigures::updateLessons(const FakeLessonApi &timetable, const QSet<QString> &repriced,
                                     FakePracticeApi::Data &figures)
 {
-    bool moved = m_allLessons;
     if (!m_allLessons) {
         QSet<QString> lessons = m_touchedLessons;
         lessons.unite(repriced);
+        QStringList misplaced;
         for (const QString &id : std::as_const(lessons)) {
-            // A new lesson is made where the lessons are put together again.
-            if (!m_lessons.contains(id)) {
-                moved = moved || timetable.lesson(id).has_value();
+            const auto known = m_lessons.constFind(id);
+            const bool had = known != m_lessons.cend();
+            const std::optional<QJsonObject> lesson = timetable.lesson(id);
+            if (!had && !lesson)
+                continue;
+            const bool wasFinished = had && known->finished;
+            const qsizetype hadRows = had ? known->rows.size() : 0;
+            const qsizetype hadAt = had ? known->at : -1;
+            if (remake(id, lesson, lesson ? timetable.memberStates(id) : QList<QJsonObject>())) {
+                const Attended &made = *m_lessons.constFind(id);
+                QJsonArray &list = made.finished ? figures.attendances : figures.roster;
+                for (qsizetype at = 0; at < made.rows.size(); ++at)
+                    list.replace(made.at + at, made.rows.at(at));
                 continue;
             }
-            if (!remake(id, timetable.lesson(id), timetable.memberStates(id))) {
-                moved = true;
-                continue;
+            // Its rows taken out where they were, and put in again where it now is.
+            if (hadRows > 0 && hadAt >= 0) {
+                QJsonArray &list = wasFinished ? figures.attendances : figures.roster;
+                for (qsizetype at = 0; at < hadRows; ++at)
+                    list.removeAt(hadAt);
+                shift(wasFinished, hadAt, -hadRows);
             }
-            const Attended &made = *m_lessons.constFind(id);
-            QJsonArray &list = made.finished ? figures.attendances : figures.roster;
-            for (qsizetype at = 0; at < made.rows.size(); ++at)
-                list.replace(made.at + at, made.rows.at(at));
+            if (lesson)
+                misplaced << id;
         }
-    }
-    if (!moved)
+        for (const QString &id : std::as_const(misplaced))
+            place(timetable, id, figures);
         return;
+    }
     // Put together again in the timetable's order, each lesson's rows kept unless it changed.
     QJsonArray attendances;
     QJsonArray roster;
@@ -387,8 +478,7 @@ void PracticeFigures::updateLessons(const FakeLessonApi &timetable, const QSet<Q
             const QString id = lesson.value(u"id").toString();
             const QList<QJsonObject> states = timetable.memberStates(id);
             auto known = m_lessons.find(id);
-            if (known == m_lessons.end() || known->lesson != lesson || known->states != states
-                || (m_allLessons && repriced.contains(id))) {
+            if (known == m_lessons.end() || known->lesson != lesson || known->states != states || repriced.contains(id)) {
                 remake(id, lesson, states);
                 known = m_lessons.find(id);
             }

@@ -20,9 +20,11 @@ class RecordChanges;
 // Each row is made from its record and kept with what it was made from. A change notes the
 // records it touched (every record of the parts its path reaches when it does not say which),
 // and the next update remakes those rows alone; a student whose hour price moved has his
-// attendance rows remade. A list is put together again from the kept rows only when rows came,
-// went or moved between lists; otherwise the remade rows take their places. What comes out is
-// what counting everything afresh gives.
+// attendance rows remade. Remade rows take their places; a lesson whose rows came, went or moved
+// between lists has them taken out and put in where the timetable's order places them, beside
+// its nearest neighbour in that list. A list is put together again from the kept rows only
+// after a change that did not say what it changed. What comes out is what counting everything
+// afresh gives.
 class PracticeFigures {
 public:
     // Counted afresh at the next update: a start.
@@ -72,6 +74,10 @@ private:
     // Remakes a lesson's rows (gone: none); false when they no longer fit where they were.
     bool remake(const QString &lessonId, const std::optional<QJsonObject> &lesson, const QList<QJsonObject> &states);
     void forget(const QString &lessonId);
+    // Puts a remade lesson's rows in their list where the timetable's order places them.
+    void place(const FakeLessonApi &timetable, const QString &lessonId, FakePracticeApi::Data &figures);
+    // Moves the start of every row of a list at or after from.
+    void shift(bool finished, qsizetype from, qsizetype by);
     QString nameOf(const QString &memberId) const;
 
     bool m_stale = true;
