@@ -430,11 +430,16 @@ private Q_SLOTS:
                          .value(u"code")
                          .toInt(-1),
                      0);
-        QTRY_VERIFY(practice.practice().store().checkpointsDone() >= 1);
-        QTemporaryDir copy;
-        QVERIFY(QFile::copy(folder.filePath(u"practice.db"_s), copy.filePath(u"practice.db"_s)));
-        const QString stored = QString::fromUtf8(QJsonDocument(LocalStore::readStored(copy.path())).toJson());
-        QVERIFY(stored.contains(u"抄入学员0"_s));
+        // Waits for these adds in the file, not for any checkpoint: on a slow machine the first
+        // one is the start's own, made before the adds were sent.
+        const auto inTheFileAlone = [&folder] {
+            QTemporaryDir copy;
+            if (!QFile::copy(folder.filePath(u"practice.db"_s), copy.filePath(u"practice.db"_s)))
+                return false;
+            const QString stored = QString::fromUtf8(QJsonDocument(LocalStore::readStored(copy.path())).toJson());
+            return stored.contains(u"抄入学员0"_s) && stored.contains(u"抄入学员1"_s) && stored.contains(u"抄入学员2"_s);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inTheFileAlone(), 30000);
     }
 
     // Beside a commit a checkpoint made the commit's flush wait for its own: the log is copied

@@ -121,8 +121,7 @@ public:
     qint64 rowsWritten() const { return m_rowsWritten; }
     // The records built and compared with the rows written, since the store was made.
     qint64 recordsCompared() const { return m_recordsCompared; }
-    // The log of writes copied into the database since it was opened: for tests.
-    int checkpointsDone() const { return m_checkpoints ? m_checkpoints->done() : 0; }
+    // Every commit so far is in the database file itself: for tests.
     bool logCaughtUp() const { return !m_checkpoints || m_checkpoints->caughtUp(); }
 
 private:
