@@ -5,6 +5,8 @@
 #include "log_checkpoints.h"
 #include "practice_in_process.h"
 
+#include "core/app/clock.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -270,6 +272,55 @@ int make(PracticeInProcess &practice, const Grown &grown, Change change, const Q
     return -1;
 }
 
+// Runs a statement on a stopped practice's database: the rows it changed, -1 when it failed.
+int alterStored(const QString &folder, const QString &statement)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"alter"_s);
+        db.setDatabaseName(QDir(folder).filePath(u"practice.db"_s));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(statement))
+            rows = query.numRowsAffected();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"alter"_s);
+    return rows;
+}
+
+// A student added and a damaged write key's answer: the student's id, or empty.
+QString addStudent(PracticeInProcess &practice, const QString &name, const QString &key)
+{
+    const QJsonValue id = practice.call(u"member/addMemberV2"_s, {{u"name"_s, name}}, key).value(u"data").toObject().value(u"id");
+    return id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toInteger()) : QString();
+}
+
+// Makes the student's stored name a number and the key's kept answer unreadable.
+bool damage(const QString &folder, const QString &studentId, const QString &key)
+{
+    return alterStored(folder, u"UPDATE records SET json = json_set(json, '$.name', 5) WHERE family = 'students' AND id = '%1'"_s.arg(studentId)) == 1
+           && (key.isEmpty()
+               || alterStored(folder, u"UPDATE kept_answers SET json = replace(json, '\"status\":200', '\"status\":\"两百\"') "
+                                      "WHERE key LIKE '%%1%'"_s.arg(key)) == 1);
+}
+
+// The stored practice of a database file that is not in a practice's folder (a copy aside).
+QJsonObject storedIn(const QString &file, QList<QJsonObject> *kept = nullptr)
+{
+    QTemporaryDir copy;
+    if (!QFile::copy(file, copy.filePath(u"practice.db"_s)))
+        return {};
+    return LocalStore::readStored(copy.path(), kept);
+}
+
+bool holdsStudent(const QJsonObject &stored, const QString &id)
+{
+    for (const QJsonValue &student : stored.value(u"members").toObject().value(u"students").toArray())
+        if (student.toObject().value(u"id").toString() == id)
+            return true;
+    return false;
+}
 } // namespace
 
 class TestLocalStore : public QObject {
@@ -668,6 +719,142 @@ private Q_SLOTS:
         QCOMPARE(make(practice, grown, change, u"key"_s), 0);
         QCOMPARE(figures().value(u"process").toDouble(), before.value(u"process").toDouble() + process);
         QCOMPARE(storedPractice(folder.path()), applied);
+    }
+
+    // A start that would leave something out but cannot keep its copy of the database first stops
+    // with one line saying so (the room needed, what it would leave out) and changes nothing: no
+    // byte of practice.db, no file left, never the demo in its place. With room, the next start
+    // leaves it out and copies as usual.
+    void aCopyThatCannotBeMadeStopsTheStartAndChangesNothing_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("a record of the wrong type") << true << false;
+        QTest::newRow("a damaged kept answer") << false << true;
+    }
+    void aCopyThatCannotBeMadeStopsTheStartAndChangesNothing()
+    {
+        QFETCH(bool, record);
+        QFETCH(bool, answer);
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        const QString id = addStudent(practice, u"无处留档"_s, u"full-key"_s);
+        QVERIFY(!id.isEmpty());
+        practice.stop();
+        if (record)
+            QVERIFY(damage(folder.path(), id, answer ? u"full-key"_s : QString()));
+        else
+            QVERIFY(alterStored(folder.path(), u"UPDATE kept_answers SET json = '{' WHERE key LIKE '%full-key%'"_s) == 1);
+        const QDir dir(folder.path());
+        const QStringList files = dir.entryList(QDir::Files);
+        QFile db(dir.filePath(u"practice.db"_s));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        const QByteArray bytes = db.readAll();
+        db.close();
+
+        const auto room = qScopeGuard([] { LocalStore::setCopyRoomForTesting(-1); });
+        LocalStore::setCopyRoomForTesting(4096);
+        QVERIFY(!practice.start());
+        const QString said = practice.message();
+        QVERIFY2(!said.contains(u'\n') && said.contains(u"no room"_s) && said.contains(u"it needs "_s)
+                     && said.contains(record ? u"students/"_s + id : u"full-key"_s),
+                 qPrintable(said));
+        practice.stop();
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QVERIFY(db.readAll() == bytes);
+        db.close();
+        QCOMPARE(dir.entryList(QDir::Files), files);
+
+        LocalStore::setCopyRoomForTesting(-1);
+        QVERIFY(practice.start());
+        QVERIFY2(practice.message().contains(record ? u"left out: "_s : u"damaged kept answers"_s), qPrintable(practice.message()));
+        QCOMPARE(holdsStudent(LocalStore::readStored(folder.path()), id), !record);
+        const QStringList copies = dir.entryList({u"practice.db.broken-*"_s});
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(practice.message().contains(copies.first()));
+        QVERIFY(holdsStudent(storedIn(dir.filePath(copies.first())), id));
+    }
+
+    // A copy aside takes a name nothing has, the taken ones left as they are and "-2" the first
+    // free one, and a start makes one copy whatever it leaves out.
+    void copiesAsideTakeFreeNamesOnePerStart()
+    {
+        QTemporaryDir folder;
+        const QDateTime now(QDate(2026, 12, 18), QTime(10, 0, 5));
+        FixedClock clock(now.toMSecsSinceEpoch());
+        PracticeInProcess practice(folder.path(), clock);
+        QVERIFY(practice.start());
+        const QString first = addStudent(practice, u"第一位"_s, u"first-key"_s);
+        const QString second = addStudent(practice, u"第二位"_s, u"second-key"_s);
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        practice.stop();
+        const QDir dir(folder.path());
+        const QString taken = u"practice.db.broken-"_s + now.toString(u"yyyyMMdd-HHmmss"_s);
+        {
+            QFile file(dir.filePath(taken));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("someone else's") > 0);
+        }
+        QVERIFY(damage(folder.path(), first, u"first-key"_s));
+        QVERIFY(practice.start());
+        QCOMPARE(dir.entryList({u"practice.db.broken-*"_s}), (QStringList{taken, taken + u"-2"_s}));
+        QVERIFY2(practice.message().count(taken + u"-2"_s) == 1, qPrintable(practice.message()));
+        QList<QJsonObject> kept;
+        QVERIFY(holdsStudent(storedIn(dir.filePath(taken + u"-2"_s), &kept), first));
+        QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [](const QJsonObject &entry) { return entry.value(u"key").toString().contains(u"first-key"_s); }));
+        practice.stop();
+
+        // Within the same second.
+        QVERIFY(damage(folder.path(), second, {}));
+        QVERIFY(practice.start());
+        QCOMPARE(dir.entryList({u"practice.db.broken-*"_s}), (QStringList{taken, taken + u"-2"_s, taken + u"-3"_s}));
+        QFile file(dir.filePath(taken));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("someone else's"));
+        QVERIFY(holdsStudent(storedIn(dir.filePath(taken + u"-2"_s)), first));
+        QVERIFY(!holdsStudent(storedIn(dir.filePath(taken + u"-3"_s)), first));
+        QVERIFY(holdsStudent(storedIn(dir.filePath(taken + u"-3"_s)), second));
+    }
+
+    // A schedule's name of the wrong type gives way to what a new schedule gets: the default
+    // schedule's own name, another's none, as schedule/create names one sent without a name.
+    void aScheduleNameOfTheWrongTypeGivesWayToANewSchedules_data()
+    {
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the default schedule") << true << u"默认课程表"_s;
+        QTest::newRow("another schedule") << false << QString();
+    }
+    void aScheduleNameOfTheWrongTypeGivesWayToANewSchedules()
+    {
+        QFETCH(bool, isDefault);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        practice.stop();
+        const QJsonObject lessons = LocalStore::readStored(folder.path()).value(u"lessons").toObject();
+        const QJsonArray schedules = lessons.value(u"schedules").toArray();
+        qsizetype index = -1;
+        for (qsizetype at = 0; at < schedules.size(); ++at)
+            if ((schedules.at(at).toObject().value(u"id") == lessons.value(u"defaultScheduleId")) == isDefault)
+                index = at;
+        QVERIFY(index >= 0);
+        const QString id = schedules.at(index).toObject().value(u"id").toString();
+        const qsizetype held = lessons.value(u"lessons").toObject().value(id).toArray().size();
+        QVERIFY(held > 0);
+        QCOMPARE(alterStored(folder.path(), u"UPDATE records SET json = json_set(json, '$.schedules[%1].name', 5) "
+                                            "WHERE family = 'parts' AND id = 'lessons'"_s.arg(index)),
+                 1);
+
+        QVERIFY(practice.start());
+        QVERIFY2(practice.message().contains(u"schedules[%1].name"_s.arg(index)), qPrintable(practice.message()));
+        const QJsonObject now = LocalStore::readStored(folder.path()).value(u"lessons").toObject();
+        const QJsonObject schedule = now.value(u"schedules").toArray().at(index).toObject();
+        QCOMPARE(schedule.value(u"id").toString(), id);
+        QVERIFY(schedule.value(u"name").isString());
+        QCOMPARE(schedule.value(u"name").toString(), name);
+        QCOMPARE(now.value(u"lessons").toObject().value(id).toArray().size(), held);
     }
 };
 

@@ -119,7 +119,8 @@ LocalStore::Loaded LocalPractice::open(bool fresh, QString *message)
     // What the database held is what the fakes now hold: nothing to compare or store.
     if ((loaded != LocalStore::Loaded::restored || m_store.importing())
         && m_store.save(fakes(), m_service.baseUrl()) != LocalStore::Saved::written) {
-        *message = QStringLiteral("cannot write %1").arg(m_store.databaseFile());
+        // What the load said stays: it may name where a practice set aside went.
+        *message += (message->isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("cannot write %1").arg(m_store.databaseFile());
         return LocalStore::Loaded::refused;
     }
     return loaded;

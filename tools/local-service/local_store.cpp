@@ -26,8 +26,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
@@ -59,9 +62,9 @@ bool isPlainName(const QString &name)
 constexpr qint64 keptClockGraceMs = 60 * 1000;
 
 // A name beside the file that nothing takes yet: two set aside within a second keep a name each.
-QString asideName(const QString &path)
+QString asideName(const QString &path, const QDateTime &now)
 {
-    const QString base = path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".broken-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int taken = 2; QFile::exists(name); ++taken)
         name = base + u'-' + QString::number(taken);
@@ -828,9 +831,9 @@ QString leftOutText(const QList<LeftOutValue> &leftOut)
 }
 } // namespace
 
-bool LocalStore::setAside(const QString &path, QString *aside)
+bool LocalStore::setAside(const QString &path, const QDateTime &now, QString *aside)
 {
-    *aside = asideName(path);
+    *aside = asideName(path, now);
     return QFile::rename(path, *aside);
 }
 
@@ -846,7 +849,7 @@ LocalStore::Loaded LocalStore::load(const Fakes &fakes, const QString &baseUrl, 
         if (!QFile::exists(file))
             continue;
         QString asideFile;
-        if (!setAside(file, &asideFile)) {
+        if (!setAside(file, fakes.keptAnswers.clock().now(), &asideFile)) {
             *message = QStringLiteral("%1 is there without the database %2, and cannot be moved aside").arg(file, databaseFile());
             return Loaded::refused;
         }
@@ -969,17 +972,48 @@ QString metaValue(QSqlDatabase &db, const QString &name)
 } // namespace
 
 namespace {
-// Copies the database as it is to a name of its own beside it: empty, with the reason in *error,
-// when it cannot be.
-QString copyDatabaseAside(QSqlDatabase &db, const QString &databaseFile, QString *error)
+qint64 copyRoomForTesting = -1;
+
+QString sizeText(qint64 bytes)
 {
-    const QString aside = asideName(databaseFile);
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Copies the database as it is to a name of its own beside it: empty, with the reason in *error,
+// when it cannot be, and nothing of the copy left.
+QString copyDatabaseAside(QSqlDatabase &db, const QString &databaseFile, const QDateTime &now, QString *error)
+{
+    const QString aside = asideName(databaseFile, now);
     QSqlQuery query(db);
+    // The pages in use are what the copy takes.
+    qint64 needed = 0;
+    if (query.exec(QStringLiteral("SELECT (p.page_count - f.freelist_count) * s.page_size "
+                                  "FROM pragma_page_count() p, pragma_freelist_count() f, pragma_page_size() s"))
+        && query.next())
+        needed = query.value(0).toLongLong();
+    const qint64 room = copyRoomForTesting >= 0 ? copyRoomForTesting
+                                                : QStorageInfo(QFileInfo(databaseFile).absolutePath()).bytesAvailable();
     query.prepare(QStringLiteral("VACUUM INTO ?"));
     query.addBindValue(aside);
-    if (query.exec())
+    bool made = query.exec();
+    QString failure = made ? QString() : sqlError(query);
+    constexpr int sqliteFull = 13;
+    bool full = !made && (query.lastError().nativeErrorCode().toInt() & 0xff) == sqliteFull;
+    if (made && copyRoomForTesting >= 0 && needed > copyRoomForTesting) {
+        // As a full disk leaves it: cut off where the room ran out.
+        QFile::resize(aside, copyRoomForTesting);
+        made = false;
+        full = true;
+    }
+    query.finish();
+    if (made)
         return aside;
-    *error = sqlError(query);
+    // The name was free: what is there is this copy's.
+    QFile::remove(aside);
+    QFile::remove(aside + QStringLiteral("-journal"));
+    *error = full || (room >= 0 && room < needed)
+                 ? QStringLiteral("no room for it: it needs %1, %2 is free").arg(sizeText(needed), sizeText(std::max<qint64>(room, 0)))
+                 : failure;
     return {};
 }
 
@@ -1039,6 +1073,8 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     QList<std::pair<QString, qint64>> recounted;
     QString copiedAside;
     QStringList reported;
+    // Why the start stops with the database left as it is.
+    QString refusal;
     if (openDatabase(&reason)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
@@ -1094,17 +1130,22 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
             }
             query.finish();
             // One copy of the database as it was, before anything leaves it, holds both what was
-            // left out and the damaged answers.
+            // left out and the damaged answers. Without it nothing leaves: the start stops, the
+            // practice where it is, never taken for one that cannot be read.
             if (!leftOut.isEmpty() || !dropped.isEmpty()) {
                 QString error;
-                copiedAside = copyDatabaseAside(db, databaseFile(), &error);
-                if (copiedAside.isEmpty() && !leftOut.isEmpty())
-                    reason = QStringLiteral("values of the wrong type are stored (%1), and the database cannot be copied aside (%2)")
-                                 .arg(leftOutText(leftOut), error);
-                else if (copiedAside.isEmpty())
-                    damaged << QStringLiteral("the database cannot be copied aside (%1)").arg(error);
-                if (copiedAside.isEmpty())
-                    dropped.clear();
+                copiedAside = copyDatabaseAside(db, databaseFile(), kept.clock().now(), &error);
+                if (copiedAside.isEmpty()) {
+                    QStringList would;
+                    if (!leftOut.isEmpty())
+                        would << QStringLiteral("the values of the wrong type %1").arg(leftOutText(leftOut));
+                    if (!dropped.isEmpty())
+                        would << QStringLiteral("the damaged kept answers %1").arg(dropped.join(QStringLiteral(", ")));
+                    refusal = QStringLiteral("cannot keep a copy of %1 as it was (%2), so %3 cannot be left out of it; "
+                                             "it is left as it is: make room and start again")
+                                  .arg(databaseFile(), error, would.join(QStringLiteral(" and ")));
+                    reason = refusal;
+                }
             }
         }
         if (reason.isEmpty() && !leftOut.isEmpty())
@@ -1151,8 +1192,12 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     if (!reason.isEmpty()) {
         kept.clear();
         closeDatabase(false);
+        if (!refusal.isEmpty()) {
+            *message = refusal;
+            return Loaded::refused;
+        }
         QString aside;
-        if (!setAside(databaseFile(), &aside)) {
+        if (!setAside(databaseFile(), kept.clock().now(), &aside)) {
             *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(databaseFile(), reason);
             return Loaded::refused;
         }
@@ -1256,7 +1301,7 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
             fakes.keptAnswers.clear();
     }
     if (!reason.isEmpty()) {
-        const QString aside = asideName(stateFile());
+        const QString aside = asideName(stateFile(), fakes.keptAnswers.clock().now());
         if (!QFile::rename(stateFile(), aside)) {
             *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(stateFile(), reason);
             return Loaded::refused;
@@ -1277,7 +1322,7 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
         rows[record.family].insert(record.id, Row{record.pos, std::move(record.value)});
     QList<LeftOutValue> leftOut;
     if (const QString wrong = leaveOutWrongTypes(*m_forms, rows, leftOut); !wrong.isEmpty()) {
-        const QString aside = asideName(stateFile());
+        const QString aside = asideName(stateFile(), fakes.keptAnswers.clock().now());
         if (!QFile::rename(stateFile(), aside)) {
             *message = QStringLiteral("%1 cannot be read (%2), nor moved aside").arg(stateFile(), wrong);
             return Loaded::refused;
@@ -1291,7 +1336,7 @@ LocalStore::Loaded LocalStore::loadLegacy(const Fakes &fakes, const QString &bas
         for (auto it = parts.begin(); it != parts.end(); ++it)
             stored.insert(it.key(), it.value());
         // Copied, not moved: the import renames the file itself once stored.
-        const QString aside = asideName(stateFile());
+        const QString aside = asideName(stateFile(), fakes.keptAnswers.clock().now());
         const bool copied = QFile::copy(stateFile(), aside);
         *message = QStringLiteral("%1 holds values of the wrong type; left out: %2%3")
                        .arg(stateFile(), leftOutText(leftOut),
@@ -1368,7 +1413,7 @@ void LocalStore::loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, c
     if (damaged.isEmpty())
         return;
     // Copied, not moved: the journal stays whole until it is written afresh.
-    const QString aside = asideName(keptAnswersFile());
+    const QString aside = asideName(keptAnswersFile(), kept.clock().now());
     const bool copied = exists && QFile::copy(keptAnswersFile(), aside);
     if (!message->isEmpty())
         message->append(u'\n');
@@ -1590,4 +1635,9 @@ LocalStore::Saved LocalStore::save(const Fakes &fakes, const QString &baseUrl, c
         }
     }
     return Saved::written;
+}
+
+void LocalStore::setCopyRoomForTesting(qint64 bytes)
+{
+    copyRoomForTesting = bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -88,7 +89,8 @@ public:
     // lesson's students' states or a note, the entry or value holding it; of the rest of a part,
     // the list entry or the value holding it, a schedule keeping its place), the rest served,
     // and *message names it. A damaged kept answer of the database is left out too. One copy of
-    // the database as it was, made before either leaves it, holds both (state.json copied).
+    // the database as it was, made before either leaves it, holds both (state.json copied); when
+    // it cannot be made the start is refused, the database left as it is.
     // Addresses of the service stored under another port are moved to baseUrl. Damaged lines of the
     // kept answers (one saved after the state, a journal lacking the newest answer the state
     // names) are left out, a line dated ahead of the clock is counted from now; either way the
@@ -121,6 +123,9 @@ public:
     qint64 rowsWritten() const { return m_rowsWritten; }
     // The records built and compared with the rows written, since the store was made.
     qint64 recordsCompared() const { return m_recordsCompared; }
+    // Tests: the room a copy of the database finds beside it, in bytes, a larger copy failing as
+    // on a full disk; negative: the disk's own.
+    static void setCopyRoomForTesting(qint64 bytes);
     // Every commit so far is in the database file itself: for tests.
     bool logCaughtUp() const { return !m_checkpoints || m_checkpoints->caughtUp(); }
 
@@ -147,7 +152,7 @@ private:
     // Checkpointed first unless it is to be set aside as it is.
     void closeDatabase(bool checkpoint = true);
     // Sets a file aside as "<name>.broken-<time>": false when it cannot be.
-    static bool setAside(const QString &path, QString *aside);
+    static bool setAside(const QString &path, const QDateTime &now, QString *aside);
 
     QString m_folder;
     QString m_connection;
