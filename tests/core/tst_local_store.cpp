@@ -6,6 +6,7 @@
 #include "practice_in_process.h"
 
 #include "core/app/clock.h"
+#include "core/util/recurrence_expander.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -855,6 +856,75 @@ private Q_SLOTS:
         QVERIFY(schedule.value(u"name").isString());
         QCOMPARE(schedule.value(u"name").toString(), name);
         QCOMPARE(now.value(u"lessons").toObject().value(id).toArray().size(), held);
+    }
+
+    // Whatever weekday the demo is first started on, no generated lesson lands on another of the
+    // same student (any schedule, a series' occurrences included), and each student's used hours
+    // are what his finished lessons took, each counted once.
+    void theDemoNeverBooksAStudentTwice_data()
+    {
+        QTest::addColumn<QDate>("day");
+        // 14 December 2026 is a Monday.
+        for (int offset = 0; offset < 7; ++offset) {
+            const QDate day = QDate(2026, 12, 14).addDays(offset);
+            QTest::newRow(qPrintable(QLocale::c().dayName(day.dayOfWeek()))) << day;
+        }
+    }
+    void theDemoNeverBooksAStudentTwice()
+    {
+        QFETCH(QDate, day);
+        QTemporaryDir folder;
+        FixedClock clock(QDateTime(day, QTime(8, 0)).toMSecsSinceEpoch());
+        PracticeInProcess practice(folder.path(), clock);
+        QVERIFY(practice.start());
+        const QJsonObject stored = LocalStore::readStored(folder.path());
+        const QJsonObject lessons = stored.value(u"lessons").toObject();
+        const QJsonObject states = lessons.value(u"memberStates").toObject();
+        const QJsonObject exclusions = lessons.value(u"exclusions").toObject();
+        QHash<QString, QList<std::pair<QDateTime, QDateTime>>> taught;
+        QHash<QString, double> took;
+        const QJsonObject bySchedule = lessons.value(u"lessons").toObject();
+        for (const QJsonValue &list : bySchedule) {
+            for (const QJsonValue &value : list.toArray()) {
+                const QJsonObject lesson = value.toObject();
+                const QString id = lesson.value(u"id").toString();
+                const QDateTime start = QDateTime::fromMSecsSinceEpoch(lesson.value(u"startTime").toInteger());
+                const qint64 length = lesson.value(u"endTime").toInteger() - lesson.value(u"startTime").toInteger();
+                QList<QDateTime> starts{start};
+                if (const QString rule = lesson.value(u"recurrenceRule").toString(); !rule.isEmpty()) {
+                    QList<QDateTime> excluded;
+                    for (const QJsonValue &at : exclusions.value(id).toArray())
+                        excluded << QDateTime::fromMSecsSinceEpoch(at.toInteger());
+                    starts = RecurrenceExpander::occurrences(rule, start, QDateTime(day.addYears(-1), QTime()),
+                                                             QDateTime(day.addDays(28), QTime()), excluded);
+                }
+                for (const QJsonValue &entry : states.value(id).toArray()) {
+                    const QJsonObject state = entry.toObject();
+                    const QString student = state.value(u"memberId").toString();
+                    for (const QDateTime &at : std::as_const(starts))
+                        taught[student].append({at, at.addMSecs(length)});
+                    if (lesson.value(u"states").toInt() == 1 && state.value(u"state").toBool()
+                        && state.value(u"billingType").toInt() == 0)
+                        took[student] += state.value(u"reduceHour").toDouble();
+                }
+            }
+        }
+        QVERIFY(taught.value(u"1"_s).size() > 5);
+        for (auto it = taught.begin(); it != taught.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            for (qsizetype at = 1; at < it->size(); ++at)
+                QVERIFY2(it->at(at - 1).second <= it->at(at).first,
+                         qPrintable(u"student %1 twice at %2"_s.arg(it.key(), it->at(at).first.toString(Qt::ISODate))));
+        }
+        const QJsonArray students = stored.value(u"members").toObject().value(u"students").toArray();
+        QCOMPARE(students.size(), 8);
+        for (const QJsonValue &value : students) {
+            const QJsonObject student = value.toObject();
+            QVERIFY2(qFuzzyCompare(1 + student.value(u"process").toDouble(), 1 + took.value(student.value(u"id").toString())),
+                     qPrintable(u"student %1 used %2 h, his lessons took %3 h"_s.arg(student.value(u"id").toString())
+                                    .arg(student.value(u"process").toDouble())
+                                    .arg(took.value(student.value(u"id").toString()))));
+        }
     }
 };
 

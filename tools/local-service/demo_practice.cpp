@@ -10,15 +10,19 @@
 #include "fake_recruit_api.h"
 #include "fake_student_lesson_api.h"
 
+#include "core/app/clock.h"
+#include "core/util/recurrence_expander.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
 // The demo students: the practice's ids "1" to "6" and two more, with hours that are plenty,
 // running low (7) and used up (8), and three tags; 刘浩然 is on a monthly plan of two lessons
 // a week.
-void addDemoHours(FakeMemberApi &members)
+void addDemoHours(FakeMemberApi &members, const QDate &today)
 {
     const QString trial = members.addTag({{}, QStringLiteral("试听"), QStringLiteral("green")});
     const QString oneToOne = members.addTag({{}, QStringLiteral("一对一"), QStringLiteral("blue")});
@@ -43,7 +47,6 @@ void addDemoHours(FakeMemberApi &members)
     // bound to WeChat.
     members.student(QStringLiteral("3"))->summaryProcess = 2;
     members.student(QStringLiteral("1"))->bound = true;
-    const QDate today = QDate::currentDate();
     // Their renewals, refunds and a gift, oldest first; each student's hours add up to its total.
     struct DemoPayment {
         const char *memberId;
@@ -97,9 +100,8 @@ void addDemoHours(FakeMemberApi &members)
 }
 
 // Lessons around the current week, so the timetable shows something on any day.
-void addDemoTimetable(FakeLessonApi &timetable)
+void addDemoTimetable(FakeLessonApi &timetable, const QDate &today)
 {
-    const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     auto at = [&monday](int dayOffset, int hour, int minute = 0) {
         return QDateTime(monday.addDays(dayOffset), QTime(hour, minute));
@@ -134,9 +136,11 @@ void addDemoTimetable(FakeLessonApi &timetable)
                                                          {QStringLiteral("3"), QStringLiteral("4")}));
     timetable.addMemberState(maths, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
     timetable.addMemberState(maths, student(QStringLiteral("4"), QStringLiteral("陈一诺"), 0xFFFC571D));
-    // Today, three students: two on lesson hours, one on a plan.
+    // Today, three students: two on lesson hours, one on a plan; on a Saturday in the afternoon,
+    // since 张子涵's weekend class has the morning.
+    const QTime groupAt = today.dayOfWeek() == Qt::Saturday ? QTime(14, 0) : QTime(10, 30);
     const QString group = timetable.addLesson(
-        main, with(FakeLessonApi::single(QDateTime(today, QTime(10, 30)), 60, QStringLiteral("钢琴小组课")),
+        main, with(FakeLessonApi::single(QDateTime(today, groupAt), 60, QStringLiteral("钢琴小组课")),
                    {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("6")}));
     timetable.addMemberState(group, student(QStringLiteral("1"), QStringLiteral("王小明"), 0xFF4CAF50));
     timetable.addMemberState(group, student(QStringLiteral("3"), QStringLiteral("张子涵"), 0xFF3D4FB5));
@@ -191,11 +195,39 @@ void addDemoTimetable(FakeLessonApi &timetable)
                                              {QStringLiteral("scheduleEndMinute"), 21 * 60}};
 }
 
-// Finished lessons of the weeks before, one student each, whose signed-in hours make up what
-// each student has used: the figures then follow from the lessons. Some were missed.
-void addDemoHistory(FakeLessonApi &timetable, FakeMemberApi &members)
+// When each student is already taught, in any schedule, a series' occurrences included; the
+// weeks before today are all a history lesson can land on.
+QHash<QString, QList<std::pair<QDateTime, QDateTime>>> busyTimes(const FakeLessonApi &timetable, const QDate &today)
 {
-    const QDate today = QDate::currentDate();
+    QHash<QString, QList<std::pair<QDateTime, QDateTime>>> busy;
+    const QDateTime from(today.addYears(-2), QTime(0, 0));
+    const QDateTime to(today, QTime(0, 0));
+    for (const QJsonObject &schedule : timetable.schedules()) {
+        for (const QJsonObject &lesson : timetable.lessonsIn(schedule.value(u"id").toString())) {
+            const QDateTime start = QDateTime::fromMSecsSinceEpoch(lesson.value(u"startTime").toInteger());
+            const qint64 length = lesson.value(u"endTime").toInteger() - lesson.value(u"startTime").toInteger();
+            QList<QDateTime> starts{start};
+            const QString rule = lesson.value(u"recurrenceRule").toString();
+            if (!rule.isEmpty()) {
+                QList<QDateTime> excluded;
+                for (const qint64 at : timetable.exclusions(lesson.value(u"id").toString()))
+                    excluded << QDateTime::fromMSecsSinceEpoch(at);
+                starts = RecurrenceExpander::occurrences(rule, start, from, to, excluded);
+            }
+            for (const QJsonObject &state : timetable.memberStates(lesson.value(u"id").toString()))
+                for (const QDateTime &at : std::as_const(starts))
+                    busy[state.value(u"memberId").toString()].append({at, at.addMSecs(length)});
+        }
+    }
+    return busy;
+}
+
+// Finished lessons of the weeks before, one student each, whose signed-in hours make up what
+// each student has used: the figures then follow from the lessons. Some were missed. A week
+// whose slot the student is already taught in is passed over, whatever weekday today is.
+void addDemoHistory(FakeLessonApi &timetable, FakeMemberApi &members, const QDate &today)
+{
+    const QHash<QString, QList<std::pair<QDateTime, QDateTime>>> busy = busyTimes(timetable, today);
     QHash<QString, double> signedHours;
     for (const QJsonObject &lesson : timetable.lessonsIn(timetable.defaultScheduleId()))
         if (lesson.value(u"states").toInt() == 1)
@@ -211,15 +243,21 @@ void addDemoHistory(FakeLessonApi &timetable, FakeMemberApi &members)
             continue;
         double left = student->process - signedHours.value(id);
         const QString title = student->name + QLatin1Char(' ') + subjects.at(index);
-        for (int week = 0; left > 0 || week % 4 == 3; ++week) {
+        const QList<std::pair<QDateTime, QDateTime>> taught = busy.value(id);
+        for (int week = 0, made = 0; left > 0 || made % 4 == 3; ++week) {
             const QDateTime start(today.addDays(-4 - 7 * week - index % 5), QTime(9 + index, 0));
+            const QDateTime end = start.addSecs(3600);
+            if (std::any_of(taught.cbegin(), taught.cend(),
+                            [&](const auto &range) { return range.first < end && start < range.second; }))
+                continue;
             QJsonObject lesson = FakeLessonApi::single(start, 60, title);
             lesson.insert(QStringLiteral("states"), 1);
             lesson.insert(QStringLiteral("memberIds"), id);
             const QString lessonId = timetable.addLesson(timetable.defaultScheduleId(), lesson);
-            // Every fourth week on leave, the hours kept.
-            const bool missed = week % 4 == 3;
-            const double hours = missed ? 1.0 : std::min(left, week % 2 == 0 ? 1.5 : 1.0);
+            // Every fourth lesson on leave, the hours kept.
+            const bool missed = made % 4 == 3;
+            const double hours = missed ? 1.0 : std::min(left, made % 2 == 0 ? 1.5 : 1.0);
+            ++made;
             QJsonObject state = FakeLessonApi::memberState(id, student->name, student->color, !missed, hours);
             if (missed)
                 state.insert(QStringLiteral("reason"), QStringLiteral("请假"));
@@ -251,16 +289,17 @@ void addDemoNote(FakeNoteApi &notes, const FakeLessonApi &timetable)
 }
 } // namespace
 
-void DemoPractice::fill(const Fakes &fakes)
+void DemoPractice::fill(const Fakes &fakes, const Clock &clock)
 {
+    const QDate today = clock.now().date();
     // Already signed in on a phone, so a sign-in here takes the second place.
     fakes.devices.addSession(QStringLiteral("演示手机"), QStringLiteral("ios"), QDateTime::currentMSecsSinceEpoch());
     // Its students and pending bookings; the figures follow from the lessons and payments.
     fakes.practice.data() = FakePracticeApi::demo();
     fakes.practice.data().statistics = {};
-    addDemoTimetable(fakes.timetable);
-    addDemoHours(fakes.members);
-    addDemoHistory(fakes.timetable, fakes.members);
+    addDemoTimetable(fakes.timetable, today);
+    addDemoHours(fakes.members, today);
+    addDemoHistory(fakes.timetable, fakes.members, today);
     addDemoNote(fakes.notes, fakes.timetable);
     // Recruiting activities, leads and a teacher page for the mine tab's recruiting card.
     fakes.recruit.addDemo();

@@ -1,5 +1,6 @@
 #pragma once
 
+class Clock;
 class FakeAccountApi;
 class FakeDeviceApi;
 class FakeLessonApi;
@@ -9,7 +10,7 @@ class FakePracticeApi;
 class FakeRecruitApi;
 class FakeStudentLessonApi;
 
-// The practice the demo number opens, around today's date.
+// The practice the demo number opens, around the clock's date.
 namespace DemoPractice {
 // The demo account's number; any other number opens a practice of its own.
 inline constexpr char mobile[] = "13812345678";
@@ -23,5 +24,5 @@ struct Fakes {
     FakeRecruitApi &recruit;
     FakeStudentLessonApi &studentLessons;
 };
-void fill(const Fakes &fakes);
+void fill(const Fakes &fakes, const Clock &clock);
 } // namespace DemoPractice

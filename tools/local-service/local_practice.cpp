@@ -62,7 +62,7 @@ LocalPractice::LocalPractice(Kind kind, const QString &folder, const QString &ac
     m_devices.setGoogleTokenCheck([this](const QString &token) { return m_google.verify(token); });
     m_account.data().account = FakeAccountApi::demoAccount(m_account.avatarUrl());
     if (kind == Kind::demo) {
-        DemoPractice::fill({m_devices, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons});
+        DemoPractice::fill({m_devices, m_practice, m_timetable, m_members, m_notes, m_recruit, m_studentLessons}, clock);
     } else {
         m_devices.setTokenPrefix(QStringLiteral("u%1-").arg(accountId));
         m_practice.data() = {};
