@@ -777,6 +777,36 @@ private Q_SLOTS:
         QVERIFY(holdsStudent(storedIn(dir.filePath(copies.first())), id));
     }
 
+    // A database the disk will not let the start open (its shared memory file cannot grow, as on
+    // a full disk) is no damaged practice: the start stops and says so, and sets nothing aside.
+    void aDatabaseTheDiskKeepsFromOpeningIsLeftAsItIs()
+    {
+        QTemporaryDir folder;
+        PracticeInProcess practice(folder.path());
+        QVERIFY(practice.start());
+        QVERIFY(!addStudent(practice, u"磁盘故障之前"_s, u"disk-key"_s).isEmpty());
+        practice.stop();
+        const QDir dir(folder.path());
+        QFile db(dir.filePath(u"practice.db"_s));
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        const QByteArray bytes = db.readAll();
+        db.close();
+        QVERIFY(QFile::link(u"/dev/full"_s, dir.filePath(u"practice.db-shm"_s)));
+
+        QVERIFY(!practice.start());
+        QVERIFY2(practice.message().contains(u"fault of the disk"_s), qPrintable(practice.message()));
+        practice.stop();
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QVERIFY(db.readAll() == bytes);
+        db.close();
+        QCOMPARE(dir.entryList({u"*.broken-*"_s}, QDir::AllEntries), QStringList());
+
+        QVERIFY(QFile::remove(dir.filePath(u"practice.db-shm"_s)));
+        QVERIFY(practice.start());
+        QVERIFY2(practice.message().isEmpty(), qPrintable(practice.message()));
+        QVERIFY(QJsonDocument(LocalStore::readStored(folder.path())).toJson().contains("磁盘故障之前"));
+    }
+
     // A copy aside takes a name nothing has, the taken ones left as they are and "-2" the first
     // free one, and a start makes one copy whatever it leaves out.
     void copiesAsideTakeFreeNamesOnePerStart()

@@ -455,6 +455,25 @@ QString sqlError(const QSqlQuery &query)
 {
     return query.lastError().text();
 }
+
+// An error of the disk or the system (full, failing, locked, read-only), not of what the
+// database holds: the practice is not to be taken for one that cannot be read.
+bool isDiskFault(const QSqlError &error)
+{
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case 3: // SQLITE_PERM
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+    case 7: // SQLITE_NOMEM
+    case 8: // SQLITE_READONLY
+    case 10: // SQLITE_IOERR
+    case 13: // SQLITE_FULL
+    case 14: // SQLITE_CANTOPEN
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 QString LocalStore::defaultFolder()
@@ -879,7 +898,7 @@ void LocalStore::loadMedia(const Fakes &fakes)
     }
 }
 
-bool LocalStore::openDatabase(QString *error)
+bool LocalStore::openDatabase(QString *error, bool *diskFault)
 {
     m_connection = QStringLiteral("local-store-%1").arg(quintptr(this));
     {
@@ -888,6 +907,8 @@ bool LocalStore::openDatabase(QString *error)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
         if (!db.open()) {
             *error = db.lastError().text();
+            if (diskFault)
+                *diskFault = isDiskFault(db.lastError());
         } else {
             QSqlQuery query(db);
             // Durable at each commit; a reader never waits for a writer.
@@ -902,6 +923,8 @@ bool LocalStore::openDatabase(QString *error)
                   "CREATE INDEX IF NOT EXISTS kept_answers_at ON kept_answers(at)"}) {
                 if (!query.exec(QString::fromLatin1(statement))) {
                     *error = sqlError(query);
+                    if (diskFault)
+                        *diskFault = isDiskFault(query.lastError());
                     break;
                 }
             }
@@ -935,7 +958,7 @@ namespace {
 // The database's records by family and id (those holding the text, when one is given); false
 // with the reason in *error.
 template<typename Rows>
-bool readRecords(QSqlDatabase &db, Rows &rows, QString *error, const QString &holding = {})
+bool readRecords(QSqlDatabase &db, Rows &rows, QString *error, const QString &holding = {}, bool *diskFault = nullptr)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -945,6 +968,8 @@ bool readRecords(QSqlDatabase &db, Rows &rows, QString *error, const QString &ho
         query.addBindValue(holding);
     if (!query.exec()) {
         *error = sqlError(query);
+        if (diskFault)
+            *diskFault = isDiskFault(query.lastError());
         return false;
     }
     while (query.next()) {
@@ -1075,11 +1100,12 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     QStringList reported;
     // Why the start stops with the database left as it is.
     QString refusal;
-    if (openDatabase(&reason)) {
+    bool diskFault = false;
+    if (openDatabase(&reason, &diskFault)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (reason.isEmpty() && metaValue(db, QStringLiteral("format")) != QString::number(storeFormat))
             reason = QStringLiteral("not a state of this service's format %1").arg(storeFormat);
-        if (reason.isEmpty() && readRecords(db, rows, &reason)) {
+        if (reason.isEmpty() && readRecords(db, rows, &reason, {}, &diskFault)) {
             // A part put together from its rows is always an object: its own row is checked here.
             const QHash<QString, Row> parts = rows.value(partsFamily);
             for (auto it = parts.cbegin(); reason.isEmpty() && it != parts.cend(); ++it)
@@ -1192,6 +1218,10 @@ LocalStore::Loaded LocalStore::loadDatabase(const Fakes &fakes, const QString &b
     if (!reason.isEmpty()) {
         kept.clear();
         closeDatabase(false);
+        if (diskFault)
+            refusal = QStringLiteral("cannot read %1 (%2), through a fault of the disk, not of the practice; it is left as it "
+                                     "is: make room (or mend the disk) and start again")
+                          .arg(databaseFile(), reason);
         if (!refusal.isEmpty()) {
             *message = refusal;
             return Loaded::refused;

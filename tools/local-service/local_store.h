@@ -148,7 +148,8 @@ private:
     QString checkState(const QJsonObject &stored) const;
     void loadKeptAnswers(KeptAnswers &kept, const QString &storedBase, const QString &baseUrl,
                          const QJsonObject &newest, QString *message);
-    bool openDatabase(QString *error);
+    // *diskFault: it failed through the disk or the system, not through what the file holds.
+    bool openDatabase(QString *error, bool *diskFault = nullptr);
     // Checkpointed first unless it is to be set aside as it is.
     void closeDatabase(bool checkpoint = true);
     // Sets a file aside as "<name>.broken-<time>": false when it cannot be.
