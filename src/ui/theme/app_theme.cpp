@@ -335,7 +335,8 @@ QMenu::icon { padding-left: 12px; }
         {"{primaryHover}", primaryHover(dark)},
         {"{primaryFaded}", QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 89)},
         {"{primary}", c.primary},
-        {"{inked}", QColor(c.textPrimary.red(), c.textPrimary.green(), c.textPrimary.blue(), 230)},
+        // Opaque: a toast over a page's text would read through.
+        {"{inked}", c.textPrimary},
         {"{standardBlueHover}", standardBlue().darker(112)},
         {"{standardBlue}", standardBlue()},
         {"{danger}", c.danger},
