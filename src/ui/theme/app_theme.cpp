@@ -92,6 +92,13 @@ QColor AppTheme::disabledText(bool dark)
     return dark ? AppThemeColors::dark().textMute : QColor::fromRgba(0xFF5F6F84);
 }
 
+QColor AppTheme::disabledIcon(bool dark)
+{
+    // The muted text colour in light; in dark half-way from it to the surface, for the same
+    // 2.5:1 against the surface (the muted colour itself read as live there).
+    return dark ? QColor::fromRgba(0xFF5A6678) : AppThemeColors::light().textMute;
+}
+
 QColor AppTheme::primaryHover(bool dark)
 {
     return dark ? AppThemeColors::dark().primaryInk : AppThemeColors::light().primaryInk;
