@@ -12,6 +12,8 @@
 //   against 500 ms;
 // - window_resize: the densest week of the practice shown, the window resized to 1280x800, 960x640
 //   and back to 1440x900, each until the week has painted at its new size and takes input;
+// - window_first_resize, window_first_renewal: a round of either right after the start (the
+//   resizes before the finishes), the one that pays for what is made on first use;
 // - window_add_lesson: from a click on a free slot of the week until 添加课程, the new lesson
 //   page, has painted and takes input (its font changes a round printed beside);
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
@@ -143,6 +145,8 @@ protected:
 // Prints a figure's rounds and its ratio; a step that recorded no beats fails the run.
 void report(const char *name, const std::vector<Heartbeat::Step> &steps)
 {
+    if (steps.empty())
+        WindowTutor::fail(qPrintable(QStringLiteral("%1: no round recorded").arg(QString::fromLatin1(name))));
     std::vector<double> longest;
     QStringList parts;
     int over = 0;
@@ -265,11 +269,68 @@ int main(int argc, char **argv)
         ServiceLocator::instance().clear();
         start(entries);
     };
+    // Resizes over the densest week, each a whole paint of it: a round of the three sizes each.
+    auto resizeRounds = [&](int count) {
+        QHash<QDate, int> lessonsInWeek;
+        for (auto day = lessonsOn.cbegin(); day != lessonsOn.cend(); ++day)
+            lessonsInWeek[day.key().addDays(1 - day.key().dayOfWeek())] += day.value();
+        QDate densest;
+        for (auto week = lessonsInWeek.cbegin(); week != lessonsInWeek.cend(); ++week) {
+            if (!densest.isValid() || week.value() > lessonsInWeek.value(densest))
+                densest = week.key();
+        }
+        auto *calendar = window->findChild<CalendarView *>();
+        if (!calendar)
+            WindowTutor::fail("no calendar");
+        int expected = 0;
+        auto showsWeek = [&](const TimeSlotView &view) {
+            expected = 0;
+            for (const QDate &day : calendar->visibleDates())
+                expected += lessonsOn.value(day);
+            return calendar->visibleDates().contains(densest) && view.keyStops().size() >= expected;
+        };
+        // Pages week by week to the one holding day, as the arrow keys do.
+        auto turnTo = [&](const QDate &day) {
+            for (int pages = 0; !calendar->visibleDates().contains(day) && pages < 60; ++pages) {
+                tutor.waitFor([&] { return tutor.takesInput() && tutor.week() && !tutor.week()->isPaintingStrips(); },
+                              "the timetable does not take input");
+                const QDate first = calendar->visibleDates().value(0);
+                QTest::keyClick(tutor.week(), first > day ? Qt::Key_Left : Qt::Key_Right);
+                tutor.waitFor([&] { return calendar->visibleDates().value(0) != first; }, "the week did not turn");
+            }
+        };
+        const QDate shownFirst = calendar->visibleDates().value(0);
+        turnTo(densest);
+        tutor.waitFor([&] { return tutor.week() && showsWeek(*tutor.week()) && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
+                      "the densest week was not shown");
+        std::printf("window_resize: the week of %s, %d lessons\n", qPrintable(densest.toString(Qt::ISODate)), expected);
+        std::vector<Heartbeat::Step> resizes;
+        for (int round = 0; round < count; ++round) {
+            beat.begin(QStringLiteral("resizes"));
+            for (const QSize size : {QSize(1280, 800), QSize(960, 640), QSize(1440, 900)}) {
+                beat.phase(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+                WeekPaints paints([&](const TimeSlotView &view) {
+                    return view.window()->size() == size && showsWeek(view);
+                });
+                window->resize(size);
+                tutor.waitFor([&] { return window->size() == size && paints.painted && tutor.takesInput(); },
+                              "the week was not painted at its new size");
+                beat.waitUntil([] { return false; }, 100); // what follows the paint
+            }
+            resizes.push_back(beat.end());
+        }
+        turnTo(shownFirst);
+        tutor.waitFor([&] { return tutor.week() && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
+                      "the week did not come back");
+        return resizes;
+    };
     std::vector<Heartbeat::Step> firstWeek;
     beat.begin(QStringLiteral("the first week"));
     start({{FramePrefs::userToken, QStringLiteral("legacy-token")}});
     firstWeek.push_back(beat.end());
     report("window_first_week", firstWeek);
+    // The first round after the start: what is made on first use is made in it.
+    report("window_first_resize", resizeRounds(1));
 
     // Finishes from the week: the lesson's panel, 完成上课, its page, 确认.
     std::vector<Heartbeat::Step> finishes;
@@ -316,61 +377,7 @@ int main(int argc, char **argv)
     }
     report("window_week_after_finish", finishes);
 
-    // Resizes over the densest week, each a whole paint of it.
-    {
-        QHash<QDate, int> lessonsInWeek;
-        for (auto day = lessonsOn.cbegin(); day != lessonsOn.cend(); ++day)
-            lessonsInWeek[day.key().addDays(1 - day.key().dayOfWeek())] += day.value();
-        QDate densest;
-        for (auto week = lessonsInWeek.cbegin(); week != lessonsInWeek.cend(); ++week) {
-            if (!densest.isValid() || week.value() > lessonsInWeek.value(densest))
-                densest = week.key();
-        }
-        auto *calendar = window->findChild<CalendarView *>();
-        if (!calendar)
-            WindowTutor::fail("no calendar");
-        int expected = 0;
-        auto showsWeek = [&](const TimeSlotView &view) {
-            expected = 0;
-            for (const QDate &day : calendar->visibleDates())
-                expected += lessonsOn.value(day);
-            return calendar->visibleDates().contains(densest) && view.keyStops().size() >= expected;
-        };
-        // Pages week by week to the one holding day, as the arrow keys do.
-        auto turnTo = [&](const QDate &day) {
-            for (int pages = 0; !calendar->visibleDates().contains(day) && pages < 60; ++pages) {
-                tutor.waitFor([&] { return tutor.takesInput() && tutor.week() && !tutor.week()->isPaintingStrips(); },
-                              "the timetable does not take input");
-                const QDate first = calendar->visibleDates().value(0);
-                QTest::keyClick(tutor.week(), first > day ? Qt::Key_Left : Qt::Key_Right);
-                tutor.waitFor([&] { return calendar->visibleDates().value(0) != first; }, "the week did not turn");
-            }
-        };
-        const QDate shownFirst = calendar->visibleDates().value(0);
-        turnTo(densest);
-        tutor.waitFor([&] { return tutor.week() && showsWeek(*tutor.week()) && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
-                      "the densest week was not shown");
-        std::printf("window_resize: the week of %s, %d lessons\n", qPrintable(densest.toString(Qt::ISODate)), expected);
-        std::vector<Heartbeat::Step> resizes;
-        for (int round = 0; round < rounds; ++round) {
-            beat.begin(QStringLiteral("resizes"));
-            for (const QSize size : {QSize(1280, 800), QSize(960, 640), QSize(1440, 900)}) {
-                beat.phase(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-                WeekPaints paints([&](const TimeSlotView &view) {
-                    return view.window()->size() == size && showsWeek(view);
-                });
-                window->resize(size);
-                tutor.waitFor([&] { return window->size() == size && paints.painted && tutor.takesInput(); },
-                              "the week was not painted at its new size");
-                beat.waitUntil([] { return false; }, 100); // what follows the paint
-            }
-            resizes.push_back(beat.end());
-        }
-        report("window_resize", resizes);
-        turnTo(shownFirst);
-        tutor.waitFor([&] { return tutor.week() && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
-                      "the week did not come back");
-    }
+    report("window_resize", resizeRounds(rounds));
 
     // Renewals from a student's page, opened from the students tab.
     tutor.openTab(WindowTutor::students);
@@ -391,7 +398,9 @@ int main(int argc, char **argv)
                 answeredNs = sinceStart.nsecsElapsed();
         },
         Qt::DirectConnection);
-    for (int round = 0; round < rounds; ++round) {
+    // A first round after the start, reported apart, then the rounds of the figure.
+    std::vector<Heartbeat::Step> firstRenewal;
+    for (int round = 0; round <= rounds; ++round) {
         beat.begin(QStringLiteral("a renewal"));
         beat.phase(QStringLiteral("panel"));
         tutor.openRenewal(studentPage);
@@ -413,10 +422,11 @@ int main(int argc, char **argv)
             [&] { return !renewalPanel && tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
             "the renewal panel did not close");
         const qint64 closedNs = sinceStart.nsecsElapsed();
-        renewals.push_back(beat.end());
+        (round == 0 ? firstRenewal : renewals).push_back(beat.end());
         if (answeredNs == 0)
             WindowTutor::fail("the renewal's write was not answered");
-        closes.push_back(double(closedNs - answeredNs) / 1e6);
+        if (round > 0)
+            closes.push_back(double(closedNs - answeredNs) / 1e6);
         double total = 0;
         thread.run([&] { total = backend->members->student(student)->total; });
         if (total <= hours)
@@ -424,6 +434,7 @@ int main(int argc, char **argv)
         hours = total;
     }
     QObject::disconnect(answers);
+    report("window_first_renewal", firstRenewal);
     report("window_renewal", renewals);
     {
         QStringList rounds;
