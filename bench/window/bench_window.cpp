@@ -12,8 +12,8 @@
 //   against 500 ms;
 // - window_resize: the densest week of the practice shown, the window resized to 1280x800, 960x640
 //   and back to 1440x900, each until the week has painted at its new size and takes input;
-// - window_first_resize, window_first_renewal: a round of either right after the start (the
-//   resizes before the finishes), the one that pays for what is made on first use;
+// - window_first_resize, window_first_renewal: a round of either right after the start, before
+//   the finishes, the one that pays for what is made on first use;
 // - window_add_lesson: from a click on a free slot of the week until 添加课程, the new lesson
 //   page, has painted and takes input (its font changes a round printed beside);
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
@@ -324,6 +324,61 @@ int main(int argc, char **argv)
                       "the week did not come back");
         return resizes;
     };
+    // Renewals from a student's page, opened from the students tab, which closes after them.
+    auto renewalRounds = [&](int count, std::vector<Heartbeat::Step> &steps, std::vector<double> &closes) {
+        tutor.openTab(WindowTutor::students);
+        Page *studentPage = tutor.openStudentPage(student);
+        double hours = 0;
+        thread.run([&] { hours = backend->members->student(student)->total; });
+        // When the service answered the renewal's write, on the service's thread: the panel closes
+        // within half a second of it.
+        std::atomic<qint64> answeredNs{0};
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const QMetaObject::Connection answers = QObject::connect(
+            &backend->service, &TestService::requestAnswered, &backend->service,
+            [&](const QString &path) {
+                if (path.endsWith(EditLessonHourLogic::submitPath))
+                    answeredNs = sinceStart.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+        for (int round = 0; round < count; ++round) {
+            beat.begin(QStringLiteral("a renewal"));
+            beat.phase(QStringLiteral("panel"));
+            tutor.openRenewal(studentPage);
+            QPointer<DesktopSidePanel> renewalPanel;
+            for (DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
+                if (panel->page() == tutor.top())
+                    renewalPanel = panel;
+            }
+            if (!renewalPanel)
+                WindowTutor::fail("the renewal page is not in a side panel");
+            beat.phase(QStringLiteral("fill"));
+            tutor.fillRenewal();
+            beat.phase(QStringLiteral("sheet"));
+            QPushButton *ok = tutor.confirmRenewal();
+            beat.phase(QStringLiteral("close"));
+            answeredNs = 0;
+            tutor.click(ok, "the sheet's 确定");
+            tutor.waitFor(
+                [&] { return !renewalPanel && tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
+                "the renewal panel did not close");
+            const qint64 closedNs = sinceStart.nsecsElapsed();
+            steps.push_back(beat.end());
+            if (answeredNs == 0)
+                WindowTutor::fail("the renewal's write was not answered");
+            closes.push_back(double(closedNs - answeredNs) / 1e6);
+            double total = 0;
+            thread.run([&] { total = backend->members->student(student)->total; });
+            if (total <= hours)
+                WindowTutor::fail("the renewal did not reach the service");
+            hours = total;
+        }
+        QObject::disconnect(answers);
+        studentPage->requestClose();
+        tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the student's page did not close");
+    };
     std::vector<Heartbeat::Step> firstWeek;
     beat.begin(QStringLiteral("the first week"));
     start({{FramePrefs::userToken, QStringLiteral("legacy-token")}});
@@ -331,6 +386,13 @@ int main(int argc, char **argv)
     report("window_first_week", firstWeek);
     // The first round after the start: what is made on first use is made in it.
     report("window_first_resize", resizeRounds(1));
+    {
+        std::vector<Heartbeat::Step> firstRenewal;
+        std::vector<double> firstClose;
+        renewalRounds(1, firstRenewal, firstClose);
+        report("window_first_renewal", firstRenewal);
+    }
+    tutor.openTab(WindowTutor::timetable);
 
     // Finishes from the week: the lesson's panel, 完成上课, its page, 确认.
     std::vector<Heartbeat::Step> finishes;
@@ -380,61 +442,9 @@ int main(int argc, char **argv)
     report("window_resize", resizeRounds(rounds));
 
     // Renewals from a student's page, opened from the students tab.
-    tutor.openTab(WindowTutor::students);
-    Page *studentPage = tutor.openStudentPage(student);
     std::vector<Heartbeat::Step> renewals;
     std::vector<double> closes;
-    double hours = 0;
-    thread.run([&] { hours = backend->members->student(student)->total; });
-    // When the service answered the renewal's write, on the service's thread: the panel closes
-    // within half a second of it.
-    std::atomic<qint64> answeredNs{0};
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    const QMetaObject::Connection answers = QObject::connect(
-        &backend->service, &TestService::requestAnswered, &backend->service,
-        [&](const QString &path) {
-            if (path.endsWith(EditLessonHourLogic::submitPath))
-                answeredNs = sinceStart.nsecsElapsed();
-        },
-        Qt::DirectConnection);
-    // A first round after the start, reported apart, then the rounds of the figure.
-    std::vector<Heartbeat::Step> firstRenewal;
-    for (int round = 0; round <= rounds; ++round) {
-        beat.begin(QStringLiteral("a renewal"));
-        beat.phase(QStringLiteral("panel"));
-        tutor.openRenewal(studentPage);
-        QPointer<DesktopSidePanel> renewalPanel;
-        for (DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
-            if (panel->page() == tutor.top())
-                renewalPanel = panel;
-        }
-        if (!renewalPanel)
-            WindowTutor::fail("the renewal page is not in a side panel");
-        beat.phase(QStringLiteral("fill"));
-        tutor.fillRenewal();
-        beat.phase(QStringLiteral("sheet"));
-        QPushButton *ok = tutor.confirmRenewal();
-        beat.phase(QStringLiteral("close"));
-        answeredNs = 0;
-        tutor.click(ok, "the sheet's 确定");
-        tutor.waitFor(
-            [&] { return !renewalPanel && tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
-            "the renewal panel did not close");
-        const qint64 closedNs = sinceStart.nsecsElapsed();
-        (round == 0 ? firstRenewal : renewals).push_back(beat.end());
-        if (answeredNs == 0)
-            WindowTutor::fail("the renewal's write was not answered");
-        if (round > 0)
-            closes.push_back(double(closedNs - answeredNs) / 1e6);
-        double total = 0;
-        thread.run([&] { total = backend->members->student(student)->total; });
-        if (total <= hours)
-            WindowTutor::fail("the renewal did not reach the service");
-        hours = total;
-    }
-    QObject::disconnect(answers);
-    report("window_first_renewal", firstRenewal);
+    renewalRounds(rounds, renewals, closes);
     report("window_renewal", renewals);
     {
         QStringList rounds;
@@ -448,9 +458,6 @@ int main(int argc, char **argv)
         std::printf("ratio window_renewal_close %.2f 1.00\n", close / renewalCloseMs);
         std::fflush(stdout);
     }
-    studentPage->requestClose();
-    tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
-                  "the student's page did not close");
 
     // 添加课程 from a free slot of the week, the students read by the students tab before.
     tutor.openTab(WindowTutor::timetable);
