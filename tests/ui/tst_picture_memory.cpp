@@ -9,6 +9,9 @@
 
 #include <sys/resource.h>
 
+// Present only in a program linked with AddressSanitizer.
+extern "C" void __asan_init() __attribute__((weak));
+
 namespace {
 long pageFaults()
 {
@@ -32,6 +35,12 @@ class TestPictureMemory : public QObject {
 private Q_SLOTS:
     void aPictureAfterItTakesNoFreshPages()
     {
+#ifndef __GLIBC__
+        QSKIP("glibc's heap is what keeps the memory");
+#endif
+        // The tests compile plain and run on the sanitizer's allocator when the program links it.
+        if (&__asan_init)
+            QSKIP("a sanitizer's allocator maps each block anew");
         const QSize size(1440, 900);
         const long pages = long(size.width()) * size.height() * 4 / 4096;
         TestEnv::await(PictureMemory::prepare(qsizetype(pages) * 4096 * 2));
