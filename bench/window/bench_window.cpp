@@ -12,6 +12,8 @@
 //   against 500 ms;
 // - window_resize: the densest week of the practice shown, the window resized to 1280x800, 960x640
 //   and back to 1440x900, each until the week has painted at its new size and takes input;
+// - window_first_resize, window_first_renewal: a round of either right after the start, before
+//   the finishes, the one that pays for what is made on first use;
 // - window_add_lesson: from a click on a free slot of the week until 添加课程, the new lesson
 //   page, has painted and takes input (its font changes a round printed beside);
 // - window_custom_period: a custom 90-day statistics period picked until it is shown;
@@ -143,6 +145,8 @@ protected:
 // Prints a figure's rounds and its ratio; a step that recorded no beats fails the run.
 void report(const char *name, const std::vector<Heartbeat::Step> &steps)
 {
+    if (steps.empty())
+        WindowTutor::fail(qPrintable(QStringLiteral("%1: no round recorded").arg(QString::fromLatin1(name))));
     std::vector<double> longest;
     QStringList parts;
     int over = 0;
@@ -265,11 +269,130 @@ int main(int argc, char **argv)
         ServiceLocator::instance().clear();
         start(entries);
     };
+    // Resizes over the densest week, each a whole paint of it: a round of the three sizes each.
+    auto resizeRounds = [&](int count) {
+        QHash<QDate, int> lessonsInWeek;
+        for (auto day = lessonsOn.cbegin(); day != lessonsOn.cend(); ++day)
+            lessonsInWeek[day.key().addDays(1 - day.key().dayOfWeek())] += day.value();
+        QDate densest;
+        for (auto week = lessonsInWeek.cbegin(); week != lessonsInWeek.cend(); ++week) {
+            if (!densest.isValid() || week.value() > lessonsInWeek.value(densest))
+                densest = week.key();
+        }
+        auto *calendar = window->findChild<CalendarView *>();
+        if (!calendar)
+            WindowTutor::fail("no calendar");
+        int expected = 0;
+        auto showsWeek = [&](const TimeSlotView &view) {
+            expected = 0;
+            for (const QDate &day : calendar->visibleDates())
+                expected += lessonsOn.value(day);
+            return calendar->visibleDates().contains(densest) && view.keyStops().size() >= expected;
+        };
+        // Pages week by week to the one holding day, as the arrow keys do.
+        auto turnTo = [&](const QDate &day) {
+            for (int pages = 0; !calendar->visibleDates().contains(day) && pages < 60; ++pages) {
+                tutor.waitFor([&] { return tutor.takesInput() && tutor.week() && !tutor.week()->isPaintingStrips(); },
+                              "the timetable does not take input");
+                const QDate first = calendar->visibleDates().value(0);
+                QTest::keyClick(tutor.week(), first > day ? Qt::Key_Left : Qt::Key_Right);
+                tutor.waitFor([&] { return calendar->visibleDates().value(0) != first; }, "the week did not turn");
+            }
+        };
+        const QDate shownFirst = calendar->visibleDates().value(0);
+        turnTo(densest);
+        tutor.waitFor([&] { return tutor.week() && showsWeek(*tutor.week()) && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
+                      "the densest week was not shown");
+        std::printf("window_resize: the week of %s, %d lessons\n", qPrintable(densest.toString(Qt::ISODate)), expected);
+        std::vector<Heartbeat::Step> resizes;
+        for (int round = 0; round < count; ++round) {
+            beat.begin(QStringLiteral("resizes"));
+            for (const QSize size : {QSize(1280, 800), QSize(960, 640), QSize(1440, 900)}) {
+                beat.phase(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+                WeekPaints paints([&](const TimeSlotView &view) {
+                    return view.window()->size() == size && showsWeek(view);
+                });
+                window->resize(size);
+                tutor.waitFor([&] { return window->size() == size && paints.painted && tutor.takesInput(); },
+                              "the week was not painted at its new size");
+                beat.waitUntil([] { return false; }, 100); // what follows the paint
+            }
+            resizes.push_back(beat.end());
+        }
+        turnTo(shownFirst);
+        tutor.waitFor([&] { return tutor.week() && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
+                      "the week did not come back");
+        return resizes;
+    };
+    // Renewals from a student's page, opened from the students tab, which closes after them.
+    auto renewalRounds = [&](int count, std::vector<Heartbeat::Step> &steps, std::vector<double> &closes) {
+        tutor.openTab(WindowTutor::students);
+        Page *studentPage = tutor.openStudentPage(student);
+        double hours = 0;
+        thread.run([&] { hours = backend->members->student(student)->total; });
+        // When the service answered the renewal's write, on the service's thread: the panel closes
+        // within half a second of it.
+        std::atomic<qint64> answeredNs{0};
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const QMetaObject::Connection answers = QObject::connect(
+            &backend->service, &TestService::requestAnswered, &backend->service,
+            [&](const QString &path) {
+                if (path.endsWith(EditLessonHourLogic::submitPath))
+                    answeredNs = sinceStart.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+        for (int round = 0; round < count; ++round) {
+            beat.begin(QStringLiteral("a renewal"));
+            beat.phase(QStringLiteral("panel"));
+            tutor.openRenewal(studentPage);
+            QPointer<DesktopSidePanel> renewalPanel;
+            for (DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
+                if (panel->page() == tutor.top())
+                    renewalPanel = panel;
+            }
+            if (!renewalPanel)
+                WindowTutor::fail("the renewal page is not in a side panel");
+            beat.phase(QStringLiteral("fill"));
+            tutor.fillRenewal();
+            beat.phase(QStringLiteral("sheet"));
+            QPushButton *ok = tutor.confirmRenewal();
+            beat.phase(QStringLiteral("close"));
+            answeredNs = 0;
+            tutor.click(ok, "the sheet's 确定");
+            tutor.waitFor(
+                [&] { return !renewalPanel && tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
+                "the renewal panel did not close");
+            const qint64 closedNs = sinceStart.nsecsElapsed();
+            steps.push_back(beat.end());
+            if (answeredNs == 0)
+                WindowTutor::fail("the renewal's write was not answered");
+            closes.push_back(double(closedNs - answeredNs) / 1e6);
+            double total = 0;
+            thread.run([&] { total = backend->members->student(student)->total; });
+            if (total <= hours)
+                WindowTutor::fail("the renewal did not reach the service");
+            hours = total;
+        }
+        QObject::disconnect(answers);
+        studentPage->requestClose();
+        tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
+                      "the student's page did not close");
+    };
     std::vector<Heartbeat::Step> firstWeek;
     beat.begin(QStringLiteral("the first week"));
     start({{FramePrefs::userToken, QStringLiteral("legacy-token")}});
     firstWeek.push_back(beat.end());
     report("window_first_week", firstWeek);
+    // The first round after the start: what is made on first use is made in it.
+    report("window_first_resize", resizeRounds(1));
+    {
+        std::vector<Heartbeat::Step> firstRenewal;
+        std::vector<double> firstClose;
+        renewalRounds(1, firstRenewal, firstClose);
+        report("window_first_renewal", firstRenewal);
+    }
+    tutor.openTab(WindowTutor::timetable);
 
     // Finishes from the week: the lesson's panel, 完成上课, its page, 确认.
     std::vector<Heartbeat::Step> finishes;
@@ -316,114 +439,12 @@ int main(int argc, char **argv)
     }
     report("window_week_after_finish", finishes);
 
-    // Resizes over the densest week, each a whole paint of it.
-    {
-        QHash<QDate, int> lessonsInWeek;
-        for (auto day = lessonsOn.cbegin(); day != lessonsOn.cend(); ++day)
-            lessonsInWeek[day.key().addDays(1 - day.key().dayOfWeek())] += day.value();
-        QDate densest;
-        for (auto week = lessonsInWeek.cbegin(); week != lessonsInWeek.cend(); ++week) {
-            if (!densest.isValid() || week.value() > lessonsInWeek.value(densest))
-                densest = week.key();
-        }
-        auto *calendar = window->findChild<CalendarView *>();
-        if (!calendar)
-            WindowTutor::fail("no calendar");
-        int expected = 0;
-        auto showsWeek = [&](const TimeSlotView &view) {
-            expected = 0;
-            for (const QDate &day : calendar->visibleDates())
-                expected += lessonsOn.value(day);
-            return calendar->visibleDates().contains(densest) && view.keyStops().size() >= expected;
-        };
-        // Pages week by week to the one holding day, as the arrow keys do.
-        auto turnTo = [&](const QDate &day) {
-            for (int pages = 0; !calendar->visibleDates().contains(day) && pages < 60; ++pages) {
-                tutor.waitFor([&] { return tutor.takesInput() && tutor.week() && !tutor.week()->isPaintingStrips(); },
-                              "the timetable does not take input");
-                const QDate first = calendar->visibleDates().value(0);
-                QTest::keyClick(tutor.week(), first > day ? Qt::Key_Left : Qt::Key_Right);
-                tutor.waitFor([&] { return calendar->visibleDates().value(0) != first; }, "the week did not turn");
-            }
-        };
-        const QDate shownFirst = calendar->visibleDates().value(0);
-        turnTo(densest);
-        tutor.waitFor([&] { return tutor.week() && showsWeek(*tutor.week()) && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
-                      "the densest week was not shown");
-        std::printf("window_resize: the week of %s, %d lessons\n", qPrintable(densest.toString(Qt::ISODate)), expected);
-        std::vector<Heartbeat::Step> resizes;
-        for (int round = 0; round < rounds; ++round) {
-            beat.begin(QStringLiteral("resizes"));
-            for (const QSize size : {QSize(1280, 800), QSize(960, 640), QSize(1440, 900)}) {
-                beat.phase(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-                WeekPaints paints([&](const TimeSlotView &view) {
-                    return view.window()->size() == size && showsWeek(view);
-                });
-                window->resize(size);
-                tutor.waitFor([&] { return window->size() == size && paints.painted && tutor.takesInput(); },
-                              "the week was not painted at its new size");
-                beat.waitUntil([] { return false; }, 100); // what follows the paint
-            }
-            resizes.push_back(beat.end());
-        }
-        report("window_resize", resizes);
-        turnTo(shownFirst);
-        tutor.waitFor([&] { return tutor.week() && !tutor.week()->isPaintingStrips() && tutor.takesInput(); },
-                      "the week did not come back");
-    }
+    report("window_resize", resizeRounds(rounds));
 
     // Renewals from a student's page, opened from the students tab.
-    tutor.openTab(WindowTutor::students);
-    Page *studentPage = tutor.openStudentPage(student);
     std::vector<Heartbeat::Step> renewals;
     std::vector<double> closes;
-    double hours = 0;
-    thread.run([&] { hours = backend->members->student(student)->total; });
-    // When the service answered the renewal's write, on the service's thread: the panel closes
-    // within half a second of it.
-    std::atomic<qint64> answeredNs{0};
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    const QMetaObject::Connection answers = QObject::connect(
-        &backend->service, &TestService::requestAnswered, &backend->service,
-        [&](const QString &path) {
-            if (path.endsWith(EditLessonHourLogic::submitPath))
-                answeredNs = sinceStart.nsecsElapsed();
-        },
-        Qt::DirectConnection);
-    for (int round = 0; round < rounds; ++round) {
-        beat.begin(QStringLiteral("a renewal"));
-        beat.phase(QStringLiteral("panel"));
-        tutor.openRenewal(studentPage);
-        QPointer<DesktopSidePanel> renewalPanel;
-        for (DesktopSidePanel *panel : window->findChildren<DesktopSidePanel *>(Qt::FindDirectChildrenOnly)) {
-            if (panel->page() == tutor.top())
-                renewalPanel = panel;
-        }
-        if (!renewalPanel)
-            WindowTutor::fail("the renewal page is not in a side panel");
-        beat.phase(QStringLiteral("fill"));
-        tutor.fillRenewal();
-        beat.phase(QStringLiteral("sheet"));
-        QPushButton *ok = tutor.confirmRenewal();
-        beat.phase(QStringLiteral("close"));
-        answeredNs = 0;
-        tutor.click(ok, "the sheet's 确定");
-        tutor.waitFor(
-            [&] { return !renewalPanel && tutor.top() == studentPage && !ModalSheet::current(window.get()) && tutor.takesInput(); },
-            "the renewal panel did not close");
-        const qint64 closedNs = sinceStart.nsecsElapsed();
-        renewals.push_back(beat.end());
-        if (answeredNs == 0)
-            WindowTutor::fail("the renewal's write was not answered");
-        closes.push_back(double(closedNs - answeredNs) / 1e6);
-        double total = 0;
-        thread.run([&] { total = backend->members->student(student)->total; });
-        if (total <= hours)
-            WindowTutor::fail("the renewal did not reach the service");
-        hours = total;
-    }
-    QObject::disconnect(answers);
+    renewalRounds(rounds, renewals, closes);
     report("window_renewal", renewals);
     {
         QStringList rounds;
@@ -437,9 +458,6 @@ int main(int argc, char **argv)
         std::printf("ratio window_renewal_close %.2f 1.00\n", close / renewalCloseMs);
         std::fflush(stdout);
     }
-    studentPage->requestClose();
-    tutor.waitFor([&] { return !qobject_cast<MemberDetailPage *>(tutor.top()) && tutor.takesInput(); },
-                  "the student's page did not close");
 
     // 添加课程 from a free slot of the week, the students read by the students tab before.
     tutor.openTab(WindowTutor::timetable);

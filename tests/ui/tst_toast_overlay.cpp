@@ -5,6 +5,7 @@
 #include "core/http/write_description.h"
 #include "core/l10n/app_localizations.h"
 #include "core/service/lesson_change_words.h"
+#include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/page.h"
 #include "look_scope.h"
 #include "ui/theme/app_theme_colors.h"
@@ -225,6 +226,86 @@ private Q_SLOTS:
         // The check looked at toasts of two lines and more, breaking inside Chinese words too.
         QVERIFY(wrapped > 10);
         QVERIFY(wrappedInsideWords);
+    }
+
+    // With a side panel open a toast lies wholly beside it, centred on the page left, never
+    // across the panel's edge; a long text wraps to fit there.
+    void aToastLiesBesideAnOpenSidePanel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("960x640") << QSize(960, 640) << u"笔记已保存"_s;
+        QTest::newRow("1280x800") << QSize(1280, 800) << u"笔记已保存"_s;
+        QTest::newRow("960x640 long") << QSize(960, 640) << QString(80, u'存');
+        QTest::newRow("960x640 button") << QSize(960, 640) << u"已保存到：/home/tutor/Documents/课表.xlsx"_s;
+    }
+    void aToastLiesBesideAnOpenSidePanel()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, text);
+        window->resize(size);
+        auto *panel = new DesktopSidePanel(new Page, window.get());
+        QVERIFY(panel->isWide());
+        if (text.startsWith(u"已保存到"_s))
+            overlay->showToastWithAction(text, u"打开文件夹"_s, [] {});
+        else
+            overlay->showSuccess(text);
+        auto *toast = window->findChild<QWidget *>(u"toast"_s);
+        QTRY_VERIFY(toast->isVisible());
+        const QRect side = panel->panelGeometry();
+        const QRect page(0, 0, side.left(), size.height());
+        QVERIFY2(page.contains(toast->geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(toast->x()).arg(toast->y())
+                                                                  .arg(toast->width()).arg(toast->height())));
+        QVERIFY(qAbs(toast->geometry().center().x() - page.center().x()) <= 1);
+    }
+
+    // A toast showing moves beside a panel opened under it; once the panel closes, or where
+    // the panel takes the whole (narrow) window, a toast is centred on the window.
+    void aToastFollowsThePanels()
+    {
+        window->resize(960, 640);
+        auto *toast = window->findChild<QWidget *>(u"toast"_s);
+        overlay->showToast(u"已保存"_s);
+        QTRY_VERIFY(toast->isVisible());
+        QVERIFY(qAbs(toast->geometry().center().x() - 480) <= 1);
+
+        auto *page = new Page;
+        auto *panel = new DesktopSidePanel(page, window.get());
+        QTRY_VERIFY(toast->geometry().right() < panel->panelGeometry().left());
+        QVERIFY(window->children().indexOf(toast) > window->children().indexOf(panel));
+
+        page->close();
+        overlay->showToast(u"已删除"_s);
+        QVERIFY(qAbs(toast->geometry().center().x() - 480) <= 1);
+
+        window->resize(800, 600);
+        auto *narrow = new DesktopSidePanel(new Page, window.get());
+        QVERIFY(!narrow->isWide());
+        overlay->showToast(u"已保存"_s);
+        QVERIFY(qAbs(toast->geometry().center().x() - 400) <= 1);
+    }
+
+    // Nothing under a toast reads through it: its ground is its own colour, in either look,
+    // over a ground of its text's colour.
+    void aToastHidesWhatLiesUnderIt_data() { addLightAndDarkRows(); }
+    void aToastHidesWhatLiesUnderIt()
+    {
+        QFETCH(bool, dark);
+        const auto look = lookForScope(dark);
+        const AppThemeColors &colors = dark ? AppThemeColors::dark() : AppThemeColors::light();
+        auto *under = new QWidget(window.get());
+        under->setGeometry(window->rect());
+        under->setStyleSheet(u"background: %1;"_s.arg(colors.surface.name()));
+        under->setAttribute(Qt::WA_StyledBackground);
+        under->show();
+        overlay->showToast(u"课程笔记"_s);
+        auto *toast = window->findChild<QWidget *>(u"toast"_s);
+        QTRY_VERIFY(toast->isVisible());
+        toast->raise();
+        const QImage shown = window->grab().toImage();
+        // Left of the text, half-way down: clear of the rounded corners.
+        const QPoint ground = toast->geometry().topLeft() + QPoint(6, toast->height() / 2);
+        QCOMPARE(shown.pixelColor(ground).name(), colors.textPrimary.name());
     }
 
     // Only a toast with a button takes clicks; the button runs its action once and closes it,

@@ -157,8 +157,10 @@ QCoro::Task<void> NewLessonDateSource::loadInBackground(QDateTime start, QDateTi
     try {
         co_await loadLesson(start, end);
     } catch (const ApiException &failure) {
-        // As every other call: an ended session offers the sign-in, anything else a toast.
-        PageRequest::handleException(failure);
+        // An ended session offers the sign-in; any other failure is said by the timetable's
+        // error view alone (loadError), since a toast over it would say it twice.
+        if (failure.isAuthenticationFailure())
+            PageRequest::handleException(failure);
     } catch (const std::exception &error) {
         print(QStringLiteral("load failed: ") + QString::fromUtf8(error.what()));
     }
@@ -427,14 +429,9 @@ QCoro::Task<bool> NewLessonDateSource::firstLoadLessonNew(quint64 generation)
             *failed = msg.isEmpty() ? L()->commonLoadFailed() : msg;
             if (!self || self->m_generation != generation)
                 return;
-            // An ended session offers the sign-in as for every other call.
-            PageRequest::handleException(failure, [failed](const ApiException &error) {
-                if (error.isAuthenticationFailure())
-                    return false;
-                if (LoadingOverlay *overlay = LoadingOverlay::find())
-                    overlay->showError(**failed);
-                return true;
-            });
+            // An ended session offers the sign-in; the rest is the timetable's error view's.
+            if (failure.isAuthenticationFailure())
+                PageRequest::handleException(failure);
         }};
     auto request = RequestClient::instance().post<QJsonValue>(firstLoadPath, std::move(options));
     const std::optional<QJsonValue> data = co_await std::move(request);
@@ -446,8 +443,6 @@ QCoro::Task<bool> NewLessonDateSource::firstLoadLessonNew(quint64 generation)
         if (!reply) {
             print(QStringLiteral("firstLoadLessonData: reply unreadable"));
             *failed = L()->commonLoadFailed();
-            if (LoadingOverlay *overlay = LoadingOverlay::find())
-                overlay->showError(**failed);
         }
     }
     mergeFirstLoad(reply.value_or(FirstLoadLessonEntity{}));

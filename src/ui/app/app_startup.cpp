@@ -26,6 +26,7 @@
 #include "ui/routers/page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_typography.h"
+#include "ui/widgets/picture_memory.h"
 #include "ui/widgets/toast_overlay.h"
 
 #include <QApplication>
@@ -207,5 +208,9 @@ QCoro::Task<Navigator *> AppStartup::buildApp(MainWindow &window,
     AppDialog::install();
     DeviceLimitDialog::install();
     navigator->replaceAll(initialRoute(isAgree, needShowSplash));
+    // Signed in, the week and its panels come next: their window-sized pictures' memory is made
+    // ready meanwhile, in parts. Signed out, the start's peak memory stays as small as it was.
+    if (!storage->getString(FramePrefs::userToken).isEmpty())
+        PictureMemory::prepare(PictureMemory::windowBytes(window));
     co_return navigator;
 }

@@ -3,6 +3,7 @@
 #include "core/app/service_locator.h"
 #include "core/calendar/calendar_controller.h"
 #include "core/service/new_lesson_date_source.h"
+#include "core/util/date_time_util.h"
 #include "ui/calendar/calendar_view.h"
 #include "ui/calendar/schedule_month_header.h"
 #include "ui/lesson_table/add_lesson_button.h"
@@ -266,14 +267,33 @@ void LessonTablePage::showLoadState()
     else if (cache && cache->loadError())
         state = LoadState::State_Error;
     if (state == LoadState::State_Error) {
-        // What failed, then why, in the words the request gave.
+        // Which days failed (the grid and its day headers are gone), what failed, then why,
+        // in the words the request gave.
         const QString failed = L()->commonLoadFailed();
         const QString why = *cache->loadError();
-        m_calendarBody->setErrorText(why.isEmpty() || why == failed ? failed : failed + u'\n' + why);
+        QString text = why.isEmpty() || why == failed ? failed : failed + u'\n' + why;
+        if (const QString days = shownDays(); !days.isEmpty())
+            text = days + u'\n' + text;
+        m_calendarBody->setErrorText(text);
     }
     m_calendarBody->setState(state);
     m_appBar->setDateNavigationEnabled(canMoveWeek());
     updateAddButton();
+}
+
+QString LessonTablePage::shownDays() const
+{
+    const QList<QDate> dates = m_calendar->visibleDates();
+    if (dates.isEmpty())
+        return {};
+    const QDate first = dates.first();
+    const QDate last = dates.last();
+    const QString from = DateTimeUtil::formatLocaleDate(first.startOfDay());
+    if (first == last)
+        return from;
+    const QString to = first.year() == last.year() ? DateTimeUtil::formatLocaleMonthDay(last.startOfDay())
+                                                   : DateTimeUtil::formatLocaleDate(last.startOfDay());
+    return from + L()->commonDateRangeTo() + to;
 }
 
 void LessonTablePage::placeAddButton()

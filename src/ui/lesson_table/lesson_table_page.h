@@ -52,6 +52,8 @@ private:
     // Not behind the error or a retry's spinner: the week stays the one that failed, so 重试
     // brings back what was shown.
     bool canMoveWeek() const;
+    // The days the calendar shows, as a range of dates: what a failed load failed to show.
+    QString shownDays() const;
     void backToday();
     void backward();
     void forward();

@@ -65,6 +65,11 @@ QRect DesktopSidePanel::panelGeometry() const
     return isWide() ? QRect(width() - panelWidth, 0, panelWidth, height()) : rect();
 }
 
+QRect DesktopSidePanel::coveredSide() const
+{
+    return isWide() && !m_closing ? panelGeometry() : QRect();
+}
+
 void DesktopSidePanel::layoutPanel()
 {
     const QRect settled = panelGeometry();
@@ -83,6 +88,7 @@ void DesktopSidePanel::animateOut()
     // its ring; it goes back to where it was when the panel opened.
     if (m_focusReturn.overlayHasFocus() && !m_focusReturn.giveBack())
         QApplication::focusWidget()->clearFocus();
+    m_closing = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_slide.slideOutAndDelete(int(durationMs * m_slide.value()));
 }

@@ -14,6 +14,8 @@ class QPainter;
 // window on wide windows, the whole window on narrow ones. Slides in and out in 260 ms.
 class DesktopSidePanel : public QWidget {
     Q_OBJECT
+    // Read by the toast overlay (which knows no panels) to show its toasts beside the panel.
+    Q_PROPERTY(QRect coveredSide READ coveredSide)
 public:
     static constexpr int panelWidth = 480;
     static constexpr int wideWindowWidth = 900;
@@ -26,6 +28,9 @@ public:
     Page *page() const { return m_page; }
     bool isWide() const;
     QRect panelGeometry() const;
+    // The window's strip the panel keeps while it stays open: nothing when it covers the
+    // whole window or is closing.
+    QRect coveredSide() const;
     // 0 hidden, 1 settled in place.
     double progress() const { return m_slide.value(); }
 
@@ -45,4 +50,5 @@ private:
     SlideProgress m_slide;
     FocusReturn m_focusReturn;
     bool m_overScrim = false;
+    bool m_closing = false;
 };

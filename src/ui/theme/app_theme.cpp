@@ -92,6 +92,13 @@ QColor AppTheme::disabledText(bool dark)
     return dark ? AppThemeColors::dark().textMute : QColor::fromRgba(0xFF5F6F84);
 }
 
+QColor AppTheme::disabledIcon(bool dark)
+{
+    // The muted text colour in light; in dark half-way from it to the surface, for the same
+    // 2.5:1 against the surface (the muted colour itself read as live there).
+    return dark ? QColor::fromRgba(0xFF5A6678) : AppThemeColors::light().textMute;
+}
+
 QColor AppTheme::primaryHover(bool dark)
 {
     return dark ? AppThemeColors::dark().primaryInk : AppThemeColors::light().primaryInk;
@@ -335,7 +342,8 @@ QMenu::icon { padding-left: 12px; }
         {"{primaryHover}", primaryHover(dark)},
         {"{primaryFaded}", QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 89)},
         {"{primary}", c.primary},
-        {"{inked}", QColor(c.textPrimary.red(), c.textPrimary.green(), c.textPrimary.blue(), 230)},
+        // Opaque: a toast over a page's text would read through.
+        {"{inked}", c.textPrimary},
         {"{standardBlueHover}", standardBlue().darker(112)},
         {"{standardBlue}", standardBlue()},
         {"{danger}", c.danger},

@@ -61,6 +61,8 @@ public:
     static QColor focusRing(bool dark);
     static QColor focusRingOnPrimary();
     static QColor disabledText(bool dark);
+    // Every disabled icon, whatever its own colour: dimmed alike against the surface in both looks.
+    static QColor disabledIcon(bool dark);
     static QColor primaryHover(bool dark);
     // The toolkit's standard blue that some screens' designs name outright.
     static QColor standardBlue();

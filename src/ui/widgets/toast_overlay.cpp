@@ -253,12 +253,40 @@ void ToastOverlay::hideToast()
     m_toastFocusReturn.forget();
 }
 
+QRect ToastOverlay::workArea() const
+{
+    const QWidget *window = parentWidget();
+    QRect area = window->rect();
+    // A side panel at the window's edge keeps its strip; the tutor's page is what is left.
+    for (const QObject *child : window->children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (!widget || !widget->isVisible())
+            continue;
+        const QRect side = widget->property("coveredSide").toRect();
+        if (side.isEmpty())
+            continue;
+        if (side.right() >= area.right())
+            area.setRight(qMin(area.right(), side.left() - 1));
+        else if (side.left() <= area.left())
+            area.setLeft(qMax(area.left(), side.right() + 1));
+    }
+    // Too narrow to hold a toast: the whole window, as without panels.
+    return area.width() < toastMinimumArea ? window->rect() : area;
+}
+
 void ToastOverlay::placeToast()
 {
     const QWidget *window = parentWidget();
-    m_toastText->setMaximumWidth(qMax(120, window->width() * 2 / 3));
+    const QRect area = workArea();
+    const int room = area.width() - 2 * toastMargin;
+    m_toastText->setMaximumWidth(qMax(120, qMin(window->width() * 2 / 3, room)));
     m_toast->adjustSize();
-    m_toast->move((window->width() - m_toast->width()) / 2,
+    // The icon, button and padding around the text take room of their own.
+    if (const int over = m_toast->width() - room; over > 0) {
+        m_toastText->setMaximumWidth(qMax(120, m_toastText->maximumWidth() - over));
+        m_toast->adjustSize();
+    }
+    m_toast->move(area.left() + (area.width() - m_toast->width()) / 2,
                   window->height() * 4 / 5 - m_toast->height() / 2);
 }
 
@@ -294,6 +322,15 @@ bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
             showLoading(m_text->text());
         if (m_toast->isVisible())
             placeToast();
+    }
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && m_toast->isVisible()) {
+        // A panel opened under a toast showing: moved beside it once the panel is made.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_toast->isVisible())
+                return;
+            placeToast();
+            m_toast->raise();
+        }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

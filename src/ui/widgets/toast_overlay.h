@@ -14,8 +14,9 @@ class QLabel;
 class QPushButton;
 
 // The window's loading overlay (a spinner with a text that blocks input) and its toasts
-// (success, error, plain), which pass clicks through and fade after a while. A toast ends the
-// loading overlay, and so does closing the page that was on top when it began.
+// (success, error, plain), which pass clicks through and fade after a while. A toast is centred
+// on the window but for the side panels open, so it never lies across a panel's edge. A toast
+// ends the loading overlay, and so does closing the page that was on top when it began.
 class ToastOverlay : public QWidget, public LoadingOverlay {
     Q_OBJECT
 public:
@@ -26,6 +27,10 @@ public:
     static constexpr int orphanedErrorMs = 90000;
     // How long a loading waits on the service before its card says it is still waiting.
     static constexpr int waitingNoticeMs = 4000;
+    // A toast keeps this far from the sides of the area it is centred on.
+    static constexpr int toastMargin = 24;
+    // An area left beside side panels narrower than this takes no toast: the window does.
+    static constexpr int toastMinimumArea = 320;
 
     explicit ToastOverlay(QWidget *window);
 
@@ -73,6 +78,8 @@ private:
     enum class Kind { plain, success, error };
     void toast(Kind kind, const QString &text, const QString &action = {}, std::function<void()> onAction = {});
     void placeToast();
+    // The part of the window the tutor works in: the window but for the side panels open.
+    QRect workArea() const;
     void placeCard();
     // Past waitingNoticeMs: the card says it waits while a request is on the wire.
     void checkWaiting();

@@ -232,21 +232,23 @@ private Q_SLOTS:
     void failedFirstLoadIsShownAndRetried_data()
     {
         QTest::addColumn<QString>("msg");
-        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("server's message") << QStringLiteral("服务繁忙") << QStringLiteral("服务繁忙");
         QTest::newRow("no message") << QString() << L()->commonLoadFailed();
     }
     void failedFirstLoadIsShownAndRetried()
     {
         QFETCH(QString, msg);
-        QFETCH(QString, toast);
+        QFETCH(QString, shown);
         f->api->addLesson(f->api->defaultScheduleId(),
                           FakeLessonApi::single(QDateTime(monday, QTime(9, 0)), 60, QStringLiteral("钢琴")));
         f->service->script(NewLessonDateSource::firstLoadPath,
                            TestService::raw(200, R"({"code":500,"msg":")" + msg.toUtf8() + R"("})",
                                             "application/json"));
         QVERIFY(f->show(monday, monday.addDays(6)));
-        QCOMPARE(f->overlay->errors(), QStringList{toast});
+        // Said by the timetable's error view alone, never by a toast over it as well.
+        QCOMPARE(f->cache->loadError(), std::optional<QString>(shown));
+        QVERIFY(f->overlay->errors().isEmpty());
         QCOMPARE(f->refreshHome, 1);
         QVERIFY(f->cache->needFirstLoad());
         QVERIFY(f->cache->loadedRanges().isEmpty());
@@ -270,9 +272,9 @@ private Q_SLOTS:
         QVERIFY(!f->cache->isLoaded(monday.addDays(-7).startOfDay(), monday.addDays(-7).startOfDay()));
         QCOMPARE(f->cache->firstLoadLessonStartDateTime(), monday.startOfDay());
 
-        // Shown as every failed call is, and kept until a load succeeds.
-        QTRY_COMPARE(f->overlay->errors(), QStringList{QStringLiteral("忙")});
+        // Kept for the timetable's error view until a load succeeds, and no toast besides.
         QCOMPARE(f->cache->loadError(), std::optional<QString>(QStringLiteral("忙")));
+        QVERIFY(f->overlay->errors().isEmpty());
 
         QVERIFY(f->show(monday.addDays(-7), monday.addDays(-1)));
         const QList<TestService::Request> sent = f->loads();

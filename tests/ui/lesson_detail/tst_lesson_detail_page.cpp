@@ -4,6 +4,7 @@
 #include "test_registry.h"
 #include "test_env.h"
 #include "lesson_detail_fixture.h"
+#include "look_scope.h"
 #include "core/l10n/app_localizations.h"
 #include "ui/dialog/calendar_color_picker.h"
 #include "ui/dialog/delete_lesson_dialog.h"
@@ -16,6 +17,7 @@
 #include "ui/routers/app_routes.h"
 #include "ui/routers/desktop_side_panel.h"
 #include "ui/routers/navigator.h"
+#include "ui/theme/app_theme.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -136,6 +138,39 @@ private Q_SLOTS:
         QVERIFY(page->findChild<QPushButton *>(u"lessonDelete"_s)->isEnabled());
         QVERIFY(page->findChild<QPushButton *>(u"lessonEdit"_s)->isEnabled());
         QCOMPARE(f->service->countOf(LessonDetailLogic::detailPath), 2);
+    }
+
+    // With no lesson loaded the pencil and the bin look disabled, and alike: the same
+    // disabled colour whatever their own ink, in either look.
+    void theDisabledPencilAndBinLookAlike_data() { addLightAndDarkRows(); }
+    void theDisabledPencilAndBinLookAlike()
+    {
+        QFETCH(bool, dark);
+        const auto look = lookForScope(dark);
+        LessonDetailPage *page = openLoaded(u"lesson-missing"_s);
+        QVERIFY(page);
+        auto *panel = window->findChild<DesktopSidePanel *>();
+        QTRY_COMPARE(panel->progress(), 1.0);
+        const QColor disabled = AppTheme::disabledIcon(dark);
+        auto channels = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        for (const QString &name : {u"lessonEdit"_s, u"lessonDelete"_s}) {
+            auto *button = page->findChild<QPushButton *>(name);
+            QVERIFY(button && !button->isEnabled());
+            const QImage shown =
+                window->grab(QRect(button->mapTo(window.get(), QPoint()), button->size())).toImage();
+            // The icon's fullest pixel: the one farthest from the bar's ground.
+            const QColor ground = shown.pixelColor(1, 1);
+            QColor ink = ground;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (channels(shown.pixelColor(x, y), ground) > channels(ink, ground))
+                        ink = shown.pixelColor(x, y);
+            QVERIFY2(channels(ink, ground) > 60, qPrintable(name + u": no icon pixel"_s));
+            QVERIFY2(channels(ink, disabled) <= 24,
+                     qPrintable(u"%1 painted %2, not %3"_s.arg(name, ink.name(), disabled.name())));
+        }
     }
 
     void aRedrawAskedForByATapKeepsTheTappedRowUntilTheTapIsHandled()

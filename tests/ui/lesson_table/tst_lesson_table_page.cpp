@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_colors.h"
 #include "core/service/ab_test_service.h"
+#include "core/http/pending_replies.h"
 #include "lesson_table_page_fixture.h"
 #include "ui/dialog/modal_sheet.h"
 #include "ui/lesson_table/add_lesson_button.h"
@@ -124,6 +125,39 @@ private Q_SLOTS:
         QTest::keyClick(f.page, Qt::Key_T);
         QCOMPARE(controller->displayDate().date(), wednesday);
         QTRY_COMPARE(f.cache->lessons().size(), 1);
+    }
+
+    // A failed week, at the start or paged to, is said once: by the error view, which names
+    // the days that failed now that the grid and its day headers are gone; no toast over it.
+    void aFailedWeekIsSaidOnceNamingItsDays_data()
+    {
+        QTest::addColumn<bool>("paged");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("first week") << false << QStringLiteral("2024年5月13日 至 5月19日\n加载失败，请重试\n服务器繁忙，请稍后重试");
+        QTest::newRow("next week") << true << QStringLiteral("2024年5月20日 至 5月26日\n加载失败，请重试\n服务器繁忙，请稍后重试");
+    }
+    void aFailedWeekIsSaidOnceNamingItsDays()
+    {
+        QFETCH(bool, paged);
+        QFETCH(QString, said);
+        PageFixture f;
+        const TestService::Reply busy = TestService::failure(500, QStringLiteral("服务器繁忙，请稍后重试"));
+        if (!paged)
+            f.service->script(NewLessonDateSource::firstLoadPath, busy);
+        f.show();
+        if (paged) {
+            f.service->script(NewLessonDateSource::rangeLoadPath, busy);
+            f.page->setFocus();
+            QTest::keyClick(f.page, Qt::Key_Right);
+        }
+        LoadStateLayout *body = f.page->calendarBody();
+        QTRY_COMPARE(body->state(), LoadState::State_Error);
+        QTRY_VERIFY(!PendingReplies::anyRunning());
+        auto *text = body->findChild<QLabel *>(QStringLiteral("loadStateErrorText"));
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->text(), said);
+        QCOMPARE(f.overlay->errors(), QStringList());
+        QVERIFY(!f.overlay->events.join(u'|').contains(QStringLiteral("服务器繁忙")));
     }
 
     // Signed out, the timetable asks for the sign-in instead of showing an empty grid; signing
