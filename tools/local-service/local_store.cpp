@@ -456,19 +456,29 @@ QString sqlError(const QSqlQuery &query)
     return query.lastError().text();
 }
 
+// SQLite's primary result codes read here.
+enum SqliteResult { sqlitePerm = 3, sqliteBusy = 5, sqliteLocked = 6, sqliteNoMem = 7, sqliteReadOnly = 8,
+                    sqliteIoErr = 10, sqliteFull = 13, sqliteCantOpen = 14 };
+
+// The primary code of an error (an extended code carries it in its low byte).
+int sqliteResult(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
 // An error of the disk or the system (full, failing, locked, read-only), not of what the
 // database holds: the practice is not to be taken for one that cannot be read.
 bool isDiskFault(const QSqlError &error)
 {
-    switch (error.nativeErrorCode().toInt() & 0xff) {
-    case 3: // SQLITE_PERM
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
-    case 7: // SQLITE_NOMEM
-    case 8: // SQLITE_READONLY
-    case 10: // SQLITE_IOERR
-    case 13: // SQLITE_FULL
-    case 14: // SQLITE_CANTOPEN
+    switch (sqliteResult(error)) {
+    case sqlitePerm:
+    case sqliteBusy:
+    case sqliteLocked:
+    case sqliteNoMem:
+    case sqliteReadOnly:
+    case sqliteIoErr:
+    case sqliteFull:
+    case sqliteCantOpen:
         return true;
     default:
         return false;
@@ -1022,8 +1032,7 @@ QString copyDatabaseAside(QSqlDatabase &db, const QString &databaseFile, const Q
     query.addBindValue(aside);
     bool made = query.exec();
     QString failure = made ? QString() : sqlError(query);
-    constexpr int sqliteFull = 13;
-    bool full = !made && (query.lastError().nativeErrorCode().toInt() & 0xff) == sqliteFull;
+    bool full = !made && sqliteResult(query.lastError()) == sqliteFull;
     if (made && copyRoomForTesting >= 0 && needed > copyRoomForTesting) {
         // As a full disk leaves it: cut off where the room ran out.
         QFile::resize(aside, copyRoomForTesting);
