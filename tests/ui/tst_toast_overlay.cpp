@@ -234,15 +234,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("text");
-        QTest::newRow("960x640") << QSize(960, 640) << u"笔记已保存"_s;
-        QTest::newRow("1280x800") << QSize(1280, 800) << u"笔记已保存"_s;
-        QTest::newRow("960x640 long") << QSize(960, 640) << QString(80, u'存');
-        QTest::newRow("960x640 button") << QSize(960, 640) << u"已保存到：/home/tutor/Documents/课表.xlsx"_s;
+        // A text that fits the page left stays on one line.
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("960x640") << QSize(960, 640) << u"笔记已保存"_s << true;
+        QTest::newRow("960x640 sentence") << QSize(960, 640) << u"服务器繁忙，请稍后重试"_s << true;
+        QTest::newRow("1280x800") << QSize(1280, 800) << u"笔记已保存"_s << true;
+        QTest::newRow("960x640 long") << QSize(960, 640) << QString(80, u'存') << false;
+        QTest::newRow("960x640 button") << QSize(960, 640) << u"已保存到：/home/tutor/Documents/课表.xlsx"_s << false;
     }
     void aToastLiesBesideAnOpenSidePanel()
     {
         QFETCH(QSize, size);
         QFETCH(QString, text);
+        QFETCH(bool, oneLine);
         window->resize(size);
         auto *panel = new DesktopSidePanel(new Page, window.get());
         QVERIFY(panel->isWide());
@@ -257,6 +261,10 @@ private Q_SLOTS:
         QVERIFY2(page.contains(toast->geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(toast->x()).arg(toast->y())
                                                                   .arg(toast->width()).arg(toast->height())));
         QVERIFY(qAbs(toast->geometry().center().x() - page.center().x()) <= 1);
+        auto *label = toast->findChild<QLabel *>(u"toastText"_s);
+        QVERIFY(label);
+        if (oneLine)
+            QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(u"%1 px high"_s.arg(label->height())));
     }
 
     // A toast showing moves beside a panel opened under it; once the panel closes, or where

@@ -279,13 +279,19 @@ void ToastOverlay::placeToast()
     const QWidget *window = parentWidget();
     const QRect area = workArea();
     const int room = area.width() - 2 * toastMargin;
-    m_toastText->setMaximumWidth(qMax(120, qMin(window->width() * 2 / 3, room)));
-    m_toast->adjustSize();
-    // The icon, button and padding around the text take room of their own.
-    if (const int over = m_toast->width() - room; over > 0) {
-        m_toastText->setMaximumWidth(qMax(120, m_toastText->maximumWidth() - over));
+    // A wrapped label sizes itself to a quarter of its widest when its text is short, which
+    // broke a one-line text in two beside a panel: as wide as its lines, up to the widest.
+    m_toastText->ensurePolished();
+    const int lines = m_toastText->fontMetrics().boundingRect(QRect(), 0, m_toastText->text()).width() + 1;
+    const auto fit = [this, lines](int widest) {
+        m_toastText->setMaximumWidth(widest);
+        m_toastText->setMinimumWidth(qMin(lines, widest));
         m_toast->adjustSize();
-    }
+    };
+    fit(qMax(120, qMin(window->width() * 2 / 3, room)));
+    // The icon, button and padding around the text take room of their own.
+    if (const int over = m_toast->width() - room; over > 0)
+        fit(qMax(120, m_toastText->maximumWidth() - over));
     m_toast->move(area.left() + (area.width() - m_toast->width()) / 2,
                   window->height() * 4 / 5 - m_toast->height() / 2);
 }
